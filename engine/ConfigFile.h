@@ -1,0 +1,60 @@
+// The engine's key/value text files (".vycfg"). Every entry line carries a
+// type marker, "[INT]", "[STR]", "[INTVEC]" or "[STRVEC]", then the key and
+// the value; everything else in the file is ignored. Keys share one key
+// space across the four types and are case-sensitive; maps are kept in byte
+// order of the keys, so files are written back in key order.
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <string>
+#include <vector>
+
+class CConfigFile {
+public:
+    enum Section : int32_t { SectionInt = 0, SectionStr = 1, SectionIntVec = 2, SectionStrVec = 3 };
+
+    struct RawEntry {
+        std::string value;
+        int32_t section = SectionInt;
+    };
+
+    // Reads through the pack file system, so an archive entry of the same
+    // relative name wins over the disk file. False when it does not open.
+    bool Load(const std::string& path, bool build);
+    bool LoadFromString(const std::string& text, bool build);
+    bool ParseStream(std::istream& in, bool build);
+    void ParseLine(const std::string& line);
+    void Build();
+
+    const std::string* GetString(const std::string& key) const;
+    bool GetStringTo(const std::string& key, std::string& out) const;
+    bool GetInt(const std::string& key, int32_t& out) const;
+    const int32_t* GetIntPtr(const std::string& key) const;
+    bool GetIntVector(const std::string& key, std::vector<int32_t>& out) const;
+
+    // True when the key was new, false when a value was replaced.
+    bool SetInt(const std::string& key, int32_t value);
+    bool SetString(const std::string& key, const std::string& value);
+
+    // Writes the typed maps directly on the disk; false when the file cannot
+    // be written.
+    bool Save(const std::string& path) const;
+    bool SaveToString(std::string& out) const;
+
+    bool IsBuilt() const { return m_built; }
+    const std::map<std::string, RawEntry>& GetRawEntries() const { return m_raw; }
+
+private:
+    std::map<std::string, RawEntry> m_raw;
+    bool m_built = false;
+    std::map<std::string, std::string> m_strings;
+    std::map<std::string, int32_t> m_ints;
+    std::map<std::string, std::vector<int32_t>> m_intVectors;
+    std::map<std::string, std::vector<std::string>> m_stringVectors;
+};
+
+// Column parsers for comma-separated numbers in text tables: every comma
+// ends one token (an empty token gives 0); tokens are converted with atoi.
+int ParseIntList(const char* text, int32_t* out, int textLength, int maxCount);
+std::vector<int32_t> SplitIntList(const std::string& text);

@@ -1,0 +1,32 @@
+// Path rules of the game's data.
+// The game writes paths with "\" or "/" and relative to the working directory
+// ("../GameCFG.vycfg"). On Linux both separators are accepted and loose files
+// are found without regard to case: each component that does not exist as
+// written is matched case-insensitively (ASCII) against its directory.
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace Sys {
+
+// "\" and "/" both become "/"; nothing else changes.
+std::string ToSlashes(const std::string& path);
+
+// The path as it exists on the disk: separators converted, each component
+// resolved without regard to case. A component that matches nothing is kept
+// as written (so a file about to be created gets the caller's spelling).
+std::string ResolvePath(const std::string& path);
+
+// fopen through ResolvePath. Modes are the C library's.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+// True when the path (resolved as above) exists on the disk.
+bool PathExists(const std::string& path);
+
+// The working directory, without a trailing separator.
+std::string CurrentDirectory();
+
+// Creates the directory if missing (one level); true when it exists afterwards.
+bool MakeDirectory(const std::string& path);
+
+} // namespace Sys

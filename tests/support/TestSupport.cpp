@@ -1,0 +1,69 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace TestSupport {
+
+ScratchDir::ScratchDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "zolt-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    m_path = made ? made : pattern;
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+}
+
+std::string ScratchDir::Write(const std::string& relative, const std::string& bytes) const
+{
+    fs::path full = fs::path(m_path) / relative;
+    fs::create_directories(full.parent_path());
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return full.string();
+}
+
+WorkingDir::WorkingDir(const std::string& path)
+{
+    m_previous = fs::current_path().string();
+    fs::current_path(path);
+}
+
+WorkingDir::~WorkingDir()
+{
+    std::error_code ec;
+    fs::current_path(m_previous, ec);
+}
+
+RecordedMessageBoxes::RecordedMessageBoxes(Sys::MessageBoxResult answer)
+{
+    m_previous = Sys::SetMessageBoxSink([this, answer](const Sys::MessageBoxRequest& request) {
+        m_boxes.push_back(request);
+        return answer;
+    });
+}
+
+RecordedMessageBoxes::~RecordedMessageBoxes()
+{
+    Sys::SetMessageBoxSink(m_previous);
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+} // namespace TestSupport
