@@ -11,10 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/ZipArchive.h"
+#include "tools/datagen/DataGenContext.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +62,26 @@ std::vector<fs::path> FilesBelow(const fs::path& folder)
 
 } // namespace
 
+void DataGenContext::WriteLoose(const std::string& relative, const std::string& bytes) const
+{
+    if (!WriteAll(root / relative, bytes))
+        throw std::runtime_error("cannot write " + (root / relative).string());
+}
+
+std::string DataGenContext::ReadSource(const std::string& relative) const
+{
+    std::string bytes;
+    if (!ReadAll(sources / relative, bytes))
+        throw std::runtime_error("cannot read source " + (sources / relative).string());
+    return bytes;
+}
+
+// Generators of the binary formats, in the order they run.
+using Generator = void (*)(DataGenContext&);
+static const Generator kGenerators[] = {
+    nullptr,
+};
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -82,7 +103,10 @@ int main(int argc, char** argv)
             }
         }
 
-        CZipWriter pack;
+        DataGenContext context;
+        context.sources = sources;
+        context.root = root;
+        CZipWriter& pack = context.pack;
         for (const auto& file : FilesBelow(sources / "pack")) {
             std::string bytes;
             if (!ReadAll(file, bytes)) {
@@ -91,6 +115,9 @@ int main(int argc, char** argv)
             }
             pack.AddEntry(EntryName(fs::relative(file, sources / "pack")), bytes);
         }
+        for (Generator generate : kGenerators)
+            if (generate) generate(context);
+
         if (!pack.Save((root / "ZOLTData.pak").string())) {
             std::fprintf(stderr, "zolt_datagen: cannot write %s\n", (root / "ZOLTData.pak").string().c_str());
             return 1;

@@ -1,0 +1,24 @@
+// What a generator of the sample game writes into: the archive being built
+// and the data root on the disk.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "platform/ZipArchive.h"
+
+struct DataGenContext {
+    std::filesystem::path sources;   // data/sample in the repo
+    std::filesystem::path root;      // the data root being written
+    CZipWriter pack;                 // becomes root/ZOLTData.pak
+
+    // Adds an archive entry; name relative to the data root, "\" or "/".
+    void AddPackEntry(const std::string& name, const std::string& bytes) { pack.AddEntry(name, bytes); }
+    // Writes a loose file below the data root; throws std::runtime_error on failure.
+    void WriteLoose(const std::string& relative, const std::string& bytes) const;
+    // Reads a source file below data/sample; throws std::runtime_error when missing.
+    std::string ReadSource(const std::string& relative) const;
+};
+
+// Each generator adds one format of the sample game. They run in the order
+// listed in DataGen.cpp, after the plain copies of loose/ and pack/.
+// Generators throw std::runtime_error with a message on failure.
