@@ -86,7 +86,7 @@ CPackFileSystem* GetPackFileSystem()
 CPackArchive::CPackArchive(const std::string& absolutePath) : m_path(absolutePath), m_zip(new CZipArchive)
 {
     try {
-        m_zip->Open(absolutePath);
+        m_zip->Open(Sys::ResolvePath(absolutePath));
         m_opened = true;
     } catch (const CZipException& e) {
         std::string message = e.GetErrorMessage();
