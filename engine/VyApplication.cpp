@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "engine/CodePage.h"
 #include "engine/EngineAdapter.h"
 #include "engine/GraphicsManager.h"
 #include "engine/LogSystem.h"
@@ -14,7 +15,6 @@
 namespace {
 
 CVyApplication* g_application = nullptr;
-bool g_traditionalChinese = false;
 
 } // namespace
 
@@ -26,8 +26,7 @@ CVyApplication::CVyApplication()
     m_logSystem = std::make_unique<CLogSystem>();
     m_graphicsManager = std::make_unique<CGraphicsManager>();
     g_application = this;
-    const char* locale = std::setlocale(LC_ALL, "");
-    g_traditionalChinese = locale && std::strstr(locale, "950") != nullptr;
+    InitCodePageFlags();
 }
 
 CVyApplication::~CVyApplication()
