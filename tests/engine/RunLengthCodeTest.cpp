@@ -31,7 +31,9 @@ TEST_P(RunLengthDecode, DecodesOrRefusesAsTheCodeSays)
     std::vector<uint8_t> plane(c.planeSize, 0xEE);
     const bool ok = DecodeRunLength(c.code.data(), c.code.size(), plane.data(), plane.size(), c.valueSize);
     EXPECT_EQ(c.ok, ok);
-    if (c.ok && ok) EXPECT_EQ(c.plane, plane);
+    if (c.ok && ok) {
+        EXPECT_EQ(c.plane, plane);
+    }
 }
 
 std::vector<uint8_t> Repeat(std::vector<uint8_t> value, size_t times)
