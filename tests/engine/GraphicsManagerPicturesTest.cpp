@@ -434,3 +434,39 @@ TEST_F(KeyFrameAnimTest, DestroyingTheAnimationUnloadsItsImageSet)
 }
 
 } // namespace
+
+namespace {
+
+// The sample game's own pictures load through its archive.
+TEST(SamplePictures, TitleSetSignSpriteAndOpeningAnimationLoad)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::RecordedMessageBoxes boxes;
+    CPackFileSystem fs;
+    ASSERT_EQ(1, RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"));
+    RecordingDisplay display;
+    CGraphicsManager gm(Tick);
+    gm.SetDisplay(&display);
+
+    ASSERT_TRUE(gm.LoadImageSet("../Image/Title.imageData", "Default"));
+    for (const char* name : {"OptionBackBoard", "StartGameBtn", "StartGameBtnHover", "ExpertBtnDown"})
+        EXPECT_NE(nullptr, gm.FindImage(name)) << name;
+    ASSERT_TRUE(gm.LoadImageSet("../Image/PublicGUI.imageData", "Default"));
+    const ImageRecord* quarters = gm.FindImage("ColourQuarters");
+    ASSERT_NE(nullptr, quarters);
+    EXPECT_EQ(64, quarters->GetWidth());
+    EXPECT_EQ(4, quarters->offsetX);
+    EXPECT_NE(nullptr, gm.FindImage("BlackBoard"));
+
+    std::shared_ptr<CSpriteAnim> sign = gm.CreateSprite("../Effect/sign.Sprite", true, 0);
+    ASSERT_NE(nullptr, sign);
+    EXPECT_EQ(4, sign->GetFrameCount());
+    EXPECT_EQ(100, sign->GetFrameTime());
+
+    std::shared_ptr<CKeyFrameAnim> opening = gm.GetAnimation("../Image/Opening.xml");
+    ASSERT_EQ(2u, opening->GetTracks().size());
+    EXPECT_EQ(60, opening->GetLength());
+    EXPECT_NE(nullptr, gm.FindImage("Star", "Opening"));
+}
+
+} // namespace
