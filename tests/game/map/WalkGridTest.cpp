@@ -10,6 +10,7 @@
 #include "engine/PackFileSystem.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "game/map/ZOLTWalkHelpMap.h"
 
 namespace {
 
@@ -175,6 +176,28 @@ TEST(WalkGridTest, CopyOwnsItsOwnCells)
     grid.SetCell(1, 1, 0);
     EXPECT_TRUE(copy.IsWalkable(1, 1));
     EXPECT_FALSE(grid.IsWalkable(1, 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WalkGridSampleDataTest, SampleMapsHaveWalkGridsInTheArchive)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem fs;
+    ASSERT_TRUE(fs.AddArchive("../ZOLTData.pak"));
+    for (const char* name : {"village", "forest"}) {
+        SCOPED_TRACE(name);
+        CZOLTMap map;
+        map.SetPictureSize(4000, 4000);
+        map.Open(name, true);
+        EXPECT_GT(map.GetGridWidth(), 100);
+        EXPECT_EQ(VyLib::IntPos(10, 10), map.GetWalkCellSize());
+        EXPECT_FALSE(map.IsWalkableCell(0, 0)) << "the border is blocked";
+        CZOLTWalkHelpMap help(&map);
+        EXPECT_GT(help.GetRegionCount(), 1);
+    }
 }
 
 } // namespace
