@@ -66,4 +66,9 @@ std::string ReadFileBytes(const std::string& path)
     return ss.str();
 }
 
+bool PathExistsForTest(const std::string& path)
+{
+    return fs::exists(path);
+}
+
 } // namespace TestSupport

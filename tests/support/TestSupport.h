@@ -48,6 +48,7 @@ private:
 };
 
 std::string ReadFileBytes(const std::string& path);
+bool PathExistsForTest(const std::string& path);
 
 // The sample game's data root written by the build.
 inline std::string SampleDataRoot() { return ZOLT_SAMPLE_DATA_ROOT; }

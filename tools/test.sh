@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds ZOLT and runs every test: the unit tests, the unit tests again in an
+# AddressSanitizer + UndefinedBehaviorSanitizer build, and the render tests
+# under a virtual X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+JOBS=$(nproc)
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+
+echo "== build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$JOBS"
+
+echo "== unit tests"
+ctest --test-dir build -L unit --output-on-failure -j "$JOBS"
+
+echo "== sanitizer build, unit tests"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_BUILD_BENCH=OFF
+cmake --build build-asan -j "$JOBS"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS"
+
+echo "== render tests"
+if ctest --test-dir build -L render -N | grep -q "Total Tests: 0"; then
+  echo "no render tests yet"
+else
+  xvfb-run -a -s '-screen 0 1024x768x24' ctest --test-dir build -L render --output-on-failure
+fi
