@@ -22,3 +22,5 @@ struct DataGenContext {
 // Each generator adds one format of the sample game. They run in the order
 // listed in DataGen.cpp, after the plain copies of loose/ and pack/.
 // Generators throw std::runtime_error with a message on failure.
+
+void GenerateOgreSetup(DataGenContext& context);
