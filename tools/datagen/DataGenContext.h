@@ -24,3 +24,4 @@ struct DataGenContext {
 // Generators throw std::runtime_error with a message on failure.
 
 void GenerateOgreSetup(DataGenContext& context);
+void GenerateCursors(DataGenContext& context);
