@@ -81,6 +81,7 @@ using Generator = void (*)(DataGenContext&);
 static const Generator kGenerators[] = {
     GenerateOgreSetup,
     GenerateCursors,
+    GenerateWalkGrids,
 };
 
 int main(int argc, char** argv)

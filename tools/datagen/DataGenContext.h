@@ -25,3 +25,5 @@ struct DataGenContext {
 
 void GenerateOgreSetup(DataGenContext& context);
 void GenerateCursors(DataGenContext& context);
+// Walk grids of the sample maps: walkgrids/<map>.txt -> archive entry "<map>.wgm".
+void GenerateWalkGrids(DataGenContext& context);
