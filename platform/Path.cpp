@@ -1,0 +1,179 @@
+#include "platform/Path.h"
+
+#include <cerrno>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace Sys {
+
+namespace {
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const char* b)
+{
+    size_t i = 0;
+    for (; i < a.size(); ++i) {
+        if (b[i] == '\0' || AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return false;
+        }
+    }
+    return b[i] == '\0';
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of `directory` that equals `name` without regard to ASCII case.
+// Several candidates (a case-sensitive file system may hold "A" and "a"): the
+// smallest by byte order, so the choice does not depend on directory order.
+bool FindIgnoringCase(const std::string& directory, const std::string& name, std::string& found)
+{
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    bool any = false;
+    while (const dirent* entry = readdir(dir)) {
+        if (EqualsIgnoringAsciiCase(name, entry->d_name) && (!any || found > entry->d_name)) {
+            found = entry->d_name;
+            any = true;
+        }
+    }
+    closedir(dir);
+    return any;
+}
+
+} // namespace
+
+std::string ToSlashes(const std::string& path)
+{
+    std::string result(path);
+    for (char& c : result) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return result;
+}
+
+std::string ResolvePath(const std::string& path)
+{
+    const std::string slashed = ToSlashes(path);
+    std::string result;
+    size_t start = 0;
+    if (!slashed.empty() && slashed[0] == '/') {
+        result = "/";
+        start = 1;
+    }
+
+    // Once a component matches nothing, nothing below it can exist: the rest
+    // is kept as written without further directory reads.
+    bool resolving = true;
+    bool first = true;
+    while (start <= slashed.size()) {
+        size_t end = slashed.find('/', start);
+        if (end == std::string::npos) {
+            end = slashed.size();
+        }
+        const std::string component = slashed.substr(start, end - start);
+        const bool last = end == slashed.size();
+        start = end + 1;
+
+        if (component.empty()) {
+            // Repeated separators collapse; a trailing one is kept.
+            if (last && !first) {
+                result += '/';
+            }
+            if (last) {
+                break;
+            }
+            continue;
+        }
+
+        const std::string directory = result;
+        if (!first && result != "/") {
+            result += '/';
+        }
+        first = false;
+
+        std::string actual = component;
+        if (resolving && component != "." && component != "..") {
+            const std::string candidate = result + component;
+            if (!Exists(candidate)) {
+                std::string match;
+                if (FindIgnoringCase(directory, component, match)) {
+                    actual = match;
+                } else {
+                    resolving = false;
+                }
+            }
+        }
+        result += actual;
+        if (last) {
+            break;
+        }
+    }
+    return result;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode)
+{
+    if (path.empty() || mode == nullptr) {
+        return nullptr;
+    }
+    return std::fopen(ResolvePath(path).c_str(), mode);
+}
+
+bool PathExists(const std::string& path)
+{
+    if (path.empty()) {
+        return false;
+    }
+    struct stat info;
+    return stat(ResolvePath(path).c_str(), &info) == 0;
+}
+
+std::string CurrentDirectory()
+{
+    std::vector<char> buffer(512);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return std::string();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string directory(buffer.data());
+    while (directory.size() > 1 && directory.back() == '/') {
+        directory.pop_back();
+    }
+    return directory;
+}
+
+bool MakeDirectory(const std::string& path)
+{
+    std::string resolved = ResolvePath(path);
+    while (resolved.size() > 1 && resolved.back() == '/') {
+        resolved.pop_back();
+    }
+    if (resolved.empty()) {
+        return false;
+    }
+    if (mkdir(resolved.c_str(), 0777) != 0 && errno != EEXIST) {
+        return false;
+    }
+    struct stat info;
+    return stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace Sys
