@@ -33,11 +33,13 @@ inline bool ToResult(lua_State* state, int32_t& out)
 {
     if (lua_type(state, -1) != LUA_TNUMBER) return false;
     const double value = std::trunc(lua_tonumber(state, -1));
-    // A cast from a double outside the int range is undefined, so such a
+    // Colours come back as unsigned 32-bit values ("Color"): those keep their
+    // bits. A cast from a double outside the range is undefined, so such a
     // value counts as the wrong type.
-    if (!(value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max()))
+    if (!(value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<uint32_t>::max()))
         return false;
-    out = static_cast<int32_t>(value);
+    out = value > std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(static_cast<uint32_t>(value))
+                                                       : static_cast<int32_t>(value);
     return true;
 }
 
