@@ -19,6 +19,7 @@ extern "C" {
 #include "engine/GameMath.h"
 #include "engine/IntGeometry.h"
 #include "engine/LogSystem.h"
+#include "game/data/GameDataRecords.h"
 #include "platform/Random.h"
 #include "script/LuaScriptManager.h"
 
@@ -162,7 +163,15 @@ void RegisterBasicSet(lua_State* state, CLuaScriptManager& manager)
         class_<VyLib::IntPos>("Point")
             .def(constructor<>())
             .def_readwrite("x", &VyLib::IntPos::x)
-            .def_readwrite("y", &VyLib::IntPos::y)
+            .def_readwrite("y", &VyLib::IntPos::y),
+        class_<SkillData>("SkillData")
+            .def_readonly("code", &SkillData::code)
+            .def_readonly("case", &SkillData::skillCase)
+            .def_readonly("type", &SkillData::type)
+            .def_readonly("attackType", &SkillData::attackType)
+            .def_readonly("MP", &SkillData::MP)
+            .def_readonly("requireMOR", &SkillData::requireMOR)
+            .def_readonly("cooldown", &SkillData::cooldown)
     ];
 }
 

@@ -131,7 +131,7 @@ void CLuaScriptManager::UnloadAll()
 void CLuaScriptManager::RegisterClasses(lua_State* state, int32_t slot)
 {
     ScriptRegistration::RegisterBasicSet(state, *this);
-    //ScriptRegistration::RegisterRoleProxy(state);
+    ScriptRegistration::RegisterRoleProxy(state);
     if (slot == ScriptSlot::kCombatFormula) return;
     if (m_registrar) m_registrar(state, slot);
 }
