@@ -37,6 +37,13 @@ const char* OrEmpty(const char* text)
     return text ? text : "";
 }
 
+void LogMessageBox(const Sys::MessageBoxRequest& request)
+{
+    if (CLogSystem* log = GetLogSystem())
+        log->Log(Format("MessageBox %s: %s", request.caption.empty() ? "Error" : request.caption.c_str(),
+                        request.text.c_str()).c_str());
+}
+
 } // namespace
 
 CLogSystem* GetLogSystem()
@@ -47,13 +54,19 @@ CLogSystem* GetLogSystem()
 CLogSystem::CLogSystem() : m_startTick(Sys::GetTickCount())
 {
     WriteLine(GetFileName(), "w", "====Start LogSystem====\n");
-    if (!g_logSystem) g_logSystem = this;
+    if (!g_logSystem) {
+        g_logSystem = this;
+        Sys::SetMessageBoxObserver(LogMessageBox);
+    }
 }
 
 CLogSystem::~CLogSystem()
 {
+    if (g_logSystem == this) {
+        Sys::SetMessageBoxObserver(nullptr);
+        g_logSystem = nullptr;
+    }
     Append("====ShutDown LogSystem====\n");
-    if (g_logSystem == this) g_logSystem = nullptr;
 }
 
 std::string CLogSystem::GetFileName() const

@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_sinkLock;
 MessageBoxSink g_sink;
+MessageBoxObserver g_observer = nullptr;
 
 const char* ButtonsName(MessageBoxButtons buttons)
 {
@@ -51,10 +52,13 @@ MessageBoxResult ShowMessageBox(const std::string& text, const std::string& capt
 
     // The sink runs outside the lock so that it may show boxes or swap sinks itself.
     MessageBoxSink sink;
+    MessageBoxObserver observer;
     {
         std::lock_guard<std::mutex> lock(g_sinkLock);
         sink = g_sink;
+        observer = g_observer;
     }
+    if (observer) observer(request);
     if (sink) {
         return sink(request);
     }
@@ -66,6 +70,12 @@ MessageBoxSink SetMessageBoxSink(MessageBoxSink sink)
     std::lock_guard<std::mutex> lock(g_sinkLock);
     std::swap(g_sink, sink);
     return sink;
+}
+
+void SetMessageBoxObserver(MessageBoxObserver observer)
+{
+    std::lock_guard<std::mutex> lock(g_sinkLock);
+    g_observer = observer;
 }
 
 } // namespace Sys

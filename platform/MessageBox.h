@@ -30,6 +30,10 @@ MessageBoxResult ShowMessageBox(const std::string& text, const std::string& capt
 // An empty sink restores the default (stderr and the default button).
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
 
+// Called with every box before it is shown (the engine's log records them).
+using MessageBoxObserver = void (*)(const MessageBoxRequest&);
+void SetMessageBoxObserver(MessageBoxObserver observer);
+
 // The answer of a box nobody can see: the first button of the set
 // (Ok, Ok, Yes, Ignore for AbortRetryIgnore so that the program goes on).
 MessageBoxResult DefaultMessageBoxResult(MessageBoxButtons buttons);

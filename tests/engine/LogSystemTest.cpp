@@ -45,6 +45,15 @@ TEST_F(LogSystemTest, WritesEveryEntryBetweenTheStartAndShutdownLines)
               "====ShutDown LogSystem====\n");
 }
 
+TEST_F(LogSystemTest, MessageBoxesAreLogged)
+{
+    TestSupport::RecordedMessageBoxes boxes;
+    CLogSystem log;
+    Sys::ShowMessageBox("Can't create sound device", "Sound device error!");
+    EXPECT_NE(ReadFileBytes(log.GetFileName()).find("[Log] : MessageBox Sound device error!: Can't create sound device\n"),
+              std::string::npos);
+}
+
 TEST_F(LogSystemTest, RunsStartedAtDifferentTicksWriteDifferentFiles)
 {
     std::string first;

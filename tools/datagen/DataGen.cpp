@@ -79,7 +79,9 @@ std::string DataGenContext::ReadSource(const std::string& relative) const
 // Generators of the binary formats, in the order they run.
 using Generator = void (*)(DataGenContext&);
 static const Generator kGenerators[] = {
-    nullptr,
+    GenerateOgreSetup,
+    GenerateCursors,
+    GenerateWalkGrids,
 };
 
 int main(int argc, char** argv)

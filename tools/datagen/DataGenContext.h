@@ -22,3 +22,8 @@ struct DataGenContext {
 // Each generator adds one format of the sample game. They run in the order
 // listed in DataGen.cpp, after the plain copies of loose/ and pack/.
 // Generators throw std::runtime_error with a message on failure.
+
+void GenerateOgreSetup(DataGenContext& context);
+void GenerateCursors(DataGenContext& context);
+// Walk grids of the sample maps: walkgrids/<map>.txt -> archive entry "<map>.wgm".
+void GenerateWalkGrids(DataGenContext& context);
