@@ -306,16 +306,12 @@ TEST_F(SampleGame, LoadsEveryTableWithoutAnErrorLine)
     EXPECT_EQ(manager.GetMapAutoObjTable().count(2), 2u);
 }
 
-TEST_F(SampleGame, WithoutAGameConfigurationNothingIsLoaded)
+TEST(GameDataManager, LoadsNothingWithoutAGameConfiguration)
 {
-    CGameDataManager other;
-    CGameConfig* saved = GetGameConfig();
-    ASSERT_EQ(saved, &config);
-    // A second configuration object takes over the one slot; deleting it clears it.
-    { CGameConfig replacement; }
-    EXPECT_EQ(GetGameConfig(), nullptr);
-    EXPECT_FALSE(other.LoadAll());
-    EXPECT_TRUE(other.GetItemBases().empty());
+    ASSERT_EQ(GetGameConfig(), nullptr);
+    CGameDataManager manager;
+    EXPECT_FALSE(manager.LoadAll());
+    EXPECT_TRUE(manager.GetItemBases().empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LogSystem.h"
 #include "engine/PackFileSystem.h"
 #include "tests/game/data/GameDataTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -49,6 +50,19 @@ TEST(RoleTable, CommentsAndBlankLinesAreSkippedAndRowsCountEveryLine)
     EXPECT_CONTAINS(report[0], "<memory> row 5 column 2 (str)");
     level = 2;
     EXPECT_EQ(data.manager.FindRoleData(1, level)->str, 1);
+}
+
+TEST(LoadReport, EveryProblemIsAlsoWrittenToTheLog)
+{
+    TestSupport::ScratchDir dir;
+    dir.Write("log/.keep", "");
+    TestSupport::WorkingDir cwd(dir.Path());
+    CLogSystem log;
+    GameDataFromText data;
+    data.Read(&Loader::ReadRoleTable, "1 1 x\n");
+    ASSERT_EQ(data.Report().size(), 2u);
+    const std::string written = TestSupport::ReadFileBytes(log.GetFileName());
+    for (const std::string& line : data.Report()) EXPECT_CONTAINS(written, "[Log] : " + line);
 }
 
 TEST(RoleTable, ARowCutShortByACommentSetsOnlyItsKeyAndIsReported)
