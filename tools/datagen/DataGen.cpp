@@ -82,6 +82,7 @@ static const Generator kGenerators[] = {
     GenerateOgreSetup,
     GenerateCursors,
     GenerateWalkGrids,
+    GeneratePictures,
 };
 
 int main(int argc, char** argv)
