@@ -14,6 +14,7 @@
 // load report, one line naming file, row and column.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,13 @@
 
 class CConfigFile;
 class CItemInfoBoard;
+
+// A value or odds roll of item creation: a number between lo and hi.
+using RandomRangeFn = std::function<int(int lo, int hi)>;
+// RandomInt: uniform over the whole range, either order.
+RandomRangeFn UniformRoll();
+// Draws only from the per-cent slice [p, q] of any range it is asked for.
+RandomRangeFn PercentRangeRoll(int p, int q);
 
 class CGameDataManager {
 public:
@@ -85,6 +93,24 @@ public:
     MapIndex<MapAutoObjData>& GetMapAutoObjTable() { return m_mapAutoObjIndex; }
     MapIndex<MapNPCData>& GetMapAutoNPCTable() { return m_mapNPCIndex; }
     MapIndex<MapEnemyLairData>& GetMapAutoBornPosTable() { return m_mapLairIndex; }
+
+    // Item instances. Ids count up from 0 and are never reused.
+    // A new instance of the base with its effect rows rolled; -1 for an
+    // unknown code.
+    int32_t CreateItem(int32_t baseCode, const RandomRangeFn& valueRoll, const RandomRangeFn& oddsRoll);
+    int32_t AddItemInstance(const ItemData& item);
+    void RemoveItem(int32_t instanceId);
+    void ComputeRandomEquipPrice(ItemData& item) const;
+    // Restocks every level (0-99) of the shop.
+    void ReloadShop(int32_t shopCode);
+    // The component whose materials equal the list, else minus the formula
+    // "ComponentLevel" of the materials.
+    int32_t FindComponentProduct(const std::vector<std::pair<int32_t, int32_t>>& materials) const;
+    int32_t ComposeItem(int32_t code, int32_t level);
+    // Never consumes the inputs; -1 when nothing could be made.
+    int32_t ComposeEquipment(int32_t code, int32_t level, const std::vector<int32_t>& inputs);
+    int32_t CreateGroupItem(int32_t groupCode);
+    int32_t GetNextItemId() const { return m_nextItemId; }
 
     bool IsEquipment(const ItemData* item) const { return item && item->IsEquipment(); }
 

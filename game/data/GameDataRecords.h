@@ -112,6 +112,13 @@ struct ShopData {
     float buyFactor = 1.0f;
     float sellFactor = 0.5f;
     std::vector<ShopShelf> shelves;
+
+    // Every entry's stock back to its count.
+    void Restock();
+    // What buying the entry hands out: the entry's code on a shelf of type
+    // 4, else a new item instance (through the game-data manager); -1 for
+    // an index out of range (or an unknown item).
+    int32_t CreateShelfItem(int32_t shelf, int32_t entry) const;
 };
 
 struct PrescriptionData {
