@@ -6,6 +6,8 @@
 
 #include "engine/ConfigFile.h"
 #include "engine/CursorManager.h"
+#include "game/flow/ZOLTWindowFactory.h"
+#include "gui/VyWindowManager.h"
 #include "engine/WindowCursorDevice.h"
 #include "game/flow/GameConfig.h"
 #include "engine/EngineAdapter.h"
@@ -35,8 +37,10 @@ void CZOLTApplication::ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& 
 CZOLTApplication::CZOLTApplication()
 {
     g_zoltApplication = this;
-    // Not yet built, so skipped: the window factory, the window manager and
-    // the screenshot key handler registered with it.
+    m_windowFactory.reset(new CZOLTWindowFactory);
+    auto* windowManager = new CVyWindowManager(m_windowFactory.get());
+    m_windowManager.reset(windowManager);
+    AddKeyEventHandler(windowManager->globalKeyHandlers, this, &CZOLTApplication::OnKeyPressed);
     m_gameConfig.reset(new CGameConfig);
     const CConfigFile& settings = m_gameConfig->GetSettingFile();
     const bool hasWidth = settings.GetInt("ApplicationWidth", m_requestedWidth);
@@ -52,8 +56,11 @@ CZOLTApplication::CZOLTApplication()
 
 CZOLTApplication::~CZOLTApplication()
 {
+    // The window manager goes before its factory: deleting its screens may
+    // still reach it.
+    m_windowManager.reset();
+    m_windowFactory.reset();
     // Not yet built, so skipped (each deleted only when it exists): the
-    // window factory and the window manager before the cursor manager; the
     // script manager, the script command object, and the schedule, event,
     // AI-factory, combat-director, mission, attack and bullet managers after
     // the game configuration.
@@ -69,7 +76,7 @@ void CZOLTApplication::Init()
     // the options, the effect limit "MaxAutoEffectCount", the three fonts and
     // the font adjustment, the global objects of the game configuration
     // (cursor manager, dialog board, shared windows, save manager, records,
-    // loading bar), and the title screen with its first phase.
+    // loading bar), and the title screen's first phase.
     int32_t fullScreen = 0;
     m_gameConfig->GetSettingFile().GetInt("FullScreen", fullScreen);
     m_popupStyle = fullScreen == 1 ? 1 : 0;
@@ -85,6 +92,8 @@ void CZOLTApplication::Init()
         m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
         m_cursorManager->SetCursor(0);
     }
+    // The title screen, through the factory (which makes none yet).
+    GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
 }
 
 void CZOLTApplication::OnFrame()
@@ -93,7 +102,12 @@ void CZOLTApplication::OnFrame()
     // The music step and the dialog board join here.
 }
 
-void CZOLTApplication::OnKeyPressed(int32_t keyCode)
+void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)
 {
-    if (keyCode == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
+    if (arg && arg->key == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
+}
+
+CVyWindowManager* CZOLTApplication::GetWindowManager() const
+{
+    return static_cast<CVyWindowManager*>(m_windowManager.get());
 }

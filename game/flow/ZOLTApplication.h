@@ -3,9 +3,11 @@
 // settings, the archives of the data root, the game's start-up and its
 // per-frame hook, and the screenshot key.
 //
-// The window manager, window factory, game configuration, scripts, fonts,
-// screens and game managers join as they are built; until then start-up and
-// shutdown pass over them (see the .cpp for the exact steps).
+// It makes the window factory and the window manager (which owns the
+// screens and the input) and registers the screenshot key with the
+// manager's global key handlers. Scripts, fonts, screens and game managers
+// join as they are built; until then start-up and shutdown pass over them
+// (see the .cpp for the exact steps).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,6 +17,9 @@
 #include "platform/MainWindow.h"
 
 class CCursorManager;
+class CVyWindowManager;
+class CZOLTWindowFactory;
+struct VyKeyEventArg;
 class CGameConfig;
 class CWindowCursorDevice;
 
@@ -30,7 +35,8 @@ public:
     void Init() override;
     void OnFrame() override;
     // The game's key handler: Print Screen writes a numbered screenshot.
-    void OnKeyPressed(int32_t keyCode);
+    void OnKeyPressed(VyKeyEventArg* arg);
+    CVyWindowManager* GetWindowManager() const;
 
     static constexpr int32_t kPrintScreenKey = 0xB7;
 
@@ -40,6 +46,7 @@ public:
     static void ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& modes, int32_t& width, int32_t& height);
 
 private:
+    std::unique_ptr<CZOLTWindowFactory> m_windowFactory;
     std::unique_ptr<CGameConfig> m_gameConfig;
     // Held here until the game configuration creates its global objects.
     std::unique_ptr<CWindowCursorDevice> m_cursorDevice;
