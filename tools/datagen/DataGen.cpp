@@ -80,6 +80,7 @@ std::string DataGenContext::ReadSource(const std::string& relative) const
 using Generator = void (*)(DataGenContext&);
 static const Generator kGenerators[] = {
     nullptr,
+    GeneratePictures,
 };
 
 int main(int argc, char** argv)

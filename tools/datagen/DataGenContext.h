@@ -22,3 +22,6 @@ struct DataGenContext {
 // Each generator adds one format of the sample game. They run in the order
 // listed in DataGen.cpp, after the plain copies of loose/ and pack/.
 // Generators throw std::runtime_error with a message on failure.
+
+// Image sets, sprites and the key-frame animation's pictures.
+void GeneratePictures(DataGenContext& context);

@@ -1,0 +1,106 @@
+// The base of the program's application object: it owns the main window,
+// the display mode, the message loop and the per-frame order of the engine
+// layer, and it creates and destroys the engine-layer singletons.
+//
+// Construction makes, in order, the pack file system, the log and the
+// graphics facade. Start makes the engine adapter and the main window, then
+// runs Init and the loop. Each loop pass runs one tick (frame counter, the
+// capped clock step, the facade's update, OnFrame) and one frame while no
+// window message waits, then sleeps 1 ms (20 ms while inactive).
+// Destruction deletes, in order, the log (its last line), the graphics
+// facade, the engine adapter, the main window and the pack file system.
+// One instance; main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/MainWindow.h"
+
+class CEngineAdapter;
+class CGraphicsManager;
+class CLogSystem;
+class CPackFileSystem;
+
+class CVyApplication {
+public:
+    CVyApplication();
+    virtual ~CVyApplication();
+    CVyApplication(const CVyApplication&) = delete;
+    CVyApplication& operator=(const CVyApplication&) = delete;
+
+    // true: the message also gets its default processing.
+    virtual bool HandleMessage(const Sys::WindowMessage& message);
+    virtual void Init() {}
+    virtual void OnFrame() {}
+    virtual void OnResize() {}
+
+    // The run of the program. False when the window or the engine could not
+    // be made (GetStartError says why); true once the loop has ended.
+    bool Start(bool engineAlreadySet);
+    void Run();
+    void Tick();
+    void RenderFrame();
+    void Quit() { m_quit = true; }
+    void SetDisplayMode(int32_t width, int32_t height, bool fullScreen);
+    bool CreateMainWindow();
+    void CenterWindow();
+
+    void SetNoLoop(bool noLoop) { m_noLoop = noLoop; }
+    void SetEngineOnlyFrame(bool on) { m_engineOnlyFrame = on; }
+    // For a host that made the engine adapter itself (Start(true)).
+    void SetEngineAdapter(std::unique_ptr<CEngineAdapter> adapter);
+
+    CEngineAdapter* GetEngineAdapter() const { return m_engineAdapter.get(); }
+    Sys::CMainWindow* GetMainWindow() const { return m_mainWindow.get(); }
+    int32_t GetRenderWidth() const { return m_renderWidth; }
+    int32_t GetRenderHeight() const { return m_renderHeight; }
+    int32_t GetConfiguredWidth() const { return m_requestedWidth; }
+    int32_t GetConfiguredHeight() const { return m_requestedHeight; }
+    int32_t GetFrameCount() const { return m_frameCount; }
+    int32_t* GetFontAdjust() { return m_fontAdjust; }
+    bool IsFullScreen() const { return m_fullScreen; }
+    bool IsActive() const { return m_active; }
+    const std::string& GetStartError() const { return m_startError; }
+
+    static constexpr int32_t kFrameCounterWrap = 100000000;
+
+protected:
+    std::unique_ptr<CEngineAdapter> m_engineAdapter;
+    int32_t m_renderWidth = 0;
+    int32_t m_renderHeight = 0;
+    std::unique_ptr<CGraphicsManager> m_graphicsManager;
+    std::unique_ptr<CLogSystem> m_logSystem;
+    int32_t m_fontAdjust[3] = {0, 0, 0};
+    bool m_engineOnlyFrame = false;
+    bool m_noLoop = false;
+    std::unique_ptr<Sys::CMainWindow> m_mainWindow;
+    std::string m_windowTitle = "VyLibWindowTitle";
+    std::string m_windowClassName = "VyLibWindow";
+    int32_t m_requestedWidth = 1024;
+    int32_t m_requestedHeight = 768;
+    int32_t m_popupStyle = 0;
+    int32_t m_colourDepth = 32;
+    int32_t m_antiAliasing = 0;
+    bool m_fullScreen = false;
+    bool m_active = true;
+    bool m_quit = false;
+    int32_t m_frameCount = 0;
+    std::string m_startError;
+    std::unique_ptr<CPackFileSystem> m_packFileSystem;
+};
+
+// The application; null outside its life.
+CVyApplication* GetApplication();
+
+// Screen point to ground coordinates of the scene (one unit per pixel; the
+// view angle makes one pixel of height two units of ground depth).
+float ScreenToSceneX(int32_t x);
+float ScreenToSceneY(int32_t y);
+
+// Moves the pointer to a point of the main window.
+void SetMousePosition(int32_t x, int32_t y);
+void ShowSystemCursor(bool show);
+
+bool IsPowerOfTwo(uint32_t n);
+uint32_t NextPowerOfTwo(uint32_t n);

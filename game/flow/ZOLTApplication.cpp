@@ -1,0 +1,91 @@
+#include "game/flow/ZOLTApplication.h"
+
+#include <OGRE/OgreLogManager.h>
+
+#include <vector>
+
+#include "engine/ConfigFile.h"
+#include "engine/EngineAdapter.h"
+#include "engine/LogSystem.h"
+#include "engine/PackFileSystem.h"
+#include "platform/MainWindow.h"
+
+namespace {
+
+CZOLTApplication* g_zoltApplication = nullptr;
+
+const char* const kArchiveList = "../GameData.dat";
+const char* const kSettingsFile = "../GameCFG.vycfg";
+
+} // namespace
+
+CZOLTApplication* GetVyApplication() { return g_zoltApplication; }
+
+void CZOLTApplication::ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& modes, int32_t& width,
+                                           int32_t& height)
+{
+    for (const Sys::DisplayMode& mode : modes) {
+        if (mode.height == 768 && (mode.width == 1024 || mode.width == 1280)) {
+            width = mode.width;
+            height = 768;
+        }
+    }
+}
+
+CZOLTApplication::CZOLTApplication()
+{
+    g_zoltApplication = this;
+    // Not yet built, so skipped: the window factory, the window manager and
+    // the screenshot key handler registered with it. The game configuration
+    // is not built either: of its start-up, the archives are registered here
+    // and the settings read directly.
+    const int archives = RegisterArchiveList(*GetPackFileSystem(), kArchiveList, kSettingsFile);
+    LogLine("Registered %d archives from %s", archives, kArchiveList);
+
+    CConfigFile settings;
+    if (!settings.Load(kSettingsFile, true)) LogLine("Cannot read the settings %s", kSettingsFile);
+    const bool hasWidth = settings.GetInt("ApplicationWidth", m_requestedWidth);
+    const bool hasHeight = settings.GetInt("ApplicationHeight", m_requestedHeight);
+    if (!hasWidth || !hasHeight) {
+        ChooseSizeFromModes(Sys::ListDisplayModes(), m_requestedWidth, m_requestedHeight);
+    }
+    int32_t fullScreen = 0;
+    settings.GetInt("FullScreen", fullScreen);
+    m_fullScreen = fullScreen == 1;
+    settings.GetInt("FSAA", m_antiAliasing);
+}
+
+CZOLTApplication::~CZOLTApplication()
+{
+    // Not yet built, so skipped (each deleted only when it exists): the
+    // window factory, the window manager, the cursor manager, the game
+    // configuration, the script manager, the script command object, and the
+    // schedule, event, AI-factory, combat-director, mission, attack and
+    // bullet managers.
+    if (g_zoltApplication == this) g_zoltApplication = nullptr;
+}
+
+void CZOLTApplication::Init()
+{
+    // Not yet built, so skipped: the script manager and its command object,
+    // the options, the effect limit "MaxAutoEffectCount", the three fonts and
+    // the font adjustment, the global objects of the game configuration
+    // (cursor manager, dialog board, shared windows, save manager, records,
+    // loading bar), and the title screen with its first phase.
+    int32_t fullScreen = 0;
+    CConfigFile settings;
+    if (settings.Load(kSettingsFile, true)) settings.GetInt("FullScreen", fullScreen);
+    m_popupStyle = fullScreen == 1 ? 1 : 0;
+    m_fullScreen = fullScreen == 1;
+    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
+}
+
+void CZOLTApplication::OnFrame()
+{
+    // The cursor refresh, the music step and the dialog board join here.
+}
+
+void CZOLTApplication::OnKeyPressed(int32_t keyCode)
+{
+    if (keyCode == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
+}

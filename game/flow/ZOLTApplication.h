@@ -1,0 +1,37 @@
+// The game's application object: the engine layer's application plus what
+// only the game knows: the screen size and display options from the
+// settings, the archives of the data root, the game's start-up and its
+// per-frame hook, and the screenshot key.
+//
+// The window manager, window factory, game configuration, scripts, fonts,
+// screens and game managers join as they are built; until then start-up and
+// shutdown pass over them (see the .cpp for the exact steps).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/VyApplication.h"
+#include "platform/MainWindow.h"
+
+class CZOLTApplication : public CVyApplication {
+public:
+    // Reads the settings from "../GameCFG.vycfg" and the archive list from
+    // "../GameData.dat" (paths relative to the working directory).
+    CZOLTApplication();
+    ~CZOLTApplication() override;
+
+    void Init() override;
+    void OnFrame() override;
+    // The game's key handler: Print Screen writes a numbered screenshot.
+    void OnKeyPressed(int32_t keyCode);
+
+    static constexpr int32_t kPrintScreenKey = 0xB7;
+
+    // The size chosen from the display's modes when the settings give none:
+    // each 1024x768 and 1280x768 entry in turn replaces the size, so the
+    // later of the two wins; neither leaves the size as it was.
+    static void ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& modes, int32_t& width, int32_t& height);
+};
+
+// The game's application pointer; null outside its life.
+CZOLTApplication* GetVyApplication();
