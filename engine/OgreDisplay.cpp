@@ -233,7 +233,7 @@ bool COgreDisplay::LoadSurface(CSurface*& out, const char* fileName)
     if (!fileName) return Fail(out);
     try {
         Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().load(
-            fileName, kGroup, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, false, Ogre::PF_DXT5);
+            fileName, kGroup, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f, Ogre::PF_DXT5);
         if (!texture) return Fail(out);
         surface->SetTexture(static_cast<uint32_t>(texture->getHandle()), static_cast<int32_t>(texture->getWidth()),
                             static_cast<int32_t>(texture->getHeight()), kSurfaceDXT5);

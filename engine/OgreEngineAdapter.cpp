@@ -44,12 +44,16 @@ COgreEngineAdapter::~COgreEngineAdapter()
     if (m_root && m_frameListener) m_root->removeFrameListener(m_frameListener.get());
     m_frameListener.reset();
     m_root.reset();
+    m_logManager.reset();
 }
 
 bool COgreEngineAdapter::Setup(Sys::NativeWindow parentWindow)
 {
     m_parentWindow = parentWindow;
     try {
+        // The engine's log goes to "Ogre.log" only, not to the console.
+        m_logManager = std::make_unique<Ogre::LogManager>();
+        m_logManager->createLog("Ogre.log", true, false, false);
         m_root = std::make_unique<Ogre::Root>("plugins.cfg", "ogre.cfg", "Ogre.log");
 
         Ogre::ConfigFile resources;

@@ -17,6 +17,7 @@ namespace Ogre {
 class Camera;
 class Entity;
 class Light;
+class LogManager;
 class RenderWindow;
 class Root;
 class SceneManager;
@@ -74,6 +75,7 @@ private:
     void BuildScene();
     void ReadViewport();
 
+    std::unique_ptr<Ogre::LogManager> m_logManager;
     std::unique_ptr<Ogre::Root> m_root;
     Ogre::Camera* m_camera = nullptr;
     Ogre::SceneNode* m_cameraNode = nullptr;

@@ -81,6 +81,7 @@ using Generator = void (*)(DataGenContext&);
 static const Generator kGenerators[] = {
     nullptr,
     GeneratePictures,
+    GenerateOgreSetup,
 };
 
 int main(int argc, char** argv)

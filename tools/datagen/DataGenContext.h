@@ -25,3 +25,5 @@ struct DataGenContext {
 
 // Image sets, sprites and the key-frame animation's pictures.
 void GeneratePictures(DataGenContext& context);
+
+void GenerateOgreSetup(DataGenContext& context);
