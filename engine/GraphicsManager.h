@@ -83,6 +83,8 @@ public:
     // Unknown names are logged and ignored.
     void SetFontSlot(int32_t slot, const std::string& name);
     CFont* GetFont(const std::string& name) const;
+    // As GetFont, without the log line (for callers that ask every frame).
+    CFont* FindFont(const std::string& name) const;
     CFont* GetCurrentFont() const;
     void DrawText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t maxWidth, int32_t alignment);
     void DrawTextW(int32_t x, int32_t y, const std::u16string& text, uint32_t colour, int32_t maxWidth,

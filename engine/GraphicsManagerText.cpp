@@ -87,6 +87,13 @@ CFont* CGraphicsManager::GetFont(const std::string& name) const
     return found->second.get();
 }
 
+CFont* CGraphicsManager::FindFont(const std::string& name) const
+{
+    TextState& t = Text();
+    const auto found = t.fonts.find(name);
+    return found == t.fonts.end() ? nullptr : found->second.get();
+}
+
 CFont* CGraphicsManager::GetCurrentFont() const { return Text().currentFont; }
 
 namespace {
