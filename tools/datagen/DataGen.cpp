@@ -82,6 +82,7 @@ static const Generator kGenerators[] = {
     nullptr,
     GeneratePictures,
     GenerateOgreSetup,
+    GenerateTexts,
 };
 
 int main(int argc, char** argv)

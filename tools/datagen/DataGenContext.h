@@ -27,3 +27,6 @@ struct DataGenContext {
 void GeneratePictures(DataGenContext& context);
 
 void GenerateOgreSetup(DataGenContext& context);
+
+// The interface font, the code-page tables and the GBK text tables.
+void GenerateTexts(DataGenContext& context);
