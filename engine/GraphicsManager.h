@@ -21,10 +21,14 @@
 #include "engine/IntGeometry.h"
 #include "engine/SafeFormat.h"
 #include "engine/TextTable.h"
+#include "engine/ImageRecord.h"
 
 namespace VyLib {
 class CDisplay;
+class CSurface;
 }
+class CSpriteAnim;
+class CKeyFrameAnim;
 
 class CGraphicsManager {
 public:
@@ -148,6 +152,60 @@ public:
     // style id.
     bool FormatStyled(const StyledDraw& draw, const FormatArg* args, size_t count, char* out, size_t size);
     void DrawStyled(const StyledDraw& draw, int32_t x, int32_t y, const FormatArg* args, size_t count);
+    // ---- Pictures: image sets, surfaces, sprites, image and sprite drawing.
+    // Image sets are kept by set name ("Default" when none is named), images
+    // by name within a set; surfaces by name, shared with the images cut
+    // from them; sprites by file name as live copies, idle copies and one
+    // template per file. Colours passed to the draws are tinted with the
+    // current colour (except DrawImageAt); every draw passes the draw depth;
+    // angles are degrees.
+    const ImageRecord* FindImage(const std::string& name, const char* set = nullptr) const;
+    bool LoadImageSet(const std::string& file, const std::string& set);
+    bool UnloadImageSet(const std::string& file, const std::string& set);
+    bool RemoveImage(const std::string& name, const std::string& set);
+    std::vector<std::string> GetImageNames(const std::string& set) const;
+    bool AddImageFromPixels(const uint8_t* colour, const uint8_t* alpha, int32_t width, int32_t height,
+                            const std::string& name, const std::string& set);
+
+    std::shared_ptr<VyLib::CSurface> CreateSurface(const std::string& name, int32_t width, int32_t height,
+                                                   int32_t kind);
+    std::shared_ptr<VyLib::CSurface> CreateSurfaceFromPixels(const std::string& name, int32_t width, int32_t height,
+                                                             const uint8_t* colour, const uint8_t* alpha,
+                                                             int32_t kind);
+    std::shared_ptr<VyLib::CSurface> LoadSurfaceFromFile(const std::string& name);
+    void ReleaseUnusedSurfaces();
+    size_t GetSurfaceCount() const;
+
+    std::shared_ptr<CSpriteAnim> CreateSprite(const std::string& file, bool gameClock, int32_t startFrame);
+    bool PreloadSprite(const std::string& file);
+    bool RemoveSprite(const std::shared_ptr<CSpriteAnim>& sprite);
+
+    void DrawImage(const ImageRecord* image, int32_t x, int32_t y, uint32_t colour);
+    void DrawImageStretched(const ImageRecord* image, const VyLib::IntRect& destination, uint32_t colour);
+    void DrawImageRotated(double angle, const ImageRecord* image, const VyLib::IntRect& destination,
+                          uint32_t colour);
+    void DrawImageAt(const ImageRecord* image, int32_t x, int32_t y, uint32_t colour);
+    void DrawImageByName(const std::string& name, int32_t x, int32_t y, uint32_t colour, const char* set = nullptr);
+    void DrawImageByNameAt(const std::string& name, const VyLib::IntPos& position, uint32_t colour,
+                           const char* set = nullptr);
+    void DrawImageByNameStretched(const std::string& name, const VyLib::IntRect& destination, uint32_t colour,
+                                  const char* set = nullptr);
+    void DrawImageByNameRotated(double angle, const std::string& name, const VyLib::IntRect& destination,
+                                uint32_t colour, const char* set = nullptr);
+    void DrawImageByNameUnshifted(const std::string& name, int32_t x, int32_t y, uint32_t colour,
+                                  const char* set = nullptr);
+    void DrawSprite(const CSpriteAnim* sprite, int32_t x, int32_t y, float sx, float sy, uint32_t colour);
+    void DrawSpriteInRect(const CSpriteAnim* sprite, const VyLib::IntRect& destination, uint32_t colour);
+    void DrawSpriteRotated(double angle, const CSpriteAnim* sprite, int32_t x, int32_t y, float sx, float sy,
+                           uint32_t colour);
+    void DrawSpriteRotatedInRect(double angle, const CSpriteAnim* sprite, const VyLib::IntRect& destination,
+                                 uint32_t colour);
+
+    // Key-frame animations by name (the animation file's path), created on
+    // first use, advanced on the game clock by Update and dropped once only
+    // the cache holds them.
+    std::shared_ptr<CKeyFrameAnim> GetAnimation(const std::string& name);
+    void DrawAnimations();
 
 private:
     struct State;
@@ -170,9 +228,31 @@ private:
     };
     TextState& Text() const;
     mutable std::unique_ptr<TextState, TextStateDeleter> m_text;
+    // The picture side's state, made on first use; destroyed with the
+    // facade (a shared pointer, so its type may stay incomplete here).
+    struct Pictures;
+    Pictures& GetPictures() const;
+    void UpdatePictures();
+    mutable std::shared_ptr<Pictures> m_pictures;
 };
 
 CGraphicsManager* GetGraphicsManager();
 
 // Channel by channel (A, R, G, B): a * b / 255, truncated.
 uint32_t ModulateColor(uint32_t a, uint32_t b);
+
+// The image stretched into the destination keeping its aspect ratio;
+// alignment is row x 3 + column (rows top, middle, bottom; columns left,
+// centre, right), above 8 fills the destination.
+void DrawImageFitted(const ImageRecord* image, const VyLib::IntRect& destination, uint32_t colour, int32_t alignment);
+void DrawImageFittedAt(const ImageRecord* image, const VyLib::IntPos& position, int32_t width, int32_t height,
+                       uint32_t colour, int32_t alignment);
+// The part of the rectangle from `from` to `to` that part / whole reveals,
+// growing from the edge or corner that kind names (0 and others: from the left).
+VyLib::IntRect WipeRect(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_t part, int32_t whole, int32_t kind);
+void DrawImageWipeStretched(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_t part, int32_t whole,
+                            const std::string& name, int32_t kind, uint32_t colour);
+void DrawImageClipped(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_t part, int32_t whole,
+                      const std::string& name, int32_t kind, uint32_t colour);
+// White with an alpha that grows with |a - b| up to length; opaque beyond.
+uint32_t FadeColorByDistance(uint32_t a, uint32_t b, uint32_t length);

@@ -314,6 +314,11 @@ void CMainWindow::SetCursor(NativeCursor cursor)
     XFlush(s.display);
 }
 
+NativeCursor CMainWindow::GetCursor() const
+{
+    return m_state->cursor;
+}
+
 NativeCursor CMainWindow::CreateCursor(int32_t width, int32_t height, int32_t hotX, int32_t hotY,
                                        const std::vector<uint32_t>& argb)
 {

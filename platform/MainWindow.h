@@ -78,7 +78,10 @@ public:
     // Set once the Destroy message got its default processing.
     bool IsQuitPosted() const { return m_quitPosted; }
 
+    // 0 hides the pointer over the window.
     void SetCursor(NativeCursor cursor);
+    // The cursor last set (0: hidden or never set).
+    NativeCursor GetCursor() const;
     // An X11 cursor from 32-bit ARGB pixels (rows top to bottom); 0 on failure.
     NativeCursor CreateCursor(int32_t width, int32_t height, int32_t hotX, int32_t hotY,
                               const std::vector<uint32_t>& argb);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/ConfigFile.h"
+#include "engine/CursorManager.h"
+#include "engine/WindowCursorDevice.h"
 #include "engine/EngineAdapter.h"
 #include "engine/LogSystem.h"
 #include "engine/PackFileSystem.h"
@@ -16,6 +18,7 @@ CZOLTApplication* g_zoltApplication = nullptr;
 
 const char* const kArchiveList = "../GameData.dat";
 const char* const kSettingsFile = "../GameCFG.vycfg";
+const char* const kRegistryFile = "../GameResource.vycfg";
 
 } // namespace
 
@@ -62,6 +65,8 @@ CZOLTApplication::~CZOLTApplication()
     // configuration, the script manager, the script command object, and the
     // schedule, event, AI-factory, combat-director, mission, attack and
     // bullet managers.
+    m_cursorManager.reset();
+    m_cursorDevice.reset();
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
 }
 
@@ -78,11 +83,23 @@ void CZOLTApplication::Init()
     m_popupStyle = fullScreen == 1 ? 1 : 0;
     m_fullScreen = fullScreen == 1;
     if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
+
+    // Of the game configuration's global objects, the cursor manager exists
+    // already: the cursors of the registry's "CursorFile", showing cursor 0
+    // as the title screen will.
+    CConfigFile registry;
+    std::string cursorTable;
+    if (registry.Load(kRegistryFile, true) && registry.GetStringTo("CursorFile", cursorTable) && GetMainWindow()) {
+        m_cursorDevice.reset(new CWindowCursorDevice(*GetMainWindow()));
+        m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
+        m_cursorManager->SetCursor(0);
+    }
 }
 
 void CZOLTApplication::OnFrame()
 {
-    // The cursor refresh, the music step and the dialog board join here.
+    if (m_cursorManager) m_cursorManager->Refresh();
+    // The music step and the dialog board join here.
 }
 
 void CZOLTApplication::OnKeyPressed(int32_t keyCode)

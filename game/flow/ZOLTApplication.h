@@ -8,10 +8,14 @@
 // shutdown pass over them (see the .cpp for the exact steps).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/VyApplication.h"
 #include "platform/MainWindow.h"
+
+class CCursorManager;
+class CWindowCursorDevice;
 
 class CZOLTApplication : public CVyApplication {
 public:
@@ -31,6 +35,12 @@ public:
     // each 1024x768 and 1280x768 entry in turn replaces the size, so the
     // later of the two wins; neither leaves the size as it was.
     static void ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& modes, int32_t& width, int32_t& height);
+
+private:
+    // Held here until the game configuration, which creates them at start-up,
+    // is built.
+    std::unique_ptr<CWindowCursorDevice> m_cursorDevice;
+    std::unique_ptr<CCursorManager> m_cursorManager;
 };
 
 // The game's application pointer; null outside its life.

@@ -221,7 +221,9 @@ TEST_F(PackFileSystemTest, WorkerReadsWhileTheMainThreadOpensAndCloses)
             bytes += m_fs.Read(streamed, buffer, 4);
         }
     });
-    for (int i = 0; i < 300; ++i) m_fs.Close(m_fs.Open("../Data/Shared.txt", "rb"));
+    // Keep opening and closing until the worker has been through a few reads
+    // too, however the threads are scheduled.
+    for (int i = 0; i < 300 || bytes.load() < 400; ++i) m_fs.Close(m_fs.Open("../Data/Shared.txt", "rb"));
     stop = true;
     worker.join();
     EXPECT_GT(bytes.load(), 0);

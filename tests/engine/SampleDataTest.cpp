@@ -51,7 +51,7 @@ TEST(SampleData, SettingsComeFromTheDiskAndHoldTheScreenSize)
     CConfigFile settings;
     ASSERT_TRUE(settings.Load("../GameCFG.vycfg", true));
     int32_t width = 0;
-    EXPECT_TRUE(settings.GetInt("ScreenWidth", width));
+    EXPECT_TRUE(settings.GetInt("ApplicationWidth", width));
     EXPECT_EQ(width, 1024);
 }
 

@@ -79,9 +79,10 @@ std::string DataGenContext::ReadSource(const std::string& relative) const
 // Generators of the binary formats, in the order they run.
 using Generator = void (*)(DataGenContext&);
 static const Generator kGenerators[] = {
-    nullptr,
-    GeneratePictures,
     GenerateOgreSetup,
+    GenerateCursors,
+    GenerateWalkGrids,
+    GeneratePictures,
     GenerateTexts,
 };
 

@@ -23,10 +23,13 @@ struct DataGenContext {
 // listed in DataGen.cpp, after the plain copies of loose/ and pack/.
 // Generators throw std::runtime_error with a message on failure.
 
+void GenerateOgreSetup(DataGenContext& context);
+void GenerateCursors(DataGenContext& context);
+// Walk grids of the sample maps: walkgrids/<map>.txt -> archive entry "<map>.wgm".
+void GenerateWalkGrids(DataGenContext& context);
+
 // Image sets, sprites and the key-frame animation's pictures.
 void GeneratePictures(DataGenContext& context);
-
-void GenerateOgreSetup(DataGenContext& context);
 
 // The interface font, the code-page tables and the GBK text tables.
 void GenerateTexts(DataGenContext& context);

@@ -1,0 +1,816 @@
+#include "game/map/ZOLTWalkHelpMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "game/map/ZOLTMap.h"
+
+namespace {
+
+const VyLib::IntRect kEmptyRect(-1, -1, -1, -1);   // not wholly walkable
+const VyLib::IntRect kZeroRect(0, 0, 0, 0);        // wholly outside the usable area
+const VyLib::IntPos kNoCell(-1, -1);
+
+const int kNeighbourDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+const int kNeighbourDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
+} // namespace
+
+int OctileDistance(const VyLib::IntPos& a, const VyLib::IntPos& b)
+{
+    const int dx = std::abs(a.x - b.x);
+    const int dy = std::abs(a.y - b.y);
+    return 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
+}
+
+int RegionDistance(const VyLib::IntPos& a, const VyLib::IntPos& b)
+{
+    const int dx = std::abs(a.x - b.x);
+    const int dy = std::abs(a.y - b.y);
+    return 40 * std::max(dx, dy) + 16 * std::min(dx, dy);
+}
+
+VyLib::IntPos NeighbourCell(const VyLib::IntPos& cell, int j)
+{
+    return VyLib::IntPos(cell.x + kNeighbourDx[j & 7], cell.y + kNeighbourDy[j & 7]);
+}
+
+int StepCost(int j)
+{
+    return (j & 1) ? 14 : 10;
+}
+
+struct CZOLTWalkHelpMap::QuadNode {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t size = 0;
+    std::unique_ptr<QuadNode> children[4];
+
+    QuadNode(int32_t px, int32_t py, int32_t s) : x(px), y(py), size(s) {}
+
+    bool IsLeaf() const { return !children[0]; }
+
+    void Split()
+    {
+        if (size <= 2)
+            return;
+        const int32_t half = size / 2;
+        for (int i = 0; i < 4; ++i) {
+            children[i] = std::make_unique<QuadNode>(x + ((i & 1) ? half : 0), y + ((i & 2) ? half : 0), half);
+            children[i]->Split();
+        }
+    }
+};
+
+CZOLTWalkHelpMap::CZOLTWalkHelpMap(CZOLTMap* map) : m_map(map)
+{
+    m_width = std::max(0, map->GetGridWidth());
+    m_height = std::max(0, map->GetGridHeight());
+    int32_t side = 1;
+    while (side < std::max(m_width, m_height))
+        side *= 2;
+    m_quadRoot = std::make_unique<QuadNode>(0, 0, side);
+    m_quadRoot->Split();
+    m_cells.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), WalkCell());
+    ComputeClearance();
+    BuildRegions();
+    m_regionSearch = std::make_unique<CAStarSearch<int, RegionKeyFn>>(0, GetRegionCount(), RegionKeyFn{});
+    m_cellSearch = std::make_unique<CAStarSearch<VyLib::IntPos, CellKeyFn>>(0, m_width * m_height, CellKeyFn{m_width});
+}
+
+CZOLTWalkHelpMap::~CZOLTWalkHelpMap() = default;
+
+// ---- build -------------------------------------------------------------
+
+void CZOLTWalkHelpMap::ComputeClearance()
+{
+    std::vector<VyLib::IntPos> blocked;
+    blocked.reserve(1000);
+    auto edgeTerm = [](int32_t v, int32_t size) -> int32_t {
+        if (v < 4)
+            return v;
+        if (v >= size - 4)
+            return size - 1 - v;
+        return 4;
+    };
+    for (int32_t x = 0; x < m_width; ++x) {
+        for (int32_t y = 0; y < m_height; ++y) {
+            WalkCell& cell = Cell(x, y);
+            if (m_map->IsWalkableCell(x, y)) {
+                const int32_t e = std::min(edgeTerm(x, m_width), edgeTerm(y, m_height));
+                if (e < cell.clearance)
+                    cell.clearance = cell.baseClearance = static_cast<uint8_t>(e);
+            } else {
+                cell.clearance = cell.baseClearance = 0;
+                blocked.emplace_back(x, y);
+            }
+        }
+    }
+    for (const VyLib::IntPos& b : blocked)
+        SpreadClearance(b.x, b.y);
+}
+
+void CZOLTWalkHelpMap::SpreadClearance(int32_t bx, int32_t by)
+{
+    bool touchesFreeRoom = false;
+    for (int32_t y = std::max(0, by - 1); y <= std::min(m_height - 1, by + 1) && !touchesFreeRoom; ++y)
+        for (int32_t x = std::max(0, bx - 1); x <= std::min(m_width - 1, bx + 1); ++x)
+            if (Cell(x, y).clearance > 0) {
+                touchesFreeRoom = true;
+                break;
+            }
+    if (!touchesFreeRoom)
+        return;
+    for (int32_t y = std::max(0, by - 3); y <= std::min(m_height - 1, by + 3); ++y)
+        for (int32_t x = std::max(0, bx - 3); x <= std::min(m_width - 1, bx + 3); ++x) {
+            const int32_t d = std::max(std::abs(x - bx), std::abs(y - by));
+            WalkCell& cell = Cell(x, y);
+            if (d < cell.clearance)
+                cell.clearance = cell.baseClearance = static_cast<uint8_t>(d);
+        }
+}
+
+void CZOLTWalkHelpMap::AddRegion(const VyLib::IntRect& rect)
+{
+    auto region = std::make_unique<WalkRegion>();
+    region->rect = rect;
+    region->id = GetRegionCount();
+    m_regions.push_back(std::move(region));
+}
+
+void CZOLTWalkHelpMap::BuildRegions()
+{
+    m_regions.reserve(100);
+    if (m_width > 0 && m_height > 0) {
+        const VyLib::IntRect r = MergeRegionRect(*m_quadRoot);
+        // A grid without usable area merges to ZERO, which is no region.
+        if (r != kEmptyRect && r != kZeroRect)
+            AddRegion(r);
+    }
+    for (const auto& region : m_regions)
+        for (int32_t y = region->rect.top; y <= region->rect.bottom; ++y)
+            for (int32_t x = region->rect.left; x <= region->rect.right; ++x)
+                Cell(x, y).region = region->id;
+    for (WalkCell& cell : m_cells)
+        if (cell.region == -1)
+            cell.clearance = cell.baseClearance = 0;
+    for (const auto& region : m_regions)
+        BuildPortals(*region);
+}
+
+VyLib::IntRect CZOLTWalkHelpMap::MergeRegionRect(const QuadNode& node)
+{
+    if (node.IsLeaf()) {
+        VyLib::IntRect r(node.x, node.y, node.x + node.size - 1, node.y + node.size - 1);
+        if (r.left >= m_width - 1 || r.top >= m_height - 1 || r.right <= 0 || r.bottom <= 0)
+            return kZeroRect;
+        r.left = std::max(r.left, 1);
+        r.top = std::max(r.top, 1);
+        r.right = std::min(r.right, m_width - 2);
+        r.bottom = std::min(r.bottom, m_height - 2);
+        // Only grids under 3 cells clip a leaf to nothing; such a leaf has no usable cell.
+        if (r.left > r.right || r.top > r.bottom)
+            return kZeroRect;
+        for (int32_t y = r.top; y <= r.bottom; ++y)
+            for (int32_t x = r.left; x <= r.right; ++x)
+                if (Cell(x, y).clearance == 0)
+                    return kEmptyRect;
+        return r;
+    }
+
+    VyLib::IntRect results[4];
+    bool anyEmpty = false;
+    bool allZero = true;
+    for (int i = 0; i < 4; ++i) {
+        results[i] = MergeRegionRect(*node.children[i]);
+        if (results[i] == kEmptyRect)
+            anyEmpty = true;
+        if (results[i] != kZeroRect)
+            allZero = false;
+    }
+    if (!anyEmpty) {
+        if (allZero)
+            return kZeroRect;
+        bool first = true;
+        VyLib::IntRect bounds;
+        for (const VyLib::IntRect& r : results) {
+            if (r == kZeroRect)
+                continue;
+            if (first) {
+                bounds = r;
+                first = false;
+            } else {
+                bounds.left = std::min(bounds.left, r.left);
+                bounds.top = std::min(bounds.top, r.top);
+                bounds.right = std::max(bounds.right, r.right);
+                bounds.bottom = std::max(bounds.bottom, r.bottom);
+            }
+        }
+        return bounds;
+    }
+    for (const VyLib::IntRect& r : results)
+        if (r != kEmptyRect && r != kZeroRect && r.right - r.left > 0)
+            AddRegion(r);
+    return kEmptyRect;
+}
+
+void CZOLTWalkHelpMap::ScanForPortals(const VyLib::IntPos& from, const VyLib::IntPos& step, int length,
+                                      std::vector<VyLib::IntPos>& out) const
+{
+    int runStart = -1;
+    int runRegion = -1;
+    auto emit = [&](int last) {
+        const int middle = (runStart + last) / 2;
+        out.emplace_back(from.x + step.x * middle, from.y + step.y * middle);
+    };
+    for (int i = 0; i < length; ++i) {
+        const int region = Cell(from.x + step.x * i, from.y + step.y * i).region;
+        if (region != runRegion) {
+            if (runRegion != -1)
+                emit(i - 1);
+            runStart = i;
+            runRegion = region;
+        }
+    }
+    if (runRegion != -1)
+        emit(length - 1);
+}
+
+void CZOLTWalkHelpMap::BuildPortals(WalkRegion& region)
+{
+    const VyLib::IntRect& r = region.rect;
+    std::vector<VyLib::IntPos> cells;
+    cells.reserve(10);
+    const int across = r.right - r.left + 1;
+    const int down = r.bottom - r.top + 1;
+    if (r.bottom + 1 < m_height)
+        ScanForPortals(VyLib::IntPos(r.left, r.bottom + 1), VyLib::IntPos(1, 0), across, cells);
+    if (r.right + 1 < m_width)
+        ScanForPortals(VyLib::IntPos(r.right + 1, r.top), VyLib::IntPos(0, 1), down, cells);
+    if (r.top > 1)
+        ScanForPortals(VyLib::IntPos(r.left, r.top - 1), VyLib::IntPos(1, 0), across, cells);
+    if (r.left > 1)
+        ScanForPortals(VyLib::IntPos(r.left - 1, r.top), VyLib::IntPos(0, 1), down, cells);
+
+    const VyLib::IntPos centre = GetRegionCentre(region.id);
+    region.portals.resize(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        RegionPortal& portal = region.portals[i];
+        portal.cell = cells[i];
+        portal.neighbour = Cell(cells[i].x, cells[i].y).region;
+        portal.cost = OctileDistance(centre, cells[i]);
+    }
+}
+
+// ---- cells and roles ----------------------------------------------------
+
+VyLib::IntPos CZOLTWalkHelpMap::PixelToCell(const VyLib::IntPos& p) const
+{
+    return VyLib::IntPos(m_map->PixelXToCell(p.x), m_map->PixelYToCell(p.y));
+}
+
+VyLib::IntPos CZOLTWalkHelpMap::CellCentre(const VyLib::IntPos& c) const
+{
+    const VyLib::IntRect r = m_map->GetCellRect(c.x, c.y);
+    return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void CZOLTWalkHelpMap::SetCellsBlocked(const VyLib::IntRect& cells, bool block)
+{
+    const int32_t left = std::max(0, cells.left);
+    const int32_t top = std::max(0, cells.top);
+    const int32_t right = std::min(m_width - 1, cells.right);
+    const int32_t bottom = std::min(m_height - 1, cells.bottom);
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x) {
+            WalkCell& cell = Cell(x, y);
+            cell.clearance = block ? 0 : cell.baseClearance;
+        }
+}
+
+VyLib::IntPos CZOLTWalkHelpMap::GetRegionCentre(int id) const
+{
+    const VyLib::IntRect& r = m_regions[static_cast<size_t>(id)]->rect;
+    return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+uint8_t CZOLTWalkHelpMap::GetRequiredClearance(const CWalkRole& role) const
+{
+    const VyLib::IntPos w = role.GetWalkSize();
+    const uint8_t sx = w.x >= 0 ? 1 : 0;
+    const uint8_t sy = w.y >= 0 ? 1 : 0;
+    return std::max(sx, sy);
+}
+
+bool CZOLTWalkHelpMap::CanStandAt(const CWalkRole& role, const VyLib::IntPos& p) const
+{
+    const VyLib::IntPos c = PixelToCell(p);
+    return IsInside(c) && IsPassable(c, GetRequiredClearance(role));
+}
+
+VyLib::IntPos CZOLTWalkHelpMap::StraightLineEnd(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const
+{
+    if (!IsPassable(s, need))
+        return kNoCell;
+    const int32_t dx = e.x - s.x;
+    const int32_t dy = e.y - s.y;
+    const int32_t stepX = e.x >= s.x ? 1 : -1;
+    const int32_t stepY = e.y >= s.y ? 1 : -1;
+
+    if (dx == 0) {
+        if (dy == 0)
+            return e;
+        int32_t y = s.y;
+        while (y != e.y && IsPassable(s.x, y + stepY, need))
+            y += stepY;
+        return VyLib::IntPos(s.x, y);
+    }
+    if (dy == 0) {
+        int32_t x = s.x;
+        while (x != e.x && IsPassable(x + stepX, s.y, need))
+            x += stepX;
+        return VyLib::IntPos(x, s.y);
+    }
+    if (std::abs(dx) == std::abs(dy)) {
+        int32_t m = s.x, o = s.y;
+        int32_t u = s.x + stepX, v = s.y + stepY;
+        while (u != e.x) {
+            if (!IsPassable(u, v, need) || !IsPassable(u, o, need) || !IsPassable(m, v, need))
+                return VyLib::IntPos(m, o);
+            m = u;
+            o = v;
+            u += stepX;
+            v += stepY;
+        }
+        return IsPassable(e, need) ? e : VyLib::IntPos(m, o);
+    }
+    if (std::abs(dx) > std::abs(dy)) {
+        int32_t prevY = s.y;
+        int32_t x = s.x + stepX;
+        int32_t y = s.y + (x - s.x) * dy / dx;
+        for (;;) {
+            if (!IsPassable(x, y, need))
+                break;
+            if (prevY != e.y) {
+                if (!IsPassable(x, prevY, need) || !IsPassable(x - stepX, prevY + stepY, need))
+                    break;
+                prevY = y;
+            }
+            if (x == e.x) {
+                x += stepX;
+                break;
+            }
+            x += stepX;
+            y = s.y + (x - s.x) * dy / dx;
+        }
+        x -= stepX;
+        y = s.y + (x - s.x) * dy / dx;
+        return VyLib::IntPos(x, y);
+    }
+    int32_t prevX = s.x;
+    int32_t y = s.y + stepY;
+    int32_t x = s.x + (y - s.y) * dx / dy;
+    for (;;) {
+        if (!IsPassable(x, y, need))
+            break;
+        if (prevX != e.x) {
+            if (!IsPassable(prevX, y, need) || !IsPassable(prevX + stepX, y - stepY, need))
+                break;
+            prevX = x;
+        }
+        if (y == e.y) {
+            y += stepY;
+            break;
+        }
+        y += stepY;
+        x = s.x + (y - s.y) * dx / dy;
+    }
+    y -= stepY;
+    x = s.x + (y - s.y) * dx / dy;
+    return VyLib::IntPos(x, y);
+}
+
+bool CZOLTWalkHelpMap::CanWalkStraight(const CWalkRole& role, const VyLib::IntPos& p) const
+{
+    const VyLib::IntPos s = PixelToCell(role.GetPosition());
+    const VyLib::IntPos e = PixelToCell(p);
+    if (!IsInside(s) || !IsInside(e))
+        return false;
+    return CanReachStraight(s, e, GetRequiredClearance(role));
+}
+
+VyLib::IntPos CZOLTWalkHelpMap::ReachablePointToward(const CWalkRole& role, const VyLib::IntPos& p) const
+{
+    const VyLib::IntPos s = PixelToCell(role.GetPosition());
+    if (!IsInside(s))
+        return kNoCell;
+    const VyLib::IntPos e = PixelToCell(p);
+    const VyLib::IntPos l = StraightLineEnd(s, e, GetRequiredClearance(role));
+    if (l == e)
+        return p;
+    if (l == kNoCell)
+        return kNoCell;
+    if (l == s)
+        return role.GetPosition();
+    return CellCentre(l);
+}
+
+VyLib::IntPos CZOLTWalkHelpMap::FindStandPosition(CWalkRole& role, const VyLib::IntPos& p, int radius, bool avoidOthers)
+{
+    const uint8_t need = GetRequiredClearance(role);
+    if (m_width <= 0 || m_height <= 0)
+        return kNoCell;
+    VyLib::IntPos c = PixelToCell(p);
+    c.x = std::min(std::max(c.x, 0), m_width - 1);
+    c.y = std::min(std::max(c.y, 0), m_height - 1);
+
+    std::vector<VyLib::IntRect> rects;
+    if (avoidOthers) {
+        const int distance = radius * m_map->GetWalkCellSize().x;
+        if (role.SceneObjKind() == CWalkRole::kRoleKind) {
+            if (role.TestStandSpace(p, distance))
+                for (const CWalkRole* other : role.GetOverlapList())
+                    if (other)
+                        rects.push_back(GetBlockingRect(role, *other));
+        } else if (m_objectQuery) {
+            std::vector<const CWalkRole*> found;
+            m_objectQuery->FindObjectsNear(role, p, distance, found);
+            for (const CWalkRole* other : found)
+                if (other)
+                    rects.push_back(GetBlockingRect(role, *other));
+        }
+        BlockAll(rects, true);
+    }
+
+    if (IsPassable(c, need)) {
+        BlockAll(rects, false);
+        return p;
+    }
+
+    bool haveResult = false;
+    VyLib::IntPos result;
+    VyLib::IntRect ring(c.x, c.y, c.x, c.y);
+    while (!haveResult) {
+        if (ring.right - ring.left >= radius)
+            break;
+        const VyLib::IntRect before = ring;
+        if (ring.left > 0) --ring.left;
+        if (ring.top > 0) --ring.top;
+        if (ring.right < m_width - 1) ++ring.right;
+        if (ring.bottom < m_height - 1) ++ring.bottom;
+        // On a grid no wider than the radius the ring stops growing at the
+        // edges before reaching the radius; once it covers the whole grid
+        // every cell has been tried.
+        if (ring == before)
+            break;
+        for (int32_t x = ring.left; x <= ring.right && !haveResult; ++x) {
+            if (IsPassable(x, ring.top, need)) {
+                result = VyLib::IntPos(x, ring.top);
+                haveResult = true;
+            } else if (IsPassable(x, ring.bottom, need)) {
+                result = VyLib::IntPos(x, ring.bottom);
+                haveResult = true;
+            }
+        }
+        for (int32_t y = ring.top + 1; y <= ring.bottom - 1 && !haveResult; ++y) {
+            if (IsPassable(ring.left, y, need)) {
+                result = VyLib::IntPos(ring.left, y);
+                haveResult = true;
+            } else if (IsPassable(ring.right, y, need)) {
+                result = VyLib::IntPos(ring.right, y);
+                haveResult = true;
+            }
+        }
+    }
+    BlockAll(rects, false);
+    return haveResult ? CellCentre(result) : kNoCell;
+}
+
+VyLib::IntRect CZOLTWalkHelpMap::GetBlockingRect(const CWalkRole& mover, const CWalkRole& other) const
+{
+    const VyLib::IntPos c = PixelToCell(other.GetPosition());
+    const VyLib::IntPos a = mover.GetWalkSize();
+    const VyLib::IntPos b = other.GetWalkSize();
+    const int32_t sx = a.x + b.x;
+    const int32_t sy = a.y + b.y;
+    return VyLib::IntRect(std::max(0, c.x - sx), std::max(0, c.y - sy), std::min(m_width - 1, c.x + sx),
+                          std::min(m_height - 1, c.y + sy));
+}
+
+bool CZOLTWalkHelpMap::RolesWithinReach(const CWalkRole& a, const CWalkRole& b, const VyLib::IntPos& p, int mx,
+                                        int my) const
+{
+    const VyLib::IntPos wa = a.GetWalkSize();
+    const VyLib::IntPos wb = b.GetWalkSize();
+    const VyLib::IntPos bp = b.GetPosition();
+    if (std::abs(m_map->PixelXToCell(p.x) - m_map->PixelXToCell(bp.x)) > wa.x + wb.x + mx)
+        return false;
+    return std::abs(m_map->PixelYToCell(p.y) - m_map->PixelYToCell(bp.y)) <= wa.y + wb.y + my;
+}
+
+VyLib::IntPos CZOLTWalkHelpMap::RadiusInCells(int radius) const
+{
+    if (radius < 1)
+        return VyLib::IntPos(0, 0);
+    const VyLib::IntPos cell = m_map->GetWalkCellSize();
+    const int32_t x = (radius - 1) / cell.x + 1;
+    const float y = std::ceil(static_cast<float>(radius) * m_map->GetScaleValue() / static_cast<float>(cell.y));
+    return VyLib::IntPos(x, static_cast<int32_t>(y));
+}
+
+bool CZOLTWalkHelpMap::CornerWorks(const VyLib::IntPos& from, const VyLib::IntPos& corner, const VyLib::IntPos& to,
+                                   uint8_t need) const
+{
+    return CanReachStraight(from, corner, need) && CanReachStraight(corner, to, need);
+}
+
+bool CZOLTWalkHelpMap::AnyContains(const std::vector<VyLib::IntRect>& rects, const VyLib::IntPos& c) const
+{
+    for (const VyLib::IntRect& r : rects)
+        if (r.Contains(c))
+            return true;
+    return false;
+}
+
+void CZOLTWalkHelpMap::BlockAll(const std::vector<VyLib::IntRect>& rects, bool block)
+{
+    for (const VyLib::IntRect& r : rects)
+        SetCellsBlocked(r, block);
+}
+
+// ---- path planning ------------------------------------------------------
+
+bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos& target, WaypointList& list,
+                                      const VyLib::IntRect& bounds, bool straightOnly)
+{
+    if (!role)
+        return false;
+    const VyLib::IntPos p = role->GetPosition();
+    if (p.x < 0 || p.x >= m_map->GetPixelWidth() || p.y < 0 || p.y >= m_map->GetPixelHeight())
+        return false;
+    const VyLib::IntPos t = PixelToCell(target);
+    if (!IsInside(t))
+        return false;
+    const uint8_t need = GetRequiredClearance(*role);
+    const VyLib::IntPos s = PixelToCell(p);
+    if (!IsPassable(s, need))
+        return false;
+
+    if (straightOnly) {
+        const VyLib::IntPos l = StraightLineEnd(s, t, need);
+        if (l == kNoCell || l == s)
+            return false;
+        list.push_back(l == t ? target : CellCentre(l));
+        return true;
+    }
+    if (!IsPassable(t, need)) {
+        // The role still walks toward the target as far as a straight line goes.
+        const VyLib::IntPos l = StraightLineEnd(s, t, need);
+        if (l == kNoCell || l == s)
+            return false;
+        list.push_back(CellCentre(l));
+        return false;
+    }
+    if (CanWalkStraight(*role, target)) {
+        list.push_back(target);
+        return true;
+    }
+
+    VyLib::IntRect area(0, 0, m_width - 1, m_height - 1);
+    if (bounds != kEmptyRect) {
+        const VyLib::IntRect cells(m_map->PixelXToCell(bounds.left), m_map->PixelYToCell(bounds.top),
+                                   m_map->PixelXToCell(bounds.right), m_map->PixelYToCell(bounds.bottom));
+        VyLib::IntRect both(std::max(area.left, cells.left), std::max(area.top, cells.top),
+                            std::min(area.right, cells.right), std::min(area.bottom, cells.bottom));
+        if (both.left >= both.right || both.top >= both.bottom)
+            return false;
+        area = both;
+    }
+    if (!area.Contains(t))
+        return false;
+
+    // The route over regions. A cell of no region (only a role that needs no
+    // clearance can stand there) has no centre to aim the estimate at; such
+    // a route is tried with straight lines and a corner alone.
+    const int startRegion = Cell(s.x, s.y).region;
+    const int goalRegion = Cell(t.x, t.y).region;
+    std::vector<AStarNode<int>> regionPath;
+    bool found = false;
+    if (startRegion != -1 && goalRegion != -1) {
+        const VyLib::IntPos goalCentre = GetRegionCentre(goalRegion);
+        found = m_regionSearch->Search(
+            startRegion, regionPath,
+            [&](int r) { return RegionDistance(GetRegionCentre(r), goalCentre); },
+            [&](int r, int j) { return GetPortalCost(r, j); },
+            [&](int r) { return r == goalRegion; },
+            [&](int r) { return GetPortalCount(r); },
+            [&](int r, int j) { return GetPortalNeighbour(r, j); },
+            [](int r) { return r != -1; },
+            kRegionCostLimit, kRegionIterationLimit);
+    }
+
+    std::vector<VyLib::IntPos> gates;
+    for (size_t i = 0; i + 1 < regionPath.size(); ++i) {
+        const WalkRegion& a = GetRegion(regionPath[i].node);
+        for (const RegionPortal& portal : a.portals)
+            if (portal.neighbour == regionPath[i + 1].node) {
+                gates.push_back(portal.cell);
+                break;
+            }
+    }
+
+    if (gates.empty()) {
+        const VyLib::IntPos l = StraightLineEnd(s, t, need);
+        if (l == kNoCell)
+            return false;
+        if (l == t) {
+            list.push_back(target);
+            return true;
+        }
+        if (l == s)
+            return false;
+        if (s.x != t.x && s.y != t.y) {
+            const VyLib::IntPos y(t.x, s.y);
+            const VyLib::IntPos z(s.x, t.y);
+            const bool yWorks = CornerWorks(s, y, t, need);
+            const bool zWorks = CornerWorks(s, z, t, need);
+            if (yWorks || zWorks) {
+                VyLib::IntPos corner = yWorks ? y : z;
+                if (yWorks && zWorks)
+                    corner = std::abs(s.y - t.y) < std::abs(s.x - t.x) ? z : y;
+                list.push_back(CellCentre(corner));
+                list.push_back(target);
+                return true;
+            }
+        }
+        list.push_back(CellCentre(l));
+        return false;
+    }
+
+    VyLib::IntPos cur = s;
+    size_t next = 0;
+    // Each pass either moves `next` forward or turns a corner that reaches
+    // gates[next] in the following pass, so 2 passes per gate always suffice.
+    size_t passes = 2 * gates.size() + 2;
+    while (cur != t && passes-- > 0) {
+        size_t best = gates.size();
+        for (size_t j = next; j < gates.size(); ++j)
+            if (CanReachStraight(cur, gates[j], need))
+                best = j;
+        if (best == gates.size()) {
+            const VyLib::IntPos n = gates[next];
+            const VyLib::IntPos y(n.x, cur.y);
+            const VyLib::IntPos z(cur.x, n.y);
+            const bool aligned = cur.x == n.x || cur.y == n.y;
+            const bool yWorks = !aligned && CornerWorks(cur, y, n, need);
+            const bool zWorks = !aligned && CornerWorks(cur, z, n, need);
+            if (!yWorks && !zWorks) {
+                const VyLib::IntPos l = StraightLineEnd(cur, n, need);
+                if (l != kNoCell && l != cur)
+                    list.push_back(CellCentre(l));
+                return false;
+            }
+            VyLib::IntPos corner = yWorks ? y : z;
+            if (yWorks && zWorks)
+                corner = std::abs(cur.y - n.y) < std::abs(cur.x - n.x) ? z : y;
+            list.push_back(CellCentre(corner));
+            cur = corner;
+            continue;
+        }
+        if (best == gates.size() - 1) {
+            if (CanReachStraight(cur, t, need)) {
+                list.push_back(target);
+            } else {
+                list.push_back(CellCentre(gates[best]));
+                if (CanReachStraight(gates[best], t, need))
+                    list.push_back(target);
+            }
+            return found;
+        }
+        list.push_back(CellCentre(gates[best]));
+        cur = gates[best];
+        next = best + 1;
+    }
+    return found;
+}
+
+WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, const VyLib::IntPos& step,
+                                                      WaypointList::iterator current,
+                                                      const std::vector<const CWalkRole*>& others, WaypointList& list)
+{
+    const WaypointList::iterator end = list.end();
+    if (!role || current == end)
+        return end;
+    std::vector<VyLib::IntRect> rects;
+    int largestSide = 0;
+    for (const CWalkRole* other : others) {
+        if (!other)
+            continue;
+        rects.push_back(GetBlockingRect(*role, *other));
+        largestSide = std::max(largestSide, rects.back().Height() + rects.back().Width());
+    }
+    const uint8_t need = GetRequiredClearance(*role);
+
+    WaypointList::iterator free = current;
+    while (free != end && AnyContains(rects, PixelToCell(*free)))
+        ++free;
+    VyLib::IntPos startPx = step;
+    VyLib::IntPos start = PixelToCell(step);
+
+    if (free == end) {
+        // Every remaining waypoint is covered: step aside toward the current one.
+        BlockAll(rects, true);
+        WaypointList::iterator result = end;
+        if (!AnyContains(rects, start)) {
+            result = list.insert(current, startPx);
+            const VyLib::IntPos l = StraightLineEnd(start, PixelToCell(*current), need);
+            if (l != kNoCell && l != start)
+                list.insert(current, CellCentre(l));
+            else if (role->GetPosition() == step)
+                result = end;
+        }
+        BlockAll(rects, false);
+        return result;
+    }
+
+    BlockAll(rects, true);
+    if (!IsPassable(start, need)) {
+        const VyLib::IntPos c = PixelToCell(role->GetPosition());
+        const VyLib::IntPos l = IsPassable(c, need) ? StraightLineEnd(c, start, need) : kNoCell;
+        if (l == kNoCell || l == c) {
+            BlockAll(rects, false);
+            return end;
+        }
+        start = l;
+        startPx = CellCentre(l);
+    }
+    const VyLib::IntPos goal = PixelToCell(*free);
+
+    // The detour is searched before the list changes, so that a failure
+    // leaves every waypoint (the caller's current one among them) in place.
+    std::vector<AStarNode<VyLib::IntPos>> path;
+    const bool straight = CanReachStraight(start, goal, need);
+    if (!straight) {
+        const int costLimit = OctileDistance(start, goal) + 40 * largestSide;
+        m_cellSearch->Search(
+            start, path,
+            [&](const VyLib::IntPos& c) { return 5 * OctileDistance(c, goal); },
+            [](const VyLib::IntPos&, int j) { return StepCost(2 * j); },
+            [&](const VyLib::IntPos& c) { return c == goal; },
+            [](const VyLib::IntPos&) { return 4; },
+            [](const VyLib::IntPos& c, int j) { return NeighbourCell(c, 2 * j); },
+            [&](const VyLib::IntPos& c) { return IsPassable(c, need); },
+            costLimit, kCellIterationLimit);
+        if (path.empty()) {
+            BlockAll(rects, false);
+            return end;
+        }
+    }
+
+    list.erase(current, free);
+    current = free;
+    const WaypointList::iterator result = list.insert(current, startPx);
+    if (straight) {
+        BlockAll(rects, false);
+        return result;
+    }
+
+    VyLib::IntPos pos = start;
+    size_t from = 0;
+    while (pos != goal && from < path.size()) {
+        size_t best = path.size();
+        for (size_t j = from; j < path.size(); ++j)
+            if (CanReachStraight(pos, path[j].node, need))
+                best = j;
+        if (best == path.size())
+            break;
+        if (best == path.size() - 1) {
+            if (!CanReachStraight(pos, goal, need))
+                list.insert(current, CellCentre(path[best].node));
+            break;
+        }
+        list.insert(current, CellCentre(path[best].node));
+        pos = path[best].node;
+        from = best + 1;
+    }
+
+    // Smoothing: from each waypoint jump to the farthest later one in a straight line.
+    for (WaypointList::iterator a = result; a != end;) {
+        WaypointList::iterator after = std::next(a);
+        if (after == end)
+            break;
+        WaypointList::iterator far = end;
+        const VyLib::IntPos ca = PixelToCell(*a);
+        for (WaypointList::iterator b = after; b != end; ++b)
+            if (CanReachStraight(ca, PixelToCell(*b), need))
+                far = b;
+        if (far == end)
+            break;
+        list.erase(after, far);
+        a = far;
+    }
+
+    BlockAll(rects, false);
+    return result;
+}

@@ -1,0 +1,171 @@
+// CZOLTWalkHelpMap: the navigation data of one map and every navigation
+// question about it.
+//
+// Built once over a map's walk grid: a clearance per cell (free room around
+// it, capped at 4; 0 means nobody may stand there), axis-aligned regions that
+// cover the walkable area (largest wholly walkable squares of a power-of-two
+// quadtree, clipped to the grid without its outer ring) and portals between
+// neighbouring regions. It owns two A* engines, one over regions for whole
+// routes and one over cells for short detours around other roles.
+//
+// Positions in and out are map pixels; cells are grid coordinates. A
+// returned pixel is either the caller's own point or the centre of a cell.
+// (-1, -1) and the all -1 rectangle mean none. Every search is bounded (see
+// FindRegionPath, FindCellPath and FindStandPosition). Failures are only
+// results; nothing is logged.
+//
+// The walk help keeps a pointer to its map and must not outlive it. Main
+// thread only; not reentrant while FindStandPosition or FindCellPath block
+// cells for the moment (they restore them before returning).
+#pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "engine/IntGeometry.h"
+#include "game/map/AStarSearch.h"
+#include "game/map/WalkRole.h"
+
+class CZOLTMap;
+
+// A role's route: waypoints in map pixels.
+using WaypointList = std::list<VyLib::IntPos>;
+
+// Cost of the octile metric in tenths of a cell (straight 10, diagonal 14 ~ 10 + 4).
+int OctileDistance(const VyLib::IntPos& a, const VyLib::IntPos& b);
+// Four times the octile metric: the region search's estimate.
+int RegionDistance(const VyLib::IntPos& a, const VyLib::IntPos& b);
+// Neighbour j = 0..7 of a cell: down, down-right, right, up-right, up, up-left, left, down-left.
+VyLib::IntPos NeighbourCell(const VyLib::IntPos& cell, int j);
+// 10 for the straight neighbours (even j), 14 for the diagonal ones.
+int StepCost(int j);
+
+struct WalkCell {
+    uint8_t clearance = 4;
+    uint8_t baseClearance = 4;
+    int32_t region = -1;
+};
+
+struct RegionPortal {
+    int neighbour = 0;
+    int cost = 99999;
+    VyLib::IntPos cell;   // just outside this region, inside the neighbour
+};
+
+struct WalkRegion {
+    VyLib::IntRect rect;   // in cells, edges included
+    int id = -1;
+    std::vector<RegionPortal> portals;
+};
+
+class CZOLTWalkHelpMap {
+public:
+    explicit CZOLTWalkHelpMap(CZOLTMap* map);
+    ~CZOLTWalkHelpMap();
+    CZOLTWalkHelpMap(const CZOLTWalkHelpMap&) = delete;
+    CZOLTWalkHelpMap& operator=(const CZOLTWalkHelpMap&) = delete;
+
+    // Where FindStandPosition looks for objects near a point when the
+    // placed object is not a role; none finds no objects.
+    void SetObjectQuery(CWalkObjectQuery* query) { m_objectQuery = query; }
+
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    CZOLTMap* GetMap() const { return m_map; }
+
+    // Cells.
+    bool IsInside(const VyLib::IntPos& c) const { return c.x >= 0 && c.x < m_width && c.y >= 0 && c.y < m_height; }
+    bool IsPassable(int32_t x, int32_t y, uint8_t required) const
+    {
+        return x >= 0 && x < m_width && y >= 0 && y < m_height && Cell(x, y).clearance >= required;
+    }
+    bool IsPassable(const VyLib::IntPos& c, uint8_t required) const { return IsPassable(c.x, c.y, required); }
+    uint8_t GetClearance(int32_t x, int32_t y) const { return Cell(x, y).clearance; }
+    int32_t GetCellRegion(int32_t x, int32_t y) const { return Cell(x, y).region; }
+    int CellKey(const VyLib::IntPos& c) const { return c.y * m_width + c.x; }
+    VyLib::IntPos PixelToCell(const VyLib::IntPos& p) const;
+    VyLib::IntPos CellCentre(const VyLib::IntPos& c) const;
+    void SetCellsBlocked(const VyLib::IntRect& cells, bool block);
+
+    // Roles.
+    uint8_t GetRequiredClearance(const CWalkRole& role) const;
+    bool CanStandAt(const CWalkRole& role, const VyLib::IntPos& p) const;
+    bool CanWalkStraight(const CWalkRole& role, const VyLib::IntPos& p) const;
+    VyLib::IntPos ReachablePointToward(const CWalkRole& role, const VyLib::IntPos& p) const;
+    // The nearest cell (within rings up to radius/2 cells away) where the role
+    // may stand; with avoidOthers the cells around other objects near the
+    // point count as taken. The point itself when it already qualifies.
+    VyLib::IntPos FindStandPosition(CWalkRole& role, const VyLib::IntPos& p, int radius, bool avoidOthers);
+    // The cells that `other` keeps `mover` out of (edges included).
+    VyLib::IntRect GetBlockingRect(const CWalkRole& mover, const CWalkRole& other) const;
+    bool RolesWithinReach(const CWalkRole& a, const CWalkRole& b, const VyLib::IntPos& p, int mx, int my) const;
+    VyLib::IntPos RadiusInCells(int radius) const;
+
+    // Straight lines over cells.
+    VyLib::IntPos StraightLineEnd(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const;
+    bool CanReachStraight(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const
+    {
+        return StraightLineEnd(s, e, need) == e;
+    }
+
+    // Regions and portals.
+    int GetRegionCount() const { return static_cast<int>(m_regions.size()); }
+    const WalkRegion& GetRegion(int id) const { return *m_regions[static_cast<size_t>(id)]; }
+    VyLib::IntPos GetRegionCentre(int id) const;
+    int GetPortalCount(int id) const { return static_cast<int>(m_regions[static_cast<size_t>(id)]->portals.size()); }
+    int GetPortalNeighbour(int id, int j) const { return m_regions[static_cast<size_t>(id)]->portals[static_cast<size_t>(j)].neighbour; }
+    int GetPortalCost(int id, int j) const { return m_regions[static_cast<size_t>(id)]->portals[static_cast<size_t>(j)].cost; }
+
+    // Path planning. FindRegionPath appends the route to `target` to the
+    // list; true when the target is reached. FindCellPath repairs the route
+    // at `current` around the objects in `others` (the step point `step` is
+    // taken); it returns the new current waypoint, or the list's end when no
+    // detour was found, in which case the list is left as it was (so the
+    // caller's current waypoint stays valid).
+    bool FindRegionPath(const CWalkRole* role, const VyLib::IntPos& target, WaypointList& list,
+                        const VyLib::IntRect& bounds, bool straightOnly);
+    WaypointList::iterator FindCellPath(const CWalkRole* role, const VyLib::IntPos& step,
+                                        WaypointList::iterator current, const std::vector<const CWalkRole*>& others,
+                                        WaypointList& list);
+
+    // Limits of the searches.
+    static constexpr int kRegionCostLimit = 10000;
+    static constexpr unsigned kRegionIterationLimit = 4000;
+    static constexpr unsigned kCellIterationLimit = 1200;
+    static constexpr uint8_t kMaxClearance = 4;
+
+private:
+    struct QuadNode;
+    struct CellKeyFn {
+        int width;
+        int operator()(const VyLib::IntPos& c) const { return c.y * width + c.x; }
+    };
+    struct RegionKeyFn {
+        int operator()(int id) const { return id; }
+    };
+
+    WalkCell& Cell(int32_t x, int32_t y) { return m_cells[static_cast<size_t>(y) * m_width + x]; }
+    const WalkCell& Cell(int32_t x, int32_t y) const { return m_cells[static_cast<size_t>(y) * m_width + x]; }
+
+    void ComputeClearance();
+    void SpreadClearance(int32_t bx, int32_t by);
+    void BuildRegions();
+    VyLib::IntRect MergeRegionRect(const QuadNode& node);
+    void AddRegion(const VyLib::IntRect& rect);
+    void BuildPortals(WalkRegion& region);
+    void ScanForPortals(const VyLib::IntPos& from, const VyLib::IntPos& step, int length, std::vector<VyLib::IntPos>& out) const;
+    bool CornerWorks(const VyLib::IntPos& from, const VyLib::IntPos& corner, const VyLib::IntPos& to, uint8_t need) const;
+    bool AnyContains(const std::vector<VyLib::IntRect>& rects, const VyLib::IntPos& c) const;
+    void BlockAll(const std::vector<VyLib::IntRect>& rects, bool block);
+
+    std::unique_ptr<CAStarSearch<VyLib::IntPos, CellKeyFn>> m_cellSearch;
+    std::unique_ptr<CAStarSearch<int, RegionKeyFn>> m_regionSearch;
+    CZOLTMap* m_map;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    std::vector<WalkCell> m_cells;
+    std::unique_ptr<QuadNode> m_quadRoot;
+    std::vector<std::unique_ptr<WalkRegion>> m_regions;
+    CWalkObjectQuery* m_objectQuery = nullptr;
+};

@@ -1,0 +1,160 @@
+#include "game/map/AStarSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A small weighted graph of int nodes given as adjacency lists.
+struct Edge {
+    int to;
+    int cost;
+};
+
+class AStarSearchTest : public ::testing::Test {
+protected:
+    using Engine = CAStarSearch<int>;
+
+    bool Run(int start, int goal, std::vector<AStarNode<int>>& out, int costLimit = 1000000,
+             unsigned iterationLimit = 1000, std::vector<int> invalid = {})
+    {
+        return engine.Search(
+            start, out, [&](int n) { return estimate[static_cast<size_t>(n)]; },
+            [&](int n, int j) { return edges[static_cast<size_t>(n)][static_cast<size_t>(j)].cost; },
+            [&](int n) { return n == goal; },
+            [&](int n) { return static_cast<int>(edges[static_cast<size_t>(n)].size()); },
+            [&](int n, int j) { return edges[static_cast<size_t>(n)][static_cast<size_t>(j)].to; },
+            [&](int n) {
+                for (int i : invalid)
+                    if (i == n)
+                        return false;
+                return true;
+            },
+            costLimit, iterationLimit);
+    }
+
+    static std::vector<int> Nodes(const std::vector<AStarNode<int>>& out)
+    {
+        std::vector<int> nodes;
+        for (const auto& r : out)
+            nodes.push_back(r.node);
+        return nodes;
+    }
+
+    //   0 -1- 1 -1- 2 -1- 3
+    //   |                 |
+    //   +-------5---------+   and 4 hangs off 1 (cost 1); 5 is a key beyond the range.
+    std::vector<std::vector<Edge>> edges = {
+        {{1, 1}, {3, 5}, {5, 1}},
+        {{0, 1}, {2, 1}, {4, 1}},
+        {{1, 1}, {3, 1}},
+        {{2, 1}, {0, 5}},
+        {{1, 1}},
+    };
+    std::vector<int> estimate = {0, 0, 0, 0, 0};
+    Engine engine{0, 5, [](int n) { return n; }};
+};
+
+TEST_F(AStarSearchTest, FindsTheCheapestPathWithAnExactEstimate)
+{
+    std::vector<AStarNode<int>> out;
+    EXPECT_TRUE(Run(0, 3, out));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), Nodes(out));
+    EXPECT_EQ(3, out.back().g);
+}
+
+TEST_F(AStarSearchTest, StartThatIsTheGoalGivesTheStartAlone)
+{
+    std::vector<AStarNode<int>> out;
+    EXPECT_TRUE(Run(2, 2, out));
+    EXPECT_EQ((std::vector<int>{2}), Nodes(out));
+}
+
+TEST_F(AStarSearchTest, InvalidStartGivesNothing)
+{
+    std::vector<AStarNode<int>> out{AStarNode<int>()};
+    EXPECT_FALSE(Run(0, 3, out, 1000, 1000, {0}));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(AStarSearchTest, IterationLimitZeroStopsAfterTheStart)
+{
+    std::vector<AStarNode<int>> out;
+    EXPECT_FALSE(Run(0, 3, out, 1000, 0));
+    EXPECT_TRUE(out.empty()) << "only the start was visited";
+    EXPECT_EQ(1u, engine.GetIterations());
+}
+
+TEST_F(AStarSearchTest, NodesBeyondTheCostLimitAreClosedButNotExpanded)
+{
+    std::vector<AStarNode<int>> out;
+    // 2 is reached at cost 2 > 1 and never expanded, 3 only through 0's costly edge.
+    EXPECT_TRUE(Run(0, 3, out, 1));
+    EXPECT_EQ((std::vector<int>{0, 3}), Nodes(out));
+}
+
+TEST_F(AStarSearchTest, MissedGoalGivesPathToVisitedNodeWithSmallestEstimateLowestKeyFirst)
+{
+    estimate = {9, 4, 2, 7, 2};
+    std::vector<AStarNode<int>> out;
+    // 3 is invalid, so the goal cannot be reached; 2 and 4 share the smallest estimate.
+    EXPECT_FALSE(Run(0, 3, out, 1000, 1000, {3}));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), Nodes(out));
+}
+
+TEST_F(AStarSearchTest, CheaperWayToAClosedNodeDoesNotReopenIt)
+{
+    // The estimate makes 3 close first at cost 5 by the direct edge; the way
+    // round through 1 and 2 (cost 3) comes later and is ignored.
+    edges = {{{1, 1}, {3, 5}}, {{2, 1}}, {{3, 1}}, {{4, 10}}, {}};
+    estimate = {0, 5, 5, 0, 100};
+    std::vector<AStarNode<int>> out;
+    EXPECT_TRUE(Run(0, 4, out));
+    EXPECT_EQ((std::vector<int>{0, 3, 4}), Nodes(out));
+    EXPECT_EQ(15, out.back().g);
+}
+
+TEST_F(AStarSearchTest, CheaperWayToAnOpenNodeReplacesItsParent)
+{
+    // 0 reaches 2 first through a costly direct edge, then 1 offers a cheaper one.
+    edges[0].push_back({2, 10});
+    estimate = {0, 0, 0, 0, 0};
+    std::vector<AStarNode<int>> out;
+    EXPECT_TRUE(Run(0, 2, out));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), Nodes(out));
+    EXPECT_EQ(2, out.back().g);
+}
+
+TEST_F(AStarSearchTest, InvalidNeighbourCanBeReachedLaterWhenItBecomesValid)
+{
+    int calls = 0;
+    std::vector<AStarNode<int>> out;
+    const bool found = engine.Search(
+        0, out, [](int) { return 0; }, [](int, int) { return 1; }, [](int n) { return n == 2; },
+        [&](int n) { return static_cast<int>(edges[static_cast<size_t>(n)].size()); },
+        [&](int n, int j) { return edges[static_cast<size_t>(n)][static_cast<size_t>(j)].to; },
+        [&](int n) { return n != 2 || ++calls > 1; }, 1000, 1000);
+    EXPECT_TRUE(found);
+    EXPECT_EQ((std::vector<int>{0, 3, 2}), Nodes(out)) << "refused from 1, accepted from 3";
+}
+
+TEST_F(AStarSearchTest, SuccessiveSearchesDoNotSeeEachOthersRecords)
+{
+    std::vector<AStarNode<int>> out;
+    EXPECT_TRUE(Run(0, 4, out));
+    EXPECT_EQ((std::vector<int>{0, 1, 4}), Nodes(out));
+    EXPECT_TRUE(Run(4, 3, out));
+    EXPECT_EQ((std::vector<int>{4, 1, 2, 3}), Nodes(out));
+    EXPECT_EQ(3, out.back().g);
+}
+
+TEST_F(AStarSearchTest, KeysOutsideTheRangeAreIgnored)
+{
+    std::vector<AStarNode<int>> out;
+    EXPECT_FALSE(Run(0, 5, out, 1000, 1000));
+    for (const auto& r : out)
+        EXPECT_NE(5, r.node);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// Route planning (FindRegionPath) and local detours (FindCellPath) of CZOLTWalkHelpMap.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <vector>
+
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "tests/game/map/MapTestSupport.h"
+
+namespace {
+
+using MapTest::Centre;
+using MapTest::MapFromArt;
+using MapTest::OpenArt;
+using MapTest::TestRole;
+using VyLib::IntPos;
+using VyLib::IntRect;
+
+const IntRect kNoBounds(-1, -1, -1, -1);
+
+const std::vector<std::string> kWallArt = {
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "........#.......",
+    "........#.......",
+    "........#.......",
+    "................",
+    "................",
+};
+
+std::vector<IntPos> Points(const WaypointList& list)
+{
+    return std::vector<IntPos>(list.begin(), list.end());
+}
+
+class RegionPathTest : public ::testing::Test {
+protected:
+    bool Plan(IntPos from, IntPos to, bool straightOnly = false, IntRect bounds = kNoBounds)
+    {
+        role.SetPosition(from);
+        list.clear();
+        return help.FindRegionPath(&role, to, list, bounds, straightOnly);
+    }
+
+    std::unique_ptr<CZOLTMap> map = MapFromArt(kWallArt);
+    CZOLTWalkHelpMap help{map.get()};
+    TestRole role;
+    WaypointList list;
+};
+
+TEST_F(RegionPathTest, TargetInStraightLineIsTheOnlyWaypoint)
+{
+    EXPECT_TRUE(Plan(IntPos(33, 64), IntPos(61, 37)));
+    EXPECT_EQ((std::vector<IntPos>{IntPos(61, 37)}), Points(list));
+    EXPECT_TRUE(Plan(IntPos(33, 64), IntPos(33, 64))) << "start equals goal";
+    EXPECT_EQ((std::vector<IntPos>{IntPos(33, 64)}), Points(list));
+}
+
+TEST_F(RegionPathTest, BlockedTargetGivesLastCellTowardItAndFalse)
+{
+    EXPECT_FALSE(Plan(Centre(3, 6), Centre(8, 6)));
+    EXPECT_EQ((std::vector<IntPos>{Centre(7, 6)}), Points(list));
+    EXPECT_FALSE(Plan(Centre(7, 6), Centre(8, 6)));
+    EXPECT_TRUE(list.empty()) << "not a single straight step";
+}
+
+TEST_F(RegionPathTest, StraightOnlyStopsAtTheWall)
+{
+    EXPECT_TRUE(Plan(Centre(3, 6), Centre(13, 6), true));
+    EXPECT_EQ((std::vector<IntPos>{Centre(7, 6)}), Points(list));
+}
+
+TEST_F(RegionPathTest, RoleWithoutAFreeCellUnderItGetsNothing)
+{
+    EXPECT_FALSE(Plan(Centre(9, 5), Centre(3, 3)));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(Plan(IntPos(-5, 30), Centre(3, 3))) << "outside the picture";
+    EXPECT_FALSE(Plan(Centre(3, 3), IntPos(500, 30))) << "target outside the grid";
+    EXPECT_FALSE(help.FindRegionPath(nullptr, Centre(3, 3), list, kNoBounds, false));
+}
+
+TEST_F(RegionPathTest, RouteThroughSeveralRegionsKeepsOnlyTheGatesItNeeds)
+{
+    // Left room -> region above the wall -> right regions: the line from the
+    // start reaches the portal at (8, 2), and from there the target.
+    EXPECT_TRUE(Plan(Centre(3, 6), Centre(13, 6)));
+    EXPECT_EQ((std::vector<IntPos>{Centre(8, 2), Centre(13, 6)}), Points(list));
+}
+
+TEST_F(RegionPathTest, BoundsMustHoldTheTarget)
+{
+    EXPECT_FALSE(Plan(Centre(3, 6), Centre(13, 6), false, IntRect(0, 0, 100, 100)));
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(Plan(Centre(3, 6), Centre(13, 6), false, IntRect(200, 0, 300, 100))) << "no overlap";
+    EXPECT_TRUE(Plan(Centre(3, 6), Centre(13, 6), false, IntRect(0, 0, 160, 100)));
+}
+
+TEST(RegionPathRouteTest, EveryLegOfARouteThroughRoomsIsAStraightWalk)
+{
+    // Rooms joined by doors; walls are two cells thick so the doors stay open.
+    auto map = MapFromArt({
+        "................................",
+        "................................",
+        "..........##....................",
+        "..........##......##############",
+        "..........##......##............",
+        "..........##......##............",
+        "..........##....................",
+        "..........##....................",
+        "######....####..##..............",
+        "######....####..##..............",
+        "..........##......##............",
+        "..........##......##....##......",
+        "........................##......",
+        "........................##......",
+        "..........##......##............",
+        "................................",
+    });
+    CZOLTWalkHelpMap help(map.get());
+    TestRole role(Centre(3, 12));
+    WaypointList list;
+    const IntPos target = Centre(28, 6);
+    ASSERT_TRUE(help.FindRegionPath(&role, target, list, kNoBounds, false));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(target, list.back());
+    IntPos from = help.PixelToCell(role.GetPosition());
+    for (const IntPos& p : list) {
+        const IntPos to = help.PixelToCell(p);
+        EXPECT_TRUE(help.CanReachStraight(from, to, 1)) << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+        from = to;
+    }
+}
+
+class CellPathTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CZOLTMap> map = MapFromArt(OpenArt(20, 12));
+    CZOLTWalkHelpMap help{map.get()};
+    TestRole role{Centre(7, 6), 0};
+};
+
+TEST_F(CellPathTest, CoveredWaypointsAreReplacedByADetourFromTheStepPoint)
+{
+    TestRole other(Centre(10, 6), 1);
+    WaypointList list = {Centre(9, 6), Centre(10, 6), Centre(11, 6), Centre(15, 6), Centre(16, 6), Centre(17, 6)};
+    const auto result = help.FindCellPath(&role, Centre(8, 6), list.begin(), {&other}, list);
+    ASSERT_NE(list.end(), result);
+    EXPECT_EQ(list.begin(), result);
+    EXPECT_EQ(Centre(8, 6), *result) << "the step point comes first";
+    EXPECT_EQ(Centre(17, 6), list.back());
+
+    const IntRect blocked = help.GetBlockingRect(role, other);
+    EXPECT_EQ(IntRect(9, 5, 11, 7), blocked);
+    EXPECT_EQ(4, help.GetClearance(10, 6)) << "restored";
+    help.SetCellsBlocked(blocked, true);
+    IntPos from = help.PixelToCell(*result);
+    for (auto it = std::next(result); it != list.end(); ++it) {
+        const IntPos to = help.PixelToCell(*it);
+        EXPECT_FALSE(blocked.Contains(to));
+        EXPECT_TRUE(help.CanReachStraight(from, to, 1)) << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+        from = to;
+    }
+    help.SetCellsBlocked(blocked, false);
+    EXPECT_LE(list.size(), 4u) << "the detour and the collinear waypoints are smoothed";
+}
+
+TEST_F(CellPathTest, StraightWayToTheNextFreeWaypointNeedsNoDetour)
+{
+    TestRole other(Centre(10, 3), 0);
+    WaypointList list = {Centre(10, 3), Centre(12, 8)};
+    const auto result = help.FindCellPath(&role, Centre(8, 6), list.begin(), {&other}, list);
+    ASSERT_NE(list.end(), result);
+    EXPECT_EQ((std::vector<IntPos>{Centre(8, 6), Centre(12, 8)}), Points(list));
+}
+
+TEST_F(CellPathTest, NoDetourLeavesTheListAndTheCurrentWaypointAlone)
+{
+    // The step cell is walled in on all four sides by other roles.
+    TestRole right(Centre(8, 6), 1), left(Centre(4, 6), 1), up(Centre(6, 4), 1), down(Centre(6, 8), 1);
+    role.SetPosition(Centre(5, 6));
+    WaypointList list = {Centre(8, 6), Centre(15, 6)};
+    const auto current = list.begin();
+    const auto result = help.FindCellPath(&role, Centre(6, 6), current, {&right, &left, &up, &down}, list);
+    EXPECT_EQ(list.end(), result);
+    EXPECT_EQ((std::vector<IntPos>{Centre(8, 6), Centre(15, 6)}), Points(list));
+    EXPECT_EQ(Centre(8, 6), *current) << "the caller's waypoint is still in the list";
+    EXPECT_EQ(4, help.GetClearance(6, 4)) << "restored";
+}
+
+TEST_F(CellPathTest, EveryWaypointCoveredStepsAsideTowardTheCurrentOne)
+{
+    TestRole other(Centre(12, 6), 1);
+    WaypointList list = {Centre(12, 6)};
+    const auto result = help.FindCellPath(&role, Centre(8, 6), list.begin(), {&other}, list);
+    ASSERT_NE(list.end(), result);
+    EXPECT_EQ((std::vector<IntPos>{Centre(8, 6), Centre(10, 6), Centre(12, 6)}), Points(list));
+}
+
+TEST_F(CellPathTest, NothingToDoWithoutRoleOrWaypoint)
+{
+    WaypointList list;
+    EXPECT_EQ(list.end(), help.FindCellPath(&role, Centre(8, 6), list.end(), {}, list));
+    list = {Centre(9, 6)};
+    EXPECT_EQ(list.end(), help.FindCellPath(nullptr, Centre(8, 6), list.begin(), {}, list));
+    EXPECT_EQ(1u, list.size());
+}
+
+} // namespace

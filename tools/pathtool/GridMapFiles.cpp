@@ -1,0 +1,208 @@
+#include "tools/pathtool/GridMapFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+namespace {
+
+constexpr int kCell = 10;
+
+bool ReadHeaderValue(std::istringstream& in, const char* key, int& value)
+{
+    std::string word;
+    return static_cast<bool>(in >> word >> value) && word == key;
+}
+
+void FillRect(CWalkGrid& grid, int x0, int y0, int x1, int y1, uint8_t value)
+{
+    for (int y = std::max(0, y0); y < std::min(grid.GetHeight(), y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(grid.GetWidth(), x1); ++x)
+            grid.SetCell(x, y, value);
+}
+
+} // namespace
+
+std::unique_ptr<CWalkGrid> ParseOctileMap(const std::string& source, const std::string& text, std::string& error)
+{
+    std::istringstream in(text);
+    std::string word, type;
+    int height = 0, width = 0;
+    if (!(in >> word >> type) || word != "type" || type != "octile") {
+        error = source + ", row 1: expected \"type octile\"";
+        return nullptr;
+    }
+    if (!ReadHeaderValue(in, "height", height) || !ReadHeaderValue(in, "width", width) || !(in >> word) ||
+        word != "map") {
+        error = source + ", rows 2-4: expected \"height <h>\", \"width <w>\" and \"map\"";
+        return nullptr;
+    }
+    if (height <= 0 || width <= 0 || static_cast<int64_t>(height) * width > (1 << 26)) {
+        error = source + ": grid of " + std::to_string(width) + " x " + std::to_string(height) + " cells refused";
+        return nullptr;
+    }
+    auto grid = std::make_unique<CWalkGrid>(width * kCell, height * kCell, kCell, kCell);
+    std::string line;
+    std::getline(in, line);   // the rest of the "map" line
+    for (int y = 0; y < height; ++y) {
+        const int row = 5 + y;
+        if (!std::getline(in, line)) {
+            error = source + ", row " + std::to_string(row) + ": missing; " + std::to_string(height) + " rows announced";
+            return nullptr;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (static_cast<int>(line.size()) != width) {
+            error = source + ", row " + std::to_string(row) + ": " + std::to_string(line.size()) +
+                    " cells, width says " + std::to_string(width);
+            return nullptr;
+        }
+        for (int x = 0; x < width; ++x) {
+            const char c = line[static_cast<size_t>(x)];
+            if (c == '.' || c == 'G' || c == 'S')
+                grid->SetCell(x, y, 1);
+            else if (c == '@' || c == 'O' || c == 'T' || c == 'W')
+                grid->SetCell(x, y, 0);
+            else {
+                error = source + ", row " + std::to_string(row) + ", column " + std::to_string(x + 1) +
+                        ": unknown cell '" + std::string(1, c) + "'";
+                return nullptr;
+            }
+        }
+    }
+    return grid;
+}
+
+const char* SyntheticGridName(SyntheticGrid kind)
+{
+    switch (kind) {
+    case SyntheticGrid::OpenField: return "open";
+    case SyntheticGrid::Rooms: return "rooms";
+    case SyntheticGrid::Maze: return "maze";
+    }
+    return "?";
+}
+
+std::unique_ptr<CWalkGrid> MakeSyntheticGrid(SyntheticGrid kind, int32_t size, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto grid = std::make_unique<CWalkGrid>(size * kCell, size * kCell, kCell, kCell);
+    switch (kind) {
+    case SyntheticGrid::OpenField: {
+        // Scattered rocks and trees covering about 8 % of the field.
+        const int count = size * size / 150;
+        for (int i = 0; i < count; ++i) {
+            const int s = pick(2, 5);
+            const int x = pick(0, size - s), y = pick(0, size - s);
+            FillRect(*grid, x, y, x + s, y + s, 0);
+        }
+        break;
+    }
+    case SyntheticGrid::Rooms: {
+        // Rooms of 32 cells behind walls 2 thick, each wall with a door 6 wide.
+        const int pitch = 32;
+        for (int w = 0; w < size; w += pitch) {
+            FillRect(*grid, w, 0, w + 2, size, 0);
+            FillRect(*grid, 0, w, size, w + 2, 0);
+        }
+        for (int ry = 0; ry < size; ry += pitch)
+            for (int rx = 0; rx < size; rx += pitch) {
+                const int dx = (rx + pick(4, pitch - 10)) & ~1;
+                const int dy = (ry + pick(4, pitch - 10)) & ~1;
+                if (ry > 0)
+                    FillRect(*grid, dx, ry, dx + 6, ry + 2, 1);
+                if (rx > 0)
+                    FillRect(*grid, rx, dy, rx + 2, dy + 6, 1);
+            }
+        break;
+    }
+    case SyntheticGrid::Maze: {
+        // A perfect maze on a lattice of 8-cell steps: corridors 6 wide, walls 2.
+        const int pitch = 8;
+        const int n = size / pitch;
+        FillRect(*grid, 0, 0, size, size, 0);
+        std::vector<char> seen(static_cast<size_t>(n) * n, 0);
+        std::vector<std::pair<int, int>> stack{{0, 0}};
+        seen[0] = 1;
+        auto open = [&](int cx, int cy) { FillRect(*grid, cx * pitch + 2, cy * pitch + 2, cx * pitch + pitch, cy * pitch + pitch, 1); };
+        open(0, 0);
+        while (!stack.empty()) {
+            const auto [cx, cy] = stack.back();
+            const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            int order[4] = {0, 1, 2, 3};
+            std::shuffle(order, order + 4, rng);
+            bool moved = false;
+            for (int k : order) {
+                const int nx = cx + dirs[k][0], ny = cy + dirs[k][1];
+                if (nx < 0 || ny < 0 || nx >= n || ny >= n || seen[static_cast<size_t>(ny) * n + nx])
+                    continue;
+                seen[static_cast<size_t>(ny) * n + nx] = 1;
+                open(nx, ny);
+                // Knock out the wall between the two lattice cells.
+                FillRect(*grid, std::min(cx, nx) * pitch + 2, std::min(cy, ny) * pitch + 2,
+                         std::max(cx, nx) * pitch + pitch, std::max(cy, ny) * pitch + pitch, 1);
+                stack.emplace_back(nx, ny);
+                moved = true;
+                break;
+            }
+            if (!moved)
+                stack.pop_back();
+        }
+        break;
+    }
+    }
+    return grid;
+}
+
+std::unique_ptr<CZOLTMap> MapOverGrid(std::unique_ptr<CWalkGrid> grid)
+{
+    auto map = std::make_unique<CZOLTMap>();
+    map->SetPictureSize(grid->GetWidth() * grid->GetCellSize().x, grid->GetHeight() * grid->GetCellSize().y);
+    map->SetWalkGrid(std::move(grid));
+    return map;
+}
+
+COctileReference::COctileReference(const CZOLTWalkHelpMap& help)
+    : m_help(help), m_search(0, help.GetWidth() * help.GetHeight(), KeyFn{help.GetWidth()})
+{
+}
+
+double COctileReference::ShortestLength(const VyLib::IntPos& from, const VyLib::IntPos& to)
+{
+    // Costs in thousandths of a cell, so that the diagonal is close to sqrt 2.
+    auto free = [this](const VyLib::IntPos& c) { return m_help.IsPassable(c, 1); };
+    auto octile = [&to](const VyLib::IntPos& c) {
+        const int dx = std::abs(c.x - to.x), dy = std::abs(c.y - to.y);
+        return 1000 * std::max(dx, dy) + 414 * std::min(dx, dy);
+    };
+    const bool found = m_search.Search(
+        from, m_path, octile,
+        [](const VyLib::IntPos&, int j) { return (j & 1) ? 1414 : 1000; },
+        [&to](const VyLib::IntPos& c) { return c == to; },
+        [](const VyLib::IntPos&) { return 8; },
+        [&](const VyLib::IntPos& c, int j) {
+            const VyLib::IntPos n = NeighbourCell(c, j);
+            // A diagonal that would cut a corner leads nowhere.
+            if ((j & 1) && (!free(VyLib::IntPos(n.x, c.y)) || !free(VyLib::IntPos(c.x, n.y))))
+                return VyLib::IntPos(-1, -1);
+            return n;
+        },
+        free, std::numeric_limits<int>::max() / 2, static_cast<unsigned>(m_search.GetHi()) + 1);
+    if (!found)
+        return -1.0;
+    return m_path.back().g / 1000.0;
+}
+
+double RouteLength(const CZOLTWalkHelpMap& help, const VyLib::IntPos& from, const WaypointList& route)
+{
+    double length = 0.0;
+    VyLib::IntPos at = from;
+    for (const VyLib::IntPos& p : route) {
+        const VyLib::IntPos c = help.PixelToCell(p);
+        length += std::hypot(static_cast<double>(c.x - at.x), static_cast<double>(c.y - at.y));
+        at = c;
+    }
+    return length;
+}

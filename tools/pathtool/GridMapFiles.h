@@ -1,0 +1,51 @@
+// Walk grids for the path tool and the benchmarks: reading the common text
+// format of grid path-finding benchmarks, making synthetic grids, and the
+// shortest octile path length that other planners are measured against.
+//
+// Benchmark format: "type octile", "height <h>", "width <w>", "map", then h
+// rows of w cells: '.', 'G' and 'S' are free; '@', 'O', 'T' and 'W' are
+// blocked. Anything else is an error that names the file, row and column.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/map/WalkGrid.h"
+#include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+
+// Cells of 10 x 10 pixels; null with `error` set when the text is malformed.
+std::unique_ptr<CWalkGrid> ParseOctileMap(const std::string& source, const std::string& text, std::string& error);
+
+enum class SyntheticGrid { OpenField, Rooms, Maze };
+const char* SyntheticGridName(SyntheticGrid kind);
+// Deterministic for a given seed; cells of 10 x 10 pixels.
+std::unique_ptr<CWalkGrid> MakeSyntheticGrid(SyntheticGrid kind, int32_t size, uint32_t seed);
+
+// A map whose picture covers the grid exactly.
+std::unique_ptr<CZOLTMap> MapOverGrid(std::unique_ptr<CWalkGrid> grid);
+
+// Shortest 8-connected paths over the cells of a walk help where a role of
+// walk size 0 may stand (clearance >= 1); diagonal steps only where both
+// side cells are free too. Runs our A* engine with an exact estimate and no
+// limits beyond the grid's size.
+class COctileReference {
+public:
+    explicit COctileReference(const CZOLTWalkHelpMap& help);
+    // Length in cells (straight 1, diagonal sqrt 2); -1 when unreachable.
+    double ShortestLength(const VyLib::IntPos& from, const VyLib::IntPos& to);
+
+private:
+    struct KeyFn {
+        int width;
+        int operator()(const VyLib::IntPos& c) const { return c.y * width + c.x; }
+    };
+    const CZOLTWalkHelpMap& m_help;
+    CAStarSearch<VyLib::IntPos, KeyFn> m_search;
+    std::vector<AStarNode<VyLib::IntPos>> m_path;
+};
+
+// Length in cells of a route: straight lines from the start cell through the
+// waypoint cells.
+double RouteLength(const CZOLTWalkHelpMap& help, const VyLib::IntPos& from, const WaypointList& route);
