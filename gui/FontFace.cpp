@@ -9,6 +9,7 @@
 
 #include "engine/CodePage.h"
 #include "engine/Display.h"
+#include "engine/GraphicsManager.h"
 #include "engine/LogSystem.h"
 #include "engine/PackFileSystem.h"
 #include "platform/Path.h"
@@ -212,10 +213,16 @@ bool CFontFace::LoadGlyph(char16_t code)
 VyLib::CSurface* CFontFace::PageSurface(VyLib::CDisplay* display, Page& page)
 {
     if (!page.surface) {
-        VyLib::CSurface* made = nullptr;
-        if (!display->CreateSurface(made, kPageSize, kPageSize, page.name.c_str(), VyLib::kSurfaceA8R8G8B8) || !made)
-            return nullptr;
-        page.surface.reset(made);
+        // Through the facade's surface cache when it draws on this display.
+        CGraphicsManager* graphics = GetGraphicsManager();
+        if (graphics && graphics->GetDisplay() == display) {
+            page.surface = graphics->CreateSurface(page.name, kPageSize, kPageSize, VyLib::kSurfaceA8R8G8B8);
+        } else {
+            VyLib::CSurface* made = nullptr;
+            if (display->CreateSurface(made, kPageSize, kPageSize, page.name.c_str(), VyLib::kSurfaceA8R8G8B8))
+                page.surface.reset(made);
+        }
+        if (!page.surface) return nullptr;
         page.dirty = true;
     }
     if (page.dirty) {

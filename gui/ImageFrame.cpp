@@ -2,15 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/GraphicsManager.h"
 #include "engine/LogSystem.h"
-
-namespace {
-
-CImageFrame::ImageAccess g_access;
-
-} // namespace
-
-void CImageFrame::SetImageAccess(const ImageAccess& access) { g_access = access; }
 
 int32_t CImageFrame::PieceCountOf(uint32_t kind)
 {
@@ -23,13 +16,14 @@ int32_t CImageFrame::PieceCountOf(uint32_t kind)
 
 CImageFrame::CImageFrame(const std::string& prefix, uint32_t kind) : m_kind(kind), m_pieceCount(PieceCountOf(kind))
 {
+    CGraphicsManager* graphics = GetGraphicsManager();
     for (int32_t i = 0; i < m_pieceCount; ++i) {
-        m_names[i] = prefix + std::to_string(i);
-        m_present[i] = g_access.find && g_access.find(m_names[i], m_sizes[i]);
-        if (!m_present[i]) {
-            m_sizes[i] = VyLib::IntPos();
-            LogLine("Image frame piece %s is missing", m_names[i].c_str());
-        }
+        const std::string name = prefix + std::to_string(i);
+        m_pieces[i] = graphics ? graphics->FindImage(name) : nullptr;
+        if (m_pieces[i])
+            m_sizes[i] = VyLib::IntPos(m_pieces[i]->GetWidth(), m_pieces[i]->GetHeight());
+        else
+            LogLine("Image frame piece %s is missing", name.c_str());
     }
 }
 
@@ -98,10 +92,17 @@ void CImageFrame::LayoutPieces(uint32_t kind, const VyLib::IntPos* sizes, const 
 
 void CImageFrame::Draw(const VyLib::IntRect& dest, uint32_t colour, int32_t position, int32_t markerPiece) const
 {
-    if (!g_access.draw) return;
-    std::vector<FramePiece> pieces;
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return;
+    // Reused between draws: a frame is drawn every frame.
+    static std::vector<FramePiece> pieces;
     LayoutPieces(m_kind, m_sizes, dest, position, markerPiece, pieces);
-    for (const FramePiece& piece : pieces)
-        if (piece.piece < m_pieceCount && m_present[piece.piece])
-            g_access.draw(m_names[piece.piece], piece.dest, piece.stretched, colour);
+    for (const FramePiece& piece : pieces) {
+        const ImageRecord* image = piece.piece < m_pieceCount ? m_pieces[piece.piece] : nullptr;
+        if (!image) continue;
+        if (piece.stretched)
+            graphics->DrawImageStretched(image, piece.dest, colour);
+        else
+            graphics->DrawImage(image, piece.dest.left, piece.dest.top, colour);
+    }
 }

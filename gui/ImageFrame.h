@@ -6,14 +6,16 @@
 // 5 a horizontal bar; 6 a horizontal strip with a movable marker piece.
 // Kinds above 6 have no pieces and draw nothing. The placement of the
 // pieces is a pure function of the kind, the piece sizes and the rectangle
-// (LayoutPieces); the images are reached through the image access the
-// graphics side registers. A missing piece has size 0 and draws nothing.
+// (LayoutPieces); the pieces are images of the graphics facade's "Default"
+// set. A missing piece is logged once, has size 0 and draws nothing.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/IntGeometry.h"
+
+struct ImageRecord;
 
 struct FramePiece {
     int32_t piece = 0;
@@ -24,15 +26,6 @@ struct FramePiece {
 class CImageFrame {
 public:
     static constexpr int32_t kMaxPieces = 9;
-
-    // The image side: the size of a sub-image of the default set (false when
-    // it is missing) and a draw of one, unscaled at dest's top-left or
-    // stretched over dest.
-    struct ImageAccess {
-        bool (*find)(const std::string& name, VyLib::IntPos& size) = nullptr;
-        void (*draw)(const std::string& name, const VyLib::IntRect& dest, bool stretched, uint32_t colour) = nullptr;
-    };
-    static void SetImageAccess(const ImageAccess& access);
 
     CImageFrame(const std::string& prefix, uint32_t kind);
 
@@ -52,8 +45,7 @@ public:
 
 private:
     uint32_t m_kind = 0;
-    std::string m_names[kMaxPieces];
-    bool m_present[kMaxPieces] = {};
+    const ImageRecord* m_pieces[kMaxPieces] = {};
     int32_t m_pieceCount = 0;
     VyLib::IntRect m_rect;
     VyLib::IntPos m_sizes[kMaxPieces];
