@@ -7,18 +7,15 @@
 #include "engine/ConfigFile.h"
 #include "engine/CursorManager.h"
 #include "engine/WindowCursorDevice.h"
+#include "game/flow/GameConfig.h"
 #include "engine/EngineAdapter.h"
 #include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
 #include "platform/MainWindow.h"
 
 namespace {
 
 CZOLTApplication* g_zoltApplication = nullptr;
 
-const char* const kArchiveList = "../GameData.dat";
-const char* const kSettingsFile = "../GameCFG.vycfg";
-const char* const kRegistryFile = "../GameResource.vycfg";
 
 } // namespace
 
@@ -39,14 +36,9 @@ CZOLTApplication::CZOLTApplication()
 {
     g_zoltApplication = this;
     // Not yet built, so skipped: the window factory, the window manager and
-    // the screenshot key handler registered with it. The game configuration
-    // is not built either: of its start-up, the archives are registered here
-    // and the settings read directly.
-    const int archives = RegisterArchiveList(*GetPackFileSystem(), kArchiveList, kSettingsFile);
-    LogLine("Registered %d archives from %s", archives, kArchiveList);
-
-    CConfigFile settings;
-    if (!settings.Load(kSettingsFile, true)) LogLine("Cannot read the settings %s", kSettingsFile);
+    // the screenshot key handler registered with it.
+    m_gameConfig.reset(new CGameConfig);
+    const CConfigFile& settings = m_gameConfig->GetSettingFile();
     const bool hasWidth = settings.GetInt("ApplicationWidth", m_requestedWidth);
     const bool hasHeight = settings.GetInt("ApplicationHeight", m_requestedHeight);
     if (!hasWidth || !hasHeight) {
@@ -61,12 +53,13 @@ CZOLTApplication::CZOLTApplication()
 CZOLTApplication::~CZOLTApplication()
 {
     // Not yet built, so skipped (each deleted only when it exists): the
-    // window factory, the window manager, the cursor manager, the game
-    // configuration, the script manager, the script command object, and the
-    // schedule, event, AI-factory, combat-director, mission, attack and
-    // bullet managers.
+    // window factory and the window manager before the cursor manager; the
+    // script manager, the script command object, and the schedule, event,
+    // AI-factory, combat-director, mission, attack and bullet managers after
+    // the game configuration.
     m_cursorManager.reset();
     m_cursorDevice.reset();
+    m_gameConfig.reset();
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
 }
 
@@ -78,8 +71,7 @@ void CZOLTApplication::Init()
     // (cursor manager, dialog board, shared windows, save manager, records,
     // loading bar), and the title screen with its first phase.
     int32_t fullScreen = 0;
-    CConfigFile settings;
-    if (settings.Load(kSettingsFile, true)) settings.GetInt("FullScreen", fullScreen);
+    m_gameConfig->GetSettingFile().GetInt("FullScreen", fullScreen);
     m_popupStyle = fullScreen == 1 ? 1 : 0;
     m_fullScreen = fullScreen == 1;
     if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
@@ -87,9 +79,8 @@ void CZOLTApplication::Init()
     // Of the game configuration's global objects, the cursor manager exists
     // already: the cursors of the registry's "CursorFile", showing cursor 0
     // as the title screen will.
-    CConfigFile registry;
     std::string cursorTable;
-    if (registry.Load(kRegistryFile, true) && registry.GetStringTo("CursorFile", cursorTable) && GetMainWindow()) {
+    if (m_gameConfig->GetResourceFile().GetStringTo("CursorFile", cursorTable) && GetMainWindow()) {
         m_cursorDevice.reset(new CWindowCursorDevice(*GetMainWindow()));
         m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
         m_cursorManager->SetCursor(0);

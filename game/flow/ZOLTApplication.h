@@ -15,12 +15,15 @@
 #include "platform/MainWindow.h"
 
 class CCursorManager;
+class CGameConfig;
 class CWindowCursorDevice;
 
 class CZOLTApplication : public CVyApplication {
 public:
-    // Reads the settings from "../GameCFG.vycfg" and the archive list from
-    // "../GameData.dat" (paths relative to the working directory).
+    // Creates the game configuration, which registers the archives of
+    // "../GameData.dat" and reads the settings and the resource registry
+    // (paths relative to the working directory); takes the screen size, the
+    // full-screen flag and the anti-aliasing from the settings.
     CZOLTApplication();
     ~CZOLTApplication() override;
 
@@ -37,8 +40,8 @@ public:
     static void ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& modes, int32_t& width, int32_t& height);
 
 private:
-    // Held here until the game configuration, which creates them at start-up,
-    // is built.
+    std::unique_ptr<CGameConfig> m_gameConfig;
+    // Held here until the game configuration creates its global objects.
     std::unique_ptr<CWindowCursorDevice> m_cursorDevice;
     std::unique_ptr<CCursorManager> m_cursorManager;
 };
