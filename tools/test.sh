@@ -24,7 +24,17 @@ echo "== render tests"
 if ctest --test-dir build -L render -N | grep -q "Total Tests: 0"; then
   echo "no render tests yet"
 else
-  xvfb-run -a -s '-screen 0 1024x768x24' ctest --test-dir build -L render --output-on-failure
+  # A virtual X server of our own: -displayfd makes it pick a free display
+  # number and report it, so other X servers on the machine never collide.
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
+  for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+  [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(head -n1 "$displayfile")"
+  echo "render tests on DISPLAY=$DISPLAY"
+  ctest --test-dir build -L render --output-on-failure
 fi
 
 # ---- picture-file fuzzing (image-set and sprite readers) -------------------
