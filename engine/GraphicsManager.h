@@ -17,7 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Font.h"
 #include "engine/IntGeometry.h"
+#include "engine/SafeFormat.h"
+#include "engine/TextTable.h"
 #include "engine/ImageRecord.h"
 
 namespace VyLib {
@@ -72,6 +75,83 @@ public:
     bool LoadUIPositions(const std::string& file);
     const VyLib::IntPos& GetUIPosition(int32_t id) const;
 
+    // ---- Text (GraphicsManagerText.cpp) ----------------------------------
+    // Fonts by name and by slot; every text operation uses the current font.
+    // Alignment: 0 the position is the left end, 1 the centre, 2 the right
+    // end; any other value draws nothing. Text colours are used as given.
+    void SetFontFactory(FontFactory factory);
+    // An existing name is kept as it is; false when the font cannot be made.
+    bool LoadFont(const std::string& name, const std::string& file, int32_t size);
+    void SetFont(const std::string& name);
+    void SetDefaultFont(const std::string& name);
+    // Unknown names are logged and ignored.
+    void SetFontSlot(int32_t slot, const std::string& name);
+    CFont* GetFont(const std::string& name) const;
+    // As GetFont, without the log line (for callers that ask every frame).
+    CFont* FindFont(const std::string& name) const;
+    CFont* GetCurrentFont() const;
+    void DrawText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t maxWidth, int32_t alignment);
+    void DrawTextW(int32_t x, int32_t y, const std::u16string& text, uint32_t colour, int32_t maxWidth,
+                   int32_t alignment);
+    int32_t MeasureText(const char* text) const;
+    int32_t MeasureTextW(const std::u16string& text) const;
+    void DrawFPS(int32_t x, int32_t y);
+
+    // String table and text styles. A styled draw formats the style's text
+    // (or the given string's) with the call's arguments into 100 bytes,
+    // checked against the arguments passed, selects the style's font slot
+    // (which stays current), draws the shadow copy in 0x99000000 when the
+    // style has one and then the text. An unknown style id is logged and
+    // draws nothing. kStyleColour as a colour keeps the style's own colour.
+    static constexpr uint32_t kStyleColour = 0xdeadc0de;
+    static constexpr size_t kStyledTextSize = 100;
+    bool LoadStrings(const std::string& file);
+    bool LoadTextStyles(const std::string& file);
+    CTextTable* GetTextTable() const;
+    const std::string& GetString(int32_t id);
+
+    template <class... A>
+    void DrawStyledText(int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, -1, kStyleColour, true}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStringStyled(int32_t stringId, int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, stringId, kStyleColour, true}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStyledTextColored(uint32_t colour, int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, -1, colour, true}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStringStyledColored(uint32_t colour, int32_t stringId, int32_t styleId, int32_t x, int32_t y,
+                                 const A&... args)
+    {
+        DrawStyled({styleId, stringId, colour, true}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStyledTextAt(int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, -1, kStyleColour, false}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStyledTextAtColored(uint32_t colour, int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, -1, colour, false}, x, y, Pack(args...), sizeof...(A));
+    }
+
+    struct StyledDraw {
+        int32_t styleId;
+        int32_t stringId;   // -1: the style's own text
+        uint32_t colour;    // kStyleColour: the style's colour
+        bool useOffset;
+    };
+    // The text a styled draw shows; false (and an empty text) for an unknown
+    // style id.
+    bool FormatStyled(const StyledDraw& draw, const FormatArg* args, size_t count, char* out, size_t size);
+    void DrawStyled(const StyledDraw& draw, int32_t x, int32_t y, const FormatArg* args, size_t count);
     // ---- Pictures: image sets, surfaces, sprites, image and sprite drawing.
     // Image sets are kept by set name ("Default" when none is named), images
     // by name within a set; surfaces by name, shared with the images cut
@@ -130,6 +210,24 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+
+    template <class... A>
+    struct ArgPack {
+        FormatArg args[sizeof...(A) + 1];
+        operator const FormatArg*() const { return args; }
+    };
+    template <class... A>
+    static ArgPack<A...> Pack(const A&... values)
+    {
+        return ArgPack<A...>{{MakeFormatArg(values)..., FormatArg{}}};
+    }
+
+    struct TextState;
+    struct TextStateDeleter {
+        void operator()(TextState* text) const;
+    };
+    TextState& Text() const;
+    mutable std::unique_ptr<TextState, TextStateDeleter> m_text;
     // The picture side's state, made on first use; destroyed with the
     // facade (a shared pointer, so its type may stay incomplete here).
     struct Pictures;

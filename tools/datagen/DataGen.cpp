@@ -83,6 +83,7 @@ static const Generator kGenerators[] = {
     GenerateCursors,
     GenerateWalkGrids,
     GeneratePictures,
+    GenerateTexts,
 };
 
 int main(int argc, char** argv)

@@ -30,3 +30,6 @@ void GenerateWalkGrids(DataGenContext& context);
 
 // Image sets, sprites and the key-frame animation's pictures.
 void GeneratePictures(DataGenContext& context);
+
+// The interface font, the code-page tables and the GBK text tables.
+void GenerateTexts(DataGenContext& context);
