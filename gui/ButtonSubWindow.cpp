@@ -1,5 +1,6 @@
 #include "gui/ButtonSubWindow.h"
 
+#include "engine/Font.h"
 #include "engine/GraphicsManager.h"
 #include "engine/ImageRecord.h"
 #include "gui/VyWindowManager.h"
@@ -213,8 +214,10 @@ void CButtonSubWindow::OnPaint(VyEventArg*)
     const ImageRecord* image = GetStateImage();
     if (image) graphics->DrawImage(image, m_absRect.left, m_absRect.top, GetDrawColor());
     if (!m_windowText.empty()) {
-        // Text drawing call point: the text centred (alignment 1) at the
-        // centre x and at the centre y minus half the current font's height,
-        // black 0xff000000, no width limit, current font.
+        const CFont* font = graphics->GetCurrentFont();
+        const int32_t fontHeight = font ? font->GetCellHeight() : 0;
+        graphics->DrawText((m_absRect.left + m_absRect.right) / 2,
+                           (m_absRect.top + m_absRect.bottom) / 2 - fontHeight / 2, m_windowText.c_str(),
+                           0xff000000, 0, 1);
     }
 }

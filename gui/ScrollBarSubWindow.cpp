@@ -4,6 +4,7 @@
 
 #include "engine/ImageRecord.h"
 #include "gui/ButtonSubWindow.h"
+#include "gui/ImageFrame.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ CScrollBarSubWindow::CScrollBarSubWindow()
 CScrollBarSubWindow::CScrollBarSubWindow(const std::string upImages[3], const std::string downImages[3],
                                          const std::string thumbImages[3], const std::string& framePrefix,
                                          const std::string& imageSet)
-    : m_framePrefix(framePrefix)
+    : m_frame(new CImageFrame(framePrefix, 1))
 {
     Build(upImages, downImages, thumbImages, imageSet);
 }
@@ -57,6 +58,7 @@ void CScrollBarSubWindow::Build(const std::string upImages[3], const std::string
 CScrollBarSubWindow::~CScrollBarSubWindow()
 {
     // The parts leave the tree before they go, so nothing walks them later.
+    delete m_frame;
     for (CButtonSubWindow* part : {m_upButton, m_downButton, m_thumb}) {
         RemoveChild(part);
         delete part;
@@ -187,6 +189,5 @@ void CScrollBarSubWindow::OnPartClick(VyEventArg* arg)
 
 void CScrollBarSubWindow::OnFramePaint(VyEventArg*)
 {
-    // Frame drawing call point: the image frame (kind 1) of m_framePrefix
-    // over absRect, untinted.
+    if (m_frame) m_frame->Draw(m_absRect, 0xffffffff, 0, 4);
 }

@@ -7,11 +7,13 @@
 // frame. A bar never laid out (track length 0) ignores thumb drags.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gui/VyWindow.h"
 
 class CButtonSubWindow;
+class CImageFrame;
 
 class CScrollBarSubWindow : public CVyWindow {
 public:
@@ -81,6 +83,6 @@ private:
     bool m_dragging = false;
     int32_t m_dragStartY = 0;
     int32_t m_dragStartPosition = 0;
-    std::string m_framePrefix;   // the frame draws once image frames exist
+    CImageFrame* m_frame = nullptr;   // owned
     VyLib::IntRect m_wheelRect{0, 0, 2048, 2048};
 };

@@ -9,6 +9,8 @@
 #include "engine/CodePage.h"
 #include "engine/LogSystem.h"
 #include "gui/ButtonSubWindow.h"
+#include "gui/ImageFrame.h"
+#include "gui/RichTextBoard.h"
 #include "gui/ScrollBarSubWindow.h"
 #include "gui/VyWindow.h"
 #include "gui/VyWindowFactory.h"
@@ -158,10 +160,11 @@ void CVyWindowManager::ForgetWindow(const CVyWindow* window)
 
 void CVyWindowManager::SetTooltipFrame(const std::string& prefix)
 {
-    // The frame pieces and the rich-text board draw the tooltip once text
-    // drawing is available; until then only its place is kept.
-    (void)prefix;
-    m_tooltipReady = true;
+    m_tooltipFrame.reset(new CImageFrame(prefix, 1));
+    if (!m_tooltipBoard) {
+        m_tooltipBoard.reset(new CRichTextBoard);
+        m_tooltipBoard->SetTextColor(0xffffffff);
+    }
 }
 
 VyLib::IntRect CVyWindowManager::PlaceTooltip(const VyLib::IntRect& owner, int32_t w, int32_t h,
@@ -180,20 +183,24 @@ VyLib::IntRect CVyWindowManager::PlaceTooltip(const VyLib::IntRect& owner, int32
 
 void CVyWindowManager::ShowTooltip(const std::string& text, CVyWindow* window)
 {
-    if (!m_tooltipReady || !window) return;
+    if (!m_tooltipBoard || !window) return;
     if (window == m_tooltipOwner && text == m_tooltipText) return;
     m_tooltipText = text;
-    // Text measuring call point: the rich-text board gives the size of the
-    // text; until then one line of 12-pixel glyphs, 6 pixels per byte.
-    const int32_t w = static_cast<int32_t>(text.size()) * 6;
-    const int32_t h = 12;
-    m_tooltipRect = PlaceTooltip(window->GetAbsRect(), w, h, m_screenWidth);
+    m_tooltipBoard->SetText(text);
+    const VyLib::IntPos size = m_tooltipBoard->Measure();
+    m_tooltipRect = PlaceTooltip(window->GetAbsRect(), size.x, size.y, m_screenWidth);
+    m_tooltipBoard->SetRect(m_tooltipRect);
+    if (m_tooltipFrame) {
+        m_tooltipFrame->SetRect(VyLib::IntRect(m_tooltipRect.left - 1, m_tooltipRect.top, m_tooltipRect.right,
+                                               m_tooltipRect.bottom));
+    }
     m_tooltipOwner = window;
 }
 
 void CVyWindowManager::HideTooltip()
 {
     m_tooltipText.clear();
+    if (m_tooltipBoard) m_tooltipBoard->Clear();
     m_tooltipOwner = nullptr;
 }
 
@@ -232,8 +239,10 @@ void CVyWindowManager::Update(uint32_t time)
 void CVyWindowManager::Render()
 {
     if (CVyWindow* screen = GetActiveScreen()) screen->Render();
-    // Tooltip drawing call point: the frame over its rectangle (widened by
-    // one pixel on the left) and the rich-text board over m_tooltipRect.
+    if (m_tooltipBoard && m_tooltipOwner) {
+        if (m_tooltipFrame) m_tooltipFrame->Draw(m_tooltipFrame->GetRect(), 0xffffffff, 0, 4);
+        m_tooltipBoard->Draw();
+    }
 }
 
 void CVyWindowManager::SetScreenSize(int32_t width, int32_t height)

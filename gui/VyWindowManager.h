@@ -29,6 +29,8 @@ namespace OIS {
 class InputManager;
 class JoyStick;
 }
+class CImageFrame;
+class CRichTextBoard;
 class CVyWindow;
 class CVyWindowFactory;
 
@@ -116,7 +118,8 @@ private:
     OIS::Keyboard* m_keyboard = nullptr;
     OIS::JoyStick* m_joystick = nullptr;
     CVyWindowFactory* m_factory = nullptr;
-    bool m_tooltipReady = false;   // a tooltip frame was set
+    std::unique_ptr<CImageFrame> m_tooltipFrame;
+    std::unique_ptr<CRichTextBoard> m_tooltipBoard;
     std::string m_tooltipText;
     CVyWindow* m_tooltipOwner = nullptr;
     VyLib::IntRect m_tooltipRect;
