@@ -6,6 +6,8 @@
 
 #include "engine/ConfigFile.h"
 #include "engine/CursorManager.h"
+#include "engine/GraphicsManager.h"
+#include "gui/FontFace.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
 #include "engine/WindowCursorDevice.h"
@@ -73,14 +75,36 @@ CZOLTApplication::~CZOLTApplication()
 void CZOLTApplication::Init()
 {
     // Not yet built, so skipped: the script manager and its command object,
-    // the options, the effect limit "MaxAutoEffectCount", the three fonts and
-    // the font adjustment, the global objects of the game configuration
-    // (cursor manager, dialog board, shared windows, save manager, records,
-    // loading bar), and the title screen's first phase.
+    // the options, the effect limit "MaxAutoEffectCount", the global objects
+    // of the game configuration (cursor manager, dialog board, shared
+    // windows, save manager, records, loading bar), and the title screen's
+    // first phase.
+    const CConfigFile& settings = m_gameConfig->GetSettingFile();
     int32_t fullScreen = 0;
-    m_gameConfig->GetSettingFile().GetInt("FullScreen", fullScreen);
+    settings.GetInt("FullScreen", fullScreen);
     m_popupStyle = fullScreen == 1 ? 1 : 0;
     m_fullScreen = fullScreen == 1;
+
+    // The three interface fonts have nothing to fall back on: without their
+    // settings the program stops with a message.
+    static const char* const kFontNames[3] = {"BaseSmallTextType", "BaseTextType", "BaseBigTextType"};
+    static const char* const kFontSizes[3] = {"FontType0", "FontType1", "FontType2"};
+    std::string fontFile;
+    if (!m_gameConfig->GetResourceFile().GetStringTo("FontFile", fontFile)) throw "The resource key FontFile is missing";
+    CGraphicsManager* graphics = GetGraphicsManager();
+    graphics->SetFontFactory(CFontFace::Create);
+    for (int n = 0; n < 3; ++n) {
+        int32_t size = 0;
+        if (!settings.GetInt(kFontSizes[n], size)) throw "A font size setting (FontType0 to FontType2) is missing";
+        if (!graphics->LoadFont(kFontNames[n], fontFile, size)) LogLine("Font %s could not be made", kFontNames[n]);
+    }
+    settings.GetInt("FontFixX", m_fontAdjust[0]);
+    settings.GetInt("FontFixY", m_fontAdjust[1]);
+    settings.GetInt("FontIntervalX", m_fontAdjust[2]);
+    graphics->SetDefaultFont("BaseSmallTextType");
+    graphics->SetFontSlot(0, "BaseBigTextType");
+    graphics->SetFontSlot(1, "BaseTextType");
+    graphics->SetFontSlot(2, "BaseSmallTextType");
     if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
 
     // Of the game configuration's global objects, the cursor manager exists

@@ -100,6 +100,29 @@ void GeneratePublicSet(DataGenContext& context)
     images.push_back({"ColourQuarters", quarters, 4, 6});
 
     images.push_back({"WhiteSquare", Picture(32, 32, 0xffffffff)});
+
+    // The scroll bar's parts: arrows pointing up and down, a lighter face
+    // for the hover state, and the thumb.
+    for (int hover = 0; hover < 2; ++hover) {
+        const uint32_t face = hover ? 0xff6080c0 : 0xff405070;
+        Picture up(16, 16, face), down(16, 16, face);
+        up.FrameRect(0, 0, 16, 16, 0xffd0d0d0);
+        down.FrameRect(0, 0, 16, 16, 0xffd0d0d0);
+        for (int row = 0; row < 5; ++row) {
+            up.FillRect(8 - row, 5 + row, 8 + row, 6 + row, 0xffffffff);
+            down.FillRect(8 - row, 10 - row, 8 + row, 11 - row, 0xffffffff);
+        }
+        images.push_back({hover ? "PubScrollUpBtnHover" : "PubScrollUpBtn", up});
+        images.push_back({hover ? "PubScrollDownBtnHover" : "PubScrollDownBtn", down});
+    }
+    Picture thumb(12, 24, 0xffa0b0c8);
+    thumb.FrameRect(0, 0, 12, 24, 0xffffffff);
+    images.push_back({"PubScrollBar", thumb});
+
+    // The sample screen's button: green, lighter when hovered, darker when down.
+    images.push_back({"SampleBtn", Button(0x308040, 0)});
+    images.push_back({"SampleBtnHover", Button(0x40b050, 1)});
+    images.push_back({"SampleBtnDown", Button(0x205020, 2)});
     AddImageSet(context, "Image\\PublicGUI", images, 256);
 }
 
