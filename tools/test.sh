@@ -17,14 +17,24 @@ ctest --test-dir build -L unit --output-on-failure -j "$JOBS"
 echo "== sanitizer build, unit tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_BUILD_BENCH=OFF
 cmake --build build-asan -j "$JOBS"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS"
 
 echo "== render tests"
 if ctest --test-dir build -L render -N | grep -q "Total Tests: 0"; then
   echo "no render tests yet"
 else
-  xvfb-run -a -s '-screen 0 1024x768x24' ctest --test-dir build -L render --output-on-failure
+  # A virtual X server of our own: -displayfd makes it pick a free display
+  # number and report it, so other X servers on the machine never collide.
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
+  for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+  [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(head -n1 "$displayfile")"
+  echo "render tests on DISPLAY=$DISPLAY"
+  ctest --test-dir build -L render --output-on-failure
 fi
 
 # ---- picture-file fuzzing (image-set and sprite readers) -------------------
