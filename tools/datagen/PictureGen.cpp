@@ -19,19 +19,23 @@ struct NamedPicture {
 
 // Lays the pictures out in rows on one sheet and writes the image set and
 // its index under the stem (relative to the data root, without extension).
+// A transparent gutter keeps the pictures apart: the display filters
+// linearly, so a picture drawn stretched or turned samples a texel beyond
+// its edge, which would otherwise be its neighbour's.
 void AddImageSet(DataGenContext& context, const std::string& stem, const std::vector<NamedPicture>& images,
                  int32_t sheetWidth)
 {
+    constexpr int32_t kGutter = 1;
     std::vector<VyLib::IntRect> rects;
     int32_t x = 0, y = 0, rowHeight = 0;
     for (const NamedPicture& image : images) {
         if (x + image.picture.width > sheetWidth) {
             x = 0;
-            y += rowHeight;
+            y += rowHeight + kGutter;
             rowHeight = 0;
         }
         rects.emplace_back(x, y, x + image.picture.width, y + image.picture.height);
-        x += image.picture.width;
+        x += image.picture.width + kGutter;
         rowHeight = std::max(rowHeight, image.picture.height);
     }
     Picture sheet(sheetWidth, y + rowHeight, 0);
