@@ -43,6 +43,20 @@ inline std::vector<std::string> OpenArt(int w, int h)
     return std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
 }
 
+// A 16 x 10 map: an open room on the left, a wall at x = 8 (rows 5 to 7).
+inline const std::vector<std::string> kWallArt = {
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "........#.......",
+    "........#.......",
+    "........#.......",
+    "................",
+    "................",
+};
+
 inline VyLib::IntPos Centre(int cx, int cy) { return VyLib::IntPos(cx * 10 + 5, cy * 10 + 5); }
 
 class TestRole : public CWalkRole {

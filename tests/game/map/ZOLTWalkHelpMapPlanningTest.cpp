@@ -13,23 +13,11 @@ using MapTest::Centre;
 using MapTest::MapFromArt;
 using MapTest::OpenArt;
 using MapTest::TestRole;
+using MapTest::kWallArt;
 using VyLib::IntPos;
 using VyLib::IntRect;
 
 const IntRect kNoBounds(-1, -1, -1, -1);
-
-const std::vector<std::string> kWallArt = {
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
-    "........#.......",
-    "........#.......",
-    "........#.......",
-    "................",
-    "................",
-};
 
 std::vector<IntPos> Points(const WaypointList& list)
 {

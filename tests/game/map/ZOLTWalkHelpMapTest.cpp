@@ -10,24 +10,11 @@ using MapTest::Centre;
 using MapTest::MapFromArt;
 using MapTest::OpenArt;
 using MapTest::TestRole;
+using MapTest::kWallArt;
 using VyLib::IntPos;
 using VyLib::IntRect;
 
 const IntPos kNone(-1, -1);
-
-// A 16 x 10 map: an open room on the left, a wall at x = 8 (rows 5 to 7).
-const std::vector<std::string> kWallArt = {
-    "................",
-    "................",
-    "................",
-    "................",
-    "................",
-    "........#.......",
-    "........#.......",
-    "........#.......",
-    "................",
-    "................",
-};
 
 TEST(ZOLTWalkHelpMapTest, ClearanceIsZeroOnTheOuterRingAndGrowsInwardToFour)
 {
