@@ -1,46 +1,25 @@
 // Draws through the real engine into a window on the X display and checks
 // the screenshot's pixels. Run under Xvfb.
-#include <OGRE/OgreDataStream.h>
 #include <OGRE/OgreImage.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "engine/GraphicsManager.h"
-#include "engine/LogSystem.h"
 #include "engine/Ogre2dManager.h"
 #include "engine/OgreDisplay.h"
 #include "engine/OgreEngineAdapter.h"
-#include "engine/PackFileSystem.h"
-#include "platform/MainWindow.h"
 #include "platform/Path.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class OgreDisplayRenderTest : public ::testing::Test {
+class OgreDisplayRenderTest : public RenderTest::OgreRenderTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Sys::IsDisplayAvailable()) << "run under xvfb-run";
-        ASSERT_TRUE(window.Create("render test", "ZoltTest", 1024, 768, false)) << window.GetError();
-        window.Show();
-        adapter = std::make_unique<COgreEngineAdapter>();
-        adapter->SetVideoMode(1024, 768, 32, 0);
-        ASSERT_TRUE(adapter->Setup(window.GetHandle())) << adapter->GetError();
-        display = adapter->GetDisplay();
-        ASSERT_NE(display, nullptr);
-    }
-
-    void TearDown() override
-    {
-        surfaces.clear();
-        adapter.reset();
-    }
+    void ReleaseEngineObjects() override { surfaces.clear(); }
 
     // An opaque-alpha surface of one colour (ARGB).
     VyLib::CSurface* Solid(const char* name, int32_t w, int32_t h, uint32_t argb)
@@ -59,29 +38,9 @@ protected:
         return surface;
     }
 
-    Ogre::Image Screenshot()
-    {
-        const std::string path = scratch / "shot.png";
-        adapter->SaveScreenshot(path.c_str());
-        // ZOLT_TEST_SHOT_DIR keeps a copy for a person to look at.
-        if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
-            adapter->SaveScreenshot((std::string(keep) + "/layers.png").c_str());
-        const std::string bytes = TestSupport::ReadFileBytes(path);
-        Ogre::Image image;
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false));
-        image.load(stream, "png");
-        return image;
-    }
-
     static Ogre::ColourValue At(const Ogre::Image& image, int x, int y) { return image.getColourAt(x, y, 0); }
 
-    TestSupport::ScratchDir scratch;
-    TestSupport::WorkingDir workingDir{TestSupport::SampleDataRoot() + "/bin"};
-    CPackFileSystem packFileSystem;
     CGraphicsManager graphics;
-    Sys::CMainWindow window;
-    std::unique_ptr<COgreEngineAdapter> adapter;
-    VyLib::COgreDisplay* display = nullptr;
     std::vector<std::unique_ptr<VyLib::CSurface>> surfaces;
 };
 
@@ -115,7 +74,7 @@ TEST_F(OgreDisplayRenderTest, DrawsLayersInOrderWithAlphaAndClip)
     graphics.SetClipRect(nullptr);
 
     ASSERT_TRUE(adapter->RenderOneFrame());
-    const Ogre::Image shot = Screenshot();
+    const Ogre::Image shot = Screenshot("layers.png");
     ASSERT_EQ(shot.getWidth(), 1024u);
     ASSERT_EQ(shot.getHeight(), 768u);
 

@@ -4,16 +4,12 @@
 // checks the screenshot's pixels where a picture must be and just outside it.
 // Run under Xvfb.
 #include <OGRE/OgreColourValue.h>
-#include <OGRE/OgreDataStream.h>
 #include <OGRE/OgreImage.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/GraphicsManager.h"
 #include "engine/KeyFrameAnim.h"
@@ -21,7 +17,7 @@
 #include "engine/OgreEngineAdapter.h"
 #include "engine/PackFileSystem.h"
 #include "engine/SpriteAnim.h"
-#include "platform/MainWindow.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -48,43 +44,25 @@ struct Probe {
     const char* what;
 };
 
-class PicturesRenderTest : public ::testing::Test {
+class PicturesRenderTest : public RenderTest::OgreRenderTest {
 protected:
+    PicturesRenderTest() : OgreRenderTest("pictures render test") {}
+
     void SetUp() override
     {
         g_tick = 0;
-        ASSERT_TRUE(CreateWindow()) << window.GetError() << " (run under xvfb-run)";
-        window.Show();
         graphics = std::make_unique<CGraphicsManager>(Tick);
-        adapter = std::make_unique<COgreEngineAdapter>();
-        adapter->SetVideoMode(1024, 768, 32, 0);
-        ASSERT_TRUE(adapter->Setup(window.GetHandle())) << adapter->GetError();
+        OgreRenderTest::SetUp();
+        if (HasFatalFailure()) return;
         // The adapter hands its display to the facade it finds.
         ASSERT_NE(graphics->GetDisplay(), nullptr);
         ASSERT_EQ(graphics->GetDisplay(), adapter->GetDisplay());
         ASSERT_EQ(RegisterArchiveList(packFileSystem, "../GameData.dat", "../GameCFG.vycfg"), 1);
     }
 
-    void TearDown() override
-    {
-        // Sprites, animations and surfaces go before the engine that holds
-        // their textures.
-        graphics.reset();
-        adapter.reset();
-    }
-
-    // Xvfb resets itself whenever its last client leaves (the previous test
-    // or test program) and refuses connections for a moment while it does:
-    // a refused connection is tried again for up to two seconds.
-    bool CreateWindow()
-    {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            if (window.Create("pictures render test", "ZoltTest", 1024, 768, false)) return true;
-            if (window.GetError() != "cannot open the X display") return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    // Sprites, animations and surfaces go before the engine that holds
+    // their textures.
+    void ReleaseEngineObjects() override { graphics.reset(); }
 
     // Lets `ms` of real time pass and runs the facade's frame step: the game
     // clock moves by ms times the game speed, sprites and animations advance.
@@ -98,15 +76,7 @@ protected:
     Ogre::Image RenderAndShoot(const std::string& name)
     {
         EXPECT_TRUE(adapter->RenderOneFrame());
-        const std::string path = scratch / name;
-        adapter->SaveScreenshot(path.c_str());
-        // ZOLT_TEST_SHOT_DIR keeps a copy for a person to look at.
-        if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
-            adapter->SaveScreenshot((std::string(keep) + "/" + name).c_str());
-        const std::string bytes = TestSupport::ReadFileBytes(path);
-        Ogre::Image image;
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false));
-        image.load(stream, "png");
+        Ogre::Image image = Screenshot(name);
         EXPECT_EQ(image.getWidth(), 1024u);
         EXPECT_EQ(image.getHeight(), 768u);
         return image;
@@ -123,13 +93,8 @@ protected:
         }
     }
 
-    TestSupport::ScratchDir scratch;
-    TestSupport::WorkingDir workingDir{TestSupport::SampleDataRoot() + "/bin"};
     TestSupport::RecordedMessageBoxes boxes;
-    CPackFileSystem packFileSystem;
-    Sys::CMainWindow window;
     std::unique_ptr<CGraphicsManager> graphics;
-    std::unique_ptr<COgreEngineAdapter> adapter;
 };
 
 } // namespace

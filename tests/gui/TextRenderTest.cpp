@@ -1,7 +1,6 @@
 // Draws a styled Chinese line through the real engine under Xvfb and checks
 // where its ink and its shadow land on the screenshot.
 #include <OGRE/OgreColourValue.h>
-#include <OGRE/OgreDataStream.h>
 #include <OGRE/OgreImage.h>
 
 #include <gtest/gtest.h>
@@ -15,61 +14,31 @@
 #include "engine/OgreEngineAdapter.h"
 #include "engine/PackFileSystem.h"
 #include "gui/FontFace.h"
-#include "platform/MainWindow.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/RenderTestSupport.h"
 
 namespace {
 
-class TextRenderTest : public ::testing::Test {
+class TextRenderTest : public RenderTest::OgreRenderTest {
 protected:
+    TextRenderTest() : OgreRenderTest("text render test") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(Sys::IsDisplayAvailable()) << "run under xvfb-run";
-        ASSERT_TRUE(window.Create("text render test", "ZoltTest", 1024, 768, false)) << window.GetError();
-        window.Show();
-        adapter = std::make_unique<COgreEngineAdapter>();
-        adapter->SetVideoMode(1024, 768, 32, 0);
-        ASSERT_TRUE(adapter->Setup(window.GetHandle())) << adapter->GetError();
-        display = adapter->GetDisplay();
-        ASSERT_NE(display, nullptr);
-        graphics.SetDisplay(display);
+        OgreRenderTest::SetUp();
+        if (HasFatalFailure()) return;
+        graphics->SetDisplay(display);
         ASSERT_EQ(RegisterArchiveList(packFileSystem, "../GameData.dat", "../GameCFG.vycfg"), 1);
     }
 
-    void TearDown() override
+    // Fonts and surfaces go before the engine that holds their textures.
+    void ReleaseEngineObjects() override
     {
-        // Fonts and surfaces go before the engine that holds their textures.
         graphics.reset();
         background.reset();
-        adapter.reset();
     }
 
-    Ogre::Image Screenshot()
-    {
-        const std::string path = scratch / "text.png";
-        adapter->SaveScreenshot(path.c_str());
-        if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
-            adapter->SaveScreenshot((std::string(keep) + "/text.png").c_str());
-        const std::string bytes = TestSupport::ReadFileBytes(path);
-        Ogre::Image image;
-        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false));
-        image.load(stream, "png");
-        return image;
-    }
-
-    TestSupport::ScratchDir scratch;
-    TestSupport::WorkingDir workingDir{TestSupport::SampleDataRoot() + "/bin"};
-    CPackFileSystem packFileSystem;
-    Sys::CMainWindow window;
-    std::unique_ptr<COgreEngineAdapter> adapter;
-    VyLib::COgreDisplay* display = nullptr;
+    std::unique_ptr<CGraphicsManager> graphics = std::make_unique<CGraphicsManager>();
     std::unique_ptr<VyLib::CSurface> background;
-    struct Graphics {
-        std::unique_ptr<CGraphicsManager> facade = std::make_unique<CGraphicsManager>();
-        CGraphicsManager* operator->() { return facade.get(); }
-        void reset() { facade.reset(); }
-        void SetDisplay(VyLib::CDisplay* d) { facade->SetDisplay(d); }
-    } graphics;
 };
 
 } // namespace
@@ -106,7 +75,7 @@ TEST_F(TextRenderTest, StyledChineseLineInksItsBoxWithItsShadowAndNothingElse)
     const int32_t left = x - width / 2, top = y, right = left + width + 2, bottom = y + font->GetCellHeight() + 2 + 8;
 
     ASSERT_TRUE(adapter->RenderOneFrame());
-    const Ogre::Image shot = Screenshot();
+    const Ogre::Image shot = Screenshot("text.png");
     ASSERT_EQ(shot.getWidth(), 1024u);
 
     int text = 0, shadow = 0, strayInk = 0;

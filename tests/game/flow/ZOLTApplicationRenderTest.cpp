@@ -12,6 +12,7 @@
 #include "gui/EventHandler.h"
 #include "platform/MainWindow.h"
 #include "platform/Path.h"
+#include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -28,7 +29,7 @@ uint32_t BigEndian32(const std::string& bytes, size_t at)
 
 TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder)
 {
-    ASSERT_TRUE(Sys::IsDisplayAvailable()) << "run under xvfb-run";
+    ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
     setenv("ZOLT_MESSAGEBOX", "stderr", 1);
     TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
     std::remove("screenshot_1.png");

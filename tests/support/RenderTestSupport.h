@@ -1,0 +1,66 @@
+// Shared set-up of the tests that draw into a real window (run under Xvfb):
+// a 1024 x 768 window on the X display, the OGRE engine adapter inside it,
+// and screenshots read back as images. Headless tests never include this
+// header: it is a library of its own that links OGRE and X11.
+//
+// The fixture promises its teardown order: ReleaseEngineObjects() first (a
+// test's surfaces, fonts and sprites hold textures), then the adapter, then
+// the window and the rest.
+#pragma once
+#include <OGRE/OgreImage.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/OgreDisplay.h"
+#include "engine/OgreEngineAdapter.h"
+#include "engine/PackFileSystem.h"
+#include "platform/MainWindow.h"
+#include "tests/support/TestSupport.h"
+
+namespace RenderTest {
+
+constexpr int32_t kWidth = 1024;
+constexpr int32_t kHeight = 768;
+
+// Creates the window, trying again for up to two seconds while the X server
+// refuses connections: a server that resets whenever its last client leaves
+// refuses the next one for a moment while it does.
+bool CreateTestWindow(Sys::CMainWindow& window, const std::string& title);
+
+// True once the X display accepts a connection, trying for up to two seconds.
+bool WaitForDisplay();
+
+// Decodes a PNG file. Needs a live adapter: OGRE's image codecs live with it.
+Ogre::Image LoadPng(const std::string& path);
+
+class OgreRenderTest : public ::testing::Test {
+protected:
+    explicit OgreRenderTest(std::string title = "render test") : m_title(std::move(title)) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Drops what holds textures of the adapter; runs before the adapter goes.
+    virtual void ReleaseEngineObjects() {}
+
+    // Saves a screenshot of the last frame as scratch/name and reads it back.
+    // ZOLT_TEST_SHOT_DIR, when set, keeps a copy under the same name for a
+    // person to look at.
+    Ogre::Image Screenshot(const std::string& name);
+
+    TestSupport::ScratchDir scratch;
+    TestSupport::WorkingDir workingDir{TestSupport::SampleDataRoot() + "/bin"};
+    CPackFileSystem packFileSystem;
+    Sys::CMainWindow window;
+    std::unique_ptr<COgreEngineAdapter> adapter;
+    VyLib::COgreDisplay* display = nullptr;
+
+private:
+    std::string m_title;
+};
+
+} // namespace RenderTest
