@@ -169,6 +169,21 @@ size_t Ogre2dManager::FillVertices(const std::vector<SpriteRecord>& list, void* 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
+namespace {
+
+// Texture unit 0 multiplies the texture by the vertex colour in `channel`.
+void ModulateTextureByVertexColour(Ogre::RenderSystem* rs, Ogre::LayerBlendType channel)
+{
+    Ogre::LayerBlendModeEx blend;
+    blend.blendType = channel;
+    blend.operation = Ogre::LBX_MODULATE;
+    blend.source1 = Ogre::LBS_TEXTURE;
+    blend.source2 = Ogre::LBS_DIFFUSE;
+    rs->_setTextureBlendMode(0, blend);
+}
+
+} // namespace
+
 void Ogre2dManager::PrepareForRender(bool depth)
 {
     Ogre::RenderSystem* rs = Ogre::Root::getSingleton().getRenderSystem();
@@ -193,18 +208,8 @@ void Ogre2dManager::PrepareForRender(bool depth)
     sampler.setFiltering(Ogre::FO_LINEAR, Ogre::FO_LINEAR, Ogre::FO_POINT);
     sampler.setAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
     rs->_setSampler(0, sampler);
-    Ogre::LayerBlendModeEx colour;
-    colour.blendType = Ogre::LBT_COLOUR;
-    colour.operation = Ogre::LBX_MODULATE;
-    colour.source1 = Ogre::LBS_TEXTURE;
-    colour.source2 = Ogre::LBS_DIFFUSE;
-    rs->_setTextureBlendMode(0, colour);
-    Ogre::LayerBlendModeEx alpha;
-    alpha.blendType = Ogre::LBT_ALPHA;
-    alpha.operation = Ogre::LBX_MODULATE;
-    alpha.source1 = Ogre::LBS_TEXTURE;
-    alpha.source2 = Ogre::LBS_DIFFUSE;
-    rs->_setTextureBlendMode(0, alpha);
+    ModulateTextureByVertexColour(rs, Ogre::LBT_COLOUR);
+    ModulateTextureByVertexColour(rs, Ogre::LBT_ALPHA);
     rs->_disableTextureUnitsFrom(1);
 
     rs->_setSceneBlending(Ogre::SBF_SOURCE_ALPHA, Ogre::SBF_ONE_MINUS_SOURCE_ALPHA);

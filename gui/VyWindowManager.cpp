@@ -15,6 +15,19 @@
 #include "gui/VyWindow.h"
 #include "gui/VyWindowFactory.h"
 
+namespace {
+
+VyMouseEventArg ButtonArg(OIS::MouseButtonID button, int32_t x, int32_t y)
+{
+    VyMouseEventArg arg;
+    arg.button = static_cast<int32_t>(button);
+    arg.x = x;
+    arg.y = y;
+    return arg;
+}
+
+} // namespace
+
 CVyWindowManager* GetWindowManager() { return CVyWindowManager::GetSingletonPtr(); }
 
 CVyWindowManager::CVyWindowManager(CVyWindowFactory* factory) : m_factory(factory) {}
@@ -330,10 +343,7 @@ bool CVyWindowManager::mousePressed(const OIS::MouseEvent& event, OIS::MouseButt
     m_previousFocus = m_focusWindow;
     m_focusWindow = nullptr;
     if (CVyWindow* screen = GetActiveScreen()) {
-        VyMouseEventArg arg;
-        arg.button = static_cast<int32_t>(button);
-        arg.x = m_mouseX;
-        arg.y = m_mouseY;
+        VyMouseEventArg arg = ButtonArg(button, m_mouseX, m_mouseY);
         screen->OnMousePress(&arg);
     }
     // A handler of this press may have deleted the old focus window:
@@ -357,10 +367,7 @@ bool CVyWindowManager::mouseReleased(const OIS::MouseEvent& event, OIS::MouseBut
         return true;
     }
     if (CVyWindow* screen = GetActiveScreen()) {
-        VyMouseEventArg arg;
-        arg.button = static_cast<int32_t>(button);
-        arg.x = m_mouseX;
-        arg.y = m_mouseY;
+        VyMouseEventArg arg = ButtonArg(button, m_mouseX, m_mouseY);
         screen->OnMouseRelease(&arg);
     }
     return true;
