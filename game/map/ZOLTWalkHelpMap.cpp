@@ -525,6 +525,17 @@ bool CZOLTWalkHelpMap::CornerWorks(const VyLib::IntPos& from, const VyLib::IntPo
     return CanReachStraight(from, corner, need) && CanReachStraight(corner, to, need);
 }
 
+size_t CZOLTWalkHelpMap::LastReachable(const VyLib::IntPos& from, const std::vector<VyLib::IntPos>& cells, size_t first,
+                                       uint8_t need) const
+{
+    // The last cell in a straight line wins, so searching from the back the
+    // first success is the answer and the cells before it need no test.
+    for (size_t j = cells.size(); j > first; --j)
+        if (CanReachStraight(from, cells[j - 1], need))
+            return j - 1;
+    return cells.size();
+}
+
 bool CZOLTWalkHelpMap::AnyContains(const std::vector<VyLib::IntRect>& rects, const VyLib::IntPos& c) const
 {
     for (const VyLib::IntRect& r : rects)
@@ -654,10 +665,7 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
     // gates[next] in the following pass, so 2 passes per gate always suffice.
     size_t passes = 2 * gates.size() + 2;
     while (cur != t && passes-- > 0) {
-        size_t best = gates.size();
-        for (size_t j = next; j < gates.size(); ++j)
-            if (CanReachStraight(cur, gates[j], need))
-                best = j;
+        const size_t best = LastReachable(cur, gates, next, need);
         if (best == gates.size()) {
             const VyLib::IntPos n = gates[next];
             const VyLib::IntPos y(n.x, cur.y);
@@ -776,22 +784,23 @@ WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, con
         return result;
     }
 
+    std::vector<VyLib::IntPos> cells;
+    cells.reserve(path.size());
+    for (const AStarNode<VyLib::IntPos>& rec : path)
+        cells.push_back(rec.node);
     VyLib::IntPos pos = start;
     size_t from = 0;
     while (pos != goal && from < path.size()) {
-        size_t best = path.size();
-        for (size_t j = from; j < path.size(); ++j)
-            if (CanReachStraight(pos, path[j].node, need))
-                best = j;
+        const size_t best = LastReachable(pos, cells, from, need);
         if (best == path.size())
             break;
         if (best == path.size() - 1) {
             if (!CanReachStraight(pos, goal, need))
-                list.insert(current, CellCentre(path[best].node));
+                list.insert(current, CellCentre(cells[best]));
             break;
         }
-        list.insert(current, CellCentre(path[best].node));
-        pos = path[best].node;
+        list.insert(current, CellCentre(cells[best]));
+        pos = cells[best];
         from = best + 1;
     }
 
@@ -800,11 +809,16 @@ WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, con
         WaypointList::iterator after = std::next(a);
         if (after == end)
             break;
+        // The last later waypoint in a straight line: searched from the back,
+        // the first success is that one.
         WaypointList::iterator far = end;
         const VyLib::IntPos ca = PixelToCell(*a);
-        for (WaypointList::iterator b = after; b != end; ++b)
+        for (WaypointList::iterator b = std::prev(end); far == end; --b) {
             if (CanReachStraight(ca, PixelToCell(*b), need))
                 far = b;
+            if (b == after)
+                break;
+        }
         if (far == end)
             break;
         list.erase(after, far);

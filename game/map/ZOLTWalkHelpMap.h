@@ -156,6 +156,10 @@ private:
     void BuildPortals(WalkRegion& region);
     void ScanForPortals(const VyLib::IntPos& from, const VyLib::IntPos& step, int length, std::vector<VyLib::IntPos>& out) const;
     bool CornerWorks(const VyLib::IntPos& from, const VyLib::IntPos& corner, const VyLib::IntPos& to, uint8_t need) const;
+    // Index of the last of cells[first..] in a straight line from `from`;
+    // cells.size() when none is.
+    size_t LastReachable(const VyLib::IntPos& from, const std::vector<VyLib::IntPos>& cells, size_t first,
+                         uint8_t need) const;
     bool AnyContains(const std::vector<VyLib::IntRect>& rects, const VyLib::IntPos& c) const;
     void BlockAll(const std::vector<VyLib::IntRect>& rects, bool block);
 
