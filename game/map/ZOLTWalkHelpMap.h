@@ -34,7 +34,7 @@ using WaypointList = std::list<VyLib::IntPos>;
 
 // Cost of the octile metric in tenths of a cell (straight 10, diagonal 14 ~ 10 + 4).
 int OctileDistance(const VyLib::IntPos& a, const VyLib::IntPos& b);
-// Four times the octile metric: the region search's estimate.
+// Four times the octile metric.
 int RegionDistance(const VyLib::IntPos& a, const VyLib::IntPos& b);
 // Neighbour j = 0..7 of a cell: down, down-right, right, up-right, up, up-left, left, down-left.
 VyLib::IntPos NeighbourCell(const VyLib::IntPos& cell, int j);
@@ -129,11 +129,23 @@ public:
                                         WaypointList::iterator current, const std::vector<const CWalkRole*>& others,
                                         WaypointList& list);
 
+    // Routes through several regions are tightened after planning (on by
+    // default): waypoints are dropped where a straight line reaches further
+    // and slid along their legs toward the obstacle corners they turn round,
+    // as long as every changed leg stays a straight walk for the role and the
+    // route gets shorter. The start, the last point and the result stay.
+    void SetRouteTightening(bool on) { m_tightenRoutes = on; }
+    bool GetRouteTightening() const { return m_tightenRoutes; }
+
     // Limits of the searches.
     static constexpr int kRegionCostLimit = 10000;
     static constexpr unsigned kRegionIterationLimit = 4000;
     static constexpr unsigned kCellIterationLimit = 1200;
     static constexpr uint8_t kMaxClearance = 4;
+    static constexpr int kTightenPasses = 2;
+    static constexpr size_t kPullWindow = 48;
+    static constexpr bool kSlideWaypoints = true;
+    static constexpr int32_t kSlideReach = 12;
 
 private:
     struct QuadNode;
@@ -160,6 +172,16 @@ private:
     // cells.size() when none is.
     size_t LastReachable(const VyLib::IntPos& from, const std::vector<VyLib::IntPos>& cells, size_t first,
                          uint8_t need) const;
+    // StraightLineEnd from a passable start; kChecked when e may lie outside the grid.
+    template <bool kChecked>
+    VyLib::IntPos WalkLine(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const;
+    bool FollowGates(const VyLib::IntPos& s, const VyLib::IntPos& t, const VyLib::IntPos& target,
+                     const std::vector<VyLib::IntPos>& gates, uint8_t need, bool found, WaypointList& list) const;
+    // Shortens the waypoints from `first` on of a route that starts at cell s.
+    void TightenRoute(const VyLib::IntPos& s, WaypointList& list, WaypointList::iterator first, uint8_t need) const;
+    // Moves b along its legs a-b and b-c to a cell where a-b-c is shorter and
+    // both legs are straight walks; true when it moved.
+    bool SlideWaypoint(const VyLib::IntPos& a, VyLib::IntPos& b, const VyLib::IntPos& c, uint8_t need) const;
     bool AnyContains(const std::vector<VyLib::IntRect>& rects, const VyLib::IntPos& c) const;
     void BlockAll(const std::vector<VyLib::IntRect>& rects, bool block);
 
@@ -172,4 +194,5 @@ private:
     std::unique_ptr<QuadNode> m_quadRoot;
     std::vector<std::unique_ptr<WalkRegion>> m_regions;
     CWalkObjectQuery* m_objectQuery = nullptr;
+    bool m_tightenRoutes = true;
 };
