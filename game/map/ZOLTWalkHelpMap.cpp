@@ -75,6 +75,9 @@ CZOLTWalkHelpMap::CZOLTWalkHelpMap(CZOLTMap* map) : m_map(map)
     m_cells.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), WalkCell());
     ComputeClearance();
     BuildRegions();
+    m_clearance.resize(m_cells.size());
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        m_clearance[i] = m_cells[i].clearance;
     m_regionSearch = std::make_unique<CAStarSearch<int, RegionKeyFn>>(0, GetRegionCount(), RegionKeyFn{});
     m_cellSearch = std::make_unique<CAStarSearch<VyLib::IntPos, CellKeyFn>>(0, m_width * m_height, CellKeyFn{m_width});
 }
@@ -286,6 +289,7 @@ void CZOLTWalkHelpMap::SetCellsBlocked(const VyLib::IntRect& cells, bool block)
         for (int32_t x = left; x <= right; ++x) {
             WalkCell& cell = Cell(x, y);
             cell.clearance = block ? 0 : cell.baseClearance;
+            m_clearance[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)] = cell.clearance;
         }
 }
 
@@ -323,12 +327,12 @@ VyLib::IntPos CZOLTWalkHelpMap::StraightLineEnd(const VyLib::IntPos& s, const Vy
 template <bool kChecked>
 VyLib::IntPos CZOLTWalkHelpMap::WalkLine(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const
 {
-    const WalkCell* cells = m_cells.data();
+    const uint8_t* clearance = m_clearance.data();
     const size_t width = static_cast<size_t>(m_width);
     auto passable = [&](int32_t x, int32_t y) {
         if (kChecked && (x < 0 || x >= m_width || y < 0 || y >= m_height))
             return false;
-        return cells[static_cast<size_t>(y) * width + static_cast<size_t>(x)].clearance >= need;
+        return clearance[static_cast<size_t>(y) * width + static_cast<size_t>(x)] >= need;
     };
     const int32_t dx = e.x - s.x;
     const int32_t dy = e.y - s.y;
@@ -561,11 +565,12 @@ bool CZOLTWalkHelpMap::CornerWorks(const VyLib::IntPos& from, const VyLib::IntPo
 }
 
 size_t CZOLTWalkHelpMap::LastReachable(const VyLib::IntPos& from, const std::vector<VyLib::IntPos>& cells, size_t first,
-                                       uint8_t need) const
+                                       uint8_t need, size_t window) const
 {
     // The last cell in a straight line wins, so searching from the back the
     // first success is the answer and the cells before it need no test.
-    for (size_t j = cells.size(); j > first; --j)
+    const size_t end = window < cells.size() - first ? first + window : cells.size();
+    for (size_t j = end; j > first; --j)
         if (CanReachStraight(from, cells[j - 1], need))
             return j - 1;
     return cells.size();
@@ -715,7 +720,9 @@ bool CZOLTWalkHelpMap::FollowGates(const VyLib::IntPos& s, const VyLib::IntPos& 
     // gates[next] in the following pass, so 2 passes per gate always suffice.
     size_t passes = 2 * gates.size() + 2;
     while (cur != t && passes-- > 0) {
-        const size_t best = LastReachable(cur, gates, next, need);
+        // A route that is tightened afterwards needs no look beyond a few
+        // gates: tightening joins legs that run on in a straight line.
+        const size_t best = LastReachable(cur, gates, next, need, m_tightenRoutes ? kLookAheadGates : gates.size());
         if (best == gates.size()) {
             const VyLib::IntPos n = gates[next];
             const VyLib::IntPos y(n.x, cur.y);
@@ -837,6 +844,10 @@ bool CZOLTWalkHelpMap::SlideWaypoint(const VyLib::IntPos& a, VyLib::IntPos& b, c
     auto fits = [&](const VyLib::IntPos& p) {
         return p != a && p != c && CanReachStraight(a, p, need) && CanReachStraight(p, c, need);
     };
+    // No slide can save more than the detour over the straight line a-c;
+    // a bend that small is left alone.
+    if (span(a, b) + span(b, c) - span(a, c) < kSlideMinGain)
+        return false;
     bool moved = false;
     for (const VyLib::IntPos* toward : {&c, &a}) {
         const VyLib::IntPos from = b;
@@ -955,7 +966,7 @@ WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, con
     VyLib::IntPos pos = start;
     size_t from = 0;
     while (pos != goal && from < path.size()) {
-        const size_t best = LastReachable(pos, cells, from, need);
+        const size_t best = LastReachable(pos, cells, from, need, cells.size());
         if (best == path.size())
             break;
         if (best == path.size() - 1) {

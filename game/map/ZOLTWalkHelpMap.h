@@ -78,10 +78,10 @@ public:
     bool IsInside(const VyLib::IntPos& c) const { return c.x >= 0 && c.x < m_width && c.y >= 0 && c.y < m_height; }
     bool IsPassable(int32_t x, int32_t y, uint8_t required) const
     {
-        return x >= 0 && x < m_width && y >= 0 && y < m_height && Cell(x, y).clearance >= required;
+        return x >= 0 && x < m_width && y >= 0 && y < m_height && m_clearance[CellIndex(x, y)] >= required;
     }
     bool IsPassable(const VyLib::IntPos& c, uint8_t required) const { return IsPassable(c.x, c.y, required); }
-    uint8_t GetClearance(int32_t x, int32_t y) const { return Cell(x, y).clearance; }
+    uint8_t GetClearance(int32_t x, int32_t y) const { return m_clearance[CellIndex(x, y)]; }
     int32_t GetCellRegion(int32_t x, int32_t y) const { return Cell(x, y).region; }
     int CellKey(const VyLib::IntPos& c) const { return c.y * m_width + c.x; }
     VyLib::IntPos PixelToCell(const VyLib::IntPos& p) const;
@@ -146,6 +146,8 @@ public:
     static constexpr size_t kPullWindow = 48;
     static constexpr bool kSlideWaypoints = true;
     static constexpr int32_t kSlideReach = 12;
+    static constexpr size_t kLookAheadGates = 16;
+    static constexpr double kSlideMinGain = 0.5;
 
 private:
     struct QuadNode;
@@ -157,6 +159,7 @@ private:
         int operator()(int id) const { return id; }
     };
 
+    size_t CellIndex(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x); }
     WalkCell& Cell(int32_t x, int32_t y) { return m_cells[static_cast<size_t>(y) * m_width + x]; }
     const WalkCell& Cell(int32_t x, int32_t y) const { return m_cells[static_cast<size_t>(y) * m_width + x]; }
 
@@ -168,10 +171,10 @@ private:
     void BuildPortals(WalkRegion& region);
     void ScanForPortals(const VyLib::IntPos& from, const VyLib::IntPos& step, int length, std::vector<VyLib::IntPos>& out) const;
     bool CornerWorks(const VyLib::IntPos& from, const VyLib::IntPos& corner, const VyLib::IntPos& to, uint8_t need) const;
-    // Index of the last of cells[first..] in a straight line from `from`;
-    // cells.size() when none is.
+    // Index of the last of the `window` cells from cells[first] on that is
+    // in a straight line from `from`; cells.size() when none is.
     size_t LastReachable(const VyLib::IntPos& from, const std::vector<VyLib::IntPos>& cells, size_t first,
-                         uint8_t need) const;
+                         uint8_t need, size_t window) const;
     // StraightLineEnd from a passable start; kChecked when e may lie outside the grid.
     template <bool kChecked>
     VyLib::IntPos WalkLine(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const;
@@ -191,6 +194,10 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     std::vector<WalkCell> m_cells;
+    // Every cell's current clearance once more, one byte each: the queries
+    // and straight walks read only this, so long walks stay in the cache.
+    // Written with the cells' clearance after the build and by SetCellsBlocked.
+    std::vector<uint8_t> m_clearance;
     std::unique_ptr<QuadNode> m_quadRoot;
     std::vector<std::unique_ptr<WalkRegion>> m_regions;
     CWalkObjectQuery* m_objectQuery = nullptr;
