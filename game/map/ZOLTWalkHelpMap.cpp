@@ -813,6 +813,10 @@ void CZOLTWalkHelpMap::TightenRoute(const VyLib::IntPos& s, WaypointList& list, 
                         hi = mid;
                 }
             }
+            // Planned legs are straight walks, so one step along them always
+            // is; should a leg not be, the route is left as planned.
+            if (lo == at + 1 && !CanReachStraight(dense[at], dense[lo], need))
+                return;
             // Straight stretches longer than the window join up again.
             if (pulled.size() >= 2 && CanReachStraight(pulled[pulled.size() - 2], dense[lo], need))
                 pulled.back() = dense[lo];
