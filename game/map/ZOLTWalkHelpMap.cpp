@@ -78,6 +78,17 @@ CZOLTWalkHelpMap::CZOLTWalkHelpMap(CZOLTMap* map) : m_map(map)
     m_clearance.resize(m_cells.size());
     for (size_t i = 0; i < m_cells.size(); ++i)
         m_clearance[i] = m_cells[i].clearance;
+    m_graph.centre.reserve(m_regions.size());
+    m_graph.first.reserve(m_regions.size() + 1);
+    m_graph.first.push_back(0);
+    for (const auto& region : m_regions) {
+        m_graph.centre.push_back(GetRegionCentre(region->id));
+        for (const RegionPortal& portal : region->portals) {
+            m_graph.neighbour.push_back(portal.neighbour);
+            m_graph.cost.push_back(portal.cost);
+        }
+        m_graph.first.push_back(static_cast<int>(m_graph.neighbour.size()));
+    }
     m_regionSearch = std::make_unique<CAStarSearch<int, RegionKeyFn>>(0, GetRegionCount(), RegionKeyFn{});
     m_cellSearch = std::make_unique<CAStarSearch<VyLib::IntPos, CellKeyFn>>(0, m_width * m_height, CellKeyFn{m_width});
 }
@@ -656,11 +667,11 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
         const VyLib::IntPos goalCentre = GetRegionCentre(goalRegion);
         found = m_regionSearch->Search(
             startRegion, regionPath,
-            [&](int r) { return OctileDistance(GetRegionCentre(r), goalCentre); },
-            [&](int r, int j) { return GetPortalCost(r, j); },
+            [&](int r) { return OctileDistance(m_graph.centre[static_cast<size_t>(r)], goalCentre); },
+            [&](int r, int j) { return m_graph.cost[static_cast<size_t>(m_graph.first[static_cast<size_t>(r)] + j)]; },
             [&](int r) { return r == goalRegion; },
-            [&](int r) { return GetPortalCount(r); },
-            [&](int r, int j) { return GetPortalNeighbour(r, j); },
+            [&](int r) { return m_graph.first[static_cast<size_t>(r) + 1] - m_graph.first[static_cast<size_t>(r)]; },
+            [&](int r, int j) { return m_graph.neighbour[static_cast<size_t>(m_graph.first[static_cast<size_t>(r)] + j)]; },
             [](int r) { return r != -1; },
             kRegionCostLimit, kRegionIterationLimit);
     }

@@ -200,6 +200,15 @@ private:
     std::vector<uint8_t> m_clearance;
     std::unique_ptr<QuadNode> m_quadRoot;
     std::vector<std::unique_ptr<WalkRegion>> m_regions;
+    // The regions' centres and portals once more in flat arrays (portals of
+    // region r at first[r] .. first[r + 1] - 1, in portal order), so that the
+    // region search reads neighbouring memory instead of chasing pointers.
+    struct RegionGraph {
+        std::vector<VyLib::IntPos> centre;
+        std::vector<int> first;
+        std::vector<int> neighbour;
+        std::vector<int> cost;
+    } m_graph;
     CWalkObjectQuery* m_objectQuery = nullptr;
     bool m_tightenRoutes = true;
 };
