@@ -96,8 +96,8 @@ int32_t CGraphicsManager::GetTimeScale() const { return m_state->timeScale; }
 
 void CGraphicsManager::Update()
 {
-    // Sprites, character views, meshes, animations and surfaces join this
-    // step as their caches arrive; nothing here is per-frame yet.
+    // Character views and meshes join this step as their caches arrive.
+    UpdatePictures();
 }
 
 VyLib::CDisplay* CGraphicsManager::GetDisplay() const { return m_state->display; }

@@ -17,11 +17,18 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Font.h"
 #include "engine/IntGeometry.h"
+#include "engine/SafeFormat.h"
+#include "engine/TextTable.h"
+#include "engine/ImageRecord.h"
 
 namespace VyLib {
 class CDisplay;
+class CSurface;
 }
+class CSpriteAnim;
+class CKeyFrameAnim;
 
 class CGraphicsManager {
 public:
@@ -68,12 +75,184 @@ public:
     bool LoadUIPositions(const std::string& file);
     const VyLib::IntPos& GetUIPosition(int32_t id) const;
 
+    // ---- Text (GraphicsManagerText.cpp) ----------------------------------
+    // Fonts by name and by slot; every text operation uses the current font.
+    // Alignment: 0 the position is the left end, 1 the centre, 2 the right
+    // end; any other value draws nothing. Text colours are used as given.
+    void SetFontFactory(FontFactory factory);
+    // An existing name is kept as it is; false when the font cannot be made.
+    bool LoadFont(const std::string& name, const std::string& file, int32_t size);
+    void SetFont(const std::string& name);
+    void SetDefaultFont(const std::string& name);
+    // Unknown names are logged and ignored.
+    void SetFontSlot(int32_t slot, const std::string& name);
+    CFont* GetFont(const std::string& name) const;
+    // As GetFont, without the log line (for callers that ask every frame).
+    CFont* FindFont(const std::string& name) const;
+    CFont* GetCurrentFont() const;
+    void DrawText(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t maxWidth, int32_t alignment);
+    void DrawTextW(int32_t x, int32_t y, const std::u16string& text, uint32_t colour, int32_t maxWidth,
+                   int32_t alignment);
+    int32_t MeasureText(const char* text) const;
+    int32_t MeasureTextW(const std::u16string& text) const;
+    void DrawFPS(int32_t x, int32_t y);
+
+    // String table and text styles. A styled draw formats the style's text
+    // (or the given string's) with the call's arguments into 100 bytes,
+    // checked against the arguments passed, selects the style's font slot
+    // (which stays current), draws the shadow copy in 0x99000000 when the
+    // style has one and then the text. An unknown style id is logged and
+    // draws nothing. kStyleColour as a colour keeps the style's own colour.
+    static constexpr uint32_t kStyleColour = 0xdeadc0de;
+    static constexpr size_t kStyledTextSize = 100;
+    bool LoadStrings(const std::string& file);
+    bool LoadTextStyles(const std::string& file);
+    CTextTable* GetTextTable() const;
+    const std::string& GetString(int32_t id);
+
+    template <class... A>
+    void DrawStyledText(int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, -1, kStyleColour, true}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStringStyled(int32_t stringId, int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, stringId, kStyleColour, true}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStyledTextColored(uint32_t colour, int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, -1, colour, true}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStringStyledColored(uint32_t colour, int32_t stringId, int32_t styleId, int32_t x, int32_t y,
+                                 const A&... args)
+    {
+        DrawStyled({styleId, stringId, colour, true}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStyledTextAt(int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, -1, kStyleColour, false}, x, y, Pack(args...), sizeof...(A));
+    }
+    template <class... A>
+    void DrawStyledTextAtColored(uint32_t colour, int32_t styleId, int32_t x, int32_t y, const A&... args)
+    {
+        DrawStyled({styleId, -1, colour, false}, x, y, Pack(args...), sizeof...(A));
+    }
+
+    struct StyledDraw {
+        int32_t styleId;
+        int32_t stringId;   // -1: the style's own text
+        uint32_t colour;    // kStyleColour: the style's colour
+        bool useOffset;
+    };
+    // The text a styled draw shows; false (and an empty text) for an unknown
+    // style id.
+    bool FormatStyled(const StyledDraw& draw, const FormatArg* args, size_t count, char* out, size_t size);
+    void DrawStyled(const StyledDraw& draw, int32_t x, int32_t y, const FormatArg* args, size_t count);
+    // ---- Pictures: image sets, surfaces, sprites, image and sprite drawing.
+    // Image sets are kept by set name ("Default" when none is named), images
+    // by name within a set; surfaces by name, shared with the images cut
+    // from them; sprites by file name as live copies, idle copies and one
+    // template per file. Colours passed to the draws are tinted with the
+    // current colour (except DrawImageAt); every draw passes the draw depth;
+    // angles are degrees.
+    const ImageRecord* FindImage(const std::string& name, const char* set = nullptr) const;
+    bool LoadImageSet(const std::string& file, const std::string& set);
+    bool UnloadImageSet(const std::string& file, const std::string& set);
+    bool RemoveImage(const std::string& name, const std::string& set);
+    std::vector<std::string> GetImageNames(const std::string& set) const;
+    bool AddImageFromPixels(const uint8_t* colour, const uint8_t* alpha, int32_t width, int32_t height,
+                            const std::string& name, const std::string& set);
+
+    std::shared_ptr<VyLib::CSurface> CreateSurface(const std::string& name, int32_t width, int32_t height,
+                                                   int32_t kind);
+    std::shared_ptr<VyLib::CSurface> CreateSurfaceFromPixels(const std::string& name, int32_t width, int32_t height,
+                                                             const uint8_t* colour, const uint8_t* alpha,
+                                                             int32_t kind);
+    std::shared_ptr<VyLib::CSurface> LoadSurfaceFromFile(const std::string& name);
+    void ReleaseUnusedSurfaces();
+    size_t GetSurfaceCount() const;
+
+    std::shared_ptr<CSpriteAnim> CreateSprite(const std::string& file, bool gameClock, int32_t startFrame);
+    bool PreloadSprite(const std::string& file);
+    bool RemoveSprite(const std::shared_ptr<CSpriteAnim>& sprite);
+
+    void DrawImage(const ImageRecord* image, int32_t x, int32_t y, uint32_t colour);
+    void DrawImageStretched(const ImageRecord* image, const VyLib::IntRect& destination, uint32_t colour);
+    void DrawImageRotated(double angle, const ImageRecord* image, const VyLib::IntRect& destination,
+                          uint32_t colour);
+    void DrawImageAt(const ImageRecord* image, int32_t x, int32_t y, uint32_t colour);
+    void DrawImageByName(const std::string& name, int32_t x, int32_t y, uint32_t colour, const char* set = nullptr);
+    void DrawImageByNameAt(const std::string& name, const VyLib::IntPos& position, uint32_t colour,
+                           const char* set = nullptr);
+    void DrawImageByNameStretched(const std::string& name, const VyLib::IntRect& destination, uint32_t colour,
+                                  const char* set = nullptr);
+    void DrawImageByNameRotated(double angle, const std::string& name, const VyLib::IntRect& destination,
+                                uint32_t colour, const char* set = nullptr);
+    void DrawImageByNameUnshifted(const std::string& name, int32_t x, int32_t y, uint32_t colour,
+                                  const char* set = nullptr);
+    void DrawSprite(const CSpriteAnim* sprite, int32_t x, int32_t y, float sx, float sy, uint32_t colour);
+    void DrawSpriteInRect(const CSpriteAnim* sprite, const VyLib::IntRect& destination, uint32_t colour);
+    void DrawSpriteRotated(double angle, const CSpriteAnim* sprite, int32_t x, int32_t y, float sx, float sy,
+                           uint32_t colour);
+    void DrawSpriteRotatedInRect(double angle, const CSpriteAnim* sprite, const VyLib::IntRect& destination,
+                                 uint32_t colour);
+
+    // Key-frame animations by name (the animation file's path), created on
+    // first use, advanced on the game clock by Update and dropped once only
+    // the cache holds them.
+    std::shared_ptr<CKeyFrameAnim> GetAnimation(const std::string& name);
+    void DrawAnimations();
+
 private:
     struct State;
     std::unique_ptr<State> m_state;
+
+    template <class... A>
+    struct ArgPack {
+        FormatArg args[sizeof...(A) + 1];
+        operator const FormatArg*() const { return args; }
+    };
+    template <class... A>
+    static ArgPack<A...> Pack(const A&... values)
+    {
+        return ArgPack<A...>{{MakeFormatArg(values)..., FormatArg{}}};
+    }
+
+    struct TextState;
+    struct TextStateDeleter {
+        void operator()(TextState* text) const;
+    };
+    TextState& Text() const;
+    mutable std::unique_ptr<TextState, TextStateDeleter> m_text;
+    // The picture side's state, made on first use; destroyed with the
+    // facade (a shared pointer, so its type may stay incomplete here).
+    struct Pictures;
+    Pictures& GetPictures() const;
+    void UpdatePictures();
+    mutable std::shared_ptr<Pictures> m_pictures;
 };
 
 CGraphicsManager* GetGraphicsManager();
 
 // Channel by channel (A, R, G, B): a * b / 255, truncated.
 uint32_t ModulateColor(uint32_t a, uint32_t b);
+
+// The image stretched into the destination keeping its aspect ratio;
+// alignment is row x 3 + column (rows top, middle, bottom; columns left,
+// centre, right), above 8 fills the destination.
+void DrawImageFitted(const ImageRecord* image, const VyLib::IntRect& destination, uint32_t colour, int32_t alignment);
+void DrawImageFittedAt(const ImageRecord* image, const VyLib::IntPos& position, int32_t width, int32_t height,
+                       uint32_t colour, int32_t alignment);
+// The part of the rectangle from `from` to `to` that part / whole reveals,
+// growing from the edge or corner that kind names (0 and others: from the left).
+VyLib::IntRect WipeRect(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_t part, int32_t whole, int32_t kind);
+void DrawImageWipeStretched(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_t part, int32_t whole,
+                            const std::string& name, int32_t kind, uint32_t colour);
+void DrawImageClipped(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_t part, int32_t whole,
+                      const std::string& name, int32_t kind, uint32_t colour);
+// White with an alpha that grows with |a - b| up to length; opaque beyond.
+uint32_t FadeColorByDistance(uint32_t a, uint32_t b, uint32_t length);

@@ -6,18 +6,19 @@
 template <class T>
 class Singleton {
 public:
-    static T* GetSingletonPtr() { return s_instance; }
-    static T& GetSingleton() { return *s_instance; }
+    // The cast happens on access, once the derived object is complete.
+    static T* GetSingletonPtr() { return s_instance ? static_cast<T*>(s_instance) : nullptr; }
+    static T& GetSingleton() { return *GetSingletonPtr(); }
 
 protected:
-    Singleton() { s_instance = static_cast<T*>(this); }
+    Singleton() { s_instance = this; }
     ~Singleton()
     {
-        if (s_instance == static_cast<T*>(this)) s_instance = nullptr;
+        if (s_instance == this) s_instance = nullptr;
     }
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
 private:
-    static inline T* s_instance = nullptr;
+    static inline Singleton* s_instance = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/LogSystem.h"
 #include "engine/PackFileSystem.h"
 
 bool CTextTableReader::Open(const std::string& path)
@@ -47,7 +48,10 @@ bool CTextTableReader::ReadRow()
     const size_t lineFeed = m_text.find('\n', m_cursor);
     const size_t end = lineFeed == std::string::npos ? m_text.size() : lineFeed;
     if (end - m_cursor >= kLineBufferSize) {
-        // The line does not fit the reader's line buffer: the table ends here.
+        // The line does not fit the reader's line buffer: the table ends here,
+        // and the log says so, since the rows after it are lost.
+        LogLine("%s row %d: a line of %zu characters ends the table (at most %zu)", m_path.c_str(),
+                m_rowNumber + 1, end - m_cursor, kLineBufferSize - 1);
         m_ended = true;
         return false;
     }

@@ -9,6 +9,7 @@
 #include "engine/LogSystem.h"
 #include "engine/OgreEngineAdapter.h"
 #include "engine/PackFileSystem.h"
+#include "engine/WindowSystem.h"
 #include "platform/SysTime.h"
 #include "platform/X11MessageBox.h"
 
@@ -32,6 +33,7 @@ CVyApplication::CVyApplication()
 CVyApplication::~CVyApplication()
 {
     LogLine("Application shutting down");
+    m_windowManager.reset();
     m_logSystem.reset();
     m_graphicsManager.reset();
     m_engineAdapter.reset();
@@ -58,8 +60,17 @@ bool CVyApplication::Start(bool engineAlreadySet)
     m_renderHeight = m_engineAdapter->GetViewportHeight();
     LogLine("Main window %dx%d, rendering %dx%d", m_requestedWidth, m_requestedHeight, m_renderWidth,
             m_renderHeight);
-    // Not yet built, so skipped here: the window manager's input set-up on
-    // the main window and the audio manager with its worker thread.
+    // The input objects read the render window, which covers the main
+    // window's client area (X11 lets one client alone select its buttons).
+    if (m_windowManager) {
+        auto* ogre = dynamic_cast<COgreEngineAdapter*>(m_engineAdapter.get());
+        Sys::NativeWindow input = ogre ? ogre->GetRenderWindowHandle() : 0;
+        if (input == 0) input = m_mainWindow->GetHandle();
+        if (!m_windowManager->InitInput(input, m_renderWidth, m_renderHeight)) LogLine("Running without input");
+        m_windowManager->SetScreenSize(m_renderWidth, m_renderHeight);
+    }
+    // Not yet built, so skipped here: the audio manager with its worker
+    // thread.
     Init();
     LogLine("Initialised");
     if (!m_noLoop) Run();
@@ -128,6 +139,7 @@ bool CVyApplication::HandleMessage(const Sys::WindowMessage& message)
     if (message.type == Sys::WindowMessage::Size && m_engineAdapter) {
         m_renderWidth = m_engineAdapter->GetViewportWidth();
         m_renderHeight = m_engineAdapter->GetViewportHeight();
+        if (m_windowManager) m_windowManager->SetScreenSize(m_renderWidth, m_renderHeight);
         OnResize();
     }
     return result;
@@ -180,15 +192,15 @@ void CVyApplication::Tick()
     m_frameCount = m_frameCount == kFrameCounterWrap ? 0 : m_frameCount + 1;
     m_graphicsManager->UpdateFrameTime(60, 10);
     m_graphicsManager->Update();
-    // Not yet built, so skipped here: the audio manager's update, the window
-    // manager's update with the real time, the effect manager's update.
+    // Not yet built, so skipped here: the audio manager's update.
+    if (m_windowManager) m_windowManager->Update(m_graphicsManager->GetRealTime());
+    // Not yet built, so skipped here: the effect manager's update.
     OnFrame();
 }
 
 void CVyApplication::RenderFrame()
 {
-    // The window manager's drawing of the active screen joins here (unless
-    // the engine-only-frame flag is set) with the window framework.
+    if (m_windowManager && !m_engineOnlyFrame) m_windowManager->Render();
     if (m_engineAdapter) m_engineAdapter->RenderOneFrame();
 }
 

@@ -7,7 +7,11 @@
 // runs Init and the loop. Each loop pass runs one tick (frame counter, the
 // capped clock step, the facade's update, OnFrame) and one frame while no
 // window message waits, then sleeps 1 ms (20 ms while inactive).
-// Destruction deletes, in order, the log (its last line), the graphics
+// The window manager (set by the derived class) is updated with the real
+// time after the facade, draws before the engine renders, hears the render
+// size and reads its input from the engine's render window.
+// Destruction deletes, in order, the window manager (when the derived class
+// has not), the log (its last line), the graphics
 // facade, the engine adapter, the main window and the pack file system.
 // One instance; main thread only.
 #pragma once
@@ -18,6 +22,7 @@
 #include "platform/MainWindow.h"
 
 class CEngineAdapter;
+class CWindowSystem;
 class CGraphicsManager;
 class CLogSystem;
 class CPackFileSystem;
@@ -52,6 +57,7 @@ public:
     void SetEngineAdapter(std::unique_ptr<CEngineAdapter> adapter);
 
     CEngineAdapter* GetEngineAdapter() const { return m_engineAdapter.get(); }
+    CWindowSystem* GetWindowSystem() const { return m_windowManager.get(); }
     Sys::CMainWindow* GetMainWindow() const { return m_mainWindow.get(); }
     int32_t GetRenderWidth() const { return m_renderWidth; }
     int32_t GetRenderHeight() const { return m_renderHeight; }
@@ -88,6 +94,9 @@ protected:
     int32_t m_frameCount = 0;
     std::string m_startError;
     std::unique_ptr<CPackFileSystem> m_packFileSystem;
+    // The window manager, set by the game's application object; updated
+    // and drawn every frame and given the input and the screen size.
+    std::unique_ptr<CWindowSystem> m_windowManager;
 };
 
 // The application; null outside its life.

@@ -17,12 +17,36 @@ ctest --test-dir build -L unit --output-on-failure -j "$JOBS"
 echo "== sanitizer build, unit tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_BUILD_BENCH=OFF
 cmake --build build-asan -j "$JOBS"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS"
 
 echo "== render tests"
 if ctest --test-dir build -L render -N | grep -q "Total Tests: 0"; then
   echo "no render tests yet"
 else
-  xvfb-run -a -s '-screen 0 1024x768x24' ctest --test-dir build -L render --output-on-failure
+  # A virtual X server of our own: -displayfd makes it pick a free display
+  # number and report it, so other X servers on the machine never collide.
+  # -noreset: by default the server resets whenever its last client leaves
+  # (every render test is a process of its own) and refuses the next
+  # test's connection while it does.
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
+  for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+  [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(head -n1 "$displayfile")"
+  echo "render tests on DISPLAY=$DISPLAY"
+  ctest --test-dir build -L render --output-on-failure
 fi
+
+# ---- picture-file fuzzing (image-set and sprite readers) -------------------
+echo "== fuzzing the picture-file readers for 60 s"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZOLT_BUILD_FUZZ=ON -DZOLT_BUILD_TESTS=OFF -DZOLT_BUILD_BENCH=OFF
+cmake --build build-fuzz -j "$JOBS" --target fuzz_picture_files fuzz_picture_seeds
+mkdir -p build-fuzz/corpus/pictures
+build-fuzz/tests/fuzz/fuzz_picture_seeds build-fuzz/corpus/pictures
+build-fuzz/tests/fuzz/fuzz_picture_files -max_total_time=60 -rss_limit_mb=2048 -max_len=65536 \
+  build-fuzz/corpus/pictures
+# ---- end of picture-file fuzzing --------------------------------------------

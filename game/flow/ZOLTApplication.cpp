@@ -6,19 +6,20 @@
 
 #include "engine/ConfigFile.h"
 #include "engine/CursorManager.h"
+#include "engine/GraphicsManager.h"
+#include "gui/FontFace.h"
+#include "game/flow/ZOLTWindowFactory.h"
+#include "gui/VyWindowManager.h"
 #include "engine/WindowCursorDevice.h"
+#include "game/flow/GameConfig.h"
 #include "engine/EngineAdapter.h"
 #include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
 #include "platform/MainWindow.h"
 
 namespace {
 
 CZOLTApplication* g_zoltApplication = nullptr;
 
-const char* const kArchiveList = "../GameData.dat";
-const char* const kSettingsFile = "../GameCFG.vycfg";
-const char* const kRegistryFile = "../GameResource.vycfg";
 
 } // namespace
 
@@ -38,15 +39,12 @@ void CZOLTApplication::ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& 
 CZOLTApplication::CZOLTApplication()
 {
     g_zoltApplication = this;
-    // Not yet built, so skipped: the window factory, the window manager and
-    // the screenshot key handler registered with it. The game configuration
-    // is not built either: of its start-up, the archives are registered here
-    // and the settings read directly.
-    const int archives = RegisterArchiveList(*GetPackFileSystem(), kArchiveList, kSettingsFile);
-    LogLine("Registered %d archives from %s", archives, kArchiveList);
-
-    CConfigFile settings;
-    if (!settings.Load(kSettingsFile, true)) LogLine("Cannot read the settings %s", kSettingsFile);
+    m_windowFactory.reset(new CZOLTWindowFactory);
+    auto* windowManager = new CVyWindowManager(m_windowFactory.get());
+    m_windowManager.reset(windowManager);
+    AddKeyEventHandler(windowManager->globalKeyHandlers, this, &CZOLTApplication::OnKeyPressed);
+    m_gameConfig.reset(new CGameConfig);
+    const CConfigFile& settings = m_gameConfig->GetSettingFile();
     const bool hasWidth = settings.GetInt("ApplicationWidth", m_requestedWidth);
     const bool hasHeight = settings.GetInt("ApplicationHeight", m_requestedHeight);
     if (!hasWidth || !hasHeight) {
@@ -60,40 +58,66 @@ CZOLTApplication::CZOLTApplication()
 
 CZOLTApplication::~CZOLTApplication()
 {
+    // The window manager goes before its factory: deleting its screens may
+    // still reach it.
+    m_windowManager.reset();
+    m_windowFactory.reset();
     // Not yet built, so skipped (each deleted only when it exists): the
-    // window factory, the window manager, the cursor manager, the game
-    // configuration, the script manager, the script command object, and the
-    // schedule, event, AI-factory, combat-director, mission, attack and
-    // bullet managers.
+    // script manager, the script command object, and the schedule, event,
+    // AI-factory, combat-director, mission, attack and bullet managers after
+    // the game configuration.
     m_cursorManager.reset();
     m_cursorDevice.reset();
+    m_gameConfig.reset();
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
 }
 
 void CZOLTApplication::Init()
 {
     // Not yet built, so skipped: the script manager and its command object,
-    // the options, the effect limit "MaxAutoEffectCount", the three fonts and
-    // the font adjustment, the global objects of the game configuration
-    // (cursor manager, dialog board, shared windows, save manager, records,
-    // loading bar), and the title screen with its first phase.
+    // the options, the effect limit "MaxAutoEffectCount", the global objects
+    // of the game configuration (cursor manager, dialog board, shared
+    // windows, save manager, records, loading bar), and the title screen's
+    // first phase.
+    const CConfigFile& settings = m_gameConfig->GetSettingFile();
     int32_t fullScreen = 0;
-    CConfigFile settings;
-    if (settings.Load(kSettingsFile, true)) settings.GetInt("FullScreen", fullScreen);
+    settings.GetInt("FullScreen", fullScreen);
     m_popupStyle = fullScreen == 1 ? 1 : 0;
     m_fullScreen = fullScreen == 1;
+
+    // The three interface fonts have nothing to fall back on: without their
+    // settings the program stops with a message.
+    static const char* const kFontNames[3] = {"BaseSmallTextType", "BaseTextType", "BaseBigTextType"};
+    static const char* const kFontSizes[3] = {"FontType0", "FontType1", "FontType2"};
+    std::string fontFile;
+    if (!m_gameConfig->GetResourceFile().GetStringTo("FontFile", fontFile)) throw "The resource key FontFile is missing";
+    CGraphicsManager* graphics = GetGraphicsManager();
+    graphics->SetFontFactory(CFontFace::Create);
+    for (int n = 0; n < 3; ++n) {
+        int32_t size = 0;
+        if (!settings.GetInt(kFontSizes[n], size)) throw "A font size setting (FontType0 to FontType2) is missing";
+        if (!graphics->LoadFont(kFontNames[n], fontFile, size)) LogLine("Font %s could not be made", kFontNames[n]);
+    }
+    settings.GetInt("FontFixX", m_fontAdjust[0]);
+    settings.GetInt("FontFixY", m_fontAdjust[1]);
+    settings.GetInt("FontIntervalX", m_fontAdjust[2]);
+    graphics->SetDefaultFont("BaseSmallTextType");
+    graphics->SetFontSlot(0, "BaseBigTextType");
+    graphics->SetFontSlot(1, "BaseTextType");
+    graphics->SetFontSlot(2, "BaseSmallTextType");
     if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
 
     // Of the game configuration's global objects, the cursor manager exists
     // already: the cursors of the registry's "CursorFile", showing cursor 0
     // as the title screen will.
-    CConfigFile registry;
     std::string cursorTable;
-    if (registry.Load(kRegistryFile, true) && registry.GetStringTo("CursorFile", cursorTable) && GetMainWindow()) {
+    if (m_gameConfig->GetResourceFile().GetStringTo("CursorFile", cursorTable) && GetMainWindow()) {
         m_cursorDevice.reset(new CWindowCursorDevice(*GetMainWindow()));
         m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
         m_cursorManager->SetCursor(0);
     }
+    // The title screen, through the factory (which makes none yet).
+    GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
 }
 
 void CZOLTApplication::OnFrame()
@@ -102,7 +126,12 @@ void CZOLTApplication::OnFrame()
     // The music step and the dialog board join here.
 }
 
-void CZOLTApplication::OnKeyPressed(int32_t keyCode)
+void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)
 {
-    if (keyCode == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
+    if (arg && arg->key == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
+}
+
+CVyWindowManager* CZOLTApplication::GetWindowManager() const
+{
+    return static_cast<CVyWindowManager*>(m_windowManager.get());
 }

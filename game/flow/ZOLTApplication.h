@@ -3,9 +3,11 @@
 // settings, the archives of the data root, the game's start-up and its
 // per-frame hook, and the screenshot key.
 //
-// The window manager, window factory, game configuration, scripts, fonts,
-// screens and game managers join as they are built; until then start-up and
-// shutdown pass over them (see the .cpp for the exact steps).
+// It makes the window factory and the window manager (which owns the
+// screens and the input) and registers the screenshot key with the
+// manager's global key handlers. Scripts, fonts, screens and game managers
+// join as they are built; until then start-up and shutdown pass over them
+// (see the .cpp for the exact steps).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -15,19 +17,26 @@
 #include "platform/MainWindow.h"
 
 class CCursorManager;
+class CVyWindowManager;
+class CZOLTWindowFactory;
+struct VyKeyEventArg;
+class CGameConfig;
 class CWindowCursorDevice;
 
 class CZOLTApplication : public CVyApplication {
 public:
-    // Reads the settings from "../GameCFG.vycfg" and the archive list from
-    // "../GameData.dat" (paths relative to the working directory).
+    // Creates the game configuration, which registers the archives of
+    // "../GameData.dat" and reads the settings and the resource registry
+    // (paths relative to the working directory); takes the screen size, the
+    // full-screen flag and the anti-aliasing from the settings.
     CZOLTApplication();
     ~CZOLTApplication() override;
 
     void Init() override;
     void OnFrame() override;
     // The game's key handler: Print Screen writes a numbered screenshot.
-    void OnKeyPressed(int32_t keyCode);
+    void OnKeyPressed(VyKeyEventArg* arg);
+    CVyWindowManager* GetWindowManager() const;
 
     static constexpr int32_t kPrintScreenKey = 0xB7;
 
@@ -37,8 +46,9 @@ public:
     static void ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& modes, int32_t& width, int32_t& height);
 
 private:
-    // Held here until the game configuration, which creates them at start-up,
-    // is built.
+    std::unique_ptr<CZOLTWindowFactory> m_windowFactory;
+    std::unique_ptr<CGameConfig> m_gameConfig;
+    // Held here until the game configuration creates its global objects.
     std::unique_ptr<CWindowCursorDevice> m_cursorDevice;
     std::unique_ptr<CCursorManager> m_cursorManager;
 };

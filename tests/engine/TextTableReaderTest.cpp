@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/LogSystem.h"
 #include "engine/PackFileSystem.h"
 #include "engine/TextTableReader.h"
 #include "tests/support/TestSupport.h"
@@ -61,6 +62,17 @@ TEST(TextTableReader, LineOfEightHundredCharactersEndsTheTable)
 
     // The carriage return counts towards the limit.
     EXPECT_EQ(ReadAllRows("1\n" + fits + "\r\n2\n"), (Rows{{"1"}}));
+}
+
+TEST(TextTableReader, LineTooLongIsLoggedWithItsRow)
+{
+    TestSupport::ScratchDir dir;
+    dir.Write("log/.keep", "");
+    TestSupport::WorkingDir cwd(dir.Path());
+    CLogSystem log;
+    ReadAllRows("1\n2\n" + std::string(900, 'x') + "\n3\n");
+    EXPECT_NE(TestSupport::ReadFileBytes(log.GetFileName()).find("<memory> row 3: a line of 900 characters ends the table"),
+              std::string::npos);
 }
 
 TEST(TextTableReader, GetColumnRefusesIndexesOutsideTheRow)

@@ -176,7 +176,12 @@ TEST_F(ZipArchiveTest, WrongPasswordFailsCleanly)
 TEST_F(ZipArchiveTest, EncryptedEntryWithoutPasswordDoesNotOpen)
 {
     m_zip.SetPassword("");
-    EXPECT_FALSE(m_zip.OpenFile(m_zip.FindFile("Data\\Lua\\Story.out")));
+    // The cipher checks one byte of its header, so an empty password is
+    // refused at open or, one time in 256, while reading.
+    if (m_zip.OpenFile(m_zip.FindFile("Data\\Lua\\Story.out"))) {
+        EXPECT_THROW(ReadAll(m_zip), CZipException);
+        m_zip.CloseFile();
+    }
     EXPECT_FALSE(m_zip.OpenFile(CZipArchive::kFileNotFound));
     char byte;
     EXPECT_EQ(m_zip.ReadFile(&byte, 1), 0u) << "nothing is open";

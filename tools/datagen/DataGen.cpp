@@ -82,6 +82,8 @@ static const Generator kGenerators[] = {
     GenerateOgreSetup,
     GenerateCursors,
     GenerateWalkGrids,
+    GeneratePictures,
+    GenerateTexts,
 };
 
 int main(int argc, char** argv)

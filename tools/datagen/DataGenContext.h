@@ -27,3 +27,9 @@ void GenerateOgreSetup(DataGenContext& context);
 void GenerateCursors(DataGenContext& context);
 // Walk grids of the sample maps: walkgrids/<map>.txt -> archive entry "<map>.wgm".
 void GenerateWalkGrids(DataGenContext& context);
+
+// Image sets, sprites and the key-frame animation's pictures.
+void GeneratePictures(DataGenContext& context);
+
+// The interface font, the code-page tables and the GBK text tables.
+void GenerateTexts(DataGenContext& context);

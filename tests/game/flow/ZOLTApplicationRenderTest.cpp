@@ -9,6 +9,7 @@
 #include "engine/EngineAdapter.h"
 #include "engine/LogSystem.h"
 #include "game/flow/ZOLTApplication.h"
+#include "gui/EventHandler.h"
 #include "platform/MainWindow.h"
 #include "platform/Path.h"
 #include "tests/support/TestSupport.h"
@@ -45,7 +46,9 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
             application.RenderFrame();
         }
         EXPECT_EQ(application.GetFrameCount(), 3);
-        application.OnKeyPressed(CZOLTApplication::kPrintScreenKey);
+        VyKeyEventArg printScreen;
+        printScreen.key = CZOLTApplication::kPrintScreenKey;
+        application.OnKeyPressed(&printScreen);
         logFile = GetLogSystem()->GetFileName();
     }
     EXPECT_EQ(GetVyApplication(), nullptr);

@@ -1,0 +1,39 @@
+-- Global events of the sample game (script slot 0).
+
+g_mapChanges = 0
+g_lastMap = -1
+g_events = {}
+
+function GameStart() AddLog("game started") end
+function ExitGame() end
+function ExitGameClearUp() end
+
+function ChangeMap(mapId)
+	g_mapChanges = g_mapChanges + 1
+	g_lastMap = mapId
+end
+
+function OnChangeState(oldState, newState) end
+function OnEvent(eventNumber) g_events[eventNumber] = (g_events[eventNumber] or 0) + 1 end
+function OnFlagChange(flag, value) end
+function OnEnterSavePoint(x, y) end
+function OnLeaveSavePoint(x, y) end
+function CanActiveMapObj(code, functionKind) return true end
+function OnActiveMapObj(code, functionKind) end
+function StartTechnical(a, b, c, d, e, f) end
+function EndTechnical(a, b, c, d, e, f) end
+function StartRage(n) end
+function EndRage(n) end
+function StartRageInLoad() end
+function RageStartShow() return 0 end
+function RageCountDown() return 0 end
+function RageSelectOver(selected) return 0 end
+function RageEndShow(selected, n) return 0 end
+function StoreSkillStart(skill) end
+function StoreSkillCancel(skill) end
+function StoreSkillShowEffect(skill) end
+function StoreSkillReady(n) end
+function EquipComposeSucc() end
+function BlockTextSprite() end
+function KnockAwawTextSprite() end
+function ShowStoryOver() end

@@ -1,0 +1,163 @@
+#include "game/data/GameDataManager.h"
+
+#include "engine/ConfigFile.h"
+#include "engine/LogSystem.h"
+#include "game/data/GameDataTableLoader.h"
+#include "game/flow/GameConfig.h"
+#include "game/windows/ItemInfoBoard.h"
+
+namespace {
+
+CGameDataManager* g_gameDataManager = nullptr;
+
+template <typename Table, typename Key>
+auto FindIn(Table& table, const Key& key) -> decltype(&table.begin()->second)
+{
+    auto it = table.find(key);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+// Tries (code, level) and then each lower level while the level is above
+// `lowest`; the level of the hit (or the last one tried) is written back.
+template <typename Table>
+auto FindDownward(Table& table, int32_t code, int32_t& level, int32_t lowest) -> decltype(&table.begin()->second)
+{
+    auto* found = FindIn(table, std::make_pair(code, level));
+    while (!found && level > lowest) {
+        --level;
+        found = FindIn(table, std::make_pair(code, level));
+    }
+    return found;
+}
+
+} // namespace
+
+CGameDataManager::CGameDataManager()
+{
+    g_gameDataManager = this;
+    m_infoBoard = std::make_unique<CItemInfoBoard>();
+}
+
+CGameDataManager::~CGameDataManager()
+{
+    m_infoBoard.reset();
+    if (g_gameDataManager == this) g_gameDataManager = nullptr;
+}
+
+CGameDataManager& CGameDataManager::GetSingleton() { return *g_gameDataManager; }
+CGameDataManager* CGameDataManager::GetSingletonPtr() { return g_gameDataManager; }
+
+bool CGameDataManager::LoadAll()
+{
+    CGameConfig* config = GetGameConfig();
+    if (!config) {
+        LogLine("Game data: no game configuration, so no resource registry to name the table files");
+        return false;
+    }
+    return LoadAll(config->GetResourceFile());
+}
+
+bool CGameDataManager::LoadAll(const CConfigFile& registry)
+{
+    CGameDataTableLoader loader(*this, registry);
+    bool complete = loader.LoadTables() && loader.LoadMapSpawnTables();
+    loader.CheckReferences();
+    for (const std::string& line : loader.GetReport().Lines()) m_loadReport.push_back(line);
+    return complete;
+}
+
+bool CGameDataManager::LoadMapData(const CConfigFile& registry)
+{
+    CGameDataTableLoader loader(*this, registry);
+    bool complete = loader.LoadMapSpawnTables();
+    loader.CheckReferences();
+    for (const std::string& line : loader.GetReport().Lines()) m_loadReport.push_back(line);
+    return complete;
+}
+
+const std::vector<std::string>& CGameDataManager::GetLoadReport() const { return m_loadReport; }
+
+const ItemData* CGameDataManager::FindItem(int32_t instanceId) const { return FindIn(m_itemInstances, instanceId); }
+const ItemData* CGameDataManager::FindItemBase(int32_t itemCode) const { return FindIn(m_itemBases, itemCode); }
+
+const RoleData* CGameDataManager::FindRoleData(int32_t roleCode, int32_t& level) const
+{
+    const RoleData* found = FindDownward(m_roles, roleCode, level, -1);
+    while (!found && level < 99) {
+        ++level;
+        found = FindIn(m_roles, std::make_pair(roleCode, level));
+    }
+    return found;
+}
+
+const SkillData* CGameDataManager::FindSkillData(int32_t skillCode, int32_t level) const
+{
+    return FindDownward(m_skills, skillCode, level, -1);
+}
+
+const SkillData* CGameDataManager::FindSkillDataLevel(int32_t skillCode, int32_t level, int32_t& foundLevel) const
+{
+    const SkillData* found = FindDownward(m_skills, skillCode, level, -1);
+    foundLevel = found ? level : -1;
+    return found;
+}
+
+const AttackSetData* CGameDataManager::FindAttackSetData(int32_t code) const { return FindIn(m_attackSets, code); }
+
+ShopData* CGameDataManager::FindShopData(int32_t shopCode, int32_t shopLevel)
+{
+    return FindDownward(m_shops, shopCode, shopLevel, -1);
+}
+
+const PrescriptionData* CGameDataManager::FindPrescription(int32_t code, int32_t level) const
+{
+    return FindDownward(m_prescriptions, code, level, 0);
+}
+
+const EquipSkillData* CGameDataManager::FindEquipSkillData(int32_t code, int32_t level) const
+{
+    return FindDownward(m_equipSkills, code, level, 0);
+}
+
+const ItemComponentData* CGameDataManager::FindItemComponentData(int32_t componentCode) const
+{
+    return FindIn(m_itemComponents, componentCode);
+}
+
+const std::vector<std::pair<int32_t, int32_t>>* CGameDataManager::FindComponentMaterials(int32_t productCode) const
+{
+    for (const auto& entry : m_itemComponents)
+        if (entry.second.productCode == productCode) return &entry.second.materials;
+    return nullptr;
+}
+
+const ItemComponentGroup* CGameDataManager::FindItemComponentGroup(int32_t groupCode) const
+{
+    return FindIn(m_componentGroups, groupCode);
+}
+
+const SoulData* CGameDataManager::FindSoulData(int32_t soulCode) const { return FindIn(m_souls, soulCode); }
+
+const DefaultModData* CGameDataManager::FindDefaultModData(int32_t code, int32_t level) const
+{
+    return FindIn(m_defaultMods, std::make_pair(code, level));
+}
+
+const std::string* CGameDataManager::FindDefaultModName(int32_t code) const
+{
+    auto it = m_defaultMods.lower_bound(std::make_pair(code, -1));
+    if (it == m_defaultMods.end() || !(it->first < std::make_pair(code, 10000))) return nullptr;
+    return &it->second.name;
+}
+
+const PublicDropItemData* CGameDataManager::FindPublicDropItemData(int32_t code) const
+{
+    return FindIn(m_publicDrops, code);
+}
+
+const MapObjectData* CGameDataManager::FindMapObjectData(int32_t code) const { return FindIn(m_mapObjects, code); }
+
+MapEnemyData* CGameDataManager::FindMapEnemyData(int32_t rowId) { return FindIn(m_mapEnemies, rowId); }
+MapAutoObjData* CGameDataManager::FindMapAutoObjData(int32_t rowId) { return FindIn(m_mapAutoObjs, rowId); }
+MapNPCData* CGameDataManager::FindMapNPCData(int32_t rowId) { return FindIn(m_mapNPCs, rowId); }
+MapEnemyLairData* CGameDataManager::FindMapEnemyLairData(int32_t rowId) { return FindIn(m_mapLairs, rowId); }

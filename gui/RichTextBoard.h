@@ -1,0 +1,96 @@
+// A block of tagged text in a rectangle: green "[g]", red "[r]", big-font
+// "[big]" and link "[hr]" runs, "[br]" line breaks, wrapped at the
+// rectangle's width, revealed character by character over real time,
+// measured and cut into pages by height.
+//
+// Tags are parsed once per text; layout is redone at every draw and every
+// measurement from the advances stored at parse time. Fonts are taken from
+// the graphics facade by name each time; a name the facade does not know
+// counts as a font of height 0 whose glyphs have no width and draw nothing.
+// Not a window: it reads the mouse through the source set with
+// SetMouseSource. Plain value: copying a board copies its settings and text.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/IntGeometry.h"
+
+class CFont;
+
+struct RichGlyph {
+    bool visible = false;
+    uint32_t colour = 0;
+    bool big = false;
+    char16_t code = 0;
+    int32_t advance = 0;
+    VyLib::IntRect rect;
+    bool link = false;
+};
+
+class CRichTextBoard {
+public:
+    static constexpr uint32_t kGreen = 0xff4db76b;
+    static constexpr uint32_t kRed = 0xffff0000;
+    static constexpr uint32_t kLink = 0xff001eff;
+    static constexpr uint32_t kLinkHover = 0xff7585ff;
+    static constexpr uint32_t kShadow = 0x99000000;
+
+    CRichTextBoard() = default;
+    virtual ~CRichTextBoard() = default;
+
+    void SetRect(const VyLib::IntRect& rect) { m_rect = rect; }
+    const VyLib::IntRect& GetRect() const { return m_rect; }
+    void SetFonts(const std::string& bigFont, const std::string& normalFont);
+    void SetLineHeight(int32_t height);
+    int32_t GetLineHeight() const { return m_lineHeight; }
+    void SetTextColor(uint32_t colour) { m_defaultColour = colour; }
+    void SetShadow(bool shadow);
+    void SetRevealInterval(uint32_t interval) { m_revealInterval = interval; }
+    // GBK text (GB/BIG5 conversion when the code pages differ).
+    void SetText(const std::string& text);
+    void SetTextW(const std::u16string& text);
+    void Clear();
+    uint32_t StartReveal();
+    bool IsRevealStarted() const { return m_revealStart != 0; }
+    bool IsRevealDone() const;
+    void FinishReveal();
+    uint32_t GetRevealEndTime() const;
+    int32_t GetTextHeight() const;
+    VyLib::IntPos Measure() const;
+    // The index at which to cut the text so that the first part fills about
+    // height pixels; -1 when everything fits.
+    int32_t FindPageBreak(int32_t height) const;
+    void Draw();
+    // The rectangles and link colours for a mouse at the given point.
+    void UpdateGlyphRects(const VyLib::IntPos& mouse);
+
+    const std::vector<RichGlyph>& GetGlyphs() const { return m_glyphs; }
+    const std::u16string& GetText() const { return m_text; }
+
+    // Where the board reads the mouse (the window manager's active screen);
+    // without one the mouse is taken to be nowhere.
+    using MouseSource = VyLib::IntPos (*)();
+    static void SetMouseSource(MouseSource source);
+
+private:
+    void ParseTags();
+    bool IsLineBreak(size_t i) const;
+    int32_t BigLineHeight() const;
+    // Runs the line layout over the visible glyphs: place(i, x, y) for each
+    // placed glyph and lineBreak(i) for each "[br]"; either returns false to
+    // stop. Returns the height of everything laid out, the last line included.
+    template <class Place, class Break>
+    int32_t Layout(bool wrap, Place place, Break lineBreak) const;
+
+    uint32_t m_revealInterval = 0;
+    std::string m_bigFont = "BaseTextType";
+    std::string m_normalFont = "BaseSmallTextType";
+    VyLib::IntRect m_rect;
+    std::u16string m_text;
+    uint32_t m_revealStart = 0;
+    int32_t m_lineHeight = 26;
+    std::vector<RichGlyph> m_glyphs;
+    uint32_t m_defaultColour = 0xff583a37;
+    uint32_t m_styleFlags = 0;
+};

@@ -1,0 +1,691 @@
+#include "gui/VyWindow.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/GraphicsManager.h"
+#include "engine/LogSystem.h"
+#include "engine/PackFileSystem.h"
+#include "gui/VyWindowManager.h"
+
+namespace {
+
+// Where a layout file is being read, so that a bad value names its place.
+struct LayoutPlace {
+    const std::string* file = nullptr;
+    int row = 0;
+    int column = 0;
+};
+LayoutPlace g_layoutPlace;
+
+uint32_t Now()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetRealTime() : 0;
+}
+
+bool PointIn(const VyLib::IntRect& r, int32_t x, int32_t y)
+{
+    return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+bool ParseInt(const std::string& text, int32_t& out)
+{
+    const std::string t = Trim(text);
+    if (t.empty()) return false;
+    size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (i == t.size()) return false;
+    for (size_t j = i; j < t.size(); ++j)
+        if (!std::isdigit(static_cast<unsigned char>(t[j]))) return false;
+    errno = 0;
+    const long long v = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+} // namespace
+
+CVyWindow::CVyWindow() = default;
+
+CVyWindow::~CVyWindow()
+{
+    for (CVyWindow* child : m_ownedChildren) delete child;
+    m_ownedChildren.clear();
+    m_children.clear();
+    if (CVyWindowManager* manager = GetWindowManager()) manager->ForgetWindow(this);
+}
+
+void CVyWindow::OnScreenResize(int32_t, int32_t) {}
+void CVyWindow::OnUpdate(uint32_t) {}
+void CVyWindow::OnCreate() {}
+
+// ---- Tree and geometry -------------------------------------------------
+
+void CVyWindow::AddChild(CVyWindow* child, bool owned)
+{
+    if (!child || child == this) return;
+    m_children.push_back(child);
+    if (owned) m_ownedChildren.push_back(child);
+    child->m_parent = this;
+    // Moving there and back makes the whole subtree's absolute rectangles
+    // follow the new parent.
+    child->MoveTo(child->m_rect.left - 1, child->m_rect.top);
+    child->MoveTo(child->m_rect.left + 1, child->m_rect.top);
+}
+
+void CVyWindow::RemoveChild(CVyWindow* child)
+{
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    if (it == m_children.end()) return;
+    if (CVyWindowManager* manager = GetWindowManager()) {
+        // The focus may sit anywhere in the child's subtree, not only on it.
+        for (CVyWindow* w = manager->GetFocusWindow(); w; w = w->m_parent) {
+            if (w == child) {
+                manager->SetFocusWindow(this);
+                break;
+            }
+        }
+    }
+    m_children.erase(it);
+    auto owned = std::find(m_ownedChildren.begin(), m_ownedChildren.end(), child);
+    if (owned != m_ownedChildren.end()) {
+        m_ownedChildren.erase(owned);
+        delete child;
+    } else {
+        child->m_parent = nullptr;
+    }
+}
+
+CVyWindow* CVyWindow::FindChild(const std::string& name) const
+{
+    for (CVyWindow* child : m_children) {
+        if (child->m_name == name) return child;
+        if (CVyWindow* found = child->FindChild(name)) return found;
+    }
+    return nullptr;
+}
+
+void CVyWindow::MoveTo(int32_t x, int32_t y)
+{
+    const int32_t w = m_rect.Width(), h = m_rect.Height();
+    m_rect = VyLib::IntRect(x, y, x + w, y + h);
+    const int32_t ax = m_parent ? m_parent->m_absRect.left + x : x;
+    const int32_t ay = m_parent ? m_parent->m_absRect.top + y : y;
+    m_absRect = VyLib::IntRect(ax, ay, ax + w, ay + h);
+    FireEventHandlers(moveWindowEvent, static_cast<VyEventArg*>(nullptr));
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        CVyWindow* child = m_children[i];
+        child->MoveTo(child->m_rect.left, child->m_rect.top);
+    }
+}
+
+void CVyWindow::Resize(int32_t width, int32_t height)
+{
+    m_rect.right = m_rect.left + width;
+    m_rect.bottom = m_rect.top + height;
+    m_absRect.right = m_absRect.left + width;
+    m_absRect.bottom = m_absRect.top + height;
+    FireEventHandlers(resizeEvent, static_cast<VyEventArg*>(nullptr));
+    if (m_scaleToViewPort) {
+        const CVyWindowManager* manager = GetWindowManager();
+        if (manager) ApplyViewPortScale(manager->GetScreenWidth(), manager->GetScreenHeight());
+    }
+}
+
+void CVyWindow::SetRect(const VyLib::IntRect& rect)
+{
+    if (rect.left != m_rect.left || rect.top != m_rect.top) MoveTo(rect.left, rect.top);
+    if (rect.Width() != m_rect.Width() || rect.Height() != m_rect.Height()) Resize(rect.Width(), rect.Height());
+}
+
+void CVyWindow::SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    SetRect(VyLib::IntRect(left, top, right, bottom));
+}
+
+void CVyWindow::SetTopMost(bool topMost) { SetLayer(topMost ? 0 : 2); }
+
+void CVyWindow::SetLayer(int32_t layer)
+{
+    m_layer = layer;
+    if (CVyWindowManager* manager = GetWindowManager()) manager->RequestSort();
+}
+
+void CVyWindow::SetZOrder(int32_t order)
+{
+    m_order = order;
+    if (CVyWindowManager* manager = GetWindowManager()) manager->RequestSort();
+}
+
+bool CVyWindow::CompareZOrder(const CVyWindow* a, const CVyWindow* b)
+{
+    if (a->m_layer != b->m_layer) return a->m_layer > b->m_layer;
+    return a->m_order > b->m_order;
+}
+
+void CVyWindow::SortChildren()
+{
+    std::stable_sort(m_children.begin(), m_children.end(), &CVyWindow::CompareZOrder);
+    for (CVyWindow* child : m_children) child->SortChildren();
+}
+
+void CVyWindow::SetDisplayParam(int32_t drawLayer)
+{
+    m_drawLayer = drawLayer;
+    for (CVyWindow* child : m_children) child->SetDisplayParam(drawLayer);
+}
+
+void CVyWindow::ApplyViewPortScale(int32_t width, int32_t height)
+{
+    if (m_rect.Width() != 0) m_scaleX = static_cast<float>(width) / static_cast<float>(m_rect.Width());
+    if (m_rect.Height() != 0) m_scaleY = static_cast<float>(height) / static_cast<float>(m_rect.Height());
+}
+
+// ---- Visibility ----------------------------------------------------------
+
+void CVyWindow::Show(bool show, int32_t fadeTime)
+{
+    CVyWindowManager* manager = GetWindowManager();
+    if (!show && m_acceptFocus && manager && manager->GetFocusWindow() == this && m_parent &&
+        m_parent->m_acceptFocus)
+        manager->SetFocusWindow(m_parent);
+
+    if (fadeTime <= 0) {
+        if (m_visible == show) return;
+        m_fadeDuration = 0;
+        m_alpha = 255;
+        m_fadeFrom = 0;
+        m_fadeStart = 0;
+        if (show) {
+            OnShown();
+            m_fadeTo = 255;
+        } else {
+            OnHidden();
+            m_fadeTo = 0;
+        }
+        return;
+    }
+    const uint32_t now = Now();
+    if (show) {
+        if (m_fadeDuration > 0 && m_fadeTo == 255) return;
+        if (m_fadeStart == 0) m_alpha = 0;
+        OnShown();
+        m_fadeTo = 255;
+    } else {
+        if (m_fadeDuration > 0 && m_fadeTo == 0) return;
+        if (m_fadeStart == 0) m_alpha = 255;
+        m_fadeTo = 0;
+    }
+    // 0 means no fade: a clock that reads 0 starts the fade at 1.
+    m_fadeStart = now != 0 ? now : 1;
+    m_fadeDuration = fadeTime;
+    m_fadeFrom = m_alpha;
+}
+
+void CVyWindow::OnShown()
+{
+    m_visible = true;
+    VyEventArg arg;
+    arg.window = this;
+    FireEventHandlers(showEvent, &arg);
+    if (m_scaleToViewPort) {
+        const CVyWindowManager* manager = GetWindowManager();
+        if (manager) ApplyViewPortScale(manager->GetScreenWidth(), manager->GetScreenHeight());
+    }
+}
+
+void CVyWindow::OnHidden()
+{
+    m_visible = false;
+    CVyWindowManager* manager = GetWindowManager();
+    if (manager && manager->GetFocusWindow() == this) {
+        CVyWindow* ancestor = m_parent;
+        while (ancestor && !ancestor->m_acceptFocus) ancestor = ancestor->m_parent;
+        manager->SetFocusWindow(ancestor);
+    }
+    FireEventHandlers(hideEvent, static_cast<VyEventArg*>(nullptr));
+}
+
+// ---- Frame ------------------------------------------------------------------
+
+void CVyWindow::Update(uint32_t time)
+{
+    m_lastUpdateTime = time;
+    OnUpdate(time);
+
+    if (m_fadeDuration > 0) {
+        if (m_fadeStart + static_cast<uint32_t>(m_fadeDuration) < time) {
+            const bool hide = m_fadeTo == 0;
+            m_fadeDuration = 0;
+            m_alpha = 255;
+            m_fadeStart = 0;
+            if (hide) OnHidden();
+        } else if (time < m_fadeStart) {
+            m_alpha = m_fadeFrom;
+        } else {
+            m_alpha = m_fadeFrom + static_cast<int32_t>(static_cast<int64_t>(m_fadeTo - m_fadeFrom) *
+                                                        static_cast<int64_t>(time - m_fadeStart) / m_fadeDuration);
+        }
+    }
+
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (m_children[i]->m_visible) m_children[i]->Update(time);
+    }
+
+    CVyWindowManager* manager = GetWindowManager();
+    if (!manager) return;
+    const VyLib::IntPos pointer = manager->GetMousePos();
+    m_mouseX = pointer.x;
+    m_mouseY = pointer.y;
+    if (PointIn(m_absRect, m_mouseX, m_mouseY)) {
+        const int32_t dx = m_mouseX - m_hoverPos.x, dy = m_mouseY - m_hoverPos.y;
+        if (m_hoverStart != 0 && dx * dx + dy * dy <= 4) {
+            if (time - m_hoverStart > m_toolTipTime) {
+                m_hoverStart = 0;
+                VyEventArg arg;
+                arg.window = this;
+                FireEventHandlers(hoverForAWhileEvent, &arg);
+                if (!m_toolTip.empty()) manager->ShowTooltip(m_toolTip, this);
+            }
+        } else {
+            m_hoverPos = pointer;
+            m_hoverStart = time != 0 ? time : 1;
+        }
+    } else {
+        m_hoverStart = 0;
+    }
+}
+
+void CVyWindow::Render()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const bool scaled = m_scaleX != 1.0f || m_scaleY != 1.0f;
+    const bool faded = m_alpha != 255;
+    if (graphics) {
+        if (scaled) graphics->PushScale(m_scaleX, m_scaleY);
+        if (faded) graphics->PushAlpha(static_cast<float>(m_alpha) * (1.0f / 255.0f));
+        if (m_drawLayer > 0) graphics->SetDrawLayer(m_drawLayer);
+    }
+    VyEventArg arg;
+    arg.window = this;
+    FireEventHandlers(paintEvent, &arg);
+    for (size_t i = m_children.size(); i-- > 0;) {
+        if (i < m_children.size() && m_children[i]->m_visible && m_children[i]->m_layer != 0) m_children[i]->Render();
+    }
+    for (size_t i = m_children.size(); i-- > 0;) {
+        if (i < m_children.size() && m_children[i]->m_visible && m_children[i]->m_layer == 0) m_children[i]->Render();
+    }
+    FireEventHandlers(afterSubWndPaintEvent, &arg);
+    if (graphics) {
+        if (faded) graphics->PopAlpha();
+        if (scaled) graphics->PopScale();
+    }
+}
+
+void CVyWindow::NotifyScreenResize(int32_t width, int32_t height)
+{
+    if (m_scaleToViewPort) ApplyViewPortScale(width, height);
+    OnScreenResize(width, height);
+    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->NotifyScreenResize(width, height);
+}
+
+// ---- Mouse -----------------------------------------------------------------
+
+void CVyWindow::OnMouseMove(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Move, arg); }
+void CVyWindow::OnMouseWheel(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Wheel, arg); }
+void CVyWindow::OnMousePress(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Press, arg); }
+void CVyWindow::OnMouseRelease(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Release, arg); }
+
+void CVyWindow::BringToFront()
+{
+    if (!m_parent) return;
+    for (CVyWindow* sibling : m_parent->m_children) sibling->m_order = 0;
+    m_order = 1;
+    if (CVyWindowManager* manager = GetWindowManager()) manager->RequestSort();
+}
+
+void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
+{
+    CVyWindowManager* manager = GetWindowManager();
+    const bool press = kind == MouseKind::Press;
+    if (m_inputLocked) {
+        if (press) {
+            if (m_acceptFocus && m_visible && PointIn(m_absRect, m_mouseX, m_mouseY) && manager)
+                manager->SetFocusWindow(this);
+            if (arg->button == 0) {
+                VyEventArg lockArg;
+                lockArg.window = this;
+                FireEventHandlers(lockPressAnyKeyEvent, &lockArg);
+            }
+        }
+        return;
+    }
+    if (IsFadingOut()) return;
+
+    const int32_t receivedX = arg->x, receivedY = arg->y;
+    arg->x = static_cast<int32_t>(static_cast<float>(receivedX) / m_scaleX);
+    arg->y = static_cast<int32_t>(static_cast<float>(receivedY) / m_scaleY);
+    m_mouseX = arg->x;
+    m_mouseY = arg->y;
+    if (press) BringToFront();
+
+    bool topMostTook = false, childHeldPoint = false, stopped = false;
+    for (size_t i = 0; i < m_children.size(); ++i) {
+        if (!arg->continueFlag) {
+            stopped = true;
+            break;
+        }
+        CVyWindow* child = m_children[i];
+        if (!child->m_visible || child->m_layer != 0) continue;
+        const bool inside = PointIn(child->m_absRect, m_mouseX, m_mouseY);
+        childHeldPoint = childHeldPoint || inside;
+        if (inside || child->m_captureMouseOutside) child->DispatchMouse(kind, arg);
+        topMostTook = true;
+        break;
+    }
+    if (!topMostTook && !stopped) {
+        for (size_t i = 0; i < m_children.size(); ++i) {
+            if (!arg->continueFlag) {
+                stopped = true;
+                break;
+            }
+            CVyWindow* child = m_children[i];
+            if (!child->m_visible || child->m_layer == 0) continue;
+            const bool inside = PointIn(child->m_absRect, m_mouseX, m_mouseY);
+            childHeldPoint = childHeldPoint || inside;
+            if (inside || child->m_captureMouseOutside) child->DispatchMouse(kind, arg);
+        }
+    }
+    if (stopped && !press) {
+        arg->x = receivedX;
+        arg->y = receivedY;
+        return;
+    }
+
+    if (!stopped) {
+        if (press && !childHeldPoint && m_caption && arg->button == 0 && m_absRect.left <= m_mouseX &&
+            m_mouseX < m_absRect.right && m_absRect.top <= m_mouseY && m_mouseY < m_absRect.top + kCaptionHeight &&
+            manager)
+            manager->SetDragWindow(this);
+        if (!topMostTook) {
+            switch (kind) {
+            case MouseKind::Move:
+                if (arg->continueFlag) FireEventHandlers(mouseMoveEvent, arg);
+                break;
+            case MouseKind::Wheel:
+                FireEventHandlers(mouseWheelEvent, arg);
+                break;
+            case MouseKind::Release:
+                if (arg->continueFlag) {
+                    if (arg->button == 0) FireEventHandlers(lButtonReleaseEvent, arg);
+                    else if (arg->button == 1) FireEventHandlers(rButtonReleaseEvent, arg);
+                    else if (arg->button == 2) FireEventHandlers(mButtonReleaseEvent, arg);
+                }
+                break;
+            case MouseKind::Press:
+                if (arg->continueFlag) {
+                    if (arg->button == 0) {
+                        FireEventHandlers(lButtonPressEvent, arg);
+                        const uint32_t now = Now();
+                        const int32_t dx = receivedX - m_lastPressPos.x, dy = receivedY - m_lastPressPos.y;
+                        // No earlier press yet: never a double click.
+                        if (m_lastPressTime != 0 && now < m_lastPressTime + kDoubleClickTime &&
+                            dx * dx + dy * dy <= kDoubleClickDistance * kDoubleClickDistance)
+                            FireEventHandlers(doubleClickEvent, arg);
+                        m_lastPressTime = now != 0 ? now : 1;
+                        m_lastPressPos = VyLib::IntPos(receivedX, receivedY);
+                    } else if (arg->button == 1) {
+                        FireEventHandlers(rButtonPressEvent, arg);
+                    } else if (arg->button == 2) {
+                        FireEventHandlers(mButtonPressEvent, arg);
+                    }
+                }
+                break;
+            }
+        }
+    }
+    arg->x = receivedX;
+    arg->y = receivedY;
+
+    if (press && m_acceptFocus && manager && !manager->GetFocusWindow() && m_visible &&
+        PointIn(m_absRect, m_mouseX, m_mouseY))
+        manager->SetFocusWindow(this);
+}
+
+// ---- Keys ------------------------------------------------------------------
+
+bool CVyWindow::OnKeyPress(uint8_t key)
+{
+    VyKeyEventArg arg;
+    arg.key = key;
+    arg.window = this;
+    FireEventHandlers(keyPressEvent, &arg);
+    return true;
+}
+
+bool CVyWindow::OnKeyRelease(uint8_t key)
+{
+    VyKeyEventArg arg;
+    arg.key = key;
+    arg.window = this;
+    FireEventHandlers(keyReleaseEvent, &arg);
+    return true;
+}
+
+void CVyWindow::OnChar(int32_t character)
+{
+    VyEventArg arg;
+    arg.window = this;
+    arg.param = character;
+    FireEventHandlers(charEvent, &arg);
+}
+
+// ---- Properties and binding -------------------------------------------------
+
+void CVyWindow::ReportBadValue(const std::string& name, const std::string& value, const char* expected)
+{
+    if (g_layoutPlace.file) {
+        LogLine("Layout %s, row %d, column %d: property \"%s\" has the value \"%s\", expected %s; kept as it was",
+                g_layoutPlace.file->c_str(), g_layoutPlace.row, g_layoutPlace.column, name.c_str(), value.c_str(),
+                expected);
+    } else {
+        LogLine("Window property \"%s\" has the value \"%s\", expected %s; kept as it was", name.c_str(),
+                value.c_str(), expected);
+    }
+}
+
+bool CVyWindow::ParseBool(const std::string& name, const std::string& value, bool& out)
+{
+    const std::string t = Trim(value);
+    if (t == "1") {
+        out = true;
+        return true;
+    }
+    // Anything but "1" is false, as layouts have always been read; a value
+    // other than "0" is most likely a typo, so it is reported.
+    out = false;
+    if (t != "0") ReportBadValue(name, value, "0 or 1 (read as 0)");
+    return true;
+}
+
+bool CVyWindow::ParseIntList(const std::string& name, const std::string& value, int32_t* out, size_t count)
+{
+    std::vector<int32_t> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = value.find(',', start);
+        int32_t v = 0;
+        if (!ParseInt(value.substr(start, comma == std::string::npos ? std::string::npos : comma - start), v)) {
+            values.clear();
+            break;
+        }
+        values.push_back(v);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (values.size() != count) {
+        ReportBadValue(name, value, count == 4 ? "four integers left,top,right,bottom" : "two integers x,y");
+        return false;
+    }
+    std::copy(values.begin(), values.end(), out);
+    return true;
+}
+
+bool CVyWindow::SetProperty(const std::string& name, const std::string& value)
+{
+    if (name == "WndName") {
+        m_name = value;
+    } else if (name == "WndRect") {
+        int32_t v[4];
+        if (ParseIntList(name, value, v, 4)) SetRect(v[0], v[1], v[2], v[3]);
+    } else if (name == "WndPos") {
+        int32_t v[2];
+        if (ParseIntList(name, value, v, 2)) MoveTo(v[0], v[1]);
+    } else if (name == "AcceptFocus") {
+        ParseBool(name, value, m_acceptFocus);
+    } else if (name == "Visible") {
+        ParseBool(name, value, m_visible);
+    } else if (name == "Caption") {
+        ParseBool(name, value, m_caption);
+    } else if (name == "CaptureMouseOutsideWindow") {
+        ParseBool(name, value, m_captureMouseOutside);
+    } else if (name == "WindowScaleToViewPort") {
+        ParseBool(name, value, m_scaleToViewPort);
+    } else if (name == "ToolTip") {
+        m_toolTip = value;
+    } else if (name == "ToolTipTime") {
+        int32_t v = 0;
+        if (ParseInt(value, v) && v >= 0) m_toolTipTime = static_cast<uint32_t>(v);
+        else ReportBadValue(name, value, "a non-negative decimal integer");
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool CVyWindow::BindMouseEvent(const std::string& eventName, VyEventHandlerBase<VyMouseEventArg>* handler)
+{
+    EventHandlerList<VyMouseEventArg>* list = nullptr;
+    if (eventName == "OnMouseMoveEvent") list = &mouseMoveEvent;
+    else if (eventName == "OnLButtonPressEvent") list = &lButtonPressEvent;
+    else if (eventName == "OnLButtonReleaseEvent") list = &lButtonReleaseEvent;
+    else if (eventName == "OnRButtonPressEvent") list = &rButtonPressEvent;
+    else if (eventName == "OnRButtonReleaseEvent") list = &rButtonReleaseEvent;
+    else if (eventName == "OnMouseWheelEvent") list = &mouseWheelEvent;
+    else if (eventName == "OnDoubleClickEvent") list = &doubleClickEvent;
+    if (!list || !handler) return false;
+    list->PushBack(handler);
+    return true;
+}
+
+bool CVyWindow::BindKeyEvent(const std::string& eventName, VyEventHandlerBase<VyKeyEventArg>* handler)
+{
+    EventHandlerList<VyKeyEventArg>* list = nullptr;
+    if (eventName == "OnKeyPressEvent") list = &keyPressEvent;
+    else if (eventName == "OnKeyReleaseEvent") list = &keyReleaseEvent;
+    if (!list || !handler) return false;
+    list->PushBack(handler);
+    return true;
+}
+
+bool CVyWindow::BindEvent(const std::string& eventName, VyEventHandlerBase<VyEventArg>* handler)
+{
+    EventHandlerList<VyEventArg>* list = nullptr;
+    if (eventName == "OnPaintEvent") list = &paintEvent;
+    else if (eventName == "OnAfterSubWndPaintEvent") list = &afterSubWndPaintEvent;
+    else if (eventName == "OnCharEvent") list = &charEvent;
+    else if (eventName == "OnShowEvent") list = &showEvent;
+    else if (eventName == "OnHideEvent") list = &hideEvent;
+    else if (eventName == "OnGetFocusEvent") list = &getFocusEvent;
+    else if (eventName == "OnLoseFocusEvent") list = &loseFocusEvent;
+    else if (eventName == "OnResizeEvent") list = &resizeEvent;
+    else if (eventName == "OnMoveWindowEvent") list = &moveWindowEvent;
+    else if (eventName == "OnLockPressAnyKeyEvent") list = &lockPressAnyKeyEvent;
+    else if (eventName == "OnHoverForAWhileEvent") list = &hoverForAWhileEvent;
+    if (!list || !handler) return false;
+    list->PushBack(handler);
+    return true;
+}
+
+void LogMissingChild(const CVyWindow* parent, const std::string& childName, const std::string& eventName,
+                     bool childFound)
+{
+    if (childFound) {
+        LogLine("Window \"%s\": child \"%s\" has no event \"%s\"", parent->GetName().c_str(), childName.c_str(),
+                eventName.c_str());
+    } else {
+        LogLine("Window \"%s\": no child \"%s\" to bind \"%s\" to", parent->GetName().c_str(), childName.c_str(),
+                eventName.c_str());
+    }
+}
+
+// ---- Layout files ------------------------------------------------------------
+
+bool CVyWindow::LoadLayout(const std::string& path)
+{
+    CPackFileSystem* files = GetPackFileSystem();
+    std::string text;
+    if (!files || !files->ReadWholeFile(path, text)) {
+        LogLine("Layout %s: cannot be read", path.c_str());
+        return false;
+    }
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    if (document.Error()) {
+        LogLine("Layout %s, row %d, column %d: %s", path.c_str(), document.ErrorRow(), document.ErrorCol(),
+                document.ErrorDesc());
+        return false;
+    }
+    const TiXmlNode* first = document.FirstChild();
+    const TiXmlNode* second = first ? first->NextSibling() : nullptr;
+    if (!second || !second->ToElement()) {
+        LogLine("Layout %s: no root element after the XML declaration", path.c_str());
+        return false;
+    }
+    const LayoutPlace saved = g_layoutPlace;
+    g_layoutPlace.file = &path;
+    LoadLayoutElement(second->ToElement());
+    g_layoutPlace = saved;
+    return true;
+}
+
+void CVyWindow::LoadLayoutElement(const TiXmlElement* element)
+{
+    const std::string* file = g_layoutPlace.file;
+    static const std::string kNoFile = "(no file)";
+    for (const TiXmlElement* e = element->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char* value = e->Attribute("value");
+        const std::string tag = e->ValueStr();
+        if (value) {
+            g_layoutPlace.row = e->Row();
+            g_layoutPlace.column = e->Column();
+            if (!SetProperty(tag, value)) {
+                LogLine("Layout %s, row %d, column %d: unknown property \"%s\" of a window; ignored",
+                        (file ? file : &kNoFile)->c_str(), e->Row(), e->Column(), tag.c_str());
+            }
+            continue;
+        }
+        CVyWindow* child = CVyWindowManager::CreateWindowByType(tag);
+        if (!child) {
+            LogLine("Layout %s, row %d, column %d: unknown window type \"%s\"; skipped with its content",
+                    (file ? file : &kNoFile)->c_str(), e->Row(), e->Column(), tag.c_str());
+            continue;
+        }
+        AddChild(child, true);
+        child->LoadLayoutElement(e);
+        child->OnCreate();
+    }
+}

@@ -1,0 +1,232 @@
+// CVyWindow: the base of every screen, control and in-game window.
+//
+// A window owns the children it was given as owned (it deletes them), its
+// twenty-two event lists and every handler in them. It keeps `absRect` equal
+// to `rect` shifted by the parent's absolute corner through every move,
+// resize and re-parenting, and `children` sorted by layer, then order, both
+// descending: input walks the list front to back, drawing back to front,
+// layer 0 (top-most) in a pass of its own. It draws nothing itself: paint
+// handlers do, in screen coordinates. Properties come from layout files
+// (XML read through the pack file system); every value is checked, and a bad
+// one is logged with the file, row and column and leaves the field as it was.
+// A window that is destroyed tells the window manager, so that no focus,
+// drag or tooltip reference outlives it. Main thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/IntGeometry.h"
+#include "gui/EventHandler.h"
+
+class TiXmlElement;
+
+class CVyWindow {
+public:
+    CVyWindow();
+    virtual ~CVyWindow();
+    CVyWindow(const CVyWindow&) = delete;
+    CVyWindow& operator=(const CVyWindow&) = delete;
+
+    virtual void OnScreenResize(int32_t width, int32_t height);
+    virtual void OnUpdate(uint32_t time);
+    // True when the name is known (a bad value is logged and still answers
+    // true). Subclasses ask the base first, then try their own names.
+    // The Bind operations append the handler to the named list and take it
+    // over; on false (an unknown name) it stays the caller's.
+    virtual bool SetProperty(const std::string& name, const std::string& value);
+    virtual bool BindMouseEvent(const std::string& eventName, VyEventHandlerBase<VyMouseEventArg>* handler);
+    virtual bool BindKeyEvent(const std::string& eventName, VyEventHandlerBase<VyKeyEventArg>* handler);
+    virtual bool BindEvent(const std::string& eventName, VyEventHandlerBase<VyEventArg>* handler);
+    virtual void OnCreate();
+
+    // ---- Tree and geometry.
+    void AddChild(CVyWindow* child, bool owned);
+    void RemoveChild(CVyWindow* child);
+    CVyWindow* FindChild(const std::string& name) const;
+    CVyWindow* GetParent() const { return m_parent; }
+    const VyLib::IntRect& GetRect() const { return m_rect; }
+    const VyLib::IntRect& GetAbsRect() const { return m_absRect; }
+    std::string GetName() const { return m_name; }
+    VyLib::IntPos GetMousePos() const { return VyLib::IntPos(m_mouseX, m_mouseY); }
+    const std::vector<CVyWindow*>& GetChildren() const { return m_children; }
+
+    void MoveTo(int32_t x, int32_t y);
+    void Resize(int32_t width, int32_t height);
+    void SetRect(const VyLib::IntRect& rect);
+    void SetRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    void SetTopMost(bool topMost);
+    void SetLayer(int32_t layer);
+    void SetZOrder(int32_t order);
+    int32_t GetLayer() const { return m_layer; }
+    int32_t GetZOrder() const { return m_order; }
+    static bool CompareZOrder(const CVyWindow* a, const CVyWindow* b);
+    void SortChildren();
+    void SetDisplayParam(int32_t drawLayer);
+    void SetInputLocked(bool locked) { m_inputLocked = locked; }
+    void SetAcceptFocus(bool accept) { m_acceptFocus = accept; }
+    bool AcceptsFocus() const { return m_acceptFocus; }
+    void SetCaptureMouseOutside(bool capture) { m_captureMouseOutside = capture; }
+    void SetToolTip(const std::string& text) { m_toolTip = text; }
+    const std::string& GetToolTip() const { return m_toolTip; }
+    uint32_t GetToolTipTime() const { return m_toolTipTime; }
+
+    // ---- Visibility.
+    void Show(bool show, int32_t fadeTime);
+    void OnShown();
+    void OnHidden();
+    bool IsVisible() const { return m_visible; }
+    int32_t GetAlpha() const { return m_alpha; }
+    bool IsFadingOut() const { return m_fadeDuration > 0 && m_fadeTo == 0; }
+    bool ScalesToViewPort() const { return m_scaleToViewPort; }
+    float GetScaleX() const { return m_scaleX; }
+    float GetScaleY() const { return m_scaleY; }
+
+    // ---- Frame and input.
+    void Update(uint32_t time);
+    void Render();
+    void NotifyScreenResize(int32_t width, int32_t height);
+    void OnMouseMove(VyMouseEventArg* arg);
+    void OnMouseWheel(VyMouseEventArg* arg);
+    void OnMousePress(VyMouseEventArg* arg);
+    void OnMouseRelease(VyMouseEventArg* arg);
+    bool OnKeyPress(uint8_t key);
+    bool OnKeyRelease(uint8_t key);
+    void OnChar(int32_t character);
+
+    // ---- Layout files.
+    // False (and a log line) when the file is missing or not a layout.
+    bool LoadLayout(const std::string& path);
+    void LoadLayoutElement(const TiXmlElement* element);
+
+    // The event lists, public so that other objects can subscribe.
+    EventHandlerList<VyEventArg> paintEvent;
+    EventHandlerList<VyEventArg> afterSubWndPaintEvent;
+    EventHandlerList<VyEventArg> charEvent;
+    EventHandlerList<VyEventArg> showEvent;
+    EventHandlerList<VyEventArg> hideEvent;
+    EventHandlerList<VyEventArg> getFocusEvent;
+    EventHandlerList<VyEventArg> loseFocusEvent;
+    EventHandlerList<VyEventArg> resizeEvent;
+    EventHandlerList<VyEventArg> moveWindowEvent;
+    EventHandlerList<VyMouseEventArg> mouseMoveEvent;
+    EventHandlerList<VyMouseEventArg> lButtonPressEvent;
+    EventHandlerList<VyMouseEventArg> lButtonReleaseEvent;
+    EventHandlerList<VyMouseEventArg> rButtonPressEvent;
+    EventHandlerList<VyMouseEventArg> rButtonReleaseEvent;
+    EventHandlerList<VyMouseEventArg> mouseWheelEvent;
+    EventHandlerList<VyMouseEventArg> doubleClickEvent;
+    EventHandlerList<VyKeyEventArg> keyPressEvent;
+    EventHandlerList<VyKeyEventArg> keyReleaseEvent;
+    EventHandlerList<VyEventArg> lockPressAnyKeyEvent;
+    EventHandlerList<VyMouseEventArg> mButtonPressEvent;
+    EventHandlerList<VyMouseEventArg> mButtonReleaseEvent;
+    EventHandlerList<VyEventArg> hoverForAWhileEvent;
+
+    static constexpr uint32_t kDoubleClickTime = 300;
+    static constexpr int32_t kDoubleClickDistance = 4;
+    static constexpr int32_t kCaptionHeight = 40;
+    static constexpr uint32_t kDefaultToolTipTime = 600;
+
+protected:
+    // Logs a bad property value with the layout file's place when one is
+    // being read.
+    static void ReportBadValue(const std::string& name, const std::string& value, const char* expected);
+    // Strict parsers for property values: false (nothing written) on a
+    // malformed value.
+    static bool ParseBool(const std::string& name, const std::string& value, bool& out);
+    static bool ParseIntList(const std::string& name, const std::string& value, int32_t* out, size_t count);
+
+    int32_t m_layer = 2;
+    int32_t m_order = 0;
+    int32_t m_drawLayer = -1;
+    int32_t m_mouseX = 0;
+    int32_t m_mouseY = 0;
+    uint32_t m_lastUpdateTime = 0;
+    bool m_acceptFocus = false;
+    bool m_caption = false;
+    bool m_visible = true;
+    bool m_inputLocked = false;
+    bool m_captureMouseOutside = false;
+    std::vector<CVyWindow*> m_children;
+    std::vector<CVyWindow*> m_ownedChildren;
+    std::string m_name;
+    VyLib::IntRect m_rect;
+    VyLib::IntRect m_absRect;
+    CVyWindow* m_parent = nullptr;
+    float m_scaleX = 1.0f;
+    float m_scaleY = 1.0f;
+    bool m_scaleToViewPort = false;
+    int32_t m_alpha = 255;
+    uint32_t m_fadeStart = 0;
+    int32_t m_fadeDuration = 0;
+    int32_t m_fadeFrom = 0;
+    int32_t m_fadeTo = 0;
+    uint32_t m_lastPressTime = 0;
+    VyLib::IntPos m_lastPressPos;
+    VyLib::IntPos m_hoverPos;
+    uint32_t m_hoverStart = 0;
+    std::string m_toolTip;
+    uint32_t m_toolTipTime = kDefaultToolTipTime;
+
+private:
+    enum class MouseKind { Move, Wheel, Press, Release };
+    void DispatchMouse(MouseKind kind, VyMouseEventArg* arg);
+    void BringToFront();
+    void ApplyViewPortScale(int32_t width, int32_t height);
+};
+
+// Binds a member of the parent's class to the named event of the descendant
+// called childName (depth first). False, with a log line, when no descendant
+// has the name or the child does not know the event; nothing is stored then.
+template <class T>
+bool BindChildEvent(T* parent, const std::string& childName, const std::string& eventName,
+                    void (T::*member)(VyEventArg*));
+template <class T>
+bool BindChildMouseEvent(T* parent, const std::string& childName, const std::string& eventName,
+                         void (T::*member)(VyMouseEventArg*));
+template <class T>
+bool BindChildKeyEvent(T* parent, const std::string& childName, const std::string& eventName,
+                       void (T::*member)(VyKeyEventArg*));
+
+void LogMissingChild(const CVyWindow* parent, const std::string& childName, const std::string& eventName,
+                     bool childFound);
+
+template <class T, class Arg, class BindFn>
+bool BindChildEventImpl(T* parent, const std::string& childName, const std::string& eventName,
+                        void (T::*member)(Arg*), BindFn bind)
+{
+    CVyWindow* child = parent->FindChild(childName);
+    if (!child) {
+        LogMissingChild(parent, childName, eventName, false);
+        return false;
+    }
+    auto* handler = new VyEventHandler<T, Arg>(parent, member);
+    if (!(child->*bind)(eventName, handler)) {
+        delete handler;
+        LogMissingChild(parent, childName, eventName, true);
+        return false;
+    }
+    return true;
+}
+
+template <class T>
+bool BindChildEvent(T* parent, const std::string& childName, const std::string& eventName,
+                    void (T::*member)(VyEventArg*))
+{
+    return BindChildEventImpl(parent, childName, eventName, member, &CVyWindow::BindEvent);
+}
+
+template <class T>
+bool BindChildMouseEvent(T* parent, const std::string& childName, const std::string& eventName,
+                         void (T::*member)(VyMouseEventArg*))
+{
+    return BindChildEventImpl(parent, childName, eventName, member, &CVyWindow::BindMouseEvent);
+}
+
+template <class T>
+bool BindChildKeyEvent(T* parent, const std::string& childName, const std::string& eventName,
+                       void (T::*member)(VyKeyEventArg*))
+{
+    return BindChildEventImpl(parent, childName, eventName, member, &CVyWindow::BindKeyEvent);
+}

@@ -1,0 +1,129 @@
+// CVyWindowManager: the one object between the window tree and the rest of
+// the program.
+//
+// It owns the screens (top-level windows) by id, made on first use by the
+// game's factory, and the input objects (OIS keyboard and mouse on the
+// render window, never grabbing either). It feeds the active screen with
+// the frame update, the drawing and the mouse, and the key-focus window
+// with keys and characters (GBK bytes, converted from OIS's code points).
+// Screens are deleted on request between frames, never the active one.
+// A window that is deleted clears every reference the manager keeps to it
+// (focus, drag, tooltip owner). Dispatch allocates nothing per event.
+// One instance (GetWindowManager); main thread only.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ois/OISKeyboard.h>
+#include <ois/OISMouse.h>
+
+#include "engine/IntGeometry.h"
+#include "engine/Singleton.h"
+#include "engine/WindowSystem.h"
+#include "gui/EventHandler.h"
+
+namespace OIS {
+class InputManager;
+class JoyStick;
+}
+class CImageFrame;
+class CRichTextBoard;
+class CVyWindow;
+class CVyWindowFactory;
+
+class CVyWindowManager : public OIS::KeyListener,
+                         public OIS::MouseListener,
+                         public CWindowSystem,
+                         public Singleton<CVyWindowManager> {
+public:
+    // The factory is not owned and must outlive the manager.
+    explicit CVyWindowManager(CVyWindowFactory* factory);
+    ~CVyWindowManager() override;
+
+    bool keyPressed(const OIS::KeyEvent& event) override;
+    bool keyReleased(const OIS::KeyEvent& event) override;
+    bool mouseMoved(const OIS::MouseEvent& event) override;
+    bool mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID button) override;
+    bool mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID button) override;
+
+    bool InitInput(Sys::NativeWindow window, int32_t width, int32_t height) override;
+
+    // ---- Screens.
+    CVyWindow* FindScreen(int32_t id) const;
+    CVyWindow* GetScreen(int32_t id);
+    CVyWindow* SetActiveScreen(int32_t id);
+    int32_t GetActiveScreenId() const { return m_activeScreenId; }
+    CVyWindow* GetActiveScreen() const;
+    bool QueueScreenDestroy(int32_t id);
+    // A screen built elsewhere (a tool, a test), owned from now on; false,
+    // and the screen stays the caller's, when the id is taken.
+    bool AddScreen(int32_t id, CVyWindow* screen);
+    static CVyWindow* CreateWindowByType(const std::string& typeName);
+
+    // ---- Focus, dragging, input lock.
+    void SetFocusWindow(CVyWindow* window) { m_focusWindow = window; }
+    CVyWindow* GetFocusWindow() const { return m_focusWindow; }
+    void SetDragWindow(CVyWindow* window) { m_dragWindow = window; }
+    CVyWindow* GetDragWindow() const { return m_dragWindow; }
+    void RequestSort() { m_needsSort = true; }
+    void SetInputLock(bool locked) { m_inputLocked = locked; }
+    OIS::Mouse* GetMouse() const { return m_mouse; }
+    bool IsLeftButtonDown() const { return (m_buttonsDown & 1) != 0; }
+    VyLib::IntPos GetMousePos() const { return VyLib::IntPos(m_mouseX, m_mouseY); }
+    int32_t GetScreenWidth() const { return m_screenWidth; }
+    int32_t GetScreenHeight() const { return m_screenHeight; }
+
+    // Called by every window's destructor.
+    void ForgetWindow(const CVyWindow* window);
+
+    // ---- Tooltip.
+    void SetTooltipFrame(const std::string& prefix);
+    void ShowTooltip(const std::string& text, CVyWindow* window);
+    CVyWindow* GetTooltipOwner() const { return m_tooltipOwner; }
+    const std::string& GetTooltipText() const { return m_tooltipText; }
+    const VyLib::IntRect& GetTooltipRect() const { return m_tooltipRect; }
+    // The tooltip's box for text of w by h over the window's rectangle:
+    // centred above it, kept inside the screen's width, below it when there
+    // is no room above.
+    static VyLib::IntRect PlaceTooltip(const VyLib::IntRect& owner, int32_t w, int32_t h, int32_t screenWidth);
+
+    // ---- Per frame.
+    void Update(uint32_t time) override;
+    void Render() override;
+    void SetScreenSize(int32_t width, int32_t height) override;
+    void OnChar(int32_t character) override;
+
+    EventHandlerList<VyKeyEventArg> globalKeyHandlers;
+
+private:
+    void HideTooltip();
+
+    bool m_needsSort = false;
+    CVyWindow* m_focusWindow = nullptr;
+    CVyWindow* m_previousFocus = nullptr;   // during a press's dispatch
+    std::vector<int32_t> m_destroyQueue;
+    std::map<int32_t, CVyWindow*> m_screens;
+    int32_t m_activeScreenId = -1;
+    CVyWindow* m_dragWindow = nullptr;
+    int32_t m_mouseX = 0;
+    int32_t m_mouseY = 0;
+    int32_t m_screenWidth = 0;
+    int32_t m_screenHeight = 0;
+    bool m_inputLocked = false;
+    OIS::InputManager* m_inputSystem = nullptr;
+    OIS::Mouse* m_mouse = nullptr;
+    OIS::Keyboard* m_keyboard = nullptr;
+    OIS::JoyStick* m_joystick = nullptr;
+    CVyWindowFactory* m_factory = nullptr;
+    std::unique_ptr<CImageFrame> m_tooltipFrame;
+    std::unique_ptr<CRichTextBoard> m_tooltipBoard;
+    std::string m_tooltipText;
+    CVyWindow* m_tooltipOwner = nullptr;
+    VyLib::IntRect m_tooltipRect;
+    uint32_t m_buttonsDown = 0;
+};
+
+CVyWindowManager* GetWindowManager();

@@ -1,0 +1,178 @@
+// The basic script interface of every state. This source and the role proxy's
+// are the only ones that include luabind: each takes long to compile.
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
+#include "script/ScriptRegistration.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <luabind/luabind.hpp>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/GameMath.h"
+#include "engine/IntGeometry.h"
+#include "engine/LogSystem.h"
+#include "game/data/GameDataRecords.h"
+#include "platform/Random.h"
+#include "script/LuaScriptManager.h"
+
+namespace ScriptRegistration {
+
+uint32_t ColorFromParts(int32_t a, int32_t r, int32_t g, int32_t b)
+{
+    return (static_cast<uint32_t>(a) << 24) + (static_cast<uint32_t>(r) << 16) + static_cast<uint32_t>(g) * 256u +
+           static_cast<uint32_t>(b);
+}
+
+bool FormatIntString(const char* format, int32_t value, std::string& out)
+{
+    // The format comes from a script: anything but one integer conversion
+    // would read arguments that are not there.
+    int conversions = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        }
+        ++p;
+        while (*p && std::strchr("-+ #0", *p)) ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        if (*p == '.') {
+            ++p;
+            while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        }
+        if (!*p || !std::strchr("diouxXc", *p)) return false;
+        ++conversions;
+    }
+    if (conversions != 1) return false;
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    out = buffer;
+    return true;
+}
+
+} // namespace ScriptRegistration
+
+namespace {
+
+int ToInt(double value)
+{
+    if (!(value > -2147483648.0 && value < 2147483648.0)) return 0;
+    return static_cast<int>(value);
+}
+
+int LuaRandom(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    if (count == 0) {
+        lua_pushnumber(state, Sys::Rand() % 100);
+        return 1;
+    }
+    for (int i = 1; i <= count; ++i)
+        if (lua_type(state, i) != LUA_TNUMBER) return luaL_error(state, "incorrect argument");
+    if (count == 1) {
+        const int r = ToInt(lua_tonumber(state, 1));
+        int result = 0;
+        if (r > 0) result = Sys::Rand() % r;
+        else if (r < 0) result = -(Sys::Rand() % -r);
+        lua_pushnumber(state, result);
+    } else if (count == 2) {
+        lua_pushnumber(state, RandomInt(ToInt(lua_tonumber(state, 1)), ToInt(lua_tonumber(state, 2))));
+    } else {
+        lua_pushvalue(state, Sys::Rand() % count + 1);
+    }
+    return 1;
+}
+
+int LuaAddLog(lua_State* state)
+{
+    const char* text = luaL_checkstring(state, 1);
+    if (CLogSystem* log = GetLogSystem()) log->LogFileLine((std::string("LuaLog: ") + text).c_str(), 64, ".\\BasicRegistration");
+    return 0;
+}
+
+int LuaIntString(lua_State* state)
+{
+    const char* format = luaL_checkstring(state, 1);
+    const int value = ToInt(luaL_checknumber(state, 2));
+    std::string text;
+    if (!ScriptRegistration::FormatIntString(format, value, text))
+        return luaL_error(state, "IntString: \"%s\" is not a format with one integer conversion", format);
+    lua_pushstring(state, text.c_str());
+    return 1;
+}
+
+int LuaColor(lua_State* state)
+{
+    const uint32_t color = ScriptRegistration::ColorFromParts(
+        ToInt(luaL_checknumber(state, 1)), ToInt(luaL_checknumber(state, 2)), ToInt(luaL_checknumber(state, 3)),
+        ToInt(luaL_checknumber(state, 4)));
+    lua_pushnumber(state, color);
+    return 1;
+}
+
+int LuaBetween(lua_State* state)
+{
+    const double low = luaL_checknumber(state, 1);
+    const double value = luaL_checknumber(state, 2);
+    const double high = luaL_checknumber(state, 3);
+    lua_pushnumber(state, value > high ? high : value < low ? low : value);
+    return 1;
+}
+
+int LuaRunScripts(lua_State* state)
+{
+    const char* path = luaL_checkstring(state, 1);
+    auto* manager = static_cast<CLuaScriptManager*>(lua_touserdata(state, lua_upvalueindex(1)));
+    lua_pushboolean(state, manager->LoadScript(ScriptSlot::kFirstOneShot, path) != ScriptSlot::kNone);
+    return 1;
+}
+
+} // namespace
+
+namespace ScriptRegistration {
+
+void RegisterBasicSet(lua_State* state, CLuaScriptManager& manager)
+{
+    luabind::open(state);
+    lua_register(state, "Random", LuaRandom);
+    lua_register(state, "AddLog", LuaAddLog);
+    lua_register(state, "IntString", LuaIntString);
+    lua_register(state, "Color", LuaColor);
+    lua_register(state, "Between", LuaBetween);
+    lua_pushlightuserdata(state, &manager);
+    lua_pushcclosure(state, LuaRunScripts, 1);
+    lua_setglobal(state, "RunScripts");
+
+    using namespace luabind;
+    module(state)[
+        class_<VyLib::IntRect>("Rect")
+            .def(constructor<>())
+            .def_readwrite("left", &VyLib::IntRect::left)
+            .def_readwrite("right", &VyLib::IntRect::right)
+            .def_readwrite("top", &VyLib::IntRect::top)
+            .def_readwrite("bottom", &VyLib::IntRect::bottom),
+        class_<VyLib::IntPos>("Point")
+            .def(constructor<>())
+            .def_readwrite("x", &VyLib::IntPos::x)
+            .def_readwrite("y", &VyLib::IntPos::y),
+        class_<SkillData>("SkillData")
+            .def_readonly("code", &SkillData::code)
+            .def_readonly("case", &SkillData::skillCase)
+            .def_readonly("type", &SkillData::type)
+            .def_readonly("attackType", &SkillData::attackType)
+            .def_readonly("MP", &SkillData::MP)
+            .def_readonly("requireMOR", &SkillData::requireMOR)
+            .def_readonly("cooldown", &SkillData::cooldown)
+    ];
+}
+
+} // namespace ScriptRegistration

@@ -1,0 +1,307 @@
+#include "script/LuaScriptManager.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lualib.h>
+}
+
+#include <algorithm>
+
+#include "engine/LogSystem.h"
+#include "engine/PackFileSystem.h"
+#include "platform/MessageBox.h"
+#include "script/LuaScriptCall.h"
+#include "script/ScriptRegistration.h"
+
+namespace {
+
+CLuaScriptManager* g_scriptManager = nullptr;
+
+std::string Format(const char* format, const char* name)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, name);
+    return buffer;
+}
+
+} // namespace
+
+CLuaScriptManager* GetLuaScriptManager() { return g_scriptManager; }
+
+CLuaScriptManager::CLuaScriptManager()
+{
+    for (int32_t slot = ScriptSlot::kFirstOneShot; slot <= ScriptSlot::kLastOneShot; ++slot) m_slots[slot] = nullptr;
+    for (int32_t slot = ScriptSlot::kFirstAI; slot <= ScriptSlot::kLastAI; ++slot) m_slots[slot] = nullptr;
+    g_scriptManager = this;
+}
+
+CLuaScriptManager::~CLuaScriptManager()
+{
+    UnloadAll();
+    for (auto& entry : m_slots)
+        if (entry.second) CloseState(entry.second);
+    if (g_scriptManager == this) g_scriptManager = nullptr;
+}
+
+lua_State* CLuaScriptManager::GetState(int32_t slot) const
+{
+    auto it = m_slots.find(slot);
+    return it == m_slots.end() ? nullptr : it->second;
+}
+
+int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
+{
+    if (slot == ScriptSlot::kNone) return ScriptSlot::kNone;
+
+    auto takeFreeSlot = [this](int32_t first, int32_t last) {
+        for (int32_t id = first; id <= last; ++id)
+            if (m_slots[id] == nullptr) return id;
+        return ScriptSlot::kNone;
+    };
+    if (ScriptSlot::IsAI(slot)) slot = takeFreeSlot(ScriptSlot::kFirstAI, ScriptSlot::kLastAI);
+    else if (ScriptSlot::IsOneShot(slot)) slot = takeFreeSlot(ScriptSlot::kFirstOneShot, ScriptSlot::kLastOneShot);
+    else UnloadScript(slot);
+    if (slot == ScriptSlot::kNone) return ScriptSlot::kNone;
+
+    // A fixed script loaded anew may have had its faults mended.
+    for (auto it = m_reportedFailures.begin(); it != m_reportedFailures.end();)
+        it = it->first == slot ? m_reportedFailures.erase(it) : std::next(it);
+
+    lua_State* state = luaL_newstate();
+    if (!state) {
+        LogLine("LoadScript: cannot create a script state for \"%s\"", path.c_str());
+        return ScriptSlot::kNone;
+    }
+    // Only the base library, which carries the coroutines in this Lua.
+    luaL_requiref(state, "_G", luaopen_base, 1);
+    luaL_requiref(state, LUA_COLIBNAME, luaopen_coroutine, 1);
+    lua_pop(state, 2);
+    RegisterClasses(state, slot);
+
+    const std::string chunkPath = path.size() >= 3 ? path.substr(0, path.size() - 3) + "out" : std::string();
+    std::string bytes;
+    CPackFileSystem* files = GetPackFileSystem();
+    if (chunkPath.empty() || !files || !files->ReadWholeFile(chunkPath, bytes)) {
+        LogLine("LoadScript: script file \"%s\" is missing", chunkPath.c_str());
+        CloseState(state);
+        return ScriptSlot::kNone;
+    }
+    const std::string chunkName = "@" + chunkPath;
+    int status = luaL_loadbufferx(state, bytes.data(), bytes.size(), chunkName.c_str(), "bt");
+    if (status == LUA_OK) {
+        EnterState(state);
+        status = lua_pcall(state, 0, 0, 0);
+        m_running.pop_back();
+    }
+    if (status != LUA_OK) {
+        const char* message = lua_tostring(state, -1);
+        LogLine("LoadScript: script \"%s\" failed: %s", chunkPath.c_str(), message ? message : "(no message)");
+        CloseState(state);
+        return ScriptSlot::kNone;
+    }
+
+    m_slots[slot] = state;
+    if (ScriptSlot::IsOneShot(slot)) UnloadScript(slot);
+    return slot;
+}
+
+void CLuaScriptManager::UnloadScript(int32_t slot)
+{
+    auto it = m_slots.find(slot);
+    if (it == m_slots.end() || it->second == nullptr) return;
+    lua_State* state = it->second;
+    if (ScriptSlot::IsOneShot(slot) || ScriptSlot::IsAI(slot)) it->second = nullptr;
+    else m_slots.erase(it);
+
+    if (std::find(m_running.begin(), m_running.end(), state) != m_running.end())
+        m_closeWhenDone.push_back(state);
+    else
+        CloseState(state);
+}
+
+void CLuaScriptManager::UnloadAll()
+{
+    for (int32_t slot : {ScriptSlot::kGlobalEvents, ScriptSlot::kMap, ScriptSlot::kCombatFormula,
+                         ScriptSlot::kMissionFunctions, ScriptSlot::kNameTitle})
+        UnloadScript(slot);
+    for (int32_t slot = ScriptSlot::kFirstOneShot; slot <= ScriptSlot::kLastOneShot; ++slot) UnloadScript(slot);
+    for (int32_t slot = ScriptSlot::kFirstAI; slot <= ScriptSlot::kLastAI; ++slot) UnloadScript(slot);
+}
+
+void CLuaScriptManager::RegisterClasses(lua_State* state, int32_t slot)
+{
+    ScriptRegistration::RegisterBasicSet(state, *this);
+    ScriptRegistration::RegisterRoleProxy(state);
+    if (slot == ScriptSlot::kCombatFormula) return;
+    if (m_registrar) m_registrar(state, slot);
+}
+
+bool CLuaScriptManager::LeaveState(lua_State* state)
+{
+    if (!m_running.empty() && m_running.back() == state) m_running.pop_back();
+    if (std::find(m_running.begin(), m_running.end(), state) != m_running.end()) return true;
+    auto pending = std::find(m_closeWhenDone.begin(), m_closeWhenDone.end(), state);
+    if (pending == m_closeWhenDone.end()) return true;
+    m_closeWhenDone.erase(pending);
+    CloseState(state);
+    return false;
+}
+
+void CLuaScriptManager::CloseState(lua_State* state) { lua_close(state); }
+
+void CLuaScriptManager::ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
+                                      const char* detail)
+{
+    if (report == FailureReport::Quiet) return;
+    LogLine("Script call \"%s\" in slot %d failed: %s", name, static_cast<int>(slot), detail);
+    if (!m_reportedFailures.insert({slot, name}).second) return;
+    if (report == FailureReport::CannotRunBox)
+        Sys::ShowMessageBox(Format("Can't Run Lua Function \"%s\"", name), std::string());
+    else
+        Sys::ShowMessageBox(what, Format("Function \"%s\"", name));
+}
+
+void CLuaScriptManager::CallFunction(int32_t slot, const char* name)
+{
+    Call<void>(FailureReport::CannotRunBox, slot, name);
+}
+
+// The typed calls: each is the one call routine with its argument and result types.
+using FR = CLuaScriptManager::FailureReport;
+
+void CLuaScriptManager::CallVoid1A(int32_t s, const char* n, double a) { Call<void>(FR::Box, s, n, a); }
+void CLuaScriptManager::CallVoid1Quiet(int32_t s, const char* n, double a) { Call<void>(FR::Quiet, s, n, a); }
+void CLuaScriptManager::CallVoid1B(int32_t s, const char* n, double a) { Call<void>(FR::Box, s, n, a); }
+void CLuaScriptManager::CallVoid2A(int32_t s, const char* n, double a, double b) { Call<void>(FR::Box, s, n, a, b); }
+void CLuaScriptManager::CallVoid2B(int32_t s, const char* n, double a, double b) { Call<void>(FR::Box, s, n, a, b); }
+void CLuaScriptManager::CallVoid2C(int32_t s, const char* n, double a, double b) { Call<void>(FR::Box, s, n, a, b); }
+void CLuaScriptManager::CallVoid6(int32_t s, const char* n, double a, double b, double c, double d, double e, double f)
+{
+    Call<void>(FR::Box, s, n, a, b, c, d, e, f);
+}
+double CLuaScriptManager::CallNumber1A(int32_t s, const char* n, double a) { return Call<double>(FR::Box, s, n, a); }
+double CLuaScriptManager::CallNumber3A(int32_t s, const char* n, double a, double b, double c)
+{
+    return Call<double>(FR::Box, s, n, a, b, c);
+}
+double CLuaScriptManager::CallNumber3B(int32_t s, const char* n, double a, double b, double c)
+{
+    return Call<double>(FR::Box, s, n, a, b, c);
+}
+double CLuaScriptManager::CallNumber4A(int32_t s, const char* n, double a, double b, double c, double d)
+{
+    return Call<double>(FR::Box, s, n, a, b, c, d);
+}
+double CLuaScriptManager::CallNumber4B(int32_t s, const char* n, double a, double b, double c, double d)
+{
+    return Call<double>(FR::Box, s, n, a, b, c, d);
+}
+double CLuaScriptManager::CallNumber6(int32_t s, const char* n, double a, double b, double c, double d, double e,
+                                      double f)
+{
+    return Call<double>(FR::Box, s, n, a, b, c, d, e, f);
+}
+bool CLuaScriptManager::CallBool3B(int32_t s, const char* n, double a, double b, double c)
+{
+    return Call<bool>(FR::Box, s, n, a, b, c);
+}
+bool CLuaScriptManager::CallBool3D(int32_t s, const char* n, double a, double b, double c)
+{
+    return Call<bool>(FR::Box, s, n, a, b, c);
+}
+int32_t CLuaScriptManager::CallInt0(int32_t s, const char* n) { return Call<int32_t>(FR::Box, s, n); }
+int32_t CLuaScriptManager::CallInt1B(int32_t s, const char* n, double a) { return Call<int32_t>(FR::Box, s, n, a); }
+int32_t CLuaScriptManager::CallInt1C(int32_t s, const char* n, bool a) { return Call<int32_t>(FR::Box, s, n, a); }
+int32_t CLuaScriptManager::CallInt2B(int32_t s, const char* n, double a, double b)
+{
+    return Call<int32_t>(FR::Box, s, n, a, b);
+}
+int32_t CLuaScriptManager::CallInt2C(int32_t s, const char* n, bool a, double b)
+{
+    return Call<int32_t>(FR::Box, s, n, a, b);
+}
+int32_t CLuaScriptManager::CallInt3B(int32_t s, const char* n, double a, double b, double c)
+{
+    return Call<int32_t>(FR::Box, s, n, a, b, c);
+}
+int32_t CLuaScriptManager::CallInt3D(int32_t s, const char* n, double a, double b, double c)
+{
+    return Call<int32_t>(FR::Box, s, n, a, b, c);
+}
+int32_t CLuaScriptManager::CallInt4A(int32_t s, const char* n, double a, double b, double c, double d)
+{
+    return Call<int32_t>(FR::Box, s, n, a, b, c, d);
+}
+int32_t CLuaScriptManager::CallInt4C(int32_t s, const char* n, double a, double b, double c, double d)
+{
+    return Call<int32_t>(FR::Box, s, n, a, b, c, d);
+}
+
+// Variables by dotted name.
+
+void ResolveLuaPath(lua_State* state, const std::string& rest)
+{
+    const size_t dot = rest.find('.');
+    if (dot == std::string::npos) return;
+    if (!lua_istable(state, -1)) {
+        lua_pop(state, 1);
+        lua_pushnil(state);
+        return;
+    }
+    lua_getfield(state, -1, rest.substr(0, dot).c_str());
+    lua_remove(state, -2);
+    ResolveLuaPath(state, rest.substr(dot + 1));
+}
+
+bool CLuaScriptManager::PushOwnerTable(lua_State* state, const std::string& name, std::string& field)
+{
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) {
+        lua_pushglobaltable(state);
+        field = name;
+        return true;
+    }
+    lua_getglobal(state, name.substr(0, dot).c_str());
+    const std::string rest = name.substr(dot + 1);
+    ResolveLuaPath(state, rest);
+    if (!lua_istable(state, -1)) {
+        lua_pop(state, 1);
+        return false;
+    }
+    field = rest.substr(rest.rfind('.') == std::string::npos ? 0 : rest.rfind('.') + 1);
+    return true;
+}
+
+void CLuaScriptManager::SetIntVariable(int32_t slot, const std::string& name, int32_t value)
+{
+    lua_State* state = GetState(slot);
+    if (!state) return;
+    std::string field;
+    if (!PushOwnerTable(state, name, field)) {
+        LogLine("SetIntVariable: \"%s\" in slot %d does not name a table field", name.c_str(), static_cast<int>(slot));
+        return;
+    }
+    lua_pushinteger(state, value);
+    lua_setfield(state, -2, field.c_str());
+    lua_pop(state, 1);
+}
+
+int32_t CLuaScriptManager::GetIntVariable(int32_t slot, const std::string& name)
+{
+    lua_State* state = GetState(slot);
+    if (!state) return 0;
+    std::string field;
+    if (!PushOwnerTable(state, name, field))
+        throw CScriptValueError("script variable \"" + name + "\" does not name a table field");
+    lua_getfield(state, -1, field.c_str());
+    int32_t value = 0;
+    const bool converted = ScriptCall::ToResult(state, value);
+    lua_pop(state, 2);
+    if (!converted) throw CScriptValueError("script variable \"" + name + "\" is not a number");
+    return value;
+}
+
+std::function<void()> BindLuaFunctionCall(CLuaScriptManager* manager, int32_t slot, const std::string& name)
+{
+    return [manager, slot, name]() { manager->CallFunction(slot, name.c_str()); };
+}

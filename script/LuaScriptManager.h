@@ -1,0 +1,165 @@
+// CLuaScriptManager: the one script host of the game.
+//
+// It owns one Lua state per script slot (see ScriptSlot.h), loads a script
+// file into a slot as a precompiled chunk (a path ending in ".lua" is loaded
+// from the same name ending in ".out"), registers the script interface into
+// every new state, and calls named global functions of a slot with typed
+// arguments and a typed result.
+//
+// Promises:
+// - A call into a slot that does not exist or holds no script does nothing
+//   and returns 0, 0.0 or false.
+// - A call whose function is missing, raises an error or returns a value of
+//   the wrong type shows one message box captioned "Function \"name\"" the
+//   first time that function of that slot fails; later failures of the same
+//   function are only logged, so a broken hook called every frame cannot
+//   stall play. The call then returns 0, 0.0 or false.
+// - A script file that is missing or fails to load or run is logged and
+//   reported by LoadScript's result; the slot is left without a script.
+// - Integer variables are read and written by dotted name (a.b.c is field c
+//   of the table a.b).
+//
+// Main thread only. Scripts may call back into the game, and the game may
+// call a hook from inside such a callback; states are never shared.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "script/ScriptSlot.h"
+
+struct lua_State;
+struct SkillData;
+class CRoleDataLuaProxy;
+
+// Raised by GetIntVariable when the variable is not a number.
+class CScriptValueError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class CLuaScriptManager {
+public:
+    // Registers extra script interface into a new state of a slot other than
+    // the formula slot (the command objects of the running game).
+    using InterfaceRegistrar = std::function<void(lua_State* state, int32_t slot)>;
+
+    CLuaScriptManager();
+    ~CLuaScriptManager();
+    CLuaScriptManager(const CLuaScriptManager&) = delete;
+    CLuaScriptManager& operator=(const CLuaScriptManager&) = delete;
+
+    // The slot actually used, or ScriptSlot::kNone when no one-shot or AI
+    // slot is free, or when the file is missing or fails to load or run.
+    int32_t LoadScript(int32_t slot, const std::string& path);
+    void UnloadScript(int32_t slot);
+    void UnloadAll();
+    void RegisterClasses(lua_State* state, int32_t slot);
+    void SetInterfaceRegistrar(InterfaceRegistrar registrar) { m_registrar = std::move(registrar); }
+
+    bool SlotExists(int32_t slot) const { return m_slots.count(slot) != 0; }
+    bool HasScript(int32_t slot) const { return GetState(slot) != nullptr; }
+    lua_State* GetState(int32_t slot) const;
+
+    // Calls a global function with no arguments; its failure box reads
+    // "Can't Run Lua Function \"name\"" with no caption.
+    void CallFunction(int32_t slot, const char* name);
+
+    // The typed calls. N arguments are numbers, B booleans, P role proxies
+    // (null becomes nil), S skill records (null becomes nil).
+    void CallVoid1A(int32_t slot, const char* name, double a);
+    void CallVoid1Quiet(int32_t slot, const char* name, double a);
+    void CallVoid1B(int32_t slot, const char* name, double a);
+    void CallVoid1D(int32_t slot, const char* name, const CRoleDataLuaProxy* p);
+    void CallVoid2A(int32_t slot, const char* name, double a, double b);
+    void CallVoid2B(int32_t slot, const char* name, double a, double b);
+    void CallVoid2C(int32_t slot, const char* name, double a, double b);
+    void CallVoid6(int32_t slot, const char* name, double a, double b, double c, double d, double e, double f);
+    double CallNumber1A(int32_t slot, const char* name, double a);
+    double CallNumber1B(int32_t slot, const char* name, const CRoleDataLuaProxy* p);
+    double CallNumber3A(int32_t slot, const char* name, double a, double b, double c);
+    double CallNumber3B(int32_t slot, const char* name, double a, double b, double c);
+    double CallNumber3C(int32_t slot, const char* name, double a, const CRoleDataLuaProxy* p,
+                        const CRoleDataLuaProxy* q);
+    double CallNumber4A(int32_t slot, const char* name, double a, double b, double c, double d);
+    double CallNumber4B(int32_t slot, const char* name, double a, double b, double c, double d);
+    double CallNumber6(int32_t slot, const char* name, double a, double b, double c, double d, double e,
+                       double f);
+    double CallNumber7(int32_t slot, const char* name, const CRoleDataLuaProxy* p, const CRoleDataLuaProxy* q,
+                       double a, double b, double c, double d, double e);
+    bool CallBool3A(int32_t slot, const char* name, const CRoleDataLuaProxy* p, const CRoleDataLuaProxy* q,
+                    const SkillData* skill);
+    bool CallBool3B(int32_t slot, const char* name, double a, double b, double c);
+    bool CallBool3C(int32_t slot, const char* name, double a, const CRoleDataLuaProxy* p,
+                    const CRoleDataLuaProxy* q);
+    bool CallBool3D(int32_t slot, const char* name, double a, double b, double c);
+    bool CallBool5(int32_t slot, const char* name, const CRoleDataLuaProxy* p, const CRoleDataLuaProxy* q,
+                   const CRoleDataLuaProxy* r, double a, double b);
+    int32_t CallInt0(int32_t slot, const char* name);
+    int32_t CallInt1A(int32_t slot, const char* name, const CRoleDataLuaProxy* p);
+    int32_t CallInt1B(int32_t slot, const char* name, double a);
+    int32_t CallInt1C(int32_t slot, const char* name, bool a);
+    int32_t CallInt1D(int32_t slot, const char* name, const CRoleDataLuaProxy* p);
+    int32_t CallInt2A(int32_t slot, const char* name, const CRoleDataLuaProxy* p, double a);
+    int32_t CallInt2B(int32_t slot, const char* name, double a, double b);
+    int32_t CallInt2C(int32_t slot, const char* name, bool a, double b);
+    int32_t CallInt3A(int32_t slot, const char* name, const CRoleDataLuaProxy* p, double a, double b);
+    int32_t CallInt3B(int32_t slot, const char* name, double a, double b, double c);
+    int32_t CallInt3C(int32_t slot, const char* name, double a, const CRoleDataLuaProxy* p,
+                      const CRoleDataLuaProxy* q);
+    int32_t CallInt3D(int32_t slot, const char* name, double a, double b, double c);
+    int32_t CallInt4A(int32_t slot, const char* name, double a, double b, double c, double d);
+    int32_t CallInt4B(int32_t slot, const char* name, const CRoleDataLuaProxy* p, const CRoleDataLuaProxy* q,
+                      double a, double b);
+    int32_t CallInt4C(int32_t slot, const char* name, double a, double b, double c, double d);
+    int32_t CallInt5(int32_t slot, const char* name, const CRoleDataLuaProxy* p, double a, double b, double c,
+                     double d);
+
+    // Does nothing when the slot holds no script, or when a dotted name
+    // walks through a value that is not a table.
+    void SetIntVariable(int32_t slot, const std::string& name, int32_t value);
+    // 0 when the slot holds no script; throws CScriptValueError when the
+    // value is not a number or a dotted name walks through a non-table.
+    int32_t GetIntVariable(int32_t slot, const std::string& name);
+
+    // How a failing call is reported; public so the call template in the
+    // source can name it.
+    enum class FailureReport { Box, Quiet, CannotRunBox };
+
+private:
+    template <typename Result, typename... Args>
+    Result Call(FailureReport report, int32_t slot, const char* name, const Args&... args);
+    void ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
+                       const char* detail);
+    // Leaves the table that holds the last part of a dotted name on the
+    // stack and returns that part; false (stack unchanged) when the walk fails.
+    bool PushOwnerTable(lua_State* state, const std::string& name, std::string& field);
+    // Marks a state as running a call; LeaveState closes it when it was
+    // unloaded meanwhile and then returns false.
+    void EnterState(lua_State* state) { m_running.push_back(state); }
+    bool LeaveState(lua_State* state);
+    void CloseState(lua_State* state);
+
+    std::map<int32_t, lua_State*> m_slots;
+    std::set<std::pair<int32_t, std::string>> m_reportedFailures;
+    std::vector<lua_State*> m_running;        // states inside a call, innermost last
+    std::vector<lua_State*> m_closeWhenDone;  // unloaded while running
+    InterfaceRegistrar m_registrar;
+};
+
+// The one instance; null outside its life.
+CLuaScriptManager* GetLuaScriptManager();
+
+// The part of a dotted path that remains for the last table: ResolveLuaPath
+// on (table a, "b.c") steps into a.b and returns it; with no '.' left the
+// table itself is returned. Works on the table at the top of the stack and
+// leaves the result there (nil when a step is not a table).
+void ResolveLuaPath(lua_State* state, const std::string& rest);
+
+// A callable that runs CallFunction(slot, name) on the manager later.
+std::function<void()> BindLuaFunctionCall(CLuaScriptManager* manager, int32_t slot, const std::string& name);

@@ -1,0 +1,51 @@
+// The typed calls that pass role proxies or skill records.
+#include "script/LuaScriptCall.h"
+
+using FR = CLuaScriptManager::FailureReport;
+using Proxy = const CRoleDataLuaProxy*;
+
+void CLuaScriptManager::CallVoid1D(int32_t s, const char* n, Proxy p) { Call<void>(FR::Box, s, n, p); }
+double CLuaScriptManager::CallNumber1B(int32_t s, const char* n, Proxy p) { return Call<double>(FR::Box, s, n, p); }
+double CLuaScriptManager::CallNumber3C(int32_t s, const char* n, double a, Proxy p, Proxy q)
+{
+    return Call<double>(FR::Box, s, n, a, p, q);
+}
+double CLuaScriptManager::CallNumber7(int32_t s, const char* n, Proxy p, Proxy q, double a, double b, double c,
+                                      double d, double e)
+{
+    return Call<double>(FR::Box, s, n, p, q, a, b, c, d, e);
+}
+bool CLuaScriptManager::CallBool3A(int32_t s, const char* n, Proxy p, Proxy q, const SkillData* skill)
+{
+    return Call<bool>(FR::Box, s, n, p, q, skill);
+}
+bool CLuaScriptManager::CallBool3C(int32_t s, const char* n, double a, Proxy p, Proxy q)
+{
+    return Call<bool>(FR::Box, s, n, a, p, q);
+}
+bool CLuaScriptManager::CallBool5(int32_t s, const char* n, Proxy p, Proxy q, Proxy r, double a, double b)
+{
+    return Call<bool>(FR::Box, s, n, p, q, r, a, b);
+}
+int32_t CLuaScriptManager::CallInt1A(int32_t s, const char* n, Proxy p) { return Call<int32_t>(FR::Box, s, n, p); }
+int32_t CLuaScriptManager::CallInt1D(int32_t s, const char* n, Proxy p) { return Call<int32_t>(FR::Box, s, n, p); }
+int32_t CLuaScriptManager::CallInt2A(int32_t s, const char* n, Proxy p, double a)
+{
+    return Call<int32_t>(FR::Box, s, n, p, a);
+}
+int32_t CLuaScriptManager::CallInt3A(int32_t s, const char* n, Proxy p, double a, double b)
+{
+    return Call<int32_t>(FR::Box, s, n, p, a, b);
+}
+int32_t CLuaScriptManager::CallInt3C(int32_t s, const char* n, double a, Proxy p, Proxy q)
+{
+    return Call<int32_t>(FR::Box, s, n, a, p, q);
+}
+int32_t CLuaScriptManager::CallInt4B(int32_t s, const char* n, Proxy p, Proxy q, double a, double b)
+{
+    return Call<int32_t>(FR::Box, s, n, p, q, a, b);
+}
+int32_t CLuaScriptManager::CallInt5(int32_t s, const char* n, Proxy p, double a, double b, double c, double d)
+{
+    return Call<int32_t>(FR::Box, s, n, p, a, b, c, d);
+}

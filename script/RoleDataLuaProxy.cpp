@@ -1,0 +1,125 @@
+#define BOOST_BIND_GLOBAL_PLACEHOLDERS
+#include "script/RoleDataLuaProxy.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <luabind/luabind.hpp>
+
+#include "script/LuaScriptCall.h"
+#include "script/ScriptRegistration.h"
+
+namespace {
+
+CRoleDataLuaProxy::RoleFinder& Finder()
+{
+    static CRoleDataLuaProxy::RoleFinder finder;
+    return finder;
+}
+
+// Script-side reads that may give nil.
+luabind::object ProxyPosition(const CRoleDataLuaProxy& proxy, lua_State* state)
+{
+    ICombatRole* role = proxy.GetRole();
+    if (!role) return luabind::object();
+    return luabind::object(state, role->GetPosition());
+}
+
+luabind::object ProxyGetSkill(const CRoleDataLuaProxy& proxy, int32_t skillCode, lua_State* state)
+{
+    ICombatRole* role = proxy.GetRole();
+    const SkillData* skill = role ? role->GetSkill(skillCode) : nullptr;
+    if (!skill) return luabind::object();
+    return luabind::object(state, *skill);
+}
+
+} // namespace
+
+void CRoleDataLuaProxy::SetRoleFinder(RoleFinder finder) { Finder() = std::move(finder); }
+
+ICombatRole* CRoleDataLuaProxy::GetRole() const
+{
+    if (m_roleId < 0 || !Finder()) return nullptr;
+    return Finder()(m_roleId);
+}
+
+int32_t CRoleDataLuaProxy::GetCode() const { ICombatRole* r = GetRole(); return r ? r->GetCode() : 0; }
+int32_t CRoleDataLuaProxy::GetLevel() const { ICombatRole* r = GetRole(); return r ? r->GetLevel() : 0; }
+int32_t CRoleDataLuaProxy::GetType() const { ICombatRole* r = GetRole(); return r ? r->GetType() : 0; }
+float CRoleDataLuaProxy::GetRadian() const { ICombatRole* r = GetRole(); return r ? r->GetFacing() : 0.0f; }
+int32_t CRoleDataLuaProxy::GetMaxHP() const { ICombatRole* r = GetRole(); return r ? r->GetMaxHP() : 0; }
+int32_t CRoleDataLuaProxy::GetMaxMP() const { ICombatRole* r = GetRole(); return r ? r->GetMaxMP() : 0; }
+int32_t CRoleDataLuaProxy::GetHP() const { ICombatRole* r = GetRole(); return r ? r->GetHP() : 0; }
+int32_t CRoleDataLuaProxy::GetMP() const { ICombatRole* r = GetRole(); return r ? r->GetMP() : 0; }
+int32_t CRoleDataLuaProxy::GetMOR() const { ICombatRole* r = GetRole(); return r ? r->GetMOR() : 0; }
+void CRoleDataLuaProxy::SetHP(int32_t v) { if (ICombatRole* r = GetRole()) r->SetHP(v); }
+void CRoleDataLuaProxy::SetMP(int32_t v) { if (ICombatRole* r = GetRole()) r->SetMP(v); }
+void CRoleDataLuaProxy::SetMOR(int32_t v) { if (ICombatRole* r = GetRole()) r->SetMOR(v); }
+int32_t CRoleDataLuaProxy::GetDefaultSkill() const { ICombatRole* r = GetRole(); return r ? r->GetDefaultSkill() : 0; }
+void CRoleDataLuaProxy::SetDefaultSkill(int32_t code) { if (ICombatRole* r = GetRole()) r->SetDefaultSkill(code); }
+
+namespace ScriptCall {
+
+void PushArg(lua_State* state, const CRoleDataLuaProxy* proxy)
+{
+    if (!proxy) lua_pushnil(state);
+    else luabind::object(state, *proxy).push(state);
+}
+
+void PushArg(lua_State* state, const SkillData* skill)
+{
+    // A copy: a script that keeps the record must not outlive the table.
+    if (!skill) lua_pushnil(state);
+    else luabind::object(state, *skill).push(state);
+}
+
+} // namespace ScriptCall
+
+namespace ScriptRegistration {
+
+void RegisterRoleProxy(lua_State* state)
+{
+    using namespace luabind;
+    using P = CRoleDataLuaProxy;
+    module(state)[
+        class_<P>("CRoleDataLuaProxy")
+            .property("id", &P::GetId)
+            .property("code", &P::GetCode)
+            .property("level", &P::GetLevel)
+            .property("type", &P::GetType)
+            .property("radian", &P::GetRadian)
+            .property("str", &P::GetWord<&RoleData::str>, &P::SetWord<&RoleData::str>)
+            .property("inner", &P::GetWord<&RoleData::inner>, &P::SetWord<&RoleData::inner>)
+            .property("vit", &P::GetWord<&RoleData::vit>, &P::SetWord<&RoleData::vit>)
+            .property("speed", &P::GetWord<&RoleData::speed>, &P::SetWord<&RoleData::speed>)
+            .property("con", &P::GetWord<&RoleData::con>, &P::SetWord<&RoleData::con>)
+            .property("maxHP", &P::GetMaxHP, &P::SetWord<&RoleData::maxHP>)
+            .property("maxMP", &P::GetMaxMP, &P::SetWord<&RoleData::maxMP>)
+            .property("HP", &P::GetHP, &P::SetHP)
+            .property("MP", &P::GetMP, &P::SetMP)
+            .property("MOR", &P::GetMOR, &P::SetMOR)
+            .property("attack", &P::GetWord<&RoleData::attack>, &P::SetWord<&RoleData::attack>)
+            .property("defend", &P::GetWord<&RoleData::defend>, &P::SetWord<&RoleData::defend>)
+            .property("innerAttack", &P::GetWord<&RoleData::innerAttack>, &P::SetWord<&RoleData::innerAttack>)
+            .property("innerDefend", &P::GetWord<&RoleData::innerDefend>, &P::SetWord<&RoleData::innerDefend>)
+            .property("hitRate", &P::GetWord<&RoleData::hitRate>, &P::SetWord<&RoleData::hitRate>)
+            .property("dodge", &P::GetWord<&RoleData::dodge>, &P::SetWord<&RoleData::dodge>)
+            .property("attackSpeed", &P::GetWord<&RoleData::attackSpeed>, &P::SetWord<&RoleData::attackSpeed>)
+            .property("critical", &P::GetWord<&RoleData::critical>, &P::SetWord<&RoleData::critical>)
+            .property("HPRecover", &P::GetWord<&RoleData::HPRecover>, &P::SetWord<&RoleData::HPRecover>)
+            .property("MPRecover", &P::GetWord<&RoleData::MPRecover>, &P::SetWord<&RoleData::MPRecover>)
+            .property("blockRate", &P::GetWord<&RoleData::blockRate>, &P::SetWord<&RoleData::blockRate>)
+            .property("moveSpeed", &P::GetWord<&RoleData::moveSpeed>, &P::SetWord<&RoleData::moveSpeed>)
+            // Word 21 (MP stealing) is the one scripts know as "stealHP".
+            .property("stealHP", &P::GetWord<&RoleData::attribute20>, &P::SetWord<&RoleData::attribute20>)
+            .property("agility", &P::GetWord<&RoleData::agility>, &P::SetWord<&RoleData::agility>)
+            .property("HPHealing", &P::GetWord<&RoleData::HPHealing>, &P::SetWord<&RoleData::HPHealing>)
+            .property("MPHealing", &P::GetWord<&RoleData::MPHealing>, &P::SetWord<&RoleData::MPHealing>)
+            .property("defSkill", &P::GetDefaultSkill, &P::SetDefaultSkill)
+            .property("pos", &ProxyPosition)
+            .def("GetSkill", &ProxyGetSkill)
+    ];
+}
+
+} // namespace ScriptRegistration

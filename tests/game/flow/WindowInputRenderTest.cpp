@@ -1,0 +1,120 @@
+// A screen built from the sample layout, driven by real X input: xdotool
+// clicks its button and presses Print Screen on an X server of the test's
+// own (xdotool needs the display number, which xvfb-run hides).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "engine/GraphicsManager.h"
+#include "engine/OgreEngineAdapter.h"
+#include "game/flow/ZOLTApplication.h"
+#include "gui/ButtonSubWindow.h"
+#include "gui/ScrollBarSubWindow.h"
+#include "gui/VyWindowManager.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class SampleScreen : public CVyWindow {
+public:
+    SampleScreen()
+    {
+        LoadLayout("../Data/gui/SampleWnd.xml");
+        BindChildEvent(this, "OkBtn", "OnButtonClickEvent", &SampleScreen::OnOk);
+        AddEventHandler(paintEvent, this, &SampleScreen::OnPaint);
+    }
+    void OnOk(VyEventArg*) { ++clicks; }
+    void OnPaint(VyEventArg*)
+    {
+        GetGraphicsManager()->DrawImageByNameStretched("WhiteSquare", VyLib::IntRect(200, 150, 824, 600), 0xffc0c8d0);
+    }
+    int clicks = 0;
+};
+
+// An Xvfb of our own: its display number, and its process id for the end.
+struct OwnXServer {
+    OwnXServer()
+    {
+        FILE* out = popen("sh -c 'Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo $!'", "r");
+        if (!out) return;
+        char line[64];
+        if (fgets(line, sizeof line, out)) pid = std::atoi(line);
+        if (fgets(line, sizeof line, out)) display = ":" + std::string(line, std::strlen(line) - 1);
+        pipe = out;
+    }
+    ~OwnXServer()
+    {
+        if (pid > 0) std::system(("kill " + std::to_string(pid)).c_str());
+        if (pipe) pclose(pipe);
+    }
+    int pid = 0;
+    std::string display;
+    FILE* pipe = nullptr;
+};
+
+int Xdotool(const std::string& display, const std::string& args)
+{
+    return std::system(("DISPLAY=" + display + " xdotool " + args).c_str());
+}
+
+} // namespace
+
+TEST(WindowInputRenderTest, XdotoolClicksTheLayoutsButtonAndPrintScreenSavesAScreenshot)
+{
+    OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    ASSERT_FALSE(server.display.empty());
+    const std::string previousDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.display.c_str(), 1);
+    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    std::remove("screenshot_1.png");
+
+    {
+        CZOLTApplication application;
+        application.SetNoLoop(true);
+        ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+        ASSERT_TRUE(GetGraphicsManager()->LoadImageSet("../Image/PublicGUI.imageData", "Default"));
+        CVyWindowManager* manager = application.GetWindowManager();
+        auto* screen = new SampleScreen;
+        ASSERT_TRUE(manager->AddScreen(50, screen));
+        ASSERT_EQ(manager->SetActiveScreen(50), screen);
+        auto* scroll = dynamic_cast<CScrollBarSubWindow*>(screen->FindChild("SampleScroll"));
+        ASSERT_NE(scroll, nullptr);
+        scroll->SetPosition(30);
+        auto* button = dynamic_cast<CButtonSubWindow*>(screen->FindChild("OkBtn"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetAbsRect(), VyLib::IntRect(432, 364, 592, 404));
+
+        auto frames = [&application](int n) {
+            for (int i = 0; i < n; ++i) {
+                application.Tick();
+                application.RenderFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        };
+        frames(3);
+        const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
+        ASSERT_NE(ogre, nullptr);
+        const std::string window = std::to_string(ogre->GetRenderWindowHandle());
+        ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
+        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " 500 380 click 1"), 0);
+        for (int i = 0; i < 100 && screen->clicks == 0; ++i) frames(1);
+        EXPECT_EQ(screen->clicks, 1);
+        frames(3);
+        EXPECT_EQ(button->GetState(), CButtonSubWindow::kHover);
+
+        ASSERT_EQ(Xdotool(server.display, "key Print"), 0);
+        for (int i = 0; i < 100 && !TestSupport::PathExistsForTest("screenshot_1.png"); ++i) frames(1);
+    }
+    setenv("DISPLAY", previousDisplay.c_str(), 1);
+
+    const std::string png = TestSupport::ReadFileBytes("screenshot_1.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    std::rename("screenshot_1.png", "window_input_screenshot.png");
+}

@@ -1,0 +1,301 @@
+// The window manager: screens by id, focus, dragging, keys and characters,
+// tooltips, and windows deleted while the manager still names them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tests/gui/GuiTestSupport.h"
+
+using GuiTest::g_tick;
+
+// GCC sees the replaced pair inlined and takes free() for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Every allocation of this test program is counted, so that a test can
+// show that a path allocates nothing.
+static long g_allocations = 0;
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class FocusProbe : public CVyWindow {
+public:
+    FocusProbe(const std::string& name, std::vector<std::string>* log, const VyLib::IntRect& rect) : m_log(log)
+    {
+        m_name = name;
+        SetRect(rect);
+        SetAcceptFocus(true);
+        AddEventHandler(getFocusEvent, this, &FocusProbe::OnGet);
+        AddEventHandler(loseFocusEvent, this, &FocusProbe::OnLose);
+        AddEventHandler(charEvent, this, &FocusProbe::OnChar);
+        AddEventHandler(showEvent, this, &FocusProbe::OnShow);
+        AddEventHandler(hideEvent, this, &FocusProbe::OnHide);
+        AddKeyEventHandler(keyPressEvent, this, &FocusProbe::OnKey);
+        AddMouseEventHandler(lButtonReleaseEvent, this, &FocusProbe::OnRelease);
+        AddMouseEventHandler(rButtonReleaseEvent, this, &FocusProbe::OnRelease);
+    }
+    void OnGet(VyEventArg*) { m_log->push_back(m_name + " get"); }
+    void OnLose(VyEventArg*) { m_log->push_back(m_name + " lose"); }
+    void OnShow(VyEventArg*) { m_log->push_back(m_name + " show"); }
+    void OnHide(VyEventArg*) { m_log->push_back(m_name + " hide"); }
+    void OnChar(VyEventArg* arg) { m_log->push_back(m_name + " char " + std::to_string(arg->param)); }
+    void OnKey(VyKeyEventArg* arg) { m_log->push_back(m_name + " key " + std::to_string(arg->key)); }
+    void OnRelease(VyMouseEventArg* arg) { m_log->push_back(m_name + " release " + std::to_string(arg->button)); }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+struct GlobalKeys {
+    std::vector<int> keys;
+    void OnKey(VyKeyEventArg* arg)
+    {
+        keys.push_back(arg->key);
+        arg->continueFlag = false;   // does not stop the focus window's delivery
+    }
+};
+
+class ManagerTest : public GuiTest::Fixture {
+protected:
+    void KeyDown(OIS::KeyCode key, unsigned int text = 0) { m_manager.keyPressed(OIS::KeyEvent(nullptr, key, text)); }
+
+    std::vector<std::string> m_calls;
+};
+
+} // namespace
+
+TEST_F(ManagerTest, ScreensAreMadeOnceByIdAndSwitchingHidesTheOldOneAtOnce)
+{
+    EXPECT_EQ(m_manager.SetActiveScreen(-1), nullptr);
+    CVyWindow* one = m_manager.SetActiveScreen(1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->GetRect(), VyLib::IntRect(0, 0, 1024, 768));   // sized to the screen
+    EXPECT_EQ(m_manager.GetFocusWindow(), one);                  // focus even without accepting it
+    EXPECT_EQ(m_manager.SetActiveScreen(1), one);
+    EXPECT_EQ(m_manager.SetActiveScreen(-1), nullptr);
+    EXPECT_EQ(m_manager.GetActiveScreenId(), 1);
+
+    CVyWindow* two = m_manager.SetActiveScreen(2);
+    EXPECT_FALSE(one->IsVisible());
+    EXPECT_TRUE(two->IsVisible());
+    EXPECT_EQ(m_manager.GetScreen(1), one);
+    EXPECT_EQ(m_factory.created, 2);
+
+    EXPECT_EQ(m_manager.SetActiveScreen(100), nullptr);   // the factory knows no 100
+    EXPECT_EQ(m_manager.GetScreen(100), nullptr);
+    EXPECT_EQ(m_factory.created, 3);
+}
+
+TEST_F(ManagerTest, QueuedScreensGoAtTheNextUpdateButNeverTheActiveOne)
+{
+    m_manager.SetActiveScreen(1);
+    m_manager.SetActiveScreen(2);
+    EXPECT_FALSE(m_manager.QueueScreenDestroy(2));
+    EXPECT_TRUE(m_manager.QueueScreenDestroy(1));
+    EXPECT_TRUE(m_manager.QueueScreenDestroy(7));   // never made: dropped, does not block the queue
+    EXPECT_NE(m_manager.FindScreen(1), nullptr);
+    m_manager.Update(g_tick);
+    EXPECT_EQ(m_manager.FindScreen(1), nullptr);
+    EXPECT_NE(m_manager.FindScreen(2), nullptr);
+
+    // Queued, then made active before the update: kept until it is not.
+    m_manager.SetActiveScreen(3);
+    EXPECT_TRUE(m_manager.QueueScreenDestroy(2));
+    m_manager.SetActiveScreen(2);
+    m_manager.Update(g_tick);
+    EXPECT_NE(m_manager.FindScreen(2), nullptr);
+    m_manager.SetActiveScreen(3);
+    m_manager.Update(g_tick);
+    EXPECT_EQ(m_manager.FindScreen(2), nullptr);
+}
+
+TEST_F(ManagerTest, APressMovesTheFocusToTheDeepestWindowThatAcceptsIt)
+{
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* panel = new FocusProbe("panel", &m_calls, VyLib::IntRect(0, 0, 200, 200));
+    auto* edit = new FocusProbe("edit", &m_calls, VyLib::IntRect(10, 10, 60, 30));
+    auto* other = new FocusProbe("other", &m_calls, VyLib::IntRect(300, 0, 400, 100));
+    screen->AddChild(panel, true);
+    panel->AddChild(edit, true);
+    screen->AddChild(other, true);
+
+    Press(20, 20);
+    EXPECT_EQ(m_manager.GetFocusWindow(), edit);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"edit get"}));
+    m_calls.clear();
+    Press(350, 50);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"edit lose", "other get"}));
+    m_calls.clear();
+    Press(700, 700);   // empty space: no focus, no events
+    EXPECT_EQ(m_manager.GetFocusWindow(), nullptr);
+    EXPECT_TRUE(m_calls.empty());
+}
+
+TEST_F(ManagerTest, KeysReachTheGlobalHandlersAndThenTheFocusWindowWithGbkCharacters)
+{
+    GlobalKeys global;
+    AddKeyEventHandler(m_manager.globalKeyHandlers, &global, &GlobalKeys::OnKey);
+    KeyDown(OIS::KC_SYSRQ);   // no focus window yet
+    EXPECT_EQ(global.keys, std::vector<int>{0xB7});
+
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* edit = new FocusProbe("edit", &m_calls, VyLib::IntRect(0, 0, 100, 100));
+    screen->AddChild(edit, true);
+    m_manager.SetFocusWindow(edit);
+    KeyDown(OIS::KC_A, 'a');
+    KeyDown(OIS::KC_A, 0x4E2D);   // U+4E2D is GBK D6 D0
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"edit key 30", "edit char 97", "edit key 30", "edit char 214",
+                                                 "edit char 208"}));
+    EXPECT_EQ(global.keys.size(), 3u);
+
+    m_calls.clear();
+    m_manager.SetInputLock(true);
+    KeyDown(OIS::KC_B, 'b');
+    Press(10, 10);
+    EXPECT_TRUE(m_calls.empty());
+}
+
+TEST_F(ManagerTest, ACaptionDragMovesTheWindowAndSwallowsOnlyTheLeftRelease)
+{
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* dialog = new FocusProbe("dialog", &m_calls, VyLib::IntRect(100, 100, 300, 300));
+    dialog->SetProperty("Caption", "1");
+    screen->AddChild(dialog, true);
+    Press(150, 139);   // inside the 40-pixel band
+    EXPECT_EQ(m_manager.GetDragWindow(), dialog);
+    Move(170, 149);
+    EXPECT_EQ(dialog->GetRect(), VyLib::IntRect(120, 110, 320, 310));
+    m_calls.clear();
+    Release(170, 149, OIS::MB_Right);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"dialog release 1"}));
+    m_calls.clear();
+    Release(170, 149);
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_EQ(m_manager.GetDragWindow(), nullptr);
+
+    Press(150, 150 + 40);   // below the band
+    EXPECT_EQ(m_manager.GetDragWindow(), nullptr);
+}
+
+TEST_F(ManagerTest, TooltipsSitAboveTheirWindowInsideTheScreenOrBelowAtTheTop)
+{
+    struct Case {
+        VyLib::IntRect owner;
+        int32_t w, h;
+        VyLib::IntRect box;
+    } const cases[] = {
+        {{100, 100, 200, 120}, 40, 12, {127, 86, 173, 99}},
+        {{1004, 300, 1024, 320}, 100, 12, {918, 286, 1024, 299}},   // centre 10 px from the right edge
+        {{0, 300, 20, 320}, 100, 12, {0, 286, 106, 299}},
+        {{300, 0, 400, 30}, 40, 12, {327, 31, 373, 44}},            // at the top: below
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVyWindowManager::PlaceTooltip(c.owner, c.w, c.h, 1024), c.box) << c.owner.left;
+}
+
+TEST_F(ManagerTest, ATooltipShowsAfterTheRestAndGoesWhenThePointerLeaves)
+{
+    m_manager.SetTooltipFrame("PublicSimpleBoard");
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* w = new CVyWindow;
+    w->SetRect(100, 100, 200, 200);
+    w->SetProperty("ToolTip", "Hint");
+    screen->AddChild(w, true);
+    Move(150, 150);
+    m_manager.Update(20000);
+    m_manager.Update(20601);
+    EXPECT_EQ(m_manager.GetTooltipOwner(), w);
+    EXPECT_EQ(m_manager.GetTooltipText(), "Hint");
+    Move(50, 50);
+    EXPECT_EQ(m_manager.GetTooltipOwner(), nullptr);
+}
+
+TEST_F(ManagerTest, DeletedWindowsLeaveNoFocusDragOrTooltipBehind)
+{
+    m_manager.SetTooltipFrame("PublicSimpleBoard");
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* dialog = new FocusProbe("dialog", &m_calls, VyLib::IntRect(100, 100, 300, 300));
+    dialog->SetProperty("Caption", "1");
+    screen->AddChild(dialog, true);
+    Press(150, 110);
+    ASSERT_EQ(m_manager.GetFocusWindow(), dialog);
+    ASSERT_EQ(m_manager.GetDragWindow(), dialog);
+    m_manager.ShowTooltip("Hint", dialog);
+    ASSERT_EQ(m_manager.GetTooltipOwner(), dialog);
+
+    screen->RemoveChild(dialog);   // owned: deleted
+    EXPECT_EQ(m_manager.GetFocusWindow(), screen);
+    EXPECT_EQ(m_manager.GetDragWindow(), nullptr);
+    EXPECT_EQ(m_manager.GetTooltipOwner(), nullptr);
+    Move(160, 120);   // nothing to move, nothing dangling
+    Release(160, 120);
+    KeyDown(OIS::KC_A, 'a');
+
+    // A whole screen deleted from the queue, with the window being dragged
+    // and the focus inside it.
+    auto* other = new FocusProbe("other", &m_calls, VyLib::IntRect(0, 0, 100, 100));
+    screen->AddChild(other, true);
+    m_manager.SetActiveScreen(2);
+    m_manager.SetFocusWindow(other);
+    m_manager.SetDragWindow(other);
+    m_manager.ShowTooltip("Hint", other);
+    ASSERT_TRUE(m_manager.QueueScreenDestroy(1));
+    m_manager.Update(g_tick);
+    EXPECT_EQ(m_manager.GetFocusWindow(), nullptr);
+    EXPECT_EQ(m_manager.GetDragWindow(), nullptr);
+    EXPECT_EQ(m_manager.GetTooltipOwner(), nullptr);
+}
+
+TEST_F(ManagerTest, RemovingAnUnownedSubtreeHandsItsFocusToTheParent)
+{
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    FocusProbe panel("panel", &m_calls, VyLib::IntRect(0, 0, 100, 100));
+    auto* edit = new FocusProbe("edit", &m_calls, VyLib::IntRect(0, 0, 50, 50));
+    panel.AddChild(edit, true);
+    screen->AddChild(&panel, false);
+    m_manager.SetFocusWindow(edit);
+    screen->RemoveChild(&panel);
+    EXPECT_EQ(m_manager.GetFocusWindow(), screen);
+    EXPECT_EQ(panel.GetParent(), nullptr);
+}
+
+TEST_F(ManagerTest, HidingTheFocusWindowPassesTheFocusUpToAnAncestorThatAcceptsIt)
+{
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* panel = new FocusProbe("panel", &m_calls, VyLib::IntRect(0, 0, 100, 100));
+    auto* plain = new CVyWindow;
+    auto* edit = new FocusProbe("edit", &m_calls, VyLib::IntRect(0, 0, 50, 50));
+    screen->AddChild(panel, true);
+    panel->AddChild(plain, true);
+    plain->AddChild(edit, true);
+    m_manager.SetFocusWindow(edit);
+    edit->Show(false, 0);
+    EXPECT_EQ(m_manager.GetFocusWindow(), panel);
+    panel->Show(false, 0);
+    EXPECT_EQ(m_manager.GetFocusWindow(), nullptr);
+}
+
+TEST_F(ManagerTest, MouseMovesAllocateNothingOnceWarm)
+{
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    for (int i = 0; i < 20; ++i) {
+        auto* w = new CVyWindow;
+        w->SetRect(i * 10, 0, i * 10 + 50, 50);
+        w->SetCaptureMouseOutside(i % 2 == 0);
+        screen->AddChild(w, true);
+    }
+    Move(1, 1);
+    m_manager.Update(g_tick);
+    const long before = g_allocations;
+    for (int i = 0; i < 1000; ++i) Move(i % 300, i % 50, i % 7 == 0 ? 120 : 0);
+    EXPECT_EQ(g_allocations - before, 0);
+}

@@ -1,0 +1,331 @@
+// The window base: geometry, mouse dispatch, double clicks, fades, hover,
+// drawing order and layout files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui/ButtonSubWindow.h"
+#include "tests/gui/GuiTestSupport.h"
+
+using GuiTest::g_tick;
+
+namespace {
+
+// A window that records its own events.
+class Probe : public CVyWindow {
+public:
+    Probe(const std::string& name, std::vector<std::string>* log, const VyLib::IntRect& rect) : m_log(log)
+    {
+        m_name = name;
+        SetRect(rect);
+        AddMouseEventHandler(mouseMoveEvent, this, &Probe::OnMove);
+        AddMouseEventHandler(lButtonPressEvent, this, &Probe::OnPress);
+        AddMouseEventHandler(lButtonReleaseEvent, this, &Probe::OnRelease);
+        AddMouseEventHandler(mouseWheelEvent, this, &Probe::OnWheel);
+        AddMouseEventHandler(doubleClickEvent, this, &Probe::OnDouble);
+        AddEventHandler(paintEvent, this, &Probe::OnPaint);
+        AddEventHandler(hoverForAWhileEvent, this, &Probe::OnHover);
+        AddEventHandler(showEvent, this, &Probe::OnShow);
+        AddEventHandler(hideEvent, this, &Probe::OnHide);
+    }
+    void OnMove(VyMouseEventArg* arg)
+    {
+        Note("move", arg);
+        if (stopMoves) arg->continueFlag = false;
+    }
+    void OnPress(VyMouseEventArg* arg) { Note("press", arg); }
+    void OnRelease(VyMouseEventArg* arg) { Note("release", arg); }
+    void OnWheel(VyMouseEventArg* arg) { Note("wheel", arg); }
+    void OnDouble(VyMouseEventArg* arg) { Note("double", arg); }
+    void OnPaint(VyEventArg*) { m_log->push_back(m_name + " paint"); }
+    void OnHover(VyEventArg*) { m_log->push_back(m_name + " hover"); }
+    void OnShow(VyEventArg*) { m_log->push_back(m_name + " show"); }
+    void OnHide(VyEventArg*) { m_log->push_back(m_name + " hide"); }
+    void Note(const char* what, VyMouseEventArg* arg)
+    {
+        m_log->push_back(m_name + " " + what + " " + std::to_string(arg->x) + "," + std::to_string(arg->y));
+    }
+
+    bool stopMoves = false;
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class WindowTest : public GuiTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        m_screen = new Probe("screen", &m_calls, VyLib::IntRect(0, 0, 1024, 768));
+        ASSERT_TRUE(m_manager.AddScreen(1, m_screen));
+        m_manager.SetActiveScreen(1);
+        m_calls.clear();
+    }
+    Probe* AddProbe(CVyWindow* parent, const std::string& name, const VyLib::IntRect& rect)
+    {
+        auto* p = new Probe(name, &m_calls, rect);
+        parent->AddChild(p, true);
+        return p;
+    }
+
+    std::vector<std::string> m_calls;
+    Probe* m_screen = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowTest, AbsoluteRectanglesFollowTheParentThroughMovesAndReparenting)
+{
+    Probe* panel = AddProbe(m_screen, "panel", VyLib::IntRect(100, 50, 300, 250));
+    Probe* child = AddProbe(panel, "child", VyLib::IntRect(10, 20, 40, 60));
+    EXPECT_EQ(child->GetAbsRect(), VyLib::IntRect(110, 70, 140, 110));
+    panel->MoveTo(200, 100);
+    EXPECT_EQ(child->GetAbsRect(), VyLib::IntRect(210, 120, 240, 160));
+    EXPECT_EQ(child->GetRect(), VyLib::IntRect(10, 20, 40, 60));
+    panel->Resize(50, 60);
+    EXPECT_EQ(panel->GetAbsRect(), VyLib::IntRect(200, 100, 250, 160));
+    panel->RemoveChild(child);   // owned: deleted
+    EXPECT_TRUE(panel->GetChildren().empty());
+}
+
+TEST_F(WindowTest, OverlappingChildrenBothReceiveAMoveFrontFirstThenTheParent)
+{
+    Probe* back = AddProbe(m_screen, "back", VyLib::IntRect(0, 0, 100, 100));
+    Probe* front = AddProbe(m_screen, "front", VyLib::IntRect(50, 50, 150, 150));
+    front->SetZOrder(1);
+    m_screen->SortChildren();
+    Move(60, 60);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"front move 60,60", "back move 60,60", "screen move 60,60"}));
+
+    m_calls.clear();
+    front->stopMoves = true;   // a cleared flag stops the event's travel, not the front's own list
+    Move(70, 70);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"front move 70,70"}));
+    (void)back;
+}
+
+TEST_F(WindowTest, AVisibleTopMostChildSwallowsTheMouseEvenWhenThePointerIsOutside)
+{
+    AddProbe(m_screen, "normal", VyLib::IntRect(0, 0, 100, 100));
+    Probe* top = AddProbe(m_screen, "top", VyLib::IntRect(500, 500, 600, 600));
+    top->SetTopMost(true);
+    m_screen->SortChildren();
+    Move(10, 10);
+    Press(10, 10);
+    Release(10, 10);
+    Move(10, 10, 120);
+    EXPECT_TRUE(m_calls.empty()) << m_calls.front();
+
+    top->Show(false, 0);
+    Move(10, 10);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"top hide", "normal move 10,10", "screen move 10,10"}));
+}
+
+TEST_F(WindowTest, PressingAChildBringsItToTheFrontAfterTheNextSort)
+{
+    Probe* a = AddProbe(m_screen, "a", VyLib::IntRect(0, 0, 100, 100));
+    Probe* b = AddProbe(m_screen, "b", VyLib::IntRect(0, 0, 100, 100));
+    Probe* grandchild = AddProbe(b, "g", VyLib::IntRect(0, 0, 10, 10));
+    EXPECT_EQ(m_screen->GetChildren().front(), a);   // stable: insertion order
+    Press(5, 5);   // both receive; b (the last one) ends with order 1
+    Release(5, 5);
+    m_manager.Update(g_tick);
+    EXPECT_EQ(m_screen->GetChildren().front(), b);
+    EXPECT_EQ(b->GetZOrder(), 1);
+    EXPECT_EQ(a->GetZOrder(), 0);
+    (void)grandchild;
+}
+
+TEST_F(WindowTest, DoubleClickNeedsTheSecondPressWithin300MsAnd4Pixels)
+{
+    struct Case {
+        uint32_t delay;
+        int32_t dx, dy;
+        bool doubled;
+    } const cases[] = {
+        {299, 4, 0, true}, {299, 0, 4, true}, {300, 0, 0, false}, {100, 5, 0, false}, {100, 3, 3, false},
+    };
+    for (const Case& c : cases) {
+        auto* w = new Probe("w", &m_calls, VyLib::IntRect(0, 0, 200, 200));
+        m_screen->AddChild(w, true);
+        g_tick = 5000;
+        Press(50, 50);
+        Release(50, 50);
+        g_tick += c.delay;
+        m_calls.clear();
+        Press(50 + c.dx, 50 + c.dy);
+        Release(50 + c.dx, 50 + c.dy);
+        int doubles = 0;
+        for (const std::string& call : m_calls) doubles += call.rfind("w double", 0) == 0;
+        EXPECT_EQ(doubles, c.doubled ? 1 : 0) << c.delay << " ms, " << c.dx << "," << c.dy;
+        m_screen->RemoveChild(w);
+    }
+}
+
+TEST_F(WindowTest, FadesKeepTheWindowVisibleAndDeafUntilTheyEnd)
+{
+    Probe* w = AddProbe(m_screen, "w", VyLib::IntRect(0, 0, 100, 100));
+    g_tick = 2000;
+    w->Show(false, 200);
+    EXPECT_TRUE(w->IsVisible());
+    m_manager.Update(2100);
+    EXPECT_EQ(w->GetAlpha(), 128);   // 255 - 255 * 100 / 200, truncated
+    Move(10, 10);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"screen move 10,10"}));
+    m_manager.Update(2200);   // not yet past the end
+    EXPECT_TRUE(w->IsVisible());
+    m_manager.Update(2201);
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_EQ(w->GetAlpha(), 255);
+
+    m_calls.clear();
+    w->Show(true, 0);
+    w->Show(true, 0);   // already visible: nothing
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"w show"}));
+    w->Show(true, 200);   // visible, no fade running: again from alpha 0
+    EXPECT_EQ(w->GetAlpha(), 0);
+    EXPECT_EQ(m_calls.back(), "w show");
+}
+
+TEST_F(WindowTest, HoverFiresAfterTheRestTimeAndAgainForEveryFurtherRest)
+{
+    Probe* w = AddProbe(m_screen, "w", VyLib::IntRect(0, 0, 100, 100));
+    Move(50, 50);
+    m_calls.clear();
+    m_manager.Update(10000);   // the rest begins
+    Move(52, 50);              // 2 pixels: the rest goes on
+    m_manager.Update(10600);
+    EXPECT_TRUE(m_calls.empty() || m_calls.back() != "w hover");
+    m_manager.Update(10601);
+    EXPECT_EQ(std::count(m_calls.begin(), m_calls.end(), "w hover"), 1);
+    m_manager.Update(10602);   // restarts
+    m_manager.Update(11203);
+    EXPECT_EQ(std::count(m_calls.begin(), m_calls.end(), "w hover"), 2);
+
+    m_calls.clear();
+    m_manager.Update(12000);
+    Move(55, 50);   // 3 pixels from where the rest began: restart
+    m_manager.Update(12400);
+    m_manager.Update(12900);
+    EXPECT_EQ(std::count(m_calls.begin(), m_calls.end(), "w hover"), 0);
+    (void)w;
+}
+
+TEST_F(WindowTest, DrawsBackToFrontWithTopMostChildrenLast)
+{
+    Probe* a = AddProbe(m_screen, "a", VyLib::IntRect(0, 0, 10, 10));
+    Probe* top = AddProbe(m_screen, "top", VyLib::IntRect(0, 0, 10, 10));
+    Probe* b = AddProbe(m_screen, "b", VyLib::IntRect(0, 0, 10, 10));
+    Probe* hidden = AddProbe(m_screen, "hidden", VyLib::IntRect(0, 0, 10, 10));
+    top->SetTopMost(true);
+    b->SetZOrder(1);
+    hidden->SetProperty("Visible", "0");
+    m_screen->SortChildren();
+    m_manager.Render();
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"screen paint", "a paint", "b paint", "top paint"}));
+    (void)a;
+}
+
+TEST_F(WindowTest, LayoutPropertiesAreReadAsWrittenAndBadValuesAreLoggedAndKept)
+{
+    CVyWindow w;
+    struct Case {
+        const char* name;
+        const char* value;
+        bool known;
+    } const cases[] = {
+        {"WndName", "Panel", true},   {"WndRect", "0,0,200,100", true}, {"WndRect", "1,2,3", true},
+        {"WndRect", "1,x,3,4", true}, {"WndPos", "5", true},            {"AcceptFocus", "1", true},
+        {"Caption", "yes", true},     {"ToolTip", "Hint", true},        {"ToolTipTime", "12ab", true},
+        {"Colour", "red", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(w.SetProperty(c.name, c.value), c.known) << c.name;
+    EXPECT_EQ(w.GetName(), "Panel");
+    EXPECT_EQ(w.GetRect(), VyLib::IntRect(0, 0, 200, 100));   // the bad values left it as it was
+    EXPECT_TRUE(w.AcceptsFocus());
+    EXPECT_EQ(w.GetToolTip(), "Hint");
+    EXPECT_EQ(w.GetToolTipTime(), 600u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("\"WndRect\" has the value \"1,2,3\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"WndRect\" has the value \"1,x,3,4\""), std::string::npos);
+    EXPECT_NE(log.find("\"WndPos\" has the value \"5\""), std::string::npos);
+    EXPECT_NE(log.find("\"ToolTipTime\" has the value \"12ab\""), std::string::npos);
+
+    // "Visible" spelled out is not "1": it hides, and is reported.
+    EXPECT_TRUE(w.SetProperty("Visible", "true"));
+    EXPECT_FALSE(w.IsVisible());
+    EXPECT_TRUE(w.SetProperty("Visible", "1"));
+    EXPECT_TRUE(w.IsVisible());
+}
+
+TEST_F(WindowTest, LayoutFilesBuildChildrenInDocumentOrderAndSkipWhatTheyDoNotKnow)
+{
+    m_dir.Write("Data/gui/Panel.xml", R"(<?xml version="1.0" ?>
+<Window>
+    <WndRect value="10,20,410,320" />
+    <Visible value="1" note="ignored" />
+    <Button>
+        <WndName value="OkBtn" />
+        <WndPos value="5,6" />
+        <WndRect value="5,6,85,36">
+            <WndName value="Nested" />
+        </WndRect>
+    </Button>
+    <Window>
+        <WndName value="Inner" />
+        <Window><WndName value="OkBtn" /></Window>
+    </Window>
+    <Label><Button><WndName value="Hidden" /></Button></Label>
+    <Colour value="red" />
+    <!-- a comment -->
+</Window>
+)");
+    CVyWindow w;
+    ASSERT_TRUE(w.LoadLayout("../Data/gui/Panel.xml"));
+    EXPECT_EQ(w.GetRect(), VyLib::IntRect(10, 20, 410, 320));
+    ASSERT_EQ(w.GetChildren().size(), 2u);
+    CVyWindow* ok = w.FindChild("OkBtn");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_NE(dynamic_cast<CButtonSubWindow*>(ok), nullptr);   // the first match, depth first
+    EXPECT_EQ(ok->GetAbsRect(), VyLib::IntRect(15, 26, 95, 56));
+    EXPECT_EQ(w.FindChild("Nested"), nullptr);
+    EXPECT_EQ(w.FindChild("Hidden"), nullptr);
+    EXPECT_NE(w.FindChild("Inner"), nullptr);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Panel.xml, row 16, column 5: unknown window type \"Label\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Panel.xml, row 17, column 5: unknown property \"Colour\""), std::string::npos) << log;
+}
+
+TEST_F(WindowTest, MissingOrBrokenLayoutsLeaveTheWindowAsItIs)
+{
+    m_dir.Write("Data/gui/Broken.xml", "<?xml version=\"1.0\" ?>\n<Window>\n<WndRect value=\"1,1,2,2\">\n");
+    m_dir.Write("Data/gui/Lonely.xml", "<Window><WndRect value=\"1,1,2,2\" /></Window>");
+    CVyWindow w;
+    w.SetRect(0, 0, 50, 50);
+    EXPECT_FALSE(w.LoadLayout("../Data/gui/Missing.xml"));
+    EXPECT_FALSE(w.LoadLayout("../Data/gui/Broken.xml"));
+    EXPECT_FALSE(w.LoadLayout("../Data/gui/Lonely.xml"));
+    EXPECT_EQ(w.GetRect(), VyLib::IntRect(0, 0, 50, 50));
+    const std::string log = Log();
+    EXPECT_NE(log.find("Missing.xml: cannot be read"), std::string::npos) << log;
+    EXPECT_NE(log.find("Broken.xml, row"), std::string::npos) << log;
+    EXPECT_NE(log.find("Lonely.xml: no root element"), std::string::npos) << log;
+}
+
+TEST_F(WindowTest, ScaledWindowsDivideMousePositionsAndFollowTheScreenSize)
+{
+    auto* scaled = new Probe("scaled", &m_calls, VyLib::IntRect(0, 0, 512, 384));
+    scaled->SetProperty("WindowScaleToViewPort", "1");
+    ASSERT_TRUE(m_manager.AddScreen(2, scaled));
+    m_manager.SetActiveScreen(2);
+    EXPECT_FLOAT_EQ(scaled->GetScaleX(), 2.0f);
+    EXPECT_EQ(scaled->GetRect().Width(), 512);   // not resized to the screen
+    m_calls.clear();
+    Move(101, 51);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"scaled move 50,25"}));
+    m_manager.SetScreenSize(1536, 768);
+    EXPECT_FLOAT_EQ(scaled->GetScaleX(), 3.0f);
+}

@@ -1,0 +1,266 @@
+#include "script/LuaScriptManager.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <gtest/gtest.h>
+
+#include "platform/Random.h"
+#include "tests/script/ScriptTestSupport.h"
+
+using ScriptTest::ScriptDataRoot;
+using TestSupport::RecordedMessageBoxes;
+
+namespace {
+
+const char* const kTypedScript = R"(
+last = 0
+function Sum6(a, b, c, d, e, f) return a + b + c + d + e + f end
+function Sum4(a, b, c, d) return a + b + c + d end
+function Half(a) return a / 2 end
+function Truncated(a) return a end
+function Both(flag, n) if flag then return n end return -n end
+function IsBig(a, b, c) return a + b + c > 10 end
+function Store(a, b) last = a * 100 + b end
+function Answer() return 42 end
+function Broken() error("deliberate") end
+function GivesText() return "seven" end
+function GivesNothing() end
+function Opaque() return Color(255, 255, 0, 0) end
+function Huge() return 1e12 end
+function Touch() last = last + 1 end
+)";
+
+class LuaScriptManagerTest : public ::testing::Test {
+protected:
+    ScriptDataRoot root;
+    CLuaScriptManager scripts;
+    RecordedMessageBoxes boxes;
+
+    void LoadTyped() { ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("typed", kTypedScript))); }
+};
+
+TEST_F(LuaScriptManagerTest, LoadsThePrecompiledChunkNamedByTheScriptPath)
+{
+    const std::string path = root.AddScript("Map12Event", "marker = 12");
+    EXPECT_EQ(1, scripts.LoadScript(1, path));
+    EXPECT_TRUE(scripts.HasScript(1));
+    EXPECT_EQ(12, scripts.GetIntVariable(1, "marker"));
+}
+
+TEST_F(LuaScriptManagerTest, ReportsMissingBrokenAndFailingScriptsAsFailures)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing file", "../Data/Lua/none.lua"},
+        {"not a chunk", root.AddRawFile("Data/Lua/garbage.out", std::string("\x1bLua\x52\x00garbage", 12))},
+        {"error while running", root.AddScript("raises", "error('at load')")},
+        {"path too short", "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, c.path));
+        EXPECT_FALSE(scripts.HasScript(0));
+        EXPECT_EQ(0, scripts.CallInt0(0, "Anything"));
+    }
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(LuaScriptManagerTest, ReloadingASlotReplacesItsScript)
+{
+    ASSERT_EQ(1, scripts.LoadScript(1, root.AddScript("first", "first = 1")));
+    ASSERT_EQ(1, scripts.LoadScript(1, root.AddScript("second", "second = 2")));
+    EXPECT_EQ(2, scripts.GetIntVariable(1, "second"));
+    EXPECT_THROW(scripts.GetIntVariable(1, "first"), CScriptValueError);
+}
+
+TEST_F(LuaScriptManagerTest, OneShotScriptsRunAndFreeTheirSlot)
+{
+    const std::string child = root.AddScript("child", "x = 1");
+    const std::string parent = root.AddScript("parent", R"(
+        results = 0
+        for i = 1, 10 do if RunScripts("../Data/Lua/child.lua") then results = results + 1 end end
+        missing = RunScripts("../Data/Lua/nothing.lua")
+    )");
+    ASSERT_EQ(0, scripts.LoadScript(0, parent));
+    EXPECT_EQ(10, scripts.GetIntVariable(0, "results"));
+    EXPECT_FALSE(scripts.HasScript(ScriptSlot::kFirstOneShot));
+    // A one-shot script that fails to load is reported to the script as false.
+    lua_State* state = scripts.GetState(0);
+    lua_getglobal(state, "missing");
+    EXPECT_TRUE(lua_isboolean(state, -1) && !lua_toboolean(state, -1));
+    lua_pop(state, 1);
+    EXPECT_EQ(ScriptSlot::kFirstOneShot, scripts.LoadScript(95, child));
+}
+
+TEST_F(LuaScriptManagerTest, AIScriptsTakeTheFirstFreeSlotUntilAllAreBusy)
+{
+    const std::string ai = root.AddScript("boss7AI", "function InitAI(role) end");
+    for (int32_t expected = ScriptSlot::kFirstAI; expected <= ScriptSlot::kLastAI; ++expected)
+        ASSERT_EQ(expected, scripts.LoadScript(ScriptSlot::kFirstAI, ai));
+    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(ScriptSlot::kFirstAI, ai));
+    scripts.UnloadScript(140);
+    EXPECT_EQ(140, scripts.LoadScript(ScriptSlot::kFirstAI, ai));
+    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(ScriptSlot::kNone, ai));
+}
+
+TEST_F(LuaScriptManagerTest, UnloadingKeepsTheFixedPoolSlotsAndErasesTheOthers)
+{
+    ASSERT_EQ(3, scripts.LoadScript(3, root.AddScript("m", "")));
+    ASSERT_EQ(100, scripts.LoadScript(100, root.AddScript("b", "")));
+    scripts.UnloadAll();
+    EXPECT_FALSE(scripts.SlotExists(3));
+    EXPECT_TRUE(scripts.SlotExists(100));
+    EXPECT_FALSE(scripts.HasScript(100));
+}
+
+TEST_F(LuaScriptManagerTest, TypedCallsPassEachArgumentKindAndConvertEachResult)
+{
+    LoadTyped();
+    EXPECT_DOUBLE_EQ(21.0, scripts.CallNumber6(2, "Sum6", 1, 2, 3, 4, 5, 6));
+    EXPECT_DOUBLE_EQ(1.5, scripts.CallNumber1A(2, "Half", 3));
+    EXPECT_DOUBLE_EQ(4000000002.25, scripts.CallNumber4A(2, "Sum4", 0.25f, 4000000000u, 1, 1));
+    EXPECT_EQ(2, scripts.CallInt1B(2, "Truncated", 2.9));
+    EXPECT_EQ(-2, scripts.CallInt1B(2, "Truncated", -2.9));
+    EXPECT_EQ(42, scripts.CallInt0(2, "Answer"));
+    EXPECT_EQ(7, scripts.CallInt2C(2, "Both", true, 7));
+    EXPECT_EQ(-7, scripts.CallInt2C(2, "Both", false, 7));
+    EXPECT_TRUE(scripts.CallBool3B(2, "IsBig", 5, 5, 1));
+    EXPECT_FALSE(scripts.CallBool3D(2, "IsBig", 5, 5, 0));
+    scripts.CallVoid2A(2, "Store", 3, 4);
+    EXPECT_EQ(304, scripts.GetIntVariable(2, "last"));
+    // Colours are unsigned: the bits come through unchanged.
+    EXPECT_EQ(static_cast<int32_t>(0xFFFF0000u), scripts.CallInt0(2, "Opaque"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(LuaScriptManagerTest, AFailingFunctionShowsItsBoxOnceAndReturnsZero)
+{
+    LoadTyped();
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"Missing", "lua runtime error"},
+        {"Broken", "lua runtime error"},
+        {"GivesText", "unable to make cast"},
+        {"GivesNothing", "unable to make cast"},
+        {"Huge", "unable to make cast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = boxes.Boxes().size();
+        EXPECT_EQ(0, scripts.CallInt0(2, c.name));
+        EXPECT_EQ(0, scripts.CallInt0(2, c.name));
+        ASSERT_EQ(before + 1, boxes.Boxes().size());
+        EXPECT_EQ(c.text, boxes.Boxes().back().text);
+        EXPECT_EQ(std::string("Function \"") + c.name + "\"", boxes.Boxes().back().caption);
+    }
+    EXPECT_DOUBLE_EQ(0.0, scripts.CallNumber1A(2, "Broken2", 1));
+    EXPECT_FALSE(scripts.CallBool3B(2, "GivesText", 1, 2, 3));
+    // The state stays usable after failures.
+    EXPECT_EQ(42, scripts.CallInt0(2, "Answer"));
+}
+
+TEST_F(LuaScriptManagerTest, ReloadingASlotShowsItsFailuresAgain)
+{
+    LoadTyped();
+    scripts.CallFunction(2, "Missing");
+    LoadTyped();
+    scripts.CallFunction(2, "Missing");
+    ASSERT_EQ(2u, boxes.Boxes().size());
+    EXPECT_EQ("Can't Run Lua Function \"Missing\"", boxes.Boxes()[1].text);
+    EXPECT_EQ("", boxes.Boxes()[1].caption);
+}
+
+TEST_F(LuaScriptManagerTest, QuietCallsAndAbsentSlotsShowNothing)
+{
+    LoadTyped();
+    scripts.CallVoid1Quiet(2, "LoadGame", 3);
+    scripts.CallVoid1Quiet(2, "Broken", 3);
+    EXPECT_EQ(0, scripts.CallInt0(1, "Answer"));
+    EXPECT_FALSE(scripts.CallBool3B(90, "IsBig", 9, 9, 9));
+    scripts.CallFunction(400, "InitNameTitleLua");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(LuaScriptManagerTest, ADeferredCallRunsTheFunctionLater)
+{
+    LoadTyped();
+    auto call = BindLuaFunctionCall(&scripts, 2, std::string("Touch"));
+    call();
+    call();
+    EXPECT_EQ(2, scripts.GetIntVariable(2, "last"));
+}
+
+TEST_F(LuaScriptManagerTest, AScriptMayUnloadItsOwnSlotDuringACall)
+{
+    scripts.SetInterfaceRegistrar([this](lua_State* state, int32_t) {
+        lua_pushlightuserdata(state, &scripts);
+        lua_pushcclosure(state, [](lua_State* s) {
+            static_cast<CLuaScriptManager*>(lua_touserdata(s, lua_upvalueindex(1)))->UnloadScript(1);
+            return 0;
+        }, 1);
+        lua_setglobal(state, "LeaveMap");
+    });
+    ASSERT_EQ(1, scripts.LoadScript(1, root.AddScript("leaving", "function Go() LeaveMap() return 5 end")));
+    EXPECT_EQ(0, scripts.CallInt0(1, "Go"));
+    EXPECT_FALSE(scripts.HasScript(1));
+}
+
+TEST_F(LuaScriptManagerTest, IntegerVariablesAreAddressedByDottedNames)
+{
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("vars", "a = { b = { c = 1 } } s = 'text' n = 7.9")));
+    scripts.SetIntVariable(0, "x", 5);
+    scripts.SetIntVariable(0, "a.b", 6);
+    EXPECT_EQ(5, scripts.GetIntVariable(0, "x"));
+    EXPECT_EQ(6, scripts.GetIntVariable(0, "a.b"));
+    EXPECT_EQ(7, scripts.GetIntVariable(0, "n"));
+
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("vars", "a = { b = { c = 1 } } s = 'text'")));
+    scripts.SetIntVariable(0, "a.b.c", 9);
+    EXPECT_EQ(9, scripts.GetIntVariable(0, "a.b.c"));
+    // Walking through something that is not a table changes nothing.
+    scripts.SetIntVariable(0, "s.x.y", 3);
+    scripts.SetIntVariable(0, "nothing.y", 3);
+    EXPECT_THROW(scripts.GetIntVariable(0, "nothing.y"), CScriptValueError);
+    EXPECT_THROW(scripts.GetIntVariable(0, "s"), CScriptValueError);
+    EXPECT_THROW(scripts.GetIntVariable(0, "a.b"), CScriptValueError);
+    // Slots without a script read 0 and ignore writes.
+    scripts.SetIntVariable(3, "x", 1);
+    EXPECT_EQ(0, scripts.GetIntVariable(3, "x"));
+}
+
+TEST_F(LuaScriptManagerTest, ScriptsSeeOnlyTheBaseLibraryAndCoroutines)
+{
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("libs", R"(
+        hidden = 0
+        for _, name in ipairs({"string", "table", "math", "io", "os", "debug", "package", "require"}) do
+            if _G[name] ~= nil then hidden = hidden + 1 end
+        end
+        co = coroutine ~= nil and 1 or 0
+    )")));
+    EXPECT_EQ(0, scripts.GetIntVariable(0, "hidden"));
+    EXPECT_EQ(1, scripts.GetIntVariable(0, "co"));
+}
+
+TEST_F(LuaScriptManagerTest, TheFormulaSlotGetsNoGameInterface)
+{
+    std::vector<int32_t> registered;
+    scripts.SetInterfaceRegistrar([&](lua_State*, int32_t slot) { registered.push_back(slot); });
+    const std::string path = root.AddScript("any", "");
+    scripts.LoadScript(2, path);
+    scripts.LoadScript(0, path);
+    scripts.LoadScript(400, path);
+    EXPECT_EQ((std::vector<int32_t>{0, 400}), registered);
+}
+
+TEST_F(LuaScriptManagerTest, TheSingletonLivesWithTheManager)
+{
+    EXPECT_EQ(&scripts, GetLuaScriptManager());
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// The sample game's pictures, drawn here in code: the title screen's image
+// set, the public interface image set, an animated sprite and the image set
+// of the opening key-frame animation (whose XML is a readable source under
+// data/sample/pack/Image).
+#include <string>
+#include <vector>
+
+#include "tools/datagen/DataGenContext.h"
+#include "tools/datagen/PictureFileWriter.h"
+
+namespace {
+
+struct NamedPicture {
+    std::string name;
+    Picture picture;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+};
+
+// Lays the pictures out in rows on one sheet and writes the image set and
+// its index under the stem (relative to the data root, without extension).
+// A transparent gutter keeps the pictures apart: the display filters
+// linearly, so a picture drawn stretched or turned samples a texel beyond
+// its edge, which would otherwise be its neighbour's.
+void AddImageSet(DataGenContext& context, const std::string& stem, const std::vector<NamedPicture>& images,
+                 int32_t sheetWidth)
+{
+    constexpr int32_t kGutter = 1;
+    std::vector<VyLib::IntRect> rects;
+    int32_t x = 0, y = 0, rowHeight = 0;
+    for (const NamedPicture& image : images) {
+        if (x + image.picture.width > sheetWidth) {
+            x = 0;
+            y += rowHeight + kGutter;
+            rowHeight = 0;
+        }
+        rects.emplace_back(x, y, x + image.picture.width, y + image.picture.height);
+        x += image.picture.width + kGutter;
+        rowHeight = std::max(rowHeight, image.picture.height);
+    }
+    Picture sheet(sheetWidth, y + rowHeight, 0);
+    std::vector<IndexEntry> index;
+    for (size_t i = 0; i < images.size(); ++i) {
+        sheet.Blit(images[i].picture, rects[i].left, rects[i].top);
+        index.push_back({images[i].name, images[i].offsetX, images[i].offsetY});
+    }
+    context.AddPackEntry(stem + ".imageData", WriteImageSetFile(sheet, rects));
+    context.AddPackEntry(stem + ".imageIdx", WriteImageIndex(index));
+}
+
+// A button face: a filled, framed bar with a marker whose place tells the
+// state apart (left normal, middle hover, right pressed).
+Picture Button(uint32_t face, int state)
+{
+    Picture p(160, 40, 0xff000000 | face);
+    p.FrameRect(0, 0, 160, 40, 0xffffffff);
+    p.FillRect(12 + state * 60, 14, 24 + state * 60, 26, 0xffffffff);
+    return p;
+}
+
+void GenerateTitleSet(DataGenContext& context)
+{
+    std::vector<NamedPicture> images;
+    Picture board(400, 300, 0xe0202840);
+    board.FrameRect(0, 0, 400, 300, 0xffc0c0c0);
+    images.push_back({"OptionBackBoard", board});
+
+    static const struct {
+        const char* stem;
+        uint32_t face;
+    } kButtons[] = {
+        {"StartGameBtn", 0x3060a0}, {"LoadGameBtn", 0x30a060},  {"OptionSettingBtn", 0xa06030},
+        {"CollectionBtn", 0x8040a0}, {"EndGameBtn", 0xa03030},  {"EasyBtn", 0x40a0a0},
+        {"NormalBtn", 0x6080c0},     {"HardBtn", 0xc08040},     {"ExpertBtn", 0xc04080},
+    };
+    static const char* const kStates[] = {"", "Hover", "Down"};
+    for (const auto& button : kButtons)
+        for (int state = 0; state < 3; ++state)
+            images.push_back({std::string(button.stem) + kStates[state], Button(button.face, state)});
+    AddImageSet(context, "Image\\Title", images, 512);
+}
+
+void GeneratePublicSet(DataGenContext& context)
+{
+    std::vector<NamedPicture> images;
+    images.push_back({"BlackBoard", Picture(16, 16, 0xff000000)});
+
+    Picture bar(256, 16, 0xff203020);
+    bar.FillRect(2, 2, 254, 14, 0xff40c040);
+    images.push_back({"NewLoadingBar", bar});
+
+    Picture simple(48, 48, 0xc0101018);
+    simple.FrameRect(0, 0, 48, 48, 0xffd0d0d0);
+    images.push_back({"PublicSimpleBoard", simple});
+
+    // Quarters of four pure colours with an opaque left half and a
+    // half-transparent right half: pictures whose every pixel a drawing
+    // test can predict.
+    Picture quarters(64, 64, 0);
+    quarters.FillRect(0, 0, 32, 32, 0xffff0000);
+    quarters.FillRect(32, 0, 64, 32, 0x8000ff00);
+    quarters.FillRect(0, 32, 32, 64, 0xff0000ff);
+    quarters.FillRect(32, 32, 64, 64, 0x80ffffff);
+    images.push_back({"ColourQuarters", quarters, 4, 6});
+
+    images.push_back({"WhiteSquare", Picture(32, 32, 0xffffffff)});
+
+    // The scroll bar's parts: arrows pointing up and down, a lighter face
+    // for the hover state, and the thumb.
+    for (int hover = 0; hover < 2; ++hover) {
+        const uint32_t face = hover ? 0xff6080c0 : 0xff405070;
+        Picture up(16, 16, face), down(16, 16, face);
+        up.FrameRect(0, 0, 16, 16, 0xffd0d0d0);
+        down.FrameRect(0, 0, 16, 16, 0xffd0d0d0);
+        for (int row = 0; row < 5; ++row) {
+            up.FillRect(8 - row, 5 + row, 8 + row, 6 + row, 0xffffffff);
+            down.FillRect(8 - row, 10 - row, 8 + row, 11 - row, 0xffffffff);
+        }
+        images.push_back({hover ? "PubScrollUpBtnHover" : "PubScrollUpBtn", up});
+        images.push_back({hover ? "PubScrollDownBtnHover" : "PubScrollDownBtn", down});
+    }
+    Picture thumb(12, 24, 0xffa0b0c8);
+    thumb.FrameRect(0, 0, 12, 24, 0xffffffff);
+    images.push_back({"PubScrollBar", thumb});
+
+    // The sample screen's button: green, lighter when hovered, darker when down.
+    images.push_back({"SampleBtn", Button(0x308040, 0)});
+    images.push_back({"SampleBtnHover", Button(0x40b050, 1)});
+    images.push_back({"SampleBtnDown", Button(0x205020, 2)});
+    AddImageSet(context, "Image\\PublicGUI", images, 256);
+}
+
+// Four frames of a growing ring on a transparent square, each frame placed
+// by its own offset so that the ring stays centred.
+void GenerateSignSprite(DataGenContext& context)
+{
+    SpriteSource sprite;
+    sprite.frameTime = 100;
+    sprite.offsetX = -24;
+    sprite.offsetY = -24;
+    static const uint32_t kColours[] = {0xffff4040, 0xffffc040, 0xff40ff40, 0xff4080ff};
+    for (int i = 0; i < 4; ++i) {
+        const int32_t size = 24 + i * 8;
+        SpriteFrameSource frame;
+        frame.picture = Picture(size, size, 0);
+        frame.picture.FillCircle(size / 2, size / 2, size / 2 - 1, kColours[i]);
+        frame.picture.FillCircle(size / 2, size / 2, size / 4, 0);
+        frame.offsetX = 24 - size / 2;
+        frame.offsetY = 24 - size / 2;
+        sprite.frames.push_back(frame);
+    }
+    context.AddPackEntry("Effect\\sign.Sprite", WriteSpriteFile(sprite));
+}
+
+void GenerateOpeningSet(DataGenContext& context)
+{
+    std::vector<NamedPicture> images;
+    Picture star(40, 40, 0);
+    star.FillCircle(20, 20, 18, 0xfff0e060);
+    images.push_back({"Star", star});
+    Picture banner(200, 40, 0xff402060);
+    banner.FrameRect(0, 0, 200, 40, 0xfff0e060);
+    images.push_back({"Banner", banner});
+    AddImageSet(context, "Image\\Opening", images, 256);
+}
+
+} // namespace
+
+void GeneratePictures(DataGenContext& context)
+{
+    GenerateTitleSet(context);
+    GeneratePublicSet(context);
+    GenerateSignSprite(context);
+    GenerateOpeningSet(context);
+}
