@@ -8,6 +8,10 @@
 // neighbouring regions. It owns two A* engines, one over regions for whole
 // routes and one over cells for short detours around other roles.
 //
+// A route through several regions is tightened after planning unless
+// switched off (SetRouteTightening): every leg stays a straight walk for the
+// role and the route only gets shorter; its start, last point and result stay.
+//
 // Positions in and out are map pixels; cells are grid coordinates. A
 // returned pixel is either the caller's own point or the centre of a cell.
 // (-1, -1) and the all -1 rectangle mean none. Every search is bounded (see
