@@ -6,8 +6,9 @@
 //
 // Per grid: FindRegionPath over a fixed set of random reachable start/goal
 // pairs (mean and 99th percentile microseconds per query, share of queries
-// that reach the goal, route length over the shortest octile length), the
-// walk-help build, and FindCellPath with ten blocking roles.
+// that reach the goal, route length over the shortest octile length), once
+// with route tightening and once without, the walk-help build, and
+// FindCellPath with ten blocking roles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -118,9 +119,10 @@ double Mean(const std::vector<double>& samples)
 
 using Clock = std::chrono::steady_clock;
 
-void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid)
+void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
 {
     CZOLTWalkHelpMap& help = *grid->help;
+    help.SetRouteTightening(tighten);
     BenchRole role(VyLib::IntPos(), 0);
     const VyLib::IntRect noBounds(-1, -1, -1, -1);
     std::vector<double> micros;
@@ -157,6 +159,7 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid)
     state.counters["ratio_mean"] = reached ? ratioSum / reached : 0;
     state.counters["ratio_max"] = ratioMax;
     state.counters["regions"] = help.GetRegionCount();
+    help.SetRouteTightening(true);
 }
 
 void BM_WalkHelpBuild(benchmark::State& state, BenchGrid* grid)
@@ -229,7 +232,11 @@ void BM_FindCellPathTenRoles(benchmark::State& state, BenchGrid* grid)
 
 void RegisterGrid(BenchGrid& grid)
 {
-    benchmark::RegisterBenchmark(("FindRegionPath/" + grid.name).c_str(), BM_FindRegionPath, &grid)
+    benchmark::RegisterBenchmark(("FindRegionPath/" + grid.name).c_str(), BM_FindRegionPath, &grid, true)
+        ->Unit(benchmark::kMillisecond);
+    // The same queries without tightening: the routes as the region search
+    // and the gate look-ahead give them.
+    benchmark::RegisterBenchmark(("FindRegionPathUntightened/" + grid.name).c_str(), BM_FindRegionPath, &grid, false)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("WalkHelpBuild/" + grid.name).c_str(), BM_WalkHelpBuild, &grid)
         ->Unit(benchmark::kMillisecond);

@@ -14,6 +14,10 @@
 // - A search that misses the goal still outputs the path from the start to
 //   the visited node (other than the start) with the smallest estimate, the
 //   lowest key winning ties.
+// - The open list is a binary heap ordered exactly as the standard
+//   push-heap / pop-heap algorithms order it (smallest f on top, a parent
+//   moves down only when its f is strictly greater); it also knows where each
+//   open key sits, so improving an open node costs one sift instead of a scan.
 // Main thread only; callbacks must not start a search on the same engine.
 #pragma once
 #include <algorithm>
@@ -33,12 +37,115 @@ struct AStarNode {
     int parent = kAStarNone;
 };
 
+// The open list of CAStarSearch: a binary min-heap of (key, f) that moves
+// entries exactly as libstdc++'s std::push_heap and std::pop_heap do with a
+// "greater f" predicate (so equal f keep the order those algorithms give) and
+// keeps, per key, the entry's index so that a lowered f is sifted up from
+// where the entry is. Keys are in [0, size given to Reset).
+class CAStarOpenList {
+public:
+    struct Entry {
+        int key;
+        int f;
+    };
+    static constexpr int kNotOpen = -1;
+
+    // Sizes the index for keys [0, keyCount); done once per engine.
+    void Reset(size_t keyCount) { m_index.assign(keyCount, kNotOpen); m_heap.clear(); }
+    void Clear()
+    {
+        for (const Entry& e : m_heap)
+            m_index[static_cast<size_t>(e.key)] = kNotOpen;
+        m_heap.clear();
+    }
+    void Reserve(size_t n) { m_heap.reserve(n); }
+    bool Empty() const { return m_heap.empty(); }
+    size_t Size() const { return m_heap.size(); }
+    const std::vector<Entry>& Entries() const { return m_heap; }
+    bool Contains(int key) const { return m_index[static_cast<size_t>(key)] != kNotOpen; }
+
+    // As std::push_heap after a push_back.
+    void Push(int key, int f)
+    {
+        m_heap.push_back(Entry{key, f});
+        SiftUp(m_heap.size() - 1, Entry{key, f});
+    }
+
+    // As std::pop_heap followed by pop_back; returns the removed top.
+    Entry Pop()
+    {
+        const Entry top = m_heap.front();
+        m_index[static_cast<size_t>(top.key)] = kNotOpen;
+        const Entry last = m_heap.back();
+        m_heap.pop_back();
+        if (!m_heap.empty())
+            AdjustFromTop(last);
+        return top;
+    }
+
+    // As setting the entry's f and std::push_heap over the prefix that ends
+    // at the entry. Only for a key that is open, with f not above its old f.
+    void Lower(int key, int f)
+    {
+        const size_t at = static_cast<size_t>(m_index[static_cast<size_t>(key)]);
+        m_heap[at].f = f;
+        SiftUp(at, m_heap[at]);
+    }
+
+private:
+    void Place(size_t at, const Entry& e)
+    {
+        m_heap[at] = e;
+        m_index[static_cast<size_t>(e.key)] = static_cast<int>(at);
+    }
+
+    // std::__push_heap: the hole climbs while its parent's f is strictly greater.
+    void SiftUp(size_t hole, Entry value)
+    {
+        while (hole > 0) {
+            const size_t parent = (hole - 1) / 2;
+            if (!(m_heap[parent].f > value.f))
+                break;
+            Place(hole, m_heap[parent]);
+            hole = parent;
+        }
+        Place(hole, value);
+    }
+
+    // std::__adjust_heap from the top with the former last entry: the hole
+    // goes down to a leaf along the smaller child (the right one on equal f),
+    // then the value climbs back as in SiftUp.
+    void AdjustFromTop(const Entry& value)
+    {
+        const size_t len = m_heap.size();
+        size_t hole = 0;
+        size_t child = 0;
+        while (len > 1 && child < (len - 1) / 2) {
+            child = 2 * (child + 1);
+            if (m_heap[child].f > m_heap[child - 1].f)
+                --child;
+            Place(hole, m_heap[child]);
+            hole = child;
+        }
+        if ((len & 1) == 0 && child == (len - 2) / 2) {
+            child = 2 * (child + 1);
+            Place(hole, m_heap[child - 1]);
+            hole = child - 1;
+        }
+        SiftUp(hole, value);
+    }
+
+    std::vector<Entry> m_heap;
+    std::vector<int> m_index;
+};
+
 template <typename Node, typename KeyFn = std::function<int(const Node&)>>
 class CAStarSearch {
 public:
     CAStarSearch(int lo, int hi, KeyFn key)
         : m_key(std::move(key)), m_lo(lo), m_hi(hi), m_records(hi > lo ? static_cast<size_t>(hi - lo) : 0)
     {
+        m_open.Reset(m_records.size());
     }
 
     // Fills `out` (cleared first) with the records from the start to the
@@ -52,8 +159,8 @@ public:
         if (startKey < m_lo || startKey >= m_hi || !valid(start))
             return false;
         AdvanceStamps();
-        m_open.clear();
-        m_open.reserve(1000);
+        m_open.Clear();
+        m_open.Reserve(1000);
         m_touched.clear();
         m_iterations = 0;
 
@@ -67,7 +174,7 @@ public:
         bool found = false;
         AStarNode<Node> current;
         bool tookAny = false;
-        while (!m_open.empty()) {
+        while (!m_open.Empty()) {
             current = PopBest();
             tookAny = true;
             if (goal(current.node)) {
@@ -120,13 +227,6 @@ public:
 private:
     AStarNode<Node>& Record(int key) { return m_records[static_cast<size_t>(key - m_lo)]; }
 
-    struct HeapEntry {
-        Node node;
-        int f;
-    };
-    // The smallest f on top; a parent moves down only when strictly greater.
-    static bool HeapLess(const HeapEntry& a, const HeapEntry& b) { return a.f > b.f; }
-
     void AdvanceStamps()
     {
         // Restart the generations before they wrap, so that no stale record
@@ -148,16 +248,13 @@ private:
         slot = rec;
         slot.stamp = m_stamps[1];
         m_touched.push_back(k);
-        m_open.push_back(HeapEntry{rec.node, rec.g + rec.h});
-        std::push_heap(m_open.begin(), m_open.end(), HeapLess);
+        m_open.Push(k - m_lo, rec.g + rec.h);
     }
 
     AStarNode<Node> PopBest()
     {
-        std::pop_heap(m_open.begin(), m_open.end(), HeapLess);
-        const HeapEntry top = m_open.back();
-        m_open.pop_back();
-        AStarNode<Node>& rec = Record(m_key(top.node));
+        const CAStarOpenList::Entry top = m_open.Pop();
+        AStarNode<Node>& rec = m_records[static_cast<size_t>(top.key)];
         rec.stamp = m_stamps[2];
         ++m_iterations;
         return rec;
@@ -168,17 +265,10 @@ private:
         AStarNode<Node>& rec = Record(k);
         if (newG >= rec.g)
             return;
-        for (size_t i = 0; i < m_open.size(); ++i) {
-            if (m_open[i].node == rec.node) {
-                rec.g = newG;
-                rec.parent = parentKey;
-                m_open[i].f = newG + rec.h;
-                // A heap's prefix is a heap, so pushing the prefix that ends
-                // at the entry sifts exactly that entry up.
-                std::push_heap(m_open.begin(), m_open.begin() + static_cast<std::ptrdiff_t>(i) + 1, HeapLess);
-                return;
-            }
-        }
+        // An open record has exactly one heap entry; the open list knows where.
+        rec.g = newG;
+        rec.parent = parentKey;
+        m_open.Lower(k - m_lo, newG + rec.h);
     }
 
     // Only this search's records can qualify, and they are exactly the
@@ -218,7 +308,7 @@ private:
     KeyFn m_key;
     int m_lo;
     int m_hi;
-    std::vector<HeapEntry> m_open;
+    CAStarOpenList m_open;
     std::vector<AStarNode<Node>> m_records;
     uint32_t m_stamps[4] = {0, 1, 2, 3};
     unsigned m_iterations = 0;

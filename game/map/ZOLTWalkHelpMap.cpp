@@ -75,6 +75,20 @@ CZOLTWalkHelpMap::CZOLTWalkHelpMap(CZOLTMap* map) : m_map(map)
     m_cells.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), WalkCell());
     ComputeClearance();
     BuildRegions();
+    m_clearance.resize(m_cells.size());
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        m_clearance[i] = m_cells[i].clearance;
+    m_graph.centre.reserve(m_regions.size());
+    m_graph.first.reserve(m_regions.size() + 1);
+    m_graph.first.push_back(0);
+    for (const auto& region : m_regions) {
+        m_graph.centre.push_back(GetRegionCentre(region->id));
+        for (const RegionPortal& portal : region->portals) {
+            m_graph.neighbour.push_back(portal.neighbour);
+            m_graph.cost.push_back(portal.cost);
+        }
+        m_graph.first.push_back(static_cast<int>(m_graph.neighbour.size()));
+    }
     m_regionSearch = std::make_unique<CAStarSearch<int, RegionKeyFn>>(0, GetRegionCount(), RegionKeyFn{});
     m_cellSearch = std::make_unique<CAStarSearch<VyLib::IntPos, CellKeyFn>>(0, m_width * m_height, CellKeyFn{m_width});
 }
@@ -286,6 +300,7 @@ void CZOLTWalkHelpMap::SetCellsBlocked(const VyLib::IntRect& cells, bool block)
         for (int32_t x = left; x <= right; ++x) {
             WalkCell& cell = Cell(x, y);
             cell.clearance = block ? 0 : cell.baseClearance;
+            m_clearance[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)] = cell.clearance;
         }
 }
 
@@ -313,47 +328,72 @@ VyLib::IntPos CZOLTWalkHelpMap::StraightLineEnd(const VyLib::IntPos& s, const Vy
 {
     if (!IsPassable(s, need))
         return kNoCell;
+    // Every cell the walk tests lies in the box spanned by s and e, so with
+    // both inside the grid no test needs a bounds check.
+    if (IsInside(e))
+        return WalkLine<false>(s, e, need);
+    return WalkLine<true>(s, e, need);
+}
+
+template <bool kChecked>
+VyLib::IntPos CZOLTWalkHelpMap::WalkLine(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const
+{
+    const uint8_t* clearance = m_clearance.data();
+    const size_t width = static_cast<size_t>(m_width);
+    auto passable = [&](int32_t x, int32_t y) {
+        if (kChecked && (x < 0 || x >= m_width || y < 0 || y >= m_height))
+            return false;
+        return clearance[static_cast<size_t>(y) * width + static_cast<size_t>(x)] >= need;
+    };
     const int32_t dx = e.x - s.x;
     const int32_t dy = e.y - s.y;
     const int32_t stepX = e.x >= s.x ? 1 : -1;
     const int32_t stepY = e.y >= s.y ? 1 : -1;
+    const int32_t adx = std::abs(dx);
+    const int32_t ady = std::abs(dy);
 
     if (dx == 0) {
         if (dy == 0)
             return e;
         int32_t y = s.y;
-        while (y != e.y && IsPassable(s.x, y + stepY, need))
+        while (y != e.y && passable(s.x, y + stepY))
             y += stepY;
         return VyLib::IntPos(s.x, y);
     }
     if (dy == 0) {
         int32_t x = s.x;
-        while (x != e.x && IsPassable(x + stepX, s.y, need))
+        while (x != e.x && passable(x + stepX, s.y))
             x += stepX;
         return VyLib::IntPos(x, s.y);
     }
-    if (std::abs(dx) == std::abs(dy)) {
+    if (adx == ady) {
         int32_t m = s.x, o = s.y;
         int32_t u = s.x + stepX, v = s.y + stepY;
         while (u != e.x) {
-            if (!IsPassable(u, v, need) || !IsPassable(u, o, need) || !IsPassable(m, v, need))
+            if (!passable(u, v) || !passable(u, o) || !passable(m, v))
                 return VyLib::IntPos(m, o);
             m = u;
             o = v;
             u += stepX;
             v += stepY;
         }
-        return IsPassable(e, need) ? e : VyLib::IntPos(m, o);
+        return passable(e.x, e.y) ? e : VyLib::IntPos(m, o);
     }
-    if (std::abs(dx) > std::abs(dy)) {
+    // The minor coordinate after k steps is s + (k * major step) * d / D,
+    // truncated toward zero: with both factors' signs taken out that is
+    // floor(k * |d| / |D|) in the minor step's direction, kept here as a
+    // quotient and remainder instead of a division per step.
+    if (adx > ady) {
         int32_t prevY = s.y;
         int32_t x = s.x + stepX;
-        int32_t y = s.y + (x - s.x) * dy / dx;
+        int32_t quotient = 0;
+        int32_t remainder = ady;
+        int32_t y = s.y;
         for (;;) {
-            if (!IsPassable(x, y, need))
+            if (!passable(x, y))
                 break;
             if (prevY != e.y) {
-                if (!IsPassable(x, prevY, need) || !IsPassable(x - stepX, prevY + stepY, need))
+                if (!passable(x, prevY) || !passable(x - stepX, prevY + stepY))
                     break;
                 prevY = y;
             }
@@ -362,20 +402,26 @@ VyLib::IntPos CZOLTWalkHelpMap::StraightLineEnd(const VyLib::IntPos& s, const Vy
                 break;
             }
             x += stepX;
-            y = s.y + (x - s.x) * dy / dx;
+            remainder += ady;
+            if (remainder >= adx) {
+                remainder -= adx;
+                ++quotient;
+            }
+            y = s.y + stepY * quotient;
         }
         x -= stepX;
-        y = s.y + (x - s.x) * dy / dx;
-        return VyLib::IntPos(x, y);
+        return VyLib::IntPos(x, s.y + (x - s.x) * dy / dx);
     }
     int32_t prevX = s.x;
     int32_t y = s.y + stepY;
-    int32_t x = s.x + (y - s.y) * dx / dy;
+    int32_t quotient = 0;
+    int32_t remainder = adx;
+    int32_t x = s.x;
     for (;;) {
-        if (!IsPassable(x, y, need))
+        if (!passable(x, y))
             break;
         if (prevX != e.x) {
-            if (!IsPassable(prevX, y, need) || !IsPassable(prevX + stepX, y - stepY, need))
+            if (!passable(prevX, y) || !passable(prevX + stepX, y - stepY))
                 break;
             prevX = x;
         }
@@ -384,11 +430,15 @@ VyLib::IntPos CZOLTWalkHelpMap::StraightLineEnd(const VyLib::IntPos& s, const Vy
             break;
         }
         y += stepY;
-        x = s.x + (y - s.y) * dx / dy;
+        remainder += adx;
+        if (remainder >= ady) {
+            remainder -= ady;
+            ++quotient;
+        }
+        x = s.x + stepX * quotient;
     }
     y -= stepY;
-    x = s.x + (y - s.y) * dx / dy;
-    return VyLib::IntPos(x, y);
+    return VyLib::IntPos(s.x + (y - s.y) * dx / dy, y);
 }
 
 bool CZOLTWalkHelpMap::CanWalkStraight(const CWalkRole& role, const VyLib::IntPos& p) const
@@ -525,6 +575,18 @@ bool CZOLTWalkHelpMap::CornerWorks(const VyLib::IntPos& from, const VyLib::IntPo
     return CanReachStraight(from, corner, need) && CanReachStraight(corner, to, need);
 }
 
+size_t CZOLTWalkHelpMap::LastReachable(const VyLib::IntPos& from, const std::vector<VyLib::IntPos>& cells, size_t first,
+                                       uint8_t need, size_t window) const
+{
+    // The last cell in a straight line wins, so searching from the back the
+    // first success is the answer and the cells before it need no test.
+    const size_t end = window < cells.size() - first ? first + window : cells.size();
+    for (size_t j = end; j > first; --j)
+        if (CanReachStraight(from, cells[j - 1], need))
+            return j - 1;
+    return cells.size();
+}
+
 bool CZOLTWalkHelpMap::AnyContains(const std::vector<VyLib::IntRect>& rects, const VyLib::IntPos& c) const
 {
     for (const VyLib::IntRect& r : rects)
@@ -598,14 +660,18 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
     std::vector<AStarNode<int>> regionPath;
     bool found = false;
     if (startRegion != -1 && goalRegion != -1) {
+        // The octile distance between centres: still above what the portal
+        // costs add up to on most routes, so the search heads for the goal
+        // and stays well inside its iteration limit, yet a quarter of the
+        // four-fold estimate, which chose doors far off the short way.
         const VyLib::IntPos goalCentre = GetRegionCentre(goalRegion);
         found = m_regionSearch->Search(
             startRegion, regionPath,
-            [&](int r) { return RegionDistance(GetRegionCentre(r), goalCentre); },
-            [&](int r, int j) { return GetPortalCost(r, j); },
+            [&](int r) { return OctileDistance(m_graph.centre[static_cast<size_t>(r)], goalCentre); },
+            [&](int r, int j) { return m_graph.cost[static_cast<size_t>(m_graph.first[static_cast<size_t>(r)] + j)]; },
             [&](int r) { return r == goalRegion; },
-            [&](int r) { return GetPortalCount(r); },
-            [&](int r, int j) { return GetPortalNeighbour(r, j); },
+            [&](int r) { return m_graph.first[static_cast<size_t>(r) + 1] - m_graph.first[static_cast<size_t>(r)]; },
+            [&](int r, int j) { return m_graph.neighbour[static_cast<size_t>(m_graph.first[static_cast<size_t>(r)] + j)]; },
             [](int r) { return r != -1; },
             kRegionCostLimit, kRegionIterationLimit);
     }
@@ -648,16 +714,26 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
         return false;
     }
 
+    // The waypoints this call adds, so that tightening leaves earlier ones alone.
+    const size_t kept = list.size();
+    found = FollowGates(s, t, target, gates, need, found, list);
+    if (m_tightenRoutes)
+        TightenRoute(s, list, std::next(list.begin(), static_cast<std::ptrdiff_t>(kept)), need);
+    return found;
+}
+
+bool CZOLTWalkHelpMap::FollowGates(const VyLib::IntPos& s, const VyLib::IntPos& t, const VyLib::IntPos& target,
+                                   const std::vector<VyLib::IntPos>& gates, uint8_t need, bool found, WaypointList& list) const
+{
     VyLib::IntPos cur = s;
     size_t next = 0;
     // Each pass either moves `next` forward or turns a corner that reaches
     // gates[next] in the following pass, so 2 passes per gate always suffice.
     size_t passes = 2 * gates.size() + 2;
     while (cur != t && passes-- > 0) {
-        size_t best = gates.size();
-        for (size_t j = next; j < gates.size(); ++j)
-            if (CanReachStraight(cur, gates[j], need))
-                best = j;
+        // A route that is tightened afterwards needs no look beyond a few
+        // gates: tightening joins legs that run on in a straight line.
+        const size_t best = LastReachable(cur, gates, next, need, m_tightenRoutes ? kLookAheadGates : gates.size());
         if (best == gates.size()) {
             const VyLib::IntPos n = gates[next];
             const VyLib::IntPos y(n.x, cur.y);
@@ -693,6 +769,128 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
         next = best + 1;
     }
     return found;
+}
+
+void CZOLTWalkHelpMap::TightenRoute(const VyLib::IntPos& s, WaypointList& list, WaypointList::iterator first,
+                                    uint8_t need) const
+{
+    // Only a route with a waypoint between the start and its last point can get shorter.
+    if (first == list.end() || std::next(first) == list.end())
+        return;
+    std::vector<VyLib::IntPos> points{s};
+    for (WaypointList::iterator it = first; it != list.end(); ++it)
+        points.push_back(PixelToCell(*it));
+    const VyLib::IntPos last = list.back();
+
+    auto length = [](const std::vector<VyLib::IntPos>& route) {
+        double sum = 0;
+        for (size_t i = 1; i < route.size(); ++i)
+            sum += std::hypot(static_cast<double>(route[i].x - route[i - 1].x),
+                              static_cast<double>(route[i].y - route[i - 1].y));
+        return sum;
+    };
+    const double planned = length(points);
+    std::vector<VyLib::IntPos> dense;
+    std::vector<VyLib::IntPos> pulled;
+    for (int pass = 0; pass < kTightenPasses; ++pass) {
+        // Every cell the legs walk through, in order: consecutive cells are
+        // one step apart, so each is in straight reach of the one before.
+        dense.assign(1, points[0]);
+        for (size_t i = 1; i < points.size(); ++i) {
+            const VyLib::IntPos a = points[i - 1];
+            const int32_t dx = points[i].x - a.x;
+            const int32_t dy = points[i].y - a.y;
+            const int32_t n = std::max(std::abs(dx), std::abs(dy));
+            for (int32_t k = 1; k <= n; ++k)
+                dense.emplace_back(a.x + dx * k / n, a.y + dy * k / n);
+        }
+        // From each anchor straight on to a far cell of the walk in reach,
+        // looking a bounded stretch ahead so that each test stays short.
+        // Reach along the walk need not stop at one place, so the halving
+        // finds a reachable cell, not always the farthest; each is tested.
+        pulled.assign(1, dense[0]);
+        for (size_t at = 0; at + 1 < dense.size();) {
+            const size_t limit = std::min(dense.size() - 1, at + kPullWindow);
+            size_t lo = at + 1;
+            if (CanReachStraight(dense[at], dense[limit], need)) {
+                lo = limit;
+            } else {
+                size_t hi = limit;
+                while (hi - lo > 1) {
+                    const size_t mid = lo + (hi - lo) / 2;
+                    if (CanReachStraight(dense[at], dense[mid], need))
+                        lo = mid;
+                    else
+                        hi = mid;
+                }
+            }
+            // Planned legs are straight walks, so one step along them always
+            // is; should a leg not be, the route is left as planned.
+            if (lo == at + 1 && !CanReachStraight(dense[at], dense[lo], need))
+                return;
+            // Straight stretches longer than the window join up again.
+            if (pulled.size() >= 2 && CanReachStraight(pulled[pulled.size() - 2], dense[lo], need))
+                pulled.back() = dense[lo];
+            else
+                pulled.push_back(dense[lo]);
+            at = lo;
+        }
+        if (kSlideWaypoints)
+            for (size_t i = 1; i + 1 < pulled.size(); ++i)
+                SlideWaypoint(pulled[i - 1], pulled[i], pulled[i + 1], need);
+        if (length(pulled) >= length(points) - 1e-9)
+            break;
+        points.swap(pulled);
+    }
+    if (length(points) >= planned - 1e-9)
+        return;
+    list.erase(first, list.end());
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+        list.push_back(CellCentre(points[i]));
+    list.push_back(last);
+}
+
+bool CZOLTWalkHelpMap::SlideWaypoint(const VyLib::IntPos& a, VyLib::IntPos& b, const VyLib::IntPos& c,
+                                     uint8_t need) const
+{
+    auto span = [](const VyLib::IntPos& p, const VyLib::IntPos& q) {
+        return std::hypot(static_cast<double>(p.x - q.x), static_cast<double>(p.y - q.y));
+    };
+    auto fits = [&](const VyLib::IntPos& p) {
+        return p != a && p != c && CanReachStraight(a, p, need) && CanReachStraight(p, c, need);
+    };
+    // No slide can save more than the detour over the straight line a-c;
+    // a bend that small is left alone.
+    if (span(a, b) + span(b, c) - span(a, c) < kSlideMinGain)
+        return false;
+    bool moved = false;
+    for (const VyLib::IntPos* toward : {&c, &a}) {
+        const VyLib::IntPos from = b;
+        const int32_t dx = toward->x - from.x;
+        const int32_t dy = toward->y - from.y;
+        const int32_t n = std::max(std::abs(dx), std::abs(dy));
+        auto along = [&](int32_t k) { return VyLib::IntPos(from.x + dx * k / n, from.y + dy * k / n); };
+        // The cells of the leg need not fit in order (obstacles can hide some
+        // of them and not others), so the halving only finds a cell that fits,
+        // usually the farthest; each candidate is tested before it is taken.
+        int32_t lo = 0;
+        int32_t hi = std::min<int32_t>(n, kSlideReach);
+        while (hi - lo > 1) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (fits(along(mid)))
+                lo = mid;
+            else
+                hi = mid;
+        }
+        if (lo == 0)
+            continue;
+        const VyLib::IntPos p = along(lo);
+        if (span(a, p) + span(p, c) < span(a, b) + span(b, c) - 1e-9) {
+            b = p;
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, const VyLib::IntPos& step,
@@ -776,22 +974,23 @@ WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, con
         return result;
     }
 
+    std::vector<VyLib::IntPos> cells;
+    cells.reserve(path.size());
+    for (const AStarNode<VyLib::IntPos>& rec : path)
+        cells.push_back(rec.node);
     VyLib::IntPos pos = start;
     size_t from = 0;
     while (pos != goal && from < path.size()) {
-        size_t best = path.size();
-        for (size_t j = from; j < path.size(); ++j)
-            if (CanReachStraight(pos, path[j].node, need))
-                best = j;
+        const size_t best = LastReachable(pos, cells, from, need, cells.size());
         if (best == path.size())
             break;
         if (best == path.size() - 1) {
             if (!CanReachStraight(pos, goal, need))
-                list.insert(current, CellCentre(path[best].node));
+                list.insert(current, CellCentre(cells[best]));
             break;
         }
-        list.insert(current, CellCentre(path[best].node));
-        pos = path[best].node;
+        list.insert(current, CellCentre(cells[best]));
+        pos = cells[best];
         from = best + 1;
     }
 
@@ -800,11 +999,16 @@ WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, con
         WaypointList::iterator after = std::next(a);
         if (after == end)
             break;
+        // The last later waypoint in a straight line: searched from the back,
+        // the first success is that one.
         WaypointList::iterator far = end;
         const VyLib::IntPos ca = PixelToCell(*a);
-        for (WaypointList::iterator b = after; b != end; ++b)
+        for (WaypointList::iterator b = std::prev(end); far == end; --b) {
             if (CanReachStraight(ca, PixelToCell(*b), need))
                 far = b;
+            if (b == after)
+                break;
+        }
         if (far == end)
             break;
         list.erase(after, far);

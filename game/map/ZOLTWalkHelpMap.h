@@ -8,6 +8,10 @@
 // neighbouring regions. It owns two A* engines, one over regions for whole
 // routes and one over cells for short detours around other roles.
 //
+// A route through several regions is tightened after planning unless
+// switched off (SetRouteTightening): every leg stays a straight walk for the
+// role and the route only gets shorter; its start, last point and result stay.
+//
 // Positions in and out are map pixels; cells are grid coordinates. A
 // returned pixel is either the caller's own point or the centre of a cell.
 // (-1, -1) and the all -1 rectangle mean none. Every search is bounded (see
@@ -34,7 +38,7 @@ using WaypointList = std::list<VyLib::IntPos>;
 
 // Cost of the octile metric in tenths of a cell (straight 10, diagonal 14 ~ 10 + 4).
 int OctileDistance(const VyLib::IntPos& a, const VyLib::IntPos& b);
-// Four times the octile metric: the region search's estimate.
+// Four times the octile metric.
 int RegionDistance(const VyLib::IntPos& a, const VyLib::IntPos& b);
 // Neighbour j = 0..7 of a cell: down, down-right, right, up-right, up, up-left, left, down-left.
 VyLib::IntPos NeighbourCell(const VyLib::IntPos& cell, int j);
@@ -78,10 +82,10 @@ public:
     bool IsInside(const VyLib::IntPos& c) const { return c.x >= 0 && c.x < m_width && c.y >= 0 && c.y < m_height; }
     bool IsPassable(int32_t x, int32_t y, uint8_t required) const
     {
-        return x >= 0 && x < m_width && y >= 0 && y < m_height && Cell(x, y).clearance >= required;
+        return x >= 0 && x < m_width && y >= 0 && y < m_height && m_clearance[CellIndex(x, y)] >= required;
     }
     bool IsPassable(const VyLib::IntPos& c, uint8_t required) const { return IsPassable(c.x, c.y, required); }
-    uint8_t GetClearance(int32_t x, int32_t y) const { return Cell(x, y).clearance; }
+    uint8_t GetClearance(int32_t x, int32_t y) const { return m_clearance[CellIndex(x, y)]; }
     int32_t GetCellRegion(int32_t x, int32_t y) const { return Cell(x, y).region; }
     int CellKey(const VyLib::IntPos& c) const { return c.y * m_width + c.x; }
     VyLib::IntPos PixelToCell(const VyLib::IntPos& p) const;
@@ -129,11 +133,25 @@ public:
                                         WaypointList::iterator current, const std::vector<const CWalkRole*>& others,
                                         WaypointList& list);
 
+    // Routes through several regions are tightened after planning (on by
+    // default): waypoints are dropped where a straight line reaches further
+    // and slid along their legs toward the obstacle corners they turn round,
+    // as long as every changed leg stays a straight walk for the role and the
+    // route gets shorter. The start, the last point and the result stay.
+    void SetRouteTightening(bool on) { m_tightenRoutes = on; }
+    bool GetRouteTightening() const { return m_tightenRoutes; }
+
     // Limits of the searches.
     static constexpr int kRegionCostLimit = 10000;
     static constexpr unsigned kRegionIterationLimit = 4000;
     static constexpr unsigned kCellIterationLimit = 1200;
     static constexpr uint8_t kMaxClearance = 4;
+    static constexpr int kTightenPasses = 2;
+    static constexpr size_t kPullWindow = 48;
+    static constexpr bool kSlideWaypoints = true;
+    static constexpr int32_t kSlideReach = 12;
+    static constexpr size_t kLookAheadGates = 16;
+    static constexpr double kSlideMinGain = 0.5;
 
 private:
     struct QuadNode;
@@ -145,6 +163,7 @@ private:
         int operator()(int id) const { return id; }
     };
 
+    size_t CellIndex(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x); }
     WalkCell& Cell(int32_t x, int32_t y) { return m_cells[static_cast<size_t>(y) * m_width + x]; }
     const WalkCell& Cell(int32_t x, int32_t y) const { return m_cells[static_cast<size_t>(y) * m_width + x]; }
 
@@ -156,6 +175,20 @@ private:
     void BuildPortals(WalkRegion& region);
     void ScanForPortals(const VyLib::IntPos& from, const VyLib::IntPos& step, int length, std::vector<VyLib::IntPos>& out) const;
     bool CornerWorks(const VyLib::IntPos& from, const VyLib::IntPos& corner, const VyLib::IntPos& to, uint8_t need) const;
+    // Index of the last of the `window` cells from cells[first] on that is
+    // in a straight line from `from`; cells.size() when none is.
+    size_t LastReachable(const VyLib::IntPos& from, const std::vector<VyLib::IntPos>& cells, size_t first,
+                         uint8_t need, size_t window) const;
+    // StraightLineEnd from a passable start; kChecked when e may lie outside the grid.
+    template <bool kChecked>
+    VyLib::IntPos WalkLine(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const;
+    bool FollowGates(const VyLib::IntPos& s, const VyLib::IntPos& t, const VyLib::IntPos& target,
+                     const std::vector<VyLib::IntPos>& gates, uint8_t need, bool found, WaypointList& list) const;
+    // Shortens the waypoints from `first` on of a route that starts at cell s.
+    void TightenRoute(const VyLib::IntPos& s, WaypointList& list, WaypointList::iterator first, uint8_t need) const;
+    // Moves b along its legs a-b and b-c to a cell where a-b-c is shorter and
+    // both legs are straight walks; true when it moved.
+    bool SlideWaypoint(const VyLib::IntPos& a, VyLib::IntPos& b, const VyLib::IntPos& c, uint8_t need) const;
     bool AnyContains(const std::vector<VyLib::IntRect>& rects, const VyLib::IntPos& c) const;
     void BlockAll(const std::vector<VyLib::IntRect>& rects, bool block);
 
@@ -165,7 +198,21 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     std::vector<WalkCell> m_cells;
+    // Every cell's current clearance once more, one byte each: the queries
+    // and straight walks read only this, so long walks stay in the cache.
+    // Written with the cells' clearance after the build and by SetCellsBlocked.
+    std::vector<uint8_t> m_clearance;
     std::unique_ptr<QuadNode> m_quadRoot;
     std::vector<std::unique_ptr<WalkRegion>> m_regions;
+    // The regions' centres and portals once more in flat arrays (portals of
+    // region r at first[r] .. first[r + 1] - 1, in portal order), so that the
+    // region search reads neighbouring memory instead of chasing pointers.
+    struct RegionGraph {
+        std::vector<VyLib::IntPos> centre;
+        std::vector<int> first;
+        std::vector<int> neighbour;
+        std::vector<int> cost;
+    } m_graph;
     CWalkObjectQuery* m_objectQuery = nullptr;
+    bool m_tightenRoutes = true;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -155,6 +157,56 @@ TEST_F(AStarSearchTest, KeysOutsideTheRangeAreIgnored)
     EXPECT_FALSE(Run(0, 5, out, 1000, 1000));
     for (const auto& r : out)
         EXPECT_NE(5, r.node);
+}
+
+// The open list must leave its entries exactly where the standard heap
+// algorithms would, so that equal f are taken in the same order as a heap
+// kept with std::push_heap / std::pop_heap and a linear scan to improve.
+TEST(AStarOpenListTest, MovesEntriesExactlyAsTheStandardHeapAlgorithms)
+{
+    using Entry = CAStarOpenList::Entry;
+    auto greater = [](const Entry& a, const Entry& b) { return a.f > b.f; };
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        const int keys = 64;
+        CAStarOpenList open;
+        open.Reset(keys);
+        std::vector<Entry> reference;
+        std::vector<bool> isOpen(keys, false);
+        // Few distinct f values, so that ties are the rule.
+        std::uniform_int_distribution<int> fs(0, 6), ks(0, keys - 1), op(0, 9);
+        for (int step = 0; step < 2000; ++step) {
+            const int what = op(rng);
+            const int k = ks(rng);
+            if (what < 5 && !isOpen[static_cast<size_t>(k)]) {
+                const int f = fs(rng);
+                open.Push(k, f);
+                reference.push_back(Entry{k, f});
+                std::push_heap(reference.begin(), reference.end(), greater);
+                isOpen[static_cast<size_t>(k)] = true;
+            } else if (what < 8 && !reference.empty()) {
+                const Entry got = open.Pop();
+                std::pop_heap(reference.begin(), reference.end(), greater);
+                EXPECT_EQ(reference.back().key, got.key);
+                isOpen[static_cast<size_t>(got.key)] = false;
+                reference.pop_back();
+            } else if (isOpen[static_cast<size_t>(k)]) {
+                auto at = std::find_if(reference.begin(), reference.end(), [k](const Entry& e) { return e.key == k; });
+                const int f = std::max(0, at->f - 1 - fs(rng) % 3);
+                at->f = f;
+                std::push_heap(reference.begin(), at + 1, greater);
+                open.Lower(k, f);
+            }
+            ASSERT_EQ(reference.size(), open.Size());
+            for (size_t i = 0; i < reference.size(); ++i) {
+                ASSERT_EQ(reference[i].key, open.Entries()[i].key) << "round " << round << " step " << step;
+                ASSERT_EQ(reference[i].f, open.Entries()[i].f);
+            }
+        }
+        open.Clear();
+        for (int key = 0; key < keys; ++key)
+            EXPECT_FALSE(open.Contains(key));
+    }
 }
 
 } // namespace

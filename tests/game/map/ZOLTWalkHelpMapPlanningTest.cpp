@@ -1,7 +1,9 @@
 // Route planning (FindRegionPath) and local detours (FindCellPath) of CZOLTWalkHelpMap.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "game/map/ZOLTWalkHelpMap.h"
@@ -120,6 +122,104 @@ TEST(RegionPathRouteTest, EveryLegOfARouteThroughRoomsIsAStraightWalk)
         EXPECT_TRUE(help.CanReachStraight(from, to, 1)) << from.x << "," << from.y << " -> " << to.x << "," << to.y;
         from = to;
     }
+}
+
+// Rooms of 16 cells behind walls 2 thick with doors 4 wide, strewn with
+// rocks of 2 x 2 cells; the same for a given seed.
+std::vector<std::string> RoomsWithRocksArt(int size, unsigned seed)
+{
+    std::vector<std::string> art = OpenArt(size, size);
+    std::mt19937 rng(seed);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto fill = [&](int x0, int y0, int x1, int y1, char c) {
+        for (int y = std::max(0, y0); y < std::min(size, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(size, x1); ++x)
+                art[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
+    };
+    for (int w = 16; w < size; w += 16) {
+        fill(w, 0, w + 2, size, '#');
+        fill(0, w, size, w + 2, '#');
+    }
+    for (int ry = 0; ry < size; ry += 16)
+        for (int rx = 0; rx < size; rx += 16) {
+            const int dx = rx + 2 + pick(0, 5) * 2;
+            const int dy = ry + 2 + pick(0, 5) * 2;
+            fill(dx, ry + 16, dx + 4, ry + 18, '.');
+            fill(rx + 16, dy, rx + 18, dy + 4, '.');
+        }
+    for (int i = 0; i < size * size / 80; ++i) {
+        const int x = pick(0, size - 2), y = pick(0, size - 2);
+        fill(x, y, x + 2, y + 2, '#');
+    }
+    return art;
+}
+
+double RouteLength(const IntPos& from, const std::vector<IntPos>& cells)
+{
+    double length = 0;
+    IntPos at = from;
+    for (const IntPos& c : cells) {
+        length += std::hypot(c.x - at.x, c.y - at.y);
+        at = c;
+    }
+    return length;
+}
+
+TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverLonger)
+{
+    auto map = MapFromArt(RoomsWithRocksArt(96, 11));
+    CZOLTWalkHelpMap help(map.get());
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> coord(0, 95);
+    auto freeCell = [&]() {
+        for (;;) {
+            const IntPos c(coord(rng), coord(rng));
+            if (help.IsPassable(c, 1))
+                return c;
+        }
+    };
+    TestRole role;
+    int shortened = 0;
+    for (int i = 0; i < 300; ++i) {
+        const IntPos s = freeCell(), t = freeCell();
+        role.SetPosition(Centre(s.x, s.y));
+        WaypointList planned, tightened;
+        help.SetRouteTightening(false);
+        const bool plannedReached = help.FindRegionPath(&role, Centre(t.x, t.y), planned, kNoBounds, false);
+        help.SetRouteTightening(true);
+        const bool reached = help.FindRegionPath(&role, Centre(t.x, t.y), tightened, kNoBounds, false);
+        SCOPED_TRACE(testing::Message() << "from " << s.x << "," << s.y << " to " << t.x << "," << t.y);
+
+        ASSERT_EQ(plannedReached, reached);
+        ASSERT_EQ(planned.empty(), tightened.empty());
+        if (planned.empty())
+            continue;
+        EXPECT_EQ(planned.back(), tightened.back()) << "the route ends where it was planned to";
+        std::vector<IntPos> cells, plannedCells;
+        for (const IntPos& p : tightened) {
+            cells.push_back(help.PixelToCell(p));
+            if (&p != &tightened.back()) {
+                EXPECT_EQ(help.CellCentre(cells.back()), p) << "waypoints are cell centres";
+            }
+        }
+        for (const IntPos& p : planned)
+            plannedCells.push_back(help.PixelToCell(p));
+        const double before = RouteLength(s, plannedCells), after = RouteLength(s, cells);
+        EXPECT_LE(after, before + 1e-9);
+        shortened += after < before - 1e-9;
+
+        IntPos from = s;
+        for (const IntPos& to : cells) {
+            EXPECT_TRUE(help.CanReachStraight(from, to, 1)) << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+            // The cells the leg runs over all leave the role room to stand.
+            const int dx = to.x - from.x, dy = to.y - from.y;
+            const int n = std::max(std::abs(dx), std::abs(dy));
+            for (int k = 0; k <= n && n > 0; ++k)
+                EXPECT_GE(help.GetClearance(from.x + dx * k / n, from.y + dy * k / n), 1);
+            from = to;
+        }
+    }
+    EXPECT_GT(shortened, 30) << "tightening takes effect on routes through rooms";
 }
 
 class CellPathTest : public ::testing::Test {
