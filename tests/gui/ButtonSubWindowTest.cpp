@@ -189,10 +189,12 @@ TEST_F(ScrollBarTest, StepsStayInsideTheRange)
         {5, &CScrollBarSubWindow::PageUp, true, 0},      {50, &CScrollBarSubWindow::PageUp, true, 40},
         {120, &CScrollBarSubWindow::LineDown, false, 120},   // set outside: no step
     };
+    CScrollBarSubWindow& bar = *m_bar;
     for (const Case& c : cases) {
-        m_bar->SetPosition(c.position);
-        EXPECT_EQ((m_bar->*c.step)(), c.changed) << c.position;
-        EXPECT_EQ(m_bar->GetPosition(), c.after) << c.position;
+        bar.SetPosition(c.position);
+        const bool changed = (bar.*c.step)();
+        EXPECT_EQ(changed, c.changed) << c.position;
+        EXPECT_EQ(bar.GetPosition(), c.after) << c.position;
     }
 }
 
