@@ -1,5 +1,7 @@
 #include "platform/MainWindow.h"
 
+#include <cstdio>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,6 +32,18 @@ struct CMainWindow::State {
 };
 
 namespace {
+
+// Xlib's default error handler ends the process. A request on a window that
+// vanished under us (destroyed from outside, say) is not worth dying for: the
+// error is reported and the destroy message ends the program in order.
+int ReportXError(Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d.%d, resource 0x%lx)\n", text, error->request_code,
+                 error->minor_code, error->resourceid);
+    return 0;
+}
 
 // The decoration hints most window managers honour (the "Motif" hints).
 struct MotifHints {
@@ -72,6 +86,7 @@ bool CMainWindow::Create(const std::string& title, const std::string& className,
 {
     State& s = *m_state;
     if (!s.display) s.display = XOpenDisplay(nullptr);
+    XSetErrorHandler(ReportXError);
     if (!s.display) {
         m_error = "cannot open the X display";
         return false;
