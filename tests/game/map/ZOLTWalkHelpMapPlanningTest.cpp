@@ -88,6 +88,83 @@ TEST_F(RegionPathTest, BoundsMustHoldTheTarget)
     EXPECT_TRUE(Plan(Centre(3, 6), Centre(13, 6), false, IntRect(0, 0, 160, 100)));
 }
 
+// Start and target in one region give the region route no portal cell; with
+// cells of that region taken for the moment the straight line can be cut,
+// and the planner turns one corner of the rectangle spanned by start and target.
+TEST(RegionPathCornerTest, SharedRegionWithTheStraightLineCutTurnsOneCorner)
+{
+    struct Case {
+        const char* what;
+        std::vector<IntRect> taken;
+        IntPos from, to;
+        bool reached;
+        std::vector<IntPos> waypoints;
+    };
+    // From (2, 2) to (12, 7) the line runs into the cells (5..9, 4..5); so
+    // does the one from (4, 1) to (9, 8) into (5..7, 4..5).
+    const std::vector<Case> cases = {
+        {"both corners free, wider than high: the corner below the start",
+         {IntRect(5, 4, 9, 5)}, IntPos(2, 2), IntPos(12, 7), true, {Centre(2, 7), Centre(12, 7)}},
+        {"both corners free, higher than wide: the corner beside the start",
+         {IntRect(5, 4, 7, 5)}, IntPos(4, 1), IntPos(9, 8), true, {Centre(9, 1), Centre(9, 8)}},
+        {"only the corner beside the start free",
+         {IntRect(5, 4, 9, 5), IntRect(1, 6, 3, 6)}, IntPos(2, 2), IntPos(12, 7), true, {Centre(12, 2), Centre(12, 7)}},
+        {"only the corner below the start free",
+         {IntRect(5, 4, 9, 5), IntRect(11, 4, 13, 4)}, IntPos(2, 2), IntPos(12, 7), true, {Centre(2, 7), Centre(12, 7)}},
+        {"neither corner free: the last cell of the straight line",
+         {IntRect(5, 4, 9, 5), IntRect(1, 6, 3, 6), IntRect(11, 4, 13, 4)}, IntPos(2, 2), IntPos(12, 7), false,
+         {Centre(5, 3)}},
+    };
+    auto map = MapFromArt(OpenArt(16, 10));
+    CZOLTWalkHelpMap help(map.get());
+    ASSERT_EQ(1, help.GetRegionCount());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const IntRect& r : c.taken)
+            help.SetCellsBlocked(r, true);
+        TestRole role(Centre(c.from.x, c.from.y));
+        WaypointList list;
+        EXPECT_EQ(c.reached, help.FindRegionPath(&role, Centre(c.to.x, c.to.y), list, kNoBounds, false));
+        EXPECT_EQ(c.waypoints, Points(list));
+        for (const IntRect& r : c.taken)
+            help.SetCellsBlocked(r, false);
+    }
+}
+
+// The route leaves the start's room (1..7 x 1..7) through a door two cells
+// wide; the line from the start to the door cell clips the wall beside the
+// door, so the route first turns at the cell above the door.
+TEST(RegionPathCornerTest, UnreachableDoorIsApproachedAroundACorner)
+{
+    auto map = MapFromArt({
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+        "####..###########",
+        "####..###########",
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+        ".................",
+    });
+    CZOLTWalkHelpMap help(map.get());
+    // The route as planned; tightening would move the corner afterwards.
+    help.SetRouteTightening(false);
+    TestRole role(Centre(2, 3));
+    WaypointList list;
+    EXPECT_TRUE(help.FindRegionPath(&role, Centre(12, 13), list, kNoBounds, false));
+    EXPECT_EQ((std::vector<IntPos>{Centre(4, 3), Centre(4, 12), Centre(12, 13)}), Points(list))
+        << "corner above the door, then the farthest door cell straight below it, then the target";
+}
+
 TEST(RegionPathRouteTest, EveryLegOfARouteThroughRoomsIsAStraightWalk)
 {
     // Rooms joined by doors; walls are two cells thick so the doors stay open.
