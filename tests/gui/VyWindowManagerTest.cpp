@@ -77,6 +77,29 @@ struct GlobalKeys {
     }
 };
 
+// A focus probe that also records its mouse events and the press of a
+// window whose mouse input is locked.
+class LockProbe : public FocusProbe {
+public:
+    LockProbe(const std::string& name, std::vector<std::string>* log, const VyLib::IntRect& rect)
+        : FocusProbe(name, log, rect), m_log(log)
+    {
+        AddEventHandler(lockPressAnyKeyEvent, this, &LockProbe::OnLockPress);
+        AddMouseEventHandler(mouseMoveEvent, this, &LockProbe::OnMouse);
+        AddMouseEventHandler(mouseWheelEvent, this, &LockProbe::OnMouse);
+        AddMouseEventHandler(lButtonPressEvent, this, &LockProbe::OnMouse);
+        AddMouseEventHandler(rButtonPressEvent, this, &LockProbe::OnMouse);
+    }
+    void OnLockPress(VyEventArg* arg) { m_log->push_back(m_name + (arg->window == this ? " lock" : " lock from elsewhere")); }
+    void OnMouse(VyMouseEventArg* arg)
+    {
+        m_log->push_back(m_name + " mouse " + std::to_string(arg->button) + " " + std::to_string(arg->wheel));
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
 class ManagerTest : public GuiTest::Fixture {
 protected:
     void KeyDown(OIS::KeyCode key, unsigned int text = 0) { m_manager.keyPressed(OIS::KeyEvent(nullptr, key, text)); }
@@ -175,6 +198,103 @@ TEST_F(ManagerTest, KeysReachTheGlobalHandlersAndThenTheFocusWindowWithGbkCharac
     KeyDown(OIS::KC_B, 'b');
     Press(10, 10);
     EXPECT_TRUE(m_calls.empty());
+}
+
+TEST_F(ManagerTest, LockedInputIsRefusedByEveryListenerUntilUnlocked)
+{
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* dialog = new LockProbe("dialog", &m_calls, VyLib::IntRect(100, 100, 300, 300));
+    dialog->SetProperty("Caption", "1");
+    screen->AddChild(dialog, true);
+    GlobalKeys global;
+    AddKeyEventHandler(m_manager.globalKeyHandlers, &global, &GlobalKeys::OnKey);
+    Move(150, 150);
+    Press(150, 110);   // on the caption band: the drag starts
+    ASSERT_EQ(m_manager.GetFocusWindow(), dialog);
+    ASSERT_EQ(m_manager.GetDragWindow(), dialog);
+    m_calls.clear();
+
+    m_manager.SetInputLock(true);
+    OIS::MouseState state;
+    state.X.abs = 200;
+    state.Y.abs = 200;
+    state.Z.rel = 120;
+    const OIS::MouseEvent mouse(nullptr, state);
+    const OIS::KeyEvent key(nullptr, OIS::KC_A, 'a');
+    EXPECT_FALSE(m_manager.mouseMoved(mouse));
+    EXPECT_FALSE(m_manager.mousePressed(mouse, OIS::MB_Right));
+    EXPECT_FALSE(m_manager.mouseReleased(mouse, OIS::MB_Left));
+    EXPECT_FALSE(m_manager.keyPressed(key));
+    EXPECT_FALSE(m_manager.keyReleased(key));
+    m_manager.OnChar('b');
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_TRUE(global.keys.empty()) << "not even the global key handlers hear a locked key";
+    EXPECT_EQ(m_manager.GetMousePos(), VyLib::IntPos(150, 110)) << "a refused move is not remembered";
+    EXPECT_EQ(m_manager.GetFocusWindow(), dialog) << "a refused press does not clear the focus";
+    EXPECT_EQ(m_manager.GetDragWindow(), dialog) << "a refused release does not end the drag";
+    EXPECT_EQ(dialog->GetRect(), VyLib::IntRect(100, 100, 300, 300));
+
+    m_manager.SetInputLock(false);
+    EXPECT_TRUE(m_manager.mouseReleased(mouse, OIS::MB_Left));
+    EXPECT_EQ(m_manager.GetDragWindow(), nullptr);
+    EXPECT_TRUE(m_manager.keyPressed(key));
+    EXPECT_TRUE(m_manager.mouseMoved(mouse));
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"dialog key 30", "dialog char 97", "dialog mouse 0 0",
+                                                 "dialog mouse 0 120"}));
+    EXPECT_EQ(global.keys, std::vector<int>{30});
+}
+
+TEST_F(ManagerTest, AWindowWithLockedMouseInputOnlyTakesTheFocusAndReportsLeftPresses)
+{
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* panel = new LockProbe("panel", &m_calls, VyLib::IntRect(100, 100, 300, 300));
+    auto* button = new LockProbe("button", &m_calls, VyLib::IntRect(10, 10, 60, 30));   // at 110,110 on screen
+    auto* other = new LockProbe("other", &m_calls, VyLib::IntRect(400, 0, 500, 100));
+    panel->SetProperty("Caption", "1");
+    screen->AddChild(panel, true);
+    panel->AddChild(button, true);
+    screen->AddChild(other, true);
+    panel->SetInputLocked(true);
+
+    // Moves, wheel steps and releases end at the locked window: neither it
+    // nor its children hear them.
+    Move(120, 115, 120);
+    Release(120, 115);
+    Release(120, 115, OIS::MB_Right);
+    EXPECT_TRUE(m_calls.empty());
+
+    // The locked window tests the pointer as of the last update, as it does
+    // in a frame, where the update follows the input.
+    m_manager.Update(g_tick);
+    Press(120, 115);   // over the child and on the caption band
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"panel lock", "panel get"}));
+    EXPECT_EQ(m_manager.GetFocusWindow(), panel) << "the focus stays with the locked window, not its child";
+    EXPECT_EQ(m_manager.GetDragWindow(), nullptr) << "no drag by the caption either";
+
+    m_calls.clear();
+    KeyDown(OIS::KC_A, 'a');
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"panel key 30", "panel char 97"})) << "keys are not locked";
+
+    m_calls.clear();
+    Press(450, 50);
+    Move(200, 200);
+    m_manager.Update(g_tick);
+    Press(200, 200, OIS::MB_Right);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"other mouse 0 0", "panel lose", "other get", "other lose",
+                                                 "panel get"}))
+        << "a right press takes the focus without the lock event";
+
+    m_calls.clear();
+    panel->SetAcceptFocus(false);
+    Press(200, 200);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"panel lock"}));
+    EXPECT_EQ(m_manager.GetFocusWindow(), nullptr);
+
+    m_calls.clear();
+    panel->SetInputLocked(false);
+    Press(120, 115);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"button mouse 0 0", "panel mouse 0 0", "button get"}))
+        << "unlocked: the child and the window hear the press again";
 }
 
 TEST_F(ManagerTest, ACaptionDragMovesTheWindowAndSwallowsOnlyTheLeftRelease)
