@@ -1,6 +1,7 @@
 #include "engine/GraphicsManager.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include "engine/Display.h"
 #include "engine/LogSystem.h"
@@ -12,12 +13,15 @@ namespace {
 CGraphicsManager* g_graphicsManager = nullptr;
 const VyLib::IntPos kNoPosition;
 
+// A whole decimal number that fits 32 bits; `out` is left alone otherwise,
+// so that a number too large for the field is reported instead of wrapping.
 bool ParseInt(const std::string& text, int32_t& out)
 {
     if (text.empty()) return false;
     char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0') return false;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return false;
     out = static_cast<int32_t>(value);
     return true;
 }
@@ -199,8 +203,9 @@ bool CGraphicsManager::LoadUIPositions(const std::string& file)
                                   ? 2
                                   : 0;
         if (badColumn) {
-            LogLine("%s row %d column %d: expected an id and \"x,y\"", file.c_str(), reader.GetRowNumber(),
-                    badColumn);
+            // The row is skipped, so a position read before under the id stays.
+            LogLine("%s row %d column %d: expected an id and \"x,y\" (32-bit whole numbers), found \"%s\"",
+                    file.c_str(), reader.GetRowNumber(), badColumn, badColumn == 1 ? columns[0].c_str() : pair.c_str());
             continue;
         }
         m_state->uiPositions[id] = VyLib::IntPos(x, y);

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
+#include "engine/LogSystem.h"
+#include "engine/PackFileSystem.h"
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 uint32_t g_tick = 0;
@@ -103,4 +110,51 @@ TEST(GraphicsManagerTest, ModulatesColoursChannelByChannelTruncating)
     EXPECT_EQ(ModulateColor(0xffffffff, 0x12345678), 0x12345678u);
     EXPECT_EQ(ModulateColor(0x80808080, 0x80808080), 0x40404040u);
     EXPECT_EQ(ModulateColor(0xff00ff00, 0x00ff00ff), 0u);
+}
+
+TEST(GraphicsManagerTest, InterfacePositionsKeepTheirValueWhenARowIsBrokenOrOutOfRange)
+{
+    TestSupport::ScratchDir dir;
+    dir.Write("bin/log/.keep", "");
+    dir.Write("UIPosition.txt",
+              "1 10,20\n"
+              "2 -5,7\n"
+              "3 2147483647,-2147483648\n"
+              "1 30,40\n"
+              "2 4294967306,9\n"           // x would wrap to 10
+              "3 5,99999999999\n"
+              "4294967297 1,1\n"           // the id would wrap to 1
+              "x 1,1\n"
+              "5 12\n"
+              "6 1,2x\n"
+              "7\n");
+    TestSupport::WorkingDir cwd(dir / "bin");
+    CPackFileSystem files;
+    CLogSystem log;
+    CGraphicsManager graphics(FakeTick);
+    ASSERT_TRUE(graphics.LoadUIPositions("..\\UIPosition.txt"));
+
+    EXPECT_EQ(graphics.GetUIPosition(1), VyLib::IntPos(30, 40)) << "a later row replaces an earlier one";
+    EXPECT_EQ(graphics.GetUIPosition(2), VyLib::IntPos(-5, 7));
+    EXPECT_EQ(graphics.GetUIPosition(3),
+              VyLib::IntPos(std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()));
+    for (int32_t id : {5, 6, 7, 10}) EXPECT_EQ(graphics.GetUIPosition(id), VyLib::IntPos(0, 0)) << id;
+
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    for (const char* line : {"row 5 column 2", "4294967306,9", "row 6 column 2", "row 7 column 1", "4294967297",
+                             "row 8 column 1", "row 9 column 2", "row 10 column 2", "row 11 column 2"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("row 4 "), std::string::npos) << text;
+}
+
+TEST(GraphicsManagerTest, MissingInterfacePositionTableIsLogged)
+{
+    TestSupport::ScratchDir dir;
+    dir.Write("bin/log/.keep", "");
+    TestSupport::WorkingDir cwd(dir / "bin");
+    CPackFileSystem files;
+    CLogSystem log;
+    CGraphicsManager graphics(FakeTick);
+    EXPECT_FALSE(graphics.LoadUIPositions("..\\NoSuchTable.txt"));
+    EXPECT_NE(TestSupport::ReadFileBytes(log.GetFileName()).find("NoSuchTable.txt"), std::string::npos);
 }
