@@ -152,6 +152,17 @@ public:
     // style id.
     bool FormatStyled(const StyledDraw& draw, const FormatArg* args, size_t count, char* out, size_t size);
     void DrawStyled(const StyledDraw& draw, int32_t x, int32_t y, const FormatArg* args, size_t count);
+
+    // ---- Image text (GraphicsManagerText.cpp) -----------------------------
+    // DrawImageText and DrawNumberImages (below the class) driven by a text
+    // style whose columns mean other things here: the style's string is the
+    // image-name prefix (DrawImageTextStyled only), the font-slot column the
+    // spacing, the shadow column the least number of digits
+    // (DrawNumberStyled only); offsets, colour and alignment as usual. An
+    // unknown style id is logged, draws nothing and gives kNoImageRect.
+    VyLib::IntRect DrawImageTextStyled(int32_t styleId, const std::string& text, int32_t x, int32_t y);
+    VyLib::IntRect DrawNumberStyled(int32_t styleId, int32_t value, const std::string& prefix, int32_t x, int32_t y);
+    // ---- end of image text ------------------------------------------------
     // ---- Pictures: image sets, surfaces, sprites, image and sprite drawing.
     // Image sets are kept by set name ("Default" when none is named), images
     // by name within a set; surfaces by name, shared with the images cut
@@ -237,6 +248,30 @@ private:
 };
 
 CGraphicsManager* GetGraphicsManager();
+
+// ---- Image text (GraphicsManagerText.cpp) -----------------------------------
+// Text drawn with one image per character, found in the set "Default" under
+// the prefix followed by the character (one byte). When any character has
+// no image nothing is drawn and kNoImageRect comes back. Otherwise the
+// rectangle is as tall as the tallest image and spacing + the sum of
+// (spacing + image width) wide: one spacing wider than the images drawn.
+// Alignment 1 moves it left by half its width (halved towards zero), 2 by
+// its whole width, other codes leave it. The images stand at its top, the
+// first at its left, each next one spacing + the previous width further
+// right, drawn as DrawImage draws them (offsets applied, colour tinted).
+// Both draw through GetGraphicsManager(); without one they give kNoImageRect.
+inline const VyLib::IntRect kNoImageRect(-1, -1, -1, -1);
+// Number digits are at most this many characters, whatever the width asks.
+constexpr int32_t kMaxImageNumberDigits = 32;
+VyLib::IntRect DrawImageText(const std::string& text, const std::string& prefix, int32_t x, int32_t y,
+                             int32_t spacing, uint32_t colour, int32_t alignment);
+// The decimal digits of value (a minus sign first when negative), padded
+// with "0" after the sign to at least width characters, by DrawImageText.
+VyLib::IntRect DrawNumberImages(int32_t value, const std::string& prefix, int32_t x, int32_t y, int32_t spacing,
+                                uint32_t colour, int32_t alignment, int32_t width);
+// The characters DrawNumberImages draws for value and width.
+std::string ImageNumberText(int32_t value, int32_t width);
+// ---- end of image text --------------------------------------------------------
 
 // Channel by channel (A, R, G, B): a * b / 255, truncated.
 uint32_t ModulateColor(uint32_t a, uint32_t b);
