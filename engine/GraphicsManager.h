@@ -24,6 +24,7 @@
 #include "engine/ImageRecord.h"
 
 namespace VyLib {
+class CCharacter;
 class CDisplay;
 class CSurface;
 }
@@ -212,6 +213,29 @@ public:
     void DrawSpriteRotatedInRect(double angle, const CSpriteAnim* sprite, const VyLib::IntRect& destination,
                                  uint32_t colour);
 
+    // ---- Pictures from encoded files and textures, lines, character views.
+    // Images made here cover their whole surface with offset (0, 0) and
+    // replace an image of the same name. Encoded pictures are decoded by the
+    // display, which takes the picture type from the name's extension.
+    // Failures are logged and leave no image and no surface behind.
+    bool AddImageFromMemory(const void* data, int32_t size, const std::string& surfaceName, const std::string& name,
+                            const std::string& set);
+    // The file is read through the pack file system; the surface is named
+    // after it.
+    bool AddImageFromFile(const std::string& file, const std::string& name, const std::string& set);
+    // The file is loaded by the display itself (LoadSurfaceFromFile).
+    bool AddImageFromSurfaceFile(const std::string& file, const std::string& name, const std::string& set);
+    // A surface over an existing texture: with share it draws that texture
+    // itself (and removes it when it goes), else a copy.
+    std::shared_ptr<VyLib::CSurface> LoadSurface(const std::string& name, uint32_t textureHandle, bool share);
+    std::shared_ptr<VyLib::CSurface> LoadSurfaceFromMemory(const std::string& name, const void* data, int32_t size);
+    // Clears the display-sized surface "LineSurface" (made on first use) to
+    // transparent and draws the line into it (VyLib::CSurface::DrawLine).
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+    std::shared_ptr<VyLib::CSurface> GetLineSurface() const;
+    void DrawCharacter(VyLib::CCharacter* view, int32_t x, int32_t y);
+    // ---- end of pictures from files, lines and character views.
+
     // Key-frame animations by name (the animation file's path), created on
     // first use, advanced on the game clock by Update and dropped once only
     // the cache holds them.
@@ -291,3 +315,13 @@ void DrawImageClipped(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_
                       const std::string& name, int32_t kind, uint32_t colour);
 // White with an alpha that grows with |a - b| up to length; opaque beyond.
 uint32_t FadeColorByDistance(uint32_t a, uint32_t b, uint32_t length);
+
+// Trails: copies every `step` pixels (along the line's direction) from
+// `from` towards `to`, the last copy short of `to`; nothing when the points
+// coincide or step is not positive. Images are drawn by DrawImage, or with
+// `rotate` centred on each point by DrawImageRotated at 270 degrees minus
+// the line's angle; sprites by DrawSprite at scale 1.
+void DrawImageTrail(const VyLib::IntPos& from, const VyLib::IntPos& to, const ImageRecord* image, int32_t step,
+                    uint32_t colour, bool rotate);
+void DrawSpriteTrail(const VyLib::IntPos& from, const VyLib::IntPos& to, const CSpriteAnim* sprite, int32_t step,
+                     uint32_t tint);
