@@ -39,25 +39,40 @@ void CSurface::Fill(uint32_t colour)
 {
     auto* bytes = static_cast<uint8_t*>(Lock());
     if (!bytes) return;
-    const int32_t pitch = GetPitch() & ~3;
-    for (int32_t row = 0; row < m_height; ++row) {
-        auto* pixels = reinterpret_cast<uint32_t*>(bytes + static_cast<size_t>(row) * pitch);
-        std::fill(pixels, pixels + pitch / 4, colour);
-    }
+    FillLocked(bytes, colour);
     Unlock();
 }
 
 void CSurface::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
 {
-    if (x1 == x2 || m_width <= 0 || m_height <= 0) return;
-    auto clampX = [&](int32_t v) { return std::clamp(v, 0, m_width - 1); };
-    auto clampY = [&](int32_t v) { return std::clamp(v, 0, m_height - 1); };
-    x1 = clampX(x1);
-    x2 = clampX(x2);
-    y1 = clampY(y1);
-    y2 = clampY(y2);
+    if (x1 == x2 || !ClipLineToSurface(m_width, m_height, x1, y1, x2, y2)) return;
     auto* pixels = static_cast<uint32_t*>(Lock());
     if (!pixels) return;
+    DrawLineLocked(pixels, x1, y1, x2, y2, colour);
+    Unlock();
+}
+
+void CSurface::FillAndDrawLine(uint32_t background, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
+{
+    const bool line = x1 != x2 && ClipLineToSurface(m_width, m_height, x1, y1, x2, y2);
+    auto* bytes = static_cast<uint8_t*>(Lock());
+    if (!bytes) return;
+    FillLocked(bytes, background);
+    if (line) DrawLineLocked(reinterpret_cast<uint32_t*>(bytes), x1, y1, x2, y2, colour);
+    Unlock();
+}
+
+void CSurface::FillLocked(uint8_t* bytes, uint32_t colour)
+{
+    const int32_t pitch = GetPitch() & ~3;
+    for (int32_t row = 0; row < m_height; ++row) {
+        auto* pixels = reinterpret_cast<uint32_t*>(bytes + static_cast<size_t>(row) * pitch);
+        std::fill(pixels, pixels + pitch / 4, colour);
+    }
+}
+
+void CSurface::DrawLineLocked(uint32_t* pixels, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
+{
     const int32_t pitch = GetPitchInPixels();
     const int32_t dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     const int32_t dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
@@ -69,7 +84,39 @@ void CSurface::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t
         if (e2 >= dy) { error += dy; x1 += sx; }
         if (e2 <= dx) { error += dx; y1 += sy; }
     }
-    Unlock();
+}
+
+bool ClipLineToSurface(int32_t width, int32_t height, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2)
+{
+    if (width <= 0 || height <= 0) return false;
+    // Liang-Barsky: the part of the segment, as t from 0 to 1, inside the box.
+    const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {static_cast<double>(x1), static_cast<double>(width - 1) - x1, static_cast<double>(y1),
+                         static_cast<double>(height) - y1};
+    double t0 = 0.0, t1 = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const double ox = x1, oy = y1;
+    x1 = static_cast<int32_t>(std::lround(ox + t0 * dx));
+    y1 = static_cast<int32_t>(std::lround(oy + t0 * dy));
+    x2 = static_cast<int32_t>(std::lround(ox + t1 * dx));
+    y2 = static_cast<int32_t>(std::lround(oy + t1 * dy));
+    x1 = std::clamp(x1, 0, width - 1);
+    x2 = std::clamp(x2, 0, width - 1);
+    y1 = std::clamp(y1, 0, height - 1);
+    y2 = std::clamp(y2, 0, height - 1);
+    return true;
 }
 
 bool CDisplay::CreateSurfaceFromTexture(CSurface*& out, uint32_t, const char*, bool)

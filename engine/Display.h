@@ -44,7 +44,14 @@ public:
     int32_t GetBytesPerPixel() const;
     int32_t GetPitchInPixels();
     void Fill(uint32_t colour);
+    // Bresenham, both ends included, the segment clipped to the surface
+    // (an end below it lands on the last row); a segment with x1 == x2
+    // draws nothing.
     void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+    // Fill and DrawLine under one lock: a lock discards the previous
+    // contents, so a line drawn after a separate fill would stand on
+    // undefined pixels.
+    void FillAndDrawLine(uint32_t background, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
 
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
@@ -54,7 +61,16 @@ protected:
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_kind = kSurfaceA8R8G8B8;
+
+private:
+    void FillLocked(uint8_t* bytes, uint32_t colour);
+    void DrawLineLocked(uint32_t* pixels, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
 };
+
+// The segment cut to 0 <= x < width, 0 <= y <= height, ends rounded to the
+// nearest pixel and an end on row `height` moved to the last row. False
+// when nothing of it lies on the surface.
+bool ClipLineToSurface(int32_t width, int32_t height, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2);
 
 class CDisplay {
 public:
@@ -89,6 +105,9 @@ public:
     void SetScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
     float GetScaleX() const { return m_scaleX; }
     float GetScaleY() const { return m_scaleY; }
+    // The area's size: as set, then the viewport's size of the last draw.
+    int32_t GetAreaWidth() const { return m_areaWidth; }
+    int32_t GetAreaHeight() const { return m_areaHeight; }
     void SetColorKey(uint32_t key, bool enabled) { m_colourKey = key; m_colourKeyEnabled = enabled; }
     uint32_t GetColorKey() const { return m_colourKey; }
     bool IsColorKeyEnabled() const { return m_colourKeyEnabled; }

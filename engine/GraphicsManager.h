@@ -24,6 +24,7 @@
 #include "engine/ImageRecord.h"
 
 namespace VyLib {
+class CCharacter;
 class CDisplay;
 class CSurface;
 }
@@ -152,6 +153,17 @@ public:
     // style id.
     bool FormatStyled(const StyledDraw& draw, const FormatArg* args, size_t count, char* out, size_t size);
     void DrawStyled(const StyledDraw& draw, int32_t x, int32_t y, const FormatArg* args, size_t count);
+
+    // ---- Image text (GraphicsManagerText.cpp) -----------------------------
+    // DrawImageText and DrawNumberImages (below the class) driven by a text
+    // style whose columns mean other things here: the style's string is the
+    // image-name prefix (DrawImageTextStyled only), the font-slot column the
+    // spacing, the shadow column the least number of digits
+    // (DrawNumberStyled only); offsets, colour and alignment as usual. An
+    // unknown style id is logged, draws nothing and gives kNoImageRect.
+    VyLib::IntRect DrawImageTextStyled(int32_t styleId, const std::string& text, int32_t x, int32_t y);
+    VyLib::IntRect DrawNumberStyled(int32_t styleId, int32_t value, const std::string& prefix, int32_t x, int32_t y);
+    // ---- end of image text ------------------------------------------------
     // ---- Pictures: image sets, surfaces, sprites, image and sprite drawing.
     // Image sets are kept by set name ("Default" when none is named), images
     // by name within a set; surfaces by name, shared with the images cut
@@ -201,6 +213,29 @@ public:
     void DrawSpriteRotatedInRect(double angle, const CSpriteAnim* sprite, const VyLib::IntRect& destination,
                                  uint32_t colour);
 
+    // ---- Pictures from encoded files and textures, lines, character views.
+    // Images made here cover their whole surface with offset (0, 0) and
+    // replace an image of the same name. Encoded pictures are decoded by the
+    // display, which takes the picture type from the name's extension.
+    // Failures are logged and leave no image and no surface behind.
+    bool AddImageFromMemory(const void* data, int32_t size, const std::string& surfaceName, const std::string& name,
+                            const std::string& set);
+    // The file is read through the pack file system; the surface is named
+    // after it.
+    bool AddImageFromFile(const std::string& file, const std::string& name, const std::string& set);
+    // The file is loaded by the display itself (LoadSurfaceFromFile).
+    bool AddImageFromSurfaceFile(const std::string& file, const std::string& name, const std::string& set);
+    // A surface over an existing texture: with share it draws that texture
+    // itself (and removes it when it goes), else a copy.
+    std::shared_ptr<VyLib::CSurface> LoadSurface(const std::string& name, uint32_t textureHandle, bool share);
+    std::shared_ptr<VyLib::CSurface> LoadSurfaceFromMemory(const std::string& name, const void* data, int32_t size);
+    // Clears the display-sized surface "LineSurface" (made on first use) to
+    // transparent and draws the line into it (VyLib::CSurface::DrawLine).
+    void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour);
+    std::shared_ptr<VyLib::CSurface> GetLineSurface() const;
+    void DrawCharacter(VyLib::CCharacter* view, int32_t x, int32_t y);
+    // ---- end of pictures from files, lines and character views.
+
     // Key-frame animations by name (the animation file's path), created on
     // first use, advanced on the game clock by Update and dropped once only
     // the cache holds them.
@@ -238,6 +273,30 @@ private:
 
 CGraphicsManager* GetGraphicsManager();
 
+// ---- Image text (GraphicsManagerText.cpp) -----------------------------------
+// Text drawn with one image per character, found in the set "Default" under
+// the prefix followed by the character (one byte). When any character has
+// no image nothing is drawn and kNoImageRect comes back. Otherwise the
+// rectangle is as tall as the tallest image and spacing + the sum of
+// (spacing + image width) wide: one spacing wider than the images drawn.
+// Alignment 1 moves it left by half its width (halved towards zero), 2 by
+// its whole width, other codes leave it. The images stand at its top, the
+// first at its left, each next one spacing + the previous width further
+// right, drawn as DrawImage draws them (offsets applied, colour tinted).
+// Both draw through GetGraphicsManager(); without one they give kNoImageRect.
+inline const VyLib::IntRect kNoImageRect(-1, -1, -1, -1);
+// Number digits are at most this many characters, whatever the width asks.
+constexpr int32_t kMaxImageNumberDigits = 32;
+VyLib::IntRect DrawImageText(const std::string& text, const std::string& prefix, int32_t x, int32_t y,
+                             int32_t spacing, uint32_t colour, int32_t alignment);
+// The decimal digits of value (a minus sign first when negative), padded
+// with "0" after the sign to at least width characters, by DrawImageText.
+VyLib::IntRect DrawNumberImages(int32_t value, const std::string& prefix, int32_t x, int32_t y, int32_t spacing,
+                                uint32_t colour, int32_t alignment, int32_t width);
+// The characters DrawNumberImages draws for value and width.
+std::string ImageNumberText(int32_t value, int32_t width);
+// ---- end of image text --------------------------------------------------------
+
 // Channel by channel (A, R, G, B): a * b / 255, truncated.
 uint32_t ModulateColor(uint32_t a, uint32_t b);
 
@@ -256,3 +315,13 @@ void DrawImageClipped(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_
                       const std::string& name, int32_t kind, uint32_t colour);
 // White with an alpha that grows with |a - b| up to length; opaque beyond.
 uint32_t FadeColorByDistance(uint32_t a, uint32_t b, uint32_t length);
+
+// Trails: copies every `step` pixels (along the line's direction) from
+// `from` towards `to`, the last copy short of `to`; nothing when the points
+// coincide or step is not positive. Images are drawn by DrawImage, or with
+// `rotate` centred on each point by DrawImageRotated at 270 degrees minus
+// the line's angle; sprites by DrawSprite at scale 1.
+void DrawImageTrail(const VyLib::IntPos& from, const VyLib::IntPos& to, const ImageRecord* image, int32_t step,
+                    uint32_t colour, bool rotate);
+void DrawSpriteTrail(const VyLib::IntPos& from, const VyLib::IntPos& to, const CSpriteAnim* sprite, int32_t step,
+                     uint32_t tint);

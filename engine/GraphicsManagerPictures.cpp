@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "engine/Character.h"
 #include "engine/Display.h"
 #include "engine/GraphicsManager.h"
 #include "engine/ImageSetFile.h"
@@ -51,6 +52,8 @@ struct CGraphicsManager::Pictures {
 
     std::map<std::string, std::map<std::string, ImageRecord>> sets;
     std::map<std::string, std::shared_ptr<VyLib::CSurface>> surfaces;
+    // Declared after the cache: it goes first.
+    std::shared_ptr<VyLib::CSurface> lineSurface;
     std::multimap<std::string, std::shared_ptr<CSpriteAnim>> liveSprites;
     std::multimap<std::string, std::shared_ptr<CSpriteAnim>> idleSprites;
     std::map<std::string, Template> templates;
@@ -447,6 +450,98 @@ void CGraphicsManager::DrawSpriteRotatedInRect(double angle, const CSpriteAnim* 
     DrawSpriteRotated(angle, sprite, destination.left, destination.top, sx, sy, colour);
 }
 
+// ---- pictures from encoded files and textures, lines, character views ----
+
+namespace {
+
+const char* const kLineSurface = "LineSurface";
+
+} // namespace
+
+bool CGraphicsManager::AddImageFromMemory(const void* data, int32_t size, const std::string& surfaceName,
+                                          const std::string& name, const std::string& set)
+{
+    const std::shared_ptr<VyLib::CSurface> surface = LoadSurfaceFromMemory(surfaceName, data, size);
+    if (!surface) {
+        LogLine("%s: the picture cannot be decoded", surfaceName.c_str());
+        return false;
+    }
+    GetPictures().sets[set][name] =
+        ImageRecord{surface, VyLib::IntRect(0, 0, surface->GetWidth(), surface->GetHeight()), 0, 0};
+    return true;
+}
+
+bool CGraphicsManager::AddImageFromFile(const std::string& file, const std::string& name, const std::string& set)
+{
+    CPackFileSystem* fs = GetPackFileSystem();
+    std::string bytes;
+    if (!fs || !fs->ReadWholeFile(file, bytes)) {
+        LogLine("%s: the picture file cannot be opened", file.c_str());
+        return false;
+    }
+    return AddImageFromMemory(bytes.data(), static_cast<int32_t>(bytes.size()), file, name, set);
+}
+
+bool CGraphicsManager::AddImageFromSurfaceFile(const std::string& file, const std::string& name,
+                                               const std::string& set)
+{
+    const std::shared_ptr<VyLib::CSurface> surface = LoadSurfaceFromFile(file);
+    if (!surface) {
+        LogLine("%s: the picture file cannot be loaded", file.c_str());
+        return false;
+    }
+    GetPictures().sets[set][name] =
+        ImageRecord{surface, VyLib::IntRect(0, 0, surface->GetWidth(), surface->GetHeight()), 0, 0};
+    return true;
+}
+
+std::shared_ptr<VyLib::CSurface> CGraphicsManager::LoadSurface(const std::string& name, uint32_t textureHandle,
+                                                               bool share)
+{
+    Pictures& p = GetPictures();
+    const auto kept = p.surfaces.find(name);
+    if (kept != p.surfaces.end()) return kept->second;
+    VyLib::CDisplay* display = GetDisplay();
+    VyLib::CSurface* surface = nullptr;
+    if (!display || !display->CreateSurfaceFromTexture(surface, textureHandle, name.c_str(), share) || !surface)
+        return nullptr;
+    return p.surfaces[name] = std::shared_ptr<VyLib::CSurface>(surface);
+}
+
+std::shared_ptr<VyLib::CSurface> CGraphicsManager::LoadSurfaceFromMemory(const std::string& name, const void* data,
+                                                                         int32_t size)
+{
+    Pictures& p = GetPictures();
+    const auto kept = p.surfaces.find(name);
+    if (kept != p.surfaces.end()) return kept->second;
+    VyLib::CDisplay* display = GetDisplay();
+    VyLib::CSurface* surface = nullptr;
+    if (!display || !data || size <= 0 || !display->LoadSurfaceFromMemory(surface, data, size, name.c_str()) ||
+        !surface)
+        return nullptr;
+    return p.surfaces[name] = std::shared_ptr<VyLib::CSurface>(surface);
+}
+
+void CGraphicsManager::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour)
+{
+    Pictures& p = GetPictures();
+    VyLib::CDisplay* display = GetDisplay();
+    if (!p.lineSurface && display)
+        p.lineSurface = CreateSurface(kLineSurface, display->GetAreaWidth(), display->GetAreaHeight(),
+                                      VyLib::kSurfaceA8R8G8B8);
+    if (p.lineSurface) p.lineSurface->FillAndDrawLine(0, x1, y1, x2, y2, colour);
+}
+
+std::shared_ptr<VyLib::CSurface> CGraphicsManager::GetLineSurface() const { return GetPictures().lineSurface; }
+
+void CGraphicsManager::DrawCharacter(VyLib::CCharacter* view, int32_t x, int32_t y)
+{
+    VyLib::CDisplay* display = GetDisplay();
+    if (view && display) view->Draw(x, y, display);
+}
+
+// ---- end of pictures from encoded files and textures, lines, character views
+
 void DrawImageFitted(const ImageRecord* image, const VyLib::IntRect& destination, uint32_t colour, int32_t alignment)
 {
     CGraphicsManager* gm = GetGraphicsManager();
@@ -533,4 +628,68 @@ uint32_t FadeColorByDistance(uint32_t a, uint32_t b, uint32_t length)
     const uint32_t distance = a > b ? a - b : b - a;
     if (distance > length || length == 0) return 0xffffffff;
     return static_cast<uint32_t>(static_cast<uint64_t>(distance) * 255 / length) << 24 | 0x00ffffff;
+}
+
+// ---- trails ----------------------------------------------------------------
+
+namespace {
+
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+// Calls drawAt at `from` and then every step along the line towards `to`
+// while the distance left along the line's longer axis stays positive.
+template <class DrawAt>
+void WalkTrail(const VyLib::IntPos& from, const VyLib::IntPos& to, int32_t step, DrawAt drawAt)
+{
+    if (step <= 0) return;
+    const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
+    double vx = 0.0, vy = step;
+    if (dx != 0.0) {
+        const double theta = std::atan(std::fabs(dy / dx));
+        vx = std::cos(theta) * step;
+        vy = std::sin(theta) * step;
+    }
+    if (dx <= 0.0) vx = -vx;
+    if (dy <= 0.0) vy = -vy;
+    const bool alongX = std::fabs(dy) < std::fabs(dx);
+    const double distance = alongX ? std::fabs(dx) : std::fabs(dy);
+    const double advance = alongX ? std::fabs(vx) : std::fabs(vy);
+    if (advance <= 0.0) return;
+    // Rounding in the step's sine and cosine must not add a copy on `to`
+    // itself when the steps cover the distance exactly.
+    constexpr double kSlack = 1e-6;
+    double x = from.x, y = from.y;
+    for (double covered = 0.0; distance - covered > kSlack; covered += advance) {
+        drawAt(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)));
+        x += vx;
+        y += vy;
+    }
+}
+
+} // namespace
+
+void DrawImageTrail(const VyLib::IntPos& from, const VyLib::IntPos& to, const ImageRecord* image, int32_t step,
+                    uint32_t colour, bool rotate)
+{
+    CGraphicsManager* gm = GetGraphicsManager();
+    if (!gm || !image) return;
+    const double angle = 270.0 - std::atan2(static_cast<double>(to.y) - from.y, static_cast<double>(to.x) - from.x) *
+                                     kRadiansToDegrees;
+    const int32_t w = image->GetWidth(), h = image->GetHeight();
+    WalkTrail(from, to, step, [&](int32_t x, int32_t y) {
+        if (rotate) {
+            const VyLib::IntRect centred(x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h);
+            gm->DrawImageRotated(angle, image, centred, colour);
+        } else {
+            gm->DrawImage(image, x, y, colour);
+        }
+    });
+}
+
+void DrawSpriteTrail(const VyLib::IntPos& from, const VyLib::IntPos& to, const CSpriteAnim* sprite, int32_t step,
+                     uint32_t tint)
+{
+    CGraphicsManager* gm = GetGraphicsManager();
+    if (!gm || !sprite) return;
+    WalkTrail(from, to, step, [&](int32_t x, int32_t y) { gm->DrawSprite(sprite, x, y, 1.0f, 1.0f, tint); });
 }

@@ -1,5 +1,7 @@
 // The text side of the graphics facade: fonts by name and slot, plain text
-// with alignment, the frame-rate line, the string table and styled text.
+// with alignment, the frame-rate line, the string table and styled text, and
+// texts and numbers drawn from per-character images.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -217,4 +219,98 @@ void CGraphicsManager::DrawStyled(const StyledDraw& draw, int32_t x, int32_t y, 
         DrawText(left + style.shadow, top + style.shadow, text, 0x99000000, style.maxWidth, style.alignment);
     const uint32_t colour = draw.colour == kStyleColour ? style.colour : draw.colour;
     DrawText(left, top, text, colour, style.maxWidth, style.alignment);
+}
+
+// ---- Image text ---------------------------------------------------------------
+
+namespace {
+
+int32_t ToInt32(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+VyLib::IntRect DrawImageTextOn(CGraphicsManager& gm, const std::string& text, const std::string& prefix, int32_t x,
+                               int32_t y, int32_t spacing, uint32_t colour, int32_t alignment)
+{
+    // Every image is found before any is drawn: a text with a missing
+    // character shows nothing rather than a part of itself.
+    std::vector<const ImageRecord*> images;
+    images.reserve(text.size());
+    // 64 bits: the spacing comes from a data file and may be anything.
+    int64_t width = spacing;
+    int32_t height = 0;
+    std::string name = prefix;
+    for (const char c : text) {
+        name.resize(prefix.size());
+        name += c;
+        const ImageRecord* image = gm.FindImage(name);
+        if (!image) return kNoImageRect;
+        images.push_back(image);
+        width += static_cast<int64_t>(spacing) + image->GetWidth();
+        height = std::max(height, image->GetHeight());
+    }
+    int64_t left = x;
+    if (alignment == 1)
+        left -= width / 2;
+    else if (alignment == 2)
+        left -= width;
+    const VyLib::IntRect area(ToInt32(left), y, ToInt32(left + width), y + height);
+    for (const ImageRecord* image : images) {
+        gm.DrawImage(image, ToInt32(left), area.top, colour);
+        left += static_cast<int64_t>(spacing) + image->GetWidth();
+    }
+    return area;
+}
+
+} // namespace
+
+std::string ImageNumberText(int32_t value, int32_t width)
+{
+    width = std::clamp(width, 0, kMaxImageNumberDigits);
+    const bool negative = value < 0;
+    // Through 64 bits so that the lowest int32 has a magnitude.
+    std::string digits = std::to_string(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
+    const size_t used = digits.size() + (negative ? 1 : 0);
+    if (used < static_cast<size_t>(width)) digits.insert(0, static_cast<size_t>(width) - used, '0');
+    return negative ? "-" + digits : digits;
+}
+
+VyLib::IntRect DrawImageText(const std::string& text, const std::string& prefix, int32_t x, int32_t y,
+                             int32_t spacing, uint32_t colour, int32_t alignment)
+{
+    CGraphicsManager* gm = GetGraphicsManager();
+    return gm ? DrawImageTextOn(*gm, text, prefix, x, y, spacing, colour, alignment) : kNoImageRect;
+}
+
+VyLib::IntRect DrawNumberImages(int32_t value, const std::string& prefix, int32_t x, int32_t y, int32_t spacing,
+                                uint32_t colour, int32_t alignment, int32_t width)
+{
+    return DrawImageText(ImageNumberText(value, width), prefix, x, y, spacing, colour, alignment);
+}
+
+VyLib::IntRect CGraphicsManager::DrawImageTextStyled(int32_t styleId, const std::string& text, int32_t x, int32_t y)
+{
+    CTextTable* table = Text().table.get();
+    const TextStyle* style = table ? table->GetStyle(styleId) : nullptr;
+    if (!style) {
+        LogLine("Unknown text style %d", styleId);
+        return kNoImageRect;
+    }
+    const std::string& prefix = table->GetString(style->stringId);
+    return DrawImageTextOn(*this, text, prefix, x + style->offsetX, y + style->offsetY, style->fontSlot, style->colour,
+                           style->alignment);
+}
+
+VyLib::IntRect CGraphicsManager::DrawNumberStyled(int32_t styleId, int32_t value, const std::string& prefix, int32_t x,
+                                                  int32_t y)
+{
+    CTextTable* table = Text().table.get();
+    const TextStyle* style = table ? table->GetStyle(styleId) : nullptr;
+    if (!style) {
+        LogLine("Unknown text style %d", styleId);
+        return kNoImageRect;
+    }
+    return DrawImageTextOn(*this, ImageNumberText(value, style->shadow), prefix, x + style->offsetX,
+                           y + style->offsetY, style->fontSlot, style->colour, style->alignment);
 }

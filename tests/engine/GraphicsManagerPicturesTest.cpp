@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Character.h"
 #include "engine/Display.h"
 #include "engine/GraphicsManager.h"
 #include "engine/KeyFrameAnim.h"
@@ -35,11 +36,17 @@ public:
         m_height = height;
         return true;
     }
-    void* Lock() override { return nullptr; }
+    // A lock hands out stale pixels, as a discarding lock may.
+    void* Lock() override
+    {
+        m_pixels.assign(static_cast<size_t>(m_width) * m_height, 0xdeadbeef);
+        return m_pixels.data();
+    }
     void Unlock() override {}
     int32_t GetPitch() override { return m_width * 4; }
 
     std::string m_name;
+    std::vector<uint32_t> m_pixels;
     std::vector<uint8_t> m_colour;
     std::vector<uint8_t> m_alpha;
 };
@@ -56,7 +63,14 @@ struct Draw {
 
 class RecordingDisplay : public VyLib::CDisplay {
 public:
-    bool SetArea(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
+    bool SetArea(int32_t, int32_t x, int32_t y, int32_t width, int32_t height) override
+    {
+        m_areaX = x;
+        m_areaY = y;
+        m_areaWidth = width;
+        m_areaHeight = height;
+        return true;
+    }
     bool DrawSurface(int32_t x, int32_t y, VyLib::CSurface* s, const VyLib::IntRect* source, float sx, float sy,
                      uint32_t colour, float) override
     {
@@ -86,13 +100,47 @@ public:
         ++created;
         return true;
     }
-    bool LoadSurface(VyLib::CSurface*&, const char*) override { return false; }
+    // Files ending in ".dds" load as 16 by 8 pictures.
+    bool LoadSurface(VyLib::CSurface*& out, const char* fileName) override
+    {
+        const std::string name = fileName;
+        out = nullptr;
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".dds") return false;
+        return Made(out, name, 16, 8);
+    }
+    // The encoded pictures of these tests: "PIC", then one byte each of
+    // width and height; the name's extension must say "pic".
+    bool LoadSurfaceFromMemory(VyLib::CSurface*& out, const void* bytes, int32_t size, const char* name) override
+    {
+        const std::string n = name;
+        const auto* b = static_cast<const uint8_t*>(bytes);
+        out = nullptr;
+        if (n.substr(n.rfind('.') + 1) != "pic" || size < 5 || std::string(b, b + 3) != "PIC") return false;
+        return Made(out, n, b[3], b[4]);
+    }
+    // Texture 7 is a 32 by 16 picture.
+    bool CreateSurfaceFromTexture(VyLib::CSurface*& out, uint32_t handle, const char* name, bool share) override
+    {
+        out = nullptr;
+        lastShare = share;
+        return handle == 7 && Made(out, name, 32, 16);
+    }
     void SetDrawLayer(int32_t) override {}
+
+    bool Made(VyLib::CSurface*& out, const std::string& name, int32_t width, int32_t height)
+    {
+        auto* s = new RecordingSurface(name);
+        s->Create(this, width, height, 0);
+        out = s;
+        ++created;
+        return true;
+    }
 
     static std::string Name(VyLib::CSurface* s) { return static_cast<RecordingSurface*>(s)->m_name; }
 
     std::vector<Draw> draws;
     int created = 0;
+    bool lastShare = false;
 };
 
 uint32_t g_tick = 1000;
@@ -269,6 +317,174 @@ TEST_F(PicturesTest, SpritesAreSharedRecycledAndDrawnWithTheirBlendMode)
     EXPECT_EQ(0, again->GetCurrentFrame());
 
     EXPECT_EQ(nullptr, m_gm.CreateSprite("../Effect/none.Sprite", false, 0));
+}
+
+TEST_F(PicturesTest, EncodedPicturesBecomeWholeSurfaceImages)
+{
+    m_dir.Write("Image/Face.pic", std::string("PIC\x05\x03", 5));
+    ASSERT_TRUE(m_gm.AddImageFromPixels(std::vector<uint8_t>(3, 0).data(), nullptr, 1, 1, "Face", "Faces"));
+    ASSERT_TRUE(m_gm.AddImageFromFile("../Image/Face.pic", "Face", "Faces"));
+    const ImageRecord* face = m_gm.FindImage("Face", "Faces");
+    ASSERT_NE(nullptr, face);   // replaced
+    EXPECT_EQ(VyLib::IntRect(0, 0, 5, 3), face->source);
+    EXPECT_EQ(0, face->offsetX);
+    EXPECT_EQ("../Image/Face.pic", RecordingDisplay::Name(face->surface.get()));
+
+    const std::string bytes("PIC\x02\x04", 5);
+    ASSERT_TRUE(m_gm.AddImageFromMemory(bytes.data(), 5, "Thumb.pic", "Thumb", "Default"));
+    EXPECT_EQ(VyLib::IntRect(0, 0, 2, 4), m_gm.FindImage("Thumb")->source);
+
+    ASSERT_TRUE(m_gm.AddImageFromSurfaceFile("../Image/Sky.dds", "Sky", "Default"));
+    EXPECT_EQ(VyLib::IntRect(0, 0, 16, 8), m_gm.FindImage("Sky")->source);
+}
+
+TEST_F(PicturesTest, PicturesThatCannotBeReadOrDecodedLeaveNothingBehind)
+{
+    m_dir.Write("Image/Cut.pic", "PI");
+    m_dir.Write("Image/Wrong.pic", std::string("GIF\x05\x03", 5));
+    m_dir.Write("Image/Empty.pic", "");
+    const size_t surfaces = m_gm.GetSurfaceCount();
+    EXPECT_FALSE(m_gm.AddImageFromFile("../Image/None.pic", "A", "Default"));
+    EXPECT_NE(std::string::npos, Log().find("../Image/None.pic: the picture file cannot be opened"));
+    for (const char* file : {"../Image/Cut.pic", "../Image/Wrong.pic", "../Image/Empty.pic"}) {
+        EXPECT_FALSE(m_gm.AddImageFromFile(file, "A", "Default")) << file;
+        EXPECT_NE(std::string::npos, Log().find(std::string(file) + ": the picture cannot be decoded")) << file;
+    }
+    EXPECT_FALSE(m_gm.AddImageFromMemory(nullptr, 0, "Null.pic", "A", "Default"));
+    EXPECT_FALSE(m_gm.AddImageFromSurfaceFile("../Image/Sky.bmp", "A", "Default"));
+    EXPECT_NE(std::string::npos, Log().find("../Image/Sky.bmp: the picture file cannot be loaded"));
+    EXPECT_EQ(nullptr, m_gm.FindImage("A"));
+    EXPECT_EQ(surfaces, m_gm.GetSurfaceCount());
+}
+
+TEST_F(PicturesTest, SurfacesOverTexturesAndFromMemoryAreKeptByName)
+{
+    const auto movie = m_gm.LoadSurface("../Movie/Intro.ogv", 7, true);
+    ASSERT_NE(nullptr, movie);
+    EXPECT_TRUE(m_display.lastShare);
+    EXPECT_EQ(32, movie->GetWidth());
+    EXPECT_EQ(movie, m_gm.LoadSurface("../Movie/Intro.ogv", 9, false));   // kept: no new surface
+    EXPECT_EQ(1, m_display.created);
+    EXPECT_EQ(nullptr, m_gm.LoadSurface("Other", 9, false));
+
+    const std::string bytes("PIC\x03\x03", 5);
+    const auto decoded = m_gm.LoadSurfaceFromMemory("Shot.pic", bytes.data(), 5);
+    ASSERT_NE(nullptr, decoded);
+    EXPECT_EQ(decoded, m_gm.LoadSurfaceFromMemory("Shot.pic", "junk", 4));
+    EXPECT_EQ(nullptr, m_gm.LoadSurfaceFromMemory("Junk.pic", "junk", 4));
+    EXPECT_EQ(2u, m_gm.GetSurfaceCount());
+}
+
+TEST_F(PicturesTest, LinesAreDrawnIntoOneClearedSurfaceOfTheDisplaysSize)
+{
+    m_display.SetArea(0, 0, 0, 6, 3);
+    m_gm.DrawLine(0, 0, 5, 2, 0xff00ff00);
+    const auto surface = m_gm.GetLineSurface();
+    ASSERT_NE(nullptr, surface);
+    EXPECT_EQ("LineSurface", RecordingDisplay::Name(surface.get()));
+    EXPECT_EQ(6, surface->GetWidth());
+    EXPECT_EQ(3, surface->GetHeight());
+    auto grid = [&] {
+        std::string text;
+        for (uint32_t p : static_cast<RecordingSurface*>(surface.get())->m_pixels)
+            text += p == 0xff00ff00 ? '#' : p == 0 ? '.' : '?';
+        return text;
+    };
+    EXPECT_EQ("##...."
+              "..##.."
+              "....##", grid());
+    // The next line replaces the last one on the same surface.
+    m_gm.DrawLine(0, 2, 5, 2, 0xff00ff00);
+    EXPECT_EQ(surface, m_gm.GetLineSurface());
+    EXPECT_EQ(1, m_display.created);
+    EXPECT_EQ("......"
+              "......"
+              "######", grid());
+    m_gm.Update();   // the facade holds it: it survives the cache's sweep
+    EXPECT_EQ(1u, m_gm.GetSurfaceCount());
+}
+
+namespace {
+
+struct RecordingView : VyLib::CCharacter {
+    void Draw(int32_t x, int32_t y, VyLib::CDisplay* display) override
+    {
+        drawn.push_back({x, y});
+        seen = display;
+    }
+    std::vector<VyLib::IntPos> drawn;
+    VyLib::CDisplay* seen = nullptr;
+};
+
+} // namespace
+
+TEST_F(PicturesTest, CharacterViewsDrawThemselvesThroughTheDisplay)
+{
+    RecordingView view;
+    m_gm.DrawCharacter(&view, 40, 50);
+    m_gm.DrawCharacter(nullptr, 1, 1);
+    ASSERT_EQ(1u, view.drawn.size());
+    EXPECT_EQ(VyLib::IntPos(40, 50), view.drawn[0]);
+    EXPECT_EQ(&m_display, view.seen);
+}
+
+struct TrailCase {
+    const char* what;
+    VyLib::IntPos from, to;
+    int32_t step;
+    std::vector<VyLib::IntPos> copies;
+};
+
+TEST_F(PicturesTest, TrailsPlaceCopiesEveryStepShortOfTheEnd)
+{
+    ASSERT_TRUE(m_gm.AddImageFromPixels(std::vector<uint8_t>(4 * 2 * 3).data(), nullptr, 4, 2, "Dot", "Default"));
+    using P = VyLib::IntPos;
+    const TrailCase cases[] = {
+        {"rightwards", P(0, 0), P(100, 0), 25, {P(0, 0), P(25, 0), P(50, 0), P(75, 0)}},
+        {"leftwards", P(100, 0), P(0, 0), 25, {P(100, 0), P(75, 0), P(50, 0), P(25, 0)}},
+        {"straight down", P(0, 0), P(0, 30), 10, {P(0, 0), P(0, 10), P(0, 20)}},
+        {"straight up", P(0, 0), P(0, -30), 10, {P(0, 0), P(0, -10), P(0, -20)}},
+        {"steep: counted along y", P(0, 0), P(30, 40), 10, {P(0, 0), P(6, 8), P(12, 16), P(18, 24), P(24, 32)}},
+        {"shallow, left and down: counted along x", P(0, 0), P(-12, 9), 5, {P(0, 0), P(-4, 3), P(-8, 6)}},
+        {"a step past the end: only the start", P(5, 5), P(8, 9), 10, {P(5, 5)}},
+        {"no length", P(10, 10), P(10, 10), 5, {}},
+        {"no step", P(0, 0), P(100, 0), 0, {}},
+        {"a negative step", P(0, 0), P(100, 0), -5, {}},
+    };
+    for (const TrailCase& c : cases) {
+        m_display.draws.clear();
+        DrawImageTrail(c.from, c.to, m_gm.FindImage("Dot"), c.step, 0xffffffff, false);
+        std::vector<VyLib::IntPos> got;
+        for (const Draw& d : m_display.draws) got.push_back({d.x, d.y});
+        EXPECT_EQ(c.copies, got) << c.what;
+    }
+}
+
+TEST_F(PicturesTest, RotatedTrailsCentreEachCopyAndTurnItAlongTheLine)
+{
+    ASSERT_TRUE(m_gm.AddImageFromPixels(std::vector<uint8_t>(4 * 2 * 3).data(), nullptr, 4, 2, "Dot", "Default"));
+    DrawImageTrail({10, 10}, {10, 40}, m_gm.FindImage("Dot"), 20, 0xffffffff, true);
+    ASSERT_EQ(2u, m_display.draws.size());
+    EXPECT_EQ(8, m_display.draws[0].x);   // centred: half the 4 by 2 image off
+    EXPECT_EQ(9, m_display.draws[0].y);
+    EXPECT_EQ(29, m_display.draws[1].y);
+    // Downwards is 90 degrees: turned by 270 - 90.
+    EXPECT_NEAR(180.0 * 0.017453292519943295, m_display.draws[0].angle, 1e-9);
+    EXPECT_FLOAT_EQ(1.0f, m_display.draws[0].sx);
+
+    m_display.draws.clear();
+    m_gm.PushColor(0x80ffffff);
+    std::shared_ptr<CSpriteAnim> sprite = m_gm.CreateSprite("../Effect/ring.Sprite", false, 0);
+    ASSERT_NE(nullptr, sprite);
+    DrawSpriteTrail({0, 0}, {30, 0}, sprite.get(), 15, 0xffff0000);
+    m_gm.PopColor();
+    ASSERT_EQ(2u, m_display.draws.size());
+    // The sprite's offset (-10, -20) applies at scale 1; the tint is modulated.
+    EXPECT_EQ(-10, m_display.draws[0].x);
+    EXPECT_EQ(15 - 10, m_display.draws[1].x);
+    EXPECT_EQ(-20, m_display.draws[1].y);
+    EXPECT_EQ(0x80ff0000u, m_display.draws[1].colour);
+    EXPECT_EQ(1, m_display.draws[1].blend);
 }
 
 struct SpriteStep {

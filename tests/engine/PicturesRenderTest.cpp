@@ -332,3 +332,28 @@ TEST_F(PicturesRenderTest, OpeningAnimationIsDrawnWhereTheGameClockHasTakenIt)
     Advance(100);
     EXPECT_EQ(opening->GetState(), CKeyFrameAnim::kStopped);
 }
+
+// A line goes into the screen-sized line surface; drawn 1:1 over the screen,
+// its pixels stand where Bresenham puts them and the rest stays clear.
+TEST_F(PicturesRenderTest, LineSurfaceHoldsTheLineAndIsClearElsewhere)
+{
+    graphics->DrawLine(100, 600, 500, 700, 0xffff0000);
+    const std::shared_ptr<VyLib::CSurface> lines = graphics->GetLineSurface();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->GetWidth(), RenderTest::kWidth);
+    EXPECT_EQ(lines->GetHeight(), RenderTest::kHeight);
+    graphics->SetDrawLayer(3);
+    graphics->GetDisplay()->DrawSurface(0, 0, lines.get(), nullptr, 1.0f, 1.0f, 0xffffffff, -1.0f);
+
+    const Ogre::Image shot = RenderAndShoot("pictures_line.png");
+    ExpectProbes(shot, {
+        {100, 600, kRed, "line: first end"},
+        {300, 650, kRed, "line: middle"},
+        {500, 700, kRed, "line: last end"},
+        {300, 645, kBlack, "above the line"},
+        {300, 655, kBlack, "below the line"},
+        {96, 600, kBlack, "before the first end"},
+        {504, 700, kBlack, "past the last end"},
+        {40, 40, kBlack, "far from the line"},
+    });
+}

@@ -1,7 +1,7 @@
 // The sample game's pictures, drawn here in code: the title screen's image
-// set, the public interface image set, an animated sprite and the image set
-// of the opening key-frame animation (whose XML is a readable source under
-// data/sample/pack/Image).
+// set, the public interface image set, the digit images, an animated sprite
+// and the image set of the opening key-frame animation (whose XML is a
+// readable source under data/sample/pack/Image).
 #include <string>
 #include <vector>
 
@@ -164,6 +164,51 @@ void GenerateOpeningSet(DataGenContext& context)
     AddImageSet(context, "Image\\Opening", images, 256);
 }
 
+// Seven-segment digits: segments a (top), b (top right), c (bottom right),
+// d (bottom), e (bottom left), f (top left), g (middle) as bits 0 to 6.
+Picture Digit(int digit, int32_t width, int32_t height, int32_t stroke, uint32_t colour)
+{
+    static const uint8_t kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
+    const uint8_t on = kSegments[digit];
+    const int32_t middle = (height - stroke) / 2;
+    Picture p(width, height, 0);
+    if (on & 0x01) p.FillRect(0, 0, width, stroke, colour);
+    if (on & 0x02) p.FillRect(width - stroke, 0, width, middle + stroke, colour);
+    if (on & 0x04) p.FillRect(width - stroke, middle, width, height, colour);
+    if (on & 0x08) p.FillRect(0, height - stroke, width, height, colour);
+    if (on & 0x10) p.FillRect(0, middle, stroke, height, colour);
+    if (on & 0x20) p.FillRect(0, 0, stroke, middle + stroke, colour);
+    if (on & 0x40) p.FillRect(0, middle, width, middle + stroke, colour);
+    return p;
+}
+
+// The digit images of counters and levels: each family is a prefix followed
+// by the digit's character, "SmallCyanNum7" and so on.
+void GenerateNumberSet(DataGenContext& context)
+{
+    static const struct {
+        const char* prefix;
+        int32_t width, height, stroke;
+        uint32_t colour;
+    } kFamilies[] = {
+        {"TinyLightBlueNum", 6, 9, 1, 0xff80c8ff},
+        {"TinyDarkBlueNum", 6, 9, 1, 0xff2050c0},
+        {"SmallCyanNum", 8, 13, 2, 0xff40f0f0},
+    };
+    std::vector<NamedPicture> images;
+    for (const auto& family : kFamilies)
+        for (int digit = 0; digit < 10; ++digit)
+            images.push_back({family.prefix + std::to_string(digit),
+                              Digit(digit, family.width, family.height, family.stroke, family.colour)});
+    // The level sign drawn left of the hero's level: an "L" as tall as the
+    // small digits.
+    Picture level(8, 13, 0);
+    level.FillRect(0, 0, 2, 13, 0xff40f0f0);
+    level.FillRect(0, 11, 8, 13, 0xff40f0f0);
+    images.push_back({"SmallCyanLevelL", level});
+    AddImageSet(context, "Image\\Numbers", images, 128);
+}
+
 } // namespace
 
 void GeneratePictures(DataGenContext& context)
@@ -172,4 +217,5 @@ void GeneratePictures(DataGenContext& context)
     GeneratePublicSet(context);
     GenerateSignSprite(context);
     GenerateOpeningSet(context);
+    GenerateNumberSet(context);
 }
