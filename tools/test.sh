@@ -7,18 +7,23 @@ cd "$(dirname "$0")/.."
 JOBS=$(nproc)
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
+# Every ctest run's output is kept here, so the script can close with one
+# summary of all of them.
+results=$(mktemp)
+run_ctest() { ctest "$@" 2>&1 | tee -a "$results"; }
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 
 echo "== unit tests"
-ctest --test-dir build -L unit --output-on-failure -j "$JOBS"
+run_ctest --test-dir build -L unit --output-on-failure -j "$JOBS"
 
 echo "== sanitizer build, unit tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZOLT_SANITIZE=ON -DZOLT_BUILD_BENCH=OFF
 cmake --build build-asan -j "$JOBS"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS"
+  run_ctest --test-dir build-asan -L unit --output-on-failure -j "$JOBS"
 
 echo "== render tests"
 if ctest --test-dir build -L render -N | grep -q "Total Tests: 0"; then
@@ -32,12 +37,12 @@ else
   displayfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" &
   xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
+  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile" "$results"' EXIT
   for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
   [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=":$(head -n1 "$displayfile")"
   echo "render tests on DISPLAY=$DISPLAY"
-  ctest --test-dir build -L render --output-on-failure
+  run_ctest --test-dir build -L render --output-on-failure
 fi
 
 # ---- picture-file fuzzing (image-set and sprite readers) -------------------
@@ -50,3 +55,9 @@ build-fuzz/tests/fuzz/fuzz_picture_seeds build-fuzz/corpus/pictures
 build-fuzz/tests/fuzz/fuzz_picture_files -max_total_time=60 -rss_limit_mb=2048 -max_len=65536 \
   build-fuzz/corpus/pictures
 # ---- end of picture-file fuzzing --------------------------------------------
+
+# One closing line for all the test runs above (a failed run has already
+# ended the script with its status).
+awk '/tests passed, [0-9]+ tests failed out of/ { total += $NF; failed += $4 }
+     END { printf "tests: %d passed, %d failed\n", total - failed, failed }' "$results"
+rm -f "$results"
