@@ -54,20 +54,20 @@ size_t FormatChecked(char* out, size_t size, const char* format, const FormatArg
         // and precisions are kept to two digits so a data file cannot ask
         // for a huge padding.
         const char* start = p++;
-        std::string spec = "%";
+        std::string directive = "%";
         bool usable = true;
-        while (IsFlag(*p)) spec += *p++;
+        while (IsFlag(*p)) directive += *p++;
         int digits = 0;
         while (IsDigit(*p)) {
-            spec += *p++;
+            directive += *p++;
             if (++digits > 2) usable = false;
         }
         if (*p == '*') usable = false, ++p;
         if (*p == '.') {
-            spec += *p++;
+            directive += *p++;
             digits = 0;
             while (IsDigit(*p)) {
-                spec += *p++;
+                directive += *p++;
                 if (++digits > 2) usable = false;
             }
             if (*p == '*') usable = false, ++p;
@@ -83,17 +83,17 @@ size_t FormatChecked(char* out, size_t size, const char* format, const FormatArg
             switch (conversion) {
             case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c':
                 if (arg->kind == FormatArg::Int) {
-                    spec += (conversion == 'c') ? "c" : std::string("ll") + conversion;
+                    directive += (conversion == 'c') ? "c" : std::string("ll") + conversion;
                     if (conversion == 'c')
-                        written = std::snprintf(piece, sizeof piece, spec.c_str(), static_cast<int>(arg->i));
+                        written = std::snprintf(piece, sizeof piece, directive.c_str(), static_cast<int>(arg->i));
                     else
-                        written = std::snprintf(piece, sizeof piece, spec.c_str(), arg->i);
+                        written = std::snprintf(piece, sizeof piece, directive.c_str(), arg->i);
                 }
                 break;
             case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
                 if (arg->kind == FormatArg::Double) {
-                    spec += conversion;
-                    written = std::snprintf(piece, sizeof piece, spec.c_str(), arg->d);
+                    directive += conversion;
+                    written = std::snprintf(piece, sizeof piece, directive.c_str(), arg->d);
                 }
                 break;
             case 's':
@@ -101,14 +101,14 @@ size_t FormatChecked(char* out, size_t size, const char* format, const FormatArg
                     // The text itself may be long: append it directly, with
                     // the padding and precision rules of printf done by hand
                     // only for the plain form, which is all the data uses.
-                    if (spec == "%") {
+                    if (directive == "%") {
                         const char* text = arg->s ? arg->s : "(null)";
                         output.Append(text, std::strlen(text));
                         written = 0;
                         piece[0] = '\0';
                     } else {
-                        spec += 's';
-                        written = std::snprintf(piece, sizeof piece, spec.c_str(), arg->s ? arg->s : "(null)");
+                        directive += 's';
+                        written = std::snprintf(piece, sizeof piece, directive.c_str(), arg->s ? arg->s : "(null)");
                     }
                 }
                 break;
