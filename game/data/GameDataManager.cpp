@@ -1,7 +1,9 @@
 #include "game/data/GameDataManager.h"
 
 #include "engine/ConfigFile.h"
+#include "engine/GraphicsManager.h"
 #include "engine/LogSystem.h"
+#include "engine/SpriteAnim.h"
 #include "game/data/GameDataTableLoader.h"
 #include "game/flow/GameConfig.h"
 #include "game/windows/ItemInfoBoard.h"
@@ -36,12 +38,42 @@ CGameDataManager::CGameDataManager()
 {
     g_gameDataManager = this;
     m_infoBoard = std::make_unique<CItemInfoBoard>();
+    CreateRoleStateSprites();
 }
 
 CGameDataManager::~CGameDataManager()
 {
     m_infoBoard.reset();
+    for (auto& sprite : m_roleStateSprites) sprite.reset();
     if (g_gameDataManager == this) g_gameDataManager = nullptr;
+}
+
+void CGameDataManager::CreateRoleStateSprites()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) {
+        LogLine("Role-state sprites: no graphics manager, so no state shows a sprite");
+        return;
+    }
+    for (int32_t index = 0; index < kRoleStateCount; ++index) {
+        const std::string file = "../Image/RoleState/RoleState" + std::to_string(index) + ".Sprite";
+        std::shared_ptr<CSpriteAnim> sprite = graphics->CreateSprite(file, false, 0);
+        if (!sprite) {
+            LogLine("%s: role-state sprite %d cannot be loaded; that state shows no sprite", file.c_str(), index);
+            continue;
+        }
+        sprite->Play(-1);
+        m_roleStateSprites[static_cast<size_t>(index)] = std::move(sprite);
+    }
+}
+
+std::shared_ptr<CSpriteAnim> CGameDataManager::GetRoleStateSprite(int32_t index) const
+{
+    if (index < 0 || index >= kRoleStateCount) {
+        LogLine("Role-state sprite %d asked for: the states are 0 to %d", index, kRoleStateCount - 1);
+        return nullptr;
+    }
+    return m_roleStateSprites[static_cast<size_t>(index)];
 }
 
 CGameDataManager& CGameDataManager::GetSingleton() { return *g_gameDataManager; }

@@ -1,5 +1,7 @@
 // CGameDataManager owns every static game-data table of a running game,
-// the item instances created during play and the item information board.
+// the item instances created during play, the item information board and
+// the 24 role-state sprites (the marks shown over a role while a state such
+// as a buff is on it).
 //
 // Tables are ordered maps holding their records by value; a (code, level)
 // key orders by code, then level, so the levels of one code are adjacent.
@@ -11,8 +13,12 @@
 // One instance per game: the constructor registers it (GetSingleton), the
 // destructor clears it. Loading reads the files the resource registry
 // names; every problem found in them is written to the log and kept in the
-// load report, one line naming file, row and column.
+// load report, one line naming file, row and column. The role-state sprites
+// are made when the manager is, through the graphics facade, and play
+// endlessly on the real clock; a sprite file that does not load leaves its
+// state without a sprite and is logged.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -28,6 +34,7 @@
 
 class CConfigFile;
 class CItemInfoBoard;
+class CSpriteAnim;
 
 // A value or odds roll of item creation: a number between lo and hi.
 using RandomRangeFn = std::function<int(int lo, int hi)>;
@@ -116,6 +123,11 @@ public:
 
     CItemInfoBoard* GetItemInfoBoard() const { return m_infoBoard.get(); }
 
+    static constexpr int32_t kRoleStateCount = 24;
+    // The sprite of role state 0-23, shared with the caller; null (and a log
+    // line) outside that range, null when the state's file did not load.
+    std::shared_ptr<CSpriteAnim> GetRoleStateSprite(int32_t index) const;
+
     // Whole tables, for the tools that list them.
     const std::map<int32_t, ItemData>& GetItemBases() const { return m_itemBases; }
     const std::map<CodeLevel, SkillData>& GetSkills() const { return m_skills; }
@@ -137,6 +149,8 @@ public:
 
 private:
     friend class CGameDataTableLoader;
+
+    void CreateRoleStateSprites();
 
     int32_t m_nextItemId = 0;
     std::map<int32_t, ItemData> m_itemBases;
@@ -162,6 +176,7 @@ private:
     MapIndex<MapNPCData> m_mapNPCIndex;
     MapIndex<MapEnemyLairData> m_mapLairIndex;
     std::unique_ptr<CItemInfoBoard> m_infoBoard;
+    std::array<std::shared_ptr<CSpriteAnim>, kRoleStateCount> m_roleStateSprites;
 
     std::vector<std::string> m_loadReport;
 };

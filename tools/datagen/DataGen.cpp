@@ -83,6 +83,7 @@ static const Generator kGenerators[] = {
     GenerateCursors,
     GenerateWalkGrids,
     GeneratePictures,
+    GenerateRoleStateSprites,
     GenerateTexts,
 };
 

@@ -30,6 +30,8 @@ void GenerateWalkGrids(DataGenContext& context);
 
 // Image sets, sprites and the key-frame animation's pictures.
 void GeneratePictures(DataGenContext& context);
+// The 24 role-state sprites "Image\RoleState\RoleState<n>.Sprite".
+void GenerateRoleStateSprites(DataGenContext& context);
 
 // The interface font, the code-page tables and the GBK text tables.
 void GenerateTexts(DataGenContext& context);

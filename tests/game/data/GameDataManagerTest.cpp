@@ -1,14 +1,25 @@
 // Lookups of the game-data manager: level fallbacks, item and soul queries,
-// and the whole sample game loaded through the resource registry.
+// the whole sample game loaded through the resource registry, and the
+// role-state sprites made through the graphics facade against a display
+// that keeps surfaces in memory and records draws.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "engine/Display.h"
+#include "engine/GraphicsManager.h"
+#include "engine/LogSystem.h"
 #include "engine/PackFileSystem.h"
+#include "engine/SpriteAnim.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/GameConfig.h"
 #include "tests/game/data/GameDataTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datagen/PictureFileWriter.h"
 
 namespace {
 
@@ -312,6 +323,211 @@ TEST(GameDataManager, LoadsNothingWithoutAGameConfiguration)
     CGameDataManager manager;
     EXPECT_FALSE(manager.LoadAll());
     EXPECT_TRUE(manager.GetItemBases().empty());
+}
+
+// ---- role-state sprites ---------------------------------------------------
+
+class MemorySurface : public VyLib::CSurface {
+public:
+    explicit MemorySurface(std::string surfaceName) : name(std::move(surfaceName)) {}
+    bool LoadPixels(VyLib::CDisplay*, int32_t width, int32_t height, const uint8_t*, const uint8_t*) override
+    {
+        m_width = width;
+        m_height = height;
+        return true;
+    }
+    bool Init(VyLib::CDisplay*, int32_t width, int32_t height) override
+    {
+        m_width = width;
+        m_height = height;
+        return true;
+    }
+    void* Lock() override { return nullptr; }
+    void Unlock() override {}
+    int32_t GetPitch() override { return m_width * 4; }
+
+    std::string name;
+};
+
+class RecordingDisplay : public VyLib::CDisplay {
+public:
+    bool SetArea(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
+    bool DrawSurface(int32_t x, int32_t y, VyLib::CSurface* surface, const VyLib::IntRect*, float, float, uint32_t,
+                     float) override
+    {
+        draws.push_back({static_cast<MemorySurface*>(surface)->name, x, y});
+        return true;
+    }
+    bool DrawSurfaceRotated(double, int32_t, int32_t, VyLib::CSurface*, const VyLib::IntRect*, float, float, uint32_t,
+                            float) override
+    {
+        return true;
+    }
+    bool CreateSurfaceFromPixels(VyLib::CSurface*& out, int32_t width, int32_t height, const uint8_t* colour,
+                                 const uint8_t* alpha, const char* name, int32_t kind) override
+    {
+        auto* surface = new MemorySurface(name);
+        surface->CreateWithPixels(this, width, height, colour, alpha, kind);
+        out = surface;
+        return true;
+    }
+    bool CreateSurface(VyLib::CSurface*& out, int32_t width, int32_t height, const char* name, int32_t kind) override
+    {
+        auto* surface = new MemorySurface(name);
+        surface->Create(this, width, height, kind);
+        out = surface;
+        return true;
+    }
+    bool LoadSurface(VyLib::CSurface*&, const char*) override { return false; }
+    void SetDrawLayer(int32_t) override {}
+
+    struct Draw {
+        std::string surface;
+        int32_t x, y;
+    };
+    std::vector<Draw> draws;
+};
+
+uint32_t g_tick = 5000;
+uint32_t Tick() { return g_tick; }
+
+std::string RoleStateFile(int state) { return "../Image/RoleState/RoleState" + std::to_string(state) + ".Sprite"; }
+
+// States 7 and 23 have no file and state 5 a damaged one; state n of the
+// others has 2 + n % 3 frames of 100 ms, frame i being 4 + i pixels wide.
+const std::set<int> kWithoutSprite = {5, 7, 23};
+
+class RoleStateSprites : public ::testing::Test {
+protected:
+    RoleStateSprites() { m_graphics.SetDisplay(&m_display); }
+
+    static std::string WorkingFolder(const TestSupport::ScratchDir& dir)
+    {
+        dir.Write("bin/log/.keep", "");
+        for (int state = 0; state < CGameDataManager::kRoleStateCount; ++state) {
+            const std::string name = "Image/RoleState/RoleState" + std::to_string(state) + ".Sprite";
+            if (state == 5) dir.Write(name, "not a sprite");
+            if (kWithoutSprite.count(state)) continue;
+            SpriteSource sprite;
+            sprite.frameTime = 100;
+            for (int i = 0; i < 2 + state % 3; ++i) sprite.frames.push_back({0, 0, Picture(4 + i, 4, 0xff00ff00)});
+            dir.Write(name, WriteSpriteFile(sprite));
+        }
+        return dir / "bin";
+    }
+
+    std::string Log() const { return TestSupport::ReadFileBytes(m_log.GetFileName()); }
+
+    TestSupport::ScratchDir m_dir;
+    TestSupport::WorkingDir m_cwd{WorkingFolder(m_dir)};
+    CPackFileSystem m_files;
+    CLogSystem m_log;
+    RecordingDisplay m_display;
+    CGraphicsManager m_graphics{Tick};
+};
+
+TEST_F(RoleStateSprites, EachStateWithAFileGetsItsOwnSpritePlayingEndlesslyOnTheRealClock)
+{
+    g_tick = 5000;
+    CGameDataManager manager;
+    std::set<const CSpriteAnim*> distinct;
+    for (int state = 0; state < CGameDataManager::kRoleStateCount; ++state) {
+        const std::shared_ptr<CSpriteAnim> sprite = manager.GetRoleStateSprite(state);
+        if (kWithoutSprite.count(state)) {
+            EXPECT_EQ(sprite, nullptr) << "state " << state;
+            continue;
+        }
+        ASSERT_NE(sprite, nullptr) << "state " << state;
+        EXPECT_EQ(sprite->GetName(), RoleStateFile(state));
+        EXPECT_EQ(sprite->GetFrameCount(), 2 + state % 3);
+        EXPECT_FALSE(sprite->IsGameClock());
+        EXPECT_EQ(sprite->GetStartTime(), 5000u);
+        EXPECT_EQ(sprite->GetDuration(), -1);
+        EXPECT_EQ(manager.GetRoleStateSprite(state), sprite) << "every lookup shares the one sprite";
+        distinct.insert(sprite.get());
+    }
+    EXPECT_EQ(distinct.size(), 21u);
+}
+
+TEST_F(RoleStateSprites, AMissingOrDamagedFileLeavesItsStateEmptyWithALogLine)
+{
+    CGameDataManager manager;
+    const std::string log = Log();
+    for (int state : kWithoutSprite)
+        EXPECT_NE(log.find(RoleStateFile(state) + ": role-state sprite " + std::to_string(state) +
+                           " cannot be loaded"),
+                  std::string::npos)
+            << log;
+    EXPECT_NE(log.find(RoleStateFile(5) + ": damaged sprite file"), std::string::npos) << log;
+    EXPECT_EQ(log.find(RoleStateFile(4)), std::string::npos) << log;
+}
+
+TEST_F(RoleStateSprites, AStateOutsideZeroTo23GivesNullAndALogLine)
+{
+    CGameDataManager manager;
+    for (int state : {-1, 24, 1000, INT_MIN}) {
+        EXPECT_EQ(manager.GetRoleStateSprite(state), nullptr) << "state " << state;
+        EXPECT_NE(Log().find("Role-state sprite " + std::to_string(state) + " asked for"), std::string::npos)
+            << "state " << state;
+    }
+}
+
+TEST_F(RoleStateSprites, TheFacadeAdvancesAndDrawsThem)
+{
+    g_tick = 5000;
+    CGameDataManager manager;
+    g_tick = 5000 + 250 + 10 * 60000;
+    m_graphics.Update();
+    // Two frames (state 0) and three frames (state 1) of 100 ms, still
+    // going after ten minutes: frame 6002 modulo the frame count.
+    EXPECT_EQ(manager.GetRoleStateSprite(0)->GetCurrentFrame(), 0);
+    EXPECT_EQ(manager.GetRoleStateSprite(1)->GetCurrentFrame(), 2);
+    EXPECT_TRUE(manager.GetRoleStateSprite(1)->IsPlaying());
+
+    m_graphics.DrawSprite(manager.GetRoleStateSprite(1).get(), 40, 30, 1.0f, 1.0f, 0xffffffff);
+    ASSERT_EQ(m_display.draws.size(), 1u);
+    EXPECT_EQ(m_display.draws[0].surface, RoleStateFile(1) + "-2");
+}
+
+TEST_F(RoleStateSprites, TheManagerHandsItsSpritesBackWhenItGoes)
+{
+    std::weak_ptr<CSpriteAnim> first;
+    {
+        CGameDataManager manager;
+        first = manager.GetRoleStateSprite(0);
+    }
+    m_graphics.Update();
+    ASSERT_FALSE(first.expired()) << "kept by the facade for reuse";
+    EXPECT_FALSE(first.lock()->IsPlaying());
+    CGameDataManager next;
+    EXPECT_EQ(next.GetRoleStateSprite(0), first.lock()) << "the next game takes the idle sprite";
+    EXPECT_TRUE(next.GetRoleStateSprite(0)->IsPlaying());
+}
+
+TEST(RoleStateSpritesWithoutGraphics, EveryStateIsEmptyAndNothingBreaks)
+{
+    ASSERT_EQ(GetGraphicsManager(), nullptr);
+    CGameDataManager manager;
+    for (int state = 0; state < CGameDataManager::kRoleStateCount; ++state)
+        EXPECT_EQ(manager.GetRoleStateSprite(state), nullptr);
+}
+
+TEST(RoleStateSpritesOfTheSampleGame, AllTwentyFourLoadWithAPictureInEveryFrame)
+{
+    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    CPackFileSystem files;
+    ASSERT_EQ(RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg"), 1);
+    RecordingDisplay display;
+    CGraphicsManager graphics{Tick};
+    graphics.SetDisplay(&display);
+    CGameDataManager manager;
+    for (int state = 0; state < CGameDataManager::kRoleStateCount; ++state) {
+        const std::shared_ptr<CSpriteAnim> sprite = manager.GetRoleStateSprite(state);
+        ASSERT_NE(sprite, nullptr) << "state " << state;
+        ASSERT_GT(sprite->GetFrameCount(), 0);
+        ASSERT_NE(sprite->GetCurrent(), nullptr);
+        EXPECT_NE(sprite->GetCurrent()->surface, nullptr) << "state " << state;
+    }
 }
 
 } // namespace

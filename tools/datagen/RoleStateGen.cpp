@@ -1,0 +1,62 @@
+// The sample game's role-state sprites: one small pulsing badge per state,
+// "Image\RoleState\RoleState<n>.Sprite" for n = 0 to 23. Each state has its
+// own hue (15 degrees apart) and a mark telling neighbouring hues apart:
+// 1 to 4 white dots in a row, by n / 6.
+#include <cstdint>
+#include <string>
+
+#include "tools/datagen/DataGenContext.h"
+#include "tools/datagen/PictureFileWriter.h"
+
+namespace {
+
+constexpr int kRoleStateCount = 24;
+constexpr int32_t kSize = 16;
+
+// Full saturation and value; hue in degrees 0-359.
+uint32_t Hue(int degrees)
+{
+    const int sector = degrees / 60;
+    const int rise = (degrees % 60) * 255 / 60;
+    const int fall = 255 - rise;
+    int r = 0, g = 0, b = 0;
+    switch (sector) {
+    case 0: r = 255, g = rise; break;
+    case 1: r = fall, g = 255; break;
+    case 2: g = 255, b = rise; break;
+    case 3: g = fall, b = 255; break;
+    case 4: r = rise, b = 255; break;
+    default: r = 255, b = fall; break;
+    }
+    return 0xff000000u | static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+}
+
+Picture Badge(int state, int32_t radius)
+{
+    Picture p(kSize, kSize, 0);
+    p.FillCircle(kSize / 2, kSize / 2, radius, Hue(state * 15));
+    const int dots = state / 6 + 1;
+    const int32_t left = kSize / 2 - (dots * 3 - 1) / 2;
+    for (int i = 0; i < dots; ++i) p.FillRect(left + i * 3, 7, left + i * 3 + 2, 9, 0xffffffff);
+    return p;
+}
+
+} // namespace
+
+void GenerateRoleStateSprites(DataGenContext& context)
+{
+    for (int state = 0; state < kRoleStateCount; ++state) {
+        SpriteSource sprite;
+        sprite.frameTime = 150;
+        // Centred on the point it is drawn at.
+        sprite.offsetX = -kSize / 2;
+        sprite.offsetY = -kSize / 2;
+        for (int32_t radius : {7, 6}) {
+            SpriteFrameSource frame;
+            frame.picture = Badge(state, radius);
+            sprite.frames.push_back(frame);
+        }
+        context.AddPackEntry("Image\\RoleState\\RoleState" + std::to_string(state) + ".Sprite",
+                             WriteSpriteFile(sprite));
+    }
+}
