@@ -11,20 +11,10 @@
 #include "engine/GraphicsManager.h"
 #include "engine/PackFileSystem.h"
 #include "engine/TextTableReader.h"
-#include "tests/gui/FakeDisplay.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-// The recording display, able to make the surfaces that images are cut from.
-class ImageDisplay : public TestSupport::FakeDisplay {
-public:
-    bool CreateSurfaceFromPixels(VyLib::CSurface*& out, int32_t width, int32_t height, const uint8_t*,
-                                 const uint8_t*, const char* name, int32_t kind) override
-    {
-        return CreateSurface(out, width, height, name, kind);
-    }
-};
 
 struct Placed {
     std::string image;   // the surface's name, which for these images is the image's
@@ -74,14 +64,14 @@ protected:
     {
         std::vector<Placed> placed;
         for (const TestSupport::SurfaceDraw& d : display.draws) {
-            std::string name = static_cast<TestSupport::MemorySurface*>(d.surface)->name;
+            std::string name = d.name;
             name.resize(name.size() - std::string("Default").size());
             placed.push_back({name, d.x, d.y, d.colour});
         }
         return placed;
     }
 
-    ImageDisplay display;
+    TestSupport::RecordingDisplay display;
     CGraphicsManager graphics;
 };
 
@@ -242,7 +232,7 @@ TEST(ImageText, TheSampleGameHasEveryDigitOfItsNumberFamilies)
     const std::string* numbers = registry.GetString("NumbersFile");
     ASSERT_NE(nullptr, numbers);
 
-    ImageDisplay display;
+    TestSupport::RecordingDisplay display;
     CGraphicsManager graphics;
     graphics.SetDisplay(&display);
     ASSERT_TRUE(graphics.LoadImageSet(*numbers, "Default"));

@@ -5,7 +5,7 @@
 
 #include "engine/PackFileSystem.h"
 #include "gui/FontFace.h"
-#include "tests/gui/FakeDisplay.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -95,7 +95,7 @@ TEST_F(FontFaceTest, FaintCoverageBecomesTransparent)
 TEST_F(FontFaceTest, WrapsAtTheMaximumWidthOnlyWhenOneIsGiven)
 {
     CFontFace font(kFontFile, 20);
-    TestSupport::FakeDisplay display;
+    TestSupport::RecordingDisplay display;
     const std::u16string text = u"\u4e00\u4e01\u4e02";
     font.LoadGlyph(text[0]);
     const int32_t advance = font.GetGlyph(text[0]).advance;
@@ -133,7 +133,7 @@ TEST_F(FontFaceTest, GbkAndUtf16FormsAgree)
 TEST_F(FontFaceTest, GlyphsDrawFromTheirCellsAndPagesGoUpOnlyWhenChanged)
 {
     CFontFace font(kFontFile, 16);
-    TestSupport::FakeDisplay display;
+    TestSupport::RecordingDisplay display;
     font.DrawText(&display, "\xBF\xAA\xCA\xBC", 10, 20, 0xff00ff00, 0, -1.0f);
     ASSERT_EQ(display.draws.size(), 2u);
     ASSERT_EQ(display.created.size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(FontFaceTest, GlyphsDrawFromTheirCellsAndPagesGoUpOnlyWhenChanged)
 TEST_F(FontFaceTest, FontAdjustmentMovesGlyphsAndWidensNewOnes)
 {
     CFontFace font(kFontFile, 16);
-    TestSupport::FakeDisplay display;
+    TestSupport::RecordingDisplay display;
     font.LoadGlyph(u'A');
     const int32_t plain = font.GetGlyph(u'A').advance;
     const int32_t adjust[3] = {3, 4, 2};

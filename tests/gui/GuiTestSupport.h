@@ -19,62 +19,12 @@
 #include "gui/VyWindow.h"
 #include "gui/VyWindowFactory.h"
 #include "gui/VyWindowManager.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace GuiTest {
 
-class PlainSurface : public VyLib::CSurface {
-public:
-    explicit PlainSurface(std::string n) : name(std::move(n)) {}
-    bool LoadPixels(VyLib::CDisplay*, int32_t, int32_t, const uint8_t*, const uint8_t*) override { return true; }
-    bool Init(VyLib::CDisplay*, int32_t, int32_t) override { return true; }
-    void* Lock() override { return nullptr; }
-    void Unlock() override {}
-    int32_t GetPitch() override { return 0; }
-    std::string name;
-};
-
-struct Draw {
-    std::string surface;
-    int32_t x, y;
-    VyLib::IntRect source;
-    uint32_t colour;
-};
-
-class RecordingDisplay : public VyLib::CDisplay {
-public:
-    bool SetArea(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
-    bool DrawSurface(int32_t x, int32_t y, VyLib::CSurface* s, const VyLib::IntRect* source, float, float,
-                     uint32_t colour, float) override
-    {
-        draws.push_back({static_cast<PlainSurface*>(s)->name, x, y, *source, colour});
-        return true;
-    }
-    bool DrawSurfaceRotated(double, int32_t x, int32_t y, VyLib::CSurface* s, const VyLib::IntRect* source, float,
-                            float, uint32_t colour, float) override
-    {
-        return DrawSurface(x, y, s, source, 1, 1, colour, 0);
-    }
-    bool CreateSurfaceFromPixels(VyLib::CSurface*& out, int32_t width, int32_t height, const uint8_t* colour,
-                                 const uint8_t* alpha, const char* name, int32_t kind) override
-    {
-        auto* s = new PlainSurface(name);
-        s->CreateWithPixels(this, width, height, colour, alpha, kind);
-        out = s;
-        return true;
-    }
-    bool CreateSurface(VyLib::CSurface*& out, int32_t width, int32_t height, const char* name, int32_t kind) override
-    {
-        auto* s = new PlainSurface(name);
-        s->Create(this, width, height, kind);
-        out = s;
-        return true;
-    }
-    bool LoadSurface(VyLib::CSurface*&, const char*) override { return false; }
-    void SetDrawLayer(int32_t) override {}
-
-    std::vector<Draw> draws;
-};
+using RecordingDisplay = TestSupport::RecordingDisplay;
 
 inline uint32_t g_tick = 1000;
 inline uint32_t Tick() { return g_tick; }

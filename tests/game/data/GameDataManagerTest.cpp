@@ -18,6 +18,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/flow/GameConfig.h"
 #include "tests/game/data/GameDataTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datagen/PictureFileWriter.h"
 
@@ -327,66 +328,7 @@ TEST(GameDataManager, LoadsNothingWithoutAGameConfiguration)
 
 // ---- role-state sprites ---------------------------------------------------
 
-class MemorySurface : public VyLib::CSurface {
-public:
-    explicit MemorySurface(std::string surfaceName) : name(std::move(surfaceName)) {}
-    bool LoadPixels(VyLib::CDisplay*, int32_t width, int32_t height, const uint8_t*, const uint8_t*) override
-    {
-        m_width = width;
-        m_height = height;
-        return true;
-    }
-    bool Init(VyLib::CDisplay*, int32_t width, int32_t height) override
-    {
-        m_width = width;
-        m_height = height;
-        return true;
-    }
-    void* Lock() override { return nullptr; }
-    void Unlock() override {}
-    int32_t GetPitch() override { return m_width * 4; }
-
-    std::string name;
-};
-
-class RecordingDisplay : public VyLib::CDisplay {
-public:
-    bool SetArea(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
-    bool DrawSurface(int32_t x, int32_t y, VyLib::CSurface* surface, const VyLib::IntRect*, float, float, uint32_t,
-                     float) override
-    {
-        draws.push_back({static_cast<MemorySurface*>(surface)->name, x, y});
-        return true;
-    }
-    bool DrawSurfaceRotated(double, int32_t, int32_t, VyLib::CSurface*, const VyLib::IntRect*, float, float, uint32_t,
-                            float) override
-    {
-        return true;
-    }
-    bool CreateSurfaceFromPixels(VyLib::CSurface*& out, int32_t width, int32_t height, const uint8_t* colour,
-                                 const uint8_t* alpha, const char* name, int32_t kind) override
-    {
-        auto* surface = new MemorySurface(name);
-        surface->CreateWithPixels(this, width, height, colour, alpha, kind);
-        out = surface;
-        return true;
-    }
-    bool CreateSurface(VyLib::CSurface*& out, int32_t width, int32_t height, const char* name, int32_t kind) override
-    {
-        auto* surface = new MemorySurface(name);
-        surface->Create(this, width, height, kind);
-        out = surface;
-        return true;
-    }
-    bool LoadSurface(VyLib::CSurface*&, const char*) override { return false; }
-    void SetDrawLayer(int32_t) override {}
-
-    struct Draw {
-        std::string surface;
-        int32_t x, y;
-    };
-    std::vector<Draw> draws;
-};
+using TestSupport::RecordingDisplay;
 
 uint32_t g_tick = 5000;
 uint32_t Tick() { return g_tick; }
@@ -486,7 +428,7 @@ TEST_F(RoleStateSprites, TheFacadeAdvancesAndDrawsThem)
 
     m_graphics.DrawSprite(manager.GetRoleStateSprite(1).get(), 40, 30, 1.0f, 1.0f, 0xffffffff);
     ASSERT_EQ(m_display.draws.size(), 1u);
-    EXPECT_EQ(m_display.draws[0].surface, RoleStateFile(1) + "-2");
+    EXPECT_EQ(m_display.draws[0].name, RoleStateFile(1) + "-2");
 }
 
 TEST_F(RoleStateSprites, TheManagerHandsItsSpritesBackWhenItGoes)
