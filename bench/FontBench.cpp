@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/Display.h"
-#include "engine/PackFileSystem.h"
+#include "engine/graphics/Display.h"
+#include "engine/files/PackFileSystem.h"
 #include "gui/FontFace.h"
 #include "platform/TextEncoding.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "engine/PackFileSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/GameConfig.h"
 

@@ -13,7 +13,7 @@ extern "C" {
 #include <fstream>
 #include <string>
 
-#include "engine/PackFileSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "script/LuaScriptManager.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/Ogre2dManager.h"
+#include "engine/graphics/Ogre2dManager.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/TextTableReader.h"
+#include "engine/files/TextTableReader.h"
 
 namespace {
 

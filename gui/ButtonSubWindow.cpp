@@ -1,8 +1,8 @@
 #include "gui/ButtonSubWindow.h"
 
-#include "engine/Font.h"
-#include "engine/GraphicsManager.h"
-#include "engine/ImageRecord.h"
+#include "engine/text/Font.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/ImageRecord.h"
 #include "gui/VyWindowManager.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <set>
 
-#include "engine/CodePage.h"
-#include "engine/Display.h"
-#include "engine/GraphicsManager.h"
-#include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
+#include "engine/files/CodePage.h"
+#include "engine/graphics/Display.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "platform/Path.h"
 #include "platform/TextEncoding.h"
 

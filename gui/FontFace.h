@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Font.h"
+#include "engine/text/Font.h"
 
 namespace VyLib {
 class CSurface;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 
 class CGridLayout {
 public:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/GraphicsManager.h"
-#include "engine/LogSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
 
 int32_t CImageFrame::PieceCountOf(uint32_t kind)
 {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 
 struct ImageRecord;
 

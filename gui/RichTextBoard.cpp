@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/CodePage.h"
-#include "engine/Font.h"
-#include "engine/GraphicsManager.h"
+#include "engine/files/CodePage.h"
+#include "engine/text/Font.h"
+#include "engine/graphics/GraphicsManager.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 
 class CFont;
 

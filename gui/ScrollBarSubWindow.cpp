@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ImageRecord.h"
+#include "engine/graphics/ImageRecord.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/ImageFrame.h"
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "engine/GraphicsManager.h"
-#include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "gui/VyWindowManager.h"
 
 namespace {

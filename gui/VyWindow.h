@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 #include "gui/EventHandler.h"
 
 class TiXmlElement;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "engine/CodePage.h"
-#include "engine/LogSystem.h"
+#include "engine/files/CodePage.h"
+#include "engine/files/LogSystem.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/ImageFrame.h"
 #include "gui/RichTextBoard.h"

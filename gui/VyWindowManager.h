@@ -20,9 +20,9 @@
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
-#include "engine/IntGeometry.h"
-#include "engine/Singleton.h"
-#include "engine/WindowSystem.h"
+#include "engine/math/IntGeometry.h"
+#include "engine/app/Singleton.h"
+#include "engine/app/WindowSystem.h"
 #include "gui/EventHandler.h"
 
 namespace OIS {

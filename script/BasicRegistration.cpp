@@ -16,9 +16,9 @@ extern "C" {
 #include <cstring>
 #include <string>
 
-#include "engine/GameMath.h"
-#include "engine/IntGeometry.h"
-#include "engine/LogSystem.h"
+#include "engine/math/GameMath.h"
+#include "engine/math/IntGeometry.h"
+#include "engine/files/LogSystem.h"
 #include "game/data/GameDataRecords.h"
 #include "platform/Random.h"
 #include "script/LuaScriptManager.h"

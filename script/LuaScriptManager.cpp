@@ -7,8 +7,8 @@ extern "C" {
 
 #include <algorithm>
 
-#include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "platform/MessageBox.h"
 #include "script/LuaScriptCall.h"
 #include "script/ScriptRegistration.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 #include "game/data/ICombatRole.h"
 
 class CRoleDataLuaProxy {

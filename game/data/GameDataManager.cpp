@@ -1,9 +1,9 @@
 #include "game/data/GameDataManager.h"
 
-#include "engine/ConfigFile.h"
-#include "engine/GraphicsManager.h"
-#include "engine/LogSystem.h"
-#include "engine/SpriteAnim.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
+#include "engine/graphics/SpriteAnim.h"
 #include "game/data/GameDataTableLoader.h"
 #include "game/flow/GameConfig.h"
 #include "game/windows/ItemInfoBoard.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/ConfigFile.h"
-#include "engine/PackFileSystem.h"
-#include "engine/TextTableReader.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/files/TextTableReader.h"
 #include "tinyxml.h"
 #include "game/data/GameDataManager.h"
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 #include "game/data/GameDataRecords.h"
 #include "game/data/ModifierPair.h"
 

@@ -1,7 +1,7 @@
 // Item instances, shops and composition of CGameDataManager.
 #include <algorithm>
 
-#include "engine/GameMath.h"
+#include "engine/math/GameMath.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "platform/Random.h"

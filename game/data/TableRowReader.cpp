@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/LogSystem.h"
-#include "engine/TextTableReader.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/TextTableReader.h"
 
 void CLoadReport::Add(const std::string& line)
 {

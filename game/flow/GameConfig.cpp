@@ -1,7 +1,7 @@
 #include "game/flow/GameConfig.h"
 
-#include "engine/ConfigFile.h"
-#include "engine/PackFileSystem.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
 
 namespace {
 

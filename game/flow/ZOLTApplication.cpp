@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "engine/ConfigFile.h"
-#include "engine/CursorManager.h"
-#include "engine/GraphicsManager.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/app/CursorManager.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
-#include "engine/WindowCursorDevice.h"
+#include "engine/app/WindowCursorDevice.h"
 #include "game/flow/GameConfig.h"
-#include "engine/EngineAdapter.h"
-#include "engine/LogSystem.h"
+#include "engine/app/EngineAdapter.h"
+#include "engine/files/LogSystem.h"
 #include "platform/MainWindow.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/VyApplication.h"
+#include "engine/app/VyApplication.h"
 #include "platform/MainWindow.h"
 
 class CCursorManager;

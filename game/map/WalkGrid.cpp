@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 
 namespace {
 

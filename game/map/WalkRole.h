@@ -5,7 +5,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 
 class CWalkRole {
 public:

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 #include "game/map/WalkGrid.h"
 
 class CZOLTMap {

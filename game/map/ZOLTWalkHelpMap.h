@@ -27,7 +27,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 #include "game/map/AStarSearch.h"
 #include "game/map/WalkRole.h"
 

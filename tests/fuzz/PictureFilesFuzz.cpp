@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/ImageSetFile.h"
-#include "engine/SpriteFile.h"
+#include "engine/graphics/ImageSetFile.h"
+#include "engine/graphics/SpriteFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "engine/PackFileSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "gui/FontFace.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"

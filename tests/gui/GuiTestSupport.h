@@ -12,10 +12,10 @@
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
-#include "engine/Display.h"
-#include "engine/GraphicsManager.h"
-#include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
+#include "engine/graphics/Display.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "gui/VyWindow.h"
 #include "gui/VyWindowFactory.h"
 #include "gui/VyWindowManager.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GraphicsManager.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "gui/RichTextBoard.h"
 
 namespace {

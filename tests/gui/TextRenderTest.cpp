@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/GraphicsManager.h"
-#include "engine/OgreDisplay.h"
-#include "engine/OgreEngineAdapter.h"
-#include "engine/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/OgreDisplay.h"
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/files/PackFileSystem.h"
 #include "gui/FontFace.h"
 #include "tests/support/RenderTestSupport.h"
 

@@ -10,7 +10,7 @@ extern "C" {
 #include <memory>
 #include <string>
 
-#include "engine/PackFileSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace ScriptTest {

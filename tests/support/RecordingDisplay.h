@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Display.h"
+#include "engine/graphics/Display.h"
 
 namespace TestSupport {
 

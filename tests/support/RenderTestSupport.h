@@ -15,9 +15,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/OgreDisplay.h"
-#include "engine/OgreEngineAdapter.h"
-#include "engine/PackFileSystem.h"
+#include "engine/graphics/OgreDisplay.h"
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/files/PackFileSystem.h"
 #include "platform/MainWindow.h"
 #include "tests/support/TestSupport.h"
 

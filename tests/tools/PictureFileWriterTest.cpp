@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ImageSetFile.h"
-#include "engine/RunLengthCode.h"
-#include "engine/SpriteFile.h"
+#include "engine/graphics/ImageSetFile.h"
+#include "engine/graphics/RunLengthCode.h"
+#include "engine/graphics/SpriteFile.h"
 
 namespace {
 

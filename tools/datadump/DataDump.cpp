@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/PackFileSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/GameConfig.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/IntGeometry.h"
+#include "engine/math/IntGeometry.h"
 
 struct Picture {
     int32_t width = 0;

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "engine/CodePage.h"
+#include "engine/files/CodePage.h"
 #include "platform/TextEncoding.h"
 #include "tools/datagen/DataGenContext.h"
 

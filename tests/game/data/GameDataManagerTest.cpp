@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Display.h"
-#include "engine/GraphicsManager.h"
-#include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
-#include "engine/SpriteAnim.h"
+#include "engine/graphics/Display.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/graphics/SpriteAnim.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/GameConfig.h"
 #include "tests/game/data/GameDataTestSupport.h"

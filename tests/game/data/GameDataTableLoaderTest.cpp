@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "tests/game/data/GameDataTestSupport.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ConfigFile.h"
-#include "engine/TextTableReader.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/files/TextTableReader.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameDataTableLoader.h"
 

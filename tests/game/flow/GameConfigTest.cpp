@@ -2,8 +2,8 @@
 // data root, and the one-instance slot.
 #include <gtest/gtest.h>
 
-#include "engine/ConfigFile.h"
-#include "engine/PackFileSystem.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
 #include "game/flow/GameConfig.h"
 #include "tests/support/TestSupport.h"
 

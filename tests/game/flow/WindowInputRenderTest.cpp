@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/GraphicsManager.h"
-#include "engine/OgreEngineAdapter.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/app/OgreEngineAdapter.h"
 #include "game/flow/ZOLTApplication.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/ScrollBarSubWindow.h"

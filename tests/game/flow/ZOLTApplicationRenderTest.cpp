@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/EngineAdapter.h"
-#include "engine/LogSystem.h"
+#include "engine/app/EngineAdapter.h"
+#include "engine/files/LogSystem.h"
 #include "game/flow/ZOLTApplication.h"
 #include "gui/EventHandler.h"
 #include "platform/MainWindow.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/LogSystem.h"
-#include "engine/PackFileSystem.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "game/map/ZOLTWalkHelpMap.h"

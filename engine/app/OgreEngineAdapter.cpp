@@ -1,0 +1,347 @@
+#include "engine/app/OgreEngineAdapter.h"
+
+#include <OGRE/Ogre.h>
+#include <OGRE/OgreConfigFile.h>
+#include <OGRE/OgreRenderWindow.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
+#include "engine/graphics/Ogre2dManager.h"
+#include "engine/graphics/OgreDisplay.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+// The design names Direct3D 9; on this platform the fixed-function OpenGL
+// render system plays its part (the sprite batcher needs fixed function).
+const char* const kRenderSystemName = "OpenGL Rendering Subsystem";
+
+} // namespace
+
+bool COgreFrameListener::frameStarted(const Ogre::FrameEvent&) { return !m_window->isClosed(); }
+
+bool COgreFrameListener::frameEnded(const Ogre::FrameEvent&)
+{
+    // The statistics overlay of the design is not built: the engine's
+    // overlay component is not part of this program, and the overlay stays
+    // hidden in any case.
+    return true;
+}
+
+COgreEngineAdapter::COgreEngineAdapter() = default;
+
+COgreEngineAdapter::~COgreEngineAdapter()
+{
+    if (m_display && GetGraphicsManager() && GetGraphicsManager()->GetDisplay() == m_display)
+        GetGraphicsManager()->SetDisplay(nullptr);
+    delete m_display;
+    m_display = nullptr;
+    m_spriteBatcher = nullptr;
+    if (m_root && m_frameListener) m_root->removeFrameListener(m_frameListener.get());
+    m_frameListener.reset();
+    m_root.reset();
+    m_logManager.reset();
+}
+
+bool COgreEngineAdapter::Setup(Sys::NativeWindow parentWindow)
+{
+    m_parentWindow = parentWindow;
+    try {
+        // The engine's log goes to "Ogre.log" only, not to the console.
+        m_logManager = std::make_unique<Ogre::LogManager>();
+        m_logManager->createLog("Ogre.log", true, false, false);
+        m_root = std::make_unique<Ogre::Root>("plugins.cfg", "ogre.cfg", "Ogre.log");
+
+        Ogre::ConfigFile resources;
+        resources.load("resources.cfg", "\t:=", true);
+        for (const auto& section : resources.getSettingsBySection())
+            for (const auto& setting : section.second)
+                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(setting.second, setting.first,
+                                                                               section.first);
+
+        Ogre::RenderSystem* renderSystem = nullptr;
+        for (Ogre::RenderSystem* candidate : m_root->getAvailableRenderers())
+            if (candidate->getName() == kRenderSystemName) {
+                renderSystem = candidate;
+                break;
+            }
+        if (!renderSystem) {
+            m_error = std::string("no \"") + kRenderSystemName + "\" in plugins.cfg";
+            return false;
+        }
+        m_root->setRenderSystem(renderSystem);
+        renderSystem->setConfigOption("Full Screen", "No");
+        renderSystem->setConfigOption("VSync", "No");
+        char mode[64];
+        std::snprintf(mode, sizeof(mode), "%d x %d", m_requestedWidth, m_requestedHeight);
+        try {
+            renderSystem->setConfigOption("Video Mode", mode);
+        } catch (const Ogre::Exception&) {
+            // Only full-screen windows use the video mode; ours never is.
+        }
+        m_root->initialise(false, "Some Window Title");
+
+        Ogre::NameValuePairList parameters;
+        parameters["parentWindowHandle"] = std::to_string(parentWindow);
+        parameters["FSAA"] = std::to_string(m_antiAliasing);
+        parameters["vsync"] = "false";
+        m_renderWindow = m_root->createRenderWindow("My sub render window", static_cast<unsigned>(m_requestedWidth),
+                                                    static_cast<unsigned>(m_requestedHeight), false, &parameters);
+        Ogre::TextureManager::getSingleton().setDefaultNumMipmaps(0);
+        if (m_antiAliasing > 1) {
+            Ogre::MaterialManager::getSingleton().setDefaultTextureFiltering(Ogre::TFO_ANISOTROPIC);
+            Ogre::MaterialManager::getSingleton().setDefaultAnisotropy(16);
+        } else {
+            Ogre::MaterialManager::getSingleton().setDefaultTextureFiltering(Ogre::TFO_BILINEAR);
+        }
+
+        m_sceneManager = m_root->createSceneManager("OctreeSceneManager", "ExampleSMInstance");
+        m_camera = m_sceneManager->createCamera("PlayerCam");
+        m_cameraNode = m_sceneManager->getRootSceneNode()->createChildSceneNode();
+        m_cameraNode->attachObject(m_camera);
+        // The camera's "up" stays in the plane of the ground's y axis, so the
+        // ground's +y is the screen's top whatever the target.
+        m_cameraNode->setFixedYawAxis(true, Ogre::Vector3::UNIT_Y);
+
+        Ogre::Viewport* viewport = m_renderWindow->addViewport(m_camera, 0, 0, 0, 1, 1);
+        viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+        m_camera->setAspectRatio(Ogre::Real(viewport->getActualWidth()) / Ogre::Real(viewport->getActualHeight()));
+
+        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+        BuildScene();
+
+        m_frameListener = std::make_unique<COgreFrameListener>(m_renderWindow);
+        m_root->addFrameListener(m_frameListener.get());
+    } catch (const Ogre::Exception& e) {
+        m_error = e.getFullDescription();
+        return false;
+    }
+    return true;
+}
+
+void COgreEngineAdapter::ReadViewport()
+{
+    Ogre::Viewport* viewport = m_renderWindow->getViewport(0);
+    m_viewportWidth = viewport->getActualWidth();
+    m_viewportHeight = viewport->getActualHeight();
+}
+
+void COgreEngineAdapter::BuildScene()
+{
+    ReadViewport();
+    Ogre::Animation::setDefaultInterpolationMode(Ogre::Animation::IM_LINEAR);
+    Ogre::Animation::setDefaultRotationInterpolationMode(Ogre::Animation::RIM_LINEAR);
+
+    m_sceneManager->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));
+    m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+    m_sceneManager->setShadowColour(Ogre::ColourValue(0.5f, 0.5f, 0.5f, 1));
+
+    // One world unit per pixel: the orthographic window is the viewport.
+    m_camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+    m_camera->setFOVy(Ogre::Radian(Ogre::Math::HALF_PI));
+    m_camera->setNearClipDistance(Ogre::Real(m_viewportHeight / 2));
+    m_camera->setFarClipDistance(6000);
+    m_camera->setOrthoWindow(Ogre::Real(m_viewportWidth), Ogre::Real(m_viewportHeight));
+    m_cameraNode->setPosition(0, -1000, 1000 * kTan30);
+    m_cameraNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+
+    m_mainLight = m_sceneManager->createLight("MainLight");
+    m_mainLight->setType(Ogre::Light::LT_SPOTLIGHT);
+    m_mainLight->setSpotlightRange(Ogre::Degree(22), Ogre::Degree(22), 1.0f);
+    m_mainLight->setDiffuseColour(Ogre::ColourValue::White);
+    m_mainLight->setSpecularColour(Ogre::ColourValue::Black);
+    m_mainLight->setCastShadows(false);
+    m_lightNode = m_sceneManager->getRootSceneNode()->createChildSceneNode();
+    m_lightNode->attachObject(m_mainLight);
+    const Ogre::Vector3 lightPosition(400, -400, 600);
+    m_lightNode->setPosition(lightPosition);
+    m_lightNode->setDirection(-lightPosition.normalisedCopy(), Ogre::Node::TS_WORLD);
+
+    Ogre::Plane plane(Ogre::Vector3::UNIT_Z, 0);
+    Ogre::MeshManager::getSingleton().createPlane(
+        "Myplane", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, plane, 150000, 150000, 10, 10, true, 1,
+        5, 5, Ogre::Vector3::UNIT_X, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
+        Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true, true);
+    m_shadowPlane = m_sceneManager->createEntity("plane", "Myplane");
+    m_shadowPlane->setMaterialName("Examples/Rockwall");
+    m_shadowPlane->setVisible(false);
+    m_shadowPlane->setCastShadows(false);
+    m_sceneManager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3::ZERO)->attachObject(m_shadowPlane);
+
+    const bool renderToTexture =
+        m_root->getRenderSystem()->getCapabilities()->hasCapability(Ogre::RSC_HWRENDER_TO_TEXTURE);
+    m_sceneManager->setShadowTextureSize(renderToTexture ? 1024 : 512);
+    m_sceneManager->setShadowTextureCount(2);
+    m_sceneManager->setShadowTexturePixelFormat(Ogre::PF_X8R8G8B8);
+
+    // The plane only darkens where modulative shadows fall on it.
+    for (size_t i = 0; i < m_shadowPlane->getNumSubEntities(); ++i) {
+        const Ogre::MaterialPtr& material = m_shadowPlane->getSubEntity(i)->getMaterial();
+        material->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+        material->setDiffuse(0, 0, 0, 0);
+    }
+
+    Ogre::RenderQueue* queue = m_sceneManager->getRenderQueue();
+    queue->getQueueGroup(95)->setShadowsEnabled(false);
+    queue->getQueueGroup(0)->setShadowsEnabled(false);
+    queue->getQueueGroup(40)->setShadowsEnabled(false);
+    m_shadowPlane->setRenderQueueGroup(60);
+
+    m_display = new VyLib::COgreDisplay(m_sceneManager);
+    m_display->SetArea(0, 0, 0, m_viewportWidth, m_viewportHeight);
+    if (GetGraphicsManager()) GetGraphicsManager()->SetDisplay(m_display);
+    m_spriteBatcher = m_display->GetSpriteBatcher();
+    m_spriteBatcher->SetCamera(m_camera);
+    m_spriteBatcher->SetScreenAspect(m_requestedWidth, m_requestedHeight);
+}
+
+bool COgreEngineAdapter::OnWindowMessage(const Sys::WindowMessage& message)
+{
+    if (message.type != Sys::WindowMessage::Size || !m_camera || !m_renderWindow) return false;
+    if (message.width > 0 && message.height > 0)
+        m_renderWindow->resize(static_cast<unsigned>(message.width), static_cast<unsigned>(message.height));
+    m_renderWindow->windowMovedOrResized();
+    ReadViewport();
+    if (m_viewportHeight == 0) return false;
+    m_camera->setNearClipDistance(Ogre::Real(m_viewportHeight / 2));
+    m_camera->setAspectRatio(Ogre::Real(m_viewportWidth) / Ogre::Real(m_viewportHeight));
+    m_camera->setOrthoWindow(Ogre::Real(m_viewportWidth), Ogre::Real(m_viewportHeight));
+    RenderOneFrame();
+    return false;
+}
+
+void COgreEngineAdapter::SaveScreenshot(const char* fileName)
+{
+    if (!m_renderWindow) return;
+    std::string name;
+    if (fileName) {
+        name = fileName;
+    } else {
+        ++m_screenshotCounter;
+        name = "screenshot_" + std::to_string(m_screenshotCounter) + ".png";
+    }
+    try {
+        m_renderWindow->writeContentsToFile(name);
+        if (m_frameListener) m_frameListener->SetDebugText("Saved: " + name);
+    } catch (const Ogre::Exception&) {
+    }
+}
+
+void COgreEngineAdapter::CaptureImage(uint32_t* pixels, int32_t width, int32_t height)
+{
+    // The frame is read into memory and scaled there; nothing touches the disk.
+    if (!m_renderWindow || !pixels || width <= 0 || height <= 0) return;
+    const uint32_t frameWidth = m_renderWindow->getWidth();
+    const uint32_t frameHeight = m_renderWindow->getHeight();
+    if (frameWidth == 0 || frameHeight == 0) return;
+    try {
+        std::vector<uint32_t> frame(static_cast<size_t>(frameWidth) * frameHeight);
+        Ogre::PixelBox whole(frameWidth, frameHeight, 1, Ogre::PF_A8R8G8B8, frame.data());
+        m_renderWindow->copyContentsToMemory(Ogre::Box(0, 0, frameWidth, frameHeight), whole);
+        std::vector<uint32_t> scaled(static_cast<size_t>(width) * static_cast<size_t>(height));
+        Ogre::PixelBox target(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, Ogre::PF_A8R8G8B8,
+                              scaled.data());
+        Ogre::Image::scale(whole, target);
+        std::copy(scaled.begin(), scaled.end(), pixels);
+    } catch (const Ogre::Exception&) {
+    }
+}
+
+bool COgreEngineAdapter::RenderOneFrame()
+{
+    if (!m_root) return false;
+    bool result = false;
+    try {
+        result = m_root->renderOneFrame();
+    } catch (const Ogre::Exception& e) {
+        if (m_spriteBatcher) m_spriteBatcher->ClearLists();
+        Sys::ShowMessageBox(e.getFullDescription(), "An exception has occured!", Sys::MessageBoxButtons::Ok,
+                            Sys::MessageBoxIcon::Error);
+        return false;
+    }
+    if (m_spriteBatcher) m_spriteBatcher->ClearLists();
+    return result;
+}
+
+float COgreEngineAdapter::GetDepthAt(int32_t x, int32_t y)
+{
+    if (!m_camera) return -1.0f;
+    // The depth the render system stores for the ground point under (x, y):
+    // a layer-2 sprite drawn with it sorts against the 3-D objects as if it
+    // stood there.
+    const Ogre::Vector3 ground(Ogre::Real(x - m_viewportWidth / 2),
+                               Ogre::Real((m_viewportHeight / 2 - y) * kScreenToGroundY), 0);
+    const Ogre::Vector4 clip =
+        m_camera->getProjectionMatrixRS() * (m_camera->getViewMatrix(true) * Ogre::Vector4(ground));
+    return clip.w != 0 ? clip.z / clip.w : clip.z;
+}
+
+void COgreEngineAdapter::SetCameraTarget(int32_t x, int32_t y)
+{
+    if (!m_cameraNode) return;
+    const Ogre::Real gx = Ogre::Real(x - m_viewportWidth / 2);
+    const Ogre::Real gy = Ogre::Real((m_viewportHeight / 2 - y) * kScreenToGroundY);
+    m_cameraNode->setPosition(gx, gy - 2000, 2000 * kTan30);
+    m_cameraNode->lookAt(Ogre::Vector3(gx, gy, 0), Ogre::Node::TS_WORLD);
+    m_lightNode->setPosition(gx - 1600 + 80, gy - 1600 - 80, 5020);
+    m_lightNode->setDirection(Ogre::Vector3(1600, 1600, -5020).normalisedCopy(), Ogre::Node::TS_WORLD);
+}
+
+void COgreEngineAdapter::SetShadowsEnabled(bool on)
+{
+    if (!m_sceneManager) return;
+    if (on) {
+        if (m_planeShown) m_shadowPlane->setVisible(true);
+        m_mainLight->setCastShadows(true);
+        m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
+    } else {
+        m_shadowPlane->setVisible(false);
+        m_mainLight->setCastShadows(false);
+        m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+    }
+    m_shadowsEnabled = on;
+}
+
+void COgreEngineAdapter::SetAmbientLight(int32_t red, int32_t green, int32_t blue)
+{
+    if (!m_sceneManager) return;
+    const Ogre::ColourValue colour(red * 0.003921569f, green * 0.003921569f, blue * 0.003921569f, 1.0f);
+    m_sceneManager->setAmbientLight(colour);
+    m_mainLight->setDiffuseColour(colour);
+}
+
+void COgreEngineAdapter::SetLightAndPlaneVisible(bool visible)
+{
+    m_planeShown = visible;
+    if (!m_mainLight) return;
+    m_mainLight->setVisible(visible);
+    m_shadowPlane->setVisible(visible && m_shadowsEnabled);
+}
+
+void COgreEngineAdapter::HideScene()
+{
+    if (m_sceneManager) m_sceneManager->getRootSceneNode()->setVisible(false, true);
+}
+
+void COgreEngineAdapter::ShowScene()
+{
+    if (m_sceneManager) m_sceneManager->getRootSceneNode()->setVisible(true, true);
+}
+
+Sys::NativeWindow COgreEngineAdapter::GetRenderWindowHandle() const
+{
+    if (!m_renderWindow) return 0;
+    unsigned long handle = 0;
+    m_renderWindow->getCustomAttribute("WINDOW", &handle);
+    return handle;
+}
+
+const std::string& COgreEngineAdapter::GetDebugText() const
+{
+    static const std::string kNone;
+    return m_frameListener ? m_frameListener->GetDebugText() : kNone;
+}

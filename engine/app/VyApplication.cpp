@@ -1,0 +1,238 @@
+#include "engine/app/VyApplication.h"
+
+#include <clocale>
+#include <cstring>
+
+#include "engine/files/CodePage.h"
+#include "engine/app/EngineAdapter.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/app/WindowSystem.h"
+#include "platform/SysTime.h"
+#include "platform/X11MessageBox.h"
+
+namespace {
+
+CVyApplication* g_application = nullptr;
+
+} // namespace
+
+CVyApplication* GetApplication() { return g_application; }
+
+CVyApplication::CVyApplication()
+{
+    m_packFileSystem = std::make_unique<CPackFileSystem>();
+    m_logSystem = std::make_unique<CLogSystem>();
+    m_graphicsManager = std::make_unique<CGraphicsManager>();
+    g_application = this;
+    InitCodePageFlags();
+}
+
+CVyApplication::~CVyApplication()
+{
+    LogLine("Application shutting down");
+    m_windowManager.reset();
+    m_logSystem.reset();
+    m_graphicsManager.reset();
+    m_engineAdapter.reset();
+    // The engine's window lives inside ours: ours goes after the engine.
+    m_mainWindow.reset();
+    m_packFileSystem.reset();
+    if (g_application == this) g_application = nullptr;
+}
+
+void CVyApplication::SetEngineAdapter(std::unique_ptr<CEngineAdapter> adapter) { m_engineAdapter = std::move(adapter); }
+
+bool CVyApplication::Start(bool engineAlreadySet)
+{
+    if (!engineAlreadySet) m_engineAdapter = std::make_unique<COgreEngineAdapter>();
+    if (!m_engineAdapter) {
+        m_startError = "no engine adapter";
+        return false;
+    }
+    if (!CreateMainWindow()) {
+        LogLine("Start-up failed: %s", m_startError.c_str());
+        return false;
+    }
+    m_renderWidth = m_engineAdapter->GetViewportWidth();
+    m_renderHeight = m_engineAdapter->GetViewportHeight();
+    LogLine("Main window %dx%d, rendering %dx%d", m_requestedWidth, m_requestedHeight, m_renderWidth,
+            m_renderHeight);
+    // The input objects read the render window, which covers the main
+    // window's client area (X11 lets one client alone select its buttons).
+    if (m_windowManager) {
+        auto* ogre = dynamic_cast<COgreEngineAdapter*>(m_engineAdapter.get());
+        Sys::NativeWindow input = ogre ? ogre->GetRenderWindowHandle() : 0;
+        if (input == 0) input = m_mainWindow->GetHandle();
+        if (!m_windowManager->InitInput(input, m_renderWidth, m_renderHeight)) LogLine("Running without input");
+        m_windowManager->SetScreenSize(m_renderWidth, m_renderHeight);
+    }
+    // Not yet built, so skipped here: the audio manager with its worker
+    // thread.
+    Init();
+    LogLine("Initialised");
+    if (!m_noLoop) Run();
+    return true;
+}
+
+bool CVyApplication::CreateMainWindow()
+{
+    if (!m_mainWindow) {
+        m_mainWindow = std::make_unique<Sys::CMainWindow>();
+        const bool popup = m_popupStyle == 1 || m_fullScreen;
+        if (!m_mainWindow->Create(m_windowTitle, m_windowClassName, m_requestedWidth, m_requestedHeight, popup)) {
+            m_startError = m_mainWindow->GetError();
+            m_mainWindow.reset();
+            return false;
+        }
+        Sys::InstallX11MessageBoxSink();
+        m_mainWindow->SetHandler([this](const Sys::WindowMessage& message) { return HandleMessage(message); });
+    }
+    m_engineAdapter->SetVideoMode(m_requestedWidth, m_requestedHeight, m_colourDepth, m_antiAliasing);
+    if (m_fullScreen) {
+        int32_t width = 0, height = 0;
+        m_mainWindow->GetDesktopSize(width, height);
+        m_mainWindow->MoveResize(0, 0, width, height);
+    } else {
+        CenterWindow();
+    }
+    m_mainWindow->Show();
+    auto* ogre = dynamic_cast<COgreEngineAdapter*>(m_engineAdapter.get());
+    if (!m_engineAdapter->Setup(m_mainWindow->GetHandle())) {
+        m_startError = "the 3-D engine could not be set up";
+        if (ogre && !ogre->GetError().empty()) m_startError += ": " + ogre->GetError();
+        return false;
+    }
+    if (ogre) m_mainWindow->WatchKeysOf(ogre->GetRenderWindowHandle());
+    int32_t width = 0, height = 0;
+    m_mainWindow->GetClientSize(width, height);
+    Sys::WindowMessage size;
+    size.type = Sys::WindowMessage::Size;
+    size.width = width;
+    size.height = height;
+    HandleMessage(size);
+    return true;
+}
+
+void CVyApplication::CenterWindow()
+{
+    if (m_mainWindow) m_mainWindow->Center(m_requestedWidth, m_requestedHeight);
+}
+
+bool CVyApplication::HandleMessage(const Sys::WindowMessage& message)
+{
+    bool result = true;
+    switch (message.type) {
+    case Sys::WindowMessage::AltEnter:
+        SetDisplayMode(m_requestedWidth, m_requestedHeight, !m_fullScreen);
+        break;
+    case Sys::WindowMessage::Activate:
+        m_active = message.active;
+        if (!message.active && m_fullScreen && m_mainWindow) m_mainWindow->Minimize();
+        break;
+    default:
+        break;
+    }
+    if (m_engineAdapter) m_engineAdapter->OnWindowMessage(message);
+    if (message.type == Sys::WindowMessage::Size && m_engineAdapter) {
+        m_renderWidth = m_engineAdapter->GetViewportWidth();
+        m_renderHeight = m_engineAdapter->GetViewportHeight();
+        if (m_windowManager) m_windowManager->SetScreenSize(m_renderWidth, m_renderHeight);
+        OnResize();
+    }
+    return result;
+}
+
+void CVyApplication::SetDisplayMode(int32_t width, int32_t height, bool fullScreen)
+{
+    if (width == m_requestedWidth && height == m_requestedHeight && fullScreen == m_fullScreen) return;
+    m_requestedWidth = width;
+    m_requestedHeight = height;
+    if (m_mainWindow) {
+        if (fullScreen) {
+            // A borderless window over the whole desktop; the display's own
+            // mode stays as the player set it.
+            m_mainWindow->SetPopupStyle(true);
+            m_popupStyle = 1;
+            int32_t desktopWidth = 0, desktopHeight = 0;
+            m_mainWindow->GetDesktopSize(desktopWidth, desktopHeight);
+            m_mainWindow->MoveResize(0, 0, desktopWidth, desktopHeight);
+        } else {
+            if (m_popupStyle == 1) m_mainWindow->SetPopupStyle(false);
+            m_popupStyle = 0;
+            CenterWindow();
+        }
+    }
+    if (m_engineAdapter) {
+        m_engineAdapter->Resize(width, height);
+        m_engineAdapter->OnDisplayModeChanged();
+    }
+    m_fullScreen = fullScreen;
+    LogLine("Display mode %dx%d %s", width, height, fullScreen ? "full screen" : "windowed");
+    // The display-mode listeners join here with the window framework.
+}
+
+void CVyApplication::Run()
+{
+    while (!m_quit && m_mainWindow && !m_mainWindow->IsQuitPosted()) {
+        if (!m_mainWindow->HasPendingMessages()) {
+            Tick();
+            RenderFrame();
+            Sys::Sleep(m_active ? 1 : 20);
+            continue;
+        }
+        m_mainWindow->DispatchMessages();
+    }
+}
+
+void CVyApplication::Tick()
+{
+    m_frameCount = m_frameCount == kFrameCounterWrap ? 0 : m_frameCount + 1;
+    m_graphicsManager->UpdateFrameTime(60, 10);
+    m_graphicsManager->Update();
+    // Not yet built, so skipped here: the audio manager's update.
+    if (m_windowManager) m_windowManager->Update(m_graphicsManager->GetRealTime());
+    // Not yet built, so skipped here: the effect manager's update.
+    OnFrame();
+}
+
+void CVyApplication::RenderFrame()
+{
+    if (m_windowManager && !m_engineOnlyFrame) m_windowManager->Render();
+    if (m_engineAdapter) m_engineAdapter->RenderOneFrame();
+}
+
+float ScreenToSceneX(int32_t x)
+{
+    const CVyApplication* app = GetApplication();
+    return static_cast<float>(x - (app ? app->GetRenderWidth() : 0) / 2);
+}
+
+float ScreenToSceneY(int32_t y)
+{
+    const CVyApplication* app = GetApplication();
+    return static_cast<float>((app ? app->GetRenderHeight() : 0) / 2 - y) * kScreenToGroundY;
+}
+
+void SetMousePosition(int32_t x, int32_t y)
+{
+    CVyApplication* app = GetApplication();
+    if (app && app->GetMainWindow()) app->GetMainWindow()->WarpPointer(x, y);
+}
+
+void ShowSystemCursor(bool show)
+{
+    CVyApplication* app = GetApplication();
+    if (app && app->GetMainWindow()) app->GetMainWindow()->ShowPointer(show);
+}
+
+bool IsPowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
+
+uint32_t NextPowerOfTwo(uint32_t n)
+{
+    uint32_t p = 1;
+    while (p < n && p != 0x80000000u) p <<= 1;
+    return p;
+}

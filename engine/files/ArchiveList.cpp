@@ -1,0 +1,28 @@
+#include <string>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/files/TextTableReader.h"
+
+int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const std::string& settingsPath)
+{
+    CConfigFile settings;
+    std::string password;
+    if (settings.Load(settingsPath, true) && settings.GetStringTo(kArchivePasswordKey, password))
+        fs.SetArchivePassword(password);
+    else
+        LogLine("No %s in %s: encrypted archive entries will not open", kArchivePasswordKey, settingsPath.c_str());
+
+    CTextTableReader list(listPath);
+    if (!list.IsOpen()) {
+        LogLine("Archive list %s not found", listPath.c_str());
+        return 0;
+    }
+    int registered = 0;
+    std::string archive;
+    while (list.ReadRow()) {
+        if (list.GetColumn(0, archive) && fs.AddArchive(archive)) ++registered;
+    }
+    return registered;
+}

@@ -1,0 +1,400 @@
+#include "engine/files/ConfigFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
+#include "platform/Path.h"
+
+namespace {
+
+// A line buffer of 800 characters holds at most 799 and its terminator; a
+// longer line cannot be read and ends the file.
+constexpr std::streamsize kLineBufferSize = 800;
+constexpr size_t kMaxKeyLength = 199;
+constexpr size_t kMaxValueLength = 799;
+constexpr size_t kMaxListTextLength = 800;
+constexpr size_t kMaxNumberTokenLength = 99;
+
+struct SectionMarker {
+    const char* text;
+    int32_t section;
+};
+
+// The search order decides a line that holds more than one marker: the first
+// marker of this list that occurs anywhere in the line wins.
+const SectionMarker kMarkers[] = {
+    { "[INT]", CConfigFile::SectionInt },
+    { "[STR]", CConfigFile::SectionStr },
+    { "[STRVEC]", CConfigFile::SectionStrVec },
+    { "[INTVEC]", CConfigFile::SectionIntVec },
+};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool IsListSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ',';
+}
+
+// atoi as the game's files expect it (leading blanks, sign, digits up to the
+// first other character, 0 for no number), saturating instead of overflowing.
+int32_t TextToInt(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+// Every separator ends one token, so adjacent separators leave an empty token
+// between them; the text after the last separator counts only when non-empty.
+std::vector<std::string> SplitListValue(const std::string& value)
+{
+    const std::string text = value.substr(0, kMaxListTextLength);
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : text) {
+        if (IsListSeparator(c)) {
+            tokens.push_back(token);
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) {
+        tokens.push_back(token);
+    }
+    return tokens;
+}
+
+// The comma splitting of number columns: each comma ends one token (an empty
+// one gives 0), a token keeps at most 99 characters, and the text after the
+// last comma counts only when non-empty. Stops after maxCount values.
+template <typename Store>
+int SplitNumbersAtCommas(const char* text, size_t length, size_t maxCount, Store store)
+{
+    size_t count = 0;
+    std::string token;
+    for (size_t i = 0; i < length && text[i] != '\0' && count < maxCount; ++i) {
+        if (text[i] == ',') {
+            store(TextToInt(token.c_str()));
+            ++count;
+            token.clear();
+        } else if (token.size() < kMaxNumberTokenLength) {
+            token += text[i];
+        }
+    }
+    if (count < maxCount && !token.empty()) {
+        store(TextToInt(token.c_str()));
+        ++count;
+    }
+    return static_cast<int>(count);
+}
+
+// Feeds every readable line to the parser. sourceName names the text in the
+// log line written when an over-long line cuts the reading short.
+void ParseLines(CConfigFile& config, std::istream& in, const char* sourceName)
+{
+    char buffer[kLineBufferSize];
+    int lineNumber = 0;
+    while (in.getline(buffer, kLineBufferSize)) {
+        ++lineNumber;
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        config.ParseLine(line);
+    }
+    if (in.gcount() >= kLineBufferSize - 1) {
+        LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
+                sourceName, lineNumber + 1);
+    }
+}
+
+// The whole file through the pack file system (an archive entry wins over
+// the disk), or straight from the disk before the pack file system exists.
+bool ReadWholeFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    if (CPackFileSystem* packFiles = GetPackFileSystem()) {
+        const int32_t handle = packFiles->Open(path, "rb");
+        if (handle < 0) {
+            return false;
+        }
+        const int32_t size = packFiles->GetSize(handle);
+        if (size > 0) {
+            bytes.resize(static_cast<size_t>(size));
+            const int32_t read = packFiles->Read(handle, bytes.data(), size);
+            bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
+        }
+        packFiles->Close(handle);
+        return size >= 0;
+    }
+
+    std::FILE* file = Sys::OpenFile(path, "rb");
+    if (!file) {
+        return false;
+    }
+    char chunk[4096];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        bytes.append(chunk, read);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+} // namespace
+
+bool CConfigFile::Load(const std::string& path, bool build)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        return false;
+    }
+    std::istringstream in(bytes);
+    ParseLines(*this, in, path.c_str());
+    if (build) {
+        Build();
+    }
+    return true;
+}
+
+bool CConfigFile::LoadFromString(const std::string& text, bool build)
+{
+    std::istringstream in(text);
+    return ParseStream(in, build);
+}
+
+bool CConfigFile::ParseStream(std::istream& in, bool build)
+{
+    ParseLines(*this, in, "(text)");
+    if (build) {
+        Build();
+    }
+    return true;
+}
+
+void CConfigFile::ParseLine(const std::string& rawLine)
+{
+    // The line is a C string to the format: nothing after a NUL counts.
+    const std::string line(rawLine.c_str());
+    const size_t npos = std::string::npos;
+    const size_t comment = line.find("//");
+
+    size_t position = npos;
+    int32_t section = SectionInt;
+    for (const SectionMarker& marker : kMarkers) {
+        const size_t found = line.find(marker.text);
+        if (found != npos) {
+            position = found + std::strlen(marker.text);
+            section = marker.section;
+            break;
+        }
+    }
+    if (position == npos) {
+        return;
+    }
+
+    const size_t end = line.size();
+    while (position < end && IsBlank(line[position])) {
+        ++position;
+    }
+    const size_t keyStart = position;
+    while (position < end && !IsBlank(line[position]) && line[position] != '=') {
+        ++position;
+    }
+    const std::string key = line.substr(keyStart, std::min(position - keyStart, kMaxKeyLength));
+    while (position < end && (IsBlank(line[position]) || line[position] == '=')) {
+        ++position;
+    }
+    if (comment != npos && comment < position) {
+        return;
+    }
+
+    // The first character is taken before the comment is checked, so a value
+    // that begins with "//" keeps one "/". Blanks are kept only when more of
+    // the value follows them.
+    const size_t stop = comment == npos ? end : comment;
+    std::string value;
+    if (position < end) {
+        value += line[position++];
+    }
+    while (position < stop) {
+        if (IsBlank(line[position])) {
+            size_t runEnd = position;
+            while (runEnd < end && IsBlank(line[runEnd])) {
+                ++runEnd;
+            }
+            if (runEnd >= stop) {
+                break;
+            }
+            value.append(line, position, runEnd - position);
+            position = runEnd;
+            continue;
+        }
+        value += line[position++];
+    }
+    if (value.size() > kMaxValueLength) {
+        value.resize(kMaxValueLength);
+    }
+
+    RawEntry& entry = m_raw[key];
+    entry.value = value;
+    entry.section = section;
+}
+
+void CConfigFile::Build()
+{
+    for (const auto& [key, entry] : m_raw) {
+        switch (entry.section) {
+        case SectionInt:
+            m_ints[key] = TextToInt(entry.value.c_str());
+            break;
+        case SectionStr:
+            m_strings[key] = entry.value;
+            break;
+        case SectionIntVec: {
+            std::vector<int32_t> numbers;
+            for (const std::string& token : SplitListValue(entry.value)) {
+                numbers.push_back(TextToInt(token.c_str()));
+            }
+            m_intVectors[key] = numbers;
+            break;
+        }
+        case SectionStrVec:
+            m_stringVectors[key] = SplitListValue(entry.value);
+            break;
+        default:
+            break;
+        }
+    }
+    m_built = true;
+}
+
+const std::string* CConfigFile::GetString(const std::string& key) const
+{
+    const auto it = m_strings.find(key);
+    return it == m_strings.end() ? nullptr : &it->second;
+}
+
+bool CConfigFile::GetStringTo(const std::string& key, std::string& out) const
+{
+    const std::string* text = GetString(key);
+    if (!text) {
+        return false;
+    }
+    out = *text;
+    return true;
+}
+
+bool CConfigFile::GetInt(const std::string& key, int32_t& out) const
+{
+    const int32_t* value = GetIntPtr(key);
+    if (!value) {
+        return false;
+    }
+    out = *value;
+    return true;
+}
+
+const int32_t* CConfigFile::GetIntPtr(const std::string& key) const
+{
+    const auto it = m_ints.find(key);
+    return it == m_ints.end() ? nullptr : &it->second;
+}
+
+bool CConfigFile::GetIntVector(const std::string& key, std::vector<int32_t>& out) const
+{
+    const auto it = m_intVectors.find(key);
+    if (it == m_intVectors.end()) {
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
+bool CConfigFile::SetInt(const std::string& key, int32_t value)
+{
+    return m_ints.insert_or_assign(key, value).second;
+}
+
+bool CConfigFile::SetString(const std::string& key, const std::string& value)
+{
+    return m_strings.insert_or_assign(key, value).second;
+}
+
+bool CConfigFile::Save(const std::string& path) const
+{
+    std::string text;
+    SaveToString(text);
+    std::FILE* file = Sys::OpenFile(path, "wb");
+    if (!file) {
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+bool CConfigFile::SaveToString(std::string& out) const
+{
+    std::string text;
+    for (const auto& [key, value] : m_strings) {
+        text += "[STR]" + key + " = " + value + "\n";
+    }
+    for (const auto& [key, value] : m_ints) {
+        text += "[INT]" + key + " = " + std::to_string(value) + "\n";
+    }
+    for (const auto& [key, values] : m_stringVectors) {
+        text += "[STRVEC]" + key + " = ";
+        for (const std::string& element : values) {
+            text += element + ",";
+        }
+        text += "\n";
+    }
+    for (const auto& [key, values] : m_intVectors) {
+        text += "[INTVEC]" + key + " = ";
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) {
+                text += ",";
+            }
+            text += std::to_string(values[i]);
+        }
+        text += "\n";
+    }
+    out = text;
+    return true;
+}
+
+int ParseIntList(const char* text, int32_t* out, int textLength, int maxCount)
+{
+    if (!text || !out || textLength <= 0 || maxCount <= 0) {
+        return 0;
+    }
+    size_t stored = 0;
+    return SplitNumbersAtCommas(text, static_cast<size_t>(textLength), static_cast<size_t>(maxCount),
+                                [out, &stored](int32_t value) { out[stored++] = value; });
+}
+
+std::vector<int32_t> SplitIntList(const std::string& text)
+{
+    std::vector<int32_t> values;
+    SplitNumbersAtCommas(text.c_str(), text.size(), text.size() + 1,
+                         [&values](int32_t value) { values.push_back(value); });
+    return values;
+}

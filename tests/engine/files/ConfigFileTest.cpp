@@ -1,0 +1,343 @@
+#include "engine/files/ConfigFile.h"
+
+#include <climits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+struct LineCase {
+    const char* what;
+    std::string line;
+    bool entry;
+    std::string key;
+    std::string value;
+    int32_t section;
+};
+
+const std::string kLongKey(250, 'k');
+
+} // namespace
+
+TEST(ConfigFileTest, ParsesOneEntryLineInEverySpacing)
+{
+    const LineCase cases[] = {
+        { "blanks and comment", "[INT] FullScreen = 1 // start in full screen", true, "FullScreen", "1",
+          CConfigFile::SectionInt },
+        { "no blanks", "[INT]FullScreen=1", true, "FullScreen", "1", CConfigFile::SectionInt },
+        { "blanks only", "[STR]Name  Hero", true, "Name", "Hero", CConfigFile::SectionStr },
+        { "tabs", "[INT]\tWidth\t=\t1024\t", true, "Width", "1024", CConfigFile::SectionInt },
+        { "marker after a heading", "Screen: [INT] Height = 768", true, "Height", "768", CConfigFile::SectionInt },
+        { "blanks kept inside the value", "[STR]Title = Two  words   // x", true, "Title", "Two  words",
+          CConfigFile::SectionStr },
+        { "trailing blanks dropped", "[STR]Title = end \t ", true, "Title", "end", CConfigFile::SectionStr },
+        { "url cut before its //", "[STR]Site = http://example.org", true, "Site", "http:",
+          CConfigFile::SectionStr },
+        { "url cut and blanks before the cut removed", "[STR]Site = see  //x", true, "Site", "see",
+          CConfigFile::SectionStr },
+        { "leading = of a value lost", "[STR]Eq = =x", true, "Eq", "x", CConfigFile::SectionStr },
+        { "value starting with // keeps one /", "[STR]Slash = //x", true, "Slash", "/", CConfigFile::SectionStr },
+        { "no value", "[STR]Empty", true, "Empty", "", CConfigFile::SectionStr },
+        { "int list", "[INTVEC]Sizes = 1,2,3", true, "Sizes", "1,2,3", CConfigFile::SectionIntVec },
+        { "string list", "[STRVEC]Names = a,b,", true, "Names", "a,b,", CConfigFile::SectionStrVec },
+        { "int list with blanks", "[INTVEC] Sizes 4 5", true, "Sizes", "4 5", CConfigFile::SectionIntVec },
+        { "key cut to 199 characters", "[STR]" + kLongKey + " = v", true, kLongKey.substr(0, 199), "v",
+          CConfigFile::SectionStr },
+        { "commented-out entry", "// [INT] FullScreen = 1", false, "", "", 0 },
+        { "comment at the value keeps one /", "[INT]Key // 5", true, "Key", "/", CConfigFile::SectionInt },
+        { "comment inside the key", "[INT]Key// = 5", false, "", "", 0 },
+        { "no marker", "FullScreen = 1", false, "", "", 0 },
+        { "lower-case marker", "[int]FullScreen = 1", false, "", "", 0 },
+        { "empty line", "", false, "", "", 0 },
+        // [INT] and [STR] are looked for before the list markers anywhere in
+        // the line, so a comment naming one takes the line over.
+        { "earlier marker named in a comment", "[INTVEC]Sizes = 1,2 // was [STR]", false, "", "", 0 },
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CConfigFile config;
+        config.ParseLine(c.line);
+        const auto& raw = config.GetRawEntries();
+        if (!c.entry) {
+            EXPECT_TRUE(raw.empty());
+            continue;
+        }
+        ASSERT_EQ(raw.size(), 1u);
+        EXPECT_EQ(raw.begin()->first, c.key);
+        EXPECT_EQ(raw.begin()->second.value, c.value);
+        EXPECT_EQ(raw.begin()->second.section, c.section);
+    }
+}
+
+struct IntListCase {
+    const char* value;
+    std::vector<int32_t> expected;
+};
+
+TEST(ConfigFileTest, SplitsIntListsAtEverySingleSeparator)
+{
+    const IntListCase cases[] = {
+        { "1,2,3", { 1, 2, 3 } },
+        { "1, 2", { 1, 0, 2 } },
+        { "1 2", { 1, 2 } },
+        { "1\t2", { 1, 2 } },
+        { "1,2,", { 1, 2 } },
+        { ",7", { 0, 7 } },
+        { "x,-8,9z", { 0, -8, 9 } },
+        { "99999999999,-99999999999", { INT_MAX, INT_MIN } },
+    };
+    for (const IntListCase& c : cases) {
+        SCOPED_TRACE(c.value);
+        CConfigFile config;
+        config.LoadFromString(std::string("[INTVEC]List = ") + c.value + "\n", true);
+        std::vector<int32_t> values;
+        ASSERT_TRUE(config.GetIntVector("List", values));
+        EXPECT_EQ(values, c.expected);
+    }
+}
+
+TEST(ConfigFileTest, BuildsTypedValuesFromAWholeFile)
+{
+    CConfigFile config;
+    EXPECT_TRUE(config.LoadFromString("Settings of the game\r\n"
+                                      "\r\n"
+                                      "[INT]FullScreen = 1\r\n"
+                                      "[INT] Volume = 80abc // percent\r\n"
+                                      "[INT] Broken = loud\r\n"
+                                      "[STR]Font = ..\\Gui\\font.ttf\r\n"
+                                      "[INTVEC]Sizes = 800,600\r\n"
+                                      "[STRVEC]Names = a,b\r\n"
+                                      "[INT]Last = 7",
+                                      true));
+    EXPECT_TRUE(config.IsBuilt());
+
+    int32_t value = -1;
+    EXPECT_TRUE(config.GetInt("FullScreen", value));
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(config.GetInt("Volume", value));
+    EXPECT_EQ(value, 80);
+    EXPECT_TRUE(config.GetInt("Broken", value));
+    EXPECT_EQ(value, 0);
+    ASSERT_NE(config.GetIntPtr("Last"), nullptr);
+    EXPECT_EQ(*config.GetIntPtr("Last"), 7);
+    ASSERT_NE(config.GetString("Font"), nullptr);
+    EXPECT_EQ(*config.GetString("Font"), "..\\Gui\\font.ttf");
+    std::vector<int32_t> sizes;
+    EXPECT_TRUE(config.GetIntVector("Sizes", sizes));
+    EXPECT_EQ(sizes, (std::vector<int32_t>{ 800, 600 }));
+}
+
+TEST(ConfigFileTest, KeepsEntriesUnbuiltUntilAsked)
+{
+    CConfigFile config;
+    config.LoadFromString("[INT]A = 1\n", false);
+    EXPECT_FALSE(config.IsBuilt());
+    EXPECT_EQ(config.GetIntPtr("A"), nullptr);
+    EXPECT_EQ(config.GetRawEntries().size(), 1u);
+    config.Build();
+    EXPECT_TRUE(config.IsBuilt());
+    ASSERT_NE(config.GetIntPtr("A"), nullptr);
+}
+
+TEST(ConfigFileTest, ReportsMissingKeysWithoutTouchingTheOutValue)
+{
+    CConfigFile config;
+    config.LoadFromString("[INT]Number = 5\n[STR]Text = t\n", true);
+
+    int32_t number = 42;
+    std::string text = "unchanged";
+    std::vector<int32_t> list{ 9 };
+    EXPECT_FALSE(config.GetInt("Text", number));
+    EXPECT_FALSE(config.GetInt("number", number));
+    EXPECT_EQ(number, 42);
+    EXPECT_FALSE(config.GetStringTo("Number", text));
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(config.GetString("Missing"), nullptr);
+    EXPECT_FALSE(config.GetIntVector("Number", list));
+    EXPECT_EQ(list, std::vector<int32_t>{ 9 });
+}
+
+TEST(ConfigFileTest, KeepsOnlyTheLastLineOfAKeyAcrossSections)
+{
+    CConfigFile config;
+    config.LoadFromString("[INT]Mode = 3\n[STR]Mode = fast\n", true);
+    EXPECT_EQ(config.GetIntPtr("Mode"), nullptr);
+    ASSERT_NE(config.GetString("Mode"), nullptr);
+    EXPECT_EQ(*config.GetString("Mode"), "fast");
+}
+
+TEST(ConfigFileTest, StopsReadingAtALineOf800Characters)
+{
+    const std::string longest(799 - 7, 'x');  // with "[STR]A " the line holds 799 characters
+    const LineCase cases[] = {
+        { "799 characters are read", "[STR]A " + longest, true, "", "", 0 },
+        { "800 characters end the file", "[STR]A " + longest + "y", false, "", "", 0 },
+        { "the carriage return counts", "[STR]A " + longest + "\r", false, "", "", 0 },
+        { "900 characters end the file", "[STR]A " + std::string(893, 'x'), false, "", "", 0 },
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CConfigFile config;
+        EXPECT_TRUE(config.LoadFromString("[INT]Before = 1\n" + c.line + "\n[INT]After = 2\n", true));
+        EXPECT_NE(config.GetIntPtr("Before"), nullptr);
+        EXPECT_EQ(config.GetIntPtr("After") != nullptr, c.entry);
+        EXPECT_EQ(config.GetString("A") != nullptr, c.entry);
+    }
+}
+
+TEST(ConfigFileTest, SetReportsWhetherTheKeyWasNew)
+{
+    CConfigFile config;
+    config.LoadFromString("[INT]Volume = 80\n", true);
+    EXPECT_FALSE(config.SetInt("Volume", 60));
+    EXPECT_TRUE(config.SetInt("Brightness", 5));
+    EXPECT_TRUE(config.SetString("Name", "Hero"));
+    EXPECT_FALSE(config.SetString("Name", "Heroine"));
+    EXPECT_EQ(*config.GetIntPtr("Volume"), 60);
+    EXPECT_EQ(*config.GetString("Name"), "Heroine");
+    // The raw entries stay as they were read.
+    EXPECT_EQ(config.GetRawEntries().at("Volume").value, "80");
+    EXPECT_EQ(config.GetRawEntries().count("Brightness"), 0u);
+}
+
+TEST(ConfigFileTest, WritesSectionsInFixedOrderAndKeysInByteOrder)
+{
+    CConfigFile config;
+    config.LoadFromString("// settings\n"
+                          "[INTVEC]Sizes = 1 2\n"
+                          "[INT]b = 2\n"
+                          "[STRVEC]Names = a,b\n"
+                          "[INTVEC]Empty =\n"
+                          "[INT]Z = 26\n"
+                          "[STR]Title = The game\n"
+                          "[STRVEC]Gaps = ,x\n",
+                          true);
+    config.SetInt("a", 1);
+
+    std::string text;
+    EXPECT_TRUE(config.SaveToString(text));
+    EXPECT_EQ(text, "[STR]Title = The game\n"
+                    "[INT]Z = 26\n"
+                    "[INT]a = 1\n"
+                    "[INT]b = 2\n"
+                    "[STRVEC]Gaps = ,x,\n"
+                    "[STRVEC]Names = a,b,\n"
+                    "[INTVEC]Empty = \n"
+                    "[INTVEC]Sizes = 1,2\n");
+}
+
+TEST(ConfigFileTest, ReadsBackWhatItWrote)
+{
+    CConfigFile config;
+    config.LoadFromString("[STRVEC]Names = a,b\n[STRVEC]Gaps = ,x\n[INTVEC]Sizes = -1,0,2\n[STR]Title = A  B\n",
+                          true);
+    std::string text;
+    config.SaveToString(text);
+
+    CConfigFile again;
+    again.LoadFromString(text, true);
+    std::string rewritten;
+    again.SaveToString(rewritten);
+    EXPECT_EQ(rewritten, text);
+    EXPECT_EQ(again.GetRawEntries().at("Names").value, "a,b,");
+    std::vector<int32_t> sizes;
+    EXPECT_TRUE(again.GetIntVector("Sizes", sizes));
+    EXPECT_EQ(sizes, (std::vector<int32_t>{ -1, 0, 2 }));
+}
+
+TEST(ConfigFileTest, ParsesAStreamLikeAString)
+{
+    std::istringstream in("[INT]A = 1\n[STR]B = two\n");
+    CConfigFile config;
+    EXPECT_TRUE(config.ParseStream(in, true));
+    EXPECT_EQ(*config.GetIntPtr("A"), 1);
+    EXPECT_EQ(*config.GetString("B"), "two");
+}
+
+struct NumberListCase {
+    const char* text;
+    int textLength;
+    int maxCount;
+    std::vector<int32_t> expected;
+};
+
+TEST(NumberListTest, SplitsAtCommasOnly)
+{
+    const NumberListCase cases[] = {
+        { "1,2,3", 5, 10, { 1, 2, 3 } },
+        { "1,,3", 4, 10, { 1, 0, 3 } },
+        { "1,2,", 4, 10, { 1, 2 } },
+        { ",5", 2, 10, { 0, 5 } },
+        { "1 2,3", 5, 10, { 1, 3 } },
+        { " -4 , +6", 8, 10, { -4, 6 } },
+        { "1,2,3", 5, 2, { 1, 2 } },
+        { "12,34", 4, 10, { 12, 3 } },
+        { "", 0, 10, {} },
+    };
+    for (const NumberListCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        int32_t out[12];
+        std::fill(std::begin(out), std::end(out), -77);
+        const int count = ParseIntList(c.text, out, c.textLength, c.maxCount);
+        ASSERT_EQ(count, static_cast<int>(c.expected.size()));
+        EXPECT_EQ(std::vector<int32_t>(out, out + count), c.expected);
+        EXPECT_EQ(out[count], -77);
+        if (c.textLength == static_cast<int>(std::string(c.text).size()) && c.maxCount == 10) {
+            EXPECT_EQ(SplitIntList(c.text), c.expected);
+        }
+    }
+}
+
+TEST(NumberListTest, RefusesMissingBuffers)
+{
+    int32_t out[2] = { -77, -77 };
+    EXPECT_EQ(ParseIntList(nullptr, out, 5, 2), 0);
+    EXPECT_EQ(ParseIntList("1,2", nullptr, 3, 2), 0);
+    EXPECT_EQ(ParseIntList("1,2", out, 3, 0), 0);
+    EXPECT_EQ(out[0], -77);
+}
+
+TEST(ConfigFileFilesTest, LoadsADiskFileAndSavesItBackNextToTheProgramFolder)
+{
+    TestSupport::ScratchDir dir;
+    dir.Write("GameCFG.vycfg", "// only the two entries below matter\r\n"
+                               "[INT]FullScreen = 1 // 0 windowed\r\n"
+                               "[STR]Language = gbk\r\n");
+    dir.Write("bin/keep", "");
+    TestSupport::WorkingDir inBin(dir / "bin");
+
+    CConfigFile config;
+    ASSERT_TRUE(config.Load("..\\GameCFG.vycfg", true));
+    EXPECT_EQ(*config.GetIntPtr("FullScreen"), 1);
+    EXPECT_EQ(*config.GetString("Language"), "gbk");
+
+    config.SetInt("FullScreen", 0);
+    EXPECT_TRUE(config.Save("..\\GameCFG.vycfg"));
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir / "GameCFG.vycfg"), "[STR]Language = gbk\n[INT]FullScreen = 0\n");
+}
+
+TEST(ConfigFileFilesTest, LoadsAFileOfCommentsAsEmpty)
+{
+    TestSupport::ScratchDir dir;
+    const std::string path = dir.Write("comments.vycfg", "// nothing here\n// [INT]Old = 1\n");
+    CConfigFile config;
+    EXPECT_TRUE(config.Load(path, true));
+    EXPECT_TRUE(config.GetRawEntries().empty());
+}
+
+TEST(ConfigFileFilesTest, ReportsFilesThatCannotBeOpenedOrWritten)
+{
+    TestSupport::ScratchDir dir;
+    CConfigFile config;
+    EXPECT_FALSE(config.Load(dir / "missing.vycfg", true));
+    EXPECT_TRUE(config.GetRawEntries().empty());
+    EXPECT_EQ(config.GetIntPtr("FullScreen"), nullptr);
+
+    config.SetInt("FullScreen", 1);
+    EXPECT_FALSE(config.Save(dir / "no-such-folder/GameCFG.vycfg"));
+}

@@ -1,0 +1,58 @@
+// The generated sample game: its data root registers, and its data is found
+// through "../" paths however they are written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/files/TextTableReader.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(SampleData, ArchivesRegisterAndEntriesOpenWhateverTheSeparatorAndCase)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::RecordedMessageBoxes boxes;
+    CPackFileSystem fs;
+    ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    for (const char* path : {"../GameResource.vycfg", "..\\gameresource.VYCFG"}) {
+        CConfigFile registry;
+        ASSERT_TRUE(registry.Load(path, true)) << path;
+        ASSERT_NE(registry.GetString("MapListFile"), nullptr) << path;
+    }
+    CConfigFile registry;
+    registry.Load("../GameResource.vycfg", true);
+    const std::string mapList = *registry.GetString("MapListFile");
+    std::string upper = mapList;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string backslashed = CPackFileSystem::ToBackslashes(upper);
+
+    for (const std::string& path : {mapList, upper, backslashed}) {
+        CTextTableReader table(path);
+        ASSERT_TRUE(table.IsOpen()) << path;
+        int rows = 0;
+        while (table.ReadRow())
+            if (table.GetColumnCount() > 0) ++rows;
+        EXPECT_GT(rows, 0) << path;
+        EXPECT_TRUE(fs.FileExists(path)) << path;
+    }
+}
+
+TEST(SampleData, SettingsComeFromTheDiskAndHoldTheScreenSize)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem fs;
+    RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg");
+    EXPECT_FALSE(fs.FileExists("../GameCFG.vycfg"));
+    CConfigFile settings;
+    ASSERT_TRUE(settings.Load("../GameCFG.vycfg", true));
+    int32_t width = 0;
+    EXPECT_TRUE(settings.GetInt("ApplicationWidth", width));
+    EXPECT_EQ(width, 1024);
+}
+
+} // namespace

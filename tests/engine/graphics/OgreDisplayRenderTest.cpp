@@ -1,0 +1,145 @@
+// Draws through the real engine into a window on the X display and checks
+// the screenshot's pixels. Run under Xvfb.
+#include <OGRE/OgreImage.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/Ogre2dManager.h"
+#include "engine/graphics/OgreDisplay.h"
+#include "engine/app/OgreEngineAdapter.h"
+#include "platform/Path.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class OgreDisplayRenderTest : public RenderTest::OgreRenderTest {
+protected:
+    void ReleaseEngineObjects() override { surfaces.clear(); }
+
+    // An opaque-alpha surface of one colour (ARGB).
+    VyLib::CSurface* Solid(const char* name, int32_t w, int32_t h, uint32_t argb)
+    {
+        std::vector<uint8_t> colour(static_cast<size_t>(w) * h * 3);
+        std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, static_cast<uint8_t>(argb >> 24));
+        for (size_t i = 0; i < colour.size(); i += 3) {
+            colour[i + 0] = static_cast<uint8_t>(argb);         // blue
+            colour[i + 1] = static_cast<uint8_t>(argb >> 8);    // green
+            colour[i + 2] = static_cast<uint8_t>(argb >> 16);   // red
+        }
+        VyLib::CSurface* surface = nullptr;
+        EXPECT_TRUE(display->CreateSurfaceFromPixels(surface, w, h, colour.data(), alpha.data(), name,
+                                                     VyLib::kSurfaceA8R8G8B8));
+        surfaces.emplace_back(surface);
+        return surface;
+    }
+
+    static Ogre::ColourValue At(const Ogre::Image& image, int x, int y) { return image.getColourAt(x, y, 0); }
+
+    CGraphicsManager graphics;
+    std::vector<std::unique_ptr<VyLib::CSurface>> surfaces;
+};
+
+} // namespace
+
+TEST_F(OgreDisplayRenderTest, DrawsLayersInOrderWithAlphaAndClip)
+{
+    VyLib::CSurface* red = Solid("red", 64, 64, 0xffff0000);
+    VyLib::CSurface* green = Solid("green", 64, 64, 0xff00ff00);
+    VyLib::CSurface* blue = Solid("blue", 64, 64, 0xff0000ff);
+    VyLib::CSurface* white = Solid("white", 100, 50, 0xffffffff);
+
+    // Layer 6 is drawn last although it is added first.
+    graphics.SetDrawLayer(6);
+    display->DrawSurface(132, 132, green, nullptr, 1, 1, 0xffffffff, -1);
+    graphics.SetDrawLayer(0);
+    display->DrawSurface(100, 100, red, nullptr, 1, 1, 0xffffffff, -1);
+
+    graphics.SetDrawLayer(2);
+    graphics.PushAlpha(0.5f);
+    display->DrawSurface(300, 100, blue, nullptr, 1, 1, 0xffffffff, 0.0f);
+    graphics.PopAlpha();
+
+    graphics.SetDrawLayer(4);
+    {
+        // The display keeps its own copy of the clip rectangle.
+        VyLib::IntRect clip(500, 0, 550, 768);
+        graphics.SetClipRect(&clip);
+    }
+    display->DrawSurface(500, 100, white, nullptr, 1, 1, 0xffffffff, -1);
+    graphics.SetClipRect(nullptr);
+
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image shot = Screenshot("layers.png");
+    ASSERT_EQ(shot.getWidth(), 1024u);
+    ASSERT_EQ(shot.getHeight(), 768u);
+
+    const Ogre::ColourValue onlyRed = At(shot, 110, 110);
+    EXPECT_NEAR(onlyRed.r, 1.0, 0.02);
+    EXPECT_NEAR(onlyRed.g, 0.0, 0.02);
+
+    const Ogre::ColourValue overlap = At(shot, 150, 150);   // layer 6 over layer 0
+    EXPECT_NEAR(overlap.r, 0.0, 0.02);
+    EXPECT_NEAR(overlap.g, 1.0, 0.02);
+
+    const Ogre::ColourValue halfBlue = At(shot, 330, 130);  // half alpha over black
+    EXPECT_NEAR(halfBlue.b, 0.5, 0.03);
+    EXPECT_NEAR(halfBlue.r, 0.0, 0.02);
+
+    const Ogre::ColourValue kept = At(shot, 520, 120);
+    EXPECT_NEAR(kept.r, 1.0, 0.02);
+    EXPECT_NEAR(kept.b, 1.0, 0.02);
+    const Ogre::ColourValue clipped = At(shot, 580, 120);   // the clipped right half
+    EXPECT_NEAR(clipped.r, 0.0, 0.02);
+    EXPECT_NEAR(clipped.g, 0.0, 0.02);
+    EXPECT_NEAR(clipped.b, 0.0, 0.02);
+
+    const Ogre::ColourValue background = At(shot, 900, 700);
+    EXPECT_NEAR(background.r + background.g + background.b, 0.0, 0.02);
+}
+
+TEST_F(OgreDisplayRenderTest, OneDrawCallPerRunOfOneTextureAndLayersEmptyAfterTheFrame)
+{
+    VyLib::CSurface* a = Solid("a", 8, 8, 0xffff0000);
+    VyLib::CSurface* b = Solid("b", 8, 8, 0xff00ff00);
+    Ogre2dManager* batcher = adapter->GetSpriteBatcher();
+    graphics.SetDrawLayer(3);
+    for (int i = 0; i < 200; ++i) display->DrawSurface(i * 4, 10, a, nullptr, 1, 1, 0xffffffff, -1);
+    graphics.SetDrawLayer(5);
+    for (int i = 0; i < 10; ++i) display->DrawSurface(i * 10, 40, i % 2 ? b : a, nullptr, 1, 1, 0xffffffff, -1);
+    graphics.SetDrawLayer(7);   // no such layer: dropped
+    display->DrawSurface(0, 0, a, nullptr, 1, 1, 0xffffffff, -1);
+
+    batcher->ResetBatchCount();
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    EXPECT_EQ(batcher->GetBatchCount(), 1u + 10u);
+    EXPECT_EQ(batcher->GetBufferVertexCount(), 1200u);
+    for (int layer = 0; layer < Ogre2dManager::kLayerCount; ++layer) EXPECT_TRUE(batcher->GetLayer(layer).empty());
+}
+
+TEST_F(OgreDisplayRenderTest, NumbersScreenshotsFromOneInEachRun)
+{
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    TestSupport::WorkingDir inScratch(scratch.Path());
+    adapter->SaveScreenshot(nullptr);
+    adapter->SaveScreenshot(nullptr);
+    EXPECT_TRUE(Sys::PathExists(scratch / "screenshot_1.png"));
+    EXPECT_TRUE(Sys::PathExists(scratch / "screenshot_2.png"));
+    EXPECT_EQ(adapter->GetDebugText(), "Saved: screenshot_2.png");
+}
+
+TEST_F(OgreDisplayRenderTest, CapturesAScaledThumbnailInMemory)
+{
+    VyLib::CSurface* red = Solid("cover", 1024, 768, 0xffff0000);
+    graphics.SetDrawLayer(0);
+    display->DrawSurface(0, 0, red, nullptr, 1, 1, 0xffffffff, -1);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    std::vector<uint32_t> thumbnail(100 * 100, 0);
+    adapter->CaptureImage(thumbnail.data(), 100, 100);
+    EXPECT_EQ(thumbnail[50 * 100 + 50] & 0x00ffffffu, 0x00ff0000u);
+    EXPECT_FALSE(Sys::PathExists("temp.jpg"));
+}
