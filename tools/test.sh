@@ -45,16 +45,8 @@ else
   run_ctest --test-dir build -L render --output-on-failure
 fi
 
-# ---- picture-file fuzzing (image-set and sprite readers) -------------------
-echo "== fuzzing the picture-file readers for 60 s"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZOLT_BUILD_FUZZ=ON -DZOLT_BUILD_TESTS=OFF -DZOLT_BUILD_BENCH=OFF
-cmake --build build-fuzz -j "$JOBS" --target fuzz_picture_files fuzz_picture_seeds
-mkdir -p build-fuzz/corpus/pictures
-build-fuzz/tests/fuzz/fuzz_picture_seeds build-fuzz/corpus/pictures
-build-fuzz/tests/fuzz/fuzz_picture_files -max_total_time=60 -rss_limit_mb=2048 -max_len=65536 \
-  build-fuzz/corpus/pictures
-# ---- end of picture-file fuzzing --------------------------------------------
+echo "== fuzzing every reader of outside files"
+bash tools/fuzz.sh "${ZOLT_FUZZ_SECONDS:-30}"
 
 # One closing line for all the test runs above (a failed run has already
 # ended the script with its status).

@@ -43,7 +43,8 @@ bool CSpriteFile::LoadFromMemory(const uint8_t* bytes, size_t size)
         reader.ReadI32(r.colourSize);
         reader.ReadI32(r.alphaSize);
         const int64_t pixels = r.HasPicture() ? static_cast<int64_t>(r.width) * r.height : 0;
-        if (r.colourSize != pixels * 3 || r.alphaSize != pixels) {
+        // A plane size is an int32, so a picture of more pixels cannot match.
+        if (pixels > INT32_MAX || r.colourSize != pixels * 3 || r.alphaSize != pixels) {
             return Fail(at, "frame " + std::to_string(i) + " of " + std::to_string(r.width) + " x " +
                                 std::to_string(r.height) + " states plane sizes " + std::to_string(r.colourSize) +
                                 " and " + std::to_string(r.alphaSize));

@@ -110,6 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Damage{"ColourBlockBelowItsOwnField", 96, 0, "frame 0 colour block length 0 is below 4"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+// Width times height times three does not fit 64 bits: refused, not wrapped.
+TEST(SpriteFile, RefusesAFrameWhosePictureSizeOverflows)
+{
+    std::string file = WriteSpriteFile(ThreeFrames());
+    PatchI32(file, 24 + 8, INT32_MAX);
+    PatchI32(file, 24 + 12, INT32_MAX);
+    CSpriteFile reader;
+    EXPECT_FALSE(reader.LoadFromMemory(Data(file), file.size()));
+    EXPECT_NE(std::string::npos, reader.GetError().find("offset 24: frame 0")) << reader.GetError();
+}
+
 TEST(SpriteFile, RefusesAFrameWhoseCodeFillsLessThanItsPlane)
 {
     SpriteSource source = ThreeFrames();
