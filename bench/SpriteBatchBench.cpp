@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/graphics/Ogre2dManager.h"
+#include "engine/graphics/SpriteVertices.h"
 
 namespace {
 
@@ -23,12 +23,11 @@ void BM_FillSpriteVertices(benchmark::State& state)
 {
     const size_t count = static_cast<size_t>(state.range(0));
     const std::vector<SpriteRecord> sprites = MakeSprites(count, 100);
-    Ogre2dManager batcher;
-    std::vector<float> vertices(count * 6 * 6);
-    std::vector<Ogre2dManager::Batch> batches;
+    std::vector<SpriteVertex> vertices(count * 6);
+    std::vector<SpriteBatch> batches;
     batches.reserve(count);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(batcher.FillVertices(sprites, vertices.data(), batches));
+        benchmark::DoNotOptimize(FillSpriteVertices(sprites, vertices.data(), batches, 1024, 768));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));

@@ -196,7 +196,6 @@ void COgreEngineAdapter::BuildScene()
     if (GetGraphicsManager()) GetGraphicsManager()->SetDisplay(m_display);
     m_spriteBatcher = m_display->GetSpriteBatcher();
     m_spriteBatcher->SetCamera(m_camera);
-    m_spriteBatcher->SetScreenAspect(m_requestedWidth, m_requestedHeight);
 }
 
 bool COgreEngineAdapter::OnWindowMessage(const Sys::WindowMessage& message)

@@ -10,25 +10,11 @@
 #include <OGRE/OgreTextureUnitState.h>
 #include <OGRE/OgreViewport.h>
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
-constexpr size_t kVertexSize = 24;
-
-struct Vertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(Vertex) == kVertexSize, "the vertex format is 24 bytes");
-
-// OGRE's GL colour element is ABGR: red in the lowest byte.
-inline uint32_t ToAbgr(uint32_t argb)
-{
-    return (argb & 0xff00ff00u) | ((argb >> 16) & 0xffu) | ((argb & 0xffu) << 16);
-}
+constexpr size_t kVertexSize = sizeof(SpriteVertex);
 
 } // namespace
 
@@ -53,11 +39,6 @@ void Ogre2dManager::Init(Ogre::SceneManager* sceneManager)
     // events (and layer 1) fire every frame.
     sceneManager->getRenderQueue()->getQueueGroup(40);
     for (auto& layer : m_layers) layer.reserve(256);
-}
-
-void Ogre2dManager::SetScreenAspect(int32_t width, int32_t height)
-{
-    if (width > 0 && height > 0) m_aspect = static_cast<double>(height) / width;
 }
 
 void Ogre2dManager::SpriteBlt(uint32_t texture, double x1, double y1, double x2, double y2, double tx1, double ty1,
@@ -118,49 +99,6 @@ void Ogre2dManager::CreateBuffer(size_t vertexCount)
     m_renderOp.operationType = Ogre::RenderOperation::OT_TRIANGLE_LIST;
     m_renderOp.useIndexes = false;
     m_renderOp.indexData = nullptr;
-}
-
-size_t Ogre2dManager::FillVertices(const std::vector<SpriteRecord>& list, void* memory,
-                                   std::vector<Batch>& batches) const
-{
-    batches.clear();
-    auto* v = static_cast<Vertex*>(memory);
-    const double k = m_aspect;
-    for (const SpriteRecord& s : list) {
-        // Corners: a top-left, b top-right, c bottom-left, d bottom-right.
-        double ax = s.x1, ay = s.y1, bx = s.x2, by = s.y1, cx = s.x1, cy = s.y2, dx = s.x2, dy = s.y2;
-        if (std::fabs(s.angle) >= 0.001) {
-            // Rotate where one unit of x and one of y * k cover equal pixels,
-            // so the picture keeps its proportions on a non-square screen.
-            const double mx = (s.x1 + s.x2) / 2, my = (s.y1 + s.y2) * k / 2;
-            const double cs = std::cos(s.angle), sn = std::sin(s.angle);
-            auto rotate = [&](double& x, double& y) {
-                const double px = x - mx, py = y * k - my;
-                x = px * cs - py * sn + mx;
-                y = (px * sn + py * cs + my) / k;
-            };
-            rotate(ax, ay);
-            rotate(bx, by);
-            rotate(cx, cy);
-            rotate(dx, dy);
-        }
-        const uint32_t colour = ToAbgr(s.colour);
-        const float z = s.z;
-        const float u1 = static_cast<float>(s.tx1), v1 = static_cast<float>(s.ty1);
-        const float u2 = static_cast<float>(s.tx2), v2 = static_cast<float>(s.ty2);
-        // (x1, y2), (x2, y1), (x1, y1) and (x1, y2), (x2, y1), (x2, y2).
-        *v++ = {static_cast<float>(cx), static_cast<float>(cy), z, colour, u1, v2};
-        *v++ = {static_cast<float>(bx), static_cast<float>(by), z, colour, u2, v1};
-        *v++ = {static_cast<float>(ax), static_cast<float>(ay), z, colour, u1, v1};
-        *v++ = {static_cast<float>(cx), static_cast<float>(cy), z, colour, u1, v2};
-        *v++ = {static_cast<float>(bx), static_cast<float>(by), z, colour, u2, v1};
-        *v++ = {static_cast<float>(dx), static_cast<float>(dy), z, colour, u2, v2};
-
-        if (batches.empty() || batches.back().texture != s.texture || batches.back().blendMode != s.blendMode)
-            batches.push_back(Batch{s.texture, s.blendMode, 0});
-        batches.back().vertexCount += 6;
-    }
-    return list.size() * 6;
 }
 
 // The render system's fixed-function matrix calls are marked deprecated in
@@ -227,13 +165,15 @@ void Ogre2dManager::RenderBuffer(std::vector<SpriteRecord>& list, bool depth)
     if (!m_buffer || m_buffer->getNumVertices() < needed) CreateBuffer(needed);
 
     void* memory = m_buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD);
-    FillVertices(list, memory, m_batches);
+    FillSpriteVertices(list, static_cast<SpriteVertex*>(memory), m_batches,
+                       static_cast<int32_t>(viewport->getActualWidth()),
+                       static_cast<int32_t>(viewport->getActualHeight()));
     m_buffer->unlock();
 
     PrepareForRender(depth);
     Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
     size_t start = 0;
-    for (const Batch& batch : m_batches) {
+    for (const SpriteBatch& batch : m_batches) {
         const size_t first = start;
         start += batch.vertexCount;
         if (batch.blendMode != m_blendMode) {

@@ -7,8 +7,9 @@
 // layers 3, 4, 5 at the end of group 95, layer 6 at the end of group 100.
 // Within a layer sprites keep the order they were added. One dynamic vertex
 // buffer serves every layer and grows only when needed; consecutive sprites
-// of one texture and blend mode are one draw call. After warm-up nothing is
-// allocated per frame. Main thread only.
+// of one texture and blend mode are one draw call (the vertices are made by
+// FillSpriteVertices, for the size of the viewport being drawn into). After
+// warm-up nothing is allocated per frame. Main thread only.
 #pragma once
 #include <OGRE/OgreHardwareVertexBuffer.h>
 #include <OGRE/OgreRenderOperation.h>
@@ -18,20 +19,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/graphics/SpriteVertices.h"
+
 namespace Ogre {
 class Camera;
 class SceneManager;
 } // namespace Ogre
-
-struct SpriteRecord {
-    double x1, y1, x2, y2;
-    double tx1, ty1, tx2, ty2;
-    float z;
-    double angle;
-    uint32_t colour;
-    uint8_t blendMode;
-    uint32_t texture;
-};
 
 class Ogre2dManager : public Ogre::RenderQueueListener {
 public:
@@ -54,9 +47,6 @@ public:
                    double ty2, uint32_t colour, double angle, float depth, uint8_t blendMode);
     void ClearLists();
 
-    // The screen proportions used to keep rotated pictures square.
-    void SetScreenAspect(int32_t width, int32_t height);
-
     // Draws one list now (the render system must be inside a frame).
     void RenderBuffer(std::vector<SpriteRecord>& list, bool depth);
 
@@ -65,17 +55,6 @@ public:
     // Draw calls issued since the counter was last reset (for measurements).
     size_t GetBatchCount() const { return m_batchCount; }
     void ResetBatchCount() { m_batchCount = 0; }
-
-    // Writes the vertices of a list into memory laid out as the vertex
-    // format (24 bytes a vertex) and cuts it into batches; returns the
-    // vertices written. The hot loop of RenderBuffer, public so that its
-    // cost can be measured without a render system.
-    struct Batch {
-        uint32_t texture;
-        uint8_t blendMode;
-        uint32_t vertexCount;
-    };
-    size_t FillVertices(const std::vector<SpriteRecord>& list, void* vertices, std::vector<Batch>& batches) const;
 
 private:
     void CreateBuffer(size_t vertexCount);
@@ -88,7 +67,6 @@ private:
     Ogre::Camera* m_camera = nullptr;
     int32_t m_layer = 0;
     uint8_t m_blendMode = 0;
-    double m_aspect = 0.75;
-    std::vector<Batch> m_batches;
+    std::vector<SpriteBatch> m_batches;
     size_t m_batchCount = 0;
 };

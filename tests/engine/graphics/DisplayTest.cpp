@@ -119,3 +119,83 @@ TEST(SurfaceLine, APlainLineWritesOnlyItsOwnPixels)
     surface.DrawLine(2, 0, 2, 1, kInk);
     EXPECT_EQ(1, surface.locks);   // vertical: not even locked
 }
+
+// ---- The screen arithmetic of a draw ------------------------------------------
+
+namespace {
+
+// Texel offsets of half a pixel, so that the offset terms show.
+constexpr double kTexel = 0.5;
+constexpr double kOx = kTexel / 512, kOy = kTexel / 384;
+
+struct QuadCase {
+    const char* what;
+    VyLib::DrawState state;
+    int32_t x, y;
+    uint32_t colour;
+    bool drawn;
+    VyLib::SpriteQuad expected;   // checked only when drawn
+};
+
+} // namespace
+
+TEST(SpriteQuad, ColourClipAndPositionOfPlainAndRotatedDraws)
+{
+    const VyLib::IntRect clipFromZero(0, 0, 1024, 768);
+    const VyLib::IntRect clipAway(500, 500, 600, 600);
+    VyLib::DrawState half, green, greenRotated, clipped, away;
+    half.alpha = 0.5f;
+    green.globalColour = 0xff00ff00;
+    greenRotated.globalColour = 0xff00ff00;
+    greenRotated.rotated = true;
+    clipped.clip = &clipFromZero;
+    away.clip = &clipAway;
+    const double top = 1 - kOy, bottom = 1 - 10.0 / 384 - kOy;
+    const QuadCase cases[] = {
+        {"display alpha 0.5 halves the alpha byte, truncated, and keeps the colour", half, 0, 0, 0xff204060, true,
+         {-1 + kOx, top, -1 + 20.0 / 512 + kOx, bottom, 0, 0, 1, 1, 0x7f204060}},
+        {"alpha 1.0 leaves the colour alone", VyLib::DrawState(), 0, 0, 0xff204060, true,
+         {-1 + kOx, top, -1 + 20.0 / 512 + kOx, bottom, 0, 0, 1, 1, 0xff204060}},
+        {"an opaque green global colour turns white green", green, 0, 0, 0xffffffff, true,
+         {-1 + kOx, top, -1 + 20.0 / 512 + kOx, bottom, 0, 0, 1, 1, 0xff00ff00}},
+        {"a rotated draw takes its colour as given", greenRotated, 0, 0, 0xffffffff, true,
+         {-1 + kOx, top, -1 + 20.0 / 512 + kOx, bottom, 0, 0, 1, 1, 0xffffffff}},
+        {"half outside the clip's left edge shows the right half", clipped, -10, 0, 0xffffffff, true,
+         {-1 + kOx, top, -1 + 10.0 / 512 + kOx, bottom, 0.5, 0, 1, 1, 0xffffffff}},
+        {"entirely outside the clip draws nothing", away, 0, 0, 0xffffffff, false, {}},
+        {"the middle of the screen is the origin", VyLib::DrawState(), 512, 384, 0xffffffff, true,
+         {kOx, -kOy, 20.0 / 512 + kOx, -10.0 / 384 - kOy, 0, 0, 1, 1, 0xffffffff}},
+    };
+    for (const QuadCase& c : cases) {
+        VyLib::SpriteQuad quad;
+        const bool drawn = VyLib::ComputeSpriteQuad(c.state, c.x, c.y, 20, 10, nullptr, 1.0f, 1.0f, c.colour, 1024,
+                                                    768, kTexel, kTexel, quad);
+        ASSERT_EQ(drawn, c.drawn) << c.what;
+        if (!drawn) continue;
+        const double got[] = {quad.x1, quad.y1, quad.x2, quad.y2, quad.tx1, quad.ty1, quad.tx2, quad.ty2};
+        const double want[] = {c.expected.x1,  c.expected.y1,  c.expected.x2,  c.expected.y2,
+                               c.expected.tx1, c.expected.ty1, c.expected.tx2, c.expected.ty2};
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << c.what << ", value " << i;
+        EXPECT_EQ(quad.colour, c.expected.colour) << c.what;
+    }
+}
+
+TEST(SpriteQuad, TheDisplayScaleMovesAndStretchesPlainDrawsOnlyAndMirrorSwapsTheTexture)
+{
+    VyLib::DrawState scaled;
+    scaled.scaleX = 2.0f;
+    scaled.scaleY = 0.5f;
+    scaled.mirror = true;
+    const VyLib::IntRect source(5, 0, 15, 10);
+    VyLib::SpriteQuad quad;
+    ASSERT_TRUE(VyLib::ComputeSpriteQuad(scaled, 100, 100, 20, 10, &source, 1.0f, 1.0f, 0xffffffff, 1024, 768, 0,
+                                         0, quad));
+    // At (200, 50) on a viewport centred at (1024, 192): the display scale
+    // moves the centre too.
+    EXPECT_NEAR(quad.x1, (200.0 - 1024) / 512, 1e-9);
+    EXPECT_NEAR(quad.x2, (220.0 - 1024) / 512, 1e-9);
+    EXPECT_NEAR(quad.y1, -(50.0 - 192) / 384, 1e-9);
+    EXPECT_NEAR(quad.y2, -(55.0 - 192) / 384, 1e-9);
+    EXPECT_NEAR(quad.tx1, 0.75, 1e-9);
+    EXPECT_NEAR(quad.tx2, 0.25, 1e-9);
+}

@@ -143,3 +143,42 @@ TEST_F(OgreDisplayRenderTest, CapturesAScaledThumbnailInMemory)
     EXPECT_EQ(thumbnail[50 * 100 + 50] & 0x00ffffffu, 0x00ff0000u);
     EXPECT_FALSE(Sys::PathExists("temp.jpg"));
 }
+
+namespace {
+
+// The red run through (x, y) along one axis of the screenshot, in pixels.
+int RedRun(const Ogre::Image& shot, int x, int y, bool horizontal)
+{
+    auto red = [&](int px, int py) {
+        const Ogre::ColourValue c = shot.getColourAt(static_cast<size_t>(px), static_cast<size_t>(py), 0);
+        return c.r > 0.5f && c.g < 0.5f;
+    };
+    const int limit = static_cast<int>(horizontal ? shot.getWidth() : shot.getHeight());
+    int from = horizontal ? x : y, to = from;
+    while (from > 0 && (horizontal ? red(from - 1, y) : red(x, from - 1))) --from;
+    while (to + 1 < limit && (horizontal ? red(to + 1, y) : red(x, to + 1))) ++to;
+    return red(x, y) ? to - from + 1 : 0;
+}
+
+} // namespace
+
+TEST_F(OgreDisplayRenderTest, ARotatedSquareStaysSquareAfterTheWindowChangesItsProportions)
+{
+    VyLib::CSurface* red = Solid("square", 100, 100, 0xffff0000);
+    // 16:9 where the adapter was set up for 4:3.
+    window.MoveResize(0, 0, 960, 540);
+    Sys::WindowMessage size;
+    size.type = Sys::WindowMessage::Size;
+    size.width = 960;
+    size.height = 540;
+    adapter->OnWindowMessage(size);
+
+    graphics.SetDrawLayer(3);
+    display->DrawRotated(1.5707963267948966, 300, 150, red, nullptr, 1, 1, 0xffffffff, -1);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image shot = Screenshot("rotated-square.png");
+    ASSERT_EQ(shot.getWidth(), 960u);
+    ASSERT_EQ(shot.getHeight(), 540u);
+    EXPECT_NEAR(RedRun(shot, 350, 200, true), 100, 2);
+    EXPECT_NEAR(RedRun(shot, 350, 200, false), 100, 2);
+}

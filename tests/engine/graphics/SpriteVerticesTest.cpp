@@ -1,0 +1,104 @@
+// The sprite batcher's vertices: a rotated picture keeps its proportions in
+// pixels on a viewport of any shape, the rotation starts at a thousandth of
+// a radian, and runs of one texture and blend mode share one draw call.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/Display.h"
+#include "engine/graphics/SpriteVertices.h"
+
+namespace {
+
+struct Pixel {
+    double x, y;
+};
+
+double Distance(const Pixel& a, const Pixel& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// A size x size picture at (left, top) as the display hands it over for a
+// rotated draw on a viewport of w x h.
+SpriteRecord Picture(int32_t left, int32_t top, int32_t size, int32_t w, int32_t h, double angle, uint32_t texture = 1,
+                     uint8_t blend = 0)
+{
+    VyLib::DrawState state;
+    state.rotated = true;
+    VyLib::SpriteQuad q;
+    EXPECT_TRUE(VyLib::ComputeSpriteQuad(state, left, top, size, size, nullptr, 1, 1, 0xffffffff, w, h, 0, 0, q));
+    return SpriteRecord{q.x1, q.y1, q.x2, q.y2, q.tx1, q.ty1, q.tx2, q.ty2, -1.0f, angle, 0xffffffff, blend, texture};
+}
+
+// The corners of the one sprite drawn, in pixels of a w x h viewport:
+// top-left, top-right, bottom-left, bottom-right.
+std::vector<Pixel> Corners(const SpriteRecord& sprite, int32_t w, int32_t h)
+{
+    std::vector<SpriteVertex> v(6);
+    std::vector<SpriteBatch> batches;
+    EXPECT_EQ(FillSpriteVertices({sprite}, v.data(), batches, w, h), 6u);
+    auto pixel = [&](const SpriteVertex& p) { return Pixel{(p.x + 1.0) / 2 * w, (1.0 - p.y) / 2 * h}; };
+    // The six vertices: (x1, y2), (x2, y1), (x1, y1), (x1, y2), (x2, y1), (x2, y2).
+    return {pixel(v[2]), pixel(v[1]), pixel(v[0]), pixel(v[5])};
+}
+
+} // namespace
+
+TEST(SpriteBatcher, RotatesFromAThousandthOfARadian)
+{
+    const std::vector<Pixel> upright = Corners(Picture(200, 100, 100, 1024, 768, 0.0), 1024, 768);
+    for (double angle : {0.0009, -0.0009, 0.001, -0.001}) {
+        const std::vector<Pixel> corners = Corners(Picture(200, 100, 100, 1024, 768, angle), 1024, 768);
+        const bool rotated = std::fabs(angle) >= 0.001;
+        // A thousandth of a radian moves a corner of this square by about a
+        // tenth of a pixel.
+        EXPECT_EQ(Distance(corners[0], upright[0]) > 0.05, rotated) << angle;
+        EXPECT_EQ(Distance(corners[0], upright[0]) == 0.0, !rotated) << angle;
+    }
+}
+
+TEST(SpriteBatcher, ARotatedSquareStaysSquareInPixelsOnViewportsOfAnyShape)
+{
+    struct Viewport {
+        int32_t w, h;
+    };
+    const Viewport viewports[] = {{1024, 768}, {1920, 1080}, {960, 540}, {768, 1024}};
+    const double quarter = 1.5707963267948966;
+    for (const Viewport& vp : viewports) {
+        for (double angle : {quarter, 0.5235987755982988}) {
+            const std::vector<Pixel> c = Corners(Picture(300, 150, 100, vp.w, vp.h, angle), vp.w, vp.h);
+            const std::string what = std::to_string(vp.w) + "x" + std::to_string(vp.h) + " at " + std::to_string(angle);
+            EXPECT_NEAR(Distance(c[0], c[1]), 100.0, 0.01) << what;
+            EXPECT_NEAR(Distance(c[0], c[2]), 100.0, 0.01) << what;
+            EXPECT_NEAR(Distance(c[0], c[3]), 100.0 * std::sqrt(2.0), 0.01) << what;
+            // Turned about its own centre, counter-clockwise on the screen.
+            EXPECT_NEAR((c[0].x + c[3].x) / 2, 350.0, 0.01) << what;
+            EXPECT_NEAR((c[0].y + c[3].y) / 2, 200.0, 0.01) << what;
+            EXPECT_LT(c[1].y, c[0].y) << what;
+        }
+        // A quarter turn covers the same 100 x 100 pixels.
+        const std::vector<Pixel> c = Corners(Picture(300, 150, 100, vp.w, vp.h, quarter), vp.w, vp.h);
+        EXPECT_NEAR(c[0].x, 300.0, 0.01);
+        EXPECT_NEAR(c[0].y, 250.0, 0.01);
+        EXPECT_NEAR(c[3].x, 400.0, 0.01);
+        EXPECT_NEAR(c[3].y, 150.0, 0.01);
+    }
+}
+
+TEST(SpriteBatcher, RunsOfOneTextureAndBlendModeShareABatch)
+{
+    const uint32_t textures[] = {1, 1, 2, 2, 2, 1};
+    const uint8_t blends[] = {0, 0, 0, 1, 1, 1};
+    std::vector<SpriteRecord> sprites;
+    for (int i = 0; i < 6; ++i) sprites.push_back(Picture(i * 10, 0, 8, 1024, 768, 0.0, textures[i], blends[i]));
+    std::vector<SpriteVertex> vertices(36);
+    std::vector<SpriteBatch> batches;
+    EXPECT_EQ(FillSpriteVertices(sprites, vertices.data(), batches, 1024, 768), 36u);
+    ASSERT_EQ(batches.size(), 4u);
+    const SpriteBatch expected[] = {{1, 0, 12}, {2, 0, 6}, {2, 1, 12}, {1, 1, 6}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(batches[i].texture, expected[i].texture) << i;
+        EXPECT_EQ(batches[i].blendMode, expected[i].blendMode) << i;
+        EXPECT_EQ(batches[i].vertexCount, expected[i].vertexCount) << i;
+    }
+}
