@@ -543,35 +543,80 @@ void CGameDataTableLoader::ReadEquipSkillTable(CTextTableReader& table)
 
 bool CGameDataTableLoader::LoadMapSpawnTables()
 {
-    using Reader = void (CGameDataTableLoader::*)(CTextTableReader&);
-    struct TableFile {
-        const char* key;
-        Reader read;
-    };
-    static const TableFile kFiles[] = {
-        {"MapEnemyDataFile", &CGameDataTableLoader::ReadMapEnemyTable},
-        {"MapAutoObjDataFile", &CGameDataTableLoader::ReadMapAutoObjTable},
-        {"MapNPCDataFile", &CGameDataTableLoader::ReadMapNPCTable},
-        {"MapEnemyLairFile", &CGameDataTableLoader::ReadMapLairTable},
-    };
-    for (const TableFile& file : kFiles) {
+    // Read into new tables first: the per-map indexes point into the tables,
+    // so tables and indexes are replaced together or not at all.
+    std::map<int32_t, MapEnemyData> enemies;
+    std::map<int32_t, MapAutoObjData> objects;
+    std::map<int32_t, MapNPCData> characters;
+    std::map<int32_t, MapEnemyLairData> lairs;
+    {
         CTextTableReader table;
-        if (!OpenTable(file.key, table)) return false;
-        (this->*file.read)(table);
+        if (!OpenTable("MapEnemyDataFile", table)) return false;
+        ReadMapEnemyRows(table, enemies);
     }
+    {
+        CTextTableReader table;
+        if (!OpenTable("MapAutoObjDataFile", table)) return false;
+        ReadMapAutoObjRows(table, objects);
+    }
+    {
+        CTextTableReader table;
+        if (!OpenTable("MapNPCDataFile", table)) return false;
+        ReadMapNPCRows(table, characters);
+    }
+    {
+        CTextTableReader table;
+        if (!OpenTable("MapEnemyLairFile", table)) return false;
+        ReadMapLairRows(table, lairs);
+    }
+    m_manager.m_mapEnemies.swap(enemies);
+    m_manager.m_mapAutoObjs.swap(objects);
+    m_manager.m_mapNPCs.swap(characters);
+    m_manager.m_mapLairs.swap(lairs);
     RebuildMapIndexes();
     return true;
 }
 
 void CGameDataTableLoader::ReadMapEnemyTable(CTextTableReader& table)
 {
+    std::map<int32_t, MapEnemyData> rows;
+    ReadMapEnemyRows(table, rows);
+    m_manager.m_mapEnemies.swap(rows);
+    RebuildIndex(m_manager.m_mapEnemies, m_manager.m_mapEnemyIndex);
+}
+
+void CGameDataTableLoader::ReadMapAutoObjTable(CTextTableReader& table)
+{
+    std::map<int32_t, MapAutoObjData> rows;
+    ReadMapAutoObjRows(table, rows);
+    m_manager.m_mapAutoObjs.swap(rows);
+    RebuildIndex(m_manager.m_mapAutoObjs, m_manager.m_mapAutoObjIndex);
+}
+
+void CGameDataTableLoader::ReadMapNPCTable(CTextTableReader& table)
+{
+    std::map<int32_t, MapNPCData> rows;
+    ReadMapNPCRows(table, rows);
+    m_manager.m_mapNPCs.swap(rows);
+    RebuildIndex(m_manager.m_mapNPCs, m_manager.m_mapNPCIndex);
+}
+
+void CGameDataTableLoader::ReadMapLairTable(CTextTableReader& table)
+{
+    std::map<int32_t, MapEnemyLairData> rows;
+    ReadMapLairRows(table, rows);
+    m_manager.m_mapLairs.swap(rows);
+    RebuildIndex(m_manager.m_mapLairs, m_manager.m_mapLairIndex);
+}
+
+void CGameDataTableLoader::ReadMapEnemyRows(CTextTableReader& table, std::map<int32_t, MapEnemyData>& rows)
+{
     const char* const* c = kEnemyColumns;
-    m_manager.m_mapEnemies.clear();
     CTableRowReader row(table, m_report);
     while (row.Next()) {
         int32_t id = -1;
         row.Key(0, c[0], id);
-        MapEnemyData& e = m_manager.m_mapEnemies[id];
+        MapEnemyData& e = rows[id];
         row.RequireColumns(CountOf(kEnemyColumns), c[std::min(row.GetColumnCount(), 10)]);
         ReadSpawnStart(row, e, c);
         if (row.Int(5, c[5], e.roleCode)) Expect(RefKind::Role, e.roleCode, row.Where(5, c[5]));
@@ -584,15 +629,14 @@ void CGameDataTableLoader::ReadMapEnemyTable(CTextTableReader& table)
     }
 }
 
-void CGameDataTableLoader::ReadMapAutoObjTable(CTextTableReader& table)
+void CGameDataTableLoader::ReadMapAutoObjRows(CTextTableReader& table, std::map<int32_t, MapAutoObjData>& rows)
 {
     const char* const* c = kAutoObjColumns;
-    m_manager.m_mapAutoObjs.clear();
     CTableRowReader row(table, m_report);
     while (row.Next()) {
         int32_t id = -1;
         row.Key(0, c[0], id);
-        MapAutoObjData& o = m_manager.m_mapAutoObjs[id];
+        MapAutoObjData& o = rows[id];
         row.RequireColumns(CountOf(kAutoObjColumns), c[std::min(row.GetColumnCount(), 11)]);
         ReadSpawnStart(row, o, c);
         if (row.Int(5, c[5], o.objectCode)) Expect(RefKind::MapObject, o.objectCode, row.Where(5, c[5]));
@@ -615,15 +659,14 @@ void CGameDataTableLoader::ReadMapAutoObjTable(CTextTableReader& table)
     }
 }
 
-void CGameDataTableLoader::ReadMapNPCTable(CTextTableReader& table)
+void CGameDataTableLoader::ReadMapNPCRows(CTextTableReader& table, std::map<int32_t, MapNPCData>& rows)
 {
     const char* const* c = kNPCColumns;
-    m_manager.m_mapNPCs.clear();
     CTableRowReader row(table, m_report);
     while (row.Next()) {
         int32_t id = -1;
         row.Key(0, c[0], id);
-        MapNPCData& n = m_manager.m_mapNPCs[id];
+        MapNPCData& n = rows[id];
         row.RequireColumns(CountOf(kNPCColumns), c[std::min(row.GetColumnCount(), 8)]);
         ReadSpawnStart(row, n, c);
         row.Int(5, c[5], n.roleCode);
@@ -640,15 +683,14 @@ void CGameDataTableLoader::ReadMapNPCTable(CTextTableReader& table)
     }
 }
 
-void CGameDataTableLoader::ReadMapLairTable(CTextTableReader& table)
+void CGameDataTableLoader::ReadMapLairRows(CTextTableReader& table, std::map<int32_t, MapEnemyLairData>& rows)
 {
     const char* const* c = kLairColumns;
-    m_manager.m_mapLairs.clear();
     CTableRowReader row(table, m_report);
     while (row.Next()) {
         int32_t id = -1;
         row.Key(0, c[0], id);
-        MapEnemyLairData& l = m_manager.m_mapLairs[id];
+        MapEnemyLairData& l = rows[id];
         row.RequireColumns(CountOf(kLairColumns), c[std::min(row.GetColumnCount(), 14)]);
         ReadSpawnStart(row, l, c);
         if (row.Int(5, c[5], l.roleCode)) Expect(RefKind::Role, l.roleCode, row.Where(5, c[5]));

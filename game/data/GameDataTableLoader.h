@@ -8,15 +8,20 @@
 // lists it carries and appends its effect cells.
 //
 // A file that cannot be read (or whose key the registry lacks) ends the
-// load; the tables read so far stay. Problems inside a file (short rows,
+// load; the tables read so far stay. The four spawn files are read into new
+// tables, which replace the old ones together with their per-map indexes
+// only when all four were read: a missing one leaves every spawn table and
+// index as it was, so that no index points at a replaced row. Problems inside a file (short rows,
 // malformed numbers, indexes out of range, codes no table defines) never
 // stop the load: the row is read by the table rules and the problem goes
 // to the report with its file, row and column.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "game/data/MapSpawnData.h"
 #include "game/data/TableRowReader.h"
 
 class CConfigFile;
@@ -50,12 +55,12 @@ public:
     void ReadDefaultModTable(CTextTableReader& table);
     void ReadMapObjectTable(CTextTableReader& table);
     void ReadEquipSkillTable(CTextTableReader& table);
-    // The spawn readers empty their table first.
+    // The spawn readers replace their table, and its per-map index, with
+    // the rows read.
     void ReadMapEnemyTable(CTextTableReader& table);
     void ReadMapAutoObjTable(CTextTableReader& table);
     void ReadMapNPCTable(CTextTableReader& table);
     void ReadMapLairTable(CTextTableReader& table);
-    void RebuildMapIndexes();
 
 private:
     enum class RefKind { Item, Skill, Role, MapObject };
@@ -66,6 +71,11 @@ private:
     };
 
     bool OpenTable(const char* key, CTextTableReader& table);
+    void ReadMapEnemyRows(CTextTableReader& table, std::map<int32_t, MapEnemyData>& rows);
+    void ReadMapAutoObjRows(CTextTableReader& table, std::map<int32_t, MapAutoObjData>& rows);
+    void ReadMapNPCRows(CTextTableReader& table, std::map<int32_t, MapNPCData>& rows);
+    void ReadMapLairRows(CTextTableReader& table, std::map<int32_t, MapEnemyLairData>& rows);
+    void RebuildMapIndexes();
     void Expect(RefKind kind, int32_t code, std::string where);
 
     CGameDataManager& m_manager;

@@ -2,6 +2,8 @@
 // the load order and the reports that name file, row and column.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -416,6 +418,31 @@ TEST(ShopXml, BadAttributesUnknownItemsAndBrokenDocumentsAreReportedWithTheirPla
 
 // Map spawn tables -----------------------------------------------------------
 
+// Every index entry names a row of its table by id and points at that very
+// record, on the record's map; every row is listed once.
+template <typename Record>
+void ExpectIndexMatchesTable(const char* what, const std::map<int32_t, Record>& table,
+                             const CGameDataManager::MapIndex<Record>& index)
+{
+    EXPECT_EQ(index.size(), table.size()) << what;
+    for (const auto& entry : index) {
+        auto row = table.find(entry.second.first);
+        ASSERT_NE(row, table.end()) << what << " row " << entry.second.first;
+        // Compared before it is read through: a stale pointer is never followed.
+        ASSERT_EQ(entry.second.second, &row->second) << what << " row " << entry.second.first;
+        EXPECT_EQ(entry.first, row->second.mapId) << what << " row " << entry.second.first;
+    }
+}
+
+void ExpectIndexesMatchTables(CGameDataManager& manager)
+{
+    ExpectIndexMatchesTable("enemies", manager.GetMapEnemies(), manager.GetMapAutoEnemyTable());
+    ExpectIndexMatchesTable("objects", manager.GetMapAutoObjs(), manager.GetMapAutoObjTable());
+    ExpectIndexMatchesTable("characters", manager.GetMapNPCs(), manager.GetMapAutoNPCTable());
+    ExpectIndexMatchesTable("lairs", manager.GetMapLairs(), manager.GetMapAutoBornPosTable());
+}
+
+
 const char* const kSpawnRoles =
     "101 1 0 0 0 0 0 0 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n";
 
@@ -484,7 +511,6 @@ TEST(MapSpawnTables, PerMapIndexesListRowsInAscendingRowId)
               "40 12 -1 0,0 0,0 301 2 0 0\n"
               "9 12 -1 0,0 0,0 302 -1 1 0\n"
               "15 13 -1 0,0 0,0 303 0 0 0\n");
-    data.loader.RebuildMapIndexes();
     auto& index = data.manager.GetMapAutoNPCTable();
     auto range = index.equal_range(12);
     std::vector<int32_t> ids;
@@ -498,13 +524,14 @@ TEST(MapSpawnTables, PerMapIndexesListRowsInAscendingRowId)
     EXPECT_EQ(data.manager.FindMapNPCData(9)->facing, -1);
 }
 
-TEST(MapSpawnTables, AReadEmptiesTheTableFirst)
+TEST(MapSpawnTables, AReadReplacesTheTableAndItsIndex)
 {
     GameDataFromText data;
     data.Read(&Loader::ReadMapNPCTable, "1 1 -1 0,0 0,0 301 0 0 0\n")
         .Read(&Loader::ReadMapNPCTable, "2 1 -1 0,0 0,0 301 0 0 0\n");
     EXPECT_EQ(data.manager.FindMapNPCData(1), nullptr);
     EXPECT_NE(data.manager.FindMapNPCData(2), nullptr);
+    ExpectIndexesMatchTables(data.manager);
 }
 
 TEST(MapSpawnTables, BadPairsFacingsAndUnknownCodesAreReported)
@@ -584,16 +611,40 @@ TEST_F(LoadFromFiles, AnAbsentKeyStopsTheLoadAsAMissingFileDoes)
     EXPECT_CONTAINS(manager.GetLoadReport()[0], "no key \"ItemDataFile\"");
 }
 
-TEST_F(LoadFromFiles, AMissingSpawnFileKeepsTheEarlierIndexes)
+TEST_F(LoadFromFiles, AMissingSpawnFileKeepsEveryEarlierTableAndIndexWhole)
 {
+    dir.Write("role.txt", kSpawnRoles);
+    dir.Write("obj.txt", "1 chest 1 0,0,0,0 1.0 -1 0 0,0,0,0,0 0 0 a null null\n");
+    dir.Write("enemy.txt", "1 4 -1 0,0 0,0 101 2 1,1 0 0 0\n3 5 -1 0,0 0,0 101 1 1,1 0 0 0\n");
+    dir.Write("auto.txt", "1 4 -1 0,0 5,5 1 2 4 8 3 -1 1,2,3,4,5\n");
     dir.Write("npc.txt", "1 4 -1 0,0 0,0 301 0 0 0\n");
-    ASSERT_TRUE(manager.LoadAll(registry));
-    EXPECT_EQ(manager.GetMapAutoNPCTable().count(4), 1u);
-    dir.Write("npc.txt", "2 4 -1 0,0 0,0 301 0 0 0\n");
+    dir.Write("lair.txt", "1 4 -1 0,0 10,20 101 1,1 3 2 1 500 50 100 0 0\n");
+    ASSERT_TRUE(manager.LoadAll(registry)) << Joined(manager.GetLoadReport());
+    ExpectIndexesMatchTables(manager);
+    EXPECT_EQ(manager.GetMapAutoEnemyTable().count(4), 1u);
+
+    // A repeat load whose first three files changed and whose last is gone.
+    dir.Write("enemy.txt", "2 4 -1 0,0 0,0 101 2 1,1 0 0 0\n");
+    dir.Write("auto.txt", "");
+    dir.Write("npc.txt", "2 6 -1 0,0 0,0 301 0 0 0\n");
     std::remove((dir / "lair.txt").c_str());
     EXPECT_FALSE(manager.LoadMapData(registry));
-    ASSERT_EQ(manager.GetMapAutoNPCTable().count(4), 1u);
-    EXPECT_EQ(manager.GetMapAutoNPCTable().find(4)->second.first, 1);
+    ExpectIndexesMatchTables(manager);
+    EXPECT_NE(manager.FindMapEnemyData(3), nullptr);
+    EXPECT_EQ(manager.FindMapEnemyData(2), nullptr);
+    EXPECT_NE(manager.FindMapAutoObjData(1), nullptr);
+    EXPECT_EQ(manager.GetMapAutoNPCTable().count(4), 1u);
+    EXPECT_EQ(manager.GetMapAutoNPCTable().count(6), 0u);
+
+    // Once every file reads again, everything is replaced at once.
+    dir.Write("lair.txt", "");
+    EXPECT_TRUE(manager.LoadMapData(registry));
+    ExpectIndexesMatchTables(manager);
+    EXPECT_EQ(manager.FindMapEnemyData(3), nullptr);
+    EXPECT_NE(manager.FindMapEnemyData(2), nullptr);
+    EXPECT_TRUE(manager.GetMapAutoObjs().empty());
+    EXPECT_EQ(manager.GetMapAutoNPCTable().count(6), 1u);
+    EXPECT_TRUE(manager.GetMapAutoBornPosTable().empty());
 }
 
 } // namespace
