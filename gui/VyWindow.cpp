@@ -22,6 +22,11 @@ struct LayoutPlace {
 };
 LayoutPlace g_layoutPlace;
 
+// Dispatches under way, and the windows taken out meanwhile, in the order
+// they were taken out.
+int g_dispatchDepth = 0;
+std::vector<CVyWindow*> g_closedWindows;
+
 uint32_t Now()
 {
     const CGraphicsManager* graphics = GetGraphicsManager();
@@ -60,6 +65,28 @@ bool ParseInt(const std::string& text, int32_t& out)
 
 CVyWindow::CVyWindow() = default;
 
+CVyWindow::DispatchScope::DispatchScope() { ++g_dispatchDepth; }
+
+CVyWindow::DispatchScope::~DispatchScope()
+{
+    if (--g_dispatchDepth > 0) return;
+    // A destructor may close further windows; they go in the same pass.
+    while (!g_closedWindows.empty()) {
+        std::vector<CVyWindow*> closed;
+        closed.swap(g_closedWindows);
+        for (CVyWindow* window : closed) delete window;
+    }
+}
+
+size_t CVyWindow::IndexAfter(size_t at, const CVyWindow* child) const
+{
+    if (at < m_children.size() && m_children[at] == child) return at + 1;
+    auto it = std::find(m_children.begin(), m_children.end(), child);
+    // Gone: whatever followed it now stands at its old place.
+    if (it == m_children.end()) return std::min(at, m_children.size());
+    return static_cast<size_t>(it - m_children.begin()) + 1;
+}
+
 CVyWindow::~CVyWindow()
 {
     for (CVyWindow* child : m_ownedChildren) delete child;
@@ -77,6 +104,7 @@ void CVyWindow::OnCreate() {}
 void CVyWindow::AddChild(CVyWindow* child, bool owned)
 {
     if (!child || child == this) return;
+    DispatchScope scope;
     m_children.push_back(child);
     if (owned) m_ownedChildren.push_back(child);
     child->m_parent = this;
@@ -101,12 +129,20 @@ void CVyWindow::RemoveChild(CVyWindow* child)
     }
     m_children.erase(it);
     auto owned = std::find(m_ownedChildren.begin(), m_ownedChildren.end(), child);
-    if (owned != m_ownedChildren.end()) {
-        m_ownedChildren.erase(owned);
-        delete child;
-    } else {
+    if (owned == m_ownedChildren.end()) {
         child->m_parent = nullptr;
+        return;
     }
+    m_ownedChildren.erase(owned);
+    if (g_dispatchDepth == 0) {
+        delete child;
+        return;
+    }
+    // An event may still be travelling through the child (its own handler
+    // may be running): it goes when the dispatch ends.
+    child->m_parent = nullptr;
+    child->m_closing = true;
+    g_closedWindows.push_back(child);
 }
 
 CVyWindow* CVyWindow::FindChild(const std::string& name) const
@@ -120,20 +156,23 @@ CVyWindow* CVyWindow::FindChild(const std::string& name) const
 
 void CVyWindow::MoveTo(int32_t x, int32_t y)
 {
+    DispatchScope scope;
     const int32_t w = m_rect.Width(), h = m_rect.Height();
     m_rect = VyLib::IntRect(x, y, x + w, y + h);
     const int32_t ax = m_parent ? m_parent->m_absRect.left + x : x;
     const int32_t ay = m_parent ? m_parent->m_absRect.top + y : y;
     m_absRect = VyLib::IntRect(ax, ay, ax + w, ay + h);
     FireEventHandlers(moveWindowEvent, static_cast<VyEventArg*>(nullptr));
-    for (size_t i = 0; i < m_children.size(); ++i) {
+    for (size_t i = 0; i < m_children.size();) {
         CVyWindow* child = m_children[i];
         child->MoveTo(child->m_rect.left, child->m_rect.top);
+        i = IndexAfter(i, child);
     }
 }
 
 void CVyWindow::Resize(int32_t width, int32_t height)
 {
+    DispatchScope scope;
     m_rect.right = m_rect.left + width;
     m_rect.bottom = m_rect.top + height;
     m_absRect.right = m_absRect.left + width;
@@ -147,6 +186,7 @@ void CVyWindow::Resize(int32_t width, int32_t height)
 
 void CVyWindow::SetRect(const VyLib::IntRect& rect)
 {
+    DispatchScope scope;
     if (rect.left != m_rect.left || rect.top != m_rect.top) MoveTo(rect.left, rect.top);
     if (rect.Width() != m_rect.Width() || rect.Height() != m_rect.Height()) Resize(rect.Width(), rect.Height());
 }
@@ -198,6 +238,7 @@ void CVyWindow::ApplyViewPortScale(int32_t width, int32_t height)
 
 void CVyWindow::Show(bool show, int32_t fadeTime)
 {
+    DispatchScope scope;
     CVyWindowManager* manager = GetWindowManager();
     if (!show && m_acceptFocus && manager && manager->GetFocusWindow() == this && m_parent &&
         m_parent->m_acceptFocus)
@@ -237,6 +278,7 @@ void CVyWindow::Show(bool show, int32_t fadeTime)
 
 void CVyWindow::OnShown()
 {
+    DispatchScope scope;
     m_visible = true;
     VyEventArg arg;
     arg.window = this;
@@ -249,6 +291,7 @@ void CVyWindow::OnShown()
 
 void CVyWindow::OnHidden()
 {
+    DispatchScope scope;
     m_visible = false;
     CVyWindowManager* manager = GetWindowManager();
     if (manager && manager->GetFocusWindow() == this) {
@@ -263,6 +306,7 @@ void CVyWindow::OnHidden()
 
 void CVyWindow::Update(uint32_t time)
 {
+    DispatchScope scope;
     m_lastUpdateTime = time;
     OnUpdate(time);
 
@@ -281,9 +325,12 @@ void CVyWindow::Update(uint32_t time)
         }
     }
 
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        if (m_children[i]->m_visible) m_children[i]->Update(time);
+    for (size_t i = 0; i < m_children.size();) {
+        CVyWindow* child = m_children[i];
+        if (child->m_visible) child->Update(time);
+        i = IndexAfter(i, child);
     }
+    if (m_closing) return;
 
     CVyWindowManager* manager = GetWindowManager();
     if (!manager) return;
@@ -298,7 +345,7 @@ void CVyWindow::Update(uint32_t time)
                 VyEventArg arg;
                 arg.window = this;
                 FireEventHandlers(hoverForAWhileEvent, &arg);
-                if (!m_toolTip.empty()) manager->ShowTooltip(m_toolTip, this);
+                if (!m_toolTip.empty() && !m_closing) manager->ShowTooltip(m_toolTip, this);
             }
         } else {
             m_hoverPos = pointer;
@@ -311,6 +358,7 @@ void CVyWindow::Update(uint32_t time)
 
 void CVyWindow::Render()
 {
+    DispatchScope scope;
     CGraphicsManager* graphics = GetGraphicsManager();
     const bool scaled = m_scaleX != 1.0f || m_scaleY != 1.0f;
     const bool faded = m_alpha != 255;
@@ -337,9 +385,14 @@ void CVyWindow::Render()
 
 void CVyWindow::NotifyScreenResize(int32_t width, int32_t height)
 {
+    DispatchScope scope;
     if (m_scaleToViewPort) ApplyViewPortScale(width, height);
     OnScreenResize(width, height);
-    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->NotifyScreenResize(width, height);
+    for (size_t i = 0; i < m_children.size();) {
+        CVyWindow* child = m_children[i];
+        child->NotifyScreenResize(width, height);
+        i = IndexAfter(i, child);
+    }
 }
 
 // ---- Mouse -----------------------------------------------------------------
@@ -359,6 +412,7 @@ void CVyWindow::BringToFront()
 
 void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
 {
+    DispatchScope scope;
     CVyWindowManager* manager = GetWindowManager();
     const bool press = kind == MouseKind::Press;
     if (m_inputLocked) {
@@ -382,9 +436,11 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
     m_mouseY = arg->y;
     if (press) BringToFront();
 
+    // A window closed by a handler hears nothing more: its remaining
+    // children are skipped, and so are its own handlers and the focus.
     bool topMostTook = false, childHeldPoint = false, stopped = false;
     for (size_t i = 0; i < m_children.size(); ++i) {
-        if (!arg->continueFlag) {
+        if (!arg->continueFlag || m_closing) {
             stopped = true;
             break;
         }
@@ -397,17 +453,24 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
         break;
     }
     if (!topMostTook && !stopped) {
-        for (size_t i = 0; i < m_children.size(); ++i) {
-            if (!arg->continueFlag) {
+        for (size_t i = 0; i < m_children.size();) {
+            if (!arg->continueFlag || m_closing) {
                 stopped = true;
                 break;
             }
             CVyWindow* child = m_children[i];
-            if (!child->m_visible || child->m_layer == 0) continue;
-            const bool inside = PointIn(child->m_absRect, m_mouseX, m_mouseY);
-            childHeldPoint = childHeldPoint || inside;
-            if (inside || child->m_captureMouseOutside) child->DispatchMouse(kind, arg);
+            if (child->m_visible && child->m_layer != 0) {
+                const bool inside = PointIn(child->m_absRect, m_mouseX, m_mouseY);
+                childHeldPoint = childHeldPoint || inside;
+                if (inside || child->m_captureMouseOutside) child->DispatchMouse(kind, arg);
+            }
+            i = IndexAfter(i, child);
         }
+    }
+    if (m_closing) {
+        arg->x = receivedX;
+        arg->y = receivedY;
+        return;
     }
     if (stopped && !press) {
         arg->x = receivedX;
@@ -469,6 +532,7 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
 
 bool CVyWindow::OnKeyPress(uint8_t key)
 {
+    DispatchScope scope;
     VyKeyEventArg arg;
     arg.key = key;
     arg.window = this;
@@ -478,6 +542,7 @@ bool CVyWindow::OnKeyPress(uint8_t key)
 
 bool CVyWindow::OnKeyRelease(uint8_t key)
 {
+    DispatchScope scope;
     VyKeyEventArg arg;
     arg.key = key;
     arg.window = this;
@@ -487,6 +552,7 @@ bool CVyWindow::OnKeyRelease(uint8_t key)
 
 void CVyWindow::OnChar(int32_t character)
 {
+    DispatchScope scope;
     VyEventArg arg;
     arg.window = this;
     arg.param = character;
@@ -636,6 +702,7 @@ void LogMissingChild(const CVyWindow* parent, const std::string& childName, cons
 
 bool CVyWindow::LoadLayout(const std::string& path)
 {
+    DispatchScope scope;
     CPackFileSystem* files = GetPackFileSystem();
     std::string text;
     if (!files || !files->ReadWholeFile(path, text)) {

@@ -10,7 +10,10 @@
 // (XML read through the pack file system); every value is checked, and a bad
 // one is logged with the file, row and column and leaves the field as it was.
 // A window that is destroyed tells the window manager, so that no focus,
-// drag or tooltip reference outlives it. Main thread only.
+// drag or tooltip reference outlives it. An owned child taken out while an
+// event is being dispatched (a button that closes its panel) leaves the tree
+// at once, hears nothing more, and is deleted when the outermost dispatch
+// ends (see DispatchScope). Main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -94,6 +97,21 @@ public:
     bool OnKeyRelease(uint8_t key);
     void OnChar(int32_t character);
 
+    // ---- Dispatch.
+    // While one of these lives, windows taken out with RemoveChild are
+    // deleted only when the outermost one ends. Every operation of a window
+    // that fires handlers holds one, and so does the window manager around
+    // each notification and frame.
+    class DispatchScope {
+    public:
+        DispatchScope();
+        ~DispatchScope();
+        DispatchScope(const DispatchScope&) = delete;
+        DispatchScope& operator=(const DispatchScope&) = delete;
+    };
+    // Taken out of its tree during a dispatch and waiting to be deleted.
+    bool IsClosing() const { return m_closing; }
+
     // ---- Layout files.
     // False (and a log line) when the file is missing or not a layout.
     bool LoadLayout(const std::string& path);
@@ -168,11 +186,15 @@ protected:
     uint32_t m_hoverStart = 0;
     std::string m_toolTip;
     uint32_t m_toolTipTime = kDefaultToolTipTime;
+    bool m_closing = false;
 
 private:
     enum class MouseKind { Move, Wheel, Press, Release };
     void DispatchMouse(MouseKind kind, VyMouseEventArg* arg);
     void BringToFront();
+    // The index after `child`, which was at `at` before a handler ran: the
+    // handler may have taken it or an earlier sibling out of the list.
+    size_t IndexAfter(size_t at, const CVyWindow* child) const;
     void ApplyViewPortScale(int32_t width, int32_t height);
 };
 

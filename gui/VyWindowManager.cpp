@@ -118,6 +118,7 @@ CVyWindow* CVyWindowManager::GetActiveScreen() const { return FindScreen(m_activ
 
 CVyWindow* CVyWindowManager::SetActiveScreen(int32_t id)
 {
+    CVyWindow::DispatchScope scope;
     if (id == m_activeScreenId) return GetActiveScreen();
     if (id == -1) return nullptr;
     if (CVyWindow* old = GetActiveScreen()) old->OnHidden();
@@ -221,6 +222,7 @@ void CVyWindowManager::HideTooltip()
 
 void CVyWindowManager::Update(uint32_t time)
 {
+    CVyWindow::DispatchScope scope;
     if (m_keyboard) m_keyboard->capture();
     if (m_mouse) m_mouse->capture();
     if (m_joystick) m_joystick->capture();
@@ -251,6 +253,7 @@ void CVyWindowManager::Update(uint32_t time)
 
 void CVyWindowManager::Render()
 {
+    CVyWindow::DispatchScope scope;
     if (CVyWindow* screen = GetActiveScreen()) screen->Render();
     if (m_tooltipBoard && m_tooltipOwner) {
         if (m_tooltipFrame) m_tooltipFrame->Draw(m_tooltipFrame->GetRect(), 0xffffffff, 0, 4);
@@ -260,6 +263,7 @@ void CVyWindowManager::Render()
 
 void CVyWindowManager::SetScreenSize(int32_t width, int32_t height)
 {
+    CVyWindow::DispatchScope scope;
     m_screenWidth = width;
     m_screenHeight = height;
     if (CVyWindow* screen = GetActiveScreen()) {
@@ -275,6 +279,7 @@ void CVyWindowManager::SetScreenSize(int32_t width, int32_t height)
 
 void CVyWindowManager::OnChar(int32_t character)
 {
+    CVyWindow::DispatchScope scope;
     if (!m_inputLocked && m_focusWindow) m_focusWindow->OnChar(character);
 }
 
@@ -282,6 +287,7 @@ void CVyWindowManager::OnChar(int32_t character)
 
 bool CVyWindowManager::keyPressed(const OIS::KeyEvent& event)
 {
+    CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     VyKeyEventArg arg;
     arg.key = static_cast<uint8_t>(event.key);
@@ -302,6 +308,7 @@ bool CVyWindowManager::keyPressed(const OIS::KeyEvent& event)
 
 bool CVyWindowManager::keyReleased(const OIS::KeyEvent& event)
 {
+    CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     if (m_focusWindow) m_focusWindow->OnKeyRelease(static_cast<uint8_t>(event.key));
     return true;
@@ -309,6 +316,7 @@ bool CVyWindowManager::keyReleased(const OIS::KeyEvent& event)
 
 bool CVyWindowManager::mouseMoved(const OIS::MouseEvent& event)
 {
+    CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     m_buttonsDown = static_cast<uint32_t>(event.state.buttons);
     const int32_t dx = event.state.X.abs - m_mouseX, dy = event.state.Y.abs - m_mouseY;
@@ -336,6 +344,7 @@ bool CVyWindowManager::mouseMoved(const OIS::MouseEvent& event)
 
 bool CVyWindowManager::mousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID button)
 {
+    CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     m_buttonsDown |= 1u << static_cast<uint32_t>(button);
     m_mouseX = event.state.X.abs;
@@ -358,6 +367,7 @@ bool CVyWindowManager::mousePressed(const OIS::MouseEvent& event, OIS::MouseButt
 
 bool CVyWindowManager::mouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID button)
 {
+    CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     m_buttonsDown &= ~(1u << static_cast<uint32_t>(button));
     m_mouseX = event.state.X.abs;

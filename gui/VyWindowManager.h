@@ -6,9 +6,10 @@
 // render window, never grabbing either). It feeds the active screen with
 // the frame update, the drawing and the mouse, and the key-focus window
 // with keys and characters (GBK bytes, converted from OIS's code points).
-// Screens are deleted on request between frames, never the active one.
-// A window that is deleted clears every reference the manager keeps to it
-// (focus, drag, tooltip owner). Dispatch allocates nothing per event.
+// Screens are deleted on request between frames, never the active one;
+// windows closed by a handler go when the notification or frame that ran
+// it ends (CVyWindow::DispatchScope). A window that is deleted clears every
+// reference the manager keeps to it (focus, drag, tooltip owner). Dispatch allocates nothing per event.
 // One instance (GetWindowManager); main thread only.
 #pragma once
 #include <cstdint>

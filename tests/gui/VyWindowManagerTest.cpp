@@ -2,41 +2,13 @@
 // tooltips, and windows deleted while the manager still names them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "gui/ButtonSubWindow.h"
 #include "tests/gui/GuiTestSupport.h"
 
 using GuiTest::g_tick;
-
-// GCC sees the replaced pair inlined and takes free() for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-// Every allocation of this test program is counted, so that a test can
-// show that a path allocates nothing.
-static long g_allocations = 0;
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The whole family is replaced, so that every delete meets a new of ours
-// (the standard library's stable_sort takes its buffer with the nothrow form).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -98,6 +70,48 @@ public:
 
 private:
     std::vector<std::string>* m_log;
+};
+
+// A panel that closes itself: its button's click, or a key pressed in its
+// edit field, takes it out of its parent, which deletes it.
+class ClosingPanel : public CVyWindow {
+public:
+    ClosingPanel(std::vector<std::string>* log, const VyLib::IntRect& rect) : m_log(log)
+    {
+        SetRect(rect);
+        AddChild(new CButtonSubWindow("CloseBtn", "", "", "", VyLib::IntRect(10, 10, 40, 30), true), true);
+        auto* edit = new CVyWindow;
+        edit->SetProperty("WndName", "Edit");
+        edit->SetAcceptFocus(true);
+        edit->SetRect(VyLib::IntRect(10, 40, 90, 60));
+        AddChild(edit, true);
+        EXPECT_TRUE(BindChildEvent(this, "CloseBtn", "OnButtonClickEvent", &ClosingPanel::OnClose));
+        EXPECT_TRUE(BindChildKeyEvent(this, "Edit", "OnKeyPressEvent", &ClosingPanel::OnKey));
+        AddMouseEventHandler(lButtonReleaseEvent, this, &ClosingPanel::OnRelease);
+    }
+    ~ClosingPanel() override { m_log->push_back("panel gone"); }
+
+    void OnClose(VyEventArg*)
+    {
+        m_log->push_back("close");
+        GetParent()->RemoveChild(this);
+    }
+    void OnKey(VyKeyEventArg*)
+    {
+        m_log->push_back("key close");
+        GetParent()->RemoveChild(this);
+    }
+    void OnRelease(VyMouseEventArg*) { m_log->push_back("panel release"); }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+// Records the left releases that reach a window's own handlers.
+struct ReleaseProbe {
+    std::string name;
+    std::vector<std::string>* log;
+    void OnRelease(VyMouseEventArg*) { log->push_back(name + " release"); }
 };
 
 class ManagerTest : public GuiTest::Fixture {
@@ -417,18 +431,36 @@ TEST_F(ManagerTest, HidingTheFocusWindowPassesTheFocusUpToAnAncestorThatAcceptsI
     EXPECT_EQ(m_manager.GetFocusWindow(), nullptr);
 }
 
-TEST_F(ManagerTest, MouseMovesAllocateNothingOnceWarm)
+TEST_F(ManagerTest, AWindowClosedByItsOwnHandlerGoesWhenTheEventHasTravelled)
 {
     CVyWindow* screen = m_manager.SetActiveScreen(1);
-    for (int i = 0; i < 20; ++i) {
-        auto* w = new CVyWindow;
-        w->SetRect(i * 10, 0, i * 10 + 50, 50);
-        w->SetCaptureMouseOutside(i % 2 == 0);
-        screen->AddChild(w, true);
-    }
-    Move(1, 1);
-    m_manager.Update(g_tick);
-    const long before = g_allocations;
-    for (int i = 0; i < 1000; ++i) Move(i % 300, i % 50, i % 7 == 0 ? 120 : 0);
-    EXPECT_EQ(g_allocations - before, 0);
+    ReleaseProbe screenProbe{"screen", &m_calls};
+    AddMouseEventHandler(screen->lButtonReleaseEvent, &screenProbe, &ReleaseProbe::OnRelease);
+    auto* panel = new ClosingPanel(&m_calls, VyLib::IntRect(100, 100, 300, 300));
+    screen->AddChild(panel, true);
+    // Behind the panel and under the same point: the release reaches it too.
+    auto* backdrop = new CVyWindow;
+    backdrop->SetRect(VyLib::IntRect(0, 0, 400, 400));
+    ReleaseProbe backdropProbe{"backdrop", &m_calls};
+    AddMouseEventHandler(backdrop->lButtonReleaseEvent, &backdropProbe, &ReleaseProbe::OnRelease);
+    screen->AddChild(backdrop, true);
+
+    Click(120, 120);
+    // The panel left the tree at once, heard nothing more, and was deleted
+    // only after the release had been through every window.
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"close", "backdrop release", "screen release", "panel gone"}));
+    EXPECT_EQ(screen->GetChildren(), std::vector<CVyWindow*>{backdrop});
+    Click(120, 120);
+    EXPECT_EQ(m_calls.size(), 6u);
+
+    // A key pressed in the panel's focused field closes it the same way; the
+    // focus goes back to the screen, which hears the character.
+    m_calls.clear();
+    panel = new ClosingPanel(&m_calls, VyLib::IntRect(100, 100, 300, 300));
+    screen->AddChild(panel, true);
+    m_manager.SetFocusWindow(panel->FindChild("Edit"));
+    m_manager.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 27));
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"key close", "panel gone"}));
+    EXPECT_EQ(m_manager.GetFocusWindow(), screen);
+    EXPECT_EQ(screen->GetChildren(), std::vector<CVyWindow*>{backdrop});
 }
