@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/graphics/ImageRecord.h"
 #include "gui/ImageFrame.h"
+#include "tests/gui/GuiTestSupport.h"
 
 namespace {
 
@@ -96,6 +98,61 @@ TEST(ImageFrameTest, NarrowMarkerStripShrinksEndsAndMarkerTogether)
     EXPECT_EQ(pieces[1].piece, 4);
     EXPECT_EQ(pieces[1].dest, IntRect(5, 0, 10, 30));
     EXPECT_EQ(pieces[2].dest, IntRect(10, 0, 20, 30));
+}
+
+class ImageFrameDrawTest : public GuiTest::Fixture {
+protected:
+    // Each draw as the rectangle it covers on the screen, with its piece.
+    struct Covered {
+        const void* surface;
+        IntRect rect;
+        uint32_t colour;
+        bool operator==(const Covered& o) const { return surface == o.surface && rect == o.rect && colour == o.colour; }
+    };
+    std::vector<Covered> Drawn() const
+    {
+        std::vector<Covered> out;
+        for (const auto& d : m_display.draws) {
+            const int32_t w = static_cast<int32_t>(d.source.Width() * d.scaleX + 0.5f);
+            const int32_t h = static_cast<int32_t>(d.source.Height() * d.scaleY + 0.5f);
+            out.push_back({d.surface, IntRect(d.x, d.y, d.x + w, d.y + h), d.colour});
+        }
+        return out;
+    }
+    // The surface that holds the piece of that name.
+    const void* SurfaceOf(const std::string& name) const
+    {
+        const ImageRecord* image = m_graphics.FindImage(name);
+        return image ? image->surface.get() : nullptr;
+    }
+};
+
+TEST_F(ImageFrameDrawTest, DrawsEveryPieceOverItsPlaceInTheFramesColourAndSkipsMissingOnes)
+{
+    const IntPos nine[9] = {{10, 8}, {4, 8}, {12, 9}, {10, 4}, {4, 4}, {12, 4}, {11, 7}, {4, 7}, {13, 6}};
+    for (int i = 0; i < 9; ++i) AddImage("Board" + std::to_string(i), nine[i].x, nine[i].y);
+    AddImage("Bar0", 6, 5);
+    AddImage("Bar2", 6, 7);   // "Bar1" is missing
+
+    m_graphics.PushColor(0xff808080);
+    CImageFrame frame("Board", 1);
+    frame.Draw(IntRect(100, 200, 300, 350), 0x80ffffff, 0, 4);
+    const IntRect places[9] = {
+        {100, 200, 110, 208}, {110, 200, 288, 208}, {288, 200, 300, 209},
+        {100, 208, 110, 343}, {110, 208, 287, 344}, {288, 209, 300, 344},
+        {100, 343, 111, 350}, {110, 343, 287, 350}, {287, 344, 300, 350},
+    };
+    std::vector<Covered> expected;
+    for (int i = 0; i < 9; ++i) expected.push_back({SurfaceOf("Board" + std::to_string(i)), places[i], 0x80808080});
+    EXPECT_EQ(Drawn(), expected);
+
+    m_display.draws.clear();
+    CImageFrame bar("Bar", 3);
+    bar.Draw(IntRect(10, 20, 999, 120), 0xffffffff, 0, 4);
+    EXPECT_EQ(Drawn(), (std::vector<Covered>{{SurfaceOf("Bar0"), IntRect(10, 20, 16, 25), 0xff808080},
+                                             {SurfaceOf("Bar2"), IntRect(10, 113, 16, 120), 0xff808080}}));
+    EXPECT_NE(Log().find("Image frame piece Bar1 is missing"), std::string::npos);
+    m_graphics.PopColor();
 }
 
 } // namespace

@@ -44,21 +44,22 @@ struct SurfaceDraw {
     uint32_t colour;
     float depth;
     bool rotated;
+    float scaleX, scaleY;   // the draw's own scales
 };
 
 class RecordingDisplay : public VyLib::CDisplay {
 public:
     bool SetArea(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
-    bool DrawSurface(int32_t x, int32_t y, VyLib::CSurface* surface, const VyLib::IntRect* source, float, float,
-                     uint32_t colour, float depth) override
+    bool DrawSurface(int32_t x, int32_t y, VyLib::CSurface* surface, const VyLib::IntRect* source, float scaleX,
+                     float scaleY, uint32_t colour, float depth) override
     {
-        Record(x, y, surface, source, colour, depth, false);
+        Record(x, y, surface, source, colour, depth, false, scaleX, scaleY);
         return true;
     }
     bool DrawSurfaceRotated(double, int32_t x, int32_t y, VyLib::CSurface* surface, const VyLib::IntRect* source,
-                            float, float, uint32_t colour, float depth) override
+                            float scaleX, float scaleY, uint32_t colour, float depth) override
     {
-        Record(x, y, surface, source, colour, depth, true);
+        Record(x, y, surface, source, colour, depth, true, scaleX, scaleY);
         return true;
     }
     bool CreateSurfaceFromPixels(VyLib::CSurface*& out, int32_t width, int32_t height, const uint8_t* colour,
@@ -86,11 +87,11 @@ public:
 
 private:
     void Record(int32_t x, int32_t y, VyLib::CSurface* surface, const VyLib::IntRect* source, uint32_t colour,
-                float depth, bool rotated)
+                float depth, bool rotated, float scaleX, float scaleY)
     {
         const auto* memory = static_cast<MemorySurface*>(surface);
         draws.push_back({x, y, surface, memory ? memory->name : std::string(), source ? *source : VyLib::IntRect(),
-                         colour, depth, rotated});
+                         colour, depth, rotated, scaleX, scaleY});
     }
 };
 

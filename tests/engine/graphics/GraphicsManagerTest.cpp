@@ -7,6 +7,7 @@
 
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -103,6 +104,46 @@ TEST(GraphicsManagerTest, PushedColourReplacesAndPopsBack)
     EXPECT_EQ(graphics.GetCurrentColor(), 0xffffffffu);
     graphics.PopColor();   // empty: stays neutral
     EXPECT_EQ(graphics.GetCurrentColor(), 0xffffffffu);
+}
+
+TEST(GraphicsManagerTest, AlphaFactorsMultiplyAndScalesReplaceOnTheDisplayAndPopBackToNeutral)
+{
+    enum Op { PushAlpha, PopAlpha, PushScale, PopScale };
+    struct Step {
+        Op op;
+        float a, b;
+        float alpha, scaleX, scaleY;   // the display's afterwards
+    };
+    const Step steps[] = {
+        {PushAlpha, 0.5f, 0, 0.5f, 1, 1},
+        {PushScale, 2.0f, 3.0f, 0.5f, 2, 3},
+        {PushAlpha, 0.5f, 0, 0.25f, 2, 3},
+        {PushScale, 0.5f, 0.25f, 0.25f, 0.5f, 0.25f},   // the inner pair, not a product
+        {PopScale, 0, 0, 0.25f, 2, 3},
+        {PopAlpha, 0, 0, 0.5f, 2, 3},
+        {PopAlpha, 0, 0, 1, 2, 3},
+        {PopAlpha, 0, 0, 1, 2, 3},                      // empty: stays neutral
+        {PopScale, 0, 0, 1, 1, 1},
+        {PopScale, 0, 0, 1, 1, 1},
+    };
+    CGraphicsManager graphics(FakeTick);
+    TestSupport::RecordingDisplay display;
+    graphics.SetDisplay(&display);
+    int index = 0;
+    for (const Step& step : steps) {
+        switch (step.op) {
+        case PushAlpha: graphics.PushAlpha(step.a); break;
+        case PopAlpha: graphics.PopAlpha(); break;
+        case PushScale: graphics.PushScale(step.a, step.b); break;
+        case PopScale: graphics.PopScale(); break;
+        }
+        EXPECT_FLOAT_EQ(display.GetDrawValue(), step.alpha) << "step " << index;
+        EXPECT_FLOAT_EQ(display.GetScaleX(), step.scaleX) << "step " << index;
+        EXPECT_FLOAT_EQ(display.GetScaleY(), step.scaleY) << "step " << index;
+        EXPECT_FLOAT_EQ(graphics.GetScale().first, step.scaleX) << "step " << index;
+        EXPECT_FLOAT_EQ(graphics.GetScale().second, step.scaleY) << "step " << index;
+        ++index;
+    }
 }
 
 TEST(GraphicsManagerTest, ModulatesColoursChannelByChannelTruncating)
