@@ -5,10 +5,10 @@
 #include "engine/files/CodePage.h"
 #include "engine/text/Font.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "gui/VyWindow.h"
+#include "gui/VyWindowManager.h"
 
 namespace {
-
-CRichTextBoard::MouseSource g_mouseSource = nullptr;
 
 CFont* FontNamed(const std::string& name)
 {
@@ -48,9 +48,15 @@ void MarkRuns(const std::u16string& text, const std::u16string& open, const std:
     }
 }
 
-} // namespace
+// The mouse as the active screen last saw it; far off-screen without one.
+VyLib::IntPos ActiveScreenMouse()
+{
+    const CVyWindowManager* manager = GetWindowManager();
+    const CVyWindow* screen = manager ? manager->GetActiveScreen() : nullptr;
+    return screen ? screen->GetMousePos() : VyLib::IntPos(-100000, -100000);
+}
 
-void CRichTextBoard::SetMouseSource(MouseSource source) { g_mouseSource = source; }
+} // namespace
 
 void CRichTextBoard::SetFonts(const std::string& bigFont, const std::string& normalFont)
 {
@@ -252,7 +258,7 @@ void CRichTextBoard::UpdateGlyphRects(const VyLib::IntPos& mouse)
 
 void CRichTextBoard::Draw()
 {
-    UpdateGlyphRects(g_mouseSource ? g_mouseSource() : VyLib::IntPos(-1, -1));
+    UpdateGlyphRects(ActiveScreenMouse());
     const size_t count = (m_revealStart != 0 && m_revealInterval != 0)
                              ? (Now() - m_revealStart) / m_revealInterval
                              : m_glyphs.size();

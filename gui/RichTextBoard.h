@@ -7,8 +7,10 @@
 // measurement from the advances stored at parse time. Fonts are taken from
 // the graphics facade by name each time; a name the facade does not know
 // counts as a font of height 0 whose glyphs have no width and draw nothing.
-// Not a window: it reads the mouse through the source set with
-// SetMouseSource. Plain value: copying a board copies its settings and text.
+// Not a window: when it draws, link runs under the mouse position last seen
+// by the window manager's active screen take the hover colour (no manager
+// or no screen: the mouse is nowhere). Plain value: copying a board copies
+// its settings and text.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -67,11 +69,6 @@ public:
 
     const std::vector<RichGlyph>& GetGlyphs() const { return m_glyphs; }
     const std::u16string& GetText() const { return m_text; }
-
-    // Where the board reads the mouse (the window manager's active screen);
-    // without one the mouse is taken to be nowhere.
-    using MouseSource = VyLib::IntPos (*)();
-    static void SetMouseSource(MouseSource source);
 
 private:
     void ParseTags();

@@ -283,6 +283,16 @@ void CVyWindowManager::OnChar(int32_t character)
     if (!m_inputLocked && m_focusWindow) m_focusWindow->OnChar(character);
 }
 
+void CVyWindowManager::SendMouseMove(int32_t x, int32_t y)
+{
+    if (CVyWindow* screen = GetActiveScreen()) {
+        VyMouseEventArg arg;
+        arg.x = x;
+        arg.y = y;
+        screen->OnMouseMove(&arg);
+    }
+}
+
 // ---- Input listeners -------------------------------------------------------------
 
 bool CVyWindowManager::keyPressed(const OIS::KeyEvent& event)

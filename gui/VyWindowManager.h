@@ -96,6 +96,7 @@ public:
     void Render() override;
     void SetScreenSize(int32_t width, int32_t height) override;
     void OnChar(int32_t character) override;
+    void SendMouseMove(int32_t x, int32_t y) override;
 
     EventHandlerList<VyKeyEventArg> globalKeyHandlers;
 

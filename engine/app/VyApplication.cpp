@@ -43,6 +43,48 @@ CVyApplication::~CVyApplication()
     if (g_application == this) g_application = nullptr;
 }
 
+void CVyApplication::SetWindowHandle(Sys::NativeWindow window)
+{
+    m_mainWindowHandle = window;
+    m_windowSupplied = window != 0;
+    if (!m_separateInputWindow) m_inputWindowHandle = window;
+}
+
+void CVyApplication::SetInputWindow(Sys::NativeWindow window)
+{
+    m_separateInputWindow = window != 0;
+    m_inputWindowHandle = window != 0 ? window : m_mainWindowHandle;
+}
+
+int32_t CVyApplication::AddDisplayModeListener(std::function<void()> listener)
+{
+    const int32_t id = m_nextListenerId++;
+    m_displayModeListeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void CVyApplication::RemoveDisplayModeListener(int32_t id)
+{
+    for (auto it = m_displayModeListeners.begin(); it != m_displayModeListeners.end(); ++it) {
+        if (it->first == id) {
+            m_displayModeListeners.erase(it);
+            return;
+        }
+    }
+}
+
+void CVyApplication::FireDisplayModeListeners()
+{
+    // A listener may remove itself or others (a window deleted by it): fire
+    // from a copy and skip the ids that are gone by then.
+    const auto listeners = m_displayModeListeners;
+    for (const auto& listener : listeners) {
+        bool present = false;
+        for (const auto& live : m_displayModeListeners) present = present || live.first == listener.first;
+        if (present && listener.second) listener.second();
+    }
+}
+
 void CVyApplication::SetEngineAdapter(std::unique_ptr<CEngineAdapter> adapter) { m_engineAdapter = std::move(adapter); }
 
 bool CVyApplication::Start(bool engineAlreadySet)
@@ -61,12 +103,16 @@ bool CVyApplication::Start(bool engineAlreadySet)
     LogLine("Main window %dx%d, rendering %dx%d", m_requestedWidth, m_requestedHeight, m_renderWidth,
             m_renderHeight);
     // The input objects read the render window, which covers the main
-    // window's client area (X11 lets one client alone select its buttons).
-    if (m_windowManager) {
+    // window's client area (X11 lets one client alone select its buttons);
+    // a host may have named a window of its own.
+    if (!m_separateInputWindow) {
         auto* ogre = dynamic_cast<COgreEngineAdapter*>(m_engineAdapter.get());
-        Sys::NativeWindow input = ogre ? ogre->GetRenderWindowHandle() : 0;
-        if (input == 0) input = m_mainWindow->GetHandle();
-        if (!m_windowManager->InitInput(input, m_renderWidth, m_renderHeight)) LogLine("Running without input");
+        m_inputWindowHandle = ogre ? ogre->GetRenderWindowHandle() : 0;
+        if (m_inputWindowHandle == 0) m_inputWindowHandle = m_mainWindowHandle;
+    }
+    if (m_windowManager) {
+        if (!m_windowManager->InitInput(m_inputWindowHandle, m_renderWidth, m_renderHeight))
+            LogLine("Running without input");
         m_windowManager->SetScreenSize(m_renderWidth, m_renderHeight);
     }
     // Not yet built, so skipped here: the audio manager with its worker
@@ -79,7 +125,7 @@ bool CVyApplication::Start(bool engineAlreadySet)
 
 bool CVyApplication::CreateMainWindow()
 {
-    if (!m_mainWindow) {
+    if (!m_windowSupplied && !m_mainWindow) {
         m_mainWindow = std::make_unique<Sys::CMainWindow>();
         const bool popup = m_popupStyle == 1 || m_fullScreen;
         if (!m_mainWindow->Create(m_windowTitle, m_windowClassName, m_requestedWidth, m_requestedHeight, popup)) {
@@ -89,25 +135,31 @@ bool CVyApplication::CreateMainWindow()
         }
         Sys::InstallX11MessageBoxSink();
         m_mainWindow->SetHandler([this](const Sys::WindowMessage& message) { return HandleMessage(message); });
+        m_mainWindowHandle = m_mainWindow->GetHandle();
     }
     m_engineAdapter->SetVideoMode(m_requestedWidth, m_requestedHeight, m_colourDepth, m_antiAliasing);
-    if (m_fullScreen) {
-        int32_t width = 0, height = 0;
-        m_mainWindow->GetDesktopSize(width, height);
-        m_mainWindow->MoveResize(0, 0, width, height);
-    } else {
-        CenterWindow();
+    // A host's window keeps the place and size the host gave it.
+    if (m_mainWindow) {
+        if (m_fullScreen) {
+            int32_t width = 0, height = 0;
+            m_mainWindow->GetDesktopSize(width, height);
+            m_mainWindow->MoveResize(0, 0, width, height);
+        } else {
+            CenterWindow();
+        }
+        m_mainWindow->Show();
     }
-    m_mainWindow->Show();
     auto* ogre = dynamic_cast<COgreEngineAdapter*>(m_engineAdapter.get());
-    if (!m_engineAdapter->Setup(m_mainWindow->GetHandle())) {
+    if (!m_engineAdapter->Setup(m_mainWindowHandle)) {
         m_startError = "the 3-D engine could not be set up";
         if (ogre && !ogre->GetError().empty()) m_startError += ": " + ogre->GetError();
         return false;
     }
-    if (ogre) m_mainWindow->WatchKeysOf(ogre->GetRenderWindowHandle());
-    int32_t width = 0, height = 0;
-    m_mainWindow->GetClientSize(width, height);
+    int32_t width = m_engineAdapter->GetViewportWidth(), height = m_engineAdapter->GetViewportHeight();
+    if (m_mainWindow) {
+        if (ogre) m_mainWindow->WatchKeysOf(ogre->GetRenderWindowHandle());
+        m_mainWindow->GetClientSize(width, height);
+    }
     Sys::WindowMessage size;
     size.type = Sys::WindowMessage::Size;
     size.width = width;
@@ -171,7 +223,7 @@ void CVyApplication::SetDisplayMode(int32_t width, int32_t height, bool fullScre
     }
     m_fullScreen = fullScreen;
     LogLine("Display mode %dx%d %s", width, height, fullScreen ? "full screen" : "windowed");
-    // The display-mode listeners join here with the window framework.
+    FireDisplayModeListeners();
 }
 
 void CVyApplication::Run()
@@ -219,7 +271,16 @@ float ScreenToSceneY(int32_t y)
 void SetMousePosition(int32_t x, int32_t y)
 {
     CVyApplication* app = GetApplication();
-    if (app && app->GetMainWindow()) app->GetMainWindow()->WarpPointer(x, y);
+    if (!app) return;
+    if (app->GetMainWindow()) app->GetMainWindow()->WarpPointer(x, y);
+    if (app->GetWindowSystem()) app->GetWindowSystem()->SendMouseMove(x, y);
+}
+
+void CenterWindowOnScreen(Sys::CMainWindow& window)
+{
+    int32_t width = 0, height = 0;
+    window.GetClientSize(width, height);
+    window.Center(width, height);
 }
 
 void ShowSystemCursor(bool show)

@@ -13,11 +13,23 @@
 // Destruction deletes, in order, the window manager (when the derived class
 // has not), the log (its last line), the graphics
 // facade, the engine adapter, the main window and the pack file system.
+//
+// Host-window mode: a host that owns the window (the layout editor) gives
+// its handle with SetWindowHandle before Start; no window is then created,
+// the engine renders into the host's window, and input is read from it
+// unless SetInputWindow named another. Such a host usually sets no loop and
+// calls Tick and RenderFrame itself.
+//
+// Display-mode listeners hear every real change of SetDisplayMode (size or
+// full screen), after the engine has resized.
 // One instance; main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/MainWindow.h"
 
@@ -52,6 +64,21 @@ public:
     void CenterWindow();
 
     void SetNoLoop(bool noLoop) { m_noLoop = noLoop; }
+    // A host's window: no window is created; 0 takes the supply back. The
+    // handle is also the input window unless SetInputWindow named one.
+    void SetWindowHandle(Sys::NativeWindow window);
+    // Input from another window than the main one (0: from the main window).
+    void SetInputWindow(Sys::NativeWindow window);
+    bool IsWindowSupplied() const { return m_windowSupplied; }
+    bool HasSeparateInputWindow() const { return m_separateInputWindow; }
+    Sys::NativeWindow GetMainWindowHandle() const { return m_mainWindowHandle; }
+    Sys::NativeWindow GetInputWindowHandle() const { return m_inputWindowHandle; }
+
+    // Called with no argument after every display-mode change. The id
+    // removes the listener again; a listener removed while the list fires is
+    // not called afterwards.
+    int32_t AddDisplayModeListener(std::function<void()> listener);
+    void RemoveDisplayModeListener(int32_t id);
     void SetEngineOnlyFrame(bool on) { m_engineOnlyFrame = on; }
     // For a host that made the engine adapter itself (Start(true)).
     void SetEngineAdapter(std::unique_ptr<CEngineAdapter> adapter);
@@ -72,6 +99,10 @@ public:
     static constexpr int32_t kFrameCounterWrap = 100000000;
 
 protected:
+    void FireDisplayModeListeners();
+
+    std::vector<std::pair<int32_t, std::function<void()>>> m_displayModeListeners;
+    int32_t m_nextListenerId = 1;
     std::unique_ptr<CEngineAdapter> m_engineAdapter;
     int32_t m_renderWidth = 0;
     int32_t m_renderHeight = 0;
@@ -80,6 +111,10 @@ protected:
     int32_t m_fontAdjust[3] = {0, 0, 0};
     bool m_engineOnlyFrame = false;
     bool m_noLoop = false;
+    bool m_windowSupplied = false;
+    bool m_separateInputWindow = false;
+    Sys::NativeWindow m_mainWindowHandle = 0;
+    Sys::NativeWindow m_inputWindowHandle = 0;
     std::unique_ptr<Sys::CMainWindow> m_mainWindow;
     std::string m_windowTitle = "VyLibWindowTitle";
     std::string m_windowClassName = "VyLibWindow";
@@ -107,9 +142,13 @@ CVyApplication* GetApplication();
 float ScreenToSceneX(int32_t x);
 float ScreenToSceneY(int32_t y);
 
-// Moves the pointer to a point of the main window.
+// Moves the pointer to a point of the main window, then sends the active
+// screen a mouse move to that point.
 void SetMousePosition(int32_t x, int32_t y);
 void ShowSystemCursor(bool show);
+
+// Moves the window, size kept, to the middle of the desktop.
+void CenterWindowOnScreen(Sys::CMainWindow& window);
 
 bool IsPowerOfTwo(uint32_t n);
 uint32_t NextPowerOfTwo(uint32_t n);

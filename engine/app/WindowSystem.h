@@ -17,4 +17,7 @@ public:
     virtual void Render() = 0;
     virtual void SetScreenSize(int32_t width, int32_t height) = 0;
     virtual void OnChar(int32_t character) = 0;
+    // A mouse move to the point, sent to the active screen (the pointer was
+    // moved by the program).
+    virtual void SendMouseMove(int32_t x, int32_t y) = 0;
 };

@@ -1,7 +1,12 @@
 #include "game/flow/GameConfig.h"
 
+#include <string>
+
 #include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "gui/VyWindowManager.h"
 
 namespace {
 
@@ -10,6 +15,10 @@ CGameConfig* g_gameConfig = nullptr;
 constexpr const char* kArchiveListPath = "../GameData.dat";
 constexpr const char* kSettingsPath = "../GameCFG.vycfg";
 constexpr const char* kResourcesPath = "../GameResource.vycfg";
+constexpr const char* kDefaultSet = "Default";
+// The interface image sets that the destructor takes out of the default set.
+constexpr const char* kUnloadedAtExit[] = {"GamePublicGUIFile", "PublicGUIFile", "CollectWnd_imageData",
+                                           "SaveLoadUI_imageData"};
 
 } // namespace
 
@@ -24,6 +33,13 @@ CGameConfig::CGameConfig()
 
 CGameConfig::~CGameConfig()
 {
+    if (m_globalObjectsCreated) {
+        if (CGraphicsManager* graphics = GetGraphicsManager()) {
+            std::string file;
+            for (const char* key : kUnloadedAtExit)
+                if (m_resources->GetStringTo(key, file)) graphics->UnloadImageSet(file, kDefaultSet);
+        }
+    }
     if (g_gameConfig == this) g_gameConfig = nullptr;
 }
 
@@ -35,4 +51,32 @@ void CGameConfig::LoadFiles()
     m_settings->Load(kSettingsPath, true);
     m_resources = std::make_unique<CConfigFile>();
     m_resources->Load(kResourcesPath, true);
+}
+
+void CGameConfig::CreateGlobalObjects()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return;
+    m_globalObjectsCreated = true;
+    const CConfigFile& registry = *m_resources;
+    // A key the registry lacks names no file; LoadImageSet logs a file that
+    // cannot be read.
+    auto loadSet = [&](const char* key, const char* set) {
+        std::string file;
+        if (registry.GetStringTo(key, file)) graphics->LoadImageSet(file, set);
+    };
+    loadSet("PublicGUIFile", kDefaultSet);
+    loadSet("GamePublicGUIFile", kDefaultSet);
+    loadSet("IconFile", "IconImageSet");
+    loadSet("NumbersFile", kDefaultSet);
+
+    std::string file;
+    if (registry.GetStringTo("StringContentFile", file) && !graphics->LoadStrings(file))
+        LogLine("The string table %s could not be read", file.c_str());
+    if (registry.GetStringTo("StringDescribeFile", file) && !graphics->LoadTextStyles(file))
+        LogLine("The text styles %s could not be read", file.c_str());
+    if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
+        LogLine("The interface positions %s could not be read", file.c_str());
+
+    if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
 }

@@ -7,6 +7,14 @@
 // Nearly every data file of the game is named through the registry: a
 // reader asks GetResourceFile() and looks its key up.
 //
+// CreateGlobalObjects, run once by the application's start-up after the
+// fonts, makes what lives for the whole run: the interface image sets, the
+// string table, the text styles, the interface positions and the window
+// manager's tooltip frame. The objects of screens and subsystems that do
+// not exist yet (map list, role parameters, dialog board, save manager,
+// records, front-end windows, loading bar) join as they are built. A key
+// the registry lacks gives its reader no file: that object stays empty.
+//
 // One instance: the constructor registers it (GetGameConfig), the
 // destructor clears it.
 #pragma once
@@ -23,6 +31,8 @@ public:
 
     // Registers the archives, loads the settings and the registry.
     void LoadFiles();
+    // Needs the graphics facade; the tooltip frame also the window manager.
+    void CreateGlobalObjects();
 
     const CConfigFile& GetResourceFile() const { return *m_resources; }
     CConfigFile& GetSettingFile() { return *m_settings; }
@@ -30,6 +40,7 @@ public:
 private:
     std::unique_ptr<CConfigFile> m_resources;
     std::unique_ptr<CConfigFile> m_settings;
+    bool m_globalObjectsCreated = false;
 };
 
 // The one instance; null before it is created and after it is deleted.

@@ -15,6 +15,7 @@
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "platform/MainWindow.h"
+#include "script/LuaScriptManager.h"
 
 namespace {
 
@@ -44,6 +45,9 @@ CZOLTApplication::CZOLTApplication()
     m_windowManager.reset(windowManager);
     AddKeyEventHandler(windowManager->globalKeyHandlers, this, &CZOLTApplication::OnKeyPressed);
     m_gameConfig.reset(new CGameConfig);
+    // Glyphs read the adjustment when they load and draw, so the values
+    // Init takes from the settings reach every glyph.
+    CFontFace::SetFontAdjust(GetFontAdjust());
     const CConfigFile& settings = m_gameConfig->GetSettingFile();
     const bool hasWidth = settings.GetInt("ApplicationWidth", m_requestedWidth);
     const bool hasHeight = settings.GetInt("ApplicationHeight", m_requestedHeight);
@@ -62,23 +66,28 @@ CZOLTApplication::~CZOLTApplication()
     // still reach it.
     m_windowManager.reset();
     m_windowFactory.reset();
-    // Not yet built, so skipped (each deleted only when it exists): the
-    // script manager, the script command object, and the schedule, event,
-    // AI-factory, combat-director, mission, attack and bullet managers after
-    // the game configuration.
     m_cursorManager.reset();
     m_cursorDevice.reset();
     m_gameConfig.reset();
+    if (m_scriptManager) {
+        m_scriptManager.reset();
+        LogLine("Script manager stopped");
+    }
+    // Not yet built, so skipped (each deleted only when it exists): the
+    // script command object, and the schedule, event, AI-factory,
+    // combat-director, mission, attack and bullet managers.
+    CFontFace::SetFontAdjust(nullptr);
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
 }
 
 void CZOLTApplication::Init()
 {
-    // Not yet built, so skipped: the script manager and its command object,
-    // the options, the effect limit "MaxAutoEffectCount", the global objects
-    // of the game configuration (cursor manager, dialog board, shared
-    // windows, save manager, records, loading bar), and the title screen's
-    // first phase.
+    // Not yet built, so skipped: the script command object, the options,
+    // the effect limit "MaxAutoEffectCount", and of the game
+    // configuration's global objects the dialog board, shared windows, save
+    // manager, records and loading bar; the title screen's first phase.
+    m_scriptManager.reset(new CLuaScriptManager);
+    LogLine("Script manager started");
     const CConfigFile& settings = m_gameConfig->GetSettingFile();
     int32_t fullScreen = 0;
     settings.GetInt("FullScreen", fullScreen);
@@ -105,19 +114,19 @@ void CZOLTApplication::Init()
     graphics->SetFontSlot(0, "BaseBigTextType");
     graphics->SetFontSlot(1, "BaseTextType");
     graphics->SetFontSlot(2, "BaseSmallTextType");
-    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
 
-    // Of the game configuration's global objects, the cursor manager exists
-    // already: the cursors of the registry's "CursorFile", showing cursor 0
-    // as the title screen will.
+    // The cursors of the registry's "CursorFile", showing cursor 0 as the
+    // title screen will; then the game configuration's global objects.
     std::string cursorTable;
     if (m_gameConfig->GetResourceFile().GetStringTo("CursorFile", cursorTable) && GetMainWindow()) {
         m_cursorDevice.reset(new CWindowCursorDevice(*GetMainWindow()));
         m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
         m_cursorManager->SetCursor(0);
     }
+    m_gameConfig->CreateGlobalObjects();
     // The title screen, through the factory (which makes none yet).
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
+    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
 }
 
 void CZOLTApplication::OnFrame()

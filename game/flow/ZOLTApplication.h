@@ -5,9 +5,12 @@
 //
 // It makes the window factory and the window manager (which owns the
 // screens and the input) and registers the screenshot key with the
-// manager's global key handlers. Scripts, fonts, screens and game managers
-// join as they are built; until then start-up and shutdown pass over them
-// (see the .cpp for the exact steps).
+// manager's global key handlers. Init starts the script host, loads the
+// fonts (the font adjustment of the settings reaches every glyph), and has
+// the game configuration make its global objects (interface image sets,
+// strings, text styles, interface positions, tooltip frame). Screens and
+// game managers join as they are built; until then start-up and shutdown
+// pass over them (see the .cpp for the exact steps).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "platform/MainWindow.h"
 
 class CCursorManager;
+class CLuaScriptManager;
 class CVyWindowManager;
 class CZOLTWindowFactory;
 struct VyKeyEventArg;
@@ -51,6 +55,7 @@ private:
     // Held here until the game configuration creates its global objects.
     std::unique_ptr<CWindowCursorDevice> m_cursorDevice;
     std::unique_ptr<CCursorManager> m_cursorManager;
+    std::unique_ptr<CLuaScriptManager> m_scriptManager;
 };
 
 // The game's application pointer; null outside its life.

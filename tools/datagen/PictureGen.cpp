@@ -89,9 +89,18 @@ void GeneratePublicSet(DataGenContext& context)
     bar.FillRect(2, 2, 254, 14, 0xff40c040);
     images.push_back({"NewLoadingBar", bar});
 
-    Picture simple(48, 48, 0xc0101018);
-    simple.FrameRect(0, 0, 48, 48, 0xffd0d0d0);
-    images.push_back({"PublicSimpleBoard", simple});
+    // The tooltip's nine-piece frame, PublicSimpleBoard0 to 8 in reading
+    // order: a dark, nearly opaque face with a light one-pixel border on the
+    // outer side of each corner and edge piece.
+    for (int piece = 0; piece < 9; ++piece) {
+        const int column = piece % 3, row = piece / 3;
+        Picture p(4, 4, 0xe8101018);
+        if (row == 0) p.FillRect(0, 0, 4, 1, 0xffd0d0d0);
+        if (row == 2) p.FillRect(0, 3, 4, 4, 0xffd0d0d0);
+        if (column == 0) p.FillRect(0, 0, 1, 4, 0xffd0d0d0);
+        if (column == 2) p.FillRect(3, 0, 4, 4, 0xffd0d0d0);
+        images.push_back({"PublicSimpleBoard" + std::to_string(piece), p});
+    }
 
     // Quarters of four pure colours with an opaque left half and a
     // half-transparent right half: pictures whose every pixel a drawing

@@ -4,7 +4,11 @@
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "game/flow/GameConfig.h"
+#include "gui/VyWindow.h"
+#include "gui/VyWindowManager.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -36,6 +40,32 @@ TEST(GameConfig, MissingFilesLeaveEmptySettingsAndRegistry)
     EXPECT_EQ(files.GetArchiveCount(), 0u);
     EXPECT_EQ(config.GetResourceFile().GetString("RoleDataFile"), nullptr);
     EXPECT_TRUE(config.GetResourceFile().GetRawEntries().empty());
+}
+
+TEST(GameConfig, GlobalObjectsOfMissingOrUnnamedFilesStayEmpty)
+{
+    TestSupport::ScratchDir root;
+    root.Write("GameResource.vycfg", "[STR]PublicGUIFile = ../Image/Missing.imageData\n"
+                                     "[STR]StringContentFile = ../Data/Gui/Missing.txt\n");
+    root.Write("bin/.keep", "");
+    TestSupport::WorkingDir cwd(root / "bin");
+    CPackFileSystem files;
+    TestSupport::RecordingDisplay display;
+    CGraphicsManager graphics;
+    graphics.SetDisplay(&display);
+    CVyWindowManager windows(nullptr);
+    CGameConfig config;
+    config.CreateGlobalObjects();
+    EXPECT_TRUE(graphics.GetImageNames("Default").empty());
+    EXPECT_EQ(graphics.GetString(1), "");
+    // The tooltip frame is made even without its pictures: a tooltip shows
+    // its text and draws no frame piece.
+    CVyWindow owner;
+    owner.SetRect(100, 100, 200, 120);
+    windows.ShowTooltip("Hint", &owner);
+    EXPECT_EQ(windows.GetTooltipOwner(), &owner);
+    windows.Render();
+    EXPECT_TRUE(display.draws.empty()) << "no fonts, no pictures: nothing to draw";
 }
 
 } // namespace

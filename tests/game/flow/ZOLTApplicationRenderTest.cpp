@@ -65,7 +65,17 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     const std::string log = TestSupport::ReadFileBytes(logFile);
     EXPECT_EQ(log.rfind("====Start LogSystem====", 0), 0u) << log;
     EXPECT_NE(log.find("====ShutDown LogSystem===="), std::string::npos) << log;
-    EXPECT_LT(log.find("Initialised"), log.find("====ShutDown LogSystem===="));
+    // The script host starts after the window and the engine, before Init
+    // ends, and stops before the log closes.
+    const size_t window = log.find("Main window"), started = log.find("Script manager started"),
+                 initialised = log.find("Initialised"), stopped = log.find("Script manager stopped"),
+                 closed = log.find("====ShutDown LogSystem====");
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(stopped, std::string::npos) << log;
+    EXPECT_LT(window, started);
+    EXPECT_LT(started, initialised);
+    EXPECT_LT(initialised, stopped);
+    EXPECT_LT(stopped, closed);
 }
 
 TEST(ZOLTApplicationTest, ChoosesTheLaterOf1024And1280By768FromTheDisplayModes)

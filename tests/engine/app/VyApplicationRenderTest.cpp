@@ -1,0 +1,40 @@
+// The application shell inside a host's window (as the layout editor runs
+// it): no window of its own, the engine renders into the host's window and
+// the host runs the frames.
+#include <gtest/gtest.h>
+
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/app/VyApplication.h"
+#include "platform/MainWindow.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+TEST(VyApplicationRenderTest, RendersIntoAHostsWindowWithoutAWindowOfItsOwn)
+{
+    ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    Sys::CMainWindow host;
+    ASSERT_TRUE(RenderTest::CreateTestWindow(host, "host")) << host.GetError();
+    host.Show();
+    {
+        CVyApplication application;
+        application.SetWindowHandle(host.GetHandle());
+        application.SetNoLoop(true);
+        ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+        EXPECT_EQ(application.GetMainWindow(), nullptr);
+        EXPECT_EQ(application.GetMainWindowHandle(), host.GetHandle());
+        EXPECT_EQ(application.GetRenderWidth(), RenderTest::kWidth);
+        EXPECT_EQ(application.GetRenderHeight(), RenderTest::kHeight);
+        const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
+        ASSERT_NE(ogre, nullptr);
+        EXPECT_NE(ogre->GetRenderWindowHandle(), 0u);
+        EXPECT_EQ(application.GetInputWindowHandle(), ogre->GetRenderWindowHandle())
+            << "input from the engine's window inside the host's";
+        for (int i = 0; i < 3; ++i) {
+            application.Tick();
+            application.RenderFrame();
+        }
+        EXPECT_EQ(application.GetFrameCount(), 3);
+    }
+    EXPECT_TRUE(host.IsOpen()) << "the host's window outlives the application";
+}
