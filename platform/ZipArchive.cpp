@@ -143,13 +143,18 @@ void CZipArchive::SetPassword(const std::string& password)
 bool CZipArchive::OpenFile(uint16_t index)
 {
     CloseFile();
+    m_error.clear();
     CZipFileHeader header;
     if (!GetFileInfo(index, header)) {
+        m_error = "no such entry, or its sizes do not fit 32 bits";
         return false;
     }
     // The password goes only to entries marked encrypted.
     m_file = header.encrypted ? zip_fopen_index_encrypted(m_archive, index, 0, m_password.c_str())
                               : zip_fopen_index(m_archive, index, 0);
+    if (m_file == nullptr) {
+        m_error = zip_strerror(m_archive);
+    }
     return m_file != nullptr;
 }
 
