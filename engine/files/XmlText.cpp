@@ -309,9 +309,10 @@ private:
         bool opened = false;
         Open tag{};
         p = StartTag(p, opened, tag);
-        if (p == kNull || !opened) return p;
-        open.push_back(tag);
+        if (p == kNull) return kNull;
         m_deepest = std::max(m_deepest, 1);
+        if (!opened) return p;
+        open.push_back(tag);
         p = SkipSpace(p);
         while (true) {
             if (p == kNull || At(p) == 0) return kNull;
@@ -338,11 +339,9 @@ private:
             }
             p = StartTag(p, opened, tag);
             if (p == kNull) return kNull;
-            if (opened) {
-                open.push_back(tag);
-                m_deepest = std::max(m_deepest, static_cast<int>(open.size()));
-                if (m_deepest > m_stopAbove) return kNull;
-            }
+            m_deepest = std::max(m_deepest, static_cast<int>(open.size()) + 1);
+            if (m_deepest > m_stopAbove) return kNull;
+            if (opened) open.push_back(tag);
             p = SkipSpace(p);
         }
     }
