@@ -308,10 +308,10 @@ private:
         std::vector<Open> open;
         bool opened = false;
         Open tag{};
-        p = StartTag(p, opened, tag);
-        if (p == kNull) return kNull;
+        // TinyXML keeps an element in the tree even when its tag is broken.
         m_deepest = std::max(m_deepest, 1);
-        if (!opened) return p;
+        p = StartTag(p, opened, tag);
+        if (p == kNull || !opened) return p;
         open.push_back(tag);
         p = SkipSpace(p);
         while (true) {
@@ -337,10 +337,10 @@ private:
                 p = SkipSpace(p);
                 continue;
             }
-            p = StartTag(p, opened, tag);
-            if (p == kNull) return kNull;
             m_deepest = std::max(m_deepest, static_cast<int>(open.size()) + 1);
             if (m_deepest > m_stopAbove) return kNull;
+            p = StartTag(p, opened, tag);
+            if (p == kNull) return kNull;
             if (opened) open.push_back(tag);
             p = SkipSpace(p);
         }

@@ -205,6 +205,7 @@ TEST_F(PackFileSystemTest, EntriesThatCannotBeReadWholeFailTheOpenWithTheirCause
         {"4 GiB stated for 100 deflated bytes", std::string(100, 'a'), true, 0xFFFFFFFEu, "more than"},
         {"200 MiB stated for 100 bytes", std::string(100, 'a'), false, 200u << 20, "cannot be read"},
         {"10 bytes stated for 3000", std::string(3000, 'b'), true, 10, "holds more than 10"},
+        {"unknown compression method", std::string(100, 'c'), true, 0, "compression method is not supported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +213,10 @@ TEST_F(PackFileSystemTest, EntriesThatCannotBeReadWholeFailTheOpenWithTheirCause
         writer.AddEntry("Data\\Bad.txt", c.data, c.deflate);
         std::string bytes = writer.ToBytes();
         if (c.statedSize) SetStatedSize(bytes, c.statedSize);
+        if (std::string(c.name) == "unknown compression method") {
+            bytes[8] = bytes[bytes.find("PK\x01\x02") + 10] = 'A';
+            bytes[9] = bytes[bytes.find("PK\x01\x02") + 11] = 'F';
+        }
         if (std::string(c.name) == "damaged data") {
             // Spoil the compressed data just after the local header and the name.
             const size_t data = 30 + std::string("Data\\Bad.txt").size();

@@ -49,6 +49,7 @@ TEST(XmlText, NestingFollowsTinyXmlsReadingOfTheText)
         {"legacy encoding", "<?xml version=\"1.0\" encoding=\"GBK\"?>" + swallowed, 1},
         {"encoding given by an entity", "<?xml version=\"1.0\" encoding=\"UTF&#45;8\"?>" + swallowed, 3},
         {"byte-order mark", "\xEF\xBB\xBF" + swallowed, 3},
+        {"a broken tag still makes an element", "<?xml version=\"1.0\"?><a b=\"1\"?>", 1},
         {"empty", "", 0},
     };
     for (const auto& c : cases) {
