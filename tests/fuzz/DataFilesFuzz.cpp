@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the readers of archives, settings files and text
-// tables, and to the game-data table loaders. The first byte chooses the
+// Feeds arbitrary bytes to the readers of archives, settings files, text
+// tables and the string and text-style tables, and to the game-data table
+// loaders. The first byte chooses the
 // reader; the rest is the file. Nothing may be read or written out of
 // bounds, no buffer may exceed the pack file system's size limit, and what
 // fails must say why.
@@ -11,6 +12,7 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
+#include "engine/text/TextTable.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/GameDataTableLoader.h"
 #include "platform/ZipArchive.h"
@@ -112,8 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* file = data + 1;
     const size_t fileSize = size - 1;
     const std::string text(reinterpret_cast<const char*>(file), fileSize);
-    const size_t choice = data[0] % (3 + kGameDataReaderCount);
-    if (choice == 0) {
+    const size_t choice = data[0] % (4 + kGameDataReaderCount);
+    if (choice == 3) {
+        // String table and text styles from one text: styles name strings.
+        CTextTable strings;
+        CTextTableReader rows;
+        rows.OpenFromString(text);
+        strings.ReadStrings(rows);
+        rows.OpenFromString(text);
+        strings.ReadStyles(rows);
+        for (int32_t id : {0, 1, -1, INT32_MAX}) strings.GetStyleString(id);
+    } else if (choice == 0) {
         ReadArchive(file, fileSize);
     } else if (choice == 1) {
         CConfigFile config;
@@ -121,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else if (choice == 2) {
         ReadTableRows(text);
     } else {
-        ReadGameDataTable(choice - 3, text);
+        ReadGameDataTable(choice - 4, text);
     }
     return 0;
 }
