@@ -69,11 +69,15 @@ bool ExtractEntry(CPackArchive& archive, uint16_t index, const std::string& pass
         if (done != header.uncompressedSize || past != 0) {
             why = "it holds " + std::string(past != 0 ? "more than " : "") + std::to_string(done) +
                   " bytes, its header says " + std::to_string(header.uncompressedSize);
+            if (header.IsEncrypted()) why += " (it is encrypted: is the archive password right?)";
             return false;
         }
     } catch (const CZipException& e) {
         zip.CloseFile();
         why = std::string("its data cannot be read: ") + e.what();
+        // One wrong password in 256 passes the kit's check and shows here
+        // as damaged data.
+        if (header.IsEncrypted()) why += " (it is encrypted: is the archive password right?)";
         return false;
     }
     data = std::move(buffer);
