@@ -94,6 +94,12 @@ bool CVyApplication::Start(bool engineAlreadySet)
         m_startError = "no engine adapter";
         return false;
     }
+    if (m_requestedWidth <= 0 || m_requestedHeight <= 0) {
+        m_startError = "the screen size " + std::to_string(m_requestedWidth) + " by " +
+                       std::to_string(m_requestedHeight) + " is not usable (width and height must be above 0)";
+        LogLine("Start-up failed: %s", m_startError.c_str());
+        return false;
+    }
     if (!CreateMainWindow()) {
         LogLine("Start-up failed: %s", m_startError.c_str());
         return false;

@@ -19,6 +19,8 @@
 // destructor clears it.
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 class CConfigFile;
 
@@ -37,7 +39,16 @@ public:
     const CConfigFile& GetResourceFile() const { return *m_resources; }
     CConfigFile& GetSettingFile() { return *m_settings; }
 
+    // What went wrong while the files were loaded, first cause first: the
+    // archive list or an archive that does not open, a settings file that
+    // cannot be read, each naming the file and the cause.
+    const std::vector<std::string>& GetLoadProblems() const { return m_loadProblems; }
+    // The message for a registry key the program cannot do without: it names
+    // the key and, when loading went wrong, the first cause.
+    std::string MissingKeyMessage(const std::string& key) const;
+
 private:
+    std::vector<std::string> m_loadProblems;
     std::unique_ptr<CConfigFile> m_resources;
     std::unique_ptr<CConfigFile> m_settings;
     bool m_globalObjectsCreated = false;

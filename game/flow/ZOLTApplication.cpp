@@ -2,6 +2,7 @@
 
 #include <OGRE/OgreLogManager.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/files/ConfigFile.h"
@@ -20,6 +21,10 @@
 namespace {
 
 CZOLTApplication* g_zoltApplication = nullptr;
+
+// The text of a start-up failure, thrown as a C string: it must outlive the
+// throw, up to the entry point's message box.
+std::string g_startFailure;
 
 
 } // namespace
@@ -99,7 +104,10 @@ void CZOLTApplication::Init()
     static const char* const kFontNames[3] = {"BaseSmallTextType", "BaseTextType", "BaseBigTextType"};
     static const char* const kFontSizes[3] = {"FontType0", "FontType1", "FontType2"};
     std::string fontFile;
-    if (!m_gameConfig->GetResourceFile().GetStringTo("FontFile", fontFile)) throw "The resource key FontFile is missing";
+    if (!m_gameConfig->GetResourceFile().GetStringTo("FontFile", fontFile)) {
+        g_startFailure = m_gameConfig->MissingKeyMessage("FontFile");
+        throw g_startFailure.c_str();
+    }
     CGraphicsManager* graphics = GetGraphicsManager();
     graphics->SetFontFactory(CFontFace::Create);
     for (int n = 0; n < 3; ++n) {

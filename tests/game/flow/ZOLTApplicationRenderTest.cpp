@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/app/EngineAdapter.h"
@@ -95,4 +96,48 @@ TEST(ZOLTApplicationTest, ChoosesTheLaterOf1024And1280By768FromTheDisplayModes)
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
+}
+
+TEST(ZOLTApplicationTest, AScreenSizeOf0EndsTheStartWithAMessage)
+{
+    for (const char* size : {"[INT]ApplicationWidth = 0\n[INT]ApplicationHeight = 768\n",
+                             "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 0\n"}) {
+        SCOPED_TRACE(size);
+        TestSupport::ScratchDir root;
+        root.Write("bin/log/.keep", "");
+        root.Write("GameData.dat", "");
+        root.Write("GameCFG.vycfg", size);
+        TestSupport::WorkingDir workingDir(root / "bin");
+        CZOLTApplication application;
+        application.SetNoLoop(true);
+        EXPECT_FALSE(application.Start(false));
+        EXPECT_NE(application.GetStartError().find("is not usable (width and height must be above 0)"),
+                  std::string::npos)
+            << application.GetStartError();
+    }
+}
+
+TEST(ZOLTApplicationRenderTest, AMissingArchiveListIsNamedWhenTheFontKeyIsMissing)
+{
+    ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
+    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    // The sample data root without its archive list: the registry, packed
+    // in the archive, is not found.
+    TestSupport::ScratchDir root;
+    namespace fs = std::filesystem;
+    fs::copy(TestSupport::SampleDataRoot(), root.Path(), fs::copy_options::recursive);
+    fs::remove(root / "GameData.dat");
+    TestSupport::WorkingDir workingDir(root / "bin");
+    std::string thrown;
+    {
+        CZOLTApplication application;
+        application.SetNoLoop(true);
+        try {
+            application.Start(false);
+        } catch (const char* text) {
+            thrown = text;
+        }
+    }
+    EXPECT_EQ(thrown.rfind("The resource key FontFile is missing", 0), 0u) << thrown;
+    EXPECT_NE(thrown.find("../GameData.dat: No such file or directory"), std::string::npos) << thrown;
 }
