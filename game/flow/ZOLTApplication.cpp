@@ -6,6 +6,7 @@
 
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -116,6 +117,10 @@ void CZOLTApplication::Init()
         m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
         m_cursorManager->SetCursor(0);
     }
+    // The sound list of the registry's "SoundListFile", when there is sound.
+    std::string soundList;
+    if (GetAudioManager() && m_gameConfig->GetResourceFile().GetStringTo("SoundListFile", soundList))
+        GetAudioManager()->LoadSoundList(soundList);
     // The title screen, through the factory (which makes none yet).
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
 }
