@@ -33,17 +33,25 @@ void EngineLog(const char* text)
 
 } // namespace
 
-// Copies each shown picture into the dynamic texture.
+// Each shown picture is converted straight into the locked dynamic texture.
 class MovieLogic::TextureSink : public Video::CVideoFrameSink {
 public:
     explicit TextureSink(TexturePtr texture) : m_texture(std::move(texture)) {}
-    void UploadFrame(const uint8_t* bgra, int width, int height, int) override
+    uint8_t* LockFrame(int width, int height, int& pitch) override
     {
-        if (!m_texture) return;
-        const PixelBox box(static_cast<uint32>(width), static_cast<uint32>(height), 1, PF_BYTE_BGRA,
-                           const_cast<uint8_t*>(bgra));
-        m_texture->getBuffer()->blitFromMemory(box);
+        if (!m_texture || width != static_cast<int>(m_texture->getWidth()) ||
+            height != static_cast<int>(m_texture->getHeight()))
+            return nullptr;
+        const PixelBox& box = m_texture->getBuffer()->lock(
+            Box(0, 0, static_cast<uint32>(width), static_cast<uint32>(height)), HardwareBuffer::HBL_DISCARD);
+        if (box.format != PF_BYTE_BGRA) {
+            m_texture->getBuffer()->unlock();
+            return nullptr;
+        }
+        pitch = static_cast<int>(box.rowPitch * 4);
+        return box.data;
     }
+    void UnlockFrame() override { m_texture->getBuffer()->unlock(); }
 
 private:
     TexturePtr m_texture;

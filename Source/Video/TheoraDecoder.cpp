@@ -11,28 +11,6 @@ namespace {
 
 constexpr int32_t kReadSize = 4096;
 
-// BT.601 studio-range Y'CbCr to R'G'B', in 8.8 fixed point.
-struct ColourTables {
-    int y[256], rv[256], gu[256], gv[256], bu[256];
-    ColourTables()
-    {
-        for (int i = 0; i < 256; ++i) {
-            y[i] = 298 * (i - 16) + 128;
-            rv[i] = 409 * (i - 128);
-            gu[i] = -100 * (i - 128);
-            gv[i] = -208 * (i - 128);
-            bu[i] = 516 * (i - 128);
-        }
-    }
-};
-const ColourTables kColour;
-
-inline uint8_t Clamp(int v)
-{
-    v >>= 8;
-    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-}
-
 } // namespace
 
 COggTheoraDecoder::COggTheoraDecoder()
@@ -113,6 +91,7 @@ bool COggTheoraDecoder::Open(ReadFunction read)
     }
     m_width = static_cast<int>(m_theoraInfo.pic_width);
     m_height = static_cast<int>(m_theoraInfo.pic_height);
+    m_rowChroma.assign(static_cast<size_t>(m_width) * 2, 0);
     m_frameDuration = m_theoraInfo.fps_numerator && m_theoraInfo.fps_denominator
                           ? static_cast<double>(m_theoraInfo.fps_denominator) / m_theoraInfo.fps_numerator
                           : 1.0 / 25.0;
@@ -268,31 +247,106 @@ bool COggTheoraDecoder::NextFrame(double& time)
     }
 }
 
+namespace {
+
+// One row: chroma already spread to one sample per pixel. Plain integer
+// arithmetic the compiler turns into vector code.
+void ConvertRow(const uint8_t* __restrict luma, const uint8_t* __restrict cb, const uint8_t* __restrict cr,
+                uint32_t* __restrict out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int c = 298 * (luma[x] - 16) + 128;
+        const int d = cb[x] - 128;
+        const int e = cr[x] - 128;
+        int r = (c + 409 * e) >> 8;
+        int g = (c - 100 * d - 208 * e) >> 8;
+        int b = (c + 516 * d) >> 8;
+        r = r < 0 ? 0 : r > 255 ? 255 : r;
+        g = g < 0 ? 0 : g > 255 ? 255 : g;
+        b = b < 0 ? 0 : b > 255 ? 255 : b;
+        out[x] = static_cast<uint32_t>(b) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(r) << 16 | 0xff000000u;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Spreads chroma to a sample per pixel and converts each row.
+void ConvertPlanes(const unsigned char* const data[3], const ptrdiff_t stride[3], int xShift, int yShift, int px,
+                   int py, int width, int height, uint8_t* bgra, int pitch, uint8_t* rowChroma)
+{
+    uint8_t* rowU = rowChroma;
+    uint8_t* rowV = rowChroma + width;
+    ptrdiff_t spreadRow = -1;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* luma = data[0] + static_cast<ptrdiff_t>(py + y) * stride[0] + px;
+        const ptrdiff_t chromaRow = static_cast<ptrdiff_t>((py + y) >> yShift);
+        if (chromaRow != spreadRow) {
+            const unsigned char* cb = data[1] + chromaRow * stride[1];
+            const unsigned char* cr = data[2] + chromaRow * stride[2];
+            if (xShift == 1 && (px & 1) == 0) {
+                for (int x = 0; x + 1 < width; x += 2) {
+                    rowU[x] = rowU[x + 1] = cb[(px + x) >> 1];
+                    rowV[x] = rowV[x + 1] = cr[(px + x) >> 1];
+                }
+                if (width & 1) {
+                    rowU[width - 1] = cb[(px + width - 1) >> 1];
+                    rowV[width - 1] = cr[(px + width - 1) >> 1];
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    rowU[x] = cb[(px + x) >> xShift];
+                    rowV[x] = cr[(px + x) >> xShift];
+                }
+            }
+            spreadRow = chromaRow;
+        }
+        ConvertRow(luma, rowU, rowV, reinterpret_cast<uint32_t*>(bgra + static_cast<ptrdiff_t>(y) * pitch), width);
+    }
+}
+
+} // namespace
+
 void COggTheoraDecoder::ConvertFrame(uint8_t* bgra, int pitch)
 {
     if (!m_decoder || !m_haveFrame) return;
     th_ycbcr_buffer planes;
     if (th_decode_ycbcr_out(m_decoder, planes) != 0) return;
-    const int xShift = planes[0].width > planes[1].width ? 1 : 0;
-    const int yShift = planes[0].height > planes[1].height ? 1 : 0;
-    const int px = static_cast<int>(m_theoraInfo.pic_x), py = static_cast<int>(m_theoraInfo.pic_y);
-    for (int y = 0; y < m_height; ++y) {
-        const unsigned char* luma = planes[0].data + static_cast<ptrdiff_t>(py + y) * planes[0].stride + px;
-        const ptrdiff_t chromaRow = static_cast<ptrdiff_t>((py + y) >> yShift);
-        const unsigned char* cb = planes[1].data + chromaRow * planes[1].stride;
-        const unsigned char* cr = planes[2].data + chromaRow * planes[2].stride;
-        uint8_t* out = bgra + static_cast<ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < m_width; ++x) {
-            const int c = (px + x) >> xShift;
-            const int yy = kColour.y[luma[x]];
-            const int u = cb[c], v = cr[c];
-            out[0] = Clamp(yy + kColour.bu[u]);
-            out[1] = Clamp(yy + kColour.gu[u] + kColour.gv[v]);
-            out[2] = Clamp(yy + kColour.rv[v]);
-            out[3] = 255;
-            out += 4;
-        }
+    const unsigned char* data[3] = {planes[0].data, planes[1].data, planes[2].data};
+    const ptrdiff_t stride[3] = {planes[0].stride, planes[1].stride, planes[2].stride};
+    ConvertPlanes(data, stride, planes[0].width > planes[1].width ? 1 : 0, planes[0].height > planes[1].height ? 1 : 0,
+                  static_cast<int>(m_theoraInfo.pic_x), static_cast<int>(m_theoraInfo.pic_y), m_width, m_height, bgra,
+                  pitch, m_rowChroma.data());
+}
+
+void COggTheoraDecoder::CopyFrame(CYCbCrFrame& frame)
+{
+    if (!m_decoder || !m_haveFrame) return;
+    th_ycbcr_buffer planes;
+    if (th_decode_ycbcr_out(m_decoder, planes) != 0) return;
+    for (int p = 0; p < 3; ++p) {
+        const size_t rowBytes = static_cast<size_t>(planes[p].width);
+        frame.width[p] = planes[p].width;
+        frame.height[p] = planes[p].height;
+        frame.planes[p].resize(rowBytes * static_cast<size_t>(planes[p].height));
+        for (int y = 0; y < planes[p].height; ++y)
+            std::memcpy(frame.planes[p].data() + rowBytes * static_cast<size_t>(y),
+                        planes[p].data + static_cast<ptrdiff_t>(y) * planes[p].stride, rowBytes);
     }
+    frame.picX = static_cast<int>(m_theoraInfo.pic_x);
+    frame.picY = static_cast<int>(m_theoraInfo.pic_y);
+    frame.picWidth = m_width;
+    frame.picHeight = m_height;
+}
+
+void CYCbCrFrame::Convert(uint8_t* bgra, int pitch, uint8_t* rowChroma) const
+{
+    if (planes[0].empty()) return;
+    const unsigned char* data[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    const ptrdiff_t stride[3] = {width[0], width[1], width[2]};
+    ConvertPlanes(data, stride, width[0] > width[1] ? 1 : 0, height[0] > height[1] ? 1 : 0, picX, picY, picWidth,
+                  picHeight, bgra, pitch, rowChroma);
 }
 
 int COggTheoraDecoder::DecodeAudio(int16_t* out, int maxFrames)

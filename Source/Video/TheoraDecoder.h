@@ -16,8 +16,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Video {
+
+// A decoded picture kept apart from the decoder: its three planes (whole
+// frame, positive strides) and where the shown picture lies in them.
+struct CYCbCrFrame {
+    std::vector<uint8_t> planes[3];
+    int width[3] = {0, 0, 0};
+    int height[3] = {0, 0, 0};
+    int picX = 0, picY = 0, picWidth = 0, picHeight = 0;
+
+    // To BGRA (alpha 255) rows of `pitch` bytes; `rowChroma` holds 2 x picWidth.
+    void Convert(uint8_t* bgra, int pitch, uint8_t* rowChroma) const;
+};
 
 class COggTheoraDecoder {
 public:
@@ -51,6 +64,8 @@ public:
     bool NextFrame(double& time);
     // The last decoded picture as BGRA (alpha 255) rows of `pitch` bytes.
     void ConvertFrame(uint8_t* bgra, int pitch);
+    // Copies the last decoded picture; `frame` reuses its storage.
+    void CopyFrame(CYCbCrFrame& frame);
     // Up to maxFrames interleaved 16-bit sample frames; 0 at the end.
     int DecodeAudio(int16_t* out, int maxFrames);
     bool IsVideoEnded() const { return m_videoEnded; }
@@ -89,6 +104,7 @@ private:
     double m_frameDuration = 0.0;
     int64_t m_frameIndex = -1;
     bool m_haveFrame = false;
+    std::vector<uint8_t> m_rowChroma;   // one row of Cb then Cr, a sample per pixel
 };
 
 } // namespace Video

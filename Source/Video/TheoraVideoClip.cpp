@@ -88,7 +88,7 @@ CTheoraVideoClip::CTheoraVideoClip(std::unique_ptr<COggTheoraDecoder> decoder, C
     m_channels = m_decoder->GetAudioChannels();
     m_rate = m_decoder->GetAudioRate();
     m_audioDone = !m_hasAudio;
-    for (auto& slot : m_slots) slot.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4, 0);
+    m_rowChroma.assign(static_cast<size_t>(m_width) * 2, 0);
     if (m_hasAudio) m_pcm.reserve(kAudioAheadSeconds * static_cast<size_t>(m_rate * m_channels) + kAudioPiece * 8);
     m_lastTick = m_clock();
     m_worker = std::thread([this] { DecodeLoop(); });
@@ -119,7 +119,7 @@ void CTheoraVideoClip::DecodeLoop()
             lock.unlock();
             double time = 0.0;
             const bool got = m_decoder->NextFrame(time);
-            if (got) m_decoder->ConvertFrame(m_slots[slot].data(), m_width * 4);
+            if (got) m_decoder->CopyFrame(m_slots[slot]);
             lock.lock();
             if (got) {
                 m_slotMs[slot] = time * 1000.0;
@@ -170,7 +170,11 @@ void CTheoraVideoClip::BlitFrameCheck()
     }
     if (show >= 0) {
         // The worker writes only into free slots, so this one is stable.
-        if (m_sink) m_sink->UploadFrame(m_slots[show].data(), m_width, m_height, m_width * 4);
+        int pitch = 0;
+        if (uint8_t* pixels = m_sink ? m_sink->LockFrame(m_width, m_height, pitch) : nullptr) {
+            m_slots[show].Convert(pixels, pitch, m_rowChroma.data());
+            m_sink->UnlockFrame();
+        }
         m_shownFrame = m_slotFrame[show];
         m_shownEndMs = m_slotMs[show] + m_frameMs;
         if (m_handler) m_handler->displayedFrame(m_shownFrame);

@@ -1,8 +1,8 @@
 // Playback of one Ogg Theora movie, in place of a video plug-in: a worker
-// thread decodes pictures ahead into a ring of four BGRA frames (allocated
-// once) and the sound into a PCM queue; the main thread's BlitFrameCheck
+// thread decodes pictures ahead into a ring of four frames (allocated
+// once) as Y'CbCr and the sound into a PCM queue; the main thread's BlitFrameCheck
 // shows the picture that is due on the clip's clock (the real clock while
-// the clip plays), feeds the sound to its audio driver, and reports the end
+// the clip plays), converting it to BGRA into the sink, feeds the sound to its audio driver, and reports the end
 // to the clip's message handler: message 0 "end of file" then 3 "playback
 // done", once.
 #pragma once
@@ -37,10 +37,14 @@ public:
 };
 
 // Where shown pictures go: a texture, or memory in tests and benchmarks.
+// The clip converts each shown picture straight into the locked memory.
 class CVideoFrameSink {
 public:
     virtual ~CVideoFrameSink() = default;
-    virtual void UploadFrame(const uint8_t* bgra, int width, int height, int pitch) = 0;
+    // Memory for width x height BGRA pixels in rows of `pitch` bytes; null
+    // when there is none (nothing is written, UnlockFrame is not called).
+    virtual uint8_t* LockFrame(int width, int height, int& pitch) = 0;
+    virtual void UnlockFrame() = 0;
 };
 
 // Plays a clip's sound on an OpenAL source (needs a current context).
@@ -120,7 +124,8 @@ private:
     bool m_stop = false;
     bool m_videoDone = false;
     bool m_audioDone = false;
-    std::vector<uint8_t> m_slots[kSlots];
+    CYCbCrFrame m_slots[kSlots];
+    std::vector<uint8_t> m_rowChroma;
     double m_slotMs[kSlots] = {};
     int32_t m_slotFrame[kSlots] = {};
     int m_head = 0;

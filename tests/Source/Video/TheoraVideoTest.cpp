@@ -171,12 +171,14 @@ struct Recorder : Video::TheoraMovieMessage, Video::CVideoFrameSink {
         messages.push_back(kind);
         return 0;
     }
-    void UploadFrame(const uint8_t* bgra, int width, int height, int pitch) override
+    uint8_t* LockFrame(int width, int height, int& pitch) override
     {
         ++uploads;
-        last.assign(bgra, bgra + static_cast<size_t>(pitch * height));
-        (void)width;
+        pitch = width * 4;
+        last.assign(static_cast<size_t>(pitch * height), 0);
+        return last.data();
     }
+    void UnlockFrame() override {}
     std::vector<int> messages;
     int32_t length = -1;
     int uploads = 0;
