@@ -100,6 +100,19 @@ TEST_F(MoviePlayerRenderTest, TheIntroMovieFillsTheScreenAndEndsOnTheRealClock)
     player->Stop();
     EXPECT_TRUE(adapter->IsShadowsEnabled());
     EXPECT_FALSE(logic->HasClip());
+
+    // Played again from the start, the same file draws its new texture.
+    player->Play();
+    ASSERT_TRUE(player->IsPlaying());
+    ASSERT_TRUE(WaitFor([&] { return logic->GetClip()->GetShownFrame() == 0; }));
+    player->Draw(VyLib::IntRect(0, 0, 512, 384));
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image again = Screenshot("movie-again.png");
+    const Ogre::ColourValue red = again.getColourAt(50, 75, 0), outside = again.getColourAt(700, 600, 0);
+    EXPECT_GT(red.r, 0.85f);
+    EXPECT_LT(red.g + red.b, 0.3f);
+    EXPECT_LT(outside.r + outside.g + outside.b, 0.1f) << "nothing drawn outside the rectangle";
+    player->Stop();
 }
 
 TEST_F(MoviePlayerRenderTest, AMissingOrDamagedMovieEndsAtOnce)

@@ -1,7 +1,11 @@
 // The movie reader and the clip without a window: movies written here in
 // code (colour bars with a sound track) are decoded, timed on a clock the
 // tests move, and damaged copies are refused or end early, never hang.
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <memory>
@@ -249,6 +253,42 @@ TEST_F(TheoraVideoClipTest, PicturesFollowTheClockAndTheEndIsReportedOnce)
     EXPECT_EQ(recorder.length, 2000);
     clip->BlitFrameCheck();
     EXPECT_EQ(recorder.messages.size(), 2u);
+}
+
+TEST_F(TheoraVideoClipTest, TheSoundTrackPlaysThroughItsAudioDriverAndPausesWithThePicture)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ASSERT_NE(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    ASSERT_TRUE(alcMakeContextCurrent(context));
+    {
+        ASSERT_TRUE(clip->HasAudio());
+        Video::CMovieAudioDriver driver(clip->GetAudioChannels(), clip->GetAudioRate());
+        ASSERT_TRUE(driver.IsUsable());
+        clip->SetAudioDriver(&driver);
+        driver.SetVolume(0.5f);
+        clip->SetPlayMode(true);
+        ALint state = 0, queued = 0;
+        for (int i = 0; i < 500 && !(state == AL_PLAYING && queued > 0); ++i) {
+            clip->BlitFrameCheck();
+            alGetSourcei(driver.GetSource(), AL_SOURCE_STATE, &state);
+            alGetSourcei(driver.GetSource(), AL_BUFFERS_QUEUED, &queued);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(state, AL_PLAYING);
+        EXPECT_GT(queued, 0);
+        float gain = 0.0f;
+        alGetSourcef(driver.GetSource(), AL_GAIN, &gain);
+        EXPECT_FLOAT_EQ(gain, 0.5f);
+        clip->SetPlayMode(false);
+        alGetSourcei(driver.GetSource(), AL_SOURCE_STATE, &state);
+        EXPECT_EQ(state, AL_PAUSED);
+        clip.reset();
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
 }
 
 } // namespace

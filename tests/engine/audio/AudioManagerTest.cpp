@@ -15,6 +15,7 @@
 #include "engine/audio/OggAudio.h"
 #include "engine/audio/OggPackSource.h"
 #include "engine/audio/OggStreamAudio.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "tests/support/TestSupport.h"
@@ -108,6 +109,9 @@ protected:
 
 TEST_F(AudioManagerTest, UnknownIdsAndBadFilesGiveTheEmptyResult)
 {
+    scratch.Write("log/.keep", "");
+    TestSupport::WorkingDir logDir(scratch.Path());
+    CLogSystem log;
     const std::string good = ToneFile(0.5);
     const std::string garbage(3000, 'x');
     File("good.ogg", good);
@@ -152,6 +156,16 @@ TEST_F(AudioManagerTest, UnknownIdsAndBadFilesGiveTheEmptyResult)
         EXPECT_EQ(SourceState(SourceOf(sound)) == AL_PLAYING, c.audible);
         sound->FadeOut(0);
     }
+    // Each refusal says why in the log.
+    const std::string lines = TestSupport::ReadFileBytes(log.GetFileName());
+    for (const std::string& expected : {
+             std::string("Sound id 999 is not in the sound list\n"),
+             "Sound file " + scratch / "missing.ogg" + " not found\n",
+             "Sound file " + scratch / "garbage.ogg" + " is not Ogg Vorbis: it stays silent\n",
+             "Sound file " + scratch / "empty.ogg" + " is not Ogg Vorbis: it stays silent\n",
+             "Sound file " + scratch / "headless.ogg" + " is not Ogg Vorbis\n",
+         })
+        EXPECT_NE(lines.find("[Log] : " + expected), std::string::npos) << expected;
 }
 
 TEST_F(AudioManagerTest, TheSeventeenthSoundShedsTheFinishedOneThatExpiresFirst)
