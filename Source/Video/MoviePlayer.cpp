@@ -37,6 +37,11 @@ void CMoviePlayer::Play()
         m_logic->PlayMovie(m_fileName);
     } catch (const Ogre::Exception& e) {
         LogLine("Movie %s ended at once: %s", m_fileName.c_str(), e.getDescription().c_str());
+        m_logic->Unload();
+    } catch (const std::exception& e) {
+        // Out of memory or no thread for the decoder: the movie ends too.
+        LogLine("Movie %s ended at once: %s", m_fileName.c_str(), e.what());
+        m_logic->Unload();
     }
     if (m_logic->HasClip() && m_logic->GetVideoTexture()) {
         if (CGraphicsManager* graphics = GetGraphicsManager())

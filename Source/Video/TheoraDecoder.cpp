@@ -79,8 +79,11 @@ bool COggTheoraDecoder::Open(ReadFunction read)
 {
     m_read = std::move(read);
     if (!ReadHeaders()) return false;
+    // The coded frame may be larger than the picture by its offset and the
+    // 16-pixel blocks, not more.
     if (m_theoraInfo.pic_width == 0 || m_theoraInfo.pic_height == 0 || m_theoraInfo.pic_width > kMaxSide ||
-        m_theoraInfo.pic_height > kMaxSide) {
+        m_theoraInfo.pic_height > kMaxSide || m_theoraInfo.frame_width > kMaxSide + 272 ||
+        m_theoraInfo.frame_height > kMaxSide + 272) {
         m_error = "picture size out of range";
         return false;
     }
@@ -98,7 +101,8 @@ bool COggTheoraDecoder::Open(ReadFunction read)
     if (m_hasAudio) {
         // A sound track that cannot be played is dropped; the picture plays on.
         const bool usable = m_vorbisHeaders == 3 && m_vorbisInfo.channels >= 1 && m_vorbisInfo.channels <= 8 &&
-                            m_vorbisInfo.rate > 0 && vorbis_synthesis_init(&m_vorbisDsp, &m_vorbisInfo) == 0;
+                            m_vorbisInfo.rate > 0 && m_vorbisInfo.rate <= kMaxAudioRate &&
+                            vorbis_synthesis_init(&m_vorbisDsp, &m_vorbisInfo) == 0;
         if (usable) {
             vorbis_block_init(&m_vorbisDsp, &m_vorbisBlock);
             m_vorbisReady = true;

@@ -5,7 +5,7 @@
 //
 // Bytes come from a read function (a pack-file handle or memory). A file
 // without a Theora stream, with broken headers or with a picture larger than
-// kMaxSide is refused by Open; a stream that ends early or mid-packet simply
+// kMaxSide is refused by Open (an unplayable sound track is dropped); a stream that ends early or mid-packet simply
 // ends. One thread at a time.
 #pragma once
 #include <ogg/ogg.h>
@@ -37,6 +37,8 @@ public:
     // Bytes read into the buffer, 0 at the end (negative counts as the end).
     using ReadFunction = std::function<int32_t(char* buffer, int32_t size)>;
     static constexpr int kMaxSide = 4096;
+    // A sound track beyond this rate is dropped; the picture plays on.
+    static constexpr long kMaxAudioRate = 192000;
 
     COggTheoraDecoder();
     ~COggTheoraDecoder();

@@ -126,6 +126,11 @@ TEST(TheoraDecoderTest, DamagedFilesAreRefusedOrEndEarly)
     ASSERT_LT(dataStart + 1000, movie.size());
     std::string flipped = movie;
     for (size_t i = dataStart + 50; i < movie.size(); i += 97) flipped[i] = static_cast<char>(flipped[i] ^ 0x5a);
+    MediaWriter::MovieSpec wide;
+    wide.width = COggTheoraDecoder::kMaxSide + 16;
+    wide.height = 16;
+    wide.frames = 1;
+    const std::string tooWide = MediaWriter::EncodeTheoraMovie(wide, DrawBars);
     const std::string soundOnly = MediaWriter::EncodeVorbis(MediaWriter::Tone(22050, 0.5, 440, 440, 0.3), 1, 22050);
     struct Case {
         const char* what;
@@ -137,6 +142,7 @@ TEST(TheoraDecoderTest, DamagedFilesAreRefusedOrEndEarly)
         {"garbage", std::string(20000, 'g'), false},
         {"cut inside the headers", movie.substr(0, 200), false},
         {"sound only", soundOnly, false},
+        {"picture wider than the limit", tooWide, false},
         {"cut mid-packet", movie.substr(0, (dataStart + movie.size()) / 2 + 1), true},
         {"bytes flipped after the headers", flipped, true},
     };
