@@ -44,13 +44,13 @@ double g_plainRate = 0.0;
 const std::string& Movie()
 {
     static const std::string movie = [] {
-        MediaWriter::MovieSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.fps = kFps;
-        spec.frames = kFrames;
-        spec.quality = 40;
-        return MediaWriter::EncodeTheoraMovie(spec, [](int f, int w, int h, std::vector<uint8_t>& rgb) {
+        MediaWriter::MovieOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.fps = kFps;
+        options.frames = kFrames;
+        options.quality = 40;
+        return MediaWriter::EncodeTheoraMovie(options, [](int f, int w, int h, std::vector<uint8_t>& rgb) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     uint8_t* p = &rgb[static_cast<size_t>((y * w + x) * 3)];

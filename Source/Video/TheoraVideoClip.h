@@ -1,4 +1,4 @@
-// Playback of one Ogg Theora movie, in place of a video plug-in: a worker
+// Playback of one Ogg Theora movie: a worker
 // thread decodes pictures ahead into a ring of four frames (allocated
 // once) as Y'CbCr and the sound into a PCM queue; the main thread's BlitFrameCheck
 // shows the picture that is due on the clip's clock (the real clock while

@@ -20,12 +20,12 @@ int main(int argc, char** argv)
     for (int16_t s : tone)
         for (int c = 0; c < 6; ++c) six.push_back(static_cast<int16_t>(s / (c + 1)));
     write("six.ogg", MediaWriter::EncodeVorbis(six, 6, 8000));
-    MediaWriter::MovieSpec spec;
-    spec.width = 32;
-    spec.height = 24;
-    spec.frames = 6;
-    spec.sound = MediaWriter::Tone(8000, 0.4, 330, 330, 0.3);
-    spec.soundRate = 8000;
+    MediaWriter::MovieOptions options;
+    options.width = 32;
+    options.height = 24;
+    options.frames = 6;
+    options.sound = MediaWriter::Tone(8000, 0.4, 330, 330, 0.3);
+    options.soundRate = 8000;
     const auto draw = [](int frame, int width, int height, std::vector<uint8_t>& rgb) {
         for (int i = 0; i < width * height; ++i) {
             rgb[static_cast<size_t>(i * 3)] = static_cast<uint8_t>(i * 7 + frame * 40);
@@ -33,8 +33,8 @@ int main(int argc, char** argv)
             rgb[static_cast<size_t>(i * 3 + 2)] = static_cast<uint8_t>(frame * 30);
         }
     };
-    write("movie.ogv", MediaWriter::EncodeTheoraMovie(spec, draw));
-    spec.sound.clear();
-    write("silent.ogv", MediaWriter::EncodeTheoraMovie(spec, draw));
+    write("movie.ogv", MediaWriter::EncodeTheoraMovie(options, draw));
+    options.sound.clear();
+    write("silent.ogv", MediaWriter::EncodeTheoraMovie(options, draw));
     return 0;
 }

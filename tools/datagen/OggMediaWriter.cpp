@@ -164,24 +164,24 @@ std::vector<int16_t> Melody(int rate, const std::vector<double>& notesHz, double
     return out;
 }
 
-std::string EncodeTheoraMovie(const MovieSpec& spec, const DrawFrame& draw)
+std::string EncodeTheoraMovie(const MovieOptions& options, const DrawFrame& draw)
 {
     th_info info;
     th_info_init(&info);
-    info.frame_width = static_cast<ogg_uint32_t>((spec.width + 15) & ~15);
-    info.frame_height = static_cast<ogg_uint32_t>((spec.height + 15) & ~15);
-    info.pic_width = static_cast<ogg_uint32_t>(spec.width);
-    info.pic_height = static_cast<ogg_uint32_t>(spec.height);
+    info.frame_width = static_cast<ogg_uint32_t>((options.width + 15) & ~15);
+    info.frame_height = static_cast<ogg_uint32_t>((options.height + 15) & ~15);
+    info.pic_width = static_cast<ogg_uint32_t>(options.width);
+    info.pic_height = static_cast<ogg_uint32_t>(options.height);
     info.pic_x = 0;
     info.pic_y = 0;
-    info.fps_numerator = static_cast<ogg_uint32_t>(spec.fps);
+    info.fps_numerator = static_cast<ogg_uint32_t>(options.fps);
     info.fps_denominator = 1;
     info.aspect_numerator = 1;
     info.aspect_denominator = 1;
     info.colorspace = TH_CS_UNSPECIFIED;
     info.pixel_fmt = TH_PF_420;
     info.target_bitrate = 0;
-    info.quality = spec.quality;
+    info.quality = options.quality;
     info.keyframe_granule_shift = 6;
     th_enc_ctx* encoder = th_encode_alloc(&info);
     th_info_clear(&info);
@@ -205,18 +205,18 @@ std::string EncodeTheoraMovie(const MovieSpec& spec, const DrawFrame& draw)
     while (ogg_stream_flush(&stream, &page)) videoOther += PageBytes(page);
     th_comment_clear(&comment);
 
-    const int fw = (spec.width + 15) & ~15, fh = (spec.height + 15) & ~15;
+    const int fw = (options.width + 15) & ~15, fh = (options.height + 15) & ~15;
     std::vector<uint8_t> luma(static_cast<size_t>(fw * fh)), cb(static_cast<size_t>(fw * fh / 4)),
         cr(static_cast<size_t>(fw * fh / 4));
     std::vector<uint8_t> rgb;
     std::vector<TimedPage> videoPages;
-    for (int n = 0; n < spec.frames; ++n) {
-        rgb.assign(static_cast<size_t>(spec.width * spec.height * 3), 0);
-        draw(n, spec.width, spec.height, rgb);
+    for (int n = 0; n < options.frames; ++n) {
+        rgb.assign(static_cast<size_t>(options.width * options.height * 3), 0);
+        draw(n, options.width, options.height, rgb);
         auto at = [&](int x, int y) {
-            x = std::min(x, spec.width - 1);
-            y = std::min(y, spec.height - 1);
-            return &rgb[static_cast<size_t>((y * spec.width + x) * 3)];
+            x = std::min(x, options.width - 1);
+            y = std::min(y, options.height - 1);
+            return &rgb[static_cast<size_t>((y * options.width + x) * 3)];
         };
         for (int y = 0; y < fh; ++y)
             for (int x = 0; x < fw; ++x) {
@@ -244,7 +244,7 @@ std::string EncodeTheoraMovie(const MovieSpec& spec, const DrawFrame& draw)
             ogg_stream_clear(&stream);
             throw std::runtime_error("theora encoder refuses a frame");
         }
-        const int last = n + 1 == spec.frames ? 1 : 0;
+        const int last = n + 1 == options.frames ? 1 : 0;
         while (th_encode_packetout(encoder, last, &packet) > 0) {
             ogg_stream_packetin(&stream, &packet);
             while (ogg_stream_pageout(&stream, &page))
@@ -256,13 +256,13 @@ std::string EncodeTheoraMovie(const MovieSpec& spec, const DrawFrame& draw)
     th_encode_free(encoder);
     ogg_stream_clear(&stream);
 
-    if (spec.sound.empty()) {
+    if (options.sound.empty()) {
         std::string file = videoFirst + videoOther;
         for (const TimedPage& p : videoPages) file += p.bytes;
         return file;
     }
-    VorbisTrack audio(1, spec.soundRate, 0.1f, 3);
-    audio.Write(spec.sound);
+    VorbisTrack audio(1, options.soundRate, 0.1f, 3);
+    audio.Write(options.sound);
     // First pages of both streams, then the other headers, then the data in
     // time order.
     std::string file = videoFirst + audio.firstHeader + videoOther + audio.otherHeaders;

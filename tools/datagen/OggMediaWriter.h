@@ -24,7 +24,7 @@ std::vector<int16_t> Melody(int rate, const std::vector<double>& notesHz, double
 // One picture of a movie: 8-bit R, G, B for every pixel, rows top first.
 using DrawFrame = std::function<void(int frame, int width, int height, std::vector<uint8_t>& rgb)>;
 
-struct MovieSpec {
+struct MovieOptions {
     int width = 64;
     int height = 48;
     int fps = 15;
@@ -35,6 +35,6 @@ struct MovieSpec {
 };
 
 // An Ogg Theora movie (4:2:0, BT.601 colours) with its Vorbis track.
-std::string EncodeTheoraMovie(const MovieSpec& spec, const DrawFrame& draw);
+std::string EncodeTheoraMovie(const MovieOptions& options, const DrawFrame& draw);
 
 } // namespace MediaWriter

@@ -82,16 +82,16 @@ void GenerateSoundsAndMovies(DataGenContext& context)
     context.AddPackEntry("Data\\SoundList.txt", list.str());
 
     for (int n = 0; n < 2; ++n) {
-        MediaWriter::MovieSpec spec;
-        spec.width = 160;
-        spec.height = 120;
-        spec.fps = 15;
-        spec.frames = 30;
-        spec.soundRate = kRate;
-        spec.sound = MediaWriter::Tone(kRate, 2.0, n == 0 ? 330 : 440, n == 0 ? 330 : 880, 0.3);
+        MediaWriter::MovieOptions options;
+        options.width = 160;
+        options.height = 120;
+        options.fps = 15;
+        options.frames = 30;
+        options.soundRate = kRate;
+        options.sound = MediaWriter::Tone(kRate, 2.0, n == 0 ? 330 : 440, n == 0 ? 330 : 880, 0.3);
         const bool warm = n == 0;
         context.AddPackEntry(n == 0 ? "Video\\warning.ogv" : "Video\\logo0.ogv",
-                             MediaWriter::EncodeTheoraMovie(spec, [warm](int f, int w, int h, std::vector<uint8_t>& rgb) {
+                             MediaWriter::EncodeTheoraMovie(options, [warm](int f, int w, int h, std::vector<uint8_t>& rgb) {
                                  DrawIntro(f, w, h, rgb, warm);
                              }));
     }

@@ -43,13 +43,13 @@ void DrawBars(int frame, int width, int height, std::vector<uint8_t>& rgb)
 const std::string& Movie()
 {
     static const std::string movie = [] {
-        MediaWriter::MovieSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.fps = kFps;
-        spec.frames = kFrames;
-        spec.sound = MediaWriter::Tone(22050, 2.0, 440, 440, 0.3);
-        return MediaWriter::EncodeTheoraMovie(spec, DrawBars);
+        MediaWriter::MovieOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.fps = kFps;
+        options.frames = kFrames;
+        options.sound = MediaWriter::Tone(22050, 2.0, 440, 440, 0.3);
+        return MediaWriter::EncodeTheoraMovie(options, DrawBars);
     }();
     return movie;
 }
@@ -126,7 +126,7 @@ TEST(TheoraDecoderTest, DamagedFilesAreRefusedOrEndEarly)
     ASSERT_LT(dataStart + 1000, movie.size());
     std::string flipped = movie;
     for (size_t i = dataStart + 50; i < movie.size(); i += 97) flipped[i] = static_cast<char>(flipped[i] ^ 0x5a);
-    MediaWriter::MovieSpec wide;
+    MediaWriter::MovieOptions wide;
     wide.width = COggTheoraDecoder::kMaxSide + 16;
     wide.height = 16;
     wide.frames = 1;
