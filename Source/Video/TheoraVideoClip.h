@@ -1,10 +1,10 @@
-// Playback of one Ogg Theora movie: a worker
-// thread decodes pictures ahead into a ring of four frames (allocated
-// once) as Y'CbCr and the sound into a PCM queue; the main thread's BlitFrameCheck
-// shows the picture that is due on the clip's clock (the real clock while
-// the clip plays), converting it to BGRA into the sink, feeds the sound to its audio driver, and reports the end
-// to the clip's message handler: message 0 "end of file" then 3 "playback
-// done", once.
+// Playback of one Ogg Theora movie. A worker thread decodes pictures ahead
+// into a ring of four Y'CbCr frames (allocated once) and the sound into a
+// PCM queue. The main thread's BlitFrameCheck shows the picture that is due
+// on the clip's clock (the real clock while the clip plays), converting it
+// to BGRA straight into the sink, feeds the sound to the audio driver, and
+// reports the end to the message handler: message 0 "end of file", then 3
+// "playback done", once.
 #pragma once
 #include <atomic>
 #include <condition_variable>
