@@ -7,6 +7,7 @@
 
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -132,6 +133,10 @@ void CZOLTApplication::Init()
         m_cursorManager->SetCursor(0);
     }
     m_gameConfig->CreateGlobalObjects();
+    // The sound list of the registry's "SoundListFile", when there is sound.
+    std::string soundList;
+    if (GetAudioManager() && m_gameConfig->GetResourceFile().GetStringTo("SoundListFile", soundList))
+        GetAudioManager()->LoadSoundList(soundList);
     // The title screen, through the factory (which makes none yet).
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
     if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/app/EngineAdapter.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/ZOLTApplication.h"
 #include "gui/EventHandler.h"
@@ -32,6 +33,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
 {
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
     setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
     std::remove("screenshot_1.png");
 
@@ -43,6 +45,11 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
         ASSERT_TRUE(application.Start(false)) << application.GetStartError();
         EXPECT_EQ(application.GetRenderWidth(), 1024);
         EXPECT_EQ(application.GetRenderHeight(), 768);
+        // The audio manager exists with the sample game's sound list; the
+        // ticks step its fades.
+        ASSERT_NE(GetAudioManager(), nullptr);
+        EXPECT_TRUE(GetAudioManager()->IsCached(3000));
+        ASSERT_NE(GetAudioManager()->PlaySound(35, true, 600, 1.0f), nullptr);
         for (int i = 0; i < 3; ++i) {
             application.Tick();
             application.RenderFrame();
@@ -55,6 +62,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     }
     EXPECT_EQ(GetVyApplication(), nullptr);
     EXPECT_EQ(GetLogSystem(), nullptr);
+    EXPECT_EQ(GetAudioManager(), nullptr);
 
     const std::string png = TestSupport::ReadFileBytes("screenshot_1.png");
     ASSERT_GE(png.size(), 24u);
