@@ -35,6 +35,7 @@ CVyApplication::~CVyApplication()
     LogLine("Application shutting down");
     m_windowManager.reset();
     m_logSystem.reset();
+    m_particleManager.reset();
     m_graphicsManager.reset();
     m_engineAdapter.reset();
     // The engine's window lives inside ours: ours goes after the engine.

@@ -35,3 +35,6 @@ void GenerateRoleStateSprites(DataGenContext& context);
 
 // The interface font, the code-page tables and the GBK text tables.
 void GenerateTexts(DataGenContext& context);
+
+// The frame images of the particle scripts: "Particle\Texture\*.tga".
+void GenerateParticleTextures(DataGenContext& context);

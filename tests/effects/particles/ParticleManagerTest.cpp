@@ -178,3 +178,26 @@ TEST_F(ManagerTest, RemoveDeletesTheEmitterAndUnknownNamesDoNothing)
     EXPECT_EQ(nullptr, manager.FindNamedEntry("e"));
     EXPECT_FALSE(manager.RemoveEmitter("e"));
 }
+
+TEST(SampleParticleScriptsTest, CompileCleanlyAndLoadTheirFrameImagesFromTheArchive)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem files;
+    ASSERT_EQ(1, RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg"));
+    ParticleTest::DrawRecorder display;
+    CGraphicsManager graphics(Tick);
+    graphics.SetDisplay(&display);
+    CParticleManager manager;
+    for (const char* script : {"../Particle/titleautumn.txt", "../Particle/forestmote.txt"}) {
+        VyParticleEmitter* emitter = manager.LoadScript(script, script, 0);
+        ASSERT_NE(nullptr, emitter) << script;
+        EXPECT_EQ("0 error(s), you're good to go!", emitter->GetMessage()) << script;
+        EXPECT_GT(emitter->GetShowTime(), 0.0f) << script;
+        for (const auto& sequence : emitter->GetSequences()) {
+            EXPECT_NE(nullptr, graphics.FindImage(sequence->frameNames[0])) << script;
+            int32_t live = 0;
+            for (int32_t i = 0; i < sequence->pool->GetCapacity(); ++i) live += sequence->pool->IsAlive(i);
+            EXPECT_GT(live, 10) << script << ": the pre-run has filled the scene";
+        }
+    }
+}

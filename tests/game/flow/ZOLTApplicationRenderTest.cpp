@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "effects/particles/ParticleManager.h"
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/ZOLTApplication.h"
@@ -38,6 +39,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     {
         CZOLTApplication application;
         ASSERT_EQ(GetVyApplication(), &application);
+        EXPECT_NE(GetParticleManager(), nullptr);
         application.SetNoLoop(true);
         ASSERT_TRUE(application.Start(false)) << application.GetStartError();
         EXPECT_EQ(application.GetRenderWidth(), 1024);
@@ -54,6 +56,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     }
     EXPECT_EQ(GetVyApplication(), nullptr);
     EXPECT_EQ(GetLogSystem(), nullptr);
+    EXPECT_EQ(GetParticleManager(), nullptr);
 
     const std::string png = TestSupport::ReadFileBytes("screenshot_1.png");
     ASSERT_GE(png.size(), 24u);
