@@ -94,6 +94,9 @@ public:
     }
 
     bool IsAlive(int32_t index) const { return index >= 0 && index < m_capacity && m_inUse[index] != 0; }
+    // The in-use flags and the slots, for loops over every slot.
+    const uint8_t* InUseFlags() const { return m_inUse.get(); }
+    T* Elements() { return m_elements.get(); }
     T* GetAt(int32_t index) { return &m_elements[index]; }
     const T* GetAt(int32_t index) const { return &m_elements[index]; }
     int32_t GetFreeCount() const { return m_capacity - m_used; }

@@ -88,11 +88,14 @@ void CParticleEventSequence::Update(float step, const Ogre::Vector3& position)
 {
     if (!pool) return;
     const int32_t capacity = pool->GetCapacity();
+    const uint8_t* alive = pool->InUseFlags();
+    CParticle* particles = pool->Elements();
     const bool constantGravity = gravityRange.min == gravityRange.max;
     const Ogre::Vector3 gravityStep = gravityRange.min * step;
+    const size_t eventCount = events.size();
     for (int32_t i = 0; i < capacity; ++i) {
-        if (!pool->IsAlive(i)) continue;
-        CParticle& particle = *pool->GetAt(i);
+        if (!alive[i]) continue;
+        CParticle& particle = particles[i];
         if (!particle.Update(step)) {
             pool->Delete(&particle);
             continue;
@@ -101,7 +104,9 @@ void CParticleEventSequence::Update(float step, const Ogre::Vector3& position)
             particle.velocity += gravityStep;
         else
             particle.velocity += gravityRange.Pick() * step;
-        RunEvents(particle);
+        // Most steps reach no event: test the next one before the walk.
+        if (particle.nextEvent < eventCount && events[particle.nextEvent]->actualTime <= particle.eventClock)
+            RunEvents(particle);
     }
 
     const float rate = emitRateRange.Pick() * step;
