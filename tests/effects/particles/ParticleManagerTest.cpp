@@ -16,15 +16,15 @@ uint32_t g_tick = 1000;
 uint32_t Tick() { return g_tick; }
 void Quiet(const char*) {}
 
-class ManagerTest : public ::testing::Test {
+class ParticleManagerTest : public ::testing::Test {
 protected:
-    ManagerTest()
+    ParticleManagerTest()
     {
         g_tick = 1000;
         graphics.SetDisplay(&display);
         m_previousSink = Sys::SetDebugOutputSink(Quiet);
     }
-    ~ManagerTest() override { Sys::SetDebugOutputSink(m_previousSink); }
+    ~ParticleManagerTest() override { Sys::SetDebugOutputSink(m_previousSink); }
 
     // Moves the game clock on by ms (each step at most the clock's cap).
     void AdvanceGame(uint32_t ms)
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(ManagerTest, RegistersItselfForItsLife)
+TEST_F(ParticleManagerTest, RegistersItselfForItsLife)
 {
     EXPECT_EQ(&manager, GetParticleManager());
     {
@@ -64,7 +64,7 @@ TEST_F(ManagerTest, RegistersItselfForItsLife)
     EXPECT_EQ(nullptr, GetParticleManager());
 }
 
-TEST_F(ManagerTest, UpdatesStepByTheGameClockCappedAtFiftyMilliseconds)
+TEST_F(ParticleManagerTest, UpdatesStepByTheGameClockCappedAtFiftyMilliseconds)
 {
     ASSERT_TRUE(manager.CreateEmitter(Script("", "EmitRate = 1000 NumParticles = 10000").c_str(), "e"));
     ASSERT_TRUE(manager.StartEmitter("e", 0));
@@ -88,7 +88,7 @@ TEST_F(ManagerTest, UpdatesStepByTheGameClockCappedAtFiftyMilliseconds)
     EXPECT_EQ(0, Emitted("e") - before) << "a halted game clock moves nothing";
 }
 
-TEST_F(ManagerTest, CreateKeepsTheFirstEmitterOfANameAndRefusesBadScripts)
+TEST_F(ParticleManagerTest, CreateKeepsTheFirstEmitterOfANameAndRefusesBadScripts)
 {
     ASSERT_TRUE(manager.CreateEmitter(Script("", "").c_str(), "e"));
     VyParticleEmitter* first = manager.FindNamedEntry("e");
@@ -100,7 +100,7 @@ TEST_F(ManagerTest, CreateKeepsTheFirstEmitterOfANameAndRefusesBadScripts)
     EXPECT_FALSE(manager.StartEmitter("bad", 0));
 }
 
-TEST_F(ManagerTest, LoadScriptReadsCompilesAndStartsOrThrowsForAMissingFile)
+TEST_F(ParticleManagerTest, LoadScriptReadsCompilesAndStartsOrThrowsForAMissingFile)
 {
     m_scratch.Write("Particle/good.txt", Script("", "EmitRate = 1"));
     m_scratch.Write("Particle/bad.txt", Script("Lifetime = 1", ""));
@@ -120,7 +120,7 @@ TEST_F(ManagerTest, LoadScriptReadsCompilesAndStartsOrThrowsForAMissingFile)
     EXPECT_EQ(1u, manager.GetEmitterCount());
 }
 
-TEST_F(ManagerTest, StartRunsTenUpdatesOfATenthOfASecondPerMillisecondOfShowTime)
+TEST_F(ParticleManagerTest, StartRunsTenUpdatesOfATenthOfASecondPerMillisecondOfShowTime)
 {
     struct PreRunCase {
         const char* showTime;
@@ -139,7 +139,7 @@ TEST_F(ManagerTest, StartRunsTenUpdatesOfATenthOfASecondPerMillisecondOfShowTime
     }
 }
 
-TEST_F(ManagerTest, RenderGroupDrawsOnlyPlayingEmittersOfThatGroupAtTheOrigin)
+TEST_F(ParticleManagerTest, RenderGroupDrawsOnlyPlayingEmittersOfThatGroupAtTheOrigin)
 {
     ParticleTest::AddTestImage(graphics, "Texture\\dot.tga_1\"s\"");
     const std::string script =
@@ -161,7 +161,7 @@ TEST_F(ManagerTest, RenderGroupDrawsOnlyPlayingEmittersOfThatGroupAtTheOrigin)
     EXPECT_EQ(0, manager.FindNamedEntry("paused")->GetSequences()[0]->emittedCount);
 }
 
-TEST_F(ManagerTest, RemoveDeletesTheEmitterAndUnknownNamesDoNothing)
+TEST_F(ParticleManagerTest, RemoveDeletesTheEmitterAndUnknownNamesDoNothing)
 {
     ASSERT_TRUE(manager.CreateEmitter(Script("", "Loops = 2").c_str(), "e"));
     manager.SetEmitterLoops("e", 7);

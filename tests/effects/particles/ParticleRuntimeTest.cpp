@@ -15,9 +15,9 @@ namespace {
 
 uint32_t Tick() { return 1000; }
 
-class RuntimeTest : public ::testing::Test {
+class ParticleRuntimeTest : public ::testing::Test {
 protected:
-    RuntimeTest()
+    ParticleRuntimeTest()
     {
         graphics.SetDisplay(&display);
     }
@@ -101,7 +101,7 @@ TEST(ValueRangeTest, PicksFromMinUpwardsAndDrawsNothingForEqualEnds)
     EXPECT_FLOAT_EQ(2.0f + static_cast<float>(first) / 32767.0f * 4.0f, ValueRange<float>(2.0f, 6.0f).Pick());
 }
 
-TEST_F(RuntimeTest, SizeFadesTowardTheNextFadeEventAndKeepsItsRateAfterIt)
+TEST_F(ParticleRuntimeTest, SizeFadesTowardTheNextFadeEventAndKeepsItsRateAfterIt)
 {
     CParticleEventSequence& s = Compile(
         "EmitRate = 1 NumParticles = 1 initial Size = XY(10, 10) fade so at 2 Size = XY(30, 30)");
@@ -116,7 +116,7 @@ TEST_F(RuntimeTest, SizeFadesTowardTheNextFadeEventAndKeepsItsRateAfterIt)
     EXPECT_EQ(Ogre::Vector2(40, 40), live[0]->size);
 }
 
-TEST_F(RuntimeTest, AlphaFadesToTheFinalTimeAndTheParticleDiesThere)
+TEST_F(ParticleRuntimeTest, AlphaFadesToTheFinalTimeAndTheParticleDiesThere)
 {
     CParticleEventSequence& s =
         Compile("EmitRate = 1 NumParticles = 1 Lifetime = 2 initial AlphaColor = 1 fade so final AlphaColor = 0");
@@ -131,7 +131,7 @@ TEST_F(RuntimeTest, AlphaFadesToTheFinalTimeAndTheParticleDiesThere)
     EXPECT_TRUE(Live(s).empty()) << "removed in the step its age reaches the lifetime";
 }
 
-TEST_F(RuntimeTest, EventTimerRepeatsTheTimelineIncludingInitialEvents)
+TEST_F(ParticleRuntimeTest, EventTimerRepeatsTheTimelineIncludingInitialEvents)
 {
     CParticleEventSequence& s = Compile("EmitRate = 1 NumParticles = 1 "
                                         "initial SizeX = 1 at 0.5 SizeX = 5 at 1 EventTimer = 0");
@@ -144,7 +144,7 @@ TEST_F(RuntimeTest, EventTimerRepeatsTheTimelineIncludingInitialEvents)
     }
 }
 
-TEST_F(RuntimeTest, TimersSendingTheClockBackAndForthDoNotHang)
+TEST_F(ParticleRuntimeTest, TimersSendingTheClockBackAndForthDoNotHang)
 {
     CParticleEventSequence& s =
         Compile("EmitRate = 1 NumParticles = 1 at 0.5 EventTimer = 1 at 1 EventTimer = 0.5 at 2 SizeX = 3");
@@ -153,7 +153,7 @@ TEST_F(RuntimeTest, TimersSendingTheClockBackAndForthDoNotHang)
     EXPECT_EQ(1u, Live(s).size());
 }
 
-TEST_F(RuntimeTest, NegativeTimesRunBeforeTheTimeZeroEventsInTheFirstUpdate)
+TEST_F(ParticleRuntimeTest, NegativeTimesRunBeforeTheTimeZeroEventsInTheFirstUpdate)
 {
     CParticleEventSequence& s =
         Compile("EmitRate = 1 NumParticles = 1 at -1 SizeX = 3 initial SizeX = 7 at -0.5 Rotate = 45");
@@ -165,7 +165,7 @@ TEST_F(RuntimeTest, NegativeTimesRunBeforeTheTimeZeroEventsInTheFirstUpdate)
     EXPECT_FLOAT_EQ(45.0f, p->rotation);
 }
 
-TEST_F(RuntimeTest, EmissionCarryOfExactlyOneSpawnsNothingYet)
+TEST_F(ParticleRuntimeTest, EmissionCarryOfExactlyOneSpawnsNothingYet)
 {
     CParticleEventSequence& s = Compile("EmitRate = 2");
     const std::vector<int32_t> counts = {0, 0, 1, 1, 2};
@@ -175,7 +175,7 @@ TEST_F(RuntimeTest, EmissionCarryOfExactlyOneSpawnsNothingYet)
     }
 }
 
-TEST_F(RuntimeTest, LoopsLimitTheParticlesEmittedInAll)
+TEST_F(ParticleRuntimeTest, LoopsLimitTheParticlesEmittedInAll)
 {
     struct LoopCase {
         const char* loops;
@@ -189,7 +189,7 @@ TEST_F(RuntimeTest, LoopsLimitTheParticlesEmittedInAll)
     }
 }
 
-TEST_F(RuntimeTest, AFullPoolStopsSpawningUntilParticlesAreCleared)
+TEST_F(ParticleRuntimeTest, AFullPoolStopsSpawningUntilParticlesAreCleared)
 {
     CParticleEventSequence& s = Compile("EmitRate = 1000 NumParticles = 10");
     Run(5, 0.1f);
@@ -205,7 +205,7 @@ TEST_F(RuntimeTest, AFullPoolStopsSpawningUntilParticlesAreCleared)
     EXPECT_EQ(10u, Live(s).size());
 }
 
-TEST_F(RuntimeTest, WithEmissionOffParticlesLiveOnAndNoneIsSpawned)
+TEST_F(ParticleRuntimeTest, WithEmissionOffParticlesLiveOnAndNoneIsSpawned)
 {
     CParticleEventSequence& s = Compile("EmitRate = 10 Lifetime = 1 initial Velocity = XYZ(10, 0, 0)");
     Run(1, 0.5f);
@@ -219,7 +219,7 @@ TEST_F(RuntimeTest, WithEmissionOffParticlesLiveOnAndNoneIsSpawned)
     EXPECT_TRUE(Live(s).empty());
 }
 
-TEST_F(RuntimeTest, GravityAndEmitRadiusMoveAndPlaceParticles)
+TEST_F(ParticleRuntimeTest, GravityAndEmitRadiusMoveAndPlaceParticles)
 {
     CParticleEventSequence& s = Compile("EmitRate = 1 NumParticles = 1 Gravity = XYZ(0, 10, 0) "
                                         "EmitRadius = XYZ(Random(0, 4), 2, 0)");
@@ -234,7 +234,7 @@ TEST_F(RuntimeTest, GravityAndEmitRadiusMoveAndPlaceParticles)
     EXPECT_FLOAT_EQ(4.5f, p->position.y);
 }
 
-TEST_F(RuntimeTest, SetLoopsActsOnlyWhilePlaying)
+TEST_F(ParticleRuntimeTest, SetLoopsActsOnlyWhilePlaying)
 {
     ASSERT_TRUE(emitter.Compile(
         "ParticleSystem \"p\" 1 { EventSequence \"a\" { Loops = 3 } EventSequence \"b\" { Loops = 4 } }"));
@@ -260,7 +260,7 @@ TEST(ParticleColourTest, ColoursPackAndBlendModesChangeThem)
         EXPECT_EQ(b.colour, CParticleEventSequence::BlendColour(c, b.mode)) << "mode " << b.mode;
 }
 
-TEST_F(RuntimeTest, DrawsEachParticleRotatedAndTintedAtItsPositionMinusTheOrigin)
+TEST_F(ParticleRuntimeTest, DrawsEachParticleRotatedAndTintedAtItsPositionMinusTheOrigin)
 {
     ParticleTest::AddTestImage(graphics, "Texture\\dot.tga_1\"s\"");
     ASSERT_TRUE(emitter.Compile("ParticleSystem \"p\" 1 { Position = XYZ(100.7, 50, 0) EventSequence \"s\" {"
@@ -286,7 +286,7 @@ TEST_F(RuntimeTest, DrawsEachParticleRotatedAndTintedAtItsPositionMinusTheOrigin
     EXPECT_EQ(1u, display.particleDraws.size()) << "a paused emitter draws nothing";
 }
 
-TEST_F(RuntimeTest, AllParticlesShowTheSequencesFrameWhichWraps)
+TEST_F(ParticleRuntimeTest, AllParticlesShowTheSequencesFrameWhichWraps)
 {
     for (int i = 1; i <= 4; ++i)
         ParticleTest::AddTestImage(graphics, "Texture\\spark0" + std::to_string(i) + ".tga_" + std::to_string(i) +
@@ -310,7 +310,7 @@ TEST_F(RuntimeTest, AllParticlesShowTheSequencesFrameWhichWraps)
     EXPECT_NE(nullptr, graphics.FindImage(frame + "1.tga_1\"s\"")) << "images it did not load stay";
 }
 
-TEST_F(RuntimeTest, LoadsFrameImagesFromTheParticleFolderAndReleasesOnlyItsOwn)
+TEST_F(ParticleRuntimeTest, LoadsFrameImagesFromTheParticleFolderAndReleasesOnlyItsOwn)
 {
     m_scratch.Write("Particle/Texture/leaf.tga", "not decoded by the test display");
     CParticleEventSequence& s = Compile("Texture = \"leaf.tga\"");

@@ -13,10 +13,10 @@ std::vector<std::string> g_debugLines;
 void RecordDebug(const char* text) { g_debugLines.push_back(text); }
 
 // Captures the debug output for the test's life.
-class CompilerTest : public ::testing::Test {
+class ParticleCompilerTest : public ::testing::Test {
 protected:
-    CompilerTest() : m_previous(Sys::SetDebugOutputSink(RecordDebug)) { g_debugLines.clear(); }
-    ~CompilerTest() override { Sys::SetDebugOutputSink(m_previous); }
+    ParticleCompilerTest() : m_previous(Sys::SetDebugOutputSink(RecordDebug)) { g_debugLines.clear(); }
+    ~ParticleCompilerTest() override { Sys::SetDebugOutputSink(m_previous); }
 
     Sys::DebugOutputSink m_previous;
     CParticleEmitter emitter;
@@ -32,7 +32,7 @@ struct ErrorCase {
 
 } // namespace
 
-TEST_F(CompilerTest, EverySyntaxErrorGivesItsMessageAndLeavesTheEmitterEmpty)
+TEST_F(ParticleCompilerTest, EverySyntaxErrorGivesItsMessageAndLeavesTheEmitterEmpty)
 {
     const std::string tooLong(300, 'Q');
     const std::vector<ErrorCase> cases = {
@@ -99,7 +99,7 @@ TEST_F(CompilerTest, EverySyntaxErrorGivesItsMessageAndLeavesTheEmitterEmpty)
     }
 }
 
-TEST_F(CompilerTest, EachEventClassChecksItsOwnWord)
+TEST_F(ParticleCompilerTest, EachEventClassChecksItsOwnWord)
 {
     const std::vector<std::pair<const char*, const char*>> words = {
         {"EVENTTIMER", "EventTimer"}, {"SIZEX", "SizeX"},           {"SIZEY", "SizeY"},
@@ -128,7 +128,7 @@ TEST_F(CompilerTest, EachEventClassChecksItsOwnWord)
     EXPECT_EQ(nullptr, CreateParticleEvent("LIFETIME"));
 }
 
-TEST_F(CompilerTest, KeywordsIgnoreCaseAndAnEmptySystemCompiles)
+TEST_F(ParticleCompilerTest, KeywordsIgnoreCaseAndAnEmptySystemCompiles)
 {
     ASSERT_TRUE(emitter.Compile("particlesystem \"a\" 1 { } trailing words are ignored"));
     EXPECT_EQ(CParticleEmitter::kSuccessMessage, emitter.GetMessage());
@@ -138,7 +138,7 @@ TEST_F(CompilerTest, KeywordsIgnoreCaseAndAnEmptySystemCompiles)
     EXPECT_TRUE(g_debugLines.empty());
 }
 
-TEST_F(CompilerTest, ReadsSystemAndSequenceProperties)
+TEST_F(ParticleCompilerTest, ReadsSystemAndSequenceProperties)
 {
     const char* script =
         "ParticleSystem \"a, {b} // c\" 2.5 {\n"
@@ -179,7 +179,7 @@ TEST_F(CompilerTest, ReadsSystemAndSequenceProperties)
     EXPECT_EQ(-1, emitter.GetSequences()[1]->loops);
 }
 
-TEST_F(CompilerTest, EventTimesAreSortedStablyAndFadesLinkWithinTheirClass)
+TEST_F(ParticleCompilerTest, EventTimesAreSortedStablyAndFadesLinkWithinTheirClass)
 {
     const char* script = "ParticleSystem \"a\" 1 { EventSequence \"s\" {\n"
                          "  Lifetime = 3\n"
@@ -210,13 +210,13 @@ TEST_F(CompilerTest, EventTimesAreSortedStablyAndFadesLinkWithinTheirClass)
     EXPECT_EQ(nullptr, events[5]->nextFadeEvent);
 }
 
-TEST_F(CompilerTest, FinalWithoutALifetimeIsTimeZero)
+TEST_F(ParticleCompilerTest, FinalWithoutALifetimeIsTimeZero)
 {
     ASSERT_TRUE(emitter.Compile(Sequence("final Size = XY(1, 1)").c_str()));
     EXPECT_EQ(0.0f, emitter.GetSequences()[0]->events[0]->actualTime);
 }
 
-TEST_F(CompilerTest, CountsAreKeptInRange)
+TEST_F(ParticleCompilerTest, CountsAreKeptInRange)
 {
     struct CountCase {
         const char* body;
@@ -241,7 +241,7 @@ TEST_F(CompilerTest, CountsAreKeptInRange)
     EXPECT_EQ("Too many particles in this particle system.", emitter.GetMessage());
 }
 
-TEST_F(CompilerTest, ASecondCompileLeavesNothingOfTheFirst)
+TEST_F(ParticleCompilerTest, ASecondCompileLeavesNothingOfTheFirst)
 {
     ASSERT_TRUE(emitter.Compile(
         "ParticleSystem \"one\" 1 { Position = XYZ(5, 5, 5) EventSequence \"s\" { } EventSequence \"t\" { } }"));
