@@ -79,8 +79,13 @@ public:
     bool Delete(const T* element)
     {
         if (m_used == 0 || !element) return false;
-        const std::ptrdiff_t index = element - m_elements.get();
-        if (index < 0 || index >= m_capacity || !m_inUse[index]) return false;
+        // Compared as addresses: a pointer from elsewhere must not take part
+        // in pointer arithmetic on the slots.
+        const uintptr_t first = reinterpret_cast<uintptr_t>(m_elements.get());
+        const uintptr_t at = reinterpret_cast<uintptr_t>(element);
+        if (at < first || (at - first) % sizeof(T) != 0) return false;
+        const uintptr_t index = (at - first) / sizeof(T);
+        if (index >= static_cast<uintptr_t>(m_capacity) || !m_inUse[index]) return false;
         m_inUse[index] = 0;
         --m_used;
         return true;
