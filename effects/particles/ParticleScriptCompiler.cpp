@@ -52,6 +52,8 @@ bool CParticleEmitter::Compile(const char* text)
     m_message = kSuccessMessage;
     Stop();
     Reset();
+    // Reset keeps the show time; a new script starts without the old one's.
+    m_showTimeRange = ValueRange<float>();
     m_particleBudget = kMaxParticlesPerEmitter;
     try {
         ParticleScriptTokenizer tokenizer;

@@ -243,11 +243,12 @@ TEST_F(ParticleCompilerTest, CountsAreKeptInRange)
 
 TEST_F(ParticleCompilerTest, ASecondCompileLeavesNothingOfTheFirst)
 {
-    ASSERT_TRUE(emitter.Compile(
-        "ParticleSystem \"one\" 1 { Position = XYZ(5, 5, 5) EventSequence \"s\" { } EventSequence \"t\" { } }"));
+    ASSERT_TRUE(emitter.Compile("ParticleSystem \"one\" 1 { Position = XYZ(5, 5, 5) ShowTime = 2"
+                                " EventSequence \"s\" { } EventSequence \"t\" { } }"));
     ASSERT_TRUE(emitter.Compile("ParticleSystem \"two\" 1 { EventSequence \"u\" { EmitRate = 3 } }"));
     EXPECT_EQ("two", emitter.GetName());
     EXPECT_EQ(Ogre::Vector3(0, 0, 0), emitter.GetPosition());
+    EXPECT_EQ(0.0f, emitter.GetShowTime());
     ASSERT_EQ(1u, emitter.GetSequences().size());
     EXPECT_EQ("\"u\"", emitter.GetSequences()[0]->name);
 }
