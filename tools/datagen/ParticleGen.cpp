@@ -2,7 +2,8 @@
 // drawn here and stored as uncompressed 32-bit TGA files under
 // "Particle\Texture\" in the archive:
 //   leaf.tga  a pale leaf with a darker midrib; the scripts tint it
-//   mote.tga  a soft round glow that fades to transparent at its edge
+//   mote.tga  a soft round glow, its colour premultiplied by its alpha so
+//             that it also fades out where it is blended additively
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -78,7 +79,8 @@ std::string Mote()
             const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
             const double d = std::sqrt(dx * dx + dy * dy) / (n / 2.0);
             const double glow = std::max(0.0, 1.0 - d);
-            pixels[static_cast<size_t>(y * n + x)] = Rgba{255, 255, 255, Byte(255.0 * glow * glow)};
+            const uint8_t level = Byte(255.0 * glow * glow);
+            pixels[static_cast<size_t>(y * n + x)] = Rgba{level, level, level, level};
         }
     }
     return WriteTga(n, n, pixels);

@@ -110,3 +110,36 @@ TEST_F(ParticleRenderTest, TitleAutumnLeavesDrawWhereTheLiveParticlesAre)
     }
     EXPECT_GT(empty, 20);
 }
+
+// The forest map's motes blend additively (D3DBLEND_ONE): on black they
+// show their own green-yellow, brighter where they overlap, and the
+// display's blend flag is back to normal after them.
+TEST_F(ParticleRenderTest, ForestMotesDrawAdditivelyWhereTheLiveParticlesAre)
+{
+    VyParticleEmitter* emitter = manager->LoadScript("../Particle/forestmote.txt", "mapParticle", 0);
+    ASSERT_NE(emitter, nullptr);
+    const CParticleEventSequence& motes = *emitter->GetSequences()[0];
+    EXPECT_EQ(motes.sourceBlendMode, 2);
+    display->SetDrawFlag(0);
+    manager->RenderGroup(VyLib::IntPos(0, 0), 0);
+    EXPECT_EQ(display->GetDrawFlag(), 0);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image shot = Screenshot("forestmote.png");
+
+    int checked = 0;
+    for (int32_t i = 0; i < motes.pool->GetCapacity(); ++i) {
+        if (!motes.pool->IsAlive(i)) continue;
+        const CParticle& p = *motes.pool->GetAt(i);
+        const int x = static_cast<int>(std::trunc(p.position.x)) + 6, y = static_cast<int>(std::trunc(p.position.y)) + 6;
+        if (x < 0 || y < 0 || x >= 1024 || y >= 768 || p.colour.g < 0.6f) continue;
+        const Ogre::ColourValue c = shot.getColourAt(static_cast<size_t>(x), static_cast<size_t>(y), 0);
+        EXPECT_GT(c.g, 0.4f) << "mote centre at " << x << ", " << y;
+        // The glow's edge adds nothing to the black below it.
+        const Ogre::ColourValue corner = shot.getColourAt(static_cast<size_t>(x - 6), static_cast<size_t>(y - 6), 0);
+        EXPECT_LT(corner.g, 0.1f) << "mote corner at " << x - 6 << ", " << y - 6;
+        EXPECT_GE(c.g + 0.02f, c.r) << "mote centre at " << x << ", " << y;
+        EXPECT_GT(c.r, c.b) << "mote centre at " << x << ", " << y;
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}
