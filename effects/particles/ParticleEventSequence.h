@@ -78,7 +78,7 @@ public:
     int32_t destBlendMode = 0;
     // A script that sets none draws with normal blending and unchanged colours.
     int32_t sourceBlendMode = 0;
-    int32_t emittedCount = 0;
+    int64_t emittedCount = 0;   // wide enough never to wrap
     std::string name;
     float emissionCarry = 0.0f;
     bool framesLoaded = false;

@@ -38,7 +38,7 @@ protected:
         return "ParticleSystem \"p\" 1 { " + system + " EventSequence \"s\" { " + sequence + " } }";
     }
 
-    int32_t Emitted(const std::string& name) const
+    int64_t Emitted(const std::string& name) const
     {
         return manager.FindNamedEntry(name)->GetSequences().at(0)->emittedCount;
     }
@@ -69,7 +69,7 @@ TEST_F(ParticleManagerTest, UpdatesStepByTheGameClockCappedAtFiftyMilliseconds)
     ASSERT_TRUE(manager.CreateEmitter(Script("", "EmitRate = 1000 NumParticles = 10000").c_str(), "e"));
     ASSERT_TRUE(manager.StartEmitter("e", 0));
     manager.Update();   // from 0 to the game clock's start
-    int32_t before = Emitted("e");
+    int64_t before = Emitted("e");
     AdvanceGame(100);
     AdvanceGame(100);
     manager.Update();

@@ -168,7 +168,7 @@ TEST_F(ParticleRuntimeTest, NegativeTimesRunBeforeTheTimeZeroEventsInTheFirstUpd
 TEST_F(ParticleRuntimeTest, EmissionCarryOfExactlyOneSpawnsNothingYet)
 {
     CParticleEventSequence& s = Compile("EmitRate = 2");
-    const std::vector<int32_t> counts = {0, 0, 1, 1, 2};
+    const std::vector<int64_t> counts = {0, 0, 1, 1, 2};
     for (size_t i = 0; i < counts.size(); ++i) {
         Run(1, 0.25f);
         EXPECT_EQ(counts[i], s.emittedCount) << "after step " << i + 1;
@@ -179,7 +179,7 @@ TEST_F(ParticleRuntimeTest, LoopsLimitTheParticlesEmittedInAll)
 {
     struct LoopCase {
         const char* loops;
-        int32_t emitted;
+        int64_t emitted;
     };
     for (const LoopCase& c : {LoopCase{"2", 20}, LoopCase{"0", 100}, LoopCase{"-1", 100}}) {
         CParticleEventSequence& s =
