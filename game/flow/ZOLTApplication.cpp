@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/particles/ParticleManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
 #include "engine/audio/AudioManager.h"
@@ -45,6 +46,8 @@ void CZOLTApplication::ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& 
 
 CZOLTApplication::CZOLTApplication()
 {
+    // The engine layer's particle manager, after the graphics facade.
+    SetParticleManager(std::make_unique<CParticleManager>());
     g_zoltApplication = this;
     m_windowFactory.reset(new CZOLTWindowFactory);
     auto* windowManager = new CVyWindowManager(m_windowFactory.get());

@@ -86,6 +86,7 @@ static const Generator kGenerators[] = {
     GenerateRoleStateSprites,
     GenerateTexts,
     GenerateSoundsAndMovies,
+    GenerateParticleTextures,
 };
 
 int main(int argc, char** argv)

@@ -38,3 +38,5 @@ void GenerateTexts(DataGenContext& context);
 
 // The sounds of sound/Sounds.txt with the sound list, and the intro movies.
 void GenerateSoundsAndMovies(DataGenContext& context);
+// The frame images of the particle scripts: "Particle\Texture\*.tga".
+void GenerateParticleTextures(DataGenContext& context);

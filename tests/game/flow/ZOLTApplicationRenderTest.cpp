@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "effects/particles/ParticleManager.h"
 #include "engine/app/EngineAdapter.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/LogSystem.h"
@@ -41,6 +42,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     {
         CZOLTApplication application;
         ASSERT_EQ(GetVyApplication(), &application);
+        EXPECT_NE(GetParticleManager(), nullptr);
         application.SetNoLoop(true);
         ASSERT_TRUE(application.Start(false)) << application.GetStartError();
         EXPECT_EQ(application.GetRenderWidth(), 1024);
@@ -63,6 +65,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     EXPECT_EQ(GetVyApplication(), nullptr);
     EXPECT_EQ(GetLogSystem(), nullptr);
     EXPECT_EQ(GetAudioManager(), nullptr);
+    EXPECT_EQ(GetParticleManager(), nullptr);
 
     const std::string png = TestSupport::ReadFileBytes("screenshot_1.png");
     ASSERT_GE(png.size(), 24u);
