@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "game/map/ZOLTMap.h"
 
@@ -287,7 +288,9 @@ VyLib::IntPos CZOLTWalkHelpMap::PixelToCell(const VyLib::IntPos& p) const
 VyLib::IntPos CZOLTWalkHelpMap::CellCentre(const VyLib::IntPos& c) const
 {
     const VyLib::IntRect r = m_map->GetCellRect(c.x, c.y);
-    return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    // The sum of two pixel coordinates can pass the largest int.
+    return VyLib::IntPos(static_cast<int32_t>((int64_t{r.left} + r.right) / 2),
+                         static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2));
 }
 
 void CZOLTWalkHelpMap::SetCellsBlocked(const VyLib::IntRect& cells, bool block)
@@ -377,7 +380,9 @@ VyLib::IntPos CZOLTWalkHelpMap::WalkLine(const VyLib::IntPos& s, const VyLib::In
             u += stepX;
             v += stepY;
         }
-        return passable(e.x, e.y) ? e : VyLib::IntPos(m, o);
+        // The last step, like every other, needs both side cells: a role
+        // never squeezes between two blocked cells touching at a corner.
+        return passable(e.x, e.y) && passable(e.x, o) && passable(m, e.y) ? e : VyLib::IntPos(m, o);
     }
     // The minor coordinate after k steps is s + (k * major step) * d / D,
     // truncated toward zero: with both factors' signs taken out that is
@@ -477,7 +482,9 @@ VyLib::IntPos CZOLTWalkHelpMap::FindStandPosition(CWalkRole& role, const VyLib::
 
     std::vector<VyLib::IntRect> rects;
     if (avoidOthers) {
-        const int distance = radius * m_map->GetWalkCellSize().x;
+        const int64_t wide = int64_t{radius} * m_map->GetWalkCellSize().x;
+        const int distance = static_cast<int>(std::min<int64_t>(
+            std::numeric_limits<int>::max(), std::max<int64_t>(std::numeric_limits<int>::min(), wide)));
         if (role.SceneObjKind() == CWalkRole::kRoleKind) {
             if (role.TestStandSpace(p, distance))
                 for (const CWalkRole* other : role.GetOverlapList())
@@ -660,14 +667,19 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
     std::vector<AStarNode<int>> regionPath;
     bool found = false;
     if (startRegion != -1 && goalRegion != -1) {
-        // The octile distance between centres: still above what the portal
-        // costs add up to on most routes, so the search heads for the goal
-        // and stays well inside its iteration limit, yet a quarter of the
-        // four-fold estimate, which chose doors far off the short way.
+        // With tightening, the octile distance between centres: still above
+        // what the portal costs add up to on most routes, so the search heads
+        // for the goal and stays well inside its iteration limit, yet a
+        // quarter of the four-fold region distance, which chose doors far off
+        // the short way. Without it, the plain planner's region distance.
         const VyLib::IntPos goalCentre = GetRegionCentre(goalRegion);
+        const bool octile = m_tightenRoutes;
         found = m_regionSearch->Search(
             startRegion, regionPath,
-            [&](int r) { return OctileDistance(m_graph.centre[static_cast<size_t>(r)], goalCentre); },
+            [&](int r) {
+                const VyLib::IntPos& c = m_graph.centre[static_cast<size_t>(r)];
+                return octile ? OctileDistance(c, goalCentre) : RegionDistance(c, goalCentre);
+            },
             [&](int r, int j) { return m_graph.cost[static_cast<size_t>(m_graph.first[static_cast<size_t>(r)] + j)]; },
             [&](int r) { return r == goalRegion; },
             [&](int r) { return m_graph.first[static_cast<size_t>(r) + 1] - m_graph.first[static_cast<size_t>(r)]; },

@@ -134,10 +134,14 @@ public:
                                         WaypointList& list);
 
     // Routes through several regions are tightened after planning (on by
-    // default): waypoints are dropped where a straight line reaches further
-    // and slid along their legs toward the obstacle corners they turn round,
-    // as long as every changed leg stays a straight walk for the role and the
-    // route gets shorter. The start, the last point and the result stay.
+    // default): the region search aims with the octile distance between
+    // region centres, the gate look-ahead stops after kLookAheadGates gates,
+    // and afterwards waypoints are dropped where a straight line reaches
+    // further and slid along their legs toward the obstacle corners they turn
+    // round, as long as every changed leg stays a straight walk for the role
+    // and the route gets shorter. The start, the last point and the result
+    // stay. Off gives the plain planner: the four-fold region distance as the
+    // estimate, a look-ahead over every remaining gate and no tightening.
     void SetRouteTightening(bool on) { m_tightenRoutes = on; }
     bool GetRouteTightening() const { return m_tightenRoutes; }
 

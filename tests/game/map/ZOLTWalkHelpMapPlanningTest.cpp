@@ -242,7 +242,11 @@ double RouteLength(const IntPos& from, const std::vector<IntPos>& cells)
     return length;
 }
 
-TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverLonger)
+// The default planner against the plain one (tightening off): both reach the
+// same targets, every tightened leg is a straight walk over roomy cells, and
+// the tightened routes are shorter on the whole (a single route may take
+// other doors than the plain planner's, so it is not compared alone).
+TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndShorterOnTheWhole)
 {
     auto map = MapFromArt(RoomsWithRocksArt(96, 11));
     CZOLTWalkHelpMap help(map.get());
@@ -257,6 +261,7 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverL
     };
     TestRole role;
     int shortened = 0;
+    double plainTotal = 0, tightenedTotal = 0;
     for (int i = 0; i < 300; ++i) {
         const IntPos s = freeCell(), t = freeCell();
         role.SetPosition(Centre(s.x, s.y));
@@ -271,7 +276,10 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverL
         ASSERT_EQ(planned.empty(), tightened.empty());
         if (planned.empty())
             continue;
-        EXPECT_EQ(planned.back(), tightened.back()) << "the route ends where it was planned to";
+        if (reached) {
+            EXPECT_EQ(Centre(t.x, t.y), planned.back());
+            EXPECT_EQ(Centre(t.x, t.y), tightened.back());
+        }
         std::vector<IntPos> cells, plannedCells;
         for (const IntPos& p : tightened) {
             cells.push_back(help.PixelToCell(p));
@@ -282,7 +290,8 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverL
         for (const IntPos& p : planned)
             plannedCells.push_back(help.PixelToCell(p));
         const double before = RouteLength(s, plannedCells), after = RouteLength(s, cells);
-        EXPECT_LE(after, before + 1e-9);
+        plainTotal += before;
+        tightenedTotal += after;
         shortened += after < before - 1e-9;
 
         IntPos from = s;
@@ -297,6 +306,7 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverL
         }
     }
     EXPECT_GT(shortened, 30) << "tightening takes effect on routes through rooms";
+    EXPECT_LT(tightenedTotal, 0.97 * plainTotal);
 }
 
 class CellPathTest : public ::testing::Test {
