@@ -42,37 +42,10 @@ int StepCost(int j)
     return (j & 1) ? 14 : 10;
 }
 
-struct CZOLTWalkHelpMap::QuadNode {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t size = 0;
-    std::unique_ptr<QuadNode> children[4];
-
-    QuadNode(int32_t px, int32_t py, int32_t s) : x(px), y(py), size(s) {}
-
-    bool IsLeaf() const { return !children[0]; }
-
-    void Split()
-    {
-        if (size <= 2)
-            return;
-        const int32_t half = size / 2;
-        for (int i = 0; i < 4; ++i) {
-            children[i] = std::make_unique<QuadNode>(x + ((i & 1) ? half : 0), y + ((i & 2) ? half : 0), half);
-            children[i]->Split();
-        }
-    }
-};
-
 CZOLTWalkHelpMap::CZOLTWalkHelpMap(CZOLTMap* map) : m_map(map)
 {
     m_width = std::max(0, map->GetGridWidth());
     m_height = std::max(0, map->GetGridHeight());
-    int32_t side = 1;
-    while (side < std::max(m_width, m_height))
-        side *= 2;
-    m_quadRoot = std::make_unique<QuadNode>(0, 0, side);
-    m_quadRoot->Split();
     m_cells.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), WalkCell());
     ComputeClearance();
     BuildRegions();
@@ -100,8 +73,6 @@ CZOLTWalkHelpMap::~CZOLTWalkHelpMap() = default;
 
 void CZOLTWalkHelpMap::ComputeClearance()
 {
-    std::vector<VyLib::IntPos> blocked;
-    blocked.reserve(1000);
     auto edgeTerm = [](int32_t v, int32_t size) -> int32_t {
         if (v < 4)
             return v;
@@ -109,21 +80,27 @@ void CZOLTWalkHelpMap::ComputeClearance()
             return size - 1 - v;
         return 4;
     };
-    for (int32_t x = 0; x < m_width; ++x) {
-        for (int32_t y = 0; y < m_height; ++y) {
+    // Row by row, so that cells are read in memory order. The spread below
+    // only lowers clearance to distances from blocked cells, and whether a
+    // blocked cell touches free room is settled by this pass alone, so the
+    // order in which blocked cells spread does not change the result.
+    for (int32_t y = 0; y < m_height; ++y) {
+        const int32_t ey = edgeTerm(y, m_height);
+        for (int32_t x = 0; x < m_width; ++x) {
             WalkCell& cell = Cell(x, y);
             if (m_map->IsWalkableCell(x, y)) {
-                const int32_t e = std::min(edgeTerm(x, m_width), edgeTerm(y, m_height));
+                const int32_t e = std::min(edgeTerm(x, m_width), ey);
                 if (e < cell.clearance)
                     cell.clearance = cell.baseClearance = static_cast<uint8_t>(e);
             } else {
                 cell.clearance = cell.baseClearance = 0;
-                blocked.emplace_back(x, y);
             }
         }
     }
-    for (const VyLib::IntPos& b : blocked)
-        SpreadClearance(b.x, b.y);
+    for (int32_t y = 0; y < m_height; ++y)
+        for (int32_t x = 0; x < m_width; ++x)
+            if (!m_map->IsWalkableCell(x, y))
+                SpreadClearance(x, y);
 }
 
 void CZOLTWalkHelpMap::SpreadClearance(int32_t bx, int32_t by)
@@ -157,8 +134,13 @@ void CZOLTWalkHelpMap::AddRegion(const VyLib::IntRect& rect)
 void CZOLTWalkHelpMap::BuildRegions()
 {
     m_regions.reserve(100);
-    if (m_width > 0 && m_height > 0) {
-        const VyLib::IntRect r = MergeRegionRect(*m_quadRoot);
+    // Without a usable area (a grid under 3 cells either way) every square
+    // of the quadtree merges to ZERO.
+    if (m_width >= 3 && m_height >= 3) {
+        int32_t side = 1;
+        while (side < std::max(m_width, m_height))
+            side *= 2;
+        const VyLib::IntRect r = MergeRegionRect(0, 0, side);
         // A grid without usable area merges to ZERO, which is no region.
         if (r != kEmptyRect && r != kZeroRect)
             AddRegion(r);
@@ -174,10 +156,14 @@ void CZOLTWalkHelpMap::BuildRegions()
         BuildPortals(*region);
 }
 
-VyLib::IntRect CZOLTWalkHelpMap::MergeRegionRect(const QuadNode& node)
+VyLib::IntRect CZOLTWalkHelpMap::MergeRegionRect(int32_t nodeX, int32_t nodeY, int32_t size)
 {
-    if (node.IsLeaf()) {
-        VyLib::IntRect r(node.x, node.y, node.x + node.size - 1, node.y + node.size - 1);
+    // A square that starts on or past the last column or row lies wholly
+    // outside the usable area, and so does every square inside it.
+    if (nodeX >= m_width - 1 || nodeY >= m_height - 1)
+        return kZeroRect;
+    if (size <= 2) {
+        VyLib::IntRect r(nodeX, nodeY, nodeX + size - 1, nodeY + size - 1);
         if (r.left >= m_width - 1 || r.top >= m_height - 1 || r.right <= 0 || r.bottom <= 0)
             return kZeroRect;
         r.left = std::max(r.left, 1);
@@ -197,8 +183,9 @@ VyLib::IntRect CZOLTWalkHelpMap::MergeRegionRect(const QuadNode& node)
     VyLib::IntRect results[4];
     bool anyEmpty = false;
     bool allZero = true;
+    const int32_t half = size / 2;
     for (int i = 0; i < 4; ++i) {
-        results[i] = MergeRegionRect(*node.children[i]);
+        results[i] = MergeRegionRect(nodeX + ((i & 1) ? half : 0), nodeY + ((i & 2) ? half : 0), half);
         if (results[i] == kEmptyRect)
             anyEmpty = true;
         if (results[i] != kZeroRect)

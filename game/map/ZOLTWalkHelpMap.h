@@ -158,7 +158,6 @@ public:
     static constexpr double kSlideMinGain = 0.5;
 
 private:
-    struct QuadNode;
     struct CellKeyFn {
         int width;
         int operator()(const VyLib::IntPos& c) const { return c.y * width + c.x; }
@@ -174,7 +173,10 @@ private:
     void ComputeClearance();
     void SpreadClearance(int32_t bx, int32_t by);
     void BuildRegions();
-    VyLib::IntRect MergeRegionRect(const QuadNode& node);
+    // The region rectangle of the quadtree square of `size` cells at (x, y):
+    // a rectangle, kEmptyRect or kZeroRect. The tree is walked, not kept:
+    // squares split in four down to 2 x 2 leaves.
+    VyLib::IntRect MergeRegionRect(int32_t x, int32_t y, int32_t size);
     void AddRegion(const VyLib::IntRect& rect);
     void BuildPortals(WalkRegion& region);
     void ScanForPortals(const VyLib::IntPos& from, const VyLib::IntPos& step, int length, std::vector<VyLib::IntPos>& out) const;
@@ -206,7 +208,6 @@ private:
     // and straight walks read only this, so long walks stay in the cache.
     // Written with the cells' clearance after the build and by SetCellsBlocked.
     std::vector<uint8_t> m_clearance;
-    std::unique_ptr<QuadNode> m_quadRoot;
     std::vector<std::unique_ptr<WalkRegion>> m_regions;
     // The regions' centres and portals once more in flat arrays (portals of
     // region r at first[r] .. first[r + 1] - 1, in portal order), so that the
