@@ -164,15 +164,45 @@ std::unique_ptr<CZOLTMap> MapOverGrid(std::unique_ptr<CWalkGrid> grid)
     return map;
 }
 
-COctileReference::COctileReference(const CZOLTWalkHelpMap& help)
-    : m_help(help), m_search(0, help.GetWidth() * help.GetHeight(), KeyFn{help.GetWidth()})
+COctileReference::COctileReference(const CZOLTWalkHelpMap& help, Cells cells)
+    : m_help(help), m_cells(cells), m_search(0, help.GetWidth() * help.GetHeight(), KeyFn{help.GetWidth()})
 {
+}
+
+bool COctileReference::IsFree(const VyLib::IntPos& c) const
+{
+    if (m_cells == kGrid)
+        return m_help.GetMap()->IsWalkableCell(c.x, c.y);
+    return m_help.IsPassable(c, 1);
+}
+
+bool LegCutsACorner(const CWalkGrid& grid, const VyLib::IntPos& a, const VyLib::IntPos& b)
+{
+    const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    const int32_t n = std::max(std::abs(dx), std::abs(dy));
+    VyLib::IntPos prev = a;
+    if (!grid.IsWalkable(a.x, a.y))
+        return true;
+    for (int32_t k = 1; k <= n; ++k) {
+        // The minor coordinate as the walk computes it: truncated toward zero.
+        VyLib::IntPos c;
+        if (std::abs(dx) >= std::abs(dy))
+            c = VyLib::IntPos(a.x + k * (dx > 0 ? 1 : -1), a.y + (k * (dx > 0 ? 1 : -1)) * dy / dx);
+        else
+            c = VyLib::IntPos(a.x + (k * (dy > 0 ? 1 : -1)) * dx / dy, a.y + k * (dy > 0 ? 1 : -1));
+        if (!grid.IsWalkable(c.x, c.y))
+            return true;
+        if (c.x != prev.x && c.y != prev.y && (!grid.IsWalkable(c.x, prev.y) || !grid.IsWalkable(prev.x, c.y)))
+            return true;
+        prev = c;
+    }
+    return false;
 }
 
 double COctileReference::ShortestLength(const VyLib::IntPos& from, const VyLib::IntPos& to)
 {
     // Costs in thousandths of a cell, so that the diagonal is close to sqrt 2.
-    auto free = [this](const VyLib::IntPos& c) { return m_help.IsPassable(c, 1); };
+    auto free = [this](const VyLib::IntPos& c) { return m_help.IsInside(c) && IsFree(c); };
     auto octile = [&to](const VyLib::IntPos& c) {
         const int dx = std::abs(c.x - to.x), dy = std::abs(c.y - to.y);
         return 1000 * std::max(dx, dy) + 414 * std::min(dx, dy);

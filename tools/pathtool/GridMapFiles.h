@@ -26,13 +26,16 @@ std::unique_ptr<CWalkGrid> MakeSyntheticGrid(SyntheticGrid kind, int32_t size, u
 // A map whose picture covers the grid exactly.
 std::unique_ptr<CZOLTMap> MapOverGrid(std::unique_ptr<CWalkGrid> grid);
 
-// Shortest 8-connected paths over the cells of a walk help where a role of
-// walk size 0 may stand (clearance >= 1); diagonal steps only where both
-// side cells are free too. Runs our A* engine with an exact estimate and no
-// limits beyond the grid's size.
+// Shortest 8-connected paths over free cells; diagonal steps only where both
+// side cells are free too. The free cells are those of the walk help where a
+// role of walk size 0 may stand (clearance >= 1), or with kGrid every
+// walkable cell of the map's walk grid. Runs our A* engine with an exact
+// estimate and no limits beyond the grid's size.
 class COctileReference {
 public:
-    explicit COctileReference(const CZOLTWalkHelpMap& help);
+    enum Cells { kWalkHelp, kGrid };
+    explicit COctileReference(const CZOLTWalkHelpMap& help, Cells cells = kWalkHelp);
+    bool IsFree(const VyLib::IntPos& c) const;
     // Length in cells (straight 1, diagonal sqrt 2); -1 when unreachable.
     double ShortestLength(const VyLib::IntPos& from, const VyLib::IntPos& to);
 
@@ -42,9 +45,15 @@ private:
         int operator()(const VyLib::IntPos& c) const { return c.y * width + c.x; }
     };
     const CZOLTWalkHelpMap& m_help;
+    Cells m_cells;
     CAStarSearch<VyLib::IntPos, KeyFn> m_search;
     std::vector<AStarNode<VyLib::IntPos>> m_path;
 };
+
+// Whether the straight walk from cell a to cell b (the cells the walk help
+// steps through) enters a blocked cell of the grid or steps diagonally past
+// one, that is between two cells of which either is blocked.
+bool LegCutsACorner(const CWalkGrid& grid, const VyLib::IntPos& a, const VyLib::IntPos& b);
 
 // Length in cells of a route: straight lines from the start cell through the
 // waypoint cells.
