@@ -55,9 +55,9 @@ CZOLTWalkHelpMap::CZOLTWalkHelpMap(CZOLTMap* map) : m_map(map)
     m_graph.centre.reserve(m_regions.size());
     m_graph.first.reserve(m_regions.size() + 1);
     m_graph.first.push_back(0);
-    for (const auto& region : m_regions) {
-        m_graph.centre.push_back(GetRegionCentre(region->id));
-        for (const RegionPortal& portal : region->portals) {
+    for (const WalkRegion& region : m_regions) {
+        m_graph.centre.push_back(GetRegionCentre(region.id));
+        for (const RegionPortal& portal : region.portals) {
             m_graph.neighbour.push_back(portal.neighbour);
             m_graph.cost.push_back(portal.cost);
         }
@@ -73,6 +73,12 @@ CZOLTWalkHelpMap::~CZOLTWalkHelpMap() = default;
 
 void CZOLTWalkHelpMap::ComputeClearance()
 {
+    // A walkable cell's clearance is the smallest of 4, its edge term and its
+    // Chebyshev distance to the nearest blocked cell; a blocked cell has 0.
+    // (Spreading 7 x 7 squares from every blocked cell that touches free
+    // room gives exactly this: a blocked cell that touches none lies behind
+    // another blocked cell or the outer ring, which is nearer.) The distance
+    // is taken in two passes: along each row, then across the rows.
     auto edgeTerm = [](int32_t v, int32_t size) -> int32_t {
         if (v < 4)
             return v;
@@ -80,54 +86,47 @@ void CZOLTWalkHelpMap::ComputeClearance()
             return size - 1 - v;
         return 4;
     };
-    // Row by row, so that cells are read in memory order. The spread below
-    // only lowers clearance to distances from blocked cells, and whether a
-    // blocked cell touches free room is settled by this pass alone, so the
-    // order in which blocked cells spread does not change the result.
+    const size_t width = static_cast<size_t>(m_width);
+    // Distance along the row to the nearest blocked cell, capped at 4.
+    std::vector<uint8_t> along(m_cells.size());
     for (int32_t y = 0; y < m_height; ++y) {
-        const int32_t ey = edgeTerm(y, m_height);
+        uint8_t* row = along.data() + static_cast<size_t>(y) * width;
+        int32_t run = kMaxClearance;
         for (int32_t x = 0; x < m_width; ++x) {
-            WalkCell& cell = Cell(x, y);
-            if (m_map->IsWalkableCell(x, y)) {
-                const int32_t e = std::min(edgeTerm(x, m_width), ey);
-                if (e < cell.clearance)
-                    cell.clearance = cell.baseClearance = static_cast<uint8_t>(e);
-            } else {
-                cell.clearance = cell.baseClearance = 0;
-            }
+            run = m_map->IsWalkableCell(x, y) ? std::min<int32_t>(run + 1, kMaxClearance) : 0;
+            row[x] = static_cast<uint8_t>(run);
+        }
+        run = kMaxClearance;
+        for (int32_t x = m_width - 1; x >= 0; --x) {
+            run = row[x] == 0 ? 0 : std::min<int32_t>(run + 1, kMaxClearance);
+            row[x] = static_cast<uint8_t>(std::min<int32_t>(row[x], run));
         }
     }
-    for (int32_t y = 0; y < m_height; ++y)
-        for (int32_t x = 0; x < m_width; ++x)
-            if (!m_map->IsWalkableCell(x, y))
-                SpreadClearance(x, y);
-}
-
-void CZOLTWalkHelpMap::SpreadClearance(int32_t bx, int32_t by)
-{
-    bool touchesFreeRoom = false;
-    for (int32_t y = std::max(0, by - 1); y <= std::min(m_height - 1, by + 1) && !touchesFreeRoom; ++y)
-        for (int32_t x = std::max(0, bx - 1); x <= std::min(m_width - 1, bx + 1); ++x)
-            if (Cell(x, y).clearance > 0) {
-                touchesFreeRoom = true;
-                break;
-            }
-    if (!touchesFreeRoom)
-        return;
-    for (int32_t y = std::max(0, by - 3); y <= std::min(m_height - 1, by + 3); ++y)
-        for (int32_t x = std::max(0, bx - 3); x <= std::min(m_width - 1, bx + 3); ++x) {
-            const int32_t d = std::max(std::abs(x - bx), std::abs(y - by));
+    for (int32_t y = 0; y < m_height; ++y) {
+        const int32_t ey = edgeTerm(y, m_height);
+        const int32_t y0 = std::max(0, y - (kMaxClearance - 1));
+        const int32_t y1 = std::min(m_height - 1, y + (kMaxClearance - 1));
+        for (int32_t x = 0; x < m_width; ++x) {
             WalkCell& cell = Cell(x, y);
-            if (d < cell.clearance)
-                cell.clearance = cell.baseClearance = static_cast<uint8_t>(d);
+            const uint8_t* column = along.data() + static_cast<size_t>(x);
+            int32_t c = std::min<int32_t>(std::min(edgeTerm(x, m_width), ey), column[static_cast<size_t>(y) * width]);
+            // Rows k away can only give k or more.
+            for (int32_t k = 1; k < c; ++k) {
+                if (y - k >= y0)
+                    c = std::min(c, std::max<int32_t>(k, column[static_cast<size_t>(y - k) * width]));
+                if (y + k <= y1)
+                    c = std::min(c, std::max<int32_t>(k, column[static_cast<size_t>(y + k) * width]));
+            }
+            cell.clearance = cell.baseClearance = static_cast<uint8_t>(c);
         }
+    }
 }
 
 void CZOLTWalkHelpMap::AddRegion(const VyLib::IntRect& rect)
 {
-    auto region = std::make_unique<WalkRegion>();
-    region->rect = rect;
-    region->id = GetRegionCount();
+    WalkRegion region;
+    region.rect = rect;
+    region.id = GetRegionCount();
     m_regions.push_back(std::move(region));
 }
 
@@ -145,15 +144,15 @@ void CZOLTWalkHelpMap::BuildRegions()
         if (r != kEmptyRect && r != kZeroRect)
             AddRegion(r);
     }
-    for (const auto& region : m_regions)
-        for (int32_t y = region->rect.top; y <= region->rect.bottom; ++y)
-            for (int32_t x = region->rect.left; x <= region->rect.right; ++x)
-                Cell(x, y).region = region->id;
+    for (const WalkRegion& region : m_regions)
+        for (int32_t y = region.rect.top; y <= region.rect.bottom; ++y)
+            for (int32_t x = region.rect.left; x <= region.rect.right; ++x)
+                Cell(x, y).region = region.id;
     for (WalkCell& cell : m_cells)
         if (cell.region == -1)
             cell.clearance = cell.baseClearance = 0;
-    for (const auto& region : m_regions)
-        BuildPortals(*region);
+    for (WalkRegion& region : m_regions)
+        BuildPortals(region);
 }
 
 VyLib::IntRect CZOLTWalkHelpMap::MergeRegionRect(int32_t nodeX, int32_t nodeY, int32_t size)
@@ -296,7 +295,7 @@ void CZOLTWalkHelpMap::SetCellsBlocked(const VyLib::IntRect& cells, bool block)
 
 VyLib::IntPos CZOLTWalkHelpMap::GetRegionCentre(int id) const
 {
-    const VyLib::IntRect& r = m_regions[static_cast<size_t>(id)]->rect;
+    const VyLib::IntRect& r = m_regions[static_cast<size_t>(id)].rect;
     return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 

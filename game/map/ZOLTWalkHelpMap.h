@@ -115,11 +115,11 @@ public:
 
     // Regions and portals.
     int GetRegionCount() const { return static_cast<int>(m_regions.size()); }
-    const WalkRegion& GetRegion(int id) const { return *m_regions[static_cast<size_t>(id)]; }
+    const WalkRegion& GetRegion(int id) const { return m_regions[static_cast<size_t>(id)]; }
     VyLib::IntPos GetRegionCentre(int id) const;
-    int GetPortalCount(int id) const { return static_cast<int>(m_regions[static_cast<size_t>(id)]->portals.size()); }
-    int GetPortalNeighbour(int id, int j) const { return m_regions[static_cast<size_t>(id)]->portals[static_cast<size_t>(j)].neighbour; }
-    int GetPortalCost(int id, int j) const { return m_regions[static_cast<size_t>(id)]->portals[static_cast<size_t>(j)].cost; }
+    int GetPortalCount(int id) const { return static_cast<int>(m_regions[static_cast<size_t>(id)].portals.size()); }
+    int GetPortalNeighbour(int id, int j) const { return m_regions[static_cast<size_t>(id)].portals[static_cast<size_t>(j)].neighbour; }
+    int GetPortalCost(int id, int j) const { return m_regions[static_cast<size_t>(id)].portals[static_cast<size_t>(j)].cost; }
 
     // Path planning. FindRegionPath appends the route to `target` to the
     // list; true when the target is reached. FindCellPath repairs the route
@@ -171,7 +171,6 @@ private:
     const WalkCell& Cell(int32_t x, int32_t y) const { return m_cells[static_cast<size_t>(y) * m_width + x]; }
 
     void ComputeClearance();
-    void SpreadClearance(int32_t bx, int32_t by);
     void BuildRegions();
     // The region rectangle of the quadtree square of `size` cells at (x, y):
     // a rectangle, kEmptyRect or kZeroRect. The tree is walked, not kept:
@@ -208,7 +207,7 @@ private:
     // and straight walks read only this, so long walks stay in the cache.
     // Written with the cells' clearance after the build and by SetCellsBlocked.
     std::vector<uint8_t> m_clearance;
-    std::vector<std::unique_ptr<WalkRegion>> m_regions;
+    std::vector<WalkRegion> m_regions;
     // The regions' centres and portals once more in flat arrays (portals of
     // region r at first[r] .. first[r + 1] - 1, in portal order), so that the
     // region search reads neighbouring memory instead of chasing pointers.
