@@ -38,13 +38,24 @@ std::unique_ptr<CWalkGrid> ParseOctileMap(const std::string& source, const std::
         error = source + ", rows 2-4: expected \"height <h>\", \"width <w>\" and \"map\"";
         return nullptr;
     }
-    if (height <= 0 || width <= 0 || static_cast<int64_t>(height) * width > (1 << 26)) {
-        error = source + ": grid of " + std::to_string(width) + " x " + std::to_string(height) + " cells refused";
+    if (height <= 0 || width <= 0 || !CWalkGrid::SizeWithinLimits(width, height, kCell, kCell)) {
+        error = source + ": grid of " + std::to_string(width) + " x " + std::to_string(height) +
+                " cells refused (at most " + std::to_string(CWalkGrid::kMaxSide) + " a side and " +
+                std::to_string(CWalkGrid::kMaxCells) + " in all)";
+        return nullptr;
+    }
+    std::string line;
+    std::getline(in, line);   // the rest of the "map" line
+    // Every row holds its cells, so a text shorter than the cells it
+    // announces is refused before the grid is made.
+    const std::streamoff at = in.tellg();
+    const int64_t left = at < 0 ? 0 : static_cast<int64_t>(text.size()) - static_cast<int64_t>(at);
+    if (left < static_cast<int64_t>(width) * height) {
+        error = source + ": " + std::to_string(width) + " x " + std::to_string(height) + " cells announced but only " +
+                std::to_string(left) + " bytes follow";
         return nullptr;
     }
     auto grid = std::make_unique<CWalkGrid>(width * kCell, height * kCell, kCell, kCell);
-    std::string line;
-    std::getline(in, line);   // the rest of the "map" line
     for (int y = 0; y < height; ++y) {
         const int row = 5 + y;
         if (!std::getline(in, line)) {

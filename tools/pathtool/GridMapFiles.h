@@ -4,7 +4,9 @@
 //
 // Benchmark format: "type octile", "height <h>", "width <w>", "map", then h
 // rows of w cells: '.', 'G' and 'S' are free; '@', 'O', 'T' and 'W' are
-// blocked. Anything else is an error that names the file, row and column.
+// blocked. Anything else is an error that names the file, row and column;
+// so is a grid past CWalkGrid's size limits or a text too short for the
+// cells it announces (refused before any grid is made).
 #pragma once
 #include <cstdint>
 #include <memory>

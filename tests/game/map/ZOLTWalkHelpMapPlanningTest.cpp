@@ -309,6 +309,114 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndShorte
     EXPECT_LT(tightenedTotal, 0.97 * plainTotal);
 }
 
+// Two walls, two cells thick, with the way round them over the top rows:
+// the region route from the left room to the right one runs through some
+// thirty regions along row 1.
+const std::vector<std::string> kTwoWallsArt = {
+    "................................",
+    "................................",
+    "................................",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+};
+
+// The plain planner (tightening off): the region distance as the search's
+// estimate, every remaining gate looked at, the route as the gates give it.
+TEST(PlainPlannerTest, RoutesAreTheGatesTheStraightLineCannotSkip)
+{
+    struct Case {
+        const char* what;
+        const std::vector<std::string>* art;
+        IntPos from, to;   // pixels
+        bool straightOnly;
+        bool reached;
+        std::vector<IntPos> waypoints;
+    };
+    const Case cases[] = {
+        {"target in the own region in a straight line", &kWallArt, IntPos(33, 64), IntPos(61, 37), false, true,
+         {IntPos(61, 37)}},
+        {"target cell blocked: the last cell toward it", &kWallArt, Centre(3, 6), Centre(8, 6), false, false,
+         {Centre(7, 6)}},
+        {"target cell blocked, not a single step", &kWallArt, Centre(7, 6), Centre(8, 6), false, false, {}},
+        {"straight only, wall halfway", &kWallArt, Centre(3, 6), Centre(13, 6), true, true, {Centre(7, 6)}},
+        {"no free cell under the role", &kWallArt, Centre(9, 5), Centre(3, 3), false, false, {}},
+        {"round a wall: one gate, then the target", &kWallArt, Centre(3, 6), Centre(13, 6), false, true,
+         {Centre(8, 2), Centre(13, 6)}},
+        // Gates along row 1: (8, 1), (10, 1), (12, 1), (16, 2), (20, 1),
+        // (22, 1), (24, 1). The start sees (8, 1) only ((10, 1) would take
+        // the corner of the wall's top square); from there row 1 is free to
+        // the last gate, and the last gate sees the target.
+        {"through many regions: first and last gate", &kTwoWallsArt, Centre(4, 7), Centre(28, 7), false, true,
+         {Centre(8, 1), Centre(24, 1), Centre(28, 7)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto map = MapFromArt(*c.art);
+        CZOLTWalkHelpMap help(map.get());
+        help.SetRouteTightening(false);
+        TestRole role(c.from);
+        WaypointList list;
+        EXPECT_EQ(c.reached, help.FindRegionPath(&role, c.to, list, kNoBounds, c.straightOnly));
+        EXPECT_EQ(c.waypoints, Points(list));
+    }
+}
+
+// The same route in the default mode: the first gate slides toward the
+// corner it turns round.
+TEST(PlainPlannerTest, DefaultModeTightensTheSameRoute)
+{
+    auto map = MapFromArt(kTwoWallsArt);
+    CZOLTWalkHelpMap help(map.get());
+    TestRole role(Centre(4, 7));
+    WaypointList list;
+    EXPECT_TRUE(help.FindRegionPath(&role, Centre(28, 7), list, kNoBounds, false));
+    EXPECT_EQ((std::vector<IntPos>{Centre(9, 1), Centre(24, 1), Centre(28, 7)}), Points(list));
+}
+
+TEST(PlainPlannerTest, CellDetoursAndSmoothingGiveExactWaypoints)
+{
+    auto map = MapFromArt(OpenArt(20, 12));
+    CZOLTWalkHelpMap help(map.get());
+    help.SetRouteTightening(false);
+    const TestRole mover(Centre(7, 6), 0);
+    const TestRole wide(Centre(10, 6), 1);   // takes the cells 9..11 x 5..7 for the mover
+    {
+        SCOPED_TRACE("the current waypoint and the next two covered");
+        WaypointList list = {Centre(9, 6), Centre(10, 6), Centre(11, 6), Centre(15, 6), Centre(16, 6), Centre(17, 6)};
+        const auto result = help.FindCellPath(&mover, Centre(8, 6), list.begin(), {&wide}, list);
+        ASSERT_NE(list.end(), result);
+        EXPECT_EQ(list.begin(), result) << "the step point";
+        // Below the taken cells, then straight on: (15, 6) and (16, 6) lie
+        // on the line from (14, 8) to (17, 6) and are smoothed away.
+        EXPECT_EQ((std::vector<IntPos>{Centre(8, 6), Centre(8, 8), Centre(14, 8), Centre(17, 6)}), Points(list));
+    }
+    {
+        SCOPED_TRACE("a later waypoint covered by a second role");
+        const TestRole small(Centre(15, 8), 0);   // takes (15, 8) alone
+        WaypointList list = {Centre(9, 6), Centre(15, 6), Centre(15, 8), Centre(17, 8)};
+        const auto result = help.FindCellPath(&mover, Centre(8, 6), list.begin(), {&wide, &small}, list);
+        ASSERT_NE(list.end(), result);
+        EXPECT_EQ(list.begin(), result);
+        // From (15, 6) the taken (15, 8) is out of reach but (17, 8) is not:
+        // smoothing keeps (15, 6) and (17, 8) and drops what lies between.
+        EXPECT_EQ((std::vector<IntPos>{Centre(8, 6), Centre(8, 8), Centre(14, 8), Centre(14, 7), Centre(15, 6),
+                                       Centre(17, 8)}),
+                  Points(list));
+        EXPECT_EQ(3, help.GetClearance(15, 8)) << "restored (three rows above the bottom edge)";
+    }
+}
+
 class CellPathTest : public ::testing::Test {
 protected:
     std::unique_ptr<CZOLTMap> map = MapFromArt(OpenArt(20, 12));
