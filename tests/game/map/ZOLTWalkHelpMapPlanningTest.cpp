@@ -289,6 +289,16 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndShorte
         }
         for (const IntPos& p : planned)
             plannedCells.push_back(help.PixelToCell(p));
+        // Neither route enters a cell without room or cuts one of its
+        // corners, let alone a wall's.
+        auto roomy = [&help](int x, int y) { return help.IsPassable(x, y, 1); };
+        for (const std::vector<IntPos>* route : {&plannedCells, &cells}) {
+            IntPos at = s;
+            for (const IntPos& to : *route) {
+                EXPECT_TRUE(MapTest::LegKeepsClear(roomy, at, to)) << at.x << "," << at.y << " -> " << to.x << "," << to.y;
+                at = to;
+            }
+        }
         const double before = RouteLength(s, plannedCells), after = RouteLength(s, cells);
         plainTotal += before;
         tightenedTotal += after;
