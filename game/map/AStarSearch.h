@@ -237,7 +237,12 @@ private:
         int slot;
     };
 
-    static size_t Hash(int key) { return static_cast<size_t>(static_cast<uint32_t>(key) * 2654435761u); }
+    // Fibonacci hashing: the top bits of the product, so that keys that
+    // differ only in their high bits (cells of one column) spread too.
+    size_t Hash(int key) const
+    {
+        return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
 
     // The slot of a key visited in this search, or kNoSlot.
     int FindSlot(int key) const
@@ -245,7 +250,7 @@ private:
         if (m_buckets.empty())
             return kNoSlot;
         const size_t mask = m_buckets.size() - 1;
-        for (size_t at = Hash(key) & mask;; at = (at + 1) & mask) {
+        for (size_t at = Hash(key);; at = (at + 1) & mask) {
             const Bucket& b = m_buckets[at];
             if (b.stamp != m_stamps[0])
                 return kNoSlot;
@@ -257,7 +262,7 @@ private:
     void InsertSlot(int key, int slot)
     {
         const size_t mask = m_buckets.size() - 1;
-        size_t at = Hash(key) & mask;
+        size_t at = Hash(key);
         while (m_buckets[at].stamp == m_stamps[0])
             at = (at + 1) & mask;
         m_buckets[at] = Bucket{m_stamps[0], slot};
@@ -269,6 +274,9 @@ private:
         if (2 * (m_keys.size() + 1) <= m_buckets.size())
             return;
         m_buckets.assign(std::max<size_t>(1024, 2 * m_buckets.size()), Bucket{0, kNoSlot});
+        m_shift = 64;
+        for (size_t n = m_buckets.size(); n > 1; n /= 2)
+            --m_shift;
         // Stamps start at 4, so a zero stamp is never in use.
         for (size_t slot = 0; slot < m_keys.size(); ++slot)
             InsertSlot(m_keys[slot], static_cast<int>(slot));
@@ -365,7 +373,8 @@ private:
     // count as empty unless stamped with this search's stamps[0].
     std::vector<AStarNode<Node>> m_records;
     std::vector<int> m_keys;
-    std::vector<Bucket> m_buckets;
+    std::vector<Bucket> m_buckets;   // a power of two of them
+    unsigned m_shift = 64;           // 64 - log2(bucket count)
     uint32_t m_stamps[4] = {0, 1, 2, 3};
     unsigned m_iterations = 0;
 };
