@@ -31,8 +31,9 @@ std::unique_ptr<CZOLTMap> MapOverGrid(std::unique_ptr<CWalkGrid> grid);
 // Shortest 8-connected paths over free cells; diagonal steps only where both
 // side cells are free too. The free cells are those of the walk help where a
 // role of walk size 0 may stand (clearance >= 1), or with kGrid every
-// walkable cell of the map's walk grid. Runs our A* engine with an exact
-// estimate and no limits beyond the grid's size.
+// walkable cell of the map's walk grid. A textbook A* with the exact octile
+// estimate over arrays of the grid's size, kept apart from the game's engine
+// so that it measures the planner from outside.
 class COctileReference {
 public:
     enum Cells { kWalkHelp, kGrid };
@@ -42,14 +43,13 @@ public:
     double ShortestLength(const VyLib::IntPos& from, const VyLib::IntPos& to);
 
 private:
-    struct KeyFn {
-        int width;
-        int operator()(const VyLib::IntPos& c) const { return c.y * width + c.x; }
-    };
     const CZOLTWalkHelpMap& m_help;
     Cells m_cells;
-    CAStarSearch<VyLib::IntPos, KeyFn> m_search;
-    std::vector<AStarNode<VyLib::IntPos>> m_path;
+    std::vector<uint8_t> m_free;       // per cell
+    std::vector<uint64_t> m_g;         // per cell, valid where m_seen holds the current search
+    std::vector<uint32_t> m_seen;
+    std::vector<uint64_t> m_open;      // the heap, kept between searches
+    uint32_t m_search = 0;
 };
 
 // Whether the straight walk from cell a to cell b (the cells the walk help
