@@ -20,6 +20,8 @@
 // cells inside regions), answered_pct (pairs whose route reaches the goal),
 // all_ratio_mean and all_ratio_max. corner_cuts counts routes of both sets
 // with a leg that enters a blocked cell or steps diagonally past one.
+// Each benchmark runs for at least 0.2 s; the whole program for about half a
+// minute, most of it spent finding the shortest paths to compare with.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -336,15 +338,15 @@ void BM_FindCellPathTenRoles(benchmark::State& state, BenchGrid* grid)
 void RegisterGrid(BenchGrid& grid)
 {
     benchmark::RegisterBenchmark(("FindRegionPath/" + grid.name).c_str(), BM_FindRegionPath, &grid, true)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.2);
     // The same queries with the plain planner (tightening off): the region
     // distance as the estimate, the full gate look-ahead, no tightening.
     benchmark::RegisterBenchmark(("FindRegionPathPlain/" + grid.name).c_str(), BM_FindRegionPath, &grid, false)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.2);
     benchmark::RegisterBenchmark(("WalkHelpBuild/" + grid.name).c_str(), BM_WalkHelpBuild, &grid)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.2);
     benchmark::RegisterBenchmark(("FindCellPathTenRoles/" + grid.name).c_str(), BM_FindCellPathTenRoles, &grid)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.2);
 }
 
 } // namespace
