@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#include "game/map/MapHost.h"
+#include "game/map/MapManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
+
 CZOLTMap::CZOLTMap() : m_walkGrid(std::make_unique<CWalkGrid>(0, 0, 0, 0)) {}
 
 CZOLTMap::~CZOLTMap() = default;
@@ -19,6 +24,33 @@ VyLib::IntPos CZOLTMap::ScreenToMap(int32_t x, int32_t y) const
 void CZOLTMap::LoadMapData(const std::string&) {}
 
 void CZOLTMap::RebuildVisibleTiles(int32_t, int32_t) {}
+
+void CZOLTMap::DrawTiles() {}
+
+void CZOLTMap::UpdateStreaming() {}
+
+VyLib::IntPos CZOLTMap::ScreenSize() const
+{
+    VyLib::IntPos size;
+    if (GetMapHost().GetScreenSize(size)) return size;
+    return VyLib::IntPos(m_viewport.Width(), m_viewport.Height());
+}
+
+VyLib::IntPos CZOLTMap::WorldToScreen(float x, float y, float z) const
+{
+    const VyLib::IntPos screen = ScreenSize();
+    const float sx = static_cast<float>(screen.x / 2) + x;
+    const float sy = static_cast<float>(screen.y / 2) - 0.5f * y - 0.866025f * z;
+    return VyLib::IntPos(static_cast<int32_t>(sx), static_cast<int32_t>(sy));
+}
+
+void CZOLTMap::ScreenToWorld(int32_t x, int32_t y, float& wx, float& wy, float& wz) const
+{
+    const VyLib::IntPos screen = ScreenSize();
+    wx = static_cast<float>(x - screen.x / 2);
+    wy = static_cast<float>(screen.y / 2 - y) * 2.0f;
+    wz = 0.0f;
+}
 
 void CZOLTMap::Open(const std::string& name, bool withWalkGrid)
 {
@@ -76,6 +108,212 @@ void CZOLTMap::SetViewCentre(int32_t x, int32_t y, bool clamp)
     m_viewCentre = VyLib::IntPos(x, y);
     m_visible = VyLib::IntRect(x - halfW, y - halfH, x + halfW, y + halfH);
     RebuildVisibleTiles(x, y);
+}
+
+// ---- life -------------------------------------------------------------------
+
+void CZOLTMap::Update()
+{
+    CMapHost& host = GetMapHost();
+    VyLib::IntPos hero;
+    if (!host.IsHalted() && host.GetHeroPosition(hero)) {
+        const int32_t oldRegion = m_regionUnderHero;
+        UpdateRegionUnderRole();
+        if (m_regionUnderHero != oldRegion) {
+            FireRegionHook(oldRegion, false);
+            FireRegionHook(m_regionUnderHero, true);
+        }
+
+        const int32_t connection = FindConnectionUnderRole();
+        if (connection != -1 && connection != m_connectionUnderHero) {
+            int32_t destination = -1;
+            if (CMapManager* manager = GetMapManager())
+                if (const MapConnection* record = manager->GetConnection(connection))
+                    destination = manager->PickDestination(*record);
+            if (destination > -1 && !m_locked) {
+                host.GoToMapConnect(destination, connection);
+            } else {
+                VyEventArg arg;
+                arg.param2 = connection;
+                arg.param3 = destination;
+                m_blockedConnectionEvent.Fire(&arg);
+            }
+        }
+        m_connectionUnderHero = connection;
+    }
+    UpdateStreaming();
+}
+
+void CZOLTMap::Render()
+{
+    DrawTiles();
+    UpdateConnectionEffects();
+}
+
+// ---- regions ----------------------------------------------------------------
+
+void CZOLTMap::AddEventRegion(const VyLib::IntRect& rect, int32_t id, int32_t kind)
+{
+    m_regions[id] = EventRegion{rect, kind};
+}
+
+bool CZOLTMap::RemoveEventRegion(int32_t id) { return m_regions.erase(id) > 0; }
+
+void CZOLTMap::RemoveEventRegionsOfKind(int32_t kind)
+{
+    for (auto it = m_regions.begin(); it != m_regions.end();)
+        it = kind == -1 || it->second.kind == kind ? m_regions.erase(it) : std::next(it);
+}
+
+int32_t CZOLTMap::NewAutoRegionId() const
+{
+    if (m_regions.count(-2) == 0) return -2;
+    return m_regions.begin()->first - 1;
+}
+
+int32_t CZOLTMap::GetRegionKind(int32_t id) const
+{
+    const auto found = m_regions.find(id);
+    return found == m_regions.end() ? -1 : found->second.kind;
+}
+
+namespace {
+
+bool InHalfOpenRect(const VyLib::IntRect& r, int32_t x, int32_t y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+VyLib::IntPos CentreOf(const VyLib::IntRect& r)
+{
+    return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+} // namespace
+
+int32_t CZOLTMap::FindRegionAt(int32_t x, int32_t y) const
+{
+    for (const auto& region : m_regions)
+        if (InHalfOpenRect(region.second.rect, x, y)) return region.first;
+    return -1;
+}
+
+void CZOLTMap::UpdateRegionUnderRole()
+{
+    VyLib::IntPos hero;
+    m_regionUnderHero = GetMapHost().GetHeroPosition(hero) ? FindRegionAt(hero.x, hero.y) : -1;
+}
+
+void CZOLTMap::FireRegionHook(int32_t id, bool entering) const
+{
+    const auto found = m_regions.find(id);
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (found == m_regions.end() || !scripts) return;
+    const EventRegion& region = found->second;
+    if (region.kind == kSavePointRegion && !m_savePointsDisabled) {
+        const VyLib::IntPos centre = CentreOf(region.rect);
+        scripts->CallVoid2A(ScriptSlot::kGlobalEvents, entering ? "OnEnterSavePoint" : "OnLeaveSavePoint", centre.x,
+                            centre.y);
+    } else if (region.kind == kEventRegion) {
+        scripts->CallVoid1A(ScriptSlot::kMap, entering ? "OnEnterEvent" : "OnLeaveEvent", id);
+    }
+}
+
+void CZOLTMap::SetSavePointsDisabled(bool disabled)
+{
+    if (disabled == m_savePointsDisabled) return;
+    const auto found = m_regions.find(m_regionUnderHero);
+    const bool inSavePoint = found != m_regions.end() && found->second.kind == kSavePointRegion;
+    if (inSavePoint && disabled) FireRegionHook(m_regionUnderHero, false);
+    m_savePointsDisabled = disabled;
+    if (inSavePoint && !disabled) FireRegionHook(m_regionUnderHero, true);
+}
+
+// ---- connections ------------------------------------------------------------
+
+void CZOLTMap::SetConnectionEffect(const std::shared_ptr<CMapMarkerEffect>& effect)
+{
+    m_connectionEffectTemplate = effect;
+    if (!effect) return;
+    effect->Init(false);
+    effect->Stop(0);
+}
+
+void CZOLTMap::AddConnection(int32_t id)
+{
+    m_connections.insert(id);
+    if (!m_connectionEffectTemplate) return;
+    std::shared_ptr<CMapMarkerEffect> marker =
+        GetMapHost().ShowEffect(m_connectionEffectTemplate->GetFile(), false, 1.0f);
+    if (!marker) return;
+    marker->Init(true);
+    marker->Play(true, 1.0f, true);
+    m_connectionEffects[id] = marker;
+}
+
+void CZOLTMap::ClearConnections()
+{
+    m_connectionUnderHero = -1;
+    m_connections.clear();
+    m_connectionEffects.clear();
+}
+
+int32_t CZOLTMap::FindConnectionAt(int32_t x, int32_t y) const
+{
+    CMapManager* manager = GetMapManager();
+    if (!manager) return -1;
+    for (int32_t id : m_connections) {
+        const MapConnection* record = manager->GetConnection(id);
+        if (record && InHalfOpenRect(record->trigger, x, y)) return id;
+    }
+    return -1;
+}
+
+int32_t CZOLTMap::FindConnectionUnderRole() const
+{
+    VyLib::IntPos hero;
+    return GetMapHost().GetHeroPosition(hero) ? FindConnectionAt(hero.x, hero.y) : -1;
+}
+
+int32_t CZOLTMap::UpdateConnectionUnderRole()
+{
+    m_connectionUnderHero = FindConnectionUnderRole();
+    return m_connectionUnderHero;
+}
+
+void CZOLTMap::SetLocked(bool locked)
+{
+    m_locked = locked;
+    if (locked)
+        for (auto& marker : m_connectionEffects) marker.second->Init(false);
+}
+
+void CZOLTMap::UpdateConnectionEffects()
+{
+    if (m_locked || !m_connectionEffectTemplate) return;
+    CMapManager* manager = GetMapManager();
+    for (auto it = m_connectionEffects.begin(); it != m_connectionEffects.end();) {
+        CMapMarkerEffect& marker = *it->second;
+        if (m_connections.count(it->first) == 0) {
+            marker.Init(false);
+            marker.Stop(0);
+            it = m_connectionEffects.erase(it);
+            continue;
+        }
+        const MapConnection* record = manager ? manager->GetConnection(it->first) : nullptr;
+        const bool usable = record && record->HasTrigger() && manager->PickDestination(*record) != -1;
+        if (marker.IsVisible() != usable) {
+            marker.Init(usable);
+            if (usable) marker.Play(true, 1.0f, true);
+        }
+        if (usable) {
+            const VyLib::IntPos centre = CentreOf(record->trigger);
+            float x = 0, y = 0, z = 0;
+            ScreenToWorld(centre.x, centre.y, x, y, z);
+            marker.SetPosition(std::trunc(x), std::trunc(y), z);
+        }
+        ++it;
+    }
 }
 
 void CZOLTMap::SetViewAngle(float degrees)

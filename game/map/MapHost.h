@@ -1,0 +1,76 @@
+// CMapHost: what a map asks of the game around it (the play state, the
+// hero, the passage through a connection, the story flags, the scene's
+// effects). The game area installs the one host; without one a map sees no
+// hero, is never halted, reads every story flag as 0 and shows no markers.
+// Tests install their own.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/math/IntGeometry.h"
+
+// One instance of an effect file placed in the 3-D scene: the marker shown
+// over a usable connection.
+class CMapMarkerEffect {
+public:
+    virtual ~CMapMarkerEffect() = default;
+    virtual const std::string& GetFile() const = 0;
+    // Shows or hides the instance.
+    virtual void Init(bool visible) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void Play(bool loop, float speed, bool gameClock) = 0;
+    virtual void Stop(int32_t mode) = 0;
+    virtual void SetPosition(float x, float y, float z) = 0;
+};
+
+class CMapHost {
+public:
+    virtual ~CMapHost() = default;
+    // The play state is halted (a dialogue, a cut scene): regions and
+    // connections are not tested.
+    virtual bool IsHalted() const { return false; }
+    // The hero's position in map pixels; false without a hero.
+    virtual bool GetHeroPosition(VyLib::IntPos& position) const
+    {
+        (void)position;
+        return false;
+    }
+    // Starts the passage through a connection to the destination connection.
+    virtual void GoToMapConnect(int32_t destination, int32_t connection)
+    {
+        (void)destination;
+        (void)connection;
+    }
+    virtual int32_t GetEventFlagValue(int32_t flag) const
+    {
+        (void)flag;
+        return 0;
+    }
+    // The application's render size; false: the map uses its viewport's size.
+    virtual bool GetScreenSize(VyLib::IntPos& size) const
+    {
+        (void)size;
+        return false;
+    }
+    // The 3-D camera looks at this map pixel; the scene's lights on or off.
+    virtual void SetCameraTarget(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void SetLightsVisible(bool visible) { (void)visible; }
+    // A new instance of an effect file, not yet playing; null when it cannot be made.
+    virtual std::shared_ptr<CMapMarkerEffect> ShowEffect(const std::string& file, bool play, float speed)
+    {
+        (void)file;
+        (void)play;
+        (void)speed;
+        return nullptr;
+    }
+};
+
+// The installed host, or a host that answers as described above.
+CMapHost& GetMapHost();
+// Installs a host (not owned); null restores the default one.
+void SetMapHost(CMapHost* host);
