@@ -46,11 +46,12 @@ bool CMapFileReader::CheckHeader(const Header& h, int64_t fileSize, std::string&
         fault = "picture size outside the tile grid";
         return false;
     }
-    const int64_t tileBytes = int64_t{h.tileWidth} * h.tileHeight * 3;
-    if (tileBytes > std::numeric_limits<int32_t>::max()) {
+    const int64_t tilePixels = int64_t{h.tileWidth} * h.tileHeight;
+    if (tilePixels > std::numeric_limits<int32_t>::max() / 3) {
         fault = "tile too large";
         return false;
     }
+    const int64_t tileBytes = tilePixels * 3;
     const int64_t room = fileSize - kHeaderSize;
     if (room < 0 || int64_t{h.tilesX} * h.tilesY > room / tileBytes) {
         fault = "tiles run past the end of the file";

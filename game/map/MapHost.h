@@ -60,6 +60,13 @@ public:
         (void)y;
     }
     virtual void SetLightsVisible(bool visible) { (void)visible; }
+    // The loading bar shows the progress (0..1) with a text, at once when redraw.
+    virtual void SetLoadingProgress(float progress, const char* text, bool redraw)
+    {
+        (void)progress;
+        (void)text;
+        (void)redraw;
+    }
     // A new instance of an effect file, not yet playing; null when it cannot be made.
     virtual std::shared_ptr<CMapMarkerEffect> ShowEffect(const std::string& file, bool play, float speed)
     {

@@ -100,6 +100,8 @@ TEST_F(MapFileReaderTest, DamagedFilesAreRefusedAndEveryReadFails)
         {"one byte short", good.substr(0, good.size() - 1), "refused"},
         {"tile count overflows", MapFileTest::Header(0x40000000, 0x40000000, 8, 8, 16, 16) + good.substr(24),
          "refused"},
+        {"tile pixels overflow", MapFileTest::Header(1, 1, 0x70000000, 0x70000000, 16, 16) + good.substr(24),
+         "refused"},
         {"tile bytes overflow", MapFileTest::Header(1, 1, 0x10000, 0x10000, 16, 16) + good.substr(24), "refused"},
         {"picture beyond the tiles", MapFileTest::Header(2, 2, 8, 8, 17, 16) + good.substr(24), "refused"},
         {"no picture", MapFileTest::Header(2, 2, 8, 8, 0, 16) + good.substr(24), "refused"},
