@@ -3,7 +3,8 @@
 // ground where a cell is walkable, houses (the village) or trees (the
 // forest) where it is blocked, with a dark edge where the two meet. The
 // ground carries a gradient across the whole picture, so that every part of
-// it (and every tile) has colours of its own.
+// it (and every tile) has colours of its own; its green (about 150) stays
+// above that of anything blocked (at most about 115).
 //
 // The village is a streamed map: a 24-byte header (tilesX, tilesY,
 // tileWidth, tileHeight, pixelWidth, pixelHeight, int32 little-endian) and
@@ -59,7 +60,7 @@ public:
         const int gr = 40 + x * 160 / m_size.x;
         const int gb = 20 + y * 140 / m_size.y;
         if (m_grid.IsWalkable(cx, cy)) {
-            const int g = m_style == Style::Village ? 150 : 120;
+            const int g = 150;
             const int n = ((x / 4 + y / 4) % 2) ? 3 : -3;
             return Rgb{Clamp(gr + n), Clamp(g + n), Clamp(gb + n)};
         }
