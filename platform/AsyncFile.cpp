@@ -91,7 +91,10 @@ AsyncStatus CAsyncFile::Wait(CAsyncRead& request, size_t* bytes, int* error)
 void CAsyncFile::Cancel(CAsyncRead& request)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (request.m_status != AsyncStatus::Pending) return;
+    if (request.m_status != AsyncStatus::Pending) {
+        request.m_status = AsyncStatus::Idle;
+        return;
+    }
     const auto queued = std::find(m_queue.begin(), m_queue.end(), &request);
     if (queued != m_queue.end()) {
         m_queue.erase(queued);

@@ -74,7 +74,7 @@ public:
     // Waits until the request is no longer pending, then as Poll.
     AsyncStatus Wait(CAsyncRead& request, size_t* bytes = nullptr, int* error = nullptr);
     // Withdraws a pending request (waiting for a read already under way to
-    // end); the request becomes Idle. Nothing for a request not pending.
+    // end) or forgets a finished one; the request becomes Idle either way.
     void Cancel(CAsyncRead& request);
 
 private:

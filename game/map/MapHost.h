@@ -10,6 +10,20 @@
 
 #include "engine/math/IntGeometry.h"
 
+struct ItemData;
+struct MapObjectData;
+
+// A map object or a dropped item as the 3-D scene shows it; made by the
+// host, owned by the map. Map objects carry a state: 3 means finished (the
+// map deletes the object at its next update), 1 usable and 4 locked.
+class CMapSceneObject {
+public:
+    virtual ~CMapSceneObject() = default;
+    virtual int32_t GetState() const = 0;
+    virtual void SetState(int32_t state) = 0;
+    virtual void SetVisible(bool visible) = 0;
+};
+
 // One instance of an effect file placed in the 3-D scene: the marker shown
 // over a usable connection.
 class CMapMarkerEffect {
@@ -47,6 +61,31 @@ public:
         (void)flag;
         return 0;
     }
+    // Puts the hero's 3-D view back to its rest pose when a map opens.
+    virtual void ResetHeroView() {}
+    // Scene objects: a map object made from its data (model loaded, placed
+    // at the position), a dropped item's view (its map mesh and scale at the
+    // position); null when none can be made. Added to and removed from the
+    // scene's object list, whose visible set follows the view centre.
+    virtual std::unique_ptr<CMapSceneObject> CreateMapObject(int32_t code, const MapObjectData& data,
+                                                             const VyLib::IntPos& position)
+    {
+        (void)code;
+        (void)data;
+        (void)position;
+        return nullptr;
+    }
+    virtual std::unique_ptr<CMapSceneObject> CreateSceneItem(int32_t itemId, const ItemData& item,
+                                                             const VyLib::IntPos& position)
+    {
+        (void)itemId;
+        (void)item;
+        (void)position;
+        return nullptr;
+    }
+    virtual void AddSceneObject(CMapSceneObject* object) { (void)object; }
+    virtual void RemoveSceneObject(CMapSceneObject* object) { (void)object; }
+    virtual void UpdateVisibleSet(const VyLib::IntPos& centre) { (void)centre; }
     // The application's render size; false: the map uses its viewport's size.
     virtual bool GetScreenSize(VyLib::IntPos& size) const
     {

@@ -1,6 +1,9 @@
 #include "game/map/ZOLTMap.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "game/data/GameDataManager.h"
 
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
@@ -9,7 +12,14 @@
 
 CZOLTMap::CZOLTMap() : m_walkGrid(std::make_unique<CWalkGrid>(0, 0, 0, 0)) {}
 
-CZOLTMap::~CZOLTMap() = default;
+CZOLTMap::~CZOLTMap()
+{
+    CMapHost& host = GetMapHost();
+    for (auto& item : m_dropItems)
+        if (item.second.object) host.RemoveSceneObject(item.second.object.get());
+    for (auto& object : m_mapObjects)
+        if (object.second.second) host.RemoveSceneObject(object.second.second.get());
+}
 
 VyLib::IntPos CZOLTMap::MapToScreen(int32_t x, int32_t y) const
 {
@@ -54,6 +64,7 @@ void CZOLTMap::ScreenToWorld(int32_t x, int32_t y, float& wx, float& wy, float& 
 
 void CZOLTMap::Open(const std::string& name, bool withWalkGrid)
 {
+    GetMapHost().ResetHeroView();
     LoadMapData(name);
     if (withWalkGrid)
         m_walkGrid = std::make_unique<CWalkGrid>(name + ".wgm", m_pixelWidth, m_pixelHeight);
@@ -108,6 +119,7 @@ void CZOLTMap::SetViewCentre(int32_t x, int32_t y, bool clamp)
     m_viewCentre = VyLib::IntPos(x, y);
     m_visible = VyLib::IntRect(x - halfW, y - halfH, x + halfW, y + halfH);
     RebuildVisibleTiles(x, y);
+    GetMapHost().UpdateVisibleSet(m_viewCentre);
 }
 
 // ---- life -------------------------------------------------------------------
@@ -140,6 +152,19 @@ void CZOLTMap::Update()
             }
         }
         m_connectionUnderHero = connection;
+    }
+    // Finished map objects go even while halted.
+    for (auto it = m_mapObjects.begin(); it != m_mapObjects.end();) {
+        CMapSceneObject* object = it->second.second.get();
+        if (object && object->GetState() != 3) {
+            ++it;
+            continue;
+        }
+        if (object) {
+            object->SetVisible(false);
+            host.RemoveSceneObject(object);
+        }
+        it = m_mapObjects.erase(it);
     }
     UpdateStreaming();
 }
@@ -227,6 +252,95 @@ void CZOLTMap::SetSavePointsDisabled(bool disabled)
     if (inSavePoint && disabled) FireRegionHook(m_regionUnderHero, false);
     m_savePointsDisabled = disabled;
     if (inSavePoint && !disabled) FireRegionHook(m_regionUnderHero, true);
+}
+
+// ---- map objects and dropped items ----------------------------------------
+
+int32_t CZOLTMap::AddMapObject(int32_t code, const VyLib::IntPos& position, int32_t id)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const MapObjectData* record = data ? data->FindMapObjectData(code) : nullptr;
+    if (!record) return -1;
+    std::unique_ptr<CMapSceneObject> object = GetMapHost().CreateMapObject(code, *record, position);
+    if (id == -1) {
+        id = m_nextObjectId++;
+    } else {
+        RemoveMapObject(id);
+        m_nextObjectId = std::max(m_nextObjectId, id + 1);
+    }
+    CMapSceneObject* added = object.get();
+    m_mapObjects[id] = std::make_pair(code, std::move(object));
+    if (added) GetMapHost().AddSceneObject(added);
+    if (record->objCol6 == 0) {
+        // The object's save point: the first two values of its list give its size.
+        const int32_t w = record->objCol7[0], h = record->objCol7[1];
+        AddEventRegion(VyLib::IntRect(position.x - w / 2, position.y - h / 2, position.x + w / 2, position.y + h / 2),
+                       NewAutoRegionId(), kSavePointRegion);
+    }
+    return id;
+}
+
+void CZOLTMap::RemoveMapObject(int32_t id)
+{
+    const auto found = m_mapObjects.find(id);
+    if (found == m_mapObjects.end()) return;
+    if (found->second.second) GetMapHost().RemoveSceneObject(found->second.second.get());
+    m_mapObjects.erase(found);
+}
+
+CMapSceneObject* CZOLTMap::GetMapObject(int32_t id) const
+{
+    const auto found = m_mapObjects.find(id);
+    return found == m_mapObjects.end() ? nullptr : found->second.second.get();
+}
+
+namespace {
+
+void LockObject(CMapSceneObject* object, bool locked)
+{
+    if (!object) return;
+    if (locked && object->GetState() == 1) object->SetState(4);
+    if (!locked && object->GetState() == 4) object->SetState(1);
+}
+
+} // namespace
+
+void CZOLTMap::SetMapObjectLocked(int32_t id, bool locked) { LockObject(GetMapObject(id), locked); }
+
+void CZOLTMap::SetLockOfObjectsWithData(int32_t code, bool locked)
+{
+    for (auto& object : m_mapObjects)
+        if (object.second.first == code) LockObject(object.second.second.get(), locked);
+}
+
+int32_t CZOLTMap::AddDropItem(int32_t code, const VyLib::IntPos& position)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return -1;
+    const int32_t id = data->CreateItem(code, UniformRoll(), UniformRoll());
+    if (id < 0) return -1;
+    AddSceneItem(id, position);
+    return id;
+}
+
+void CZOLTMap::AddSceneItem(int32_t itemId, const VyLib::IntPos& position)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const ItemData* item = data ? data->FindItem(itemId) : nullptr;
+    if (!item) return;
+    RemoveSceneItem(itemId);
+    DropItem& drop = m_dropItems[itemId];
+    drop.position = position;
+    drop.object = GetMapHost().CreateSceneItem(itemId, *item, position);
+    if (drop.object) GetMapHost().AddSceneObject(drop.object.get());
+}
+
+void CZOLTMap::RemoveSceneItem(int32_t itemId)
+{
+    const auto found = m_dropItems.find(itemId);
+    if (found == m_dropItems.end()) return;
+    if (found->second.object) GetMapHost().RemoveSceneObject(found->second.object.get());
+    m_dropItems.erase(found);
 }
 
 // ---- connections ------------------------------------------------------------

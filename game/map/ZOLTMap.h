@@ -3,8 +3,9 @@
 // view onto the picture, the conversions between map pixels, screen pixels
 // and the 3-D world, the view angle that turns picture distances into
 // ground distances, the event and save-point regions with their script
-// hooks, the connections to other maps with their marker effects, the lock
-// that closes all connections, and the walk grid.
+// hooks, the items dropped on the ground, the map objects, the connections
+// to other maps with their marker effects, the lock that closes all
+// connections, and the walk grid.
 //
 // Map pixels: x to the right, y downward, (0, 0) at the picture's top-left.
 // The 3-D world lies over the screen with its origin at the screen centre,
@@ -32,6 +33,7 @@
 #include "gui/EventHandler.h"
 
 class CMapMarkerEffect;
+class CMapSceneObject;
 
 class CZOLTMap {
 public:
@@ -124,6 +126,27 @@ public:
     void SetSavePointsDisabled(bool disabled);
     bool AreSavePointsDisabled() const { return m_savePointsDisabled; }
 
+    // Map objects and dropped items. AddMapObject answers the id (-1
+    // automatic) or -1 when the code has no object data; an object whose
+    // data asks for it gets a save-point region of the data's size around it.
+    int32_t AddMapObject(int32_t code, const VyLib::IntPos& position, int32_t id);
+    void RemoveMapObject(int32_t id);
+    CMapSceneObject* GetMapObject(int32_t id) const;
+    // Locking turns state 1 into 4, unlocking 4 back into 1; other states stay.
+    void SetMapObjectLocked(int32_t id, bool locked);
+    void SetLockOfObjectsWithData(int32_t code, bool locked);
+    const std::map<int32_t, std::pair<int32_t, std::unique_ptr<CMapSceneObject>>>& GetMapObjects() const
+    {
+        return m_mapObjects;
+    }
+    // A new item instance of the code on the ground; its id, or -1 when the
+    // code names no item.
+    int32_t AddDropItem(int32_t code, const VyLib::IntPos& position);
+    // Shows an existing item instance on the ground (nothing for an unknown id).
+    void AddSceneItem(int32_t itemId, const VyLib::IntPos& position);
+    void RemoveSceneItem(int32_t itemId);
+    bool HasDropItem(int32_t itemId) const { return m_dropItems.count(itemId) != 0; }
+
     // Connections and the lock.
     // Keeps the marker effect shown over usable connections (hidden, stopped).
     void SetConnectionEffect(const std::shared_ptr<CMapMarkerEffect>& effect);
@@ -170,6 +193,14 @@ private:
     int32_t m_pixelHeight = 0;
     VyLib::IntPos m_viewCentre;
     std::map<int32_t, EventRegion> m_regions;
+    struct DropItem {
+        VyLib::IntPos position;
+        std::unique_ptr<CMapSceneObject> object;
+    };
+    std::map<int32_t, DropItem> m_dropItems;
+    // id -> (object-data code, object)
+    std::map<int32_t, std::pair<int32_t, std::unique_ptr<CMapSceneObject>>> m_mapObjects;
+    int32_t m_nextObjectId = 0;
     std::set<int32_t> m_connections;
     int32_t m_connectionUnderHero = -1;
     int32_t m_regionUnderHero = -1;

@@ -76,6 +76,11 @@ TEST_F(EntireMapTest, ListsTheTilesCoveringTheViewAndAimsTheCamera)
     EXPECT_EQ(3, map.GetKind());
     EXPECT_EQ("m01.mapData0-0.jpeg", map.TileImageName(0, 0));
     EXPECT_EQ(300, map.GetPixelWidth());
+    // The loading bar runs from 0.1 to 0.6 over the rows.
+    ASSERT_EQ(2u, m_host.loading.size());
+    EXPECT_FLOAT_EQ(0.35f, m_host.loading[0].first);
+    EXPECT_FLOAT_EQ(0.6f, m_host.loading[1].first);
+    EXPECT_EQ("转载物件", m_host.loading[1].second);
     map.SetViewCentre(200, 50, true);
     // The right view edge lies on the last column's right border: one
     // column beyond the grid is listed (and draws nothing).

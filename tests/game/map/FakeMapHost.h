@@ -2,12 +2,14 @@
 // a halt switch, story flags, recorded passages and marker effects that
 // remember what was done to them.
 #pragma once
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/data/GameDataManager.h"
 #include "game/map/MapHost.h"
 
 namespace MapTest {
@@ -28,6 +30,21 @@ public:
 
 private:
     std::string m_file;
+};
+
+class FakeSceneObject : public CMapSceneObject {
+public:
+    FakeSceneObject(int32_t code, std::string model, VyLib::IntPos at)
+        : code(code), model(std::move(model)), position(at) {}
+    int32_t GetState() const override { return state; }
+    void SetState(int32_t s) override { state = s; }
+    void SetVisible(bool v) override { visible = v; }
+
+    int32_t code;
+    std::string model;
+    VyLib::IntPos position;
+    int32_t state = 1;
+    bool visible = true;
 };
 
 class FakeMapHost : public CMapHost {
@@ -62,6 +79,26 @@ public:
         return marker;
     }
     void SetCameraTarget(int32_t x, int32_t y) override { cameraTarget = VyLib::IntPos(x, y); }
+    void SetLoadingProgress(float progress, const char* text, bool redraw) override
+    {
+        loading.emplace_back(progress, std::string(text) + (redraw ? "" : " (later)"));
+    }
+    std::unique_ptr<CMapSceneObject> CreateMapObject(int32_t code, const MapObjectData& data,
+                                                     const VyLib::IntPos& position) override
+    {
+        return std::make_unique<FakeSceneObject>(code, data.objCol10, position);
+    }
+    std::unique_ptr<CMapSceneObject> CreateSceneItem(int32_t itemId, const ItemData& item,
+                                                     const VyLib::IntPos& position) override
+    {
+        return std::make_unique<FakeSceneObject>(itemId, item.mapMesh, position);
+    }
+    void AddSceneObject(CMapSceneObject* object) override { scene.push_back(object); }
+    void RemoveSceneObject(CMapSceneObject* object) override
+    {
+        scene.erase(std::remove(scene.begin(), scene.end(), object), scene.end());
+    }
+    void UpdateVisibleSet(const VyLib::IntPos& centre) override { visibleSetCentre = centre; }
 
     void Place(int32_t x, int32_t y)
     {
@@ -77,6 +114,9 @@ public:
     std::map<int32_t, int32_t> flags;
     std::vector<std::pair<int32_t, int32_t>> passages;
     std::vector<std::shared_ptr<FakeMarker>> markers;
+    std::vector<std::pair<float, std::string>> loading;
+    std::vector<CMapSceneObject*> scene;
+    VyLib::IntPos visibleSetCentre{-1, -1};
 };
 
 } // namespace MapTest
