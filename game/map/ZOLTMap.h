@@ -52,8 +52,8 @@ public:
     virtual int GetKind() const { return 0; }
     virtual VyLib::IntPos MapToScreen(int32_t x, int32_t y) const;
     virtual VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const;
-    // Truncating toward zero; W and H the application's render size (the
-    // viewport's size without an application).
+    // Truncating toward zero; the screen is the application's render size
+    // as the host reports it (the viewport's size when it reports none).
     virtual VyLib::IntPos WorldToScreen(float x, float y, float z) const;
     virtual void ScreenToWorld(int32_t x, int32_t y, float& wx, float& wy, float& wz) const;
     virtual void LoadMapData(const std::string& name);
