@@ -1,12 +1,15 @@
 #include "game/map/DymaticLoadMap.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/files/LogSystem.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "game/map/MapFileReader.h"
 #include "tests/game/map/MapFileTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -79,6 +82,37 @@ TEST_F(DymaticLoadMapTest, TopLeftViewLoadsTheVisibleTilesAndQueuesTheRingInside
         EXPECT_TRUE(index >= 0 && index < 300);
         EXPECT_FALSE(index % 20 <= 5 && index / 20 <= 4) << "visible tile " << index << " queued";
     }
+}
+
+uint32_t g_tick = 0;
+uint32_t Tick() { return g_tick; }
+
+TEST_F(DymaticLoadMapTest, FramesReadTheRingAheadOnTheGameClockAndAgeOnceASecond)
+{
+    g_tick = 0;
+    CGraphicsManager graphics(Tick);
+    m_map.SetViewCentre(0, 0, true);
+    const auto frame = [&](uint32_t ms) {
+        g_tick += ms;
+        graphics.UpdateFrameTime(1, 10);   // steps of up to 10 s pass whole
+        m_map.SetViewCentre(0, 0, true);
+        m_map.Update();
+    };
+    // One read ahead a frame; each frame waits for the last read to land.
+    const size_t ring = 8 * 7 - 30;   // columns 0..7, rows 0..6, less the view
+    for (int i = 0; i < 200 && m_map.GetTileCache().size() < 30 + ring; ++i) {
+        frame(16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(30 + ring, m_map.GetTileCache().size());
+    EXPECT_EQ(30, m_map.GetBlockingReadCount()) << "the ring came by reading ahead only";
+    EXPECT_LT(g_tick, 1000u);
+    EXPECT_EQ(60, Ttl(Index(7, 6))) << "no ageing pass yet";
+    frame(1001);
+    EXPECT_EQ(59, Ttl(Index(7, 6))) << "an ageing pass after more than a second";
+    EXPECT_EQ(60, Ttl(Index(0, 0)));
+    frame(16);
+    EXPECT_EQ(60, Ttl(Index(7, 6))) << "a ring tile seen again lives anew";
 }
 
 TEST_F(DymaticLoadMapTest, BlockingReadOfTheTileBeingReadAheadTakesOver)
