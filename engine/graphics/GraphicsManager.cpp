@@ -40,6 +40,7 @@ struct CGraphicsManager::State {
     int32_t remainder = 0;
     int32_t realFrameDelta = 0;
     float drawDepth = -1.0f;
+    int32_t drawLayer = 0;
     int32_t timeScale = 10000;
     uint32_t currentColour = 0xffffffff;
     TickSource tick = Sys::GetTickCount;
@@ -119,6 +120,9 @@ void CGraphicsManager::PopAlpha()
     if (m_state->display) m_state->display->SetDrawValue(m_state->AlphaProduct());
 }
 
+float CGraphicsManager::GetAlpha() const { return m_state->AlphaProduct(); }
+size_t CGraphicsManager::GetAlphaDepth() const { return m_state->alphas.size(); }
+
 void CGraphicsManager::PushColor(uint32_t colour)
 {
     m_state->colours.push_back(colour);
@@ -163,8 +167,11 @@ const VyLib::IntRect* CGraphicsManager::GetClipRect() const
 
 void CGraphicsManager::SetDrawLayer(int32_t layer)
 {
+    m_state->drawLayer = layer;
     if (m_state->display) m_state->display->SetDrawLayer(layer);
 }
+
+int32_t CGraphicsManager::GetDrawLayer() const { return m_state->drawLayer; }
 
 void CGraphicsManager::SetDrawDepth(float depth) { m_state->drawDepth = depth; }
 float CGraphicsManager::GetDrawDepth() const { return m_state->drawDepth; }

@@ -57,6 +57,9 @@ public:
     // Draw state.
     void PushAlpha(float alpha);
     void PopAlpha();
+    // The product of the pushed alpha factors (1 with none) and their count.
+    float GetAlpha() const;
+    size_t GetAlphaDepth() const;
     void PushColor(uint32_t colour);
     void PopColor();
     uint32_t GetCurrentColor() const;
@@ -66,6 +69,7 @@ public:
     void SetClipRect(const VyLib::IntRect* rect);
     const VyLib::IntRect* GetClipRect() const;
     void SetDrawLayer(int32_t layer);
+    int32_t GetDrawLayer() const;
     void SetDrawDepth(float depth);
     float GetDrawDepth() const;
     void SetMirror(bool mirror);

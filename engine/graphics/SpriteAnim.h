@@ -50,6 +50,7 @@ public:
     int32_t GetOffsetY() const { return m_offsetY; }
     // Null when the current frame is out of range.
     const SpriteFrame* GetCurrent() const;
+    const std::vector<SpriteFrame>& GetFrames() const { return m_frames; }
 
     // Filled by the loader.
     void SetFrames(const std::string& name, int32_t frameTime, uint8_t blendMode, int32_t offsetX, int32_t offsetY,

@@ -55,6 +55,14 @@ void CMapManager::RemoveConnection(int32_t id)
     AttachConnections();
 }
 
+void CMapManager::AttachMap(int32_t id, CZOLTMap* map, CZOLTWalkHelpMap* walkHelp)
+{
+    m_currentMapId = map ? id : -1;
+    m_currentMap = map;
+    m_currentWalkHelp = map ? walkHelp : nullptr;
+    AttachConnections();
+}
+
 void CMapManager::AttachConnections()
 {
     if (!m_currentMap) return;

@@ -16,6 +16,7 @@
 #include "engine/math/IntGeometry.h"
 
 class CZOLTMap;
+class CZOLTWalkHelpMap;
 
 struct DestinationGroup {
     int32_t conditionFlag = -1;   // story flag 0..999; any other value: no condition
@@ -48,6 +49,11 @@ public:
 
     CZOLTMap* GetCurrentMap() const { return m_currentMap; }
     int32_t GetCurrentMapId() const { return m_currentMapId; }
+    // The current map's walk help; null when none.
+    CZOLTWalkHelpMap* GetCurrentWalkHelp() const { return m_currentWalkHelp; }
+    // Makes a map made elsewhere the current one (not owned; null for none)
+    // and attaches its connections.
+    void AttachMap(int32_t id, CZOLTMap* map, CZOLTWalkHelpMap* walkHelp);
 
     // Null when absent.
     MapConnection* GetConnection(int32_t id);
@@ -66,6 +72,7 @@ private:
     std::multimap<int32_t, int32_t> m_ownerIndex;
     int32_t m_currentMapId = -1;
     CZOLTMap* m_currentMap = nullptr;
+    CZOLTWalkHelpMap* m_currentWalkHelp = nullptr;
 };
 
 CMapManager* GetMapManager();
