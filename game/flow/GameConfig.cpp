@@ -90,3 +90,21 @@ void CGameConfig::CreateGlobalObjects()
 
     if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
 }
+
+const RoleParam* CGameConfig::GetRoleParam(int32_t code)
+{
+    if (!m_roleParamsRead) {
+        m_roleParamsRead = true;
+        std::string file;
+        if (m_resources && m_resources->GetStringTo("RoleParamListFile", file))
+            LoadRoleParamTable(file, m_roleParams);
+    }
+    const auto found = m_roleParams.find(code);
+    return found == m_roleParams.end() ? nullptr : &found->second;
+}
+
+void CGameConfig::SetRoleParams(std::map<int32_t, RoleParam> params)
+{
+    m_roleParams = std::move(params);
+    m_roleParamsRead = true;
+}

@@ -18,9 +18,13 @@
 // One instance: the constructor registers it (GetGameConfig), the
 // destructor clears it.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "game/flow/RoleParam.h"
 
 class CConfigFile;
 
@@ -47,11 +51,19 @@ public:
     // the key and, when loading went wrong, the first cause.
     std::string MissingKeyMessage(const std::string& key) const;
 
+    // Role parameters by role code, read from the table under
+    // "RoleParamListFile" at the first request; null for a code without a row.
+    const RoleParam* GetRoleParam(int32_t code);
+    // Replaces the rows (tools and tests); the table is not read afterwards.
+    void SetRoleParams(std::map<int32_t, RoleParam> params);
+
 private:
     std::vector<std::string> m_loadProblems;
     std::unique_ptr<CConfigFile> m_resources;
     std::unique_ptr<CConfigFile> m_settings;
     bool m_globalObjectsCreated = false;
+    std::map<int32_t, RoleParam> m_roleParams;
+    bool m_roleParamsRead = false;
 };
 
 // The one instance; null before it is created and after it is deleted.

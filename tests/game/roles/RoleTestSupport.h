@@ -107,3 +107,90 @@ private:
 };
 
 } // namespace RoleTest
+
+#include "game/flow/GameConfig.h"
+#include "game/roles/RoleModel.h"
+
+namespace RoleTest {
+
+// A model that remembers what the role did to it.
+class FakeModel : public IRoleModel {
+public:
+    void SetPosition(int32_t px, int32_t py, float pz) override { x = px, y = py, z = pz; }
+    void Update(uint32_t) override {}
+    void SetScale(float s) override { scale = s; }
+    void Rotate(float, float, float, float angle, bool) override { turned += angle; }
+    void SetVisible(bool v) override { visible = v; }
+    void PlayAnimation(const char* name, bool loop, int32_t blendMs, float speed) override
+    {
+        played.push_back(name);
+        lastLoop = loop;
+        lastBlend = blendMs;
+        lastSpeed = speed;
+    }
+    void PauseAnimations(bool p) override { paused = p; }
+    bool IsAnimationDone() override { return done; }
+    float GetAnimationLength(const char*) override { return 2.0f; }
+    void SetAnimationTime(const char*, float) override {}
+    void FreezeAnimations(bool) override {}
+    bool GetBonePosition(const std::string&, float*, float*, float*) override { return false; }
+    void SetTint(float, float, float, float) override {}
+    void SetDiffuse(float r, float g, float b, float a) override { diffuse[0] = r, diffuse[1] = g, diffuse[2] = b, diffuse[3] = a; }
+    void GetDiffuse(float* r, float* g, float* b, float* a) const override
+    {
+        *r = diffuse[0], *g = diffuse[1], *b = diffuse[2], *a = diffuse[3];
+    }
+    void SetQueryFlags(uint32_t mask) override { queryFlags = mask; }
+    void AttachToBone(const std::string&, const std::shared_ptr<IRoleModel>&) override {}
+
+    int32_t x = 0, y = 0;
+    float z = 0, scale = 0, turned = 0;
+    bool visible = true, paused = false, done = false, lastLoop = false;
+    int32_t lastBlend = 0;
+    float lastSpeed = 0;
+    float diffuse[4] = {1, 1, 1, 1};
+    uint32_t queryFlags = 0;
+    std::vector<std::string> played;
+};
+
+// Role parameters for a few codes and a model loader that hands out fake
+// models ("missing" does not load); the action table is given as text.
+class RoleSetup {
+public:
+    RoleSetup()
+    {
+        std::map<int32_t, RoleParam> params;
+        auto add = [&](int32_t code, const std::string& model, int32_t speed, int32_t footprint) {
+            RoleParam p;
+            p.code = code;
+            p.name = "role" + std::to_string(code);
+            p.model = model;
+            p.moveSpeed = speed;
+            p.footEllipse = VyLib::IntPos(20, 10);
+            p.bodyEllipse = VyLib::IntPos(30, 30);
+            p.height = 100;
+            p.footprint = footprint;
+            p.actionFile = "../Data/Action/test.txt";
+            params[code] = p;
+        };
+        add(1, "hero", 300, 0);
+        add(101, "wolf", 200, 0);
+        add(102, "bandit", 200, 1);
+        add(201, "healer", 300, 0);
+        add(301, "elder", 100, 0);
+        add(999, "missing", 100, 0);
+        config.SetRoleParams(params);
+        SetRoleModelLoader([this](const std::string& name) -> std::shared_ptr<IRoleModel> {
+            if (name == "missing") return nullptr;
+            auto model = std::make_shared<FakeModel>();
+            models.push_back(model);
+            return model;
+        });
+    }
+    ~RoleSetup() { SetRoleModelLoader(nullptr); }
+
+    CGameConfig config;
+    std::vector<std::shared_ptr<FakeModel>> models;
+};
+
+} // namespace RoleTest

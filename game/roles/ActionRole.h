@@ -1,0 +1,235 @@
+// CActionRole: the base of every role (hero, enemies, partners, allies,
+// non-player characters). Beyond the scene object it has a 3-D model with a
+// table of named actions, a facing that turns over time, walking along
+// routes from the current map's walk help (with detours around the objects
+// that stand in the way), display offsets for the screen effects, and the
+// binding of the AI controller it updates at the end of its frame.
+//
+// Angles are radians; direction k (0..7) has the angle (k - 2) * pi / 4.
+// Speeds are pixels per second of ground, velocities pixels per ms; the
+// vertical part is scaled by the map's vertical scale. Times are game ms.
+//
+// It is the walk help's view of a role (CWalkRole): its standing-space test
+// asks the scene-object manager for the blocking objects near a point.
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/IntGeometry.h"
+#include "game/roles/SceneObj.h"
+
+class CRoleAIController;
+class IRoleModel;
+struct RoleParam;
+
+enum RoleKind : int32_t {
+    kRoleMain = 0,
+    kRoleEnemy = 1,
+    kRoleNPC = 2,
+    kRolePartner = 3,
+    kRoleAlly = 4,
+};
+
+struct ActionRecord {
+    std::string animation;   // empty plays nothing
+    float speed = 1.0f;
+    std::vector<int32_t> sounds;
+};
+
+class CActionRole : public CSceneObj {
+public:
+    CActionRole();
+    ~CActionRole() override;
+
+    // Scene object.
+    const VyLib::IntRect* GetRect() const override { return &m_bounds; }
+    // Places the model at the world point of the map position.
+    void Draw(int32_t drawX, int32_t drawY, uint32_t colour) override;
+    void Update(int32_t now) override;
+    void SetVisible(bool value) override;
+    int32_t GetKind() const override { return kSceneObjRole; }
+    // The model by name and everything the role parameter row of the
+    // role's code gives; false without a row or a model.
+    bool Load(const std::string& modelName) override;
+    void Unload() override;
+
+    // Slots the roles add.
+    virtual bool HitTestKnockAway(int32_t px, int32_t py)
+    {
+        (void)px;
+        (void)py;
+        return false;
+    }
+    // `speed` in hundredths of a radian per second.
+    virtual void TurnTo(float angle, bool immediate, int32_t speed);
+    virtual bool GetAnchorPosition(float& ax, float& ay, float& az) const;
+    // Starts or prolongs (35 ms) a walk in a direction; true when the
+    // direction is new (the caller then starts the walk).
+    virtual bool WalkDirection(int32_t direction);
+    // Plans the walk to a point (with findPath) or jumps there (without);
+    // true when a walk can start. MoveTo is what callers use.
+    virtual bool PlanMoveTo(int32_t px, int32_t py, bool findPath);
+    virtual void StopMove();
+    virtual void OnMoveStarted() {}
+    virtual bool IsMoving() const { return m_moving; }
+    virtual bool HasArrived() const;
+    virtual int32_t GetMoveSpeed() const { return m_moveSpeed; }
+    virtual bool FilterStandSpace(bool blocked, const VyLib::IntPos& position, int32_t radius)
+    {
+        (void)position;
+        (void)radius;
+        return blocked;
+    }
+    virtual void StartAI(CRoleAIController* ai) { (void)ai; }
+    virtual void StopAI(CRoleAIController* ai) { (void)ai; }
+    virtual void UpdateAI(int32_t now) { (void)now; }
+
+    // Identity.
+    int32_t GetId() const { return m_roleId; }
+    int32_t GetRoleKind() const { return m_roleKind; }
+    int32_t GetCode() const { return m_roleCode; }
+    int32_t GetSide() const { return m_side; }
+    void SetSide(int32_t side);
+    float GetFacing() const { return m_facing; }
+    int32_t GetFootOffset() const { return m_footOffset; }
+    int32_t GetHeight() const { return m_height; }
+    const RoleParam* GetRoleParam() const { return m_roleParam; }
+    const std::string& GetRoleName() const { return m_roleName; }
+    IRoleModel* GetModel() const { return m_model.get(); }
+    // Set by the role manager.
+    void SetRoleId(int32_t id) { m_roleId = id; }
+    void SetRoleCode(int32_t code) { m_roleCode = code; }
+    void SetMoveSpeed(int32_t speed) { m_moveSpeed = speed; }
+
+    // Actions.
+    bool PlayAction(int32_t action, bool loop, float speed, int32_t offsetMs, int32_t blendMode);
+    void StartAction(int32_t action, bool loop, float speed, int32_t offsetMs, int32_t fadeMs);
+    float GetActionLength(int32_t action) const;
+    float GetActionSpeed(int32_t action) const;
+    bool IsActionDone() const;
+    void SetAnimationPaused(bool paused);
+    void LoadActions(const std::string& file);
+    const std::map<int32_t, ActionRecord>& GetActions() const { return m_actions; }
+    int32_t GetCurrentAction() const { return m_currentAction; }
+
+    // Facing.
+    void TurnToDirection(int32_t direction);
+    void ResetFacing();
+    bool IsTurning() const { return m_turnStepTime != 0; }
+    float GetTargetFacing() const { return m_targetFacing; }
+
+    // Movement.
+    bool MoveTo(int32_t px, int32_t py, bool findPath);
+    bool StopIfMoving();
+    void SetMapPosition(const VyLib::IntPos& p);
+    // True when blocked; the blocking objects become the overlap list.
+    bool TestStandSpace(const VyLib::IntPos& point, int distance) override;
+    const std::vector<const CWalkRole*>& GetOverlapList() const override { return m_blockers; }
+    void SetRoleMoveOption(int32_t action, int32_t directionOffset, int32_t speedOverride);
+    void SetApproachTarget(int32_t roleId) { m_approachTargetId = roleId; }
+    int32_t GetApproachTarget() const { return m_approachTargetId; }
+    void SetAvoidBlockers(bool avoid) { m_avoidBlockers = avoid; }
+    const std::list<VyLib::IntPos>& GetPath() const { return m_path; }
+    VyLib::IntPos GetDestination() const { return m_destination; }
+    int32_t GetEffectiveSpeed() const { return m_moveSpeedOverride != -1 ? m_moveSpeedOverride : GetMoveSpeed(); }
+    float GetVelocityX() const { return m_velocityX; }
+    float GetVelocityY() const { return m_velocityY; }
+
+    // Colour and display.
+    void SetColour(float r, float g, float b, float w, bool remember);
+    void SetRenderColour(float r, float g, float b, float a);
+    void GetRenderColour(float& r, float& g, float& b, float& a) const;
+    void SetDrawOffset(int32_t dx, int32_t dy, float dh);
+    void GetDrawOffset(int32_t& dx, int32_t& dy, int32_t& dh) const;
+    VyLib::IntPos GetDrawPosition() const;
+    VyLib::IntPos GetHeadPosition() const;
+    void SetQueryFlags(uint32_t mask);
+
+    // AI.
+    void SetAI(int32_t code);
+    void PushTempAI(int32_t code);
+    void SetAIPaused(bool paused);
+    void SetAITarget(int32_t roleId);
+    int32_t GetAICode() const { return m_tempAICode != -1 ? m_tempAICode : m_aiCode; }
+    void ReapplyAI();
+    CRoleAIController* GetAI() const { return m_ai.get(); }
+
+protected:
+    void RecalcShape();
+    void UpdateShape();
+    void UpdateAnchor();
+    bool IsNear(const VyLib::IntPos& point, int32_t radius = 0) const;
+    bool RequestPath(const VyLib::IntPos& target);
+    void SetVelocity(float groundAngle);
+    void HeadToward(const VyLib::IntPos& from, const VyLib::IntPos& to, bool turn);
+    void StartMoving();
+    void FollowPath(int32_t now);
+    VyLib::IntPos StepAlongPath(int32_t elapsed);
+    bool CanStepTo(const VyLib::IntPos& p);
+    VyLib::IntPos AvoidBlockers(const VyLib::IntPos& from, bool replan);
+    void AbandonPath();
+    bool CanStandAt(const VyLib::IntPos& p);
+    void RotateModel(float angle);
+
+    int32_t m_roleKind = kRoleMain;
+    int32_t m_roleId = -1;
+    int32_t m_roleCode = -1;
+    std::string m_roleName;
+    std::shared_ptr<IRoleModel> m_model;
+    int32_t m_footOffset = 0;
+    int32_t m_height = 150;
+    int32_t m_side = 0;
+    int32_t m_drawOffsetX = 0;
+    int32_t m_drawOffsetY = 0;
+    float m_drawHeight = 0.0f;
+    bool m_tinted = false;
+    std::map<int32_t, ActionRecord> m_actions;
+    int32_t m_currentAction = 0;
+    bool m_currentLoop = false;
+    int32_t m_moveSpeed = 300;
+    int32_t m_moveSpeedOverride = -1;
+    VyLib::IntPos m_legOrigin{-1, -1};
+    VyLib::IntPos m_destination{-1, -1};
+    std::list<VyLib::IntPos> m_path;
+    std::list<VyLib::IntPos>::iterator m_pathNode;
+    std::vector<VyLib::IntPos> m_standHistory;
+    int32_t m_standHistoryIndex = -1;
+    std::vector<const CWalkRole*> m_blockers;
+    int32_t m_approachTargetId = -1;
+    VyLib::IntRect m_searchBounds{-1, -1, -1, -1};
+    bool m_regionSearchFlag = false;
+    float m_facing = 0.0f;
+    float m_targetFacing = 0.0f;
+    float m_turnSpeed = 12.0f;
+    float m_moveAngle = 0.0f;
+    const RoleParam* m_roleParam = nullptr;
+    VyLib::IntRect m_bounds;
+    VyLib::IntPos m_anchorOffset;
+    float m_yScale = 1.0f;
+    bool m_aiPaused = false;
+    std::unique_ptr<CRoleAIController> m_ai;
+    std::unique_ptr<CRoleAIController> m_savedAI;
+    int32_t m_aiCode = -1;
+    int32_t m_tempAICode = -1;
+    bool m_tempAIRunning = false;
+    int32_t m_aiTargetId = -1;
+    int32_t m_walkAction = 1;
+    int32_t m_turnStepTime = 0;
+    int32_t m_lastMoveUpdate = 0;
+    int32_t m_moveStartTime = 0;
+    int32_t m_walkEndTime = 0;
+    bool m_moving = false;
+    bool m_avoidBlockers = true;
+    int32_t m_blockRadius = 100;
+    int32_t m_walkDirection = -1;
+    int32_t m_legElapsed = 0;
+    float m_velocityX = 0.0f;
+    float m_velocityY = 0.0f;
+    bool m_animationPaused = false;
+    float m_facingOffset = 0.0f;
+};

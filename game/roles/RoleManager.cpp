@@ -1,0 +1,346 @@
+#include "game/roles/RoleManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/TextTableReader.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/math/GameMath.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/RoleParam.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/RoleAIController.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/SceneObjManager.h"
+#include "script/RoleDataLuaProxy.h"
+
+namespace {
+
+CRoleManager* g_roleManager = nullptr;
+
+int32_t GameTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetGameTime() : 0;
+}
+
+std::vector<int32_t> SplitInts(const std::string& text)
+{
+    std::vector<int32_t> values;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!item.empty())
+            values.push_back(static_cast<int32_t>(std::strtol(item.c_str(), nullptr, 10)));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return values;
+}
+
+bool IsBetween(int32_t value, int32_t a, int32_t b) { return value >= std::min(a, b) && value <= std::max(a, b); }
+
+} // namespace
+
+void CNPCRole::StartAI(CRoleAIController* ai)
+{
+    if (ai)
+        ai->Start(*this);
+}
+
+void CNPCRole::StopAI(CRoleAIController* ai)
+{
+    if (ai)
+        ai->Stop(*this);
+}
+
+void CNPCRole::UpdateAI(int32_t now)
+{
+    if (m_ai)
+        m_ai->Update(*this, now);
+}
+
+CRoleManager* GetRoleManager() { return g_roleManager; }
+CRoleManager* GetRoleManagerInstance() { return g_roleManager; }
+
+CRoleManager::CRoleManager()
+{
+    g_roleManager = this;
+    CRoleDataLuaProxy::SetRoleFinder([](int32_t id) -> ICombatRole* {
+        return g_roleManager ? dynamic_cast<CCombatRole*>(g_roleManager->FindRole(id)) : nullptr;
+    });
+    std::string file;
+    const CGameConfig* config = GetGameConfig();
+    if (config && config->GetResourceFile().GetStringTo("NPCDialogListFile", file))
+        LoadNPCDialogList(file);
+}
+
+CRoleManager::~CRoleManager()
+{
+    CSceneObjManager* scene = GetSceneObjManager();
+    for (auto& entry : m_roles) {
+        if (scene)
+            scene->RemoveObject(entry.second);
+        delete entry.second;
+    }
+    m_roles.clear();
+    m_mainRole = nullptr;
+    if (CGraphicsManager* graphics = GetGraphicsManager())
+        graphics->Update();
+    CRoleDataLuaProxy::SetRoleFinder(nullptr);
+    if (g_roleManager == this)
+        g_roleManager = nullptr;
+}
+
+bool CRoleManager::InitRole(CActionRole* role, int32_t code, int32_t id)
+{
+    if (!role || code < 0)
+        return false;
+    CGameConfig* config = GetGameConfig();
+    const RoleParam* param = config ? config->GetRoleParam(code) : nullptr;
+    if (!param)
+        return false;
+    role->SetRoleCode(code);
+    if (!role->ChangeResource(param->model))
+        return false;
+    // An explicit id that is taken would lose the role holding it.
+    if (id != -1 && m_roles.count(id))
+        return false;
+    if (id == -1) {
+        role->SetRoleId(m_nextRoleId);
+        ++m_nextRoleId;
+    } else {
+        role->SetRoleId(id);
+        m_nextRoleId = std::max(m_nextRoleId, id + 1);
+    }
+    role->SetMoveSpeed(param->moveSpeed);
+    m_roles[role->GetId()] = role;
+    if (CSceneObjManager* scene = GetSceneObjManager())
+        scene->AddObject(role);
+    return true;
+}
+
+template <class Role>
+Role* CRoleManager::Create(int32_t code, int32_t id, uint32_t queryFlags)
+{
+    auto* role = new Role();
+    if (!InitRole(role, code, id)) {
+        delete role;
+        return nullptr;
+    }
+    role->SetQueryFlags(queryFlags);
+    return role;
+}
+
+CEnemyRole* CRoleManager::CreateEnemy(int32_t code, int32_t level, int32_t id)
+{
+    CEnemyRole* role = Create<CEnemyRole>(code, id, 8);
+    if (role)
+        role->SetLevel(level, true);
+    return role;
+}
+
+CPartnerRole* CRoleManager::CreatePartner(int32_t code, int32_t level, int32_t id)
+{
+    CPartnerRole* role = Create<CPartnerRole>(code, id, 32);
+    if (role)
+        role->SetLevel(level, true);
+    return role;
+}
+
+CAllyRole* CRoleManager::CreateAlly(int32_t code, int32_t level, int32_t id)
+{
+    CAllyRole* role = Create<CAllyRole>(code, id, 32);
+    if (role)
+        role->SetLevel(level, true);
+    return role;
+}
+
+CMainRole* CRoleManager::CreateMainRole(int32_t code, int32_t level, int32_t id)
+{
+    CMainRole* role = Create<CMainRole>(code, id, 2);
+    if (!role)
+        return nullptr;
+    role->SetLevel(level, true);
+    CMainRole* previous = m_mainRole;
+    m_mainRole = role;
+    m_mainRoleId = role->GetId();
+    if (previous)
+        RemoveRole(previous->GetId());
+    return role;
+}
+
+CNPCRole* CRoleManager::CreateNPC(int32_t code, int32_t id) { return Create<CNPCRole>(code, id, 16); }
+
+CActionRole* CRoleManager::FindRole(int32_t id) const
+{
+    if (id == -1)
+        return nullptr;
+    const auto found = m_roles.find(id);
+    return found == m_roles.end() ? nullptr : found->second;
+}
+
+CActionRole* CRoleManager::FindRoleByCode(int32_t code) const
+{
+    for (const auto& entry : m_roles)
+        if (entry.second->GetCode() == code)
+            return entry.second;
+    return nullptr;
+}
+
+void CRoleManager::Remove(std::map<int32_t, CActionRole*>::iterator it)
+{
+    CActionRole* role = it->second;
+    m_roles.erase(it);
+    if (CSceneObjManager* scene = GetSceneObjManager())
+        scene->RemoveObject(role);
+    if (role == m_mainRole) {
+        m_mainRole = nullptr;
+        m_mainRoleId = -1;
+    }
+    delete role;
+}
+
+void CRoleManager::RemoveRole(int32_t id)
+{
+    if (id == -1)
+        return;
+    const auto found = m_roles.find(id);
+    if (found != m_roles.end())
+        Remove(found);
+}
+
+void CRoleManager::RemoveMapRoles()
+{
+    for (auto it = m_roles.begin(); it != m_roles.end();) {
+        const int32_t kind = it->second->GetRoleKind();
+        auto next = std::next(it);
+        if (kind == kRoleEnemy || kind == kRoleNPC || kind == kRoleAlly)
+            Remove(it);
+        it = next;
+    }
+}
+
+void CRoleManager::Update()
+{
+    const int32_t now = GameTime();
+    for (auto it = m_roles.begin(); it != m_roles.end();) {
+        auto next = std::next(it);
+        const int32_t kind = it->second->GetRoleKind();
+        if (kind == kRoleEnemy || kind == kRoleAlly) {
+            const auto* combat = static_cast<const CCombatRole*>(it->second);
+            if (combat->IsDead() && combat->GetDeathTime() + 2000 < now)
+                Remove(it);
+        }
+        it = next;
+    }
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const int32_t rise = (graphics ? graphics->GetFrameDelta() : 0) / 10;
+    for (auto it = m_roleTexts.begin(); it != m_roleTexts.end();) {
+        if (it->second.expiry < now) {
+            it = m_roleTexts.erase(it);
+        } else {
+            it->second.position.y -= rise;
+            ++it;
+        }
+    }
+}
+
+void CRoleManager::ShowRoleText(const CActionRole* role, const std::string& text, uint32_t colour, int32_t now,
+                                int32_t yOffset)
+{
+    if (!role)
+        return;
+    VyLib::IntPos p = role->CSceneObj::GetPosition();
+    p.y += yOffset - role->GetHeight();
+    const auto range = m_roleTexts.equal_range(role->GetId());
+    bool crowded = false;
+    int32_t lowest = 0;
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.position.x != p.x)
+            continue;
+        lowest = std::max(lowest, it->second.position.y);
+        if (it->second.position.y > p.y - 16)
+            crowded = true;
+    }
+    if (crowded)
+        p.y = 16 + lowest;
+    m_roleTexts.emplace(role->GetId(), RoleText{colour, text, p, now + 600});
+}
+
+void CRoleManager::DrawRoleTexts()
+{
+    CMapManager* maps = GetMapManager();
+    CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!map || !graphics)
+        return;
+    for (const auto& entry : m_roleTexts) {
+        const RoleText& t = entry.second;
+        graphics->DrawText(map->MapXToScreenX(t.position.x), map->MapYToScreenY(t.position.y), t.text.c_str(),
+                           t.colour, 0, 1);
+    }
+}
+
+bool CRoleManager::LoadNPCDialogList(const std::string& file)
+{
+    CTextTableReader table;
+    if (!table.Open(file))
+        return false;
+    while (table.ReadRow()) {
+        const std::vector<std::string>& c = table.GetColumns();
+        if (c.empty())
+            continue;
+        const int32_t code = static_cast<int32_t>(std::strtol(c[0].c_str(), nullptr, 10));
+        std::vector<NPCDialogEntry>& entries = m_npcDialogs[code];
+        for (size_t i = 1; i < c.size(); ++i) {
+            const std::vector<int32_t> values = SplitInts(c[i]);
+            if (values.size() < 3)
+                continue;
+            NPCDialogEntry entry;
+            entry.flag = values[0];
+            entry.low = values[1];
+            entry.high = values[2];
+            std::vector<int32_t> group;
+            for (size_t k = 3; k < values.size(); ++k) {
+                if (values[k] == -1) {
+                    if (!group.empty())
+                        entry.groups.push_back(group);
+                    group.clear();
+                } else {
+                    group.push_back(values[k]);
+                }
+            }
+            if (!group.empty())
+                entry.groups.push_back(group);
+            entries.push_back(entry);
+        }
+    }
+    return true;
+}
+
+void CRoleManager::StartNPCDialog(int32_t code)
+{
+    const auto found = m_npcDialogs.find(code);
+    if (found == m_npcDialogs.end())
+        return;
+    for (const NPCDialogEntry& entry : found->second) {
+        const bool fits = entry.flag == -1 ||
+                          (entry.flag >= 0 && entry.flag <= 999 &&
+                           IsBetween(FlagValueOrConstant(entry.flag), entry.low, entry.high));
+        if (!fits)
+            continue;
+        if (entry.groups.empty())
+            return;
+        const std::vector<int32_t>& group =
+            entry.groups[static_cast<size_t>(std::rand()) % entry.groups.size()];
+        if (m_dialogSink)
+            for (int32_t dialog : group)
+                m_dialogSink(dialog);
+        return;
+    }
+}

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "engine/files/PackFileSystem.h"
+#include "engine/math/GameMath.h"
+#include "game/roles/RoleAIController.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/RoleMessage.h"
+#include "script/RoleDataLuaProxy.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// The files the roles read, in a data root of their own.
+struct DataRoot {
+    DataRoot()
+    {
+        dir.Write("Data/Action/test.txt", "// id animation speed sounds\n0 stand 1.0 -1\n1 walk 2.0 -1\n20 die 1.0\n5 N/A 1.0\n");
+        dir.Write("Data/NPCDialog.txt",
+                  "// code entries: flag,low,high,dialogs (-1 between groups)\n"
+                  "301 7,5,2,10,11 -1,0,0,20,-1,-1,21 8,0,9,30\n"
+                  "302 -1,0,0,40\n");
+        dir.Write("bin/.keep", "");
+    }
+    TestSupport::ScratchDir dir;
+};
+
+class RoleManagerTest : public ::testing::Test {
+protected:
+    DataRoot root;
+    TestSupport::WorkingDir cwd{root.dir / "bin"};
+    CPackFileSystem files;
+    RoleTest::Clock clock;
+    RoleTest::RoleSetup setup;
+    RoleTest::MapWorld world{MapTest::OpenArt(40, 30)};
+    CRoleManager roles;
+};
+
+TEST_F(RoleManagerTest, IdsAreNextOrExplicitAndNeverReused)
+{
+    for (int i = 0; i < 3; ++i) ASSERT_NE(roles.CreateEnemy(101, 1, -1), nullptr);
+    CEnemyRole* seven = roles.CreateEnemy(101, 1, 7);
+    ASSERT_NE(seven, nullptr);
+    EXPECT_EQ(seven->GetId(), 7);
+    EXPECT_EQ(roles.CreateNPC(301, -1)->GetId(), 8);
+    roles.RemoveRole(8);
+    EXPECT_EQ(roles.FindRole(8), nullptr);
+    EXPECT_EQ(roles.CreateEnemy(102, 2, -1)->GetId(), 9);
+    // A lower explicit id leaves the next id alone; a taken one is refused.
+    EXPECT_EQ(roles.CreateAlly(101, 1, 5)->GetId(), 5);
+    EXPECT_EQ(roles.GetNextRoleId(), 10);
+    EXPECT_EQ(roles.CreateEnemy(101, 1, 7), nullptr);
+    EXPECT_EQ(roles.FindRole(7), seven);
+    EXPECT_EQ(roles.FindRole(-1), nullptr);
+    EXPECT_EQ(roles.FindRoleByCode(101), roles.FindRole(0));
+    EXPECT_EQ(roles.FindRoleByCode(555), nullptr);
+}
+
+TEST_F(RoleManagerTest, ARoleThatCannotBeSetUpLeavesNoTrace)
+{
+    EXPECT_EQ(roles.CreateEnemy(-1, 1, -1), nullptr);
+    EXPECT_EQ(roles.CreateEnemy(999, 1, -1), nullptr);   // model does not load
+    EXPECT_EQ(roles.CreateNPC(4242, -1), nullptr);        // no parameter row
+    EXPECT_TRUE(roles.GetRoles().empty());
+    EXPECT_TRUE(world.scene.GetRegistered().empty());
+    EXPECT_EQ(roles.GetNextRoleId(), 0);
+}
+
+TEST_F(RoleManagerTest, CreatedRolesAreRegisteredAndSetUpByKind)
+{
+    CMainRole* hero = roles.CreateMainRole(1, 1, -1);
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    CNPCRole* elder = roles.CreateNPC(301, -1);
+    ASSERT_TRUE(hero && wolf && elder);
+    EXPECT_EQ(roles.GetMainRole(), hero);
+    EXPECT_EQ(world.scene.GetRegistered().size(), 3u);
+    EXPECT_EQ(setup.models[0]->queryFlags, 2u);
+    EXPECT_EQ(setup.models[1]->queryFlags, 8u);
+    EXPECT_EQ(setup.models[2]->queryFlags, 16u);
+    EXPECT_EQ(wolf->GetMoveSpeed(), 200);
+    EXPECT_EQ(elder->GetRoleName(), "role301");
+    EXPECT_EQ(wolf->blockLevel, 1);
+    EXPECT_TRUE(wolf->hittable);
+    EXPECT_FLOAT_EQ(wolf->GetFacing(), DirectionToAngle(0));
+    EXPECT_EQ(setup.models[1]->played, (std::vector<std::string>{"stand"}));
+
+    // A new hero replaces the old one.
+    CMainRole* second = roles.CreateMainRole(1, 1, -1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(roles.GetMainRole(), second);
+    EXPECT_EQ(roles.FindRole(0), nullptr);
+    EXPECT_EQ(world.scene.GetRegistered().size(), 3u);
+}
+
+TEST_F(RoleManagerTest, DeadEnemiesAndAlliesGoTwoSecondsAfterTheirDeath)
+{
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    CAllyRole* ally = roles.CreateAlly(101, 1, -1);
+    CMainRole* hero = roles.CreateMainRole(1, 1, -1);
+    const int32_t t = clock.Now();
+    wolf->Die(t, -1);
+    ally->Die(t, -1);
+    hero->Die(t, -1);
+    EXPECT_EQ(wolf->blockLevel, 0);
+    EXPECT_EQ(setup.models[0]->played.back(), "die");
+    clock.Step(2000);
+    roles.Update();
+    EXPECT_EQ(roles.GetRoles().size(), 3u);
+    clock.Step(16);
+    roles.Update();
+    EXPECT_EQ(roles.GetRoles().size(), 1u);
+    EXPECT_EQ(roles.GetMainRole(), hero);
+    EXPECT_EQ(world.scene.GetRegistered().size(), 1u);
+}
+
+TEST_F(RoleManagerTest, AMapChangeKeepsTheHeroAndThePartners)
+{
+    roles.CreateMainRole(1, 1, 3);
+    roles.CreatePartner(201, 1, 4);
+    roles.CreateEnemy(101, 1, -1);
+    roles.CreateNPC(301, -1);
+    roles.CreateAlly(101, 1, -1);
+    roles.RemoveMapRoles();
+    ASSERT_EQ(roles.GetRoles().size(), 2u);
+    EXPECT_NE(roles.FindRole(3), nullptr);
+    EXPECT_NE(roles.FindRole(4), nullptr);
+    EXPECT_EQ(world.scene.GetRegistered().size(), 2u);
+}
+
+TEST_F(RoleManagerTest, TextsOfOneRoleStackAndExpire)
+{
+    CNPCRole* elder = roles.CreateNPC(301, -1);
+    elder->SetMapPosition(VyLib::IntPos(200, 300));
+    roles.ShowRoleText(elder, "a", 0xffffffff, clock.Now(), 0);
+    roles.ShowRoleText(elder, "b", 0xffffffff, clock.Now(), 0);
+    roles.ShowRoleText(nullptr, "c", 0xffffffff, clock.Now(), 0);
+    ASSERT_EQ(roles.GetRoleTexts().size(), 2u);
+    auto it = roles.GetRoleTexts().begin();
+    EXPECT_EQ(it->second.position.y, 200);
+    EXPECT_EQ(std::next(it)->second.position.y, 216);
+    clock.Step(100);
+    roles.Update();
+    EXPECT_EQ(roles.GetRoleTexts().begin()->second.position.y, 190);
+    clock.Step(501);
+    roles.Update();
+    EXPECT_TRUE(roles.GetRoleTexts().empty());
+}
+
+int g_flags[1000];
+int ReadFlag(int flag) { return g_flags[flag]; }
+
+TEST_F(RoleManagerTest, NPCDialogsFollowTheFirstEntryWhoseFlagFits)
+{
+    std::vector<int32_t> said;
+    roles.SetDialogSink([&](int32_t id) { said.push_back(id); });
+    ASSERT_EQ(roles.GetNPCDialogs().count(301), 0u);   // no registry entry in this root
+    ASSERT_TRUE(roles.LoadNPCDialogList("../Data/NPCDialog.txt"));
+    const std::vector<NPCDialogEntry>& entries = roles.GetNPCDialogs().at(301);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].groups, (std::vector<std::vector<int32_t>>{{20}, {21}}));
+
+    SetFlagValueReader(&ReadFlag);
+    g_flags[7] = 3;   // between 5 and 2, bounds in either order
+    for (int i = 0; i < 20; ++i) roles.StartNPCDialog(301);
+    EXPECT_EQ(said.size(), 40u);
+    for (size_t i = 0; i < said.size(); i += 2) {
+        EXPECT_EQ(said[i], 10);
+        EXPECT_EQ(said[i + 1], 11);
+    }
+    said.clear();
+    g_flags[7] = 6;   // the unconditional entry comes next
+    for (int i = 0; i < 40; ++i) roles.StartNPCDialog(301);
+    ASSERT_EQ(said.size(), 40u);
+    EXPECT_NE(std::count(said.begin(), said.end(), 20), 0);
+    EXPECT_NE(std::count(said.begin(), said.end(), 21), 0);
+    EXPECT_EQ(std::count(said.begin(), said.end(), 30), 0);   // never reached
+    said.clear();
+    roles.StartNPCDialog(555);
+    EXPECT_TRUE(said.empty());
+    SetFlagValueReader(nullptr);
+    g_flags[7] = 0;
+}
+
+TEST_F(RoleManagerTest, TheScriptProxyReachesCombatRolesWhileTheyLive)
+{
+    CEnemyRole* wolf = roles.CreateEnemy(101, 3, -1);
+    CNPCRole* elder = roles.CreateNPC(301, -1);
+    CRoleDataLuaProxy proxy(*wolf);
+    EXPECT_EQ(proxy.GetRole(), static_cast<ICombatRole*>(wolf));
+    EXPECT_EQ(proxy.GetCode(), 101);
+    EXPECT_EQ(proxy.GetLevel(), 3);
+    CRoleDataLuaProxy none;
+    none.SetRole(nullptr);
+    EXPECT_EQ(none.GetRole(), nullptr);
+    CRoleDataLuaProxy npc;
+    (void)elder;
+    EXPECT_EQ(npc.GetRole(), nullptr);
+    roles.RemoveRole(wolf->GetId());
+    EXPECT_EQ(proxy.GetRole(), nullptr);
+    EXPECT_EQ(proxy.GetCode(), 0);
+}
+
+TEST_F(RoleManagerTest, ActionsPlayOnceWhileLoopingAndReportUndefinedOnes)
+{
+    CNPCRole* elder = roles.CreateNPC(301, -1);
+    RoleTest::FakeModel& model = *setup.models.back();
+    model.played.clear();
+    EXPECT_FALSE(elder->PlayAction(0, true, 1.0f, 0, 1));   // stand already loops
+    EXPECT_TRUE(elder->PlayAction(1, false, 1.5f, 0, 1));
+    EXPECT_EQ(model.lastBlend, 150);
+    EXPECT_FLOAT_EQ(model.lastSpeed, 3.0f);
+    EXPECT_TRUE(elder->PlayAction(1, false, 1.0f, 0, 2));   // not looping: restarts
+    EXPECT_EQ(model.lastBlend, 100);
+    EXPECT_TRUE(elder->PlayAction(0, true, 1.0f, 0, 1));
+    EXPECT_EQ(model.lastBlend, 400);
+    EXPECT_EQ(model.played, (std::vector<std::string>{"walk", "walk", "stand"}));
+    elder->SetAnimationPaused(true);
+    EXPECT_FALSE(elder->PlayAction(1, true, 1.0f, 0, 1));
+    elder->SetAnimationPaused(false);
+    elder->PlayAction(5, true, 1.0f, 0, 0);   // "N/A": nothing to play
+    EXPECT_EQ(model.played.size(), 3u);
+    elder->PlayAction(66, true, 1.0f, 0, 0);
+    EXPECT_STREQ(GetRoleMessage(), "Role 301 Called Undefined Action 66 To Play");
+    EXPECT_FLOAT_EQ(elder->GetActionLength(1), 1.0f);
+    EXPECT_FLOAT_EQ(elder->GetActionLength(66), 0.0f);
+    EXPECT_FLOAT_EQ(elder->GetActionSpeed(66), 1.0f);
+}
+
+class ProbeAI : public CRoleAIController {
+public:
+    explicit ProbeAI(std::vector<std::string>* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    std::unique_ptr<CRoleAIController> Clone() const override { return std::make_unique<ProbeAI>(m_log, m_name); }
+    void Start(CActionRole&) override { m_log->push_back("start " + m_name); }
+    void Stop(CActionRole&) override { m_log->push_back("stop " + m_name); }
+    void Update(CActionRole&, int32_t) override { m_log->push_back("update " + m_name); }
+
+private:
+    std::vector<std::string>* m_log;
+    std::string m_name;
+};
+
+TEST_F(RoleManagerTest, TemporaryAIsStandInForTheBoundOneAndTargetsAreLookedUpEachFrame)
+{
+    std::vector<std::string> log;
+    CAIFactory factory;
+    factory.RegisterPrototype(1, std::make_unique<ProbeAI>(&log, "chase"));
+    factory.RegisterPrototype(2, std::make_unique<ProbeAI>(&log, "flee"));
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    CMainRole* hero = roles.CreateMainRole(1, 1, -1);
+
+    wolf->PushTempAI(77);   // no controller, none running: nothing changes
+    EXPECT_EQ(wolf->GetAI(), nullptr);
+    wolf->SetAI(1);
+    wolf->PushTempAI(2);
+    EXPECT_EQ(wolf->GetAICode(), 2);
+    wolf->SetAITarget(hero->GetId());
+    EXPECT_EQ(wolf->GetAI()->GetTarget(), hero);
+    wolf->Update(clock.Now());
+    wolf->PushTempAI(77);   // back to the bound one, not restarted
+    wolf->Update(clock.Now());
+    EXPECT_EQ(log, (std::vector<std::string>{"start chase", "start flee", "stop chase", "update flee", "stop flee",
+                                             "update chase"}));
+    roles.RemoveRole(hero->GetId());
+    wolf->Update(clock.Now());
+    EXPECT_EQ(wolf->GetAI()->GetTarget(), nullptr);
+    log.clear();
+    wolf->SetAIPaused(true);
+    wolf->Update(clock.Now());
+    EXPECT_EQ(log, (std::vector<std::string>{"stop chase"}));
+}
+
+} // namespace
