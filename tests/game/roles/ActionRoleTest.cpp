@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/files/PackFileSystem.h"
+#include "engine/math/GameMath.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr float kHalfTurn = 3.14159265f;
+
+// A 40 x 24 map with a wall across the middle (x = 20, rows 0 to 17): the
+// way from left to right goes round its lower end.
+std::vector<std::string> WallArt()
+{
+    std::vector<std::string> art = MapTest::OpenArt(40, 24);
+    for (int y = 0; y < 18; ++y) art[static_cast<size_t>(y)][20] = '#';
+    return art;
+}
+
+class ActionRoleTest : public ::testing::Test {
+protected:
+    ActionRoleTest()
+    {
+        dir.Write("Data/Action/test.txt", "0 stand 1.0\n1 walk 1.0\n");
+        dir.Write("bin/.keep", "");
+    }
+
+    // Runs frames of 16 ms until the role stops or the time runs out;
+    // checks every frame that it stands on open ground.
+    int32_t WalkFrames(CActionRole& role, int32_t limitMs, const std::function<void()>& eachFrame = {})
+    {
+        int32_t elapsed = 0;
+        while (role.IsMoving() && elapsed < limitMs) {
+            clock.Step(16);
+            elapsed += 16;
+            world->scene.Update();
+            const VyLib::IntPos p = role.CSceneObj::GetPosition();
+            EXPECT_TRUE(world->map->IsWalkablePixel(p.x, p.y)) << p.x << "," << p.y;
+            if (eachFrame) eachFrame();
+        }
+        return elapsed;
+    }
+
+    TestSupport::ScratchDir dir;
+    std::unique_ptr<TestSupport::WorkingDir> cwd = (dir.Write("bin/.keep", ""), std::make_unique<TestSupport::WorkingDir>(dir / "bin"));
+    CPackFileSystem files;
+    RoleTest::Clock clock;
+    RoleTest::RoleSetup setup;
+    std::unique_ptr<RoleTest::MapWorld> world = std::make_unique<RoleTest::MapWorld>(WallArt());
+    CRoleManager roles;
+};
+
+TEST_F(ActionRoleTest, AHalfTurnAtTwelveRadiansASecondTakesAbout262Ms)
+{
+    CNPCRole* elder = roles.CreateNPC(301, -1);
+    const float start = elder->GetFacing();
+    elder->TurnTo(start + kHalfTurn, false, 1200);
+    EXPECT_TRUE(elder->IsTurning());
+    int32_t elapsed = 0;
+    while (elder->IsTurning() && elapsed < 1000) {
+        clock.Step(16);
+        elapsed += 16;
+        elder->Update(clock.Now());
+    }
+    EXPECT_GT(elapsed, 256);
+    EXPECT_LE(elapsed, 272);
+    EXPECT_TRUE(AnglesEqual(elder->GetFacing(), start + kHalfTurn));
+    EXPECT_NEAR(setup.models.back()->turned, kHalfTurn, 1e-4f);
+
+    // A turn to the current facing ends at once; an immediate one too.
+    elder->TurnTo(0.0f, false, 1200);
+    clock.Step(16);
+    elder->Update(clock.Now());
+    elder->TurnTo(elder->GetFacing() + 0.00005f, false, 1200);
+    EXPECT_FALSE(elder->IsTurning());
+    elder->TurnTo(1.0f, true, 1200);
+    EXPECT_FALSE(elder->IsTurning());
+    EXPECT_FLOAT_EQ(elder->GetFacing(), 1.0f);
+}
+
+TEST_F(ActionRoleTest, ARoleWalksRoundAWallToItsTargetAndStops)
+{
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    wolf->SetMapPosition(MapTest::Centre(5, 5));
+    RoleTest::FakeModel& model = *setup.models.back();
+    ASSERT_TRUE(wolf->MoveTo(MapTest::Centre(34, 5).x, MapTest::Centre(34, 5).y, true));
+    EXPECT_TRUE(wolf->IsMoving());
+    EXPECT_EQ(model.played.back(), "walk");
+    EXPECT_FLOAT_EQ(model.lastSpeed, 1.0f);   // 200 / 200
+    bool wentRound = false;
+    const int32_t elapsed = WalkFrames(*wolf, 20000, [&] { wentRound |= wolf->y > 175; });
+    EXPECT_FALSE(wolf->IsMoving());
+    EXPECT_TRUE(wentRound);
+    EXPECT_LE(std::abs(wolf->x - MapTest::Centre(34, 5).x), 3);
+    EXPECT_LE(std::abs(wolf->y - MapTest::Centre(34, 5).y), 3);
+    EXPECT_EQ(model.played.back(), "stand");
+    EXPECT_TRUE(wolf->GetPath().empty());
+    // Two legs of about 195 pixels round the wall's end at 200 pixels a second.
+    EXPECT_GT(elapsed, 1900);
+    EXPECT_LT(elapsed, 2600);
+}
+
+TEST_F(ActionRoleTest, NoWalkStartsForANearPointOrWhenTheFirstStepIsBlocked)
+{
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    wolf->SetMapPosition(MapTest::Centre(5, 5));
+    RoleTest::FakeModel& model = *setup.models.back();
+    EXPECT_FALSE(wolf->MoveTo(wolf->x + 1, wolf->y, true));
+    EXPECT_FALSE(wolf->IsMoving());
+    EXPECT_EQ(model.played, (std::vector<std::string>{"stand"}));
+    // No way into the wall's far side at all from a walled pocket.
+    EXPECT_FALSE(wolf->MoveTo(-50, -50, true));
+
+    CEnemyRole* other = roles.CreateEnemy(101, 1, -1);
+    other->SetMapPosition(wolf->CSceneObj::GetPosition().Offset(20, 0));
+    wolf->SetAvoidBlockers(false);
+    EXPECT_FALSE(wolf->MoveTo(MapTest::Centre(15, 5).x, MapTest::Centre(15, 5).y, true));
+    EXPECT_FALSE(wolf->IsMoving());
+    EXPECT_TRUE(wolf->GetPath().empty());
+}
+
+TEST_F(ActionRoleTest, WalkingRolesGoRoundARoleInTheWay)
+{
+    world = std::make_unique<RoleTest::MapWorld>(MapTest::OpenArt(40, 24));
+    CEnemyRole* walker = roles.CreateEnemy(102, 2, -1);
+    CEnemyRole* stander = roles.CreateEnemy(102, 2, -1);
+    walker->SetMapPosition(MapTest::Centre(4, 12));
+    stander->SetMapPosition(MapTest::Centre(20, 12));
+    const VyLib::IntPos target = MapTest::Centre(36, 12);
+    ASSERT_TRUE(walker->MoveTo(target.x, target.y, true));
+    int32_t closest = 1000;
+    WalkFrames(*walker, 20000, [&] {
+        const int32_t dx = std::abs(walker->x / 10 - stander->x / 10);
+        const int32_t dy = std::abs(walker->y / 10 - stander->y / 10);
+        closest = std::min(closest, std::max(dx, dy));
+    });
+    // Footprints of one cell each keep them two cells apart at least.
+    EXPECT_GT(closest, 2);
+    EXPECT_FALSE(walker->IsMoving());
+    EXPECT_LE(std::abs(walker->x - target.x), 3);
+    EXPECT_LE(std::abs(walker->y - target.y), 3);
+}
+
+TEST_F(ActionRoleTest, OnMap600RolesCoverHalfTheWay)
+{
+    auto walkFor = [&](int32_t mapId) {
+        world->maps.AttachMap(mapId, world->map.get(), &world->help);
+        CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+        wolf->SetMapPosition(MapTest::Centre(2, 20));
+        EXPECT_TRUE(wolf->MoveTo(MapTest::Centre(38, 20).x, MapTest::Centre(38, 20).y, true));
+        for (int i = 0; i < 31; ++i) {
+            clock.Step(16);
+            wolf->Update(clock.Now());
+        }
+        const int32_t covered = wolf->x - MapTest::Centre(2, 20).x;
+        roles.RemoveRole(wolf->GetId());
+        return covered;
+    };
+    const int32_t normal = walkFor(1);
+    const int32_t halved = walkFor(600);
+    EXPECT_NEAR(normal, 100, 4);   // 496 ms at 200 pixels a second
+    EXPECT_NEAR(halved, normal / 2, 2);
+}
+
+TEST_F(ActionRoleTest, StoppingDropsThePathAndReturnsToAFreePlace)
+{
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    wolf->SetMapPosition(MapTest::Centre(5, 20));
+    ASSERT_TRUE(wolf->MoveTo(MapTest::Centre(30, 20).x, MapTest::Centre(30, 20).y, true));
+    clock.Step(16);
+    wolf->Update(clock.Now());
+    EXPECT_FALSE(wolf->GetPath().empty());
+    EXPECT_TRUE(wolf->StopIfMoving());
+    EXPECT_FALSE(wolf->StopIfMoving());
+    EXPECT_TRUE(wolf->GetPath().empty());
+    EXPECT_EQ(wolf->GetDestination(), VyLib::IntPos(-1, -1));
+    EXPECT_EQ(setup.models.back()->played.back(), "stand");
+
+    // Set down inside the wall with a path: giving the path up puts the
+    // role back where it last stood.
+    const VyLib::IntPos free = wolf->CSceneObj::GetPosition();
+    ASSERT_TRUE(wolf->MoveTo(MapTest::Centre(30, 20).x, MapTest::Centre(30, 20).y, true));
+    wolf->SetMapPosition(MapTest::Centre(20, 5));
+    wolf->StopMove();
+    EXPECT_TRUE(world->map->IsWalkablePixel(wolf->x, wolf->y));
+    EXPECT_EQ(wolf->CSceneObj::GetPosition(), free);
+}
+
+} // namespace
