@@ -85,6 +85,7 @@ static const Generator kGenerators[] = {
     GeneratePictures,
     GenerateRoleStateSprites,
     GenerateTexts,
+    GenerateModels,
 };
 
 int main(int argc, char** argv)

@@ -35,3 +35,6 @@ void GenerateRoleStateSprites(DataGenContext& context);
 
 // The interface font, the code-page tables and the GBK text tables.
 void GenerateTexts(DataGenContext& context);
+
+// The 3-D models with their skeletons, materials and textures.
+void GenerateModels(DataGenContext& context);
