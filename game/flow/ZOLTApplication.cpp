@@ -6,6 +6,7 @@
 
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
+#include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -106,6 +107,8 @@ void CZOLTApplication::Init()
     graphics->SetFontSlot(1, "BaseTextType");
     graphics->SetFontSlot(2, "BaseSmallTextType");
     if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
+    // Meshes of the facade's cache are the 3-D objects layer's.
+    VyLib::InstallMeshFactory(*graphics);
 
     // Of the game configuration's global objects, the cursor manager exists
     // already: the cursors of the registry's "CursorFile", showing cursor 0
