@@ -5,6 +5,8 @@
 #include <OGRE/OgreEntity.h>
 #include <OGRE/OgreMaterial.h>
 #include <OGRE/OgreMesh.h>
+#include <OGRE/OgreMeshManager.h>
+#include <OGRE/OgreResourceGroupManager.h>
 #include <OGRE/OgrePass.h>
 #include <OGRE/OgreRoot.h>
 #include <OGRE/OgreSceneManager.h>
@@ -14,6 +16,7 @@
 #include <OGRE/OgreTagPoint.h>
 #include <OGRE/OgreTechnique.h>
 
+#include "effects/objects/MeshFileCheck.h"
 #include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
@@ -47,6 +50,16 @@ void DetachFromHolder(Ogre::Entity* entity)
     }
 }
 
+// A mesh the engine has not read yet is looked at first: the engine's own
+// reader takes a cut-off file for a mesh.
+bool ReadableMesh(const std::string& resource)
+{
+    Ogre::MeshPtr loaded = Ogre::MeshManager::getSingleton().getByName(resource);
+    if (loaded && loaded->isLoaded()) return true;
+    Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(resource);
+    return IsWholeMeshFile(stream->getAsString());
+}
+
 } // namespace
 
 int32_t CVyMesh::GetMaterialCopyCount() { return g_materialCounter; }
@@ -70,6 +83,8 @@ CVyMesh::~CVyMesh()
 
 void CVyMesh::ReleaseEntity()
 {
+    // The player's states belong to the entity.
+    m_player.Clear();
     if (m_entity) {
         DetachFromHolder(m_entity);
         m_entity->detachAllObjectsFromBone();
@@ -80,7 +95,6 @@ void CVyMesh::ReleaseEntity()
         m_sceneManager->destroySceneNode(m_node);
         m_node = nullptr;
     }
-    m_player.Clear();
 }
 
 bool CVyMesh::Load(const std::string& fileName)
@@ -102,6 +116,7 @@ bool CVyMesh::Load(const std::string& fileName)
 
     m_entityName = fileName + std::to_string(m_number);
     try {
+        if (!ReadableMesh(fileName + ".mesh")) return false;
         m_node = m_sceneManager->getRootSceneNode()->createChildSceneNode();
         m_entity = m_sceneManager->createEntity(m_entityName, fileName + ".mesh");
         const Ogre::MeshPtr& mesh = m_entity->getMesh();

@@ -332,6 +332,8 @@ Ogre::SkeletonPtr BuildSkeleton(const ModelSpec& spec)
             }
         }
     }
+    // Marked loaded, so that unloading frees the bones built here.
+    skeleton->load();
     return skeleton;
 }
 
@@ -397,6 +399,7 @@ Ogre::MeshPtr BuildMesh(const ModelSpec& spec)
     mesh->_setBounds(bounds);
     mesh->_setBoundingSphereRadius(bounds.getHalfSize().length());
     mesh->_notifySkeleton(skeleton);
+    mesh->load();
     return mesh;
 }
 
