@@ -1,0 +1,126 @@
+// The sample models drawn by the engine in the game's scene: each model
+// shows, a tint adds its colour, a zero alpha hides the model. Run under
+// Xvfb; screenshots are read back by their pixels.
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreImage.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "effects/objects/MeshFactory.h"
+#include "effects/objects/VyMesh.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "tests/support/RenderTestSupport.h"
+
+namespace {
+
+using VyLib::CVyMesh;
+
+class VyMeshRenderTest : public RenderTest::OgreRenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::OgreRenderTest::SetUp();
+        VyLib::InstallMeshFactory(graphics);
+    }
+    void ReleaseEngineObjects() override
+    {
+        meshes.clear();
+        graphics.ReleaseMeshesAndCharacters();
+    }
+
+    // A copy of the model from the cache, standing at ground point (x, y).
+    std::shared_ptr<CVyMesh> Place(const char* model, int32_t x, int32_t y, float scale)
+    {
+        std::shared_ptr<CVyMesh> mesh = graphics.GetMesh(model, true);
+        EXPECT_NE(mesh, nullptr) << model;
+        if (!mesh) return nullptr;
+        mesh->SetPosition(x, y, 0);
+        mesh->SetScale(scale);
+        meshes.push_back(mesh);
+        return mesh;
+    }
+
+    // Pixels in the screen rectangle that pass the test.
+    static int Count(const Ogre::Image& image, int left, int top, int right, int bottom,
+                     const std::function<bool(int, int, int)>& test)
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+                if (test(int(c.r * 255), int(c.g * 255), int(c.b * 255))) ++n;
+            }
+        return n;
+    }
+
+    CGraphicsManager graphics;
+    std::vector<std::shared_ptr<CVyMesh>> meshes;
+};
+
+// The ground point (x, 0) shows at screen column 512 + x; a model of height
+// h stands up from screen row 384 to about 384 - 0.87 h.
+TEST_F(VyMeshRenderTest, ATintAddsItsColourAndZeroAlphaHidesTheModel)
+{
+    auto plain = Place("hero", -300, 0, 2.5f);
+    auto tinted = Place("hero", 0, 0, 2.5f);
+    auto hidden = Place("hero", 300, 0, 2.5f);
+    ASSERT_TRUE(plain && tinted && hidden);
+    tinted->SetTint(1.0f, 0.0f, 0.0f, 3);
+    hidden->SetDiffuse(1, 1, 1, 0);
+    for (auto& mesh : meshes) mesh->PlayAnimation("stand", true, 0, 1.0f, true);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image shot = Screenshot("tinted_hero.png");
+
+    const auto heroBlue = [](int r, int, int b) { return b > 150 && r < 100; };
+    const auto addedRed = [](int r, int, int b) { return r > 220 && b > 150; };
+    // Columns 512 + x +- 60, rows of the standing model.
+    EXPECT_GT(Count(shot, 152, 150, 272, 390, heroBlue), 2000) << "the plain hero shows its blue";
+    EXPECT_EQ(Count(shot, 152, 150, 272, 390, addedRed), 0);
+    EXPECT_GT(Count(shot, 452, 150, 572, 390, addedRed), 2000) << "red is added to the tinted hero";
+    EXPECT_EQ(Count(shot, 452, 150, 572, 390, heroBlue), 0);
+    EXPECT_EQ(Count(shot, 752, 150, 872, 390, [](int r, int g, int b) { return r + g + b > 30; }), 0)
+        << "the hero with alpha 0 draws nothing";
+
+    // Back to the plain texture: (1, 1, 1) with mode 0.
+    tinted->SetTint(1, 1, 1, 0);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image plainAgain = Screenshot("untinted_hero.png");
+    EXPECT_GT(Count(plainAgain, 452, 150, 572, 390, heroBlue), 2000);
+    EXPECT_EQ(Count(plainAgain, 452, 150, 572, 390, addedRed), 0);
+}
+
+TEST_F(VyMeshRenderTest, EverySampleModelDrawsAndAnimates)
+{
+    const struct {
+        const char* model;
+        const char* animation;
+        int32_t x;
+        std::function<bool(int, int, int)> colour;
+    } kModels[] = {
+        {"hero", "walk", -400, [](int r, int, int b) { return b > 150 && r < 100; }},
+        {"wolf", "run", -240, [](int r, int g, int b) { return r > 80 && r < 150 && abs(r - g) < 12 && abs(g - b) < 12; }},
+        {"bandit", "attack", -80, [](int r, int g, int b) { return r > 100 && g < r - 30 && b < g; }},
+        {"healer", "skill", 80, [](int r, int g, int b) { return g > 150 && r < 100 && b < g; }},
+        {"elder", "hit", 240, [](int r, int g, int b) { return r > 120 && b > 150 && g < r; }},
+        {"sword", "swing", 400, [](int r, int g, int b) { return r > 170 && g > 170 && b > 180; }},
+    };
+    for (const auto& m : kModels) {
+        auto mesh = Place(m.model, m.x, 0, 2.0f);
+        ASSERT_NE(mesh, nullptr);
+        if (std::string(m.model) == "sword") mesh->SetPosition(m.x, 0, 160);
+        mesh->PlayAnimation(m.animation, true, 0, 1.0f, true);
+        mesh->Update(mesh->GetCurrentTime() + 150);
+    }
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image shot = Screenshot("sample_models.png");
+    for (const auto& m : kModels) {
+        const int centre = 512 + m.x;
+        EXPECT_GT(Count(shot, centre - 75, 100, centre + 75, 420, m.colour), 300) << m.model;
+    }
+}
+
+} // namespace
