@@ -12,6 +12,7 @@
 
 #include "effects/objects/MeshFactory.h"
 #include "effects/objects/VyMesh.h"
+#include "effects/objects/VySwordTrail.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "tests/support/RenderTestSupport.h"
 
@@ -121,6 +122,37 @@ TEST_F(VyMeshRenderTest, EverySampleModelDrawsAndAnimates)
         const int centre = 512 + m.x;
         EXPECT_GT(Count(shot, centre - 75, 100, centre + 75, 420, m.colour), 300) << m.model;
     }
+}
+
+TEST_F(VyMeshRenderTest, ASwingLeavesAGlowingTrailBehindTheBlade)
+{
+    auto sword = Place("sword", 0, 0, 3.0f);
+    ASSERT_NE(sword, nullptr);
+    sword->SetPosition(0, 0, 300);
+    sword->PlayAnimation("swing", true, 0, 1.0f, true);
+    VyLib::CVySwordTrailSet trails(sword);
+    trails.DefineTrail(0, "trail_a", "trail_b");
+    const uint32_t start = trails.GetCurrentTime();
+    trails.StartTrail(0, 2000, 400, "SwordTrail/Glow", 5.0f);
+    for (uint32_t t = start + 20; t <= start + 400; t += 20) {
+        sword->Update(t);
+        ASSERT_TRUE(adapter->RenderOneFrame());   // poses the skeleton
+        trails.Update(t);
+    }
+    ASSERT_EQ(trails.GetTrails().size(), 1u);
+    EXPECT_GT(trails.GetTrails().front()->GetPoints().size(), 10u);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image shot = Screenshot("sword_trail.png");
+
+    // The glow is cyan (red three quarters of green); the blade is silver.
+    const auto glow = [](int r, int g, int b) { return g > 60 && r * 100 < g * 88 && abs(b - g) < 25; };
+    const int left = Count(shot, 312, 100, 512, 500, glow);
+    const int right = Count(shot, 512, 100, 712, 500, glow);
+    EXPECT_GT(left + right, 3000) << "the trail covers the swept arc";
+    EXPECT_GT(left, 500);
+    EXPECT_GT(right, 500);
+    EXPECT_EQ(Count(shot, 0, 0, 1024, 90, glow), 0);
+    trails.Clear();
 }
 
 } // namespace
