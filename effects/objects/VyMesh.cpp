@@ -4,6 +4,7 @@
 #include <OGRE/OgreBone.h>
 #include <OGRE/OgreEntity.h>
 #include <OGRE/OgreMaterial.h>
+#include <OGRE/OgreMaterialManager.h>
 #include <OGRE/OgreMesh.h>
 #include <OGRE/OgreMeshManager.h>
 #include <OGRE/OgreResourceGroupManager.h>
@@ -91,6 +92,8 @@ void CVyMesh::ReleaseEntity()
         m_sceneManager->destroyEntity(m_entity);
         m_entity = nullptr;
     }
+    for (const Ogre::MaterialPtr& copy : m_materialCopies) Ogre::MaterialManager::getSingleton().remove(copy);
+    m_materialCopies.clear();
     if (m_node) {
         m_sceneManager->destroySceneNode(m_node);
         m_node = nullptr;
@@ -184,7 +187,9 @@ std::shared_ptr<CVy3DObj> CVyMesh::Clone()
         copy->m_entity = m_entity->clone(copy->m_entityName);
         for (size_t i = 0; i < copy->m_entity->getNumSubEntities(); ++i) {
             Ogre::SubEntity* sub = copy->m_entity->getSubEntity(i);
-            sub->setMaterial(CopyMaterial(sub->getMaterial()));
+            Ogre::MaterialPtr materialCopy = CopyMaterial(sub->getMaterial());
+            copy->m_materialCopies.push_back(materialCopy);
+            sub->setMaterial(materialCopy);
         }
         copy->m_node->attachObject(copy->m_entity);
     } catch (const Ogre::Exception&) {
@@ -308,6 +313,7 @@ void CVyMesh::SetTint(float r, float g, float b, int32_t mode)
             Ogre::Pass* pass = FirstPass(sub->getMaterial());
             if (!pass || pass->getNumTextureUnitStates() != 1) continue;
             Ogre::MaterialPtr copy = CopyMaterial(sub->getMaterial());
+            m_materialCopies.push_back(copy);
             sub->setMaterial(copy);
             Ogre::TextureUnitState* unit = FirstPass(copy)->createTextureUnitState(kTintTexture, 1);
             unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,

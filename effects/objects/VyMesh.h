@@ -4,16 +4,20 @@
 //
 // Engine names: the entity is file name + number ("%s%d"); tinting and
 // cloning give each sub-entity a material copy "matName_matRole" + counter,
-// once, never per frame. A tint adds a second texture unit
-// ("roleColor_white.jpg", coordinate set 1) whose colour operation combines
-// the tint colour with the texture: mode 0 modulate, 1 modulate x2,
-// 2 modulate x4, 3 add; (1, 1, 1) with mode 0 shows the plain texture.
+// once, never per frame, and give the copies back when the mesh goes. A
+// tint adds a second texture unit ("roleColor_white.jpg", coordinate set 1)
+// whose colour operation combines the tint colour with the texture: mode 0
+// modulate, 1 modulate x2, 2 modulate x4, 3 add; (1, 1, 1) with mode 0
+// shows the plain texture.
 //
 // Bad input: a missing or damaged mesh makes Load false (the object keeps
 // no entity); unknown animation or bone names change nothing and read 0 or
 // false. Nothing is logged here.
 #pragma once
+#include <OGRE/OgreMaterial.h>
+
 #include <string>
+#include <vector>
 
 #include "effects/objects/AnimationPlayer.h"
 #include "effects/objects/Vy3DObj.h"
@@ -84,6 +88,8 @@ private:
     Ogre::SceneNode* m_node = nullptr;
     std::string m_entityName;
     std::string m_sceneName;
+    // Material copies this mesh made (tint, clone); given back with it.
+    std::vector<Ogre::MaterialPtr> m_materialCopies;
     float m_tintR = 1.0f, m_tintG = 1.0f, m_tintB = 1.0f;
     int32_t m_tintMode = 0;
     float m_diffuseR = 1.0f, m_diffuseG = 1.0f, m_diffuseB = 1.0f, m_diffuseA = 1.0f;

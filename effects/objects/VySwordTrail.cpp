@@ -82,6 +82,7 @@ CVySwordTrail::CVySwordTrail(uint32_t startTime, uint32_t lastTime, uint32_t fad
     Ogre::MaterialPtr copy =
         m_ribbon->getSection(0)->getMaterial()->clone("swordTrailMatCounter" + std::to_string(g_materialCounter++));
     m_ribbon->setMaterial(0, copy);
+    m_materialCopy = copy;
     m_material = copy->getName();
     if (Ogre::Pass* pass = FirstPass(copy)) {
         const Ogre::ColourValue ambient = pass->getAmbient();
@@ -104,7 +105,7 @@ CVySwordTrail::~CVySwordTrail()
     if (!SceneAlive()) return;
     if (m_ribbon) m_sceneManager->destroyManualObject(m_ribbon);
     if (m_node) m_sceneManager->destroySceneNode(m_node);
-    if (m_material.rfind("swordTrailMatCounter", 0) == 0) Ogre::MaterialManager::getSingleton().remove(m_material);
+    if (m_materialCopy) Ogre::MaterialManager::getSingleton().remove(m_materialCopy);
 }
 
 Ogre::Vector3 CVySwordTrail::BoneWorldPosition(const std::string& bone) const

@@ -13,6 +13,7 @@
 // A bone name the skeleton lacks stands at the mesh's origin.
 // Main thread only.
 #pragma once
+#include <OGRE/OgreMaterial.h>
 #include <OGRE/OgreSimpleSpline.h>
 #include <OGRE/OgreVector.h>
 
@@ -88,6 +89,7 @@ private:
     uint32_t m_lastTime;
     uint32_t m_fadeTime;
     std::string m_material;
+    Ogre::MaterialPtr m_materialCopy;
     std::shared_ptr<CVyMesh> m_mesh;
     Ogre::Vector3 m_firstPos = Ogre::Vector3::ZERO;
     Ogre::Vector3 m_secondPos = Ogre::Vector3::ZERO;

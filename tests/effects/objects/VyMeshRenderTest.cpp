@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "effects/objects/MeshFactory.h"
+#include "effects/objects/ShatterEffect.h"
 #include "effects/objects/VyMesh.h"
 #include "effects/objects/VySwordTrail.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -153,6 +154,42 @@ TEST_F(VyMeshRenderTest, ASwingLeavesAGlowingTrailBehindTheBlade)
     EXPECT_GT(right, 500);
     EXPECT_EQ(Count(shot, 0, 0, 1024, 90, glow), 0);
     trails.Clear();
+}
+
+TEST_F(VyMeshRenderTest, AShatteredModelFliesApartAsFragmentsOfItsOwnLook)
+{
+    auto hero = Place("hero", 0, 0, 2.5f);
+    ASSERT_NE(hero, nullptr);
+    hero->PlayAnimation("stand", true, 0, 1.0f, true);
+    ASSERT_TRUE(adapter->RenderOneFrame());   // poses the model the fragments are cut from
+    FragParam burst;
+    burst.type = 2;
+    burst.speed = 600;
+    burst.speedDir = Ogre::Vector3(1, 0, 0);
+    burst.rand = 60;
+    burst.fragNum = 9;
+    burst.endTime = 5000;
+    burst.fadeTime = 100;
+    FragForceField push;
+    push.shape = 2;
+    push.direction = Ogre::Vector3(1, 0, 0);
+    push.endTime = 5000;
+    burst.forceFields.push_back(push);
+    auto shatter = std::make_unique<CShatterEffect>(hero.get(), burst, 1.0f);
+    hero->SetVisible(false);
+    shatter->Update();
+    graphics.SetTimeScale(10000);
+    // Half a second of flight on the game clock.
+    for (int frame = 0; frame < 4; ++frame) {
+        while (graphics.GetGameTime() < 1 + 125 * (frame + 1)) graphics.UpdateFrameTime(60, 10);
+        shatter->Update();
+    }
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image shot = Screenshot("shattered_hero.png");
+    const auto blue = [](int r, int, int b) { return b > 150 && r < 100; };
+    EXPECT_EQ(Count(shot, 452, 150, 572, 390, blue), 0) << "nothing stands where the hero stood";
+    EXPECT_GT(Count(shot, 572, 100, 1024, 450, blue), 1500) << "its pieces flew to the right";
+    shatter.reset();
 }
 
 } // namespace

@@ -160,6 +160,14 @@ TEST_F(VyMesh, TintAddsOneColourUnitToACopyOfEachMaterialOnce)
     hero.SetDiffuse(1, 1, 1, 0.25f);
     EXPECT_FLOAT_EQ(Pass0(hero)->getDiffuse().a, 0.25f);
     EXPECT_EQ(Pass0(hero)->getSourceBlendFactor(), Ogre::SBF_SOURCE_ALPHA);
+
+    // The copies go with the entity.
+    const std::string copy = hero.GetEntity()->getSubEntity(0)->getMaterial()->getName();
+    EXPECT_FALSE(hero.Load("null"));
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(
+        copy, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME));
+    EXPECT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists(
+        shared->getName(), Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME));
 }
 
 TEST_F(VyMesh, ObjectsHangOnBonesOneToABone)

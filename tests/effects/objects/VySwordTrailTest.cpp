@@ -145,7 +145,8 @@ TEST_F(VySwordTrail, TheSetStartsTrailsByIdAndDeletesFinishedOnes)
     EXPECT_EQ(set.GetTrails().size(), 2u);
     set.Update(start + 501);
     EXPECT_TRUE(set.GetTrails().empty());
-    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(material)) << "the material copy goes too";
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(material, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME))
+        << "the material copy goes too";
 
     set.StartTrail(1, 500, 100, "SwordTrail/Glow", 10);
     set.FinishAll();
