@@ -6,6 +6,13 @@
 // Positions are map or screen pixels (x, y) and a height z, angles radians,
 // times milliseconds. Objects live in the scene manager "ExampleSMInstance"
 // unless given another. Objects are shared through std::shared_ptr.
+//
+// Render-to-texture mode: the object lives in a private preview scene
+// ("OgreCharaterScene%d", camera "OgreCharaterCamara%d" looking down at 30
+// degrees, one unit per texel, two lights), is rendered into the texture
+// "CharacterRenderTarget%d" every frame and drawn as a 2-D picture: setting
+// its position draws the texture with its texel (width / 2, 0.9 x height)
+// at that point. Enter the mode before loading the model.
 // Main thread only.
 #pragma once
 #include <OGRE/OgreQuaternion.h>
@@ -16,12 +23,15 @@
 #include <string>
 
 namespace Ogre {
+class Camera;
 class Entity;
 class SceneManager;
 class SceneNode;
 } // namespace Ogre
 
 namespace VyLib {
+
+class CSurface;
 
 class CVy3DObj {
 public:
@@ -72,6 +82,14 @@ public:
     void AttachObject(const std::string& bone, const std::shared_ptr<CVy3DObj>& object);
     const std::map<std::string, std::shared_ptr<CVy3DObj>>& GetAttachments() const { return m_attachments; }
 
+    void EnterRenderToTextureMode();
+    void SetRenderTextureSize(int32_t width, int32_t height);
+    bool IsRenderToTexture() const { return m_renderToTexture; }
+    const std::string& GetRenderTargetName() const { return m_renderTargetName; }
+    int32_t GetDrawOriginX() const { return m_drawOriginX; }
+    int32_t GetDrawOriginY() const { return m_drawOriginY; }
+    const std::shared_ptr<CSurface>& GetSurface() const { return m_surface; }
+
     int32_t GetNumber() const { return m_number; }
     float GetTurnAngle() const { return m_turnAngle; }
     float GetAnimationSpeed() const { return m_animationSpeed; }
@@ -86,13 +104,42 @@ public:
 protected:
     friend class CVyMultiMesh;
 
+    // The scene this object's engine objects live in, and whether the engine
+    // still has it (it goes with the engine's root).
+    void SetScene(Ogre::SceneManager* scene);
+    bool SceneAlive() const;
+
+    // Render-to-texture mode: draws the texture for the position.
+    void DrawRenderTexture(int32_t x, int32_t y) const;
+    // Where a model stands in the preview scene so that its feet meet the
+    // draw origin.
+    float PreviewFootHeight() const { return float(m_textureHeight / 2 - m_drawOriginY) * 2.0f; }
+
     std::map<std::string, std::shared_ptr<CVy3DObj>> m_attachments;
     float m_scale = 0.0f;
     Ogre::Quaternion m_orientation = Ogre::Quaternion::IDENTITY;
     float m_turnAngle = 0.0f;
     Ogre::SceneManager* m_sceneManager = nullptr;
+    std::string m_sceneName;
     int32_t m_number = 0;
     float m_animationSpeed = 1.0f;
+    bool m_renderToTexture = false;
+
+private:
+    void MakeRenderTexture();
+    void ReleaseRenderTexture();
+    void ReleasePreviewScene();
+
+    Ogre::Camera* m_previewCamera = nullptr;
+    Ogre::SceneNode* m_previewCameraNode = nullptr;
+    Ogre::SceneManager* m_previewSceneManager = nullptr;
+    std::string m_renderTargetName;
+    int32_t m_drawOriginX = 0;
+    int32_t m_drawOriginY = 0;
+    int32_t m_textureWidth = 256;
+    int32_t m_textureHeight = 256;
+    bool m_textureCreated = false;
+    std::shared_ptr<CSurface> m_surface;
 };
 
 } // namespace VyLib

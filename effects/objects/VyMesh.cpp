@@ -67,17 +67,13 @@ int32_t CVyMesh::GetMaterialCopyCount() { return g_materialCounter; }
 
 CVyMesh::CVyMesh(Ogre::SceneManager* scene)
 {
-    m_sceneManager = scene ? scene : FindMainScene();
-    if (m_sceneManager) m_sceneName = m_sceneManager->getName();
+    SetScene(scene ? scene : FindMainScene());
 }
 
 CVyMesh::~CVyMesh()
 {
     // Once the engine has shut its scene down, its objects are gone with it.
-    Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    if (!m_sceneManager || !root || !root->hasSceneManager(m_sceneName) ||
-        root->getSceneManager(m_sceneName) != m_sceneManager)
-        return;
+    if (!SceneAlive()) return;
     while (!m_attachments.empty()) DetachFromBone(m_attachments.begin()->first);
     ReleaseEntity();
 }
@@ -125,6 +121,7 @@ bool CVyMesh::Load(const std::string& fileName)
         const Ogre::MeshPtr& mesh = m_entity->getMesh();
         if (!mesh->isPreparedForShadowVolumes()) mesh->prepareForShadowVolume();
         m_node->attachObject(m_entity);
+        if (m_renderToTexture) m_node->setPosition(0, PreviewFootHeight(), 0);
         for (size_t i = 0; i < m_entity->getNumSubEntities(); ++i) {
             const Ogre::MaterialPtr& material = m_entity->getSubEntity(i)->getMaterial();
             material->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
@@ -151,7 +148,10 @@ uint32_t CVyMesh::GetCurrentTime() const { return m_player.CurrentTime(ClockNow(
 
 void CVyMesh::SetPosition(int32_t x, int32_t y, float z)
 {
-    if (m_node) m_node->setPosition(Ogre::Real(x), Ogre::Real(y), z);
+    if (m_renderToTexture)
+        DrawRenderTexture(x, y);
+    else if (m_node)
+        m_node->setPosition(Ogre::Real(x), Ogre::Real(y), z);
 }
 
 void CVyMesh::Update(uint32_t timeMs) { m_player.Update(timeMs, m_animationSpeed); }

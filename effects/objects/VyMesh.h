@@ -87,7 +87,6 @@ private:
     Ogre::Entity* m_entity = nullptr;
     Ogre::SceneNode* m_node = nullptr;
     std::string m_entityName;
-    std::string m_sceneName;
     // Material copies this mesh made (tint, clone); given back with it.
     std::vector<Ogre::MaterialPtr> m_materialCopies;
     float m_tintR = 1.0f, m_tintG = 1.0f, m_tintB = 1.0f;

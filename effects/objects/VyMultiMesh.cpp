@@ -1,11 +1,13 @@
 #include "effects/objects/VyMultiMesh.h"
 
+#include <OGRE/OgreSceneNode.h>
+
 #include "effects/objects/VyMesh.h"
 #include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
 
-CVyMultiMesh::CVyMultiMesh() { m_sceneManager = FindMainScene(); }
+CVyMultiMesh::CVyMultiMesh() { SetScene(FindMainScene()); }
 
 CVyMultiMesh::~CVyMultiMesh()
 {
@@ -21,9 +23,17 @@ CVy3DObj* CVyMultiMesh::Main() const
 bool CVyMultiMesh::SetPart(const std::string& meshFile, int32_t index)
 {
     if (index < 0) return false;
-    CGraphicsManager* graphics = GetGraphicsManager();
-    std::shared_ptr<CVyMesh> part = graphics ? graphics->GetMesh(meshFile, true) : nullptr;
-    if (!part) return false;
+    std::shared_ptr<CVyMesh> part;
+    if (m_renderToTexture) {
+        // Parts of a flat object live in its preview scene, loaded for it alone.
+        part = std::make_shared<CVyMesh>(m_sceneManager);
+        if (!part->Load(meshFile)) return false;
+        if (Ogre::SceneNode* node = part->GetSceneNode()) node->setPosition(0, PreviewFootHeight(), 0);
+    } else {
+        CGraphicsManager* graphics = GetGraphicsManager();
+        part = graphics ? graphics->GetMesh(meshFile, true) : nullptr;
+        if (!part) return false;
+    }
     const size_t slot = static_cast<size_t>(index);
     if (slot >= m_parts.size()) m_parts.resize(slot + 1);
     const bool main = index == m_mainPart;
@@ -73,6 +83,10 @@ void CVyMultiMesh::SetMainPart(int32_t index)
 
 void CVyMultiMesh::SetPosition(int32_t x, int32_t y, float z)
 {
+    if (m_renderToTexture) {
+        DrawRenderTexture(x, y);
+        return;
+    }
     ForEachPart([&](CVy3DObj& p) { p.SetPosition(x, y, z); });
 }
 

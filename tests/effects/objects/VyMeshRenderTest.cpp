@@ -192,4 +192,32 @@ TEST_F(VyMeshRenderTest, AShatteredModelFliesApartAsFragmentsOfItsOwnLook)
     shatter.reset();
 }
 
+TEST_F(VyMeshRenderTest, AFlatObjectIsDrawnAsAPictureWithItsFeetAtItsPosition)
+{
+    auto flat = std::make_shared<CVyMesh>();
+    flat->EnterRenderToTextureMode();
+    ASSERT_TRUE(flat->Load("hero"));
+    meshes.push_back(flat);
+    EXPECT_NE(flat->GetSceneManager(), VyLib::CVy3DObj::FindMainScene());
+    EXPECT_EQ(flat->GetDrawOriginX(), 128);
+    EXPECT_EQ(flat->GetDrawOriginY(), 230);
+    ASSERT_NE(flat->GetSurface(), nullptr);
+    flat->SetScale(2.0f);
+    flat->PlayAnimation("stand", true, 0, 1.0f, true);
+    flat->SetPosition(300, 700, 0);   // draws the picture for this frame
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image shot = Screenshot("flat_hero.png");
+
+    const auto blue = [](int r, int, int b) { return b > 150 && r < 100; };
+    EXPECT_GT(Count(shot, 236, 470, 364, 700, blue), 2000) << "the hero stands above its position";
+    EXPECT_GT(Count(shot, 236, 690, 364, 700, blue), 0) << "its feet reach the position";
+    EXPECT_EQ(Count(shot, 0, 703, 1024, 768, blue), 0);
+    EXPECT_EQ(Count(shot, 400, 0, 1024, 768, blue), 0);
+
+    // A new size makes the texture again.
+    flat->SetRenderTextureSize(512, 512);
+    EXPECT_EQ(flat->GetDrawOriginY(), 460);
+    ASSERT_NE(flat->GetSurface(), nullptr);
+}
+
 } // namespace
