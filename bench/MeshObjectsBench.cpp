@@ -120,7 +120,7 @@ void BM_UpdateSwordTrails_20Trails(benchmark::State& state)
         set->DefineTrail(0, "trail_a", "trail_b");
         sword->SetPosition(i * 50, 0, 0);
         set->StartTrail(0, 0xFFFFFFF, 300, "SwordTrail/Glow", 10.0f);
-        buffers.push_back(set->GetTrails().front()->GetRibbon()->getSection(0)->getRenderOperation()
+        buffers.push_back(set->GetTrails().front()->GetRibbon()->getSections()[0]->getRenderOperation()
                               ->vertexData->vertexBufferBinding->getBuffer(0).get());
         swords.push_back(sword);
         sets.push_back(std::move(set));
@@ -139,7 +139,7 @@ void BM_UpdateSwordTrails_20Trails(benchmark::State& state)
     }
     int replaced = 0;
     for (size_t i = 0; i < sets.size(); ++i)
-        if (sets[i]->GetTrails().front()->GetRibbon()->getSection(0)->getRenderOperation()
+        if (sets[i]->GetTrails().front()->GetRibbon()->getSections()[0]->getRenderOperation()
                 ->vertexData->vertexBufferBinding->getBuffer(0).get() != buffers[i])
             ++replaced;
     state.counters["buffers_recreated"] = replaced;

@@ -80,7 +80,7 @@ CVySwordTrail::CVySwordTrail(uint32_t startTime, uint32_t lastTime, uint32_t fad
     m_ribbon->end();
 
     Ogre::MaterialPtr copy =
-        m_ribbon->getSection(0)->getMaterial()->clone("swordTrailMatCounter" + std::to_string(g_materialCounter++));
+        m_ribbon->getSections()[0]->getMaterial()->clone("swordTrailMatCounter" + std::to_string(g_materialCounter++));
     m_ribbon->setMaterial(0, copy);
     m_materialCopy = copy;
     m_material = copy->getName();
@@ -143,7 +143,7 @@ void CVySwordTrail::Update(uint32_t now)
     }
     if (m_fadeTime > 0 && end - m_fadeTime < now) {
         const float f = float(now - (end - m_fadeTime)) / float(m_fadeTime);
-        if (Ogre::Pass* pass = FirstPass(m_ribbon->getSection(0)->getMaterial()))
+        if (Ogre::Pass* pass = FirstPass(m_ribbon->getSections()[0]->getMaterial()))
             pass->setAmbient(m_colour[0] * (1 - f), m_colour[1] * (1 - f), m_colour[2] * (1 - f));
         return;
     }

@@ -62,7 +62,7 @@ TEST_F(ShatterEffect, FragmentsShareTheTrianglesEvenlyAndDropTheRest)
         ASSERT_EQ(fragments.size(), size_t(std::max(0, c.fragNum)));
         for (const auto& f : fragments) {
             EXPECT_EQ(f.triangles, c.triangles);
-            if (c.triangles) EXPECT_EQ(f.mesh->getSection(0)->getRenderOperation()->vertexData->vertexCount,
+            if (c.triangles) EXPECT_EQ(f.mesh->getSections()[0]->getRenderOperation()->vertexData->vertexCount,
                                        c.triangles * 3);
         }
     }

@@ -33,11 +33,11 @@ protected:
     }
     static float Ambient(const CVySwordTrail& trail)
     {
-        return trail.GetRibbon()->getSection(0)->getMaterial()->getTechnique(0)->getPass(0)->getAmbient().r;
+        return trail.GetRibbon()->getSections()[0]->getMaterial()->getTechnique(0)->getPass(0)->getAmbient().r;
     }
     static Ogre::HardwareVertexBuffer* Buffer(const CVySwordTrail& trail)
     {
-        return trail.GetRibbon()->getSection(0)->getRenderOperation()->vertexData->vertexBufferBinding->getBuffer(0).get();
+        return trail.GetRibbon()->getSections()[0]->getRenderOperation()->vertexData->vertexBufferBinding->getBuffer(0).get();
     }
 
     std::shared_ptr<VyLib::CVyMesh> sword;
@@ -114,7 +114,7 @@ TEST_F(VySwordTrail, TheRibbonIsRewrittenInPlace)
     }
     EXPECT_GT(trail->GetPoints().size(), 40u);
     EXPECT_EQ(Buffer(*trail), buffer);
-    EXPECT_EQ(trail->GetRibbon()->getSection(0)->getRenderOperation()->vertexData->vertexCount,
+    EXPECT_EQ(trail->GetRibbon()->getSections()[0]->getRenderOperation()->vertexData->vertexCount,
               (trail->GetPoints().size() - 1) * 6);
 }
 
