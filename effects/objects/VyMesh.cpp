@@ -55,9 +55,10 @@ void DetachFromHolder(Ogre::Entity* entity)
 // reader takes a cut-off file for a mesh.
 bool ReadableMesh(const std::string& resource)
 {
-    Ogre::MeshPtr loaded = Ogre::MeshManager::getSingleton().getByName(resource);
+    const Ogre::String& anyGroup = Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME;
+    Ogre::MeshPtr loaded = Ogre::MeshManager::getSingleton().getByName(resource, anyGroup);
     if (loaded && loaded->isLoaded()) return true;
-    Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(resource);
+    Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(resource, anyGroup);
     return IsWholeMeshFile(stream->getAsString());
 }
 

@@ -19,13 +19,13 @@ protected:
     {
         std::srand(7);
         EXPECT_TRUE(hero.Load("hero"));
-        graphics.UpdateFrameTime(1, 100000000);   // steps of any length
+        graphics.UpdateFrameTime(1, 1000000);   // steps of any length
     }
     // Moves the game clock on by ms.
     void Advance(uint32_t ms)
     {
         ObjectTest::g_tick += ms;
-        graphics.UpdateFrameTime(1, 100000000);
+        graphics.UpdateFrameTime(1, 1000000);
     }
     static FragParam Burst(int32_t type, float speed, int32_t rand, int32_t fragNum = 6)
     {
