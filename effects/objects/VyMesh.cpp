@@ -13,6 +13,7 @@
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreSceneNode.h>
 #include <OGRE/OgreSkeletonInstance.h>
+#include <OGRE/OgreSkeletonManager.h>
 #include <OGRE/OgreSubEntity.h>
 #include <OGRE/OgreTagPoint.h>
 #include <OGRE/OgreTechnique.h>
@@ -51,15 +52,27 @@ void DetachFromHolder(Ogre::Entity* entity)
     }
 }
 
-// A mesh the engine has not read yet is looked at first: the engine's own
-// reader takes a cut-off file for a mesh.
+// A mesh the engine has not read yet is looked at first, with its skeleton:
+// the engine's own readers trust what they find. A skeleton that does not
+// exist is left to the engine, which loads the mesh without bones.
 bool ReadableMesh(const std::string& resource)
 {
     const Ogre::String& anyGroup = Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME;
+    auto& groups = Ogre::ResourceGroupManager::getSingleton();
     Ogre::MeshPtr loaded = Ogre::MeshManager::getSingleton().getByName(resource, anyGroup);
     if (loaded && loaded->isLoaded()) return true;
-    Ogre::DataStreamPtr stream = Ogre::ResourceGroupManager::getSingleton().openResource(resource, anyGroup);
-    return IsWholeMeshFile(stream->getAsString());
+    MeshFileFacts facts;
+    if (!IsWholeMeshFile(groups.openResource(resource, anyGroup)->getAsString(), &facts)) return false;
+    if (facts.skeleton.empty()) return true;
+    int bones = 0;
+    Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().getByName(facts.skeleton, anyGroup);
+    if (skeleton && skeleton->isLoaded()) {
+        bones = skeleton->getNumBones();
+    } else {
+        if (!groups.resourceExistsInAnyGroup(facts.skeleton)) return true;
+        if (!IsWholeSkeletonFile(groups.openResource(facts.skeleton, anyGroup)->getAsString(), &bones)) return false;
+    }
+    return facts.highestBone < bones;
 }
 
 } // namespace

@@ -77,13 +77,25 @@ TEST_F(VyMesh, DamagedMeshFilesFailToLoad)
     ASSERT_NE(skeleton, std::string::npos);
     lone.replace(skeleton, 4, "none");
     scratch.Write("lone.mesh", lone);
+    // A mesh bound to a bone its skeleton lacks, and a cut-off skeleton.
+    std::string farBone = bytes;
+    const size_t assignment = farBone.find(std::string("\x00\x41\x10\x00\x00\x00", 6));
+    ASSERT_NE(assignment, std::string::npos);
+    farBone[assignment + 6 + 4] = char(200);
+    scratch.Write("broken_bone.mesh", farBone);
+    std::string cutSkeleton = bytes;
+    cutSkeleton.replace(skeleton, 4, "wolx");
+    scratch.Write("broken_skeleton.mesh", cutSkeleton);
+    const std::string wolfSkeleton =
+        Ogre::ResourceGroupManager::getSingleton().openResource("wolf.skeleton", "Sample")->getAsString();
+    scratch.Write("wolx.skeleton", wolfSkeleton.substr(0, wolfSkeleton.size() - 9));
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.addResourceLocation(scratch.Path(), "FileSystem", "Broken");
     groups.initialiseResourceGroup("Broken");
-    for (const auto& f : kFiles) {
-        SCOPED_TRACE(f.name);
+    for (const std::string name : {"empty", "header", "half", "tail", "text", "bone", "skeleton"}) {
+        SCOPED_TRACE(name);
         CVyMesh mesh;
-        EXPECT_FALSE(mesh.Load(std::string("broken_") + f.name));
+        EXPECT_FALSE(mesh.Load("broken_" + name));
         EXPECT_EQ(mesh.GetEntity(), nullptr);
     }
     CVyMesh lonely;
