@@ -9,6 +9,7 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
 #include "engine/audio/AudioManager.h"
+#include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -126,6 +127,9 @@ void CZOLTApplication::Init()
     graphics->SetFontSlot(0, "BaseBigTextType");
     graphics->SetFontSlot(1, "BaseTextType");
     graphics->SetFontSlot(2, "BaseSmallTextType");
+    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
+    // Meshes of the facade's cache are the 3-D objects layer's.
+    VyLib::InstallMeshFactory(*graphics);
 
     // The cursors of the registry's "CursorFile", showing cursor 0 as the
     // title screen will; then the game configuration's global objects.
@@ -142,7 +146,6 @@ void CZOLTApplication::Init()
         GetAudioManager()->LoadSoundList(soundList);
     // The title screen, through the factory (which makes none yet).
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
-    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
 }
 
 void CZOLTApplication::OnFrame()
