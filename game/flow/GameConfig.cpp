@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/files/ConfigFile.h"
+#include "game/flow/CollectionData.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -33,6 +34,8 @@ CGameConfig::CGameConfig()
 
 CGameConfig::~CGameConfig()
 {
+    SaveAtExit();
+    m_collectionData.reset();
     if (m_globalObjectsCreated) {
         if (CGraphicsManager* graphics = GetGraphicsManager()) {
             std::string file;
@@ -69,6 +72,7 @@ void CGameConfig::CreateGlobalObjects()
     loadSet("GamePublicGUIFile", kDefaultSet);
     loadSet("IconFile", "IconImageSet");
     loadSet("NumbersFile", kDefaultSet);
+    LoadGlobalTables();
 
     std::string file;
     if (registry.GetStringTo("StringContentFile", file) && !graphics->LoadStrings(file))
@@ -77,6 +81,19 @@ void CGameConfig::CreateGlobalObjects()
         LogLine("The text styles %s could not be read", file.c_str());
     if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
         LogLine("The interface positions %s could not be read", file.c_str());
+    LoadIntroductionTable();
+    CreateRecords();
+    loadSet("SystemSetting_imageData", kDefaultSet);
+    loadSet("CollectWnd_imageData", kDefaultSet);
+    loadSet("SaveLoadUI_imageData", kDefaultSet);
 
     if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
+}
+
+void CGameConfig::SaveAtExit()
+{
+    // Written only while the pack file system exists, as in the normal
+    // shutdown order.
+    if (!GetPackFileSystem()) return;
+    if (m_collectionData) m_collectionData->SaveEternalRecord();
 }
