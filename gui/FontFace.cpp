@@ -87,7 +87,10 @@ CFontFace::CFontFace(const std::string& filePath, int32_t pixelSize)
                                static_cast<FT_Long>(m_fileBytes.size()), 0, &face) != 0)
             face = nullptr;
     }
-    if (!face || pixelSize <= 0 || FT_Set_Char_Size(face, pixelSize * 64, pixelSize * 64, 0, 0) != 0) {
+    // A glyph cell must fit a page, so a size above the page's is refused
+    // before FreeType renders anything at it.
+    if (!face || pixelSize <= 0 || pixelSize > kPageSize ||
+        FT_Set_Char_Size(face, FT_F26Dot6{pixelSize} * 64, FT_F26Dot6{pixelSize} * 64, 0, 0) != 0) {
         LogLine("Can't open the font %s at size %d", filePath.c_str(), pixelSize);
         if (face) FT_Done_Face(face);
         return;

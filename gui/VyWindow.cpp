@@ -10,6 +10,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
+#include "engine/files/XmlText.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -706,11 +707,15 @@ bool CVyWindow::LoadLayout(const std::string& path)
     CPackFileSystem* files = GetPackFileSystem();
     std::string text;
     if (!files || !files->ReadWholeFile(path, text)) {
-        LogLine("Layout %s: cannot be read", path.c_str());
+        LogLine("Layout %s: cannot be read: %s", path.c_str(), files ? files->GetLastError().c_str() : "no files");
         return false;
     }
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    std::string refusal;
+    if (!ParseXmlText(document, text, refusal)) {
+        LogLine("Layout %s: %s", path.c_str(), refusal.c_str());
+        return false;
+    }
     if (document.Error()) {
         LogLine("Layout %s, row %d, column %d: %s", path.c_str(), document.ErrorRow(), document.ErrorCol(),
                 document.ErrorDesc());

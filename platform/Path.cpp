@@ -1,9 +1,11 @@
 #include "platform/Path.h"
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -127,12 +129,48 @@ std::string ResolvePath(const std::string& path)
     return result;
 }
 
-std::FILE* OpenFile(const std::string& path, const char* mode)
+std::FILE* OpenFile(const std::string& path, const char* mode, std::string* why)
 {
-    if (path.empty() || mode == nullptr) {
+    if (path.empty() || mode == nullptr || mode[0] == '\0') {
+        if (why != nullptr) *why = "no path or mode";
         return nullptr;
     }
-    return std::fopen(ResolvePath(path).c_str(), mode);
+    const std::string real = ResolvePath(path);
+    const bool update = std::strchr(mode, '+') != nullptr;
+    std::FILE* file = nullptr;
+    if (mode[0] == 'r') {
+        // Opened without blocking, so a pipe or a device without a writer
+        // cannot hang the open; the flag is cleared once the file is known.
+        const int fd = open(real.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (why != nullptr) *why = std::strerror(errno);
+            return nullptr;
+        }
+        struct stat info;
+        if (fstat(fd, &info) != 0) info.st_mode = 0;
+        if (!S_ISREG(info.st_mode)) {
+            if (why != nullptr) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+            close(fd);
+            return nullptr;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file = fdopen(fd, mode);
+        if (file == nullptr) {
+            if (why != nullptr) *why = std::strerror(errno);
+            close(fd);
+        }
+        return file;
+    }
+    // Writing: a name that exists must be a regular file; the open itself
+    // may create it.
+    struct stat info;
+    if (stat(real.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (why != nullptr) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        return nullptr;
+    }
+    file = std::fopen(real.c_str(), mode);
+    if (file == nullptr && why != nullptr) *why = std::strerror(errno);
+    return file;
 }
 
 bool PathExists(const std::string& path)

@@ -17,8 +17,10 @@ std::string ToSlashes(const std::string& path);
 // as written (so a file about to be created gets the caller's spelling).
 std::string ResolvePath(const std::string& path);
 
-// fopen through ResolvePath. Modes are the C library's.
-std::FILE* OpenFile(const std::string& path, const char* mode);
+// fopen through ResolvePath. Modes are the C library's. Only regular files
+// open: a folder, a pipe or a device gives null (and a pipe never blocks the
+// open). why, when given, receives the cause of a failure.
+std::FILE* OpenFile(const std::string& path, const char* mode, std::string* why = nullptr);
 
 // True when the path (resolved as above) exists on the disk.
 bool PathExists(const std::string& path);

@@ -143,13 +143,32 @@ void CZipArchive::SetPassword(const std::string& password)
 bool CZipArchive::OpenFile(uint16_t index)
 {
     CloseFile();
+    m_error.clear();
     CZipFileHeader header;
     if (!GetFileInfo(index, header)) {
+        m_error = "no such entry, or its sizes do not fit 32 bits";
+        return false;
+    }
+    // Methods the kit cannot read are refused before it is asked to open
+    // the entry: its error paths for them do not free all they take.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(m_archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_COMP_METHOD) ||
+        !zip_compression_method_supported(static_cast<zip_int32_t>(stat.comp_method), 0)) {
+        m_error = "its compression method is not supported";
+        return false;
+    }
+    if (header.encrypted &&
+        !zip_encryption_method_supported(static_cast<zip_uint16_t>(stat.encryption_method), 0)) {
+        m_error = "its encryption method is not supported";
         return false;
     }
     // The password goes only to entries marked encrypted.
     m_file = header.encrypted ? zip_fopen_index_encrypted(m_archive, index, 0, m_password.c_str())
                               : zip_fopen_index(m_archive, index, 0);
+    if (m_file == nullptr) {
+        m_error = zip_strerror(m_archive);
+    }
     return m_file != nullptr;
 }
 

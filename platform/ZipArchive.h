@@ -55,8 +55,10 @@ public:
     // The password used for encrypted entries opened after this call.
     void SetPassword(const std::string& password);
 
-    // Opens the entry for reading; false when it cannot be opened.
+    // Opens the entry for reading; false when it cannot be opened, with the
+    // cause in GetLastError().
     bool OpenFile(uint16_t index);
+    const std::string& GetLastError() const { return m_error; }
     // Reads up to n bytes of the opened entry; throws CZipException on a read
     // or decryption error. Returns the count read (0 at the end).
     uint32_t ReadFile(void* buffer, uint32_t n);
@@ -69,6 +71,7 @@ private:
     zip* m_archive = nullptr;
     zip_file* m_file = nullptr;
     std::string m_password;
+    std::string m_error;
     // normalised name -> first index holding it
     std::unordered_map<std::string, uint16_t> m_index;
     std::vector<std::string> m_names;

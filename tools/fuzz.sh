@@ -21,6 +21,7 @@ run_one() {
   [ "$seeds" = "-" ] || "$seeds" "$corpus" >/dev/null
   [ "$seed_dir" = "-" ] || cp -n "$seed_dir"/* "$corpus"/ 2>/dev/null || true
   if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+     LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp \
      "$program" -max_total_time="$secs" -rss_limit_mb=2048 -max_len=65536 -timeout=10 \
        -artifact_prefix=build-fuzz/crashes/"$name"- "$corpus" >build-fuzz/logs/"$name".log 2>&1; then
     echo "fuzz $name: ok ($(grep -c . <(ls "$corpus")) inputs in the corpus)"

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstring>
 
+#include "engine/audio/AudioManager.h"
 #include "engine/files/CodePage.h"
 #include "engine/app/EngineAdapter.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -37,6 +38,7 @@ CVyApplication::~CVyApplication()
     m_logSystem.reset();
     m_graphicsManager.reset();
     m_engineAdapter.reset();
+    m_audioManager.reset();
     // The engine's window lives inside ours: ours goes after the engine.
     m_mainWindow.reset();
     m_packFileSystem.reset();
@@ -94,6 +96,12 @@ bool CVyApplication::Start(bool engineAlreadySet)
         m_startError = "no engine adapter";
         return false;
     }
+    if (m_requestedWidth <= 0 || m_requestedHeight <= 0) {
+        m_startError = "the screen size " + std::to_string(m_requestedWidth) + " by " +
+                       std::to_string(m_requestedHeight) + " is not usable (width and height must be above 0)";
+        LogLine("Start-up failed: %s", m_startError.c_str());
+        return false;
+    }
     if (!CreateMainWindow()) {
         LogLine("Start-up failed: %s", m_startError.c_str());
         return false;
@@ -115,8 +123,10 @@ bool CVyApplication::Start(bool engineAlreadySet)
             LogLine("Running without input");
         m_windowManager->SetScreenSize(m_renderWidth, m_renderHeight);
     }
-    // Not yet built, so skipped here: the audio manager with its worker
-    // thread.
+    // The audio manager with its worker thread. Without a sound device it
+    // has logged why; the game runs on without sound.
+    m_audioManager = std::make_unique<VyLib::CVyAudioManager>();
+    if (!m_audioManager->HasDevice()) m_audioManager.reset();
     Init();
     LogLine("Initialised");
     if (!m_noLoop) Run();
@@ -244,7 +254,7 @@ void CVyApplication::Tick()
     m_frameCount = m_frameCount == kFrameCounterWrap ? 0 : m_frameCount + 1;
     m_graphicsManager->UpdateFrameTime(60, 10);
     m_graphicsManager->Update();
-    // Not yet built, so skipped here: the audio manager's update.
+    if (m_audioManager) m_audioManager->Update();
     if (m_windowManager) m_windowManager->Update(m_graphicsManager->GetRealTime());
     // Not yet built, so skipped here: the effect manager's update.
     OnFrame();

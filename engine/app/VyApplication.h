@@ -10,9 +10,12 @@
 // The window manager (set by the derived class) is updated with the real
 // time after the facade, draws before the engine renders, hears the render
 // size and reads its input from the engine's render window.
+// Start then makes the audio manager (its worker thread starts with it);
+// without a sound device the manager logs why and the program runs silently.
 // Destruction deletes, in order, the window manager (when the derived class
 // has not), the log (its last line), the graphics
-// facade, the engine adapter, the main window and the pack file system.
+// facade, the engine adapter, the audio manager (its worker ends first), the
+// main window and the pack file system.
 //
 // Host-window mode: a host that owns the window (the layout editor) gives
 // its handle with SetWindowHandle before Start; no window is then created,
@@ -38,6 +41,9 @@ class CWindowSystem;
 class CGraphicsManager;
 class CLogSystem;
 class CPackFileSystem;
+namespace VyLib {
+class CVyAudioManager;
+}
 
 class CVyApplication {
 public:
@@ -129,6 +135,8 @@ protected:
     int32_t m_frameCount = 0;
     std::string m_startError;
     std::unique_ptr<CPackFileSystem> m_packFileSystem;
+    // Made once the main window exists; absent without a sound device.
+    std::unique_ptr<VyLib::CVyAudioManager> m_audioManager;
     // The window manager, set by the game's application object; updated
     // and drawn every frame and given the input and the screen size.
     std::unique_ptr<CWindowSystem> m_windowManager;

@@ -5,7 +5,8 @@
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
 
-int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const std::string& settingsPath)
+int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const std::string& settingsPath,
+                        std::vector<std::string>* problems)
 {
     CConfigFile settings;
     std::string password;
@@ -16,13 +17,18 @@ int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const 
 
     CTextTableReader list(listPath);
     if (!list.IsOpen()) {
-        LogLine("Archive list %s not found", listPath.c_str());
+        LogLine("Archive list %s not read: %s", listPath.c_str(), list.GetOpenError().c_str());
+        if (problems) problems->push_back(list.GetOpenError());
         return 0;
     }
     int registered = 0;
     std::string archive;
     while (list.ReadRow()) {
-        if (list.GetColumn(0, archive) && fs.AddArchive(archive)) ++registered;
+        if (!list.GetColumn(0, archive)) continue;
+        if (fs.AddArchive(archive))
+            ++registered;
+        else if (problems)
+            problems->push_back(fs.GetLastError());
     }
     return registered;
 }

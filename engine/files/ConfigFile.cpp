@@ -130,18 +130,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     if (CPackFileSystem* packFiles = GetPackFileSystem()) {
-        const int32_t handle = packFiles->Open(path, "rb");
-        if (handle < 0) {
-            return false;
-        }
-        const int32_t size = packFiles->GetSize(handle);
-        if (size > 0) {
-            bytes.resize(static_cast<size_t>(size));
-            const int32_t read = packFiles->Read(handle, bytes.data(), size);
-            bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
-        }
-        packFiles->Close(handle);
-        return size >= 0;
+        return packFiles->ReadWholeFile(path, bytes);
     }
 
     std::FILE* file = Sys::OpenFile(path, "rb");

@@ -1,6 +1,7 @@
 #include "engine/files/PackFileSystem.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "engine/files/LogSystem.h"
@@ -25,48 +26,62 @@ CPackArchive* FindEntry(const std::vector<std::unique_ptr<CPackArchive>>& archiv
     return nullptr;
 }
 
-// Extracts a whole entry into a buffer. False (with a log line) when the
-// entry does not open or its data cannot be read: a wrong password or damaged
-// data.
-bool ExtractEntry(CPackArchive& archive, uint16_t index, const std::string& password, const std::string& entry,
-                  std::unique_ptr<uint8_t[]>& data, uint32_t& size)
+// Extracts a whole entry into data. False, with the cause in why, when the
+// entry does not open, its data cannot be read (a wrong password, damaged
+// data), it holds other than the size its header gives, or that size is over
+// the limit. The buffer grows with the bytes really inflated, so a header
+// that lies costs no memory.
+bool ExtractEntry(CPackArchive& archive, uint16_t index, const std::string& password, uint32_t limit,
+                  std::vector<uint8_t>& data, std::string& why)
 {
     CZipArchive& zip = archive.GetZip();
     CZipFileHeader header;
     if (!zip.GetFileInfo(index, header)) {
-        LogLine("Pack: no header for %s in %s", entry.c_str(), archive.GetPath().c_str());
+        why = "its header cannot be read";
+        return false;
+    }
+    if (header.uncompressedSize > limit) {
+        why = "its header gives " + std::to_string(header.uncompressedSize) + " bytes, more than the " +
+              std::to_string(limit) + " a data file may hold";
         return false;
     }
     if (header.IsEncrypted()) zip.SetPassword(password);
     if (!zip.OpenFile(index)) {
-        LogLine("Pack: cannot open %s in %s", entry.c_str(), archive.GetPath().c_str());
+        why = "it does not open: " + zip.GetLastError();
         return false;
     }
+    constexpr uint32_t kChunk = 1u << 16;
+    std::vector<uint8_t> buffer;
     try {
-        std::unique_ptr<uint8_t[]> buffer(new uint8_t[header.uncompressedSize > 0 ? header.uncompressedSize : 1]);
         uint32_t done = 0;
         while (done < header.uncompressedSize) {
-            uint32_t got = zip.ReadFile(buffer.get() + done, header.uncompressedSize - done);
+            const uint32_t want = std::min(kChunk, header.uncompressedSize - done);
+            buffer.resize(static_cast<size_t>(done) + want);
+            const uint32_t got = zip.ReadFile(buffer.data() + done, want);
             if (got == 0) break;
             done += got;
         }
+        buffer.resize(done);
         // Reading to the end lets the kit check the data against its CRC.
         uint8_t extra = 0;
         const uint32_t past = zip.ReadFile(&extra, 1);
         zip.CloseFile();
         if (done != header.uncompressedSize || past != 0) {
-            LogLine("Pack: %s in %s holds %u bytes, its header says %u", entry.c_str(), archive.GetPath().c_str(),
-                    done + past, header.uncompressedSize);
+            why = "it holds " + std::string(past != 0 ? "more than " : "") + std::to_string(done) +
+                  " bytes, its header says " + std::to_string(header.uncompressedSize);
+            if (header.IsEncrypted()) why += " (it is encrypted: is the archive password right?)";
             return false;
         }
-        data = std::move(buffer);
-        size = header.uncompressedSize;
-        return true;
     } catch (const CZipException& e) {
         zip.CloseFile();
-        LogLine("Pack: cannot read %s in %s: %s", entry.c_str(), archive.GetPath().c_str(), e.what());
+        why = std::string("its data cannot be read: ") + e.what();
+        // One wrong password in 256 passes the kit's check and shows here
+        // as damaged data.
+        if (header.IsEncrypted()) why += " (it is encrypted: is the archive password right?)";
         return false;
     }
+    data = std::move(buffer);
+    return true;
 }
 
 std::string CurrentDirectoryBackslashed()
@@ -92,6 +107,7 @@ CPackArchive::CPackArchive(const std::string& absolutePath) : m_path(absolutePat
         std::string message = e.GetErrorMessage();
         if (message.size() > 200) message.resize(200);
         LogLine("Pack: archive %s does not open: %s", absolutePath.c_str(), message.c_str());
+        m_error = message;
         Sys::ShowMessageBox(message);
     }
 }
@@ -160,7 +176,10 @@ void CPackFileSystem::SetArchivePassword(const std::string& password)
 bool CPackFileSystem::AddArchive(const std::string& path)
 {
     std::unique_ptr<CPackArchive> archive(new CPackArchive(MakeAbsolutePath(path)));
-    if (!archive->IsOpened()) return false;
+    if (!archive->IsOpened()) {
+        SetLastError("the archive " + path + " does not open: " + archive->GetError());
+        return false;
+    }
     m_archives.push_back(std::move(archive));
     return true;
 }
@@ -192,28 +211,59 @@ int32_t CPackFileSystem::Open(const std::string& path, const char* mode)
 
     uint16_t index = 0;
     if (CPackArchive* archive = FindEntry(m_archives, entry, index)) {
+        // The first archive holding a name decides it: an entry that cannot
+        // be read is a failure, not a fall-back to the disk.
         PackHandle handle;
+        std::string why;
+        if (!ExtractEntry(*archive, index, m_password, m_sizeLimit, handle.data, why)) {
+            SetLastError(entry + " in " + archive->GetPath() + ": " + why);
+            LogLine("Pack: cannot read %s", GetLastError().c_str());
+            return -1;
+        }
         handle.source = archive->GetPath();
         handle.kind = PackHandle::Memory;
-        uint32_t size = 0;
-        // An entry that is found but cannot be read gives an empty handle:
-        // the first archive holding a name decides it.
-        if (ExtractEntry(*archive, index, m_password, entry, handle.data, size))
-            handle.size = static_cast<int32_t>(size);
+        handle.size = static_cast<int32_t>(handle.data.size());   // at most the limit
         return AddHandle(std::move(handle));
     }
 
-    std::FILE* file = Sys::OpenFile(MakeAbsolutePath(backslashed), mode ? mode : "rb");
-    if (!file) return -1;
+    const std::string absolute = MakeAbsolutePath(backslashed);
+    std::string why;
+    std::FILE* file = Sys::OpenFile(absolute, mode ? mode : "rb", &why);
+    if (!file) {
+        SetLastError(path + ": " + why);
+        return -1;
+    }
     PackHandle handle;
-    std::fseek(file, 0, SEEK_END);
-    const long length = std::ftell(file);
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
-    handle.size = length > 0 ? static_cast<int32_t>(std::min<long>(length, INT32_MAX)) : 0;
+    if (length < 0 || length > INT32_MAX) {
+        std::fclose(file);
+        SetLastError(path + ": " + (length < 0 ? "its size cannot be measured" : "larger than 2 GiB"));
+        return -1;
+    }
+    handle.size = static_cast<int32_t>(length);
     handle.source = "-1";
     handle.kind = PackHandle::Disk;
     handle.file = file;
     return AddHandle(std::move(handle));
+}
+
+void CPackFileSystem::SetLastError(const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_handleLock);
+    m_lastError = text;
+}
+
+std::string CPackFileSystem::GetLastError()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_handleLock);
+    return m_lastError;
+}
+
+void CPackFileSystem::SetSizeLimit(uint32_t bytes)
+{
+    m_sizeLimit = std::min<uint32_t>(bytes, INT32_MAX);
 }
 
 int32_t CPackFileSystem::Read(int32_t id, void* buffer, int32_t count)
@@ -225,15 +275,15 @@ int32_t CPackFileSystem::Read(int32_t id, void* buffer, int32_t count)
     if (count < 0) count = 0;
     if (handle.kind == PackHandle::Memory) {
         int32_t copy = 0;
-        if (handle.data && handle.position >= 0 && handle.position < handle.size)
+        if (handle.position >= 0 && handle.position < handle.size)
             copy = std::min(count, handle.size - handle.position);
-        if (copy > 0) std::memcpy(buffer, handle.data.get() + handle.position, static_cast<size_t>(copy));
+        if (copy > 0) std::memcpy(buffer, handle.data.data() + handle.position, static_cast<size_t>(copy));
         handle.position += copy;
         return copy;
     }
     if (handle.kind == PackHandle::Disk) {
         const size_t got = std::fread(buffer, 1, static_cast<size_t>(count), handle.file);
-        handle.position += count;
+        handle.position = static_cast<int32_t>(std::min<int64_t>(int64_t{handle.position} + count, INT32_MAX));
         return static_cast<int32_t>(got);
     }
     return -1;
@@ -309,7 +359,8 @@ int32_t CPackFileSystem::GetFileSize(const std::string& path)
     uint16_t index = 0;
     if (CPackArchive* archive = FindEntry(m_archives, EntryNameOf(backslashed), index)) {
         CZipFileHeader header;
-        if (archive->GetZip().GetFileInfo(index, header)) return static_cast<int32_t>(header.uncompressedSize);
+        if (archive->GetZip().GetFileInfo(index, header))
+            return static_cast<int32_t>(std::min<uint32_t>(header.uncompressedSize, INT32_MAX));
         return 0;
     }
     std::FILE* file = Sys::OpenFile(MakeAbsolutePath(backslashed), "rb");
@@ -326,14 +377,21 @@ bool CPackFileSystem::ReadFile(const std::string& path, void* buffer, int32_t co
     const std::string entry = EntryNameOf(backslashed);
     uint16_t index = 0;
     if (CPackArchive* archive = FindEntry(m_archives, entry, index)) {
-        std::unique_ptr<uint8_t[]> data;
-        uint32_t size = 0;
-        if (!ExtractEntry(*archive, index, m_password, entry, data, size)) return false;
-        std::memcpy(buffer, data.get(), std::min<size_t>(size, static_cast<size_t>(std::max(count, 0))));
+        std::vector<uint8_t> data;
+        std::string why;
+        if (!ExtractEntry(*archive, index, m_password, m_sizeLimit, data, why)) {
+            SetLastError(entry + " in " + archive->GetPath() + ": " + why);
+            return false;
+        }
+        std::memcpy(buffer, data.data(), std::min<size_t>(data.size(), static_cast<size_t>(std::max(count, 0))));
         return true;
     }
-    std::FILE* file = Sys::OpenFile(MakeAbsolutePath(backslashed), "rb");
-    if (!file) return false;
+    std::string why;
+    std::FILE* file = Sys::OpenFile(MakeAbsolutePath(backslashed), "rb", &why);
+    if (!file) {
+        SetLastError(path + ": " + why);
+        return false;
+    }
     std::fread(buffer, 1, static_cast<size_t>(std::max(count, 0)), file);
     std::fclose(file);
     return true;
@@ -341,9 +399,16 @@ bool CPackFileSystem::ReadFile(const std::string& path, void* buffer, int32_t co
 
 bool CPackFileSystem::ReadWholeFile(const std::string& path, std::string& out)
 {
+    out.clear();
     const int32_t handle = Open(path, "rb");
     if (handle < 0) return false;
     const int32_t size = GetSize(handle);
+    if (static_cast<uint32_t>(size) > m_sizeLimit) {
+        Close(handle);
+        SetLastError(path + ": " + std::to_string(size) + " bytes, more than the " + std::to_string(m_sizeLimit) +
+                     " a data file may hold");
+        return false;
+    }
     out.assign(static_cast<size_t>(size), '\0');
     const int32_t got = size > 0 ? Read(handle, &out[0], size) : 0;
     out.resize(static_cast<size_t>(std::max(got, 0)));

@@ -31,18 +31,21 @@ public:
 
     const std::string& GetPath() const { return m_path; }
     bool IsOpened() const { return m_opened; }
+    // The kit's error text when the archive did not open.
+    const std::string& GetError() const { return m_error; }
     CZipArchive& GetZip() { return *m_zip; }
 
 private:
     std::string m_path;
     bool m_opened = false;
+    std::string m_error;
     std::unique_ptr<CZipArchive> m_zip;
 };
 
 struct PackHandle {
     enum Kind : int32_t { Memory = 0, Disk = 1 };
 
-    std::unique_ptr<uint8_t[]> data;   // memory handles: the whole entry
+    std::vector<uint8_t> data;         // memory handles: the whole entry
     int32_t position = 0;
     int32_t size = 0;
     std::string source;                // archive path, or "-1" for the disk
@@ -64,8 +67,21 @@ public:
     // comes from the data root's settings, never from the code.
     void SetArchivePassword(const std::string& password);
 
-    // Handle id, or -1 when the path is found neither in an archive nor on the disk.
+    // The largest file read whole (an archive entry, or a disk file through
+    // ReadWholeFile); anything larger is refused. Far above any game data.
+    static constexpr uint32_t kDefaultSizeLimit = 512u << 20;
+    void SetSizeLimit(uint32_t bytes);
+    uint32_t GetSizeLimit() const { return m_sizeLimit; }
+
+    // Handle id, or -1 when the path is found neither in an archive nor on
+    // the disk, when it names something other than a regular file, or when
+    // the archive entry that holds it cannot be read whole (a wrong password,
+    // damaged data, a size that does not match its header or is over the
+    // limit). GetLastError() then says why.
     int32_t Open(const std::string& path, const char* mode);
+    // The cause of the last failed Open, ReadFile or ReadWholeFile, naming
+    // the file (and the archive that holds it).
+    std::string GetLastError();
     // Bytes read, or -1 for an unknown handle.
     int32_t Read(int32_t handle, void* buffer, int32_t count);
     bool Seek(int32_t handle, int32_t offset, int32_t origin);
@@ -77,7 +93,8 @@ public:
     int32_t GetFileSize(const std::string& path);
     bool ReadFile(const std::string& path, void* buffer, int32_t count);
 
-    // Reads a whole file into out; false when it does not open.
+    // Reads a whole file into out; false (with the cause in GetLastError())
+    // when it does not open or is over the size limit.
     bool ReadWholeFile(const std::string& path, std::string& out);
 
     size_t GetArchiveCount() const { return m_archives.size(); }
@@ -93,9 +110,12 @@ public:
 
 private:
     int32_t AddHandle(PackHandle&& handle);
+    void SetLastError(const std::string& text);
 
     std::vector<std::unique_ptr<CPackArchive>> m_archives;
     std::string m_password;
+    uint32_t m_sizeLimit = kDefaultSizeLimit;
+    std::string m_lastError;
     std::recursive_mutex m_handleLock;
     std::map<int32_t, PackHandle> m_handles;
     int32_t m_nextHandle = 0;
@@ -111,5 +131,7 @@ constexpr const char* kArchivePasswordKey = "ArchivePassword";
 // row names an archive) and registers the archives in file order, after
 // taking the archive password from the settings file. Both files are read
 // before any archive is registered, so they come from the disk. Returns the
-// number of archives registered.
-int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const std::string& settingsPath);
+// number of archives registered. problems, when given, receives a line for
+// the list that cannot be read and for each archive that does not open.
+int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const std::string& settingsPath,
+                        std::vector<std::string>* problems = nullptr);

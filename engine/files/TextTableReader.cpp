@@ -14,11 +14,18 @@ bool CTextTableReader::Open(const std::string& path)
     m_ended = false;
     m_rowNumber = 0;
     m_columns.clear();
+    m_openError.clear();
 
     CPackFileSystem* fs = GetPackFileSystem();
-    if (!fs) return false;
+    if (!fs) {
+        m_openError = path + ": no pack file system";
+        return false;
+    }
     std::string bytes;
-    if (!fs->ReadWholeFile(path, bytes)) return false;
+    if (!fs->ReadWholeFile(path, bytes)) {
+        m_openError = fs->GetLastError();
+        return false;
+    }
     // The text ends at the first zero byte in the file.
     const size_t zero = bytes.find('\0');
     if (zero != std::string::npos) bytes.resize(zero);

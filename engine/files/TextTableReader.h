@@ -19,6 +19,8 @@ public:
     // Parses text already in memory (tests, generated data).
     void OpenFromString(const std::string& text);
     bool IsOpen() const { return m_opened; }
+    // Why Open failed: the file (and archive) and the cause.
+    const std::string& GetOpenError() const { return m_openError; }
 
     // False at the end of the table. An empty row is still a row.
     bool ReadRow();
@@ -34,6 +36,7 @@ public:
 
 private:
     std::string m_path;
+    std::string m_openError;
     std::string m_text;
     size_t m_cursor = 0;
     bool m_ended = false;

@@ -188,7 +188,7 @@ bool CGraphicsManager::LoadUIPositions(const std::string& file)
 {
     CTextTableReader reader;
     if (!reader.Open(file)) {
-        LogLine("Cannot open the interface position table %s", file.c_str());
+        LogLine("Cannot open the interface position table %s: %s", file.c_str(), reader.GetOpenError().c_str());
         return false;
     }
     while (reader.ReadRow()) {

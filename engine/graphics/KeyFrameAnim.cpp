@@ -2,20 +2,37 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
+#include "engine/files/XmlText.h"
 
 namespace {
 
 // Game milliseconds to frames of 1/30 s.
 constexpr double kFramesPerMs = 0.03;
 
+// Values from the file may lie anywhere in the int range: arithmetic on them
+// is done wider and the result kept within int.
+int32_t ClampToInt(double value)
+{
+    if (!(value >= INT32_MIN)) return INT32_MIN;   // NaN too
+    if (value > INT32_MAX) return INT32_MAX;
+    return static_cast<int32_t>(value);
+}
+
+int32_t ClampToInt(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 int32_t Lerp(int32_t from, int32_t to, double a)
 {
-    return from + static_cast<int32_t>(std::trunc(a * (static_cast<double>(to) - from)));
+    return ClampToInt(from + std::trunc(a * (static_cast<double>(to) - from)));
 }
 
 // An attribute present in the element replaces the carried value; a missing
@@ -84,14 +101,13 @@ void CKeyFrameTrack::Update(double f)
 VyLib::IntRect CKeyFrameTrack::GetDestination() const
 {
     const KeyFrame& c = m_current;
-    VyLib::IntRect r(c.x + m_size.left, c.y + m_size.top, c.x + m_size.right, c.y + m_size.bottom);
-    const int32_t dx = (c.scaleX - 100) * ((m_size.right - m_size.left) >> 1) / 100;
-    const int32_t dy = ((m_size.bottom - m_size.top) >> 1) * (c.scaleY - 100) / 100;
-    r.left -= dx;
-    r.right += dx;
-    r.top -= dy;
-    r.bottom += dy;
-    return r;
+    const int64_t halfWidth = (int64_t{m_size.right} - m_size.left) >> 1;
+    const int64_t halfHeight = (int64_t{m_size.bottom} - m_size.top) >> 1;
+    const int64_t dx = (int64_t{c.scaleX} - 100) * halfWidth / 100;
+    const int64_t dy = halfHeight * (int64_t{c.scaleY} - 100) / 100;
+    return VyLib::IntRect(ClampToInt(int64_t{c.x} + m_size.left - dx), ClampToInt(int64_t{c.y} + m_size.top - dy),
+                          ClampToInt(int64_t{c.x} + m_size.right + dx),
+                          ClampToInt(int64_t{c.y} + m_size.bottom + dy));
 }
 
 void CKeyFrameTrack::Draw()
@@ -121,11 +137,16 @@ bool CKeyFrameAnim::Load(const std::string& path)
     CPackFileSystem* fs = GetPackFileSystem();
     std::string text;
     if (!fs || !fs->ReadWholeFile(path, text)) {
-        LogLine("%s: cannot open the key-frame animation", path.c_str());
+        LogLine("%s: cannot open the key-frame animation: %s", path.c_str(),
+                fs ? fs->GetLastError().c_str() : "no files");
         return false;
     }
     TiXmlDocument doc(path.c_str());
-    doc.Parse(text.c_str());
+    std::string refusal;
+    if (!ParseXmlText(doc, text, refusal)) {
+        LogLine("%s: %s", path.c_str(), refusal.c_str());
+        return false;
+    }
     if (doc.Error()) {
         LogLine("%s row %d column %d: %s", path.c_str(), doc.ErrorRow(), doc.ErrorCol(), doc.ErrorDesc());
         return false;
@@ -149,7 +170,7 @@ bool CKeyFrameAnim::Load(const std::string& path)
     ReadInt(info, "PlayTimes", m_playTimes, path);
     ReadInt(info, "TimeMinLength", minutes, path);
     ReadInt(info, "TimeSecLength", seconds, path);
-    m_length = minutes * 1800 + seconds * 30;
+    m_length = ClampToInt(int64_t{minutes} * 1800 + int64_t{seconds} * 30);
 
     // Missing key-frame attributes carry over from the previous key frame
     // read, across images too; before the first they are all 0.

@@ -58,7 +58,7 @@ bool CTextTable::LoadStrings(const std::string& file)
 {
     CTextTableReader reader;
     if (!reader.Open(file)) {
-        LogLine("Can't open the string table %s", file.c_str());
+        LogLine("Can't open the string table %s: %s", file.c_str(), reader.GetOpenError().c_str());
         return false;
     }
     ReadStrings(reader);
@@ -69,7 +69,7 @@ bool CTextTable::LoadStyles(const std::string& file)
 {
     CTextTableReader reader;
     if (!reader.Open(file)) {
-        LogLine("Can't open the text-style table %s", file.c_str());
+        LogLine("Can't open the text-style table %s: %s", file.c_str(), reader.GetOpenError().c_str());
         return false;
     }
     ReadStyles(reader);

@@ -19,17 +19,38 @@ auto FindIn(Table& table, const Key& key) -> decltype(&table.begin()->second)
     return it == table.end() ? nullptr : &it->second;
 }
 
-// Tries (code, level) and then each lower level while the level is above
-// `lowest`; the level of the hit (or the last one tried) is written back.
+// The record of (code, level), or else of the highest level below it down to
+// `lowest`, found in one search of the ordered table; the level of the hit
+// (or the last one that would be tried, stepping down) is written back.
 template <typename Table>
 auto FindDownward(Table& table, int32_t code, int32_t& level, int32_t lowest) -> decltype(&table.begin()->second)
 {
-    auto* found = FindIn(table, std::make_pair(code, level));
-    while (!found && level > lowest) {
-        --level;
-        found = FindIn(table, std::make_pair(code, level));
+    if (level <= lowest) return FindIn(table, std::make_pair(code, level));
+    auto it = table.upper_bound(std::make_pair(code, level));
+    if (it != table.begin()) {
+        --it;
+        if (it->first.first == code && it->first.second >= lowest) {
+            level = it->first.second;
+            return &it->second;
+        }
     }
-    return found;
+    level = lowest;
+    return nullptr;
+}
+
+// The record of the lowest level above `level` up to `highest`, in one
+// search; the level of the hit (or `highest`) is written back.
+template <typename Table>
+auto FindUpward(Table& table, int32_t code, int32_t& level, int32_t highest) -> decltype(&table.begin()->second)
+{
+    if (level >= highest) return nullptr;
+    auto it = table.upper_bound(std::make_pair(code, level));
+    if (it != table.end() && it->first.first == code && it->first.second <= highest) {
+        level = it->first.second;
+        return &it->second;
+    }
+    level = highest;
+    return nullptr;
 }
 
 } // namespace
@@ -115,10 +136,7 @@ const ItemData* CGameDataManager::FindItemBase(int32_t itemCode) const { return 
 const RoleData* CGameDataManager::FindRoleData(int32_t roleCode, int32_t& level) const
 {
     const RoleData* found = FindDownward(m_roles, roleCode, level, -1);
-    while (!found && level < 99) {
-        ++level;
-        found = FindIn(m_roles, std::make_pair(roleCode, level));
-    }
+    if (!found) found = FindUpward(m_roles, roleCode, level, 99);
     return found;
 }
 

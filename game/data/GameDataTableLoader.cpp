@@ -6,6 +6,7 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
+#include "engine/files/XmlText.h"
 #include "tinyxml.h"
 #include "game/data/GameDataManager.h"
 
@@ -106,7 +107,8 @@ bool CGameDataTableLoader::OpenTable(const char* key, CTextTableReader& table)
         return false;
     }
     if (!table.Open(*name)) {
-        m_report.Add("cannot read \"" + *name + "\" (registry key \"" + key + "\"); the game-data load stops here");
+        m_report.Add("cannot read \"" + *name + "\" (registry key \"" + key + "\"): " + table.GetOpenError() +
+                     "; the game-data load stops here");
         return false;
     }
     return true;
@@ -150,7 +152,9 @@ bool CGameDataTableLoader::LoadTables()
     CPackFileSystem* files = GetPackFileSystem();
     std::string xml;
     if (!files || !files->ReadWholeFile(shopPath, xml)) {
-        m_report.Add("cannot read \"" + shopPath + "\" (registry key \"ShopDataXML\"); the game-data load stops here");
+        m_report.Add("cannot read \"" + shopPath + "\" (registry key \"ShopDataXML\"): " +
+                     (files ? files->GetLastError() : std::string("no pack file system")) +
+                     "; the game-data load stops here");
         return false;
     }
     if (!ReadShopXml(xml, shopPath)) return false;
@@ -782,7 +786,11 @@ private:
 bool CGameDataTableLoader::ReadShopXml(const std::string& text, const std::string& path)
 {
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    std::string refusal;
+    if (!ParseXmlText(document, text, refusal)) {
+        m_report.Add(path + ": " + refusal + "; the game-data load stops here");
+        return false;
+    }
     if (document.Error()) {
         m_report.Add(CLoadReport::Where(path, document.ErrorRow(), document.ErrorCol(), nullptr) + ": " +
                      document.ErrorDesc() + "; the game-data load stops here");

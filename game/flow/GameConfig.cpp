@@ -48,12 +48,22 @@ CGameConfig::~CGameConfig()
 
 void CGameConfig::LoadFiles()
 {
-    if (CPackFileSystem* files = GetPackFileSystem())
-        RegisterArchiveList(*files, kArchiveListPath, kSettingsPath);
+    m_loadProblems.clear();
+    CPackFileSystem* files = GetPackFileSystem();
+    if (files) RegisterArchiveList(*files, kArchiveListPath, kSettingsPath, &m_loadProblems);
     m_settings = std::make_unique<CConfigFile>();
-    m_settings->Load(kSettingsPath, true);
+    if (!m_settings->Load(kSettingsPath, true))
+        m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");
     m_resources = std::make_unique<CConfigFile>();
-    m_resources->Load(kResourcesPath, true);
+    if (!m_resources->Load(kResourcesPath, true))
+        m_loadProblems.push_back(files ? files->GetLastError() : std::string(kResourcesPath) + ": not read");
+}
+
+std::string CGameConfig::MissingKeyMessage(const std::string& key) const
+{
+    std::string message = "The resource key " + key + " is missing";
+    if (!m_loadProblems.empty()) message += " (the first problem at start-up: " + m_loadProblems.front() + ")";
+    return message;
 }
 
 void CGameConfig::CreateGlobalObjects()

@@ -86,6 +86,14 @@ public:
     const CConfigFile& GetResourceFile() const { return *m_resources; }
     CConfigFile& GetSettingFile() { return *m_settings; }
 
+    // What went wrong while the files were loaded, first cause first: the
+    // archive list or an archive that does not open, a settings file that
+    // cannot be read, each naming the file and the cause.
+    const std::vector<std::string>& GetLoadProblems() const { return m_loadProblems; }
+    // The message for a registry key the program cannot do without: it names
+    // the key and, when loading went wrong, the first cause.
+    std::string MissingKeyMessage(const std::string& key) const;
+
     // ---- Game-wide tables (GameConfigTables.cpp) ------------------------
     // Null when absent; an absent map also leaves "use undefined mapID:%d"
     // in GetMessage for the caller to show or log.
@@ -138,6 +146,7 @@ private:
     int32_t m_difficulty = 0;
     std::unique_ptr<CCollectionData> m_collectionData;
 
+    std::vector<std::string> m_loadProblems;
     std::unique_ptr<CConfigFile> m_resources;
     std::unique_ptr<CConfigFile> m_settings;
     bool m_globalObjectsCreated = false;

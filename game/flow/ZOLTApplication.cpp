@@ -2,10 +2,12 @@
 
 #include <OGRE/OgreLogManager.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -20,6 +22,10 @@
 namespace {
 
 CZOLTApplication* g_zoltApplication = nullptr;
+
+// The text of a start-up failure, thrown as a C string: it must outlive the
+// throw, up to the entry point's message box.
+std::string g_startFailure;
 
 
 } // namespace
@@ -99,7 +105,10 @@ void CZOLTApplication::Init()
     static const char* const kFontNames[3] = {"BaseSmallTextType", "BaseTextType", "BaseBigTextType"};
     static const char* const kFontSizes[3] = {"FontType0", "FontType1", "FontType2"};
     std::string fontFile;
-    if (!m_gameConfig->GetResourceFile().GetStringTo("FontFile", fontFile)) throw "The resource key FontFile is missing";
+    if (!m_gameConfig->GetResourceFile().GetStringTo("FontFile", fontFile)) {
+        g_startFailure = m_gameConfig->MissingKeyMessage("FontFile");
+        throw g_startFailure.c_str();
+    }
     CGraphicsManager* graphics = GetGraphicsManager();
     graphics->SetFontFactory(CFontFace::Create);
     for (int n = 0; n < 3; ++n) {
@@ -124,6 +133,10 @@ void CZOLTApplication::Init()
         m_cursorManager->SetCursor(0);
     }
     m_gameConfig->CreateGlobalObjects();
+    // The sound list of the registry's "SoundListFile", when there is sound.
+    std::string soundList;
+    if (GetAudioManager() && m_gameConfig->GetResourceFile().GetStringTo("SoundListFile", soundList))
+        GetAudioManager()->LoadSoundList(soundList);
     // The title screen, through the factory (which makes none yet).
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
     if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);

@@ -34,6 +34,9 @@ TEST_F(FontFaceTest, MissingFontFileGivesNoFont)
 {
     EXPECT_EQ(CFontFace::Create("..\\Gui\\NoSuchFont.ttf", 16), nullptr);
     EXPECT_EQ(CFontFace::Create(kFontFile, 0), nullptr);
+    // Sizes whose glyphs cannot fit a page, up to ones that overflow 26.6 units.
+    EXPECT_EQ(CFontFace::Create(kFontFile, 513), nullptr);
+    EXPECT_EQ(CFontFace::Create(kFontFile, 40000000), nullptr);
 }
 
 TEST_F(FontFaceTest, GlyphsFillTheCellsInOrderAndOpenNewPagesWhenFull)

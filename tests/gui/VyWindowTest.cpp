@@ -315,6 +315,23 @@ TEST_F(WindowTest, MissingOrBrokenLayoutsLeaveTheWindowAsItIs)
     EXPECT_NE(log.find("Lonely.xml: no root element"), std::string::npos) << log;
 }
 
+TEST_F(WindowTest, LayoutsNestedTooDeeplyAreRefusedBeforeParsing)
+{
+    std::string nested = "<?xml version=\"1.0\" ?>\n<Window>";
+    for (int i = 0; i < 30000; ++i) nested += "<Window>";
+    m_dir.Write("Data/gui/Deep.xml", nested);
+    std::string tags = "<Window>";
+    for (int i = 0; i < 100000; ++i) tags += "<a>";
+    m_dir.Write("Data/gui/DeepTags.xml", tags);
+    CVyWindow w;
+    EXPECT_FALSE(w.LoadLayout("../Data/gui/Deep.xml"));
+    EXPECT_FALSE(w.LoadLayout("../Data/gui/DeepTags.xml"));
+    EXPECT_TRUE(w.GetChildren().empty());
+    const std::string log = Log();
+    EXPECT_NE(log.find("Deep.xml: elements are nested more than 256 deep"), std::string::npos) << log;
+    EXPECT_NE(log.find("DeepTags.xml: elements are nested more than 256 deep"), std::string::npos) << log;
+}
+
 TEST_F(WindowTest, ScaledWindowsDivideMousePositionsAndFollowTheScreenSize)
 {
     auto* scaled = new Probe("scaled", &m_calls, VyLib::IntRect(0, 0, 512, 384));

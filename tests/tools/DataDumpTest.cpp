@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ZipArchive.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datadump/DataDump.h"
 
@@ -93,6 +94,25 @@ TEST(DataDump, ADamagedTableIsReportedByFileRowAndColumn)
     DumpResult role = Dump({root.Path(), "role", "1"});
     EXPECT_EQ(role.status, 0);
     EXPECT_CONTAINS(role.out, "vit = 0");
+}
+
+TEST(DataDump, AnArchiveEntryThatCannotBeReadIsAProblemNamedWithItsCause)
+{
+    TestSupport::ScratchDir root;
+    root.Write("bin/log/.keep", "");
+    root.Write("GameData.dat", "..\\Data.pak\n");
+    root.Write("GameCFG.vycfg", "[STR]ArchivePassword = Wrong16charsPass\n");
+    root.Write("GameResource.vycfg", "[STR]RoleDataFile = ../Data/Role.txt\n");
+    CZipWriter archive;
+    archive.AddEntry("Data\\Role.txt", "1 1 10 8 10 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n", true,
+                     "Right16charsPass");
+    archive.Save(root / "Data.pak");
+
+    DumpResult result = Dump({root.Path(), "report"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_CONTAINS(result.out, "the game data has problems");
+    EXPECT_CONTAINS(result.err, "cannot read \"../Data/Role.txt\" (registry key \"RoleDataFile\"): Data\\Role.txt in ");
+    EXPECT_CONTAINS(result.err, "password");
 }
 
 } // namespace

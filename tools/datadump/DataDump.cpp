@@ -277,11 +277,12 @@ int RunDataDump(const std::vector<std::string>& args, std::ostream& out, std::os
     CGameConfig config;
     CGameDataManager data;
     const bool complete = data.LoadAll();
+    for (const std::string& line : config.GetLoadProblems()) err << line << "\n";
     for (const std::string& line : data.GetLoadReport()) err << line << "\n";
     if (what == "report") {
-        out << (complete && data.GetLoadReport().empty() ? "the game data loaded without a problem\n"
-                                                         : "the game data has problems\n");
-        return complete && data.GetLoadReport().empty() ? 0 : 1;
+        const bool clean = complete && data.GetLoadReport().empty() && config.GetLoadProblems().empty();
+        out << (clean ? "the game data loaded without a problem\n" : "the game data has problems\n");
+        return clean ? 0 : 1;
     }
     if (what == "counts") {
         PrintCounts(out, data);

@@ -85,6 +85,7 @@ static const Generator kGenerators[] = {
     GeneratePictures,
     GenerateRoleStateSprites,
     GenerateTexts,
+    GenerateSoundsAndMovies,
 };
 
 int main(int argc, char** argv)

@@ -35,3 +35,6 @@ void GenerateRoleStateSprites(DataGenContext& context);
 
 // The interface font, the code-page tables and the GBK text tables.
 void GenerateTexts(DataGenContext& context);
+
+// The sounds of sound/Sounds.txt with the sound list, and the intro movies.
+void GenerateSoundsAndMovies(DataGenContext& context);

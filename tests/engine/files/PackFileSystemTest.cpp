@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -103,17 +105,19 @@ TEST_F(PackFileSystemTest, EncryptedEntryOpensWithThePasswordFromTheSettings)
     EXPECT_EQ(ReadPath(m_fs, "../Data/Secret.txt"), "hidden words");
 }
 
-TEST_F(PackFileSystemTest, WrongPasswordGivesAnEmptyHandleAndALogLine)
+TEST_F(PackFileSystemTest, WrongPasswordFailsTheOpenWithTheCauseInTheLog)
 {
     CLogSystem log;
     m_fs.SetArchivePassword("not the password");
-    const int32_t handle = m_fs.Open("../Data/Secret.txt", "rb");
-    ASSERT_GE(handle, 0);
-    EXPECT_EQ(m_fs.GetSize(handle), 0);
-    char byte;
-    EXPECT_EQ(m_fs.Read(handle, &byte, 1), 0);
-    m_fs.Close(handle);
-    EXPECT_NE(TestSupport::ReadFileBytes(log.GetFileName()).find("Secret.txt"), std::string::npos);
+    EXPECT_EQ(m_fs.Open("../Data/Secret.txt", "rb"), -1);
+    const std::string error = m_fs.GetLastError();
+    EXPECT_NE(error.find("Data\\Secret.txt"), std::string::npos) << error;
+    EXPECT_NE(error.find("first.pak"), std::string::npos) << error;
+    EXPECT_NE(error.find("password"), std::string::npos) << error;
+    EXPECT_NE(TestSupport::ReadFileBytes(log.GetFileName()).find(error), std::string::npos);
+    // The archive decides the name: no fall-back to a loose file.
+    m_dir.Write("Data/Secret.txt", "loose");
+    EXPECT_EQ(ReadPath(m_fs, "../Data/Secret.txt"), "<missing>");
     // Unencrypted entries of the same archive are not affected.
     EXPECT_EQ(ReadPath(m_fs, "../Data/Shared.txt"), "from first");
 }
@@ -173,20 +177,100 @@ TEST_F(PackFileSystemTest, ArchiveThatDoesNotOpenIsReportedAndDropped)
     EXPECT_EQ(ReadPath(m_fs, "../Data/Shared.txt"), "from first");
 }
 
-TEST_F(PackFileSystemTest, DamagedEntryGivesAnEmptyHandle)
+// Sets the uncompressed size in the local and the central header of the
+// first entry of a one-entry archive.
+void SetStatedSize(std::string& bytes, uint32_t size)
+{
+    auto put = [&bytes, size](size_t at) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    put(22);
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    put(central + 24);
+}
+
+TEST_F(PackFileSystemTest, EntriesThatCannotBeReadWholeFailTheOpenWithTheirCause)
+{
+    struct Case {
+        const char* name;
+        std::string data;
+        bool deflate;
+        uint32_t statedSize;   // 0: the truth
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"damaged data", std::string(2000, 'z'), true, 0, "cannot be read"},
+        {"3.75 GiB stated for 100 bytes", std::string(100, 'a'), false, 0xF0000000u, "more than"},
+        {"4 GiB stated for 100 deflated bytes", std::string(100, 'a'), true, 0xFFFFFFFEu, "more than"},
+        {"200 MiB stated for 100 bytes", std::string(100, 'a'), false, 200u << 20, "cannot be read"},
+        {"10 bytes stated for 3000", std::string(3000, 'b'), true, 10, "holds more than 10"},
+        {"unknown compression method", std::string(100, 'c'), true, 0, "compression method is not supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZipWriter writer;
+        writer.AddEntry("Data\\Bad.txt", c.data, c.deflate);
+        std::string bytes = writer.ToBytes();
+        if (c.statedSize) SetStatedSize(bytes, c.statedSize);
+        if (std::string(c.name) == "unknown compression method") {
+            bytes[8] = bytes[bytes.find("PK\x01\x02") + 10] = 'A';
+            bytes[9] = bytes[bytes.find("PK\x01\x02") + 11] = 'F';
+        }
+        if (std::string(c.name) == "damaged data") {
+            // Spoil the compressed data just after the local header and the name.
+            const size_t data = 30 + std::string("Data\\Bad.txt").size();
+            for (size_t i = data; i < data + 8; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+        }
+        m_dir.Write("bad.pak", bytes);
+        CPackFileSystem fs;
+        ASSERT_TRUE(fs.AddArchive("../bad.pak"));
+        EXPECT_EQ(fs.Open("../Data/Bad.txt", "rb"), -1);
+        EXPECT_NE(fs.GetLastError().find(c.cause), std::string::npos) << fs.GetLastError();
+        std::string whole;
+        EXPECT_FALSE(fs.ReadWholeFile("../Data/Bad.txt", whole));
+        char buffer[8];
+        EXPECT_FALSE(fs.ReadFile("../Data/Bad.txt", buffer, sizeof(buffer)));
+        EXPECT_GE(fs.GetFileSize("../Data/Bad.txt"), 0);
+    }
+}
+
+TEST_F(PackFileSystemTest, FilesOverTheSizeLimitAreRefused)
 {
     CZipWriter writer;
-    writer.AddEntry("Data\\Damaged.txt", std::string(2000, 'z'));
-    std::string bytes = writer.ToBytes();
-    // Spoil the compressed data just after the local header and the name.
-    const size_t data = 30 + std::string("Data\\Damaged.txt").size();
-    for (size_t i = data; i < data + 8 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
-    m_dir.Write("damaged.pak", bytes);
+    writer.AddEntry("Data\\Big.txt", std::string(5000, 'z'));   // a few dozen bytes deflated
+    writer.AddEntry("Data\\Small.txt", std::string(1000, 's'));
+    writer.Save(m_dir / "big.pak");
+    m_dir.Write("Data/BigLoose.txt", std::string(5000, 'l'));
     CPackFileSystem fs;
-    ASSERT_TRUE(fs.AddArchive("../damaged.pak"));
-    const int32_t handle = fs.Open("../Data/Damaged.txt", "rb");
-    ASSERT_GE(handle, 0);
-    EXPECT_EQ(fs.GetSize(handle), 0);
+    ASSERT_TRUE(fs.AddArchive("../big.pak"));
+    fs.SetSizeLimit(4096);
+    EXPECT_EQ(fs.Open("../Data/Big.txt", "rb"), -1);
+    EXPECT_NE(fs.GetLastError().find("more than the 4096"), std::string::npos) << fs.GetLastError();
+    EXPECT_EQ(ReadPath(fs, "../Data/Small.txt"), std::string(1000, 's'));
+    std::string whole;
+    EXPECT_FALSE(fs.ReadWholeFile("../Data/BigLoose.txt", whole));
+    EXPECT_NE(fs.GetLastError().find("BigLoose.txt"), std::string::npos) << fs.GetLastError();
+    fs.SetSizeLimit(CPackFileSystem::kDefaultSizeLimit);
+    EXPECT_TRUE(fs.ReadWholeFile("../Data/BigLoose.txt", whole));
+    EXPECT_EQ(whole.size(), 5000u);
+}
+
+TEST_F(PackFileSystemTest, OnlyRegularFilesOpenFromTheDisk)
+{
+    m_dir.Write("Data/Folder/inside.txt", "x");
+    ASSERT_EQ(mkfifo((m_dir / "Data/Pipe.txt").c_str(), 0600), 0);
+    EXPECT_EQ(m_fs.Open("../Data/Folder", "rb"), -1);
+    EXPECT_NE(m_fs.GetLastError().find("folder"), std::string::npos) << m_fs.GetLastError();
+    std::string whole;
+    EXPECT_FALSE(m_fs.ReadWholeFile("../Data/Folder", whole));
+    EXPECT_EQ(m_fs.GetFileSize("../Data/Folder"), 0);
+    // A pipe without a writer would block a plain open for ever.
+    EXPECT_EQ(m_fs.Open("../Data/Pipe.txt", "rb"), -1);
+    EXPECT_NE(m_fs.GetLastError().find("not a regular file"), std::string::npos) << m_fs.GetLastError();
+    EXPECT_EQ(m_fs.Open("../Data/Pipe.txt", "wb"), -1);
+    EXPECT_EQ(m_fs.Open("../Data/Missing.txt", "rb"), -1);
+    EXPECT_NE(m_fs.GetLastError().find("Missing.txt"), std::string::npos) << m_fs.GetLastError();
 }
 
 TEST_F(PackFileSystemTest, RemoveArchiveUncoversTheNextOne)

@@ -573,6 +573,30 @@ TEST_F(KeyFrameAnimTest, LoadsTracksWithCarriedAttributesAndItsImageSet)
     EXPECT_EQ(anim, m_gm.GetAnimation("../Image/Icons.xml"));
 }
 
+TEST_F(KeyFrameAnimTest, ValuesAtTheEndsOfTheIntRangeStayWithinIt)
+{
+    m_dir.Write("Image/Icons.xml", R"(<Anim>
+  <FileInfo PlaySpeed="100" PlayTimes="1" TimeMinLength="2000000" TimeSecLength="2000000000">
+    <ImageObj Name="Red">
+      <Keyframe time="0" x="2147483647" y="0" scalex="-2147483648" scaley="100"/>
+      <Keyframe time="30" x="-2147483648" scalex="2147483647" scaley="2147483647"/>
+    </ImageObj>
+  </FileInfo>
+</Anim>)");
+    CKeyFrameAnim anim("../Image/Icons.xml");
+    EXPECT_EQ(INT32_MAX, anim.GetLength());
+    ASSERT_EQ(1u, anim.GetTracks().size());
+    CKeyFrameTrack& track = *anim.GetTracks()[0];
+    track.Update(0);
+    // dx = (INT32_MIN - 100) * 2 / 100 on an image 4 wide.
+    EXPECT_EQ(VyLib::IntRect(INT32_MAX, 0, INT32_MAX + int64_t{4} - 42949674, 4), track.GetDestination());
+    track.Update(15);
+    EXPECT_EQ(0, track.GetCurrent().x);
+    track.Update(30);
+    // dx = dy = (INT32_MAX - 100) * 2 / 100.
+    EXPECT_EQ(VyLib::IntRect(INT32_MIN, -42949670, INT32_MIN + 4 + 42949670, 4 + 42949670), track.GetDestination());
+}
+
 TEST_F(KeyFrameAnimTest, InterpolatesTruncatingTowardZero)
 {
     CKeyFrameAnim anim("../Image/Icons.xml");

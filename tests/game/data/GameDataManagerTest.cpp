@@ -64,6 +64,9 @@ TEST_F(LevelFallback, RoleDataSearchesDownThenUpAndWritesTheLevelBack)
         {1, 3, 3},    // below the first: down to -1, then up from 0
         {-5, 3, 3},   // below zero: straight up
         {120, 5, 5},  // above the last
+        {2000000000, 5, 5},
+        {INT32_MAX, 5, 5},
+        {INT32_MIN, 3, 3},
     };
     for (const Case& c : cases) {
         int level = c.asked;
@@ -86,6 +89,7 @@ TEST_F(LevelFallback, SkillDataSearchesOnlyDownward)
     };
     const Case cases[] = {
         {1, "Low", 1}, {3, "Low", 1}, {4, "High", 4}, {40, "High", 4}, {0, nullptr, -1}, {-3, nullptr, -1},
+        {2000000000, "High", 4}, {INT32_MAX, "High", 4}, {INT32_MIN, nullptr, -1},
     };
     for (const Case& c : cases) {
         int foundLevel = 77;
@@ -111,6 +115,8 @@ TEST_F(LevelFallback, PrescriptionsAndEquipmentSkillsStopAtLevelZero)
     EXPECT_NE(data.manager.FindPrescription(21, -1), nullptr);
     EXPECT_NE(data.manager.FindEquipSkillData(30, 9), nullptr);
     EXPECT_EQ(data.manager.FindEquipSkillData(30, 1), nullptr);
+    EXPECT_NE(data.manager.FindPrescription(20, 2000000000), nullptr);
+    EXPECT_EQ(data.manager.FindPrescription(21, 2000000000), nullptr);
 }
 
 TEST(GameDataManager, RegistersItselfForItsLifetime)

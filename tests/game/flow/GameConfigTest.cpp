@@ -2,6 +2,9 @@
 // data root, and the one-instance slot.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -9,6 +12,7 @@
 #include "game/flow/GameConfig.h"
 #include "gui/VyWindow.h"
 #include "gui/VyWindowManager.h"
+#include "platform/ZipArchive.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tests/support/TestSupport.h"
@@ -68,6 +72,52 @@ TEST(GameConfig, GlobalObjectsOfMissingOrUnnamedFilesStayEmpty)
     EXPECT_EQ(windows.GetTooltipOwner(), &owner);
     windows.Render();
     EXPECT_TRUE(display.draws.empty()) << "no fonts, no pictures: nothing to draw";
+}
+
+TEST(GameConfig, AMissingKeyIsReportedWithTheFirstProblemOfTheLoad)
+{
+    const std::string registry = "[STR]RoleDataFile = ../Data/Role.txt\n";
+    const std::string rightPassword = "Right16charsPass";
+    struct Case {
+        const char* name;
+        const char* archiveList;   // null: no GameData.dat
+        bool goodArchive;
+        const char* password;
+        std::vector<const char*> mentions;   // empty: no problem to name
+    };
+    const Case cases[] = {
+        {"all well", "..\\Data.pak\n", true, "Right16charsPass", {}},
+        {"no archive list", nullptr, true, "Right16charsPass", {"../GameData.dat", "No such file"}},
+        {"archive that does not open", "..\\Data.pak\n", false, "Right16charsPass",
+         {"Data.pak does not open", "Not a zip archive"}},
+        {"wrong password", "..\\Data.pak\n", true, "Wrong16charsPass", {"GameResource.vycfg in ", "password"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScratchDir root;
+        root.Write("bin/.keep", "");
+        if (c.archiveList) root.Write("GameData.dat", c.archiveList);
+        root.Write("GameCFG.vycfg", std::string("[STR]ArchivePassword = ") + c.password + "\n");
+        if (c.goodArchive) {
+            CZipWriter archive;
+            archive.AddEntry("GameResource.vycfg", registry, true, rightPassword);
+            archive.Save(root / "Data.pak");
+        } else {
+            root.Write("Data.pak", "not an archive");
+        }
+        TestSupport::WorkingDir cwd(root / "bin");
+        TestSupport::RecordedMessageBoxes boxes;
+        CPackFileSystem files;
+        CGameConfig config;
+        const std::string message = config.MissingKeyMessage("FontFile");
+        EXPECT_EQ(message.rfind("The resource key FontFile is missing", 0), 0u) << message;
+        if (c.mentions.empty()) {
+            EXPECT_EQ(message, "The resource key FontFile is missing");
+            EXPECT_TRUE(config.GetLoadProblems().empty());
+            EXPECT_NE(config.GetResourceFile().GetString("RoleDataFile"), nullptr);
+        }
+        for (const char* part : c.mentions) EXPECT_NE(message.find(part), std::string::npos) << message;
+    }
 }
 
 // A data root whose registry names the game-wide tables, as loose files.

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/app/EngineAdapter.h"
+#include "engine/audio/AudioManager.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/ZOLTApplication.h"
 #include "gui/EventHandler.h"
@@ -31,6 +33,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
 {
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
     setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
     std::remove("screenshot_1.png");
 
@@ -42,6 +45,11 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
         ASSERT_TRUE(application.Start(false)) << application.GetStartError();
         EXPECT_EQ(application.GetRenderWidth(), 1024);
         EXPECT_EQ(application.GetRenderHeight(), 768);
+        // The audio manager exists with the sample game's sound list; the
+        // ticks step its fades.
+        ASSERT_NE(GetAudioManager(), nullptr);
+        EXPECT_TRUE(GetAudioManager()->IsCached(3000));
+        ASSERT_NE(GetAudioManager()->PlaySound(35, true, 600, 1.0f), nullptr);
         for (int i = 0; i < 3; ++i) {
             application.Tick();
             application.RenderFrame();
@@ -54,6 +62,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     }
     EXPECT_EQ(GetVyApplication(), nullptr);
     EXPECT_EQ(GetLogSystem(), nullptr);
+    EXPECT_EQ(GetAudioManager(), nullptr);
 
     const std::string png = TestSupport::ReadFileBytes("screenshot_1.png");
     ASSERT_GE(png.size(), 24u);
@@ -95,4 +104,48 @@ TEST(ZOLTApplicationTest, ChoosesTheLaterOf1024And1280By768FromTheDisplayModes)
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
     }
+}
+
+TEST(ZOLTApplicationTest, AScreenSizeOf0EndsTheStartWithAMessage)
+{
+    for (const char* size : {"[INT]ApplicationWidth = 0\n[INT]ApplicationHeight = 768\n",
+                             "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 0\n"}) {
+        SCOPED_TRACE(size);
+        TestSupport::ScratchDir root;
+        root.Write("bin/log/.keep", "");
+        root.Write("GameData.dat", "");
+        root.Write("GameCFG.vycfg", size);
+        TestSupport::WorkingDir workingDir(root / "bin");
+        CZOLTApplication application;
+        application.SetNoLoop(true);
+        EXPECT_FALSE(application.Start(false));
+        EXPECT_NE(application.GetStartError().find("is not usable (width and height must be above 0)"),
+                  std::string::npos)
+            << application.GetStartError();
+    }
+}
+
+TEST(ZOLTApplicationRenderTest, AMissingArchiveListIsNamedWhenTheFontKeyIsMissing)
+{
+    ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
+    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    // The sample data root without its archive list: the registry, packed
+    // in the archive, is not found.
+    TestSupport::ScratchDir root;
+    namespace fs = std::filesystem;
+    fs::copy(TestSupport::SampleDataRoot(), root.Path(), fs::copy_options::recursive);
+    fs::remove(root / "GameData.dat");
+    TestSupport::WorkingDir workingDir(root / "bin");
+    std::string thrown;
+    {
+        CZOLTApplication application;
+        application.SetNoLoop(true);
+        try {
+            application.Start(false);
+        } catch (const char* text) {
+            thrown = text;
+        }
+    }
+    EXPECT_EQ(thrown.rfind("The resource key FontFile is missing", 0), 0u) << thrown;
+    EXPECT_NE(thrown.find("../GameData.dat: No such file or directory"), std::string::npos) << thrown;
 }

@@ -1,0 +1,151 @@
+#include "Source/Video/MovieLogic.h"
+
+#include <AL/alc.h>
+#include <OGRE/OgreException.h>
+#include <OGRE/OgreHardwarePixelBuffer.h>
+#include <OGRE/OgreLogManager.h>
+#include <OGRE/OgreMaterialManager.h>
+#include <OGRE/OgreTechnique.h>
+#include <OGRE/OgreTextureManager.h>
+
+#include "engine/files/LogSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "platform/SysTime.h"
+
+namespace Ogre {
+
+namespace {
+
+const char* const kGroup = "General";
+const char* const kTextureName = "TheoraVideoPlayer/Frame";
+
+// The movie keeps time with the real clock of the graphics facade.
+uint32_t MovieClock()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetRealTime() : Sys::GetTickCount();
+}
+
+void EngineLog(const char* text)
+{
+    if (LogManager::getSingletonPtr()) LogManager::getSingleton().logMessage(text, LML_NORMAL);
+}
+
+} // namespace
+
+// Each shown picture is converted straight into the locked dynamic texture.
+class MovieLogic::TextureSink : public Video::CVideoFrameSink {
+public:
+    explicit TextureSink(TexturePtr texture) : m_texture(std::move(texture)) {}
+    uint8_t* LockFrame(int width, int height, int& pitch) override
+    {
+        if (!m_texture || width != static_cast<int>(m_texture->getWidth()) ||
+            height != static_cast<int>(m_texture->getHeight()))
+            return nullptr;
+        const PixelBox& box = m_texture->getBuffer()->lock(
+            Box(0, 0, static_cast<uint32>(width), static_cast<uint32>(height)), HardwareBuffer::HBL_DISCARD);
+        if (box.format != PF_BYTE_BGRA) {
+            m_texture->getBuffer()->unlock();
+            return nullptr;
+        }
+        pitch = static_cast<int>(box.rowPitch * 4);
+        return box.data;
+    }
+    void UnlockFrame() override { m_texture->getBuffer()->unlock(); }
+
+private:
+    TexturePtr m_texture;
+};
+
+MovieLogic::MovieLogic() = default;
+
+MovieLogic::~MovieLogic() { Unload(); }
+
+void MovieLogic::Initialise() { m_soundSystem = alcGetCurrentContext() != nullptr; }
+
+int MovieLogic::messageEvent(int kind)
+{
+    switch (kind) {
+    case Video::kMessageEndOfFile: EngineLog("End of file reached"); break;
+    case Video::kMessageAudioEmpty: EngineLog("Audio Packets empty"); break;
+    case Video::kMessageVideoEmpty: EngineLog("Video Packets empty"); break;
+    case Video::kMessageDone:
+        m_ended = true;
+        EngineLog("Movie Playback done");
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void MovieLogic::PlayMovie(const std::string& fileName)
+{
+    Unload();
+    m_ended = false;
+    auto decoder = std::make_unique<Video::COggTheoraDecoder>();
+    if (!decoder->OpenFile(fileName)) {
+        LogLine("Movie %s cannot play: %s", fileName.c_str(), decoder->GetError().c_str());
+        m_ended = true;
+        OGRE_EXCEPT(Exception::ERR_ITEM_NOT_FOUND, "Clip not found", "MovieLogic::playMovie");
+    }
+
+    MaterialPtr material = MaterialManager::getSingleton().getByName(kMaterialName, kGroup);
+    if (!material) material = MaterialManager::getSingleton().create(kMaterialName, kGroup);
+    Pass* pass = material->getTechnique(0)->getPass(0);
+    TextureUnitState* unit = pass->getNumTextureUnitStates() ? pass->getTextureUnitState(0) : pass->createTextureUnitState();
+
+    if (TextureManager::getSingleton().resourceExists(kTextureName, kGroup))
+        TextureManager::getSingleton().remove(kTextureName, kGroup);
+    m_videoTexture = TextureManager::getSingleton().createManual(
+        kTextureName, kGroup, TEX_TYPE_2D, static_cast<uint>(decoder->GetWidth()),
+        static_cast<uint>(decoder->GetHeight()), 0, PF_BYTE_BGRA, TU_DYNAMIC_WRITE_ONLY_DISCARDABLE);
+    unit->setTextureName(kTextureName);
+
+    m_sink = std::make_unique<TextureSink>(m_videoTexture);
+    m_clip = std::make_unique<Video::CTheoraVideoClip>(std::move(decoder), MovieClock);
+    m_clip->SetMessageHandler(this);
+    m_clip->SetFrameSink(m_sink.get());
+    if (m_soundSystem && m_clip->HasAudio()) {
+        m_audioDriver = std::make_unique<Video::CMovieAudioDriver>(m_clip->GetAudioChannels(), m_clip->GetAudioRate());
+        m_clip->SetAudioDriver(m_audioDriver.get());
+    }
+    m_clip->SetPlayMode(true);
+    m_paused = false;
+    m_movieName = fileName;
+}
+
+void MovieLogic::Unload()
+{
+    if (m_clip) {
+        m_clip->SetPlayMode(false);
+        m_clip.reset();
+        m_sink.reset();
+        if (m_videoTexture && TextureManager::getSingletonPtr() &&
+            TextureManager::getSingleton().getByHandle(m_videoTexture->getHandle()))
+            TextureManager::getSingleton().remove(m_videoTexture->getHandle());
+        m_audioDriver.reset();
+    }
+    m_movieLength = 0;
+    m_videoTexture.reset();
+    m_paused = true;
+    m_ended = true;
+}
+
+void MovieLogic::SetPaused(bool paused)
+{
+    if (!m_clip || paused == m_paused) return;
+    m_clip->SetPlayMode(!m_clip->IsPlaying());
+    m_paused = paused;
+}
+
+void MovieLogic::BlitFrameCheck()
+{
+    if (m_clip) m_clip->BlitFrameCheck();
+}
+
+void MovieLogic::SetVolume(float volume)
+{
+    if (m_audioDriver) m_audioDriver->SetVolume(volume);
+}
+
+} // namespace Ogre

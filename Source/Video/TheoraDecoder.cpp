@@ -1,0 +1,391 @@
+#include "Source/Video/TheoraDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/files/PackFileSystem.h"
+
+namespace Video {
+
+namespace {
+
+constexpr int32_t kReadSize = 4096;
+
+} // namespace
+
+COggTheoraDecoder::COggTheoraDecoder()
+{
+    ogg_sync_init(&m_sync);
+    th_info_init(&m_theoraInfo);
+    th_comment_init(&m_theoraComment);
+    vorbis_info_init(&m_vorbisInfo);
+    vorbis_comment_init(&m_vorbisComment);
+}
+
+COggTheoraDecoder::~COggTheoraDecoder() { Close(); }
+
+void COggTheoraDecoder::Close()
+{
+    if (m_decoder) th_decode_free(m_decoder);
+    m_decoder = nullptr;
+    if (m_setup) th_setup_free(m_setup);
+    m_setup = nullptr;
+    if (m_hasVideo) ogg_stream_clear(&m_videoStream);
+    if (m_hasAudio) ogg_stream_clear(&m_audioStream);
+    if (m_vorbisReady) {
+        vorbis_block_clear(&m_vorbisBlock);
+        vorbis_dsp_clear(&m_vorbisDsp);
+    }
+    m_vorbisReady = false;
+    m_hasVideo = m_hasAudio = false;
+    vorbis_comment_clear(&m_vorbisComment);
+    vorbis_info_clear(&m_vorbisInfo);
+    th_comment_clear(&m_theoraComment);
+    th_info_clear(&m_theoraInfo);
+    ogg_sync_clear(&m_sync);
+    if (m_closeSource) m_closeSource();
+    m_closeSource = nullptr;
+}
+
+bool COggTheoraDecoder::OpenFile(const std::string& path)
+{
+    CPackFileSystem* fs = GetPackFileSystem();
+    const int32_t handle = fs ? fs->Open(path, "rb") : -1;
+    if (handle < 0) {
+        m_error = "cannot open " + path;
+        return false;
+    }
+    m_closeSource = [handle] {
+        if (CPackFileSystem* pack = GetPackFileSystem()) pack->Close(handle);
+    };
+    return Open([handle](char* buffer, int32_t size) {
+        CPackFileSystem* pack = GetPackFileSystem();
+        return pack ? pack->Read(handle, buffer, size) : 0;
+    });
+}
+
+bool COggTheoraDecoder::OpenMemory(const char* data, size_t size)
+{
+    auto position = std::make_shared<size_t>(0);
+    return Open([data, size, position](char* buffer, int32_t want) {
+        const size_t n = std::min(size - *position, static_cast<size_t>(std::max(want, 0)));
+        if (n) std::memcpy(buffer, data + *position, n);
+        *position += n;
+        return static_cast<int32_t>(n);
+    });
+}
+
+bool COggTheoraDecoder::Open(ReadFunction read)
+{
+    m_read = std::move(read);
+    if (!ReadHeaders()) return false;
+    // The coded frame may be larger than the picture by its offset and the
+    // 16-pixel blocks, not more.
+    if (m_theoraInfo.pic_width == 0 || m_theoraInfo.pic_height == 0 || m_theoraInfo.pic_width > kMaxSide ||
+        m_theoraInfo.pic_height > kMaxSide || m_theoraInfo.frame_width > kMaxSide + 272 ||
+        m_theoraInfo.frame_height > kMaxSide + 272) {
+        m_error = "picture size out of range";
+        return false;
+    }
+    m_decoder = th_decode_alloc(&m_theoraInfo, m_setup);
+    if (!m_decoder) {
+        m_error = "theora decoder refuses the stream";
+        return false;
+    }
+    m_width = static_cast<int>(m_theoraInfo.pic_width);
+    m_height = static_cast<int>(m_theoraInfo.pic_height);
+    m_rowChroma.assign(static_cast<size_t>(m_width) * 2, 0);
+    m_frameDuration = m_theoraInfo.fps_numerator && m_theoraInfo.fps_denominator
+                          ? static_cast<double>(m_theoraInfo.fps_denominator) / m_theoraInfo.fps_numerator
+                          : 1.0 / 25.0;
+    if (m_hasAudio) {
+        // A sound track that cannot be played is dropped; the picture plays on.
+        const bool usable = m_vorbisHeaders == 3 && m_vorbisInfo.channels >= 1 && m_vorbisInfo.channels <= 8 &&
+                            m_vorbisInfo.rate > 0 && m_vorbisInfo.rate <= kMaxAudioRate &&
+                            vorbis_synthesis_init(&m_vorbisDsp, &m_vorbisInfo) == 0;
+        if (usable) {
+            vorbis_block_init(&m_vorbisDsp, &m_vorbisBlock);
+            m_vorbisReady = true;
+        } else {
+            ogg_stream_clear(&m_audioStream);
+            m_hasAudio = false;
+        }
+    }
+    return true;
+}
+
+bool COggTheoraDecoder::ReadPage()
+{
+    ogg_page page;
+    for (;;) {
+        const int got = ogg_sync_pageout(&m_sync, &page);
+        if (got > 0) {
+            RoutePage(page);
+            return true;
+        }
+        if (got < 0) continue; // skipped bytes of garbage
+        if (m_sourceEnded) return false;
+        char* buffer = ogg_sync_buffer(&m_sync, kReadSize);
+        const int32_t read = buffer && m_read ? m_read(buffer, kReadSize) : 0;
+        if (read <= 0) {
+            m_sourceEnded = true;
+            return false;
+        }
+        ogg_sync_wrote(&m_sync, std::min(read, kReadSize));
+    }
+}
+
+bool COggTheoraDecoder::RoutePage(ogg_page& page)
+{
+    bool taken = false;
+    if (m_hasVideo) taken = ogg_stream_pagein(&m_videoStream, &page) == 0;
+    if (!taken && m_hasAudio) taken = ogg_stream_pagein(&m_audioStream, &page) == 0;
+    return taken;
+}
+
+bool COggTheoraDecoder::ReadHeaders()
+{
+    int theoraHeaders = 0;
+    ogg_page page;
+    bool firstPages = true;
+    // The first page of every stream comes first; each stream's first
+    // packet tells what it holds.
+    while (firstPages) {
+        int got = ogg_sync_pageout(&m_sync, &page);
+        if (got < 0) continue;
+        if (got == 0) {
+            char* buffer = ogg_sync_buffer(&m_sync, kReadSize);
+            const int32_t read = buffer ? m_read(buffer, kReadSize) : 0;
+            if (read <= 0) {
+                m_sourceEnded = true;
+                break;
+            }
+            ogg_sync_wrote(&m_sync, std::min(read, kReadSize));
+            continue;
+        }
+        if (!ogg_page_bos(&page)) {
+            RoutePage(page);
+            firstPages = false;
+            break;
+        }
+        ogg_stream_state test;
+        ogg_stream_init(&test, ogg_page_serialno(&page));
+        ogg_stream_pagein(&test, &page);
+        ogg_packet packet;
+        if (ogg_stream_packetout(&test, &packet) == 1) {
+            if (!m_hasVideo && th_decode_headerin(&m_theoraInfo, &m_theoraComment, &m_setup, &packet) > 0) {
+                m_videoStream = test;
+                m_hasVideo = true;
+                theoraHeaders = 1;
+                continue;
+            }
+            if (!m_hasAudio && vorbis_synthesis_headerin(&m_vorbisInfo, &m_vorbisComment, &packet) == 0) {
+                m_audioStream = test;
+                m_hasAudio = true;
+                m_vorbisHeaders = 1;
+                continue;
+            }
+        }
+        ogg_stream_clear(&test);
+    }
+    if (!m_hasVideo) {
+        m_error = "no Theora stream";
+        return false;
+    }
+    // Both codecs have exactly three header packets.
+    while (theoraHeaders < 3 || (m_hasAudio && m_vorbisHeaders < 3)) {
+        ogg_packet packet;
+        bool progress = false;
+        while (theoraHeaders < 3) {
+            const int got = ogg_stream_packetout(&m_videoStream, &packet);
+            if (got == 0) break;
+            if (got < 0 || th_decode_headerin(&m_theoraInfo, &m_theoraComment, &m_setup, &packet) <= 0) {
+                m_error = "broken Theora headers";
+                return false;
+            }
+            ++theoraHeaders;
+            progress = true;
+        }
+        while (m_hasAudio && m_vorbisHeaders < 3) {
+            const int got = ogg_stream_packetout(&m_audioStream, &packet);
+            if (got == 0) break;
+            if (got < 0 || vorbis_synthesis_headerin(&m_vorbisInfo, &m_vorbisComment, &packet) != 0) {
+                // The picture can still play without its sound.
+                ogg_stream_clear(&m_audioStream);
+                m_hasAudio = false;
+                break;
+            }
+            ++m_vorbisHeaders;
+            progress = true;
+        }
+        if (!progress && (theoraHeaders < 3 || (m_hasAudio && m_vorbisHeaders < 3)) && !ReadPage()) {
+            m_error = "the file ends inside the headers";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool COggTheoraDecoder::NextFrame(double& time)
+{
+    if (!m_decoder || m_videoEnded) return false;
+    for (;;) {
+        ogg_packet packet;
+        const int got = ogg_stream_packetout(&m_videoStream, &packet);
+        if (got == 0) {
+            if (!ReadPage()) {
+                m_videoEnded = true;
+                return false;
+            }
+            continue;
+        }
+        if (got < 0) continue; // a hole in the data
+        ogg_int64_t granule = 0;
+        const int result = th_decode_packetin(m_decoder, &packet, &granule);
+        if (result == 0) m_haveFrame = true;
+        if ((result == 0 || result == TH_DUPFRAME) && m_haveFrame) {
+            ++m_frameIndex;
+            time = static_cast<double>(m_frameIndex) * m_frameDuration;
+            return true;
+        }
+    }
+}
+
+namespace {
+
+// One row: chroma already spread to one sample per pixel. Plain integer
+// arithmetic the compiler turns into vector code.
+void ConvertRow(const uint8_t* __restrict luma, const uint8_t* __restrict cb, const uint8_t* __restrict cr,
+                uint32_t* __restrict out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int c = 298 * (luma[x] - 16) + 128;
+        const int d = cb[x] - 128;
+        const int e = cr[x] - 128;
+        int r = (c + 409 * e) >> 8;
+        int g = (c - 100 * d - 208 * e) >> 8;
+        int b = (c + 516 * d) >> 8;
+        r = r < 0 ? 0 : r > 255 ? 255 : r;
+        g = g < 0 ? 0 : g > 255 ? 255 : g;
+        b = b < 0 ? 0 : b > 255 ? 255 : b;
+        out[x] = static_cast<uint32_t>(b) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(r) << 16 | 0xff000000u;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Spreads chroma to a sample per pixel and converts each row.
+void ConvertPlanes(const unsigned char* const data[3], const ptrdiff_t stride[3], int xShift, int yShift, int px,
+                   int py, int width, int height, uint8_t* bgra, int pitch, uint8_t* rowChroma)
+{
+    uint8_t* rowU = rowChroma;
+    uint8_t* rowV = rowChroma + width;
+    ptrdiff_t spreadRow = -1;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* luma = data[0] + static_cast<ptrdiff_t>(py + y) * stride[0] + px;
+        const ptrdiff_t chromaRow = static_cast<ptrdiff_t>((py + y) >> yShift);
+        if (chromaRow != spreadRow) {
+            const unsigned char* cb = data[1] + chromaRow * stride[1];
+            const unsigned char* cr = data[2] + chromaRow * stride[2];
+            if (xShift == 1 && (px & 1) == 0) {
+                for (int x = 0; x + 1 < width; x += 2) {
+                    rowU[x] = rowU[x + 1] = cb[(px + x) >> 1];
+                    rowV[x] = rowV[x + 1] = cr[(px + x) >> 1];
+                }
+                if (width & 1) {
+                    rowU[width - 1] = cb[(px + width - 1) >> 1];
+                    rowV[width - 1] = cr[(px + width - 1) >> 1];
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    rowU[x] = cb[(px + x) >> xShift];
+                    rowV[x] = cr[(px + x) >> xShift];
+                }
+            }
+            spreadRow = chromaRow;
+        }
+        ConvertRow(luma, rowU, rowV, reinterpret_cast<uint32_t*>(bgra + static_cast<ptrdiff_t>(y) * pitch), width);
+    }
+}
+
+} // namespace
+
+void COggTheoraDecoder::ConvertFrame(uint8_t* bgra, int pitch)
+{
+    if (!m_decoder || !m_haveFrame) return;
+    th_ycbcr_buffer planes;
+    if (th_decode_ycbcr_out(m_decoder, planes) != 0) return;
+    const unsigned char* data[3] = {planes[0].data, planes[1].data, planes[2].data};
+    const ptrdiff_t stride[3] = {planes[0].stride, planes[1].stride, planes[2].stride};
+    ConvertPlanes(data, stride, planes[0].width > planes[1].width ? 1 : 0, planes[0].height > planes[1].height ? 1 : 0,
+                  static_cast<int>(m_theoraInfo.pic_x), static_cast<int>(m_theoraInfo.pic_y), m_width, m_height, bgra,
+                  pitch, m_rowChroma.data());
+}
+
+void COggTheoraDecoder::CopyFrame(CYCbCrFrame& frame)
+{
+    if (!m_decoder || !m_haveFrame) return;
+    th_ycbcr_buffer planes;
+    if (th_decode_ycbcr_out(m_decoder, planes) != 0) return;
+    for (int p = 0; p < 3; ++p) {
+        const size_t rowBytes = static_cast<size_t>(planes[p].width);
+        frame.width[p] = planes[p].width;
+        frame.height[p] = planes[p].height;
+        frame.planes[p].resize(rowBytes * static_cast<size_t>(planes[p].height));
+        for (int y = 0; y < planes[p].height; ++y)
+            std::memcpy(frame.planes[p].data() + rowBytes * static_cast<size_t>(y),
+                        planes[p].data + static_cast<ptrdiff_t>(y) * planes[p].stride, rowBytes);
+    }
+    frame.picX = static_cast<int>(m_theoraInfo.pic_x);
+    frame.picY = static_cast<int>(m_theoraInfo.pic_y);
+    frame.picWidth = m_width;
+    frame.picHeight = m_height;
+}
+
+void CYCbCrFrame::Convert(uint8_t* bgra, int pitch, uint8_t* rowChroma) const
+{
+    if (planes[0].empty()) return;
+    const unsigned char* data[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+    const ptrdiff_t stride[3] = {width[0], width[1], width[2]};
+    ConvertPlanes(data, stride, width[0] > width[1] ? 1 : 0, height[0] > height[1] ? 1 : 0, picX, picY, picWidth,
+                  picHeight, bgra, pitch, rowChroma);
+}
+
+int COggTheoraDecoder::DecodeAudio(int16_t* out, int maxFrames)
+{
+    if (!m_vorbisReady || m_audioEnded) return 0;
+    const int channels = m_vorbisInfo.channels;
+    int written = 0;
+    while (written < maxFrames) {
+        float** pcm = nullptr;
+        const int ready = vorbis_synthesis_pcmout(&m_vorbisDsp, &pcm);
+        if (ready > 0) {
+            const int take = std::min(ready, maxFrames - written);
+            for (int i = 0; i < take; ++i)
+                for (int c = 0; c < channels; ++c) {
+                    const float s = pcm[c][i] * 32767.0f;
+                    out[(written + i) * channels + c] =
+                        static_cast<int16_t>(s > 32767.0f ? 32767 : s < -32768.0f ? -32768 : s);
+                }
+            vorbis_synthesis_read(&m_vorbisDsp, take);
+            written += take;
+            continue;
+        }
+        ogg_packet packet;
+        const int got = ogg_stream_packetout(&m_audioStream, &packet);
+        if (got > 0) {
+            if (vorbis_synthesis(&m_vorbisBlock, &packet) == 0) vorbis_synthesis_blockin(&m_vorbisDsp, &m_vorbisBlock);
+            continue;
+        }
+        if (got < 0) continue;
+        if (!ReadPage()) {
+            m_audioEnded = true;
+            break;
+        }
+    }
+    return written;
+}
+
+} // namespace Video

@@ -1,0 +1,130 @@
+// Decoding rate of a 60-second Ogg Vorbis music (44.1 kHz stereo) through
+// the audio manager's streaming path (pack-file callbacks, quarter-second
+// chunks, each handed to an OpenAL buffer as the refill does) against plain
+// ov_read of the same bytes. Items are sample frames; the streaming run also
+// reports its rate as a fraction of plain's (goal: at least 0.9).
+// Plays on OpenAL Soft's null device.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/audio/OggStreamAudio.h"
+#include "engine/files/PackFileSystem.h"
+#include "tools/datagen/OggMediaWriter.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kSeconds = 60.0;
+double g_plainRate = 0.0;
+
+const std::string& MusicPath()
+{
+    static const std::string path = [] {
+        const std::vector<double> notes = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349};
+        std::vector<int16_t> mono;
+        while (mono.size() < static_cast<size_t>(kRate * kSeconds)) {
+            const auto bar = MediaWriter::Melody(kRate, notes, 0.25, 0.4);
+            mono.insert(mono.end(), bar.begin(), bar.end());
+        }
+        mono.resize(static_cast<size_t>(kRate * kSeconds));
+        std::vector<int16_t> stereo;
+        stereo.reserve(mono.size() * 2);
+        for (size_t i = 0; i < mono.size(); ++i) {
+            stereo.push_back(mono[i]);
+            stereo.push_back(mono[(i + 300) % mono.size()]);
+        }
+        const std::string bytes = MediaWriter::EncodeVorbis(stereo, 2, kRate, 0.4f);
+        const std::string file = "/tmp/zolt_stream_bench_" + std::to_string(getpid()) + ".ogg";
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        return file;
+    }();
+    return path;
+}
+
+struct Memory {
+    const std::string* bytes;
+    size_t at = 0;
+};
+
+void BM_PlainOvRead_60sStereo44k(benchmark::State& state)
+{
+    std::string bytes;
+    {
+        std::FILE* in = std::fopen(MusicPath().c_str(), "rb");
+        char buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    ov_callbacks callbacks{};
+    callbacks.read_func = [](void* out, size_t size, size_t count, void* source) -> size_t {
+        auto* m = static_cast<Memory*>(source);
+        const size_t n = std::min(size * count, m->bytes->size() - m->at);
+        std::memcpy(out, m->bytes->data() + m->at, n);
+        m->at += n;
+        return n / size;
+    };
+    int64_t frames = 0;
+    char pcm[4096];
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        Memory memory{&bytes};
+        OggVorbis_File file;
+        ov_open_callbacks(&memory, &file, nullptr, 0, callbacks);
+        int section = 0;
+        for (long got; (got = ov_read(&file, pcm, sizeof pcm, 0, 2, 1, &section)) > 0;) frames += got / 4;
+        ov_clear(&file);
+    }
+    state.SetItemsProcessed(frames);
+    g_plainRate = static_cast<double>(frames) / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+BENCHMARK(BM_PlainOvRead_60sStereo44k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StreamedRefill_60sStereo44k(benchmark::State& state)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+    if (!context) {
+        state.SkipWithError("no OpenAL device");
+        return;
+    }
+    alcMakeContextCurrent(context);
+    CPackFileSystem packFileSystem;
+    int64_t frames = 0;
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        VyLib::CVyOggStreamAudio stream;
+        stream.Open(MusicPath());                 // decodes and queues the first second
+        frames += static_cast<int64_t>(VyLib::CVyOggStreamAudio::kBufferCount * stream.GetChunkSize() / 4);
+        for (size_t got; (got = stream.ReadChunk()) > 0;) {
+            alBufferData(buffer, stream.GetFormat(), stream.GetChunk(), static_cast<ALsizei>(got), kRate);
+            frames += static_cast<int64_t>(got / 4);
+        }
+    }
+    const double ours =
+        static_cast<double>(frames) / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    alDeleteBuffers(1, &buffer);
+    state.SetItemsProcessed(frames);
+    // Rate of the streaming path as a fraction of plain ov_read's (run first).
+    if (g_plainRate > 0.0) state.counters["vs_plain"] = ours / g_plainRate;
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+}
+BENCHMARK(BM_StreamedRefill_60sStereo44k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

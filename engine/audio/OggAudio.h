@@ -1,0 +1,46 @@
+// A sound decoded whole into one OpenAL buffer when it is made. A file that
+// opens but does not decode gives a silent sound.
+#pragma once
+#include <AL/al.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/BaseAudio.h"
+
+namespace VyLib {
+
+class CVyOggAudio : public CBaseAudio {
+public:
+    CVyOggAudio() = default;
+    ~CVyOggAudio() override;
+    CVyOggAudio(const CVyOggAudio&) = delete;
+    CVyOggAudio& operator=(const CVyOggAudio&) = delete;
+
+    void Stop() override;
+    void Play() override;
+    bool Open(const std::string& path) override;
+    bool IsFinished() override;
+    void SetVolume(float volume) override;
+    void SetFade(float fade) override;
+    float GetFade() override { return m_fade; }
+    void SetLoop(bool loop) override { m_loop = loop; }
+    void Update() override {}
+
+    ALuint GetSource() const { return m_source; }
+    size_t GetDecodedBytes() const { return m_pcm.size(); }
+
+private:
+    void ApplyGain();
+
+    bool m_loop = false;
+    ALuint m_buffer = 0;
+    ALuint m_source = 0;
+    ALenum m_format = 0;
+    long m_rate = 0;
+    std::vector<char> m_pcm;
+    float m_volume = 1.0f;
+    float m_fade = 1.0f;
+};
+
+} // namespace VyLib
