@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
 #include "game/flow/CollectionData.h"
 #include "engine/files/LogSystem.h"
@@ -92,6 +93,7 @@ void CGameConfig::CreateGlobalObjects()
     if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
         LogLine("The interface positions %s could not be read", file.c_str());
     LoadIntroductionTable();
+    LoadSoundList();
     CreateRecords();
     loadSet("SystemSetting_imageData", kDefaultSet);
     loadSet("CollectWnd_imageData", kDefaultSet);
@@ -105,5 +107,14 @@ void CGameConfig::SaveAtExit()
     // Written only while the pack file system exists, as in the normal
     // shutdown order.
     if (!GetPackFileSystem()) return;
+    SaveOptions();
     if (m_collectionData) m_collectionData->SaveEternalRecord();
+}
+
+void CGameConfig::LoadSoundList()
+{
+    // Throws "SoundFile Error" when the list does not open.
+    std::string file;
+    if (VyLib::CVyAudioManager* audio = GetAudioManager())
+        if (m_resources->GetStringTo("SoundListFile", file)) audio->LoadSoundList(file);
 }

@@ -10,11 +10,19 @@
 // CreateGlobalObjects, run once by the application's start-up after the
 // fonts, makes what lives for the whole run: the interface image sets, the
 // map list, the role parameters and their bone table, the string table, the
-// text styles, the interface positions, the introduction texts, the
-// cross-game records and the window manager's tooltip frame. The objects of
+// text styles, the interface positions, the introduction texts, the sound
+// list (when there is sound), the cross-game records and the window manager's tooltip frame. The objects of
 // screens and subsystems that do not exist yet (movie player, dialog board,
 // save manager, front-end windows, loading bar) join as they are built. A
 // key the registry lacks gives its reader no file: that object stays empty.
+//
+// Options and background music (GameConfigOptions.cpp): LoadOptions applies
+// the settings at start-up and SaveOptions writes them all back, safely, when
+// the configuration is destroyed at exit. The music is a stack of entries
+// with timed cross-fades on the real clock (it runs on while the game is
+// paused), a music volume of its own and mutes for music and sound, played
+// through the audio manager; without one the music does nothing and the
+// volumes keep the values the settings file had.
 //
 // The game-wide tables (GameConfigTables.cpp): the map list, role
 // parameters, role bones, AI parameters and introduction texts, each a text
@@ -30,8 +38,12 @@
 #include <utility>
 #include <vector>
 
+namespace VyLib {
+class SoundInstance;
+}
 class CCollectionData;
 class CConfigFile;
+class CEngineAdapter;
 class CVyWindow;
 struct ImageRecord;
 
@@ -63,6 +75,13 @@ struct RoleParam {
     std::string attachBone;
     std::string attachMesh;
     std::map<int32_t, std::pair<std::string, std::string>> boneMap;
+};
+
+// One entry of the music stack.
+struct MusicEntry {
+    int32_t soundId = -1;
+    int32_t fadeOut = 0;   // ms, of the music it replaces
+    int32_t fadeIn = 0;    // ms
 };
 
 // One row of the AI list.
@@ -129,12 +148,71 @@ public:
     // Made by CreateGlobalObjects.
     CCollectionData* GetRecords() const { return m_collectionData.get(); }
 
+    // ---- Options and music (GameConfigOptions.cpp) ----------------------
+    // The engine whose shadows the "Shadow" option switches; the
+    // application sets it before LoadOptions. Without one the option keeps
+    // its value.
+    void SetEngineAdapter(CEngineAdapter* engine) { m_engine = engine; }
+    // The application's size and full-screen flag, written back at exit.
+    void SetDisplayForSave(int32_t width, int32_t height, bool fullScreen);
+    void LoadOptions();
+    // True only when the whole file reached the disk; a failure is logged.
+    bool SaveOptions();
+
+    bool IsParticleEnabled() const { return m_particles; }
+    bool IsFragEffectEnabled() const { return m_fragEffects; }
+    bool IsAutoSaveSnapShot() const { return m_autoSaveSnapShot; }
+    int32_t GetDialogSpeed() const { return m_dialogSpeed; }
+    int32_t GetDialogStyle() const { return m_dialogStyle; }
+    int32_t GetVoiceStyle() const { return m_voiceStyle; }
+    int32_t GetUsingName() const { return m_usingName; }
+    void SetParticleEnabled(bool on) { m_particles = on; }
+    void SetFragEffectEnabled(bool on) { m_fragEffects = on; }
+    void SetAutoSaveSnapShot(bool on) { m_autoSaveSnapShot = on; }
+    void SetDialogSpeed(int32_t speed) { m_dialogSpeed = speed; }
+    void SetDialogStyle(int32_t style) { m_dialogStyle = style; }
+    void SetVoiceStyle(int32_t style) { m_voiceStyle = style; }
+    void SetUsingName(int32_t titleId) { m_usingName = titleId; }
+
+    // 0 to 1. The playing music is set to half the volume; music started
+    // later plays at the volume itself.
+    float GetMusicVolume() const { return m_musicVolume; }
+    void SetMusicVolume(float volume);
+    // The audio manager's default volume; 0 without one.
+    float GetSoundVolume() const;
+    void SetSoundVolume(float volume);
+    void MuteMusic();
+    void UnmuteMusic();
+    void MuteSound();
+    void UnmuteSound();
+    bool IsMusicOn() const { return m_savedMusicVolume < 0.0f; }
+    bool IsSoundOn() const { return m_savedSoundVolume < 0.0f; }
+
+    // Fades the playing music out over fadeOut ms (unless it is the same
+    // sound) and starts the new one, looped, fadeOut ms later with a fadeIn
+    // fade; an id below 0 only fades out. A start already pending keeps its
+    // time and takes the new id.
+    void ChangeMusic(int32_t soundId, int32_t fadeOut, int32_t fadeIn);
+    void PushMusic(const MusicEntry& entry);
+    // Back to the entry below, or to silence.
+    void PopMusic(int32_t fadeOut, int32_t fadeIn);
+    void ClearMusicStack() { m_musicStack.clear(); }
+    // Once per frame: starts the pending music when its time has come and
+    // lets a finished one go.
+    void UpdateMusic();
+    const std::vector<MusicEntry>& GetMusicStack() const { return m_musicStack; }
+    const std::shared_ptr<VyLib::SoundInstance>& GetCurrentMusic() const { return m_currentMusic; }
+    int32_t GetPendingMusicId() const { return m_pendingMusicId; }
+    bool IsMusicStartPending() const { return m_musicStartPending; }
+    uint32_t GetPendingMusicTime() const { return m_pendingMusicTime; }
+
 private:
     // The steps of CreateGlobalObjects that read the game-wide tables and
     // make the records.
     void LoadGlobalTables();
     void LoadIntroductionTable();
     void CreateRecords();
+    void LoadSoundList();
     // The exit steps: options and records written back.
     void SaveAtExit();
 
@@ -145,6 +223,28 @@ private:
     std::string m_message;
     int32_t m_difficulty = 0;
     std::unique_ptr<CCollectionData> m_collectionData;
+
+    bool m_particles = true;
+    bool m_fragEffects = true;
+    bool m_autoSaveSnapShot = false;
+    int32_t m_dialogSpeed = 0;
+    int32_t m_dialogStyle = 0;
+    int32_t m_voiceStyle = 0;
+    int32_t m_usingName = -1;
+    CEngineAdapter* m_engine = nullptr;
+    bool m_displayKnown = false;
+    int32_t m_displayWidth = 0;
+    int32_t m_displayHeight = 0;
+    bool m_displayFullScreen = false;
+    std::vector<MusicEntry> m_musicStack;
+    std::shared_ptr<VyLib::SoundInstance> m_currentMusic;
+    int32_t m_pendingMusicId = -1;
+    bool m_musicStartPending = false;
+    uint32_t m_pendingMusicTime = 0;
+    int32_t m_pendingFadeIn = 0;
+    float m_musicVolume = 1.0f;
+    float m_savedMusicVolume = -1.0f;
+    float m_savedSoundVolume = -1.0f;
 
     std::vector<std::string> m_loadProblems;
     std::unique_ptr<CConfigFile> m_resources;
