@@ -107,7 +107,9 @@ void CGameConfig::SaveAtExit()
     // Written only while the pack file system exists, as in the normal
     // shutdown order.
     if (!GetPackFileSystem()) return;
-    SaveOptions();
+    // Options never applied (a start that failed before it) are the
+    // defaults, not the player's: the file is left as it is.
+    if (m_optionsLoaded) SaveOptions();
     if (m_collectionData) m_collectionData->SaveEternalRecord();
 }
 

@@ -18,7 +18,8 @@
 //
 // Options and background music (GameConfigOptions.cpp): LoadOptions applies
 // the settings at start-up and SaveOptions writes them all back, safely, when
-// the configuration is destroyed at exit. The music is a stack of entries
+// the configuration is destroyed at exit (only once LoadOptions ran, so a
+// start that failed early never overwrites the player's settings). The music is a stack of entries
 // with timed cross-fades on the real clock (it runs on while the game is
 // paused), a music volume of its own and mutes for music and sound, played
 // through the audio manager; without one the music does nothing and the
@@ -224,6 +225,7 @@ private:
     int32_t m_difficulty = 0;
     std::unique_ptr<CCollectionData> m_collectionData;
 
+    bool m_optionsLoaded = false;
     bool m_particles = true;
     bool m_fragEffects = true;
     bool m_autoSaveSnapShot = false;

@@ -33,6 +33,7 @@ void CGameConfig::SetDisplayForSave(int32_t width, int32_t height, bool fullScre
 
 void CGameConfig::LoadOptions()
 {
+    m_optionsLoaded = true;
     const CConfigFile& settings = *m_settings;
     int32_t value = 0;
     if (settings.GetInt("UseParticle", value)) m_particles = value != 0;

@@ -166,6 +166,19 @@ TEST(GameOptions, MissingKeysKeepTheDefaultsAndMutesAreWrittenBack)
     EXPECT_FLOAT_EQ(config.GetMusicVolume(), 0.0f);
 }
 
+TEST(GameOptions, ExitWritesTheOptionsOnlyOnceTheyWereApplied)
+{
+    for (bool applied : {false, true}) {
+        SCOPED_TRACE(applied ? "applied" : "start ended before the options");
+        OptionsFixture fixture(kPlayerSettings, false);
+        const std::string before = TestSupport::ReadFileBytes(fixture.SettingsFile());
+        if (applied) fixture.config->LoadOptions();
+        fixture.config.reset();
+        EXPECT_EQ(TestSupport::ReadFileBytes(fixture.SettingsFile()) == before, !applied);
+        EXPECT_EQ(IntsOf(fixture.SettingsFile())["UseParticle"], 0);
+    }
+}
+
 TEST(GameOptions, AFailedSettingsWriteIsReportedAndKeepsTheOldFile)
 {
     OptionsFixture fixture(kPlayerSettings, false);
