@@ -10,6 +10,8 @@
 #include "game/flow/CollectionData.h"
 #include "game/flow/EternalRecord.h"
 #include "game/flow/GameConfig.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -129,6 +131,18 @@ TEST_F(CollectionDataTest, CollectingWritesOnceAndRecordsWaitForASave)
     EXPECT_TRUE(TestSupport::ReadFileBytes(RecordFile()) == first);
     records.AddMonsterRecord(5);
     EXPECT_EQ(IntAt(TestSupport::ReadFileBytes(RecordFile()), 6800), 1) << "the next collection keeps the record";
+}
+
+TEST_F(CollectionDataTest, ANewTitleCallsTheNameTitleScriptOnce)
+{
+    root.Write("Data/Lua/NameTitle.out", "calls = 0 last = -1 function GetTitle(id) calls = calls + 1 last = id end");
+    CLuaScriptManager scripts;
+    ASSERT_EQ(scripts.LoadScript(ScriptSlot::kNameTitle, "../Data/Lua/NameTitle.lua"), ScriptSlot::kNameTitle);
+    CCollectionData records;
+    records.AddNameTitleRecord(7);
+    records.AddNameTitleRecord(7);
+    EXPECT_EQ(scripts.GetIntVariable(ScriptSlot::kNameTitle, "calls"), 1);
+    EXPECT_EQ(scripts.GetIntVariable(ScriptSlot::kNameTitle, "last"), 7);
 }
 
 TEST_F(CollectionDataTest, ShortOrDamagedFilesAreReadAndKeptAside)
