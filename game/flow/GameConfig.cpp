@@ -36,6 +36,7 @@ CGameConfig::CGameConfig()
 CGameConfig::~CGameConfig()
 {
     SaveAtExit();
+    m_moviePlayer.reset();
     m_collectionData.reset();
     if (m_globalObjectsCreated) {
         if (CGraphicsManager* graphics = GetGraphicsManager()) {
@@ -92,6 +93,7 @@ void CGameConfig::CreateGlobalObjects()
         LogLine("The text styles %s could not be read", file.c_str());
     if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
         LogLine("The interface positions %s could not be read", file.c_str());
+    if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
     LoadIntroductionTable();
     LoadSoundList();
     CreateRecords();

@@ -10,11 +10,12 @@
 // CreateGlobalObjects, run once by the application's start-up after the
 // fonts, makes what lives for the whole run: the interface image sets, the
 // map list, the role parameters and their bone table, the string table, the
-// text styles, the interface positions, the introduction texts, the sound
-// list (when there is sound), the cross-game records and the window manager's tooltip frame. The objects of
-// screens and subsystems that do not exist yet (movie player, dialog board,
-// save manager, front-end windows, loading bar) join as they are built. A
-// key the registry lacks gives its reader no file: that object stays empty.
+// text styles, the interface positions, the movie player, the introduction
+// texts, the sound list (when there is sound), the cross-game records and
+// the window manager's tooltip frame. The objects of screens and subsystems
+// that do not exist yet (dialog board, save manager, front-end windows,
+// loading bar) join as they are built. A key the registry lacks gives its
+// reader no file: that object stays empty.
 //
 // Options and background music (GameConfigOptions.cpp): LoadOptions applies
 // the settings at start-up and SaveOptions writes them all back, safely, when
@@ -33,6 +34,7 @@
 // destructor clears it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +46,7 @@ class SoundInstance;
 }
 class CCollectionData;
 class CConfigFile;
+class CMoviePlayer;
 class CEngineAdapter;
 class CVyWindow;
 struct ImageRecord;
@@ -148,6 +151,12 @@ public:
 
     // Made by CreateGlobalObjects.
     CCollectionData* GetRecords() const { return m_collectionData.get(); }
+    CMoviePlayer* GetMoviePlayer() const { return m_moviePlayer.get(); }
+    // How the movie player is made: it draws through the engine, which this
+    // library does not know, so the application hands the maker in before
+    // CreateGlobalObjects. Without one there is no movie player.
+    using MoviePlayerMaker = std::function<std::shared_ptr<CMoviePlayer>()>;
+    void SetMoviePlayerMaker(MoviePlayerMaker maker) { m_moviePlayerMaker = std::move(maker); }
 
     // ---- Options and music (GameConfigOptions.cpp) ----------------------
     // The engine whose shadows the "Shadow" option switches; the
@@ -224,6 +233,8 @@ private:
     std::string m_message;
     int32_t m_difficulty = 0;
     std::unique_ptr<CCollectionData> m_collectionData;
+    MoviePlayerMaker m_moviePlayerMaker;
+    std::shared_ptr<CMoviePlayer> m_moviePlayer;
 
     bool m_optionsLoaded = false;
     bool m_particles = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Source/Video/MoviePlayer.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -136,6 +137,7 @@ void CZOLTApplication::Init()
         m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
         m_cursorManager->SetCursor(0);
     }
+    m_gameConfig->SetMoviePlayerMaker([] { return std::make_shared<CMoviePlayer>(); });
     m_gameConfig->CreateGlobalObjects();
     // The title screen, through the factory (which makes none yet).
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);

@@ -193,6 +193,7 @@ TEST(ZOLTApplicationStartup, AStartAndStopWritesTheRecordsAndTheSettingsBack)
     ASSERT_NE(GetCollectionData(), nullptr);
     EXPECT_EQ(GetCollectionData()->GetMonsterName(101), "Slime") << "the sample lists";
     EXPECT_NE(GetGameConfig()->GetMapInfo(1), nullptr) << "the sample map list";
+    EXPECT_NE(GetGameConfig()->GetMoviePlayer(), nullptr);
     program.application.reset();
     EXPECT_EQ(GetCollectionData(), nullptr);
     EXPECT_EQ(TestSupport::ReadFileBytes(root + "Save/eternal.dat").size(), 6804u);
