@@ -9,7 +9,6 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
 #include "game/flow/GameConfig.h"
-#include "game/flow/RoleParam.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
@@ -136,7 +135,7 @@ void CActionRole::SetVisible(bool value)
 
 bool CActionRole::Load(const std::string& modelName)
 {
-    CGameConfig* config = GetGameConfig();
+    const CGameConfig* config = GetGameConfig();
     const RoleParam* param = config ? config->GetRoleParam(m_roleCode) : nullptr;
     if (!param)
         return false;
@@ -146,8 +145,8 @@ bool CActionRole::Load(const std::string& modelName)
     m_model = std::move(model);
     m_roleParam = param;
     m_model->SetScale(param->scale);
-    if (!param->attachBone.empty() && !param->attachModel.empty())
-        if (std::shared_ptr<IRoleModel> attached = LoadRoleModel(param->attachModel)) {
+    if (!param->attachBone.empty() && !param->attachMesh.empty())
+        if (std::shared_ptr<IRoleModel> attached = LoadRoleModel(param->attachMesh)) {
             attached->SetScale(param->scale);
             m_model->AttachToBone(param->attachBone, attached);
         }
@@ -157,8 +156,8 @@ bool CActionRole::Load(const std::string& modelName)
     SetAnimationPaused(false);
     StartAction(0, true, 1.0f, 0, 0);
     m_roleName = param->name;
-    m_footOffset = param->footOffset;
-    m_height = param->height;
+    m_footOffset = param->range[0];
+    m_height = param->range[1];
     hittable = true;
     blockLevel = 1;
     RecalcShape();
@@ -342,12 +341,11 @@ void CActionRole::ResetFacing()
 
 void CActionRole::RecalcShape()
 {
-    CGameConfig* config = GetGameConfig();
-    if (config)
+    if (const CGameConfig* config = GetGameConfig())
         m_roleParam = config->GetRoleParam(m_roleCode);
     if (m_roleParam) {
-        footprint = VyLib::IntPos(m_roleParam->footprint, m_roleParam->footprint);
-        if (m_roleParam->footprint < 0)
+        footprint = VyLib::IntPos(m_roleParam->column9, m_roleParam->column9);
+        if (m_roleParam->column9 < 0)
             blockLevel = 0;
     }
     if (CZOLTMap* map = CurrentMap()) {
@@ -364,8 +362,8 @@ void CActionRole::UpdateShape()
     if (!m_roleParam)
         return;
     float w5 = 0.0f, h5 = 0.0f, w8 = 0.0f, h8 = 0.0f;
-    EllipseExtent(m_roleParam->footEllipse, m_facing, w5, h5);
-    EllipseExtent(m_roleParam->bodyEllipse, m_facing, w8, h8);
+    EllipseExtent(VyLib::IntPos(m_roleParam->size[0], m_roleParam->size[1]), m_facing, w5, h5);
+    EllipseExtent(VyLib::IntPos(m_roleParam->boundingSize[0], m_roleParam->boundingSize[1]), m_facing, w8, h8);
     rect = RectAround(GetPosition(), static_cast<int32_t>(w5), static_cast<int32_t>(h5 * m_yScale));
     m_bounds = RectAround(GetDrawPosition(), static_cast<int32_t>(w8), static_cast<int32_t>(h8 * m_yScale));
     m_bounds.bottom -= m_footOffset;
@@ -376,7 +374,7 @@ bool CActionRole::GetAnchorPosition(float& ax, float& ay, float& az) const
 {
     if (!m_model)
         return false;
-    const std::string bone = m_roleParam ? m_roleParam->anchorBone : std::string();
+    const std::string bone = m_roleParam ? m_roleParam->column12 : std::string();
     return m_model->GetBonePosition(bone, &ax, &ay, &az);
 }
 
@@ -401,8 +399,8 @@ VyLib::IntPos CActionRole::GetHeadPosition() const
 {
     float hx = 0.0f, hy = 0.0f, hz = 0.0f;
     CZOLTMap* map = CurrentMap();
-    if (map && m_model && m_roleParam && !m_roleParam->headBone.empty() &&
-        m_model->GetBonePosition(m_roleParam->headBone, &hx, &hy, &hz))
+    if (map && m_model && m_roleParam && !m_roleParam->boneName.empty() &&
+        m_model->GetBonePosition(m_roleParam->boneName, &hx, &hy, &hz))
         return map->WorldToScreen(hx, hy, hz);
     return VyLib::IntPos(x + m_drawOffsetX, y + m_drawOffsetY - m_height);
 }

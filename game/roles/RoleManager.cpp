@@ -8,7 +8,6 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
 #include "game/flow/GameConfig.h"
-#include "game/flow/RoleParam.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/RoleAIController.h"
@@ -100,7 +99,7 @@ bool CRoleManager::InitRole(CActionRole* role, int32_t code, int32_t id)
 {
     if (!role || code < 0)
         return false;
-    CGameConfig* config = GetGameConfig();
+    const CGameConfig* config = GetGameConfig();
     const RoleParam* param = config ? config->GetRoleParam(code) : nullptr;
     if (!param)
         return false;

@@ -22,13 +22,18 @@ std::vector<std::string> WallArt()
     return art;
 }
 
-class ActionRoleTest : public ::testing::Test {
-protected:
-    ActionRoleTest()
+struct WalkRoot {
+    WalkRoot()
     {
         dir.Write("Data/Action/test.txt", "0 stand 1.0\n1 walk 1.0\n");
+        dir.Write("Data/RoleParam.txt", RoleTest::kRoleParamTable);
         dir.Write("bin/.keep", "");
     }
+    TestSupport::ScratchDir dir;
+};
+
+class ActionRoleTest : public ::testing::Test {
+protected:
 
     // Runs frames of 16 ms until the role stops or the time runs out;
     // checks every frame that it stands on open ground.
@@ -46,8 +51,8 @@ protected:
         return elapsed;
     }
 
-    TestSupport::ScratchDir dir;
-    std::unique_ptr<TestSupport::WorkingDir> cwd = (dir.Write("bin/.keep", ""), std::make_unique<TestSupport::WorkingDir>(dir / "bin"));
+    WalkRoot root;
+    TestSupport::WorkingDir cwd{root.dir / "bin"};
     CPackFileSystem files;
     RoleTest::Clock clock;
     RoleTest::RoleSetup setup;

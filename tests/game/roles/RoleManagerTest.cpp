@@ -22,6 +22,7 @@ struct DataRoot {
                   "301 7,5,2,10,11 -1,0,0,20,-1,-1,21 8,0,9,30\n"
                   "302 -1,0,0,40\n");
         dir.Write("bin/.keep", "");
+        dir.Write("Data/RoleParam.txt", RoleTest::kRoleParamTable);
     }
     TestSupport::ScratchDir dir;
 };

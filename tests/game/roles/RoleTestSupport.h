@@ -153,33 +153,23 @@ public:
     std::vector<std::string> played;
 };
 
-// Role parameters for a few codes and a model loader that hands out fake
-// models ("missing" does not load); the action table is given as text.
+// Role parameters for a few codes (read from "../Data/RoleParam.txt",
+// which the test's data root must hold: see kRoleParamTable) and a model
+// loader that hands out fake models ("missing" does not load).
+inline const char* const kRoleParamTable =
+    "// code name model scale speed size range actions bounding footprint ai head anchor bone mesh\n"
+    "1 role1 hero 1.0 300 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
+    "101 role101 wolf 1.0 200 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
+    "102 role102 bandit 1.0 200 20,10 0,100 ../Data/Action/test.txt 30,30 1\n"
+    "201 role201 healer 1.0 300 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
+    "301 role301 elder 1.0 100 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
+    "999 role999 missing 1.0 100 20,10 0,100 ../Data/Action/test.txt 30,30 0\n";
+
 class RoleSetup {
 public:
     RoleSetup()
     {
-        std::map<int32_t, RoleParam> params;
-        auto add = [&](int32_t code, const std::string& model, int32_t speed, int32_t footprint) {
-            RoleParam p;
-            p.code = code;
-            p.name = "role" + std::to_string(code);
-            p.model = model;
-            p.moveSpeed = speed;
-            p.footEllipse = VyLib::IntPos(20, 10);
-            p.bodyEllipse = VyLib::IntPos(30, 30);
-            p.height = 100;
-            p.footprint = footprint;
-            p.actionFile = "../Data/Action/test.txt";
-            params[code] = p;
-        };
-        add(1, "hero", 300, 0);
-        add(101, "wolf", 200, 0);
-        add(102, "bandit", 200, 1);
-        add(201, "healer", 300, 0);
-        add(301, "elder", 100, 0);
-        add(999, "missing", 100, 0);
-        config.SetRoleParams(params);
+        config.LoadRoleParams("../Data/RoleParam.txt");
         SetRoleModelLoader([this](const std::string& name) -> std::shared_ptr<IRoleModel> {
             if (name == "missing") return nullptr;
             auto model = std::make_shared<FakeModel>();
