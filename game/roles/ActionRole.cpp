@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "effects/objects/Vy3DObj.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/TextTableReader.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -139,16 +140,16 @@ bool CActionRole::Load(const std::string& modelName)
     const RoleParam* param = config ? config->GetRoleParam(m_roleCode) : nullptr;
     if (!param)
         return false;
-    std::shared_ptr<IRoleModel> model = LoadRoleModel(modelName);
+    std::shared_ptr<VyLib::CVy3DObj> model = LoadRoleModel(modelName);
     if (!model)
         return false;
     m_model = std::move(model);
     m_roleParam = param;
     m_model->SetScale(param->scale);
     if (!param->attachBone.empty() && !param->attachMesh.empty())
-        if (std::shared_ptr<IRoleModel> attached = LoadRoleModel(param->attachMesh)) {
+        if (std::shared_ptr<VyLib::CVy3DObj> attached = LoadRoleModel(param->attachMesh)) {
             attached->SetScale(param->scale);
-            m_model->AttachToBone(param->attachBone, attached);
+            m_model->AttachObject(param->attachBone, attached);
         }
     m_facing = DirectionToAngle(0);
     m_targetFacing = m_facing;
@@ -239,7 +240,7 @@ void CActionRole::StartAction(int32_t action, bool loop, float speed, int32_t of
     if (record.animation.empty())
         return;
     if (m_model) {
-        m_model->PlayAnimation(record.animation.c_str(), loop, std::abs(fadeMs), speed * record.speed);
+        m_model->PlayAnimation(record.animation.c_str(), loop, std::abs(fadeMs), speed * record.speed, true);
         if (offsetMs > 0)
             m_model->SetAnimationTime(record.animation.c_str(), static_cast<float>(offsetMs) / 1000.0f);
         if (fadeMs < 0)
@@ -375,6 +376,8 @@ bool CActionRole::GetAnchorPosition(float& ax, float& ay, float& az) const
     if (!m_model)
         return false;
     const std::string bone = m_roleParam ? m_roleParam->column12 : std::string();
+    if (bone.empty())
+        return m_model->GetRootBonePosition(&ax, &ay, &az);
     return m_model->GetBonePosition(bone, &ax, &ay, &az);
 }
 
@@ -425,7 +428,7 @@ void CActionRole::SetColour(float r, float g, float b, float w, bool remember)
     if (m_tinted && !remember)
         return;
     if (m_model)
-        m_model->SetTint(r, g, b, w);
+        m_model->SetTint(r, g, b, static_cast<int32_t>(w));
     if (remember)
         m_tinted = !(r == 1.0f && g == 1.0f && b == 1.0f && w == 0.0f);
 }

@@ -24,8 +24,10 @@
 #include "game/roles/SceneObj.h"
 
 class CRoleAIController;
-class IRoleModel;
 struct RoleParam;
+namespace VyLib {
+class CVy3DObj;
+}
 
 enum RoleKind : int32_t {
     kRoleMain = 0,
@@ -52,6 +54,7 @@ public:
     void Draw(int32_t drawX, int32_t drawY, uint32_t colour) override;
     void Update(int32_t now) override;
     void SetVisible(bool value) override;
+    VyLib::CVy3DObj* Get3DObject() const override { return m_model.get(); }
     int32_t GetKind() const override { return kSceneObjRole; }
     // The model by name and everything the role parameter row of the
     // role's code gives; false without a row or a model.
@@ -100,7 +103,7 @@ public:
     int32_t GetHeight() const { return m_height; }
     const RoleParam* GetRoleParam() const { return m_roleParam; }
     const std::string& GetRoleName() const { return m_roleName; }
-    IRoleModel* GetModel() const { return m_model.get(); }
+    VyLib::CVy3DObj* GetModel() const { return m_model.get(); }
     // Set by the role manager.
     void SetRoleId(int32_t id) { m_roleId = id; }
     void SetRoleCode(int32_t code) { m_roleCode = code; }
@@ -180,7 +183,7 @@ protected:
     int32_t m_roleId = -1;
     int32_t m_roleCode = -1;
     std::string m_roleName;
-    std::shared_ptr<IRoleModel> m_model;
+    std::shared_ptr<VyLib::CVy3DObj> m_model;
     int32_t m_footOffset = 0;
     int32_t m_height = 150;
     int32_t m_side = 0;

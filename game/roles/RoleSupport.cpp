@@ -1,6 +1,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "effects/objects/VyMesh.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "game/roles/RoleAIController.h"
 #include "game/roles/RoleMessage.h"
 #include "game/roles/RoleModel.h"
@@ -23,9 +25,12 @@ const char* GetRoleMessage() { return g_message; }
 
 void SetRoleModelLoader(RoleModelLoader loader) { g_modelLoader = std::move(loader); }
 
-std::shared_ptr<IRoleModel> LoadRoleModel(const std::string& name)
+std::shared_ptr<VyLib::CVy3DObj> LoadRoleModel(const std::string& name)
 {
-    return g_modelLoader ? g_modelLoader(name) : nullptr;
+    if (g_modelLoader)
+        return g_modelLoader(name);
+    CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetMesh(name, true) : nullptr;
 }
 
 CAIFactory::CAIFactory() { g_aiFactory = this; }

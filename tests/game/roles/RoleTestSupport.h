@@ -109,19 +109,23 @@ private:
 } // namespace RoleTest
 
 #include "game/flow/GameConfig.h"
+#include "effects/objects/Vy3DObj.h"
 #include "game/roles/RoleModel.h"
 
 namespace RoleTest {
 
 // A model that remembers what the role did to it.
-class FakeModel : public IRoleModel {
+class FakeModel : public VyLib::CVy3DObj {
 public:
     void SetPosition(int32_t px, int32_t py, float pz) override { x = px, y = py, z = pz; }
     void Update(uint32_t) override {}
     void SetScale(float s) override { scale = s; }
     void Rotate(float, float, float, float angle, bool) override { turned += angle; }
+    void ResetTurn(bool) override {}
+    std::shared_ptr<VyLib::CVy3DObj> Clone() override { return nullptr; }
+    void SetOrientation(const Ogre::Quaternion&) override {}
     void SetVisible(bool v) override { visible = v; }
-    void PlayAnimation(const char* name, bool loop, int32_t blendMs, float speed) override
+    void PlayAnimation(const char* name, bool loop, int32_t blendMs, float speed, bool) override
     {
         played.push_back(name);
         lastLoop = loop;
@@ -131,17 +135,19 @@ public:
     void PauseAnimations(bool p) override { paused = p; }
     bool IsAnimationDone() override { return done; }
     float GetAnimationLength(const char*) override { return 2.0f; }
-    void SetAnimationTime(const char*, float) override {}
-    void FreezeAnimations(bool) override {}
-    bool GetBonePosition(const std::string&, float*, float*, float*) override { return false; }
-    void SetTint(float, float, float, float) override {}
+    int32_t GetObjectKind() const override { return 0; }
+    Ogre::Entity* GetEntity() const override { return nullptr; }
+    Ogre::SceneNode* GetSceneNode() const override { return nullptr; }
+    void DetachFromBone(const std::string&) override {}
+    void AttachToBone(const std::string&, const std::shared_ptr<VyLib::CVy3DObj>&) override {}
+    void SetTint(float, float, float, int32_t) override {}
+    void GetTint(float*, float*, float*, int32_t*) const override {}
     void SetDiffuse(float r, float g, float b, float a) override { diffuse[0] = r, diffuse[1] = g, diffuse[2] = b, diffuse[3] = a; }
     void GetDiffuse(float* r, float* g, float* b, float* a) const override
     {
         *r = diffuse[0], *g = diffuse[1], *b = diffuse[2], *a = diffuse[3];
     }
     void SetQueryFlags(uint32_t mask) override { queryFlags = mask; }
-    void AttachToBone(const std::string&, const std::shared_ptr<IRoleModel>&) override {}
 
     int32_t x = 0, y = 0;
     float z = 0, scale = 0, turned = 0;
@@ -170,7 +176,7 @@ public:
     RoleSetup()
     {
         config.LoadRoleParams("../Data/RoleParam.txt");
-        SetRoleModelLoader([this](const std::string& name) -> std::shared_ptr<IRoleModel> {
+        SetRoleModelLoader([this](const std::string& name) -> std::shared_ptr<VyLib::CVy3DObj> {
             if (name == "missing") return nullptr;
             auto model = std::make_shared<FakeModel>();
             models.push_back(model);
