@@ -1,0 +1,148 @@
+// The sample game's roles on the village, drawn by the engine: the hero, the
+// elder and the wolves placed from the spawn tables stand where the tables
+// put them, found on the screenshot by the pixels they change, and the hero
+// ordered across the village walks round the houses to its target. Run
+// under Xvfb.
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreImage.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "effects/objects/MeshFactory.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/data/GameDataManager.h"
+#include "game/flow/GameConfig.h"
+#include "game/map/DymaticLoadMap.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/SceneObjManager.h"
+#include "tests/game/roles/SampleRoles.h"
+#include "tests/support/RenderTestSupport.h"
+
+namespace {
+
+// The game clock's tick, stepped by the test: 16 ms a frame however fast
+// the frames run.
+uint32_t g_tick = 1000;
+uint32_t ReadTick() { return g_tick; }
+
+class RolesRenderTest : public RenderTest::OgreRenderTest {
+protected:
+    RolesRenderTest() : OgreRenderTest("roles render test") {}
+
+    void SetUp() override
+    {
+        graphics = std::make_unique<CGraphicsManager>(&ReadTick);
+        OgreRenderTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(RegisterArchiveList(packFileSystem, "../GameData.dat", "../GameCFG.vycfg"), 1);
+        VyLib::InstallMeshFactory(*graphics);
+        config = std::make_unique<CGameConfig>();
+        config->LoadRoleParams("../Data/RoleParam.txt");
+        data = std::make_unique<CGameDataManager>();
+        ASSERT_TRUE(data->LoadAll());
+
+        auto* village = new CDymaticLoadMap();
+        map.reset(village);
+        map->SetViewRect(VyLib::IntRect(0, 0, RenderTest::kWidth, RenderTest::kHeight));
+        map->Open("village", true);
+        map->SetId(1);
+        // The view at the map's corner: map pixels are screen pixels.
+        map->SetViewCentre(RenderTest::kWidth / 2, RenderTest::kHeight / 2, true);
+        help = std::make_unique<CZOLTWalkHelpMap>(map.get());
+        maps = std::make_unique<CMapManager>();
+        maps->AttachMap(1, map.get(), help.get());
+        scene = std::make_unique<CSceneObjManager>();
+        help->SetObjectQuery(scene.get());
+        roles = std::make_unique<CRoleManager>();
+    }
+    void ReleaseEngineObjects() override
+    {
+        roles.reset();
+        scene.reset();
+        maps.reset();
+        help.reset();
+        map.reset();
+        data.reset();
+        config.reset();
+        if (graphics) graphics->ReleaseMeshesAndCharacters();
+        graphics.reset();
+    }
+
+    Ogre::Image Frame(const std::string& name, bool withRoles)
+    {
+        map->Render();
+        for (const auto& entry : roles->GetRoles()) entry.second->SetVisible(withRoles);
+        scene->DrawLayer(4);
+        EXPECT_TRUE(adapter->RenderOneFrame());
+        return Screenshot(name);
+    }
+
+    // Pixels around a ground point (a box reaching up by the role's height)
+    // that differ clearly between the two pictures.
+    static int Changed(const Ogre::Image& a, const Ogre::Image& b, const VyLib::IntPos& foot, int height)
+    {
+        int n = 0;
+        for (int y = std::max(0, foot.y - height - 20); y < std::min(RenderTest::kHeight, foot.y + 20); ++y)
+            for (int x = std::max(0, foot.x - 40); x < std::min(RenderTest::kWidth, foot.x + 40); ++x) {
+                const Ogre::ColourValue p = a.getColourAt(x, y, 0), q = b.getColourAt(x, y, 0);
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.25f) ++n;
+            }
+        return n;
+    }
+
+    std::unique_ptr<CGraphicsManager> graphics;
+    std::unique_ptr<CGameConfig> config;
+    std::unique_ptr<CGameDataManager> data;
+    std::unique_ptr<CZOLTMap> map;
+    std::unique_ptr<CZOLTWalkHelpMap> help;
+    std::unique_ptr<CMapManager> maps;
+    std::unique_ptr<CSceneObjManager> scene;
+    std::unique_ptr<CRoleManager> roles;
+};
+
+TEST_F(RolesRenderTest, SpawnedRolesStandOnTheVillageAndTheHeroWalksRoundTheHouses)
+{
+    const RoleTest::PlacedRoles placed = RoleTest::PlaceSampleRoles(*roles, *data, 1, VyLib::IntPos(200, 680));
+    ASSERT_NE(placed.hero, nullptr);
+    ASSERT_EQ(placed.characters.size(), 1u);
+    ASSERT_EQ(placed.enemies.size(), 2u);
+
+    const Ogre::Image empty = Frame("village_without_roles.png", false);
+    const Ogre::Image shot = Frame("village_roles.png", true);
+    std::vector<CActionRole*> all{placed.hero, placed.characters[0], placed.enemies[0], placed.enemies[1]};
+    for (CActionRole* role : all) {
+        const VyLib::IntPos foot = role->CSceneObj::GetPosition();
+        EXPECT_GT(Changed(empty, shot, foot, role->GetHeight()), 300) << role->GetRoleName() << " at " << foot.x;
+    }
+    // Between the roles the village is untouched.
+    EXPECT_EQ(Changed(empty, shot, VyLib::IntPos(530, 680), 60), 0);
+
+    // Across the village: the way runs round the houses in the middle.
+    const VyLib::IntPos target(900, 200);
+    ASSERT_TRUE(placed.hero->MoveTo(target.x, target.y, true));
+    bool wentRound = false;
+    for (int frame = 0; frame < 1000 && placed.hero->IsMoving(); ++frame) {
+        g_tick += 16;
+        graphics->UpdateFrameTime(60, 10);
+        scene->Update();
+        roles->Update();
+        const VyLib::IntPos p = placed.hero->CSceneObj::GetPosition();
+        ASSERT_TRUE(map->IsWalkablePixel(p.x, p.y)) << p.x << "," << p.y;
+        wentRound |= p.y > 560 && p.x > 340;   // below the houses' row
+    }
+    EXPECT_FALSE(placed.hero->IsMoving());
+    EXPECT_TRUE(wentRound);
+    const VyLib::IntPos at = placed.hero->CSceneObj::GetPosition();
+    EXPECT_LE(std::abs(at.x - target.x) + std::abs(at.y - target.y), 6);
+
+    const Ogre::Image moved = Frame("village_hero_walked.png", true);
+    EXPECT_GT(Changed(empty, moved, target, placed.hero->GetHeight()), 300) << "the hero stands at its target";
+    EXPECT_EQ(Changed(empty, moved, VyLib::IntPos(200, 680), 60), 0) << "and has left its start";
+}
+
+} // namespace
