@@ -1,0 +1,182 @@
+// Roles on the sample village: a logic tick of 100 wolves walking routes
+// across the map and planning a new route whenever they stop (scene-object
+// update with every role's walk, detours round the others, then the role
+// manager), time per tick on one core; and the depth sort of the role layer
+// with 1,000 scene objects at fresh depths each draw.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "effects/objects/Vy3DObj.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/GameConfig.h"
+#include "game/map/MapManager.h"
+#include "game/map/WalkGrid.h"
+#include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/RoleModel.h"
+#include "game/roles/SceneObjManager.h"
+
+namespace {
+
+uint32_t g_tick = 1000;
+uint32_t Tick() { return g_tick; }
+
+// A model that draws nothing: the benchmark measures the logic alone.
+class NullModel : public VyLib::CVy3DObj {
+public:
+    void SetPosition(int32_t, int32_t, float) override {}
+    void Update(uint32_t) override {}
+    void SetScale(float) override {}
+    void Rotate(float, float, float, float, bool) override {}
+    void ResetTurn(bool) override {}
+    std::shared_ptr<VyLib::CVy3DObj> Clone() override { return nullptr; }
+    void SetQueryFlags(uint32_t) override {}
+    void SetVisible(bool) override {}
+    void SetOrientation(const Ogre::Quaternion&) override {}
+    void PauseAnimations(bool) override {}
+    int32_t GetObjectKind() const override { return 0; }
+    Ogre::Entity* GetEntity() const override { return nullptr; }
+    Ogre::SceneNode* GetSceneNode() const override { return nullptr; }
+    void DetachFromBone(const std::string&) override {}
+    void AttachToBone(const std::string&, const std::shared_ptr<VyLib::CVy3DObj>&) override {}
+    void SetTint(float, float, float, int32_t) override {}
+    void GetTint(float*, float*, float*, int32_t*) const override {}
+    void SetDiffuse(float, float, float, float) override {}
+    void GetDiffuse(float* r, float* g, float* b, float* a) const override { *r = *g = *b = *a = 1.0f; }
+};
+
+// The village's walk grid and picture size, its walk help and the managers.
+struct Village {
+    Village()
+    {
+        std::filesystem::current_path(std::filesystem::path(ZOLT_SAMPLE_DATA_ROOT) / "bin");
+        RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg");
+        auto grid = std::make_unique<CWalkGrid>("village.wgm", 4096, 3072);
+        ok = grid->GetWidth() > 0;
+        map.SetPictureSize(4096, 3072);
+        map.SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+        map.SetWalkGrid(std::move(grid));
+        map.SetViewCentre(512, 384, true);
+        help = std::make_unique<CZOLTWalkHelpMap>(&map);
+        maps.AttachMap(1, &map, help.get());
+        help->SetObjectQuery(&scene);
+        config.LoadRoleParams("../Data/RoleParam.txt");
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<NullModel>(); });
+    }
+    ~Village() { SetRoleModelLoader(nullptr); }
+
+    VyLib::IntPos RandomOpenPoint()
+    {
+        for (;;) {
+            const VyLib::IntPos p(std::uniform_int_distribution<int32_t>(40, 4050)(random),
+                                  std::uniform_int_distribution<int32_t>(40, 3030)(random));
+            if (help->CanStandAt(probe, p)) return p;
+        }
+    }
+
+    // Only its footprint matters to CanStandAt.
+    struct Probe : CWalkRole {
+        int SceneObjKind() const override { return -1; }
+        VyLib::IntPos GetPosition() const override { return VyLib::IntPos(); }
+        VyLib::IntPos GetWalkSize() const override { return VyLib::IntPos(); }
+        bool TestStandSpace(const VyLib::IntPos&, int) override { return false; }
+        const std::vector<const CWalkRole*>& GetOverlapList() const override { return none; }
+        std::vector<const CWalkRole*> none;
+    } probe;
+
+    CGraphicsManager graphics{Tick};
+    CPackFileSystem files;
+    CGameConfig config;
+    CZOLTMap map;
+    std::unique_ptr<CZOLTWalkHelpMap> help;
+    CMapManager maps;
+    CSceneObjManager scene;
+    std::mt19937 random{7};
+    bool ok = false;
+};
+
+void BM_Tick100WalkingRolesOnTheVillage(benchmark::State& state)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    {
+        Village village;
+        if (!village.ok) {
+            state.SkipWithError("the sample village's walk grid did not load");
+            std::filesystem::current_path(previous);
+            return;
+        }
+        CRoleManager roles;
+        std::vector<CEnemyRole*> wolves;
+        for (int i = 0; i < 100; ++i) {
+            CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+            if (!wolf) break;
+            wolf->SetMapPosition(village.RandomOpenPoint());
+            wolves.push_back(wolf);
+        }
+        if (wolves.size() != 100) {
+            state.SkipWithError("the wolves could not be created");
+            std::filesystem::current_path(previous);
+            return;
+        }
+        int64_t plans = 0;
+        for (auto _ : state) {
+            g_tick += 16;
+            village.graphics.UpdateFrameTime(60, 10);
+            village.scene.Update();
+            roles.Update();
+            for (CEnemyRole* wolf : wolves)
+                if (!wolf->IsMoving()) {
+                    const VyLib::IntPos target = village.RandomOpenPoint();
+                    wolf->MoveTo(target.x, target.y, true);
+                    ++plans;
+                }
+        }
+        state.counters["plans_per_tick"] = static_cast<double>(plans) / static_cast<double>(state.iterations());
+        state.SetItemsProcessed(state.iterations() * 100);
+    }
+    std::filesystem::current_path(previous);
+}
+BENCHMARK(BM_Tick100WalkingRolesOnTheVillage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Scene objects that draw nothing, at a depth the benchmark sets.
+class Marker : public CSceneObj {
+public:
+    Marker() : CSceneObj(0, true) {}
+    void Draw(int32_t, int32_t, uint32_t) override {}
+    bool Load(const std::string&) override { return true; }
+    void Unload() override {}
+};
+
+void BM_DepthSort1000SceneObjects(benchmark::State& state)
+{
+    CGraphicsManager graphics(Tick);
+    CZOLTMap map;
+    map.SetPictureSize(4096, 3072);
+    CMapManager maps;
+    maps.AttachMap(1, &map, nullptr);
+    CSceneObjManager scene;
+    std::vector<std::unique_ptr<Marker>> markers;
+    for (int i = 0; i < 1000; ++i) {
+        markers.push_back(std::make_unique<Marker>());
+        scene.AddObject(markers.back().get());
+    }
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int32_t> depth(0, 3071);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (auto& m : markers) m->y = depth(random);
+        state.ResumeTiming();
+        scene.DrawLayer(4);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_DepthSort1000SceneObjects)->Unit(benchmark::kMicrosecond);
+
+} // namespace
