@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "effects/objects/Vy3DObj.h"
+#include "effects/objects/VyMesh.h"
+#include "effects/objects/VySwordTrail.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/TextTableReader.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -82,6 +84,7 @@ CActionRole::CActionRole() : CSceneObj(0, true), m_pathNode(m_path.end()) {}
 
 CActionRole::~CActionRole()
 {
+    m_trails.reset();
     m_ai.reset();
     m_savedAI.reset();
     m_model.reset();
@@ -108,6 +111,8 @@ void CActionRole::Update(int32_t now)
         TurnTo(m_targetFacing, false, static_cast<int32_t>(m_turnSpeed * 100.0f));
     if (m_model)
         m_model->Update(static_cast<uint32_t>(now));
+    if (m_trails)
+        m_trails->Update(static_cast<uint32_t>(now));
     const VyLib::IntPos old = GetDrawPosition();
     UpdateAnchor();
     const VyLib::IntPos moved = GetDrawPosition();
@@ -162,13 +167,27 @@ bool CActionRole::Load(const std::string& modelName)
     hittable = true;
     blockLevel = 1;
     RecalcShape();
+    m_trails = std::make_unique<VyLib::CVySwordTrailSet>(std::dynamic_pointer_cast<VyLib::CVyMesh>(m_model));
+    for (const auto& trail : param->boneMap)
+        m_trails->DefineTrail(trail.first, trail.second.first, trail.second.second);
     SetColour(1.0f, 1.0f, 1.0f, 0.0f, true);
     SetRenderColour(1.0f, 1.0f, 1.0f, 1.0f);
     name = modelName;
     return true;
 }
 
-void CActionRole::Unload() { m_model.reset(); }
+void CActionRole::Unload()
+{
+    m_trails.reset();
+    m_model.reset();
+}
+
+void CActionRole::ShowEffect(int32_t trailIndex, uint32_t endTime, uint32_t fadeTime, const std::string& material,
+                             float minLength, int32_t)
+{
+    if (m_trails)
+        m_trails->StartTrail(trailIndex, endTime, fadeTime, material, minLength);
+}
 
 // ---- identity -----------------------------------------------------------
 

@@ -27,6 +27,7 @@ class CRoleAIController;
 struct RoleParam;
 namespace VyLib {
 class CVy3DObj;
+class CVySwordTrailSet;
 }
 
 enum RoleKind : int32_t {
@@ -62,6 +63,10 @@ public:
     void Unload() override;
 
     // Slots the roles add.
+    // Starts the sword trail of that index (defined by the role bone table
+    // for the role's code); the part index is the hero's to use.
+    virtual void ShowEffect(int32_t trailIndex, uint32_t endTime, uint32_t fadeTime, const std::string& material,
+                            float minLength, int32_t partIndex);
     virtual bool HitTestKnockAway(int32_t px, int32_t py)
     {
         (void)px;
@@ -222,6 +227,7 @@ protected:
     bool m_tempAIRunning = false;
     int32_t m_aiTargetId = -1;
     int32_t m_walkAction = 1;
+    std::unique_ptr<VyLib::CVySwordTrailSet> m_trails;
     int32_t m_turnStepTime = 0;
     int32_t m_lastMoveUpdate = 0;
     int32_t m_moveStartTime = 0;
