@@ -82,6 +82,7 @@ static const Generator kGenerators[] = {
     GenerateOgreSetup,
     GenerateCursors,
     GenerateWalkGrids,
+    GenerateMapPictures,
     GeneratePictures,
     GenerateRoleStateSprites,
     GenerateTexts,
