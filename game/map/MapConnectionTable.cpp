@@ -88,6 +88,9 @@ void AppendNumber(std::string& out, int32_t value, int width)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%*d", width, value);
+    // A number as wide as its field would run into the column before it
+    // and read back as one number: it keeps one blank in front.
+    if (width > 0 && !out.empty() && buffer[0] != ' ') out += ' ';
     out += buffer;
 }
 

@@ -45,6 +45,11 @@ TEST(MapConnectionTableTest, ARowReadsIntoItsRecordAndWritesBackAlignedAsTheEdit
 
     EXPECT_EQ("    12           3       100,200    10,20,110,220       5     1,3       7,8\n",
               FormatMapConnectionLine(rows[0].first, c));
+
+    // Numbers wider than their fields stay apart from the column before.
+    const MapConnectionRows wide = Parse("1234567 -2000000000 -1000000000,1 -100000,0,0,0 -1234567 0,0 -1234567\n");
+    EXPECT_EQ("1234567 -2000000000 -1000000000,1 -100000,0,0,0 -1234567     0,0 -1234567\n",
+              FormatMapConnectionLine(wide[0].first, wide[0].second));
 }
 
 TEST(MapConnectionTableTest, GroupsEndAtAMissingColumnOrARangeWithoutTwoNumbers)
