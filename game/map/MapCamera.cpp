@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 
 namespace {
@@ -28,6 +29,12 @@ int32_t Truncate(float v)
 }
 
 } // namespace
+
+CZOLTMap* CMapCameraHost::GetCurrentMap() const
+{
+    CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMap() : nullptr;
+}
 
 CMapCamera::CMapCamera(CMapCameraHost& host) : m_host(host)
 {

@@ -23,8 +23,9 @@ class CZOLTMap;
 class CMapCameraHost {
 public:
     virtual ~CMapCameraHost() = default;
-    // Null while no map is current.
-    virtual CZOLTMap* GetCurrentMap() const = 0;
+    // Null while no map is current; the map manager's current map unless
+    // told otherwise.
+    virtual CZOLTMap* GetCurrentMap() const;
     // The role's map position; false when there is no such role.
     virtual bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const = 0;
     // The game window's zoom (1.0 is 100 per cent); false without the window.
