@@ -13,6 +13,7 @@
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "platform/Debugger.h"
+#include "tests/effects/particles/ParticleTestSupport.h"
 #include "tests/game/map/FakeMapHost.h"
 #include "tests/support/TestSupport.h"
 
@@ -214,4 +215,36 @@ TEST_F(MapManagerTest, TheMapsParticleScriptFollowsTheMapAndTheOption)
     manager.Update();
     EXPECT_NE(nullptr, particles.FindNamedEntry("mapParticle")) << "switching the option on loads it";
     Sys::SetDebugOutputSink(previous);
+}
+
+TEST_F(MapManagerTest, TheMapsParticlesScrollWithTheMapUnlessFixedToTheScreen)
+{
+    ParticleTest::DrawRecorder display;
+    CGraphicsManager graphics;
+    graphics.SetDisplay(&display);
+    CParticleManager particles;
+    host.particles = true;
+    ASSERT_TRUE(manager.ChangeMap(2));
+    manager.GetCurrentMap()->SetViewCentre(900, 650, true);
+    const VyLib::IntRect visible = manager.GetCurrentMap()->GetVisibleRect();
+    ASSERT_EQ(500, visible.left);
+    ASSERT_EQ(350, visible.top);
+
+    const auto motes = [&] {
+        display.particleDraws.clear();
+        manager.Render();
+        std::vector<ParticleTest::Draw> out;
+        for (const auto& draw : display.particleDraws)
+            if (draw.surface.find("mote") != std::string::npos) out.push_back(draw);
+        return out;
+    };
+    const std::vector<ParticleTest::Draw> scrolled = motes();
+    host.mapList[2].screenFixedParticles = true;
+    const std::vector<ParticleTest::Draw> fixed = motes();
+    ASSERT_FALSE(scrolled.empty()) << "the forest's motes are drawn";
+    ASSERT_EQ(fixed.size(), scrolled.size());
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        EXPECT_EQ(fixed[i].x - visible.left, scrolled[i].x);
+        EXPECT_EQ(fixed[i].y - visible.top, scrolled[i].y);
+    }
 }
