@@ -60,12 +60,13 @@ struct Village {
         RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg");
         auto grid = std::make_unique<CWalkGrid>("village.wgm", 4096, 3072);
         ok = grid->GetWidth() > 0;
-        map.SetPictureSize(4096, 3072);
-        map.SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
-        map.SetWalkGrid(std::move(grid));
-        map.SetViewCentre(512, 384, true);
-        help = std::make_unique<CZOLTWalkHelpMap>(&map);
-        maps.AttachMap(1, &map, help.get());
+        auto village = std::make_unique<CZOLTMap>();
+        village->SetPictureSize(4096, 3072);
+        village->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+        village->SetWalkGrid(std::move(grid));
+        village->SetViewCentre(512, 384, true);
+        maps.AdoptMap(1, std::move(village));
+        help = maps.GetCurrentWalkHelp();
         help->SetObjectQuery(&scene);
         config.LoadRoleParams("../Data/RoleParam.txt");
         SetRoleModelLoader([](const std::string&) { return std::make_shared<NullModel>(); });
@@ -94,9 +95,8 @@ struct Village {
     CGraphicsManager graphics{Tick};
     CPackFileSystem files;
     CGameConfig config;
-    CZOLTMap map;
-    std::unique_ptr<CZOLTWalkHelpMap> help;
     CMapManager maps;
+    CZOLTWalkHelpMap* help = nullptr;
     CSceneObjManager scene;
     std::mt19937 random{7};
     bool ok = false;
@@ -157,10 +157,10 @@ public:
 void BM_DepthSort1000SceneObjects(benchmark::State& state)
 {
     CGraphicsManager graphics(Tick);
-    CZOLTMap map;
-    map.SetPictureSize(4096, 3072);
     CMapManager maps;
-    maps.AttachMap(1, &map, nullptr);
+    auto map = std::make_unique<CZOLTMap>();
+    map->SetPictureSize(4096, 3072);
+    maps.AdoptMap(1, std::move(map));
     CSceneObjManager scene;
     std::vector<std::unique_ptr<Marker>> markers;
     for (int i = 0; i < 1000; ++i) {

@@ -154,7 +154,7 @@ TEST_F(ActionRoleTest, WalkingRolesGoRoundARoleInTheWay)
 TEST_F(ActionRoleTest, OnMap600RolesCoverHalfTheWay)
 {
     auto walkFor = [&](int32_t mapId) {
-        world->maps.AttachMap(mapId, world->map.get(), &world->help);
+        world->Adopt(WallArt(), mapId);
         CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
         wolf->SetMapPosition(MapTest::Centre(2, 20));
         EXPECT_TRUE(wolf->MoveTo(MapTest::Centre(38, 20).x, MapTest::Centre(38, 20).y, true));

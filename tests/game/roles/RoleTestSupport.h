@@ -47,19 +47,23 @@ public:
 // walk help, a scene-object manager that the walk help asks about objects.
 class MapWorld {
 public:
-    explicit MapWorld(const std::vector<std::string>& art)
-        : map(MapTest::MapFromArt(art)), help(map.get())
+    explicit MapWorld(const std::vector<std::string>& art, int32_t mapId = 1) { Adopt(art, mapId); }
+
+    // A fresh current map from the art under the id.
+    void Adopt(const std::vector<std::string>& art, int32_t mapId)
     {
-        map->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
-        map->SetViewCentre(map->GetPixelWidth() / 2, map->GetPixelHeight() / 2, false);
-        maps.AttachMap(1, map.get(), &help);
-        help.SetObjectQuery(&scene);
+        std::unique_ptr<CZOLTMap> made = MapTest::MapFromArt(art);
+        made->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+        made->SetViewCentre(made->GetPixelWidth() / 2, made->GetPixelHeight() / 2, false);
+        map = made.get();
+        maps.AdoptMap(mapId, std::move(made));
+        help = maps.GetCurrentWalkHelp();
+        help->SetObjectQuery(&scene);
     }
-    ~MapWorld() { maps.AttachMap(-1, nullptr, nullptr); }
 
     CMapManager maps;
-    std::unique_ptr<CZOLTMap> map;
-    CZOLTWalkHelpMap help;
+    CZOLTMap* map = nullptr;
+    CZOLTWalkHelpMap* help = nullptr;
     CSceneObjManager scene;
 };
 

@@ -46,18 +46,16 @@ protected:
         data = std::make_unique<CGameDataManager>();
         ASSERT_TRUE(data->LoadAll());
 
-        auto* village = new CDymaticLoadMap();
-        map.reset(village);
-        map->SetViewRect(VyLib::IntRect(0, 0, RenderTest::kWidth, RenderTest::kHeight));
-        map->Open("village", true);
-        map->SetId(1);
+        auto village = std::make_unique<CDymaticLoadMap>();
+        village->SetViewRect(VyLib::IntRect(0, 0, RenderTest::kWidth, RenderTest::kHeight));
+        village->Open("village", true);
         // The view at the map's corner: map pixels are screen pixels.
-        map->SetViewCentre(RenderTest::kWidth / 2, RenderTest::kHeight / 2, true);
-        help = std::make_unique<CZOLTWalkHelpMap>(map.get());
+        village->SetViewCentre(RenderTest::kWidth / 2, RenderTest::kHeight / 2, true);
+        map = village.get();
         maps = std::make_unique<CMapManager>();
-        maps->AttachMap(1, map.get(), help.get());
+        maps->AdoptMap(1, std::move(village));
         scene = std::make_unique<CSceneObjManager>();
-        help->SetObjectQuery(scene.get());
+        maps->GetCurrentWalkHelp()->SetObjectQuery(scene.get());
         roles = std::make_unique<CRoleManager>();
     }
     void ReleaseEngineObjects() override
@@ -65,8 +63,6 @@ protected:
         roles.reset();
         scene.reset();
         maps.reset();
-        help.reset();
-        map.reset();
         data.reset();
         config.reset();
         if (graphics) graphics->ReleaseMeshesAndCharacters();
@@ -98,8 +94,7 @@ protected:
     std::unique_ptr<CGraphicsManager> graphics;
     std::unique_ptr<CGameConfig> config;
     std::unique_ptr<CGameDataManager> data;
-    std::unique_ptr<CZOLTMap> map;
-    std::unique_ptr<CZOLTWalkHelpMap> help;
+    CZOLTMap* map = nullptr;
     std::unique_ptr<CMapManager> maps;
     std::unique_ptr<CSceneObjManager> scene;
     std::unique_ptr<CRoleManager> roles;

@@ -112,7 +112,7 @@ TEST_F(SceneObjManagerTest, TheWindowsColourScaleFadesOrHidesTheRoleLayer)
 TEST_F(SceneObjManagerTest, WithoutACurrentMapNothingDrawsOrRebuilds)
 {
     Add("role", 10, 10);
-    world.maps.AttachMap(-1, nullptr, nullptr);
+    world.maps.AdoptMap(-1, nullptr);
     world.scene.DrawLayer(4);
     world.scene.UpdateVisibleSet(5, 5);
     EXPECT_TRUE(log.empty());
