@@ -206,6 +206,11 @@ void CActionRole::LoadActions(const std::string& file)
         FormatRoleMessage("Cant Load %s", file.c_str());
         return;
     }
+    ReadActions(table);
+}
+
+void CActionRole::ReadActions(CTextTableReader& table)
+{
     while (table.ReadRow()) {
         const std::vector<std::string>& c = table.GetColumns();
         if (c.empty())

@@ -24,6 +24,7 @@
 #include "game/roles/SceneObj.h"
 
 class CRoleAIController;
+class CTextTableReader;
 struct RoleParam;
 namespace VyLib {
 class CVy3DObj;
@@ -122,6 +123,7 @@ public:
     bool IsActionDone() const;
     void SetAnimationPaused(bool paused);
     void LoadActions(const std::string& file);
+    void ReadActions(CTextTableReader& table);
     const std::map<int32_t, ActionRecord>& GetActions() const { return m_actions; }
     int32_t GetCurrentAction() const { return m_currentAction; }
 

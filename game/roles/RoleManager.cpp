@@ -290,6 +290,12 @@ bool CRoleManager::LoadNPCDialogList(const std::string& file)
     CTextTableReader table;
     if (!table.Open(file))
         return false;
+    ReadNPCDialogList(table);
+    return true;
+}
+
+void CRoleManager::ReadNPCDialogList(CTextTableReader& table)
+{
     while (table.ReadRow()) {
         const std::vector<std::string>& c = table.GetColumns();
         if (c.empty())
@@ -319,7 +325,6 @@ bool CRoleManager::LoadNPCDialogList(const std::string& file)
             entries.push_back(entry);
         }
     }
-    return true;
 }
 
 void CRoleManager::StartNPCDialog(int32_t code)

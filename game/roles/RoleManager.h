@@ -21,6 +21,7 @@
 #include "engine/math/IntGeometry.h"
 
 class CActionRole;
+class CTextTableReader;
 class CAllyRole;
 class CEnemyRole;
 class CMainRole;
@@ -79,6 +80,7 @@ public:
     void DrawRoleTexts();
 
     bool LoadNPCDialogList(const std::string& file);
+    void ReadNPCDialogList(CTextTableReader& table);
     void SetDialogSink(DialogSink sink) { m_dialogSink = std::move(sink); }
     void StartNPCDialog(int32_t code);
     const std::map<int32_t, std::vector<NPCDialogEntry>>& GetNPCDialogs() const { return m_npcDialogs; }

@@ -258,6 +258,12 @@ bool CSceneObjManager::LoadSceneObjList(const std::string& file)
     CTextTableReader table;
     if (!table.Open(file))
         return false;
+    ReadSceneObjList(table);
+    return true;
+}
+
+void CSceneObjManager::ReadSceneObjList(CTextTableReader& table)
+{
     while (table.ReadRow()) {
         const std::vector<std::string>& c = table.GetColumns();
         if (c.empty())
@@ -276,7 +282,6 @@ bool CSceneObjManager::LoadSceneObjList(const std::string& file)
         row.shadowOffsetY = LeadingInt(c, 8);
         m_templates[row.code] = row;
     }
-    return true;
 }
 
 void CSceneObjManager::LoadMapSceneObjects(const std::string& file)
@@ -288,8 +293,12 @@ void CSceneObjManager::LoadMapSceneObjects(const std::string& file)
         path = "../map/mapSceneObj" + std::to_string(maps ? maps->GetCurrentMapId() : -1) + ".dat";
     }
     CTextTableReader table;
-    if (!table.Open(path))
-        return;
+    if (table.Open(path))
+        ReadMapSceneObjects(table);
+}
+
+void CSceneObjManager::ReadMapSceneObjects(CTextTableReader& table)
+{
     while (table.ReadRow()) {
         const std::vector<std::string>& c = table.GetColumns();
         if (c.empty())

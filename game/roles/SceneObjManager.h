@@ -29,6 +29,7 @@
 #include "game/map/WalkRole.h"
 
 class CSceneObj;
+class CTextTableReader;
 
 struct SceneObjTemplate {
     int32_t code = 0;
@@ -76,6 +77,9 @@ public:
     // The template table named in the registry; false when it cannot be opened.
     bool LoadSceneObjList();
     bool LoadSceneObjList(const std::string& file);
+    // The rows of an opened template table and placement file.
+    void ReadSceneObjList(CTextTableReader& table);
+    void ReadMapSceneObjects(CTextTableReader& table);
     // Reads from `file` (the current map's placement file when empty).
     void LoadMapSceneObjects(const std::string& file = std::string());
     bool CreateSpriteObject();
