@@ -1,6 +1,7 @@
 #include "game/roles/RoleManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/files/ConfigFile.h"
@@ -11,6 +12,7 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/RoleAIController.h"
+#include "game/roles/RoleMessage.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/SceneObjManager.h"
 #include "script/RoleDataLuaProxy.h"
@@ -283,6 +285,80 @@ void CRoleManager::DrawRoleTexts()
         graphics->DrawText(map->MapXToScreenX(t.position.x), map->MapYToScreenY(t.position.y), t.text.c_str(),
                            t.colour, 0, 1);
     }
+}
+
+void CRoleManager::DrawShadows()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    CMapManager* maps = GetMapManager();
+    CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    const ImageRecord* shadow = graphics ? graphics->FindImage("SimpleShadow") : nullptr;
+    if (!shadow || !map)
+        return;
+    for (const auto& entry : m_roles) {
+        const CActionRole* role = entry.second;
+        if (!role->visible)
+            continue;
+        float r = 1, g = 1, b = 1, a = 1;
+        role->GetRenderColour(r, g, b, a);
+        const uint32_t alpha = static_cast<uint32_t>(std::ceil(std::min(1.0f, std::max(0.0f, a)) * 255.0f));
+        const VyLib::IntPos draw = role->GetDrawPosition();
+        const VyLib::IntRect foot = role->rect.Offset(draw.x - role->x, draw.y - role->y);
+        graphics->DrawImageStretched(shadow, map->MapRectToScreen(foot), (alpha << 24) | 0x00FFFFFFu);
+    }
+}
+
+void CRoleManager::DrawRoleOverlays()
+{
+    for (const auto& entry : m_roles)
+        DrawRoleOverlay(entry.second);
+}
+
+void CRoleManager::DrawRoleOverlay(const CActionRole* role)
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    CMapManager* maps = GetMapManager();
+    CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    if (!role || !role->visible || !graphics || !map)
+        return;
+    float r = 1, g = 1, b = 1, a = 1;
+    role->GetRenderColour(r, g, b, a);
+    const uint32_t alpha = static_cast<uint32_t>(static_cast<int32_t>(std::min(1.0f, std::max(0.0f, a)) * 255.0f));
+    const uint32_t colour = (alpha << 24) | 0x00FFFFFFu;
+    const VyLib::IntPos screen(map->MapXToScreenX(role->x), map->MapYToScreenY(role->y));
+    const VyLib::IntPos at(screen.x, screen.y - role->GetHeight() - role->rect.Height() / 2);
+    switch (role->GetRoleKind()) {
+    case kRoleNPC:
+        graphics->DrawStyledText(3, at.x, at.y, role->GetRoleName().c_str());
+        break;
+    case kRoleEnemy:
+    case kRolePartner:
+    case kRoleAlly: {
+        const auto* combat = static_cast<const CCombatRole*>(role);
+        if (combat->GetMaxHP() > 0)
+            DrawImageClipped(VyLib::IntPos(at.x - 50, at.y), VyLib::IntPos(at.x + 50, at.y + 8), combat->GetHP(),
+                             combat->GetMaxHP(), "EnemyBloodBar", 0, colour);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+const ImageRecord* CRoleManager::GetHeadImage(int32_t code, int32_t index)
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics)
+        return nullptr;
+    const std::string file = "../Image/RoleFace/Role" + std::to_string(code) + ".ImageData";
+    if (!m_portraitSets.count(code)) {
+        graphics->LoadImageSet(file, file);
+        m_portraitSets[code] = true;
+    }
+    const ImageRecord* image = graphics->FindImage("image" + std::to_string(index + 1), file.c_str());
+    if (!image)
+        FormatRoleMessage("Cant Open Role %d's HeadImage: %s", code, file.c_str());
+    return image;
 }
 
 bool CRoleManager::LoadNPCDialogList(const std::string& file)

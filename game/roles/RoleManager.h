@@ -21,6 +21,7 @@
 #include "engine/math/IntGeometry.h"
 
 class CActionRole;
+struct ImageRecord;
 class CTextTableReader;
 class CAllyRole;
 class CEnemyRole;
@@ -79,6 +80,17 @@ public:
     const std::multimap<int32_t, RoleText>& GetRoleTexts() const { return m_roleTexts; }
     void DrawRoleTexts();
 
+    // Role shadows ("SimpleShadow" stretched over each visible role's foot
+    // rectangle) and the overlays over roles (health bars of enemies,
+    // partners and allies, the characters' names).
+    void DrawShadows();
+    void DrawRoleOverlays();
+    void DrawRoleOverlay(const CActionRole* role);
+    // Portrait `index` of a role code ("image<index + 1>" of
+    // "../Image/RoleFace/Role<code>.ImageData", loaded once); null and the
+    // shared message when it is missing.
+    const ImageRecord* GetHeadImage(int32_t code, int32_t index);
+
     bool LoadNPCDialogList(const std::string& file);
     void ReadNPCDialogList(CTextTableReader& table);
     void SetDialogSink(DialogSink sink) { m_dialogSink = std::move(sink); }
@@ -94,6 +106,7 @@ private:
     CMainRole* m_mainRole = nullptr;
     int32_t m_mainRoleId = -1;
     int32_t m_nextRoleId = 0;
+    std::map<int32_t, bool> m_portraitSets;
     std::multimap<int32_t, RoleText> m_roleTexts;
     std::map<int32_t, std::vector<NPCDialogEntry>> m_npcDialogs;
     DialogSink m_dialogSink;

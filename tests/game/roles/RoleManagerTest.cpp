@@ -8,6 +8,7 @@
 #include "game/roles/RoleMessage.h"
 #include "script/RoleDataLuaProxy.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -269,6 +270,55 @@ TEST_F(RoleManagerTest, TemporaryAIsStandInForTheBoundOneAndTargetsAreLookedUpEa
     wolf->SetAIPaused(true);
     wolf->Update(clock.Now());
     EXPECT_EQ(log, (std::vector<std::string>{"stop chase"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RoleManagerTest, ShadowAlphaRoundsUpAndOverlayAlphaDown)
+{
+    TestSupport::RecordingDisplay display;
+    clock.graphics.SetDisplay(&display);
+    const std::vector<uint8_t> pixels(4 * 4 * 3, 200);
+    ASSERT_TRUE(clock.graphics.AddImageFromPixels(pixels.data(), nullptr, 4, 4, "SimpleShadow", "Default"));
+    ASSERT_TRUE(clock.graphics.AddImageFromPixels(pixels.data(), nullptr, 4, 4, "EnemyBloodBar", "Default"));
+    CMainRole* hero = roles.CreateMainRole(1, 1, -1);
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    hero->SetMapPosition(VyLib::IntPos(100, 100));
+    wolf->SetMapPosition(VyLib::IntPos(200, 100));
+    wolf->SetRenderColour(1, 1, 1, 0.5f);
+    wolf->GetAttributes().maxHP = 100;
+    wolf->SetHP(50);
+
+    display.draws.clear();
+    roles.DrawShadows();
+    ASSERT_EQ(display.draws.size(), 2u);
+    EXPECT_EQ(display.draws[0].colour >> 24, 255u);
+    EXPECT_EQ(display.draws[1].colour >> 24, 128u);
+    // The hero's foot ellipse (20 by 10) turned to face direction 0 stands
+    // 10 wide and 20 high round its feet, drawn where the screen shows it.
+    const VyLib::IntPos corner = world.map->MapToScreen(95, 90);
+    EXPECT_EQ(display.draws[0].x, corner.x);
+    EXPECT_EQ(display.draws[0].y, corner.y);
+
+    display.draws.clear();
+    roles.DrawRoleOverlays();
+    ASSERT_EQ(display.draws.size(), 1u);   // the wolf's bar; the hero has none
+    EXPECT_EQ(display.draws[0].colour >> 24, 127u);
+
+    wolf->SetVisible(false);
+    display.draws.clear();
+    roles.DrawShadows();
+    roles.DrawRoleOverlays();
+    EXPECT_EQ(display.draws.size(), 1u);
+    clock.graphics.SetDisplay(nullptr);
+}
+
+TEST_F(RoleManagerTest, AMissingPortraitIsNullAndNamesItsFile)
+{
+    EXPECT_EQ(roles.GetHeadImage(301, 0), nullptr);
+    EXPECT_STREQ(GetRoleMessage(), "Cant Open Role 301's HeadImage: ../Image/RoleFace/Role301.ImageData");
 }
 
 } // namespace
