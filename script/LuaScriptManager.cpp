@@ -11,6 +11,7 @@ extern "C" {
 #include "engine/files/PackFileSystem.h"
 #include "platform/MessageBox.h"
 #include "script/LuaScriptCall.h"
+#include "script/PrecompiledChunkCheck.h"
 #include "script/ScriptRegistration.h"
 
 namespace {
@@ -81,6 +82,13 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
     CPackFileSystem* files = GetPackFileSystem();
     if (chunkPath.empty() || !files || !files->ReadWholeFile(chunkPath, bytes)) {
         LogLine("LoadScript: script file \"%s\" is missing", chunkPath.c_str());
+        CloseState(state);
+        return ScriptSlot::kNone;
+    }
+    // Lua runs precompiled code unchecked: a damaged one is refused first.
+    std::string damage;
+    if (ScriptChunk::IsPrecompiled(bytes) && !ScriptChunk::CheckPrecompiled(bytes, damage)) {
+        LogLine("LoadScript: script file \"%s\" is damaged: %s", chunkPath.c_str(), damage.c_str());
         CloseState(state);
         return ScriptSlot::kNone;
     }
