@@ -54,10 +54,6 @@ inline bool ToResult(lua_State* state, bool& out)
     return true;
 }
 
-} // namespace ScriptCall
-
-namespace ScriptCall {
-
 // What a protected call needs: the function's name, the arguments, how many
 // results to keep, and whether the function turned out to be missing.
 template <typename... Args>
