@@ -94,13 +94,17 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
     }
     const std::string chunkName = "@" + chunkPath;
     int status = luaL_loadbufferx(state, bytes.data(), bytes.size(), chunkName.c_str(), "bt");
+    std::string failure;
     if (status == LUA_OK) {
         EnterState(state);
         status = lua_pcall(state, 0, 0, 0);
-        m_running.pop_back();
+        if (status != LUA_OK) failure = ErrorText(state, status);
+        LeaveState(state);
+    } else {
+        failure = ErrorText(state, status);
     }
     if (status != LUA_OK) {
-        LogLine("LoadScript: script \"%s\" failed: %s", chunkPath.c_str(), ErrorText(state, status).c_str());
+        LogLine("LoadScript: script \"%s\" failed: %s", chunkPath.c_str(), failure.c_str());
         CloseState(state);
         return ScriptSlot::kNone;
     }
@@ -148,7 +152,12 @@ bool CLuaScriptManager::LeaveState(lua_State* state)
     if (!m_running.empty() && m_running.back() == state) m_running.pop_back();
     if (std::find(m_running.begin(), m_running.end(), state) != m_running.end()) return true;
     auto pending = std::find(m_closeWhenDone.begin(), m_closeWhenDone.end(), state);
-    if (pending == m_closeWhenDone.end()) return true;
+    if (pending == m_closeWhenDone.end()) {
+        // Between calls the budget is whole, so that the host's own steps
+        // never meet memory refused for a spent one.
+        ScriptLimits::StartBudget(ScriptLimits::BoundsOf(state));
+        return true;
+    }
     m_closeWhenDone.erase(pending);
     CloseState(state);
     return false;
@@ -158,6 +167,8 @@ void CLuaScriptManager::CloseState(lua_State* state) { ScriptLimits::CloseState(
 
 std::string CLuaScriptManager::ErrorText(lua_State* state, int status)
 {
+    // With the budget spent, memory is refused too.
+    if (ScriptLimits::BoundsOf(state).left < 0) return ScriptLimits::kBudgetMessage;
     if (status == LUA_ERRMEM)
         return "the script ran out of memory (" + std::to_string(ScriptLimits::MemoryInUse(state)) + " bytes in use)";
     // lua_tostring would turn a number into a string in place, which needs memory.
@@ -322,15 +333,17 @@ bool CLuaScriptManager::AccessIntVariable(lua_State* state, const std::string& n
     lua_pushlightuserdata(state, &access);
     EnterState(state);
     const int status = lua_pcall(state, 1, write ? 0 : 1, 0);
+    if (status != LUA_OK) error = ErrorText(state, status);
     if (!LeaveState(state)) {
         error = "the slot was unloaded meanwhile";
         return false;
     }
     bool done = false;
-    if (status != LUA_OK) error = ErrorText(state, status);
-    else if (!access.walked) error = "it does not name a table field";
-    else if (!write && !ScriptCall::ToResult(state, value)) error = "it is not a number";
-    else done = true;
+    if (status == LUA_OK) {
+        if (!access.walked) error = "it does not name a table field";
+        else if (!write && !ScriptCall::ToResult(state, value)) error = "it is not a number";
+        else done = true;
+    }
     lua_settop(state, top);
     return done;
 }

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -20,6 +21,19 @@ constexpr int kHookStep = 1000;
 
 using ScriptLimits::BoundsOf;
 
+void CountHook(lua_State* state, lua_Debug*);
+
+// After a refusal Lua collects the whole heap and raises "not enough
+// memory", which pcall catches: each refusal costs the budget like memory of
+// the heap's size, and once the budget is spent the main thread stops at its
+// next instruction rather than at the next step of the hook.
+void Refused(LuaStateBounds& bounds, bool pastCap)
+{
+    if (pastCap) bounds.left -= static_cast<int64_t>(bounds.used / LuaStateLimits::kBytesPerInstruction);
+    if (bounds.left < 0 && bounds.main && lua_gethookcount(bounds.main) != 1)
+        lua_sethook(bounds.main, CountHook, LUA_MASKCOUNT, 1);
+}
+
 void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
 {
     auto* bounds = static_cast<LuaStateBounds*>(ud);
@@ -30,8 +44,13 @@ void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
         bounds->used -= held;
         return nullptr;
     }
+    // Past the cap, or with the budget spent (a copy of a big string is one
+    // instruction), memory is refused.
     const bool pastCap = bounds->used > bounds->cap || newSize - held > bounds->cap - bounds->used;
-    if (newSize > held && pastCap && !bounds->hostWindow) return nullptr;
+    if (newSize > held && (pastCap || bounds->left < 0) && !bounds->hostWindow) {
+        Refused(*bounds, pastCap);
+        return nullptr;
+    }
     void* moved = std::realloc(block, newSize);
     if (!moved) {
         // Lua needs shrinking to succeed; the old block is big enough.
@@ -50,6 +69,24 @@ int64_t NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// Raises the error of a spent budget. From now on every instruction of this
+// thread fails, so neither pcall nor a coroutine can swallow the error and
+// keep running. The message was made with the state: no memory is needed.
+int RaiseSpent(lua_State* state)
+{
+    if (lua_gethookcount(state) != 1) lua_sethook(state, CountHook, LUA_MASKCOUNT, 1);
+    lua_rawgetp(state, LUA_REGISTRYINDEX, ScriptLimits::kBudgetMessage);
+    return lua_error(state);
+}
+
+// Work a base function does in one instruction, counted as instructions.
+void Charge(lua_State* state, uint64_t instructions)
+{
+    LuaStateBounds& bounds = BoundsOf(state);
+    bounds.left -= static_cast<int64_t>(instructions);
+    if (bounds.left < 0) RaiseSpent(state);
+}
+
 void CountHook(lua_State* state, lua_Debug*)
 {
     LuaStateBounds& bounds = BoundsOf(state);
@@ -58,22 +95,34 @@ void CountHook(lua_State* state, lua_Debug*)
     if (bounds.clockStartMs < 0) bounds.clockStartMs = now;
     else if (now - bounds.clockStartMs > bounds.timeLimitMs) bounds.left = -1;
     if (bounds.left < 0) {
-        // From now on every instruction of this thread fails, so neither
-        // pcall nor a coroutine can swallow the error and keep running.
-        if (lua_gethookcount(state) != 1) lua_sethook(state, CountHook, LUA_MASKCOUNT, 1);
-        luaL_error(state, "%s", ScriptLimits::kBudgetMessage);
+        RaiseSpent(state);
         return;
     }
     // A thread left at the step of an earlier, spent budget.
     if (lua_gethookcount(state) != kHookStep) lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookStep);
 }
 
-// "load" with the mode forced to text: (chunk, name, mode, env). Reading a
-// text costs the budget as much as taking its length in memory.
+// The reader function of "load", which may hand over the same big text
+// again and again: each byte read costs an instruction.
+int ChargedReader(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_call(state, 0, 1);
+    if (lua_type(state, -1) == LUA_TSTRING) Charge(state, lua_rawlen(state, -1));
+    return 1;
+}
+
+// "load" with the mode forced to text: (chunk, name, mode, env). Each byte
+// read costs an instruction.
 int LoadText(lua_State* state)
 {
-    if (lua_type(state, 1) == LUA_TSTRING)
-        BoundsOf(state).left -= static_cast<int64_t>(lua_rawlen(state, 1) / LuaStateLimits::kBytesPerInstruction);
+    if (lua_type(state, 1) == LUA_TSTRING) {
+        Charge(state, lua_rawlen(state, 1));
+    } else if (lua_type(state, 1) == LUA_TFUNCTION) {
+        lua_pushvalue(state, 1);
+        lua_pushcclosure(state, ChargedReader, 1);
+        lua_replace(state, 1);
+    }
     const int count = lua_gettop(state);
     if (count < 3) lua_settop(state, 3);
     lua_pushliteral(state, "t");
@@ -141,6 +190,19 @@ int SetMetatableNoFinaliser(lua_State* state)
     return lua_gettop(state);
 }
 
+// "collectgarbage": a full collection or a big step walks the whole heap in
+// one instruction, and costs the budget like memory of the heap's size.
+int CollectGarbageCharged(lua_State* state)
+{
+    const char* option = luaL_optstring(state, 1, "collect");
+    if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0)
+        Charge(state, BoundsOf(state).used / LuaStateLimits::kBytesPerInstruction);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
 // Replaces the base function `name` by `wrapper`, which gets the original
 // as its upvalue.
 void Wrap(lua_State* state, const char* name, lua_CFunction wrapper)
@@ -175,7 +237,10 @@ lua_State* NewState(const LuaStateLimits& limits)
         delete bounds;
         return nullptr;
     }
+    bounds->main = state;
     lua_atpanic(state, Panic);
+    lua_pushstring(state, ScriptLimits::kBudgetMessage);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, ScriptLimits::kBudgetMessage);
     lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookStep);
     return state;
 }
@@ -197,6 +262,7 @@ void OpenBaseLibrary(lua_State* state)
     Wrap(state, "loadfile", LoadFileText);
     lua_register(state, "dofile", DoFileText);
     Wrap(state, "setmetatable", SetMetatableNoFinaliser);
+    Wrap(state, "collectgarbage", CollectGarbageCharged);
 }
 
 

@@ -6,9 +6,11 @@
 //   fails inside Lua, which raises "not enough memory" to the script: a
 //   script error, caught by the host's protected call.
 // - A call from the host that runs past its budget raises a script error.
-//   The budget counts instructions, and memory taken (some instructions
-//   copy whole strings); since one instruction may also move up to a million
-//   values without taking memory, a call also ends after a fixed time.
+//   The budget counts instructions, and also the work one instruction may
+//   hide: memory taken (a copy of a whole string), text read by "load",
+//   heaps walked by "collectgarbage" and by Lua after a refused allocation.
+//   Since one instruction may also move up to a million values without
+//   taking memory, a call also ends after a fixed time.
 //   Once the budget is spent, every further instruction of any thread of the
 //   state raises the error again, so a script cannot catch it with pcall or
 //   a coroutine and run on.
@@ -44,6 +46,7 @@ struct LuaStateBounds {
     int64_t clockStartMs = -1; // the running call's first hook; -1 before it
     bool hostWindow = false;  // the host itself allocates, outside protected mode
     bool globalsMeta = false; // a script gave the global table a metatable
+    lua_State* main = nullptr;
 };
 
 namespace ScriptLimits {

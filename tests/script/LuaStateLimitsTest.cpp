@@ -25,6 +25,15 @@ function Grow() local t, i = {}, 0 while true do i = i + 1 t[i] = {} end end
 function GrowCaught()
     while true do pcall(function() local s = "x" while true do s = s .. s end end) end
 end
+function CollectForever()
+    local keep = {} for i = 1, 30000 do keep[i] = {} end
+    while true do collectgarbage() end
+end
+function ReadForever()
+    local comment = "--" for i = 1, 18 do comment = comment .. comment end
+    load(function() return comment end)
+    while true do end
+end
 function Fill() fill = {} local i = 0 while true do i = i + 1 fill[i] = i end end
 function SpinWide()
     local function Count(...) while true do local n = select('#', ...) end end
@@ -67,7 +76,8 @@ TEST_F(LuaStateLimitsTest, RunawayCallsFailAndTheStateGoesOn)
     const LuaStateLimits limits = SmallLimits();
     CLuaScriptManager scripts(limits);
     ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("runaway", kRunawayScript)));
-    for (const char* name : {"Spin", "SpinCaught", "SpinInCoroutines", "SpinInReader", "Grow", "GrowCaught"})
+    for (const char* name : {"Spin", "SpinCaught", "SpinInCoroutines", "SpinInReader", "Grow", "GrowCaught",
+                             "CollectForever", "ReadForever"})
         ExpectFailedCall(scripts, name, limits.memoryCap);
 }
 
