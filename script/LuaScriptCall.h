@@ -137,7 +137,7 @@ Result CLuaScriptManager::Call(FailureReport report, int32_t slot, const char* n
     // The script may have unloaded its own slot meanwhile: then the state
     // closes here and nothing more may touch it.
     const std::string detail = status != LUA_OK ? ErrorText(state, status) : std::string();
-    if (!LeaveState(state)) {
+    if (!LeaveState(state, bounds)) {
         if (status != LUA_OK) ReportFailure(report, slot, name, "lua runtime error", detail.c_str());
         return Result();
     }

@@ -147,7 +147,7 @@ void CLuaScriptManager::RegisterClasses(lua_State* state, int32_t slot)
     if (m_registrar) m_registrar(state, slot);
 }
 
-bool CLuaScriptManager::LeaveState(lua_State* state)
+bool CLuaScriptManager::LeaveState(lua_State* state, LuaStateBounds& bounds)
 {
     if (!m_running.empty() && m_running.back() == state) m_running.pop_back();
     if (std::find(m_running.begin(), m_running.end(), state) != m_running.end()) return true;
@@ -155,7 +155,7 @@ bool CLuaScriptManager::LeaveState(lua_State* state)
     if (pending == m_closeWhenDone.end()) {
         // Between calls the budget is whole, so that the host's own steps
         // never meet memory refused for a spent one.
-        ScriptLimits::StartBudget(ScriptLimits::BoundsOf(state));
+        ScriptLimits::StartBudget(bounds);
         return true;
     }
     m_closeWhenDone.erase(pending);

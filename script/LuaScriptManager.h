@@ -157,7 +157,8 @@ private:
         m_running.push_back(state);
     }
     void EnterState(lua_State* state) { EnterState(state, ScriptLimits::BoundsOf(state)); }
-    bool LeaveState(lua_State* state);
+    bool LeaveState(lua_State* state, LuaStateBounds& bounds);
+    bool LeaveState(lua_State* state) { return LeaveState(state, ScriptLimits::BoundsOf(state)); }
     void CloseState(lua_State* state);
     // The text of a failed protected call's error (left on the stack).
     static std::string ErrorText(lua_State* state, int status);
