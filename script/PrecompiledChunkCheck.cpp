@@ -36,6 +36,18 @@ uint32_t BxOf(uint32_t i) { return i >> 14; }
 int64_t SignedBxOf(uint32_t i) { return static_cast<int64_t>(BxOf(i)) - kMaxSignedBx; }
 uint32_t AxOf(uint32_t i) { return i >> 6; }
 
+// The size a table instruction asks for, decoded as Lua does ("floating
+// byte"); Lua computes it in an int, where the larger codes overflow into
+// negative sizes that it then walks.
+int64_t FloatingByteValue(uint32_t x)
+{
+    const uint32_t e = (x >> 3) & 0x1f;
+    if (e == 0) return x;
+    return static_cast<int64_t>((x & 7) + 8) << (e - 1);
+}
+constexpr int64_t kMaxInt = 0x7fffffff;
+constexpr int64_t kFieldsPerFlush = 50;
+
 class Reader {
 public:
     explicit Reader(const std::string& bytes)
@@ -242,7 +254,7 @@ private:
             case GETTABLE: ok = reg(a) && reg(b) && rk(c); break;
             case SETTABUP: ok = a < function.upvalueCount && rk(b) && rk(c); break;
             case SETTABLE: ok = reg(a) && rk(b) && rk(c); break;
-            case NEWTABLE: ok = reg(a); break;
+            case NEWTABLE: ok = reg(a) && FloatingByteValue(b) <= kMaxInt && FloatingByteValue(c) <= kMaxInt; break;
             case SELF: ok = reg(uint64_t(a) + 1) && reg(b) && rk(c); break;
             case ADD: case SUB: case MUL: case DIV: case MOD: case POW: ok = reg(a) && rk(b) && rk(c); break;
             case CONCAT: ok = reg(a) && b < c && reg(c); break;
@@ -262,10 +274,14 @@ private:
             case FORLOOP: case FORPREP: ok = reg(uint64_t(a) + 3) && jump(pc + 1 + SignedBxOf(i)); break;
             case TFORCALL: ok = reg(uint64_t(a) + 5) && reg(uint64_t(a) + 2 + c) && next(pc, TFORLOOP); break;
             case TFORLOOP: ok = reg(uint64_t(a) + 1) && jump(pc + 1 + SignedBxOf(i)); break;
-            case SETLIST:
-                ok = reg(a) && reg(uint64_t(a) + b) && (c != 0 || next(pc, EXTRAARG));
+            case SETLIST: {
+                // The batch number: where the list is stored, an int again.
+                const int64_t batch = c != 0 ? c : next(pc, EXTRAARG) ? AxOf(code[pc + 1]) : 0;
+                ok = reg(a) && reg(uint64_t(a) + b) && batch >= 1 &&
+                     (batch - 1) * kFieldsPerFlush + 511 <= kMaxInt;
                 if (b == 0) takesTop.push_back(pc);
                 break;
+            }
             case CLOSURE: ok = reg(a) && BxOf(i) < nested; break;
             case VARARG: ok = vararg && reg(a) && (b < 2 || reg(uint64_t(a) + b - 2)); break;
             case EXTRAARG: break;

@@ -17,7 +17,10 @@ namespace {
 uint32_t ABC(uint32_t op, uint32_t a, uint32_t b, uint32_t c) { return op | a << 6 | c << 14 | b << 23; }
 uint32_t ABx(uint32_t op, uint32_t a, uint32_t bx) { return op | a << 6 | bx << 14; }
 uint32_t AsBx(uint32_t op, uint32_t a, int32_t sbx) { return ABx(op, a, static_cast<uint32_t>(sbx + 131071)); }
-enum : uint32_t { MOVE = 0, LOADK = 1, GETUPVAL = 5, EQ = 24, JMP = 23, CALL = 29, RETURN = 31, CLOSURE = 37, VARARG = 38 };
+enum : uint32_t {
+    MOVE = 0, LOADK = 1, GETUPVAL = 5, NEWTABLE = 11, JMP = 23, EQ = 24, CALL = 29, RETURN = 31, SETLIST = 36,
+    CLOSURE = 37, VARARG = 38, EXTRAARG = 39
+};
 const uint32_t kReturn = ABC(RETURN, 0, 1, 0);
 
 // A function of a chunk, written field by field as the compiler does.
@@ -155,6 +158,13 @@ TEST(PrecompiledChunkCheck, DamagedChunksAreRefused)
         {"0 reaches outside", with([](FunctionImage& f) { f.code = {AsBx(JMP, 0, 5), kReturn}; })},
         {"does not end with a return", with([](FunctionImage& f) { f.code = {ABC(MOVE, 0, 1, 0)}; })},
         {"0 is unknown", with([](FunctionImage& f) { f.code = {63, kReturn}; })},
+        // Sizes that overflow Lua's int: a negative array size it then walks.
+        {"0 reaches outside", with([](FunctionImage& f) { f.code = {ABC(NEWTABLE, 0, 244, 0), kReturn}; })},
+        {"0 reaches outside", with([](FunctionImage& f) { f.code = {ABC(NEWTABLE, 0, 0, 255), kReturn}; })},
+        {"0 reaches outside", with([](FunctionImage& f) {
+             f.code = {ABC(SETLIST, 0, 1, 0), EXTRAARG | 0xffffffc0u, kReturn};
+         })},
+        {"0 reaches outside", with([](FunctionImage& f) { f.code = {ABC(SETLIST, 0, 1, 0), EXTRAARG, kReturn}; })},
         {"0 reaches outside", with([](FunctionImage& f) { f.code = {ABC(EQ, 0, 0, 1), kReturn, kReturn}; })},
         {"0 takes a stack top that nothing set", with([](FunctionImage& f) { f.code = {ABC(CALL, 0, 0, 1), kReturn}; })},
         {"0 reaches outside", with([](FunctionImage& f) {
