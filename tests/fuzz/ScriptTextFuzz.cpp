@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -40,6 +41,11 @@ struct Host {
         Check(mkdtemp(pattern) != nullptr);
         folder = pattern;
         Sys::SetMessageBoxSink([](const Sys::MessageBoxRequest&) { return Sys::MessageBoxResult::Ok; });
+    }
+    ~Host()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
     }
     std::string folder;
     CPackFileSystem files;
