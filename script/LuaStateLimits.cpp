@@ -259,6 +259,7 @@ void OpenBaseLibrary(lua_State* state)
     luaL_requiref(state, LUA_COLIBNAME, luaopen_coroutine, 1);
     lua_pop(state, 2);
     Wrap(state, "load", LoadText);
+    Wrap(state, "loadstring", LoadText);  // the older name of "load"
     Wrap(state, "loadfile", LoadFileText);
     lua_register(state, "dofile", DoFileText);
     Wrap(state, "setmetatable", SetMetatableNoFinaliser);

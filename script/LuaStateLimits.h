@@ -16,7 +16,8 @@
 //   a coroutine and run on.
 // - The values are far above what any real script needs.
 // - Scripts cannot load precompiled chunks, whose code Lua runs unchecked:
-//   "load", "loadfile" and "dofile" take text only.
+//   "load" (and its older name "loadstring"), "loadfile" and "dofile" take
+//   text only.
 #pragma once
 extern "C" {
 #include <lua.h>
@@ -90,10 +91,10 @@ private:
 // Closes a state made by NewState (its finalisers run under a fresh budget)
 // and frees its bookkeeping.
 void CloseState(lua_State* state);
-// Opens the base library (with the coroutines) for scripts: "load",
-// "loadfile" and "dofile" take text only and only regular files, and
-// "setmetatable" gives tables no finaliser ("__gc"), since finalisers run
-// where the instruction budget cannot stop them.
+// Opens the base library (with the coroutines) for scripts: "load" (and
+// "loadstring"), "loadfile" and "dofile" take text only and only regular
+// files, and "setmetatable" gives tables no finaliser ("__gc"), since
+// finalisers run where the instruction budget cannot stop them.
 void OpenBaseLibrary(lua_State* state);
 // Bytes the state holds now.
 inline size_t MemoryInUse(lua_State* state) { return BoundsOf(state).used; }

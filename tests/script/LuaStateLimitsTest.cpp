@@ -135,6 +135,7 @@ TEST_F(LuaStateLimitsTest, ScriptsLoadTextButNoPrecompiledChunks)
     });
     const std::string source = "binary, text = '" + binary + "', '" + text + R"('
         loaded = load(chunk) == nil and 0 or 1
+        loadedAsString = loadstring(chunk) == nil and 0 or 1
         local piece = chunk
         loadedByReader = load(function() local c = piece piece = nil return c end) == nil and 0 or 1
         loadedAsBinary = load(chunk, 'x', 'b') == nil and 0 or 1
@@ -146,7 +147,7 @@ TEST_F(LuaStateLimitsTest, ScriptsLoadTextButNoPrecompiledChunks)
         withEnv = load('return y', 'env', 't', { y = 5 })()
     )";
     ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("loader", source)));
-    for (const char* name : {"loaded", "loadedByReader", "loadedAsBinary", "fileLoaded", "fileLoadedAsBinary",
+    for (const char* name : {"loaded", "loadedAsString", "loadedByReader", "loadedAsBinary", "fileLoaded", "fileLoadedAsBinary",
                              "fileRun", "standardInput"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(0, scripts.GetIntVariable(0, name));
