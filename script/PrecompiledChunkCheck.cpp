@@ -1,5 +1,6 @@
 #include "script/PrecompiledChunkCheck.h"
 
+#include <bitset>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -191,7 +192,7 @@ private:
                 const uint32_t limit = upvalue.first ? function.maxStack : function.upvalueCount;
                 if (upvalue.second >= limit) return Fail("a nested function takes an upvalue that does not exist");
             }
-        return CheckCode(code, function, constants, nestedCount, vararg != 0);
+        return CheckCode(code, function, constants, nested, vararg != 0) && CheckListTables(code, nested);
     }
 
     bool CheckDebug(uint32_t codeSize, uint32_t upvalueCount)
@@ -217,11 +218,12 @@ private:
         return true;
     }
 
-    bool CheckCode(const std::vector<uint32_t>& code, const Function& function, uint32_t constants, uint32_t nested,
-                   bool vararg)
+    bool CheckCode(const std::vector<uint32_t>& code, const Function& function, uint32_t constants,
+                   const std::vector<Function>& nestedFunctions, bool vararg)
     {
         const int64_t size = static_cast<int64_t>(code.size());
         const uint32_t frame = function.maxStack;
+        const size_t nested = nestedFunctions.size();
         if (code.empty() || OpOf(code.back()) != RETURN) return Fail("the code does not end with a return");
 
         auto reg = [frame](uint64_t r) { return r < frame; };
@@ -297,6 +299,104 @@ private:
             if (pc == 0 || !setsTop(before) || target[pc] ||
                 ((op == CALL || op == TAILCALL) && AOf(before) <= AOf(code[pc])))
                 return Fail("instruction " + std::to_string(pc) + " takes a stack top that nothing set");
+        }
+        return true;
+    }
+
+    // A list store (SETLIST) takes the register it fills to hold a table and
+    // does not look. Follows every path through the code and refuses a
+    // store whose register may hold something else: it must have been made
+    // by NEWTABLE and not written since, neither by an instruction nor,
+    // while a closure holds it open as an upvalue, by code that instruction
+    // may run.
+    bool CheckListTables(const std::vector<uint32_t>& code, const std::vector<Function>& nested)
+    {
+        using Registers = std::bitset<256>;
+        struct Facts {
+            bool reached = false;
+            Registers tables;  // surely hold a table made here
+            Registers open;    // may be held open by a closure
+        };
+        const int64_t size = static_cast<int64_t>(code.size());
+        std::vector<Facts> in(code.size());
+        std::vector<int64_t> work{0};
+        in[0].reached = true;
+        auto range = [](uint32_t from, uint32_t to) {
+            Registers r;
+            for (uint32_t i = from; i <= to && i < 256; ++i) r.set(i);
+            return r;
+        };
+        auto flow = [&](int64_t to, const Facts& out) {
+            if (to < 0 || to >= size) return;
+            Facts& f = in[to];
+            if (!f.reached) {
+                f = out;
+                work.push_back(to);
+                return;
+            }
+            const Registers tables = f.tables & out.tables;
+            const Registers open = f.open | out.open;
+            if (tables != f.tables || open != f.open) {
+                f.tables = tables;
+                f.open = open;
+                work.push_back(to);
+            }
+        };
+        while (!work.empty()) {
+            const int64_t pc = work.back();
+            work.pop_back();
+            const uint32_t i = code[pc];
+            const uint32_t op = OpOf(i), a = AOf(i), b = BOf(i), c = COf(i);
+            Facts out = in[pc];
+            if (op == SETLIST && !out.tables.test(a))
+                return Fail("instruction " + std::to_string(pc) + " fills a list that may not be a table");
+            // Instructions that may call a function, a metamethod or, through a
+            // collection, a finaliser.
+            switch (op) {
+            case GETTABUP: case GETTABLE: case SETTABUP: case SETTABLE: case SELF: case ADD: case SUB: case MUL:
+            case DIV: case MOD: case POW: case UNM: case LEN: case CONCAT: case EQ: case LT: case LE: case CALL:
+            case TAILCALL: case TFORCALL: case NEWTABLE: case CLOSURE: case SETLIST: case VARARG:
+                out.tables &= ~out.open;
+                break;
+            default: break;
+            }
+            Registers written;
+            switch (op) {
+            case MOVE: case LOADK: case LOADKX: case LOADBOOL: case GETUPVAL: case GETTABUP: case GETTABLE:
+            case ADD: case SUB: case MUL: case DIV: case MOD: case POW: case UNM: case NOT: case LEN: case TESTSET:
+            case TFORLOOP: case CLOSURE: case NEWTABLE: written = range(a, a); break;
+            case LOADNIL: written = range(a, a + b); break;
+            case SELF: written = range(a, a + 1); break;
+            case CONCAT: written = range(a, a) | range(b, c); break;
+            case CALL: case TAILCALL: written = range(a, 255); break;
+            case FORLOOP: case FORPREP: written = range(a, a + 3); break;
+            case TFORCALL: written = range(a + 3, 255); break;
+            case VARARG: written = b == 0 ? range(a, 255) : b >= 2 ? range(a, a + b - 2) : Registers(); break;
+            default: break;
+            }
+            out.tables &= ~written;
+            if (op == NEWTABLE) out.tables.set(a);
+            if (op == CLOSURE)
+                for (const auto& upvalue : nested[BxOf(i)].upvalues)
+                    if (upvalue.first) out.open.set(upvalue.second);
+            if (op == JMP && a > 0) out.open &= ~range(a - 1, 255);
+
+            switch (op) {
+            case RETURN: break;
+            case JMP: case FORPREP: flow(pc + 1 + SignedBxOf(i), out); break;
+            case FORLOOP: case TFORLOOP:
+                flow(pc + 1, out);
+                flow(pc + 1 + SignedBxOf(i), out);
+                break;
+            case EQ: case LT: case LE: case TEST: case TESTSET:
+                flow(pc + 1, out);
+                flow(pc + 2, out);
+                break;
+            case LOADBOOL: flow(c != 0 ? pc + 2 : pc + 1, out); break;
+            case LOADKX: flow(pc + 2, out); break;
+            case SETLIST: flow(c == 0 ? pc + 2 : pc + 1, out); break;
+            default: flow(pc + 1, out); break;
+            }
         }
         return true;
     }

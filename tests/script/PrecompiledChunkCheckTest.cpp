@@ -107,6 +107,13 @@ TEST(PrecompiledChunkCheck, EveryChunkTheCompilerWritesPasses)
         t[#t + 1] = { Count(Sum(1, 2, 3)) }
         return Counter()(), Sum(1, 2, ...), obj:Get(Count(...))
         )",
+        // A register held open by a closure, then reused for lists.
+        R"(
+        do local x = 1 f = function() return x end end
+        local t = { 1, 2, f(), f and f() or 4, { 5, 6 }, function() return t end, ... }
+        for i = 1, 3 do local y = i g = function() return y end local u = { y, g() } end
+        return t
+        )",
         "return",
     };
     for (const char* source : sources) {
@@ -165,6 +172,17 @@ TEST(PrecompiledChunkCheck, DamagedChunksAreRefused)
              f.code = {ABC(SETLIST, 0, 1, 0), EXTRAARG | 0xffffffc0u, kReturn};
          })},
         {"0 reaches outside", with([](FunctionImage& f) { f.code = {ABC(SETLIST, 0, 1, 0), EXTRAARG, kReturn}; })},
+        // A list store into something that is not surely a table.
+        {"1 fills a list that may not be a table", with([](FunctionImage& f) {
+             f.code = {ABC(NEWTABLE, 1, 0, 0), ABC(SETLIST, 0, 1, 1), kReturn};
+         })},
+        {"3 fills a list that may not be a table", with([](FunctionImage& f) {
+             // The table's register is held open by a closure that is called.
+             f.maxStack = 3;
+             f.nested.emplace_back();
+             f.nested[0].upvalues = {{1, 0}};
+             f.code = {ABC(NEWTABLE, 0, 0, 0), ABx(CLOSURE, 1, 0), ABC(CALL, 1, 1, 1), ABC(SETLIST, 0, 1, 1), kReturn};
+         })},
         {"0 reaches outside", with([](FunctionImage& f) { f.code = {ABC(EQ, 0, 0, 1), kReturn, kReturn}; })},
         {"0 takes a stack top that nothing set", with([](FunctionImage& f) { f.code = {ABC(CALL, 0, 0, 1), kReturn}; })},
         {"0 reaches outside", with([](FunctionImage& f) {
