@@ -245,4 +245,22 @@ TEST(EffectFileTest, ReadsThroughThePackFileSystemAndCountsParses)
     EXPECT_EQ(GetEffectParseCount(), before + 1);
 }
 
+TEST_F(EffectFileLogTest, SampleEffectsAndFragmentSetsReadCleanlyFromTheArchive)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::RecordedMessageBoxes boxes;
+    CPackFileSystem fs;
+    ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
+    for (const char* name : {"hit_spark", "sword_glow", "explosion", "healing_aura"}) {
+        EffectFileData d;
+        ASSERT_TRUE(ReadEffectFile(std::string("../Effect/") + name + ".effect", d)) << name;
+        EXPECT_EQ(d.name, name);
+        EXPECT_FALSE(d.subEffects.empty()) << name;
+    }
+    std::vector<FragParam> sets;
+    ASSERT_TRUE(ReadFragFile("..\\Data\\fragData.xml", sets));
+    EXPECT_EQ(sets.size(), 2u);
+    EXPECT_EQ(Log().find("row"), std::string::npos) << Log();
+}
+
 } // namespace
