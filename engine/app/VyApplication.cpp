@@ -38,6 +38,7 @@ CVyApplication::~CVyApplication()
     // Its effects hold engine objects and may log as they go.
     m_effectManager.reset();
     m_logSystem.reset();
+    m_particleManager.reset();
     m_graphicsManager.reset();
     m_engineAdapter.reset();
     m_audioManager.reset();
