@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Source/Video/MoviePlayer.h"
+#include "effects/effect/EffectManager.h"
 #include "effects/particles/ParticleManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
@@ -50,6 +51,8 @@ CZOLTApplication::CZOLTApplication()
 {
     // The engine layer's particle manager, after the graphics facade.
     SetParticleManager(std::make_unique<CParticleManager>());
+    // The effect manager lives for the whole run, across games and maps.
+    SetEffectManager(std::make_unique<CEffectManager>());
     g_zoltApplication = this;
     m_windowFactory.reset(new CZOLTWindowFactory);
     auto* windowManager = new CVyWindowManager(m_windowFactory.get());
