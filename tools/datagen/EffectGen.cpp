@@ -62,7 +62,8 @@ void GenerateEffects(DataGenContext& context)
         if (spec.name == "effect_rock") context.AddPackEntry(spec.texture, files.texture);
     }
     context.AddPackEntry("effect_glow.png", ModelGen::EncodePng(64, 64, RadialPixels(64, [](float d) {
-                                                                    return (1.0f - d) * (1.0f - d) * 1.2f;
+                                                                    const float f = std::fmax(0.0f, 1.0f - d);
+                                                                    return f * f * 1.2f;
                                                                 })));
     context.AddPackEntry("effect_ring.png", ModelGen::EncodePng(64, 64, RadialPixels(64, [](float d) {
                                                                     return 1.0f - std::fabs(d - 0.8f) * 6.0f;

@@ -26,6 +26,7 @@ protected:
     void SetUp() override
     {
         RenderTest::OgreRenderTest::SetUp();
+        ASSERT_EQ(RegisterArchiveList(packFileSystem, "../GameData.dat", "../GameCFG.vycfg"), 1);
         VyLib::InstallMeshFactory(graphics);
         manager = std::make_unique<CEffectManager>();
     }
@@ -74,6 +75,7 @@ protected:
 };
 
 const auto kWarm = [](int r, int g, int b) { return r > 200 && g > 150 && b < r - 30; };
+const auto kFire = [](int r, int g, int b) { return r > 150 && g > 50 && b < g - 20; };
 const auto kGreen = [](int r, int g, int b) { return g > 90 && g > r + 40 && g > b + 20; };
 const auto kAnyLight = [](int r, int g, int b) { return r + g + b > 60; };
 
@@ -86,7 +88,7 @@ TEST_F(EffectRenderTest, SampleEffectsShowWhereTheyArePlacedAndEnd)
     aura->Play(true, 1.0f, true);
     Run(100);
     const Ogre::Image shot = Screenshot("effects_playing.png");
-    EXPECT_GT(Count(shot, 112, 250, 312, 450, kWarm), 800) << "the hit spark's flash";
+    EXPECT_GT(Count(shot, 112, 250, 312, 450, kWarm), 400) << "the hit spark's flash";
     EXPECT_GT(Count(shot, 662, 250, 862, 450, kGreen), 400) << "the healing aura's ring";
     EXPECT_EQ(Count(shot, 400, 0, 624, 200, kAnyLight), 0) << "nothing else";
     const auto* ring = dynamic_cast<const VyLib::CVyBillboard*>(aura->FindElement("ring"));
@@ -114,7 +116,8 @@ TEST_F(EffectRenderTest, AnExplosionShattersItsRockIntoFragments)
     EXPECT_EQ(manager->GetShatterCount(), 1u);
     Run(300);
     const Ogre::Image shot = Screenshot("explosion.png");
-    EXPECT_GT(Count(shot, 312, 150, 712, 500, kWarm), 2000) << "the fireball";
+    EXPECT_GT(Count(shot, 312, 150, 712, 500, kFire), 800) << "the fireball";
+    EXPECT_EQ(Count(shot, 0, 0, 300, 768, kFire), 0) << "nothing far from it";
     Run(1400);
     EXPECT_EQ(manager->GetShatterCount(), 0u) << "the shatter ended and was deleted";
 }
@@ -129,7 +132,8 @@ TEST_F(EffectRenderTest, AnEffectHungOnARolesBoneFollowsItAndOutlivesIt)
     EffectHandle glow = manager->CreateEffectOnBone(hero.get(), "../Effect/hit_spark.effect", 1.0f, "trail_b");
     Run(60);
     const Ogre::Image shot = Screenshot("effect_on_bone.png");
-    EXPECT_GT(Count(shot, 200, 100, 500, 450, kWarm), 300) << "the effect shows at the hero's hand";
+    EXPECT_GT(Count(shot, 250, 250, 450, 450, kWarm), 100) << "the effect shows at the hero's hand";
+    EXPECT_EQ(Count(shot, 500, 0, 1024, 768, kWarm), 0);
     // The hero goes first; the effect is detached, stepped and dropped safely.
     hero.reset();
     graphics.ReleaseMeshesAndCharacters();
