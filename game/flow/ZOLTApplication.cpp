@@ -99,10 +99,9 @@ CZOLTApplication::~CZOLTApplication()
 
 void CZOLTApplication::Init()
 {
-    // Not yet built, so skipped: the script command object, the effect
-    // limit "MaxAutoEffectCount", and of the game configuration's global
-    // objects the dialog board, shared windows, save manager and loading
-    // bar; the title screen's first phase.
+    // Not yet built, so skipped: the script command object, and of the game
+    // configuration's global objects the dialog board, shared windows, save
+    // manager and loading bar; the title screen's first phase.
     m_scriptManager.reset(new CLuaScriptManager);
     LogLine("Script manager started");
     m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
@@ -112,6 +111,9 @@ void CZOLTApplication::Init()
     settings.GetInt("FullScreen", fullScreen);
     m_popupStyle = fullScreen == 1 ? 1 : 0;
     m_fullScreen = fullScreen == 1;
+    int32_t autoEffects = 30;
+    settings.GetInt("MaxAutoEffectCount", autoEffects);
+    if (CEffectManager* effects = GetEffectManager()) effects->SetMaxAutoEffects(autoEffects);
 
     // The three interface fonts have nothing to fall back on: without their
     // settings the program stops with a message.
