@@ -1,6 +1,7 @@
 // The engine resources of the sample effects: the meshes that carry them
 // ("effect_carrier", nearly nothing on a bone "core"; "effect_rock", a rock
-// for the explosion to shatter; both with the animation "effect") and the
+// for the explosion to shatter; "effect_blade", a blade that swings; each
+// with the animation "effect") and the
 // textures of their materials (a soft round glow, a ring, the rock's
 // surface). The effect files, materials and particle templates are readable
 // sources in pack/.
@@ -49,13 +50,34 @@ ModelGen::ModelSpec Carrier(const std::string& name, const Ogre::Vector3& half, 
     return spec;
 }
 
+// A blade on a hinge at the root, swung through 120 degrees across the
+// screen in 0.8 seconds; the trail bones "trail_a" (near the hinge) and
+// "trail_b" (the tip) span its trails.
+ModelGen::ModelSpec Blade()
+{
+    ModelGen::ModelSpec spec;
+    spec.name = "effect_blade";
+    spec.material = "Effect/Carrier";
+    spec.texture = "effect_rock.png";
+    spec.bones = {{"root", "", Ogre::Vector3::ZERO},
+                  {"trail_a", "root", Ogre::Vector3(0, 0, 20)},
+                  {"trail_b", "root", Ogre::Vector3(0, 0, 110)}};
+    spec.boxes = {{"root", Ogre::Vector3(0, 0, 65), Ogre::Vector3(3, 3, 45)}};
+    spec.animations = {{"effect", 0.8f,
+                        {{"root",
+                          {{0.0f, Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_Y), Ogre::Vector3::ZERO},
+                           {0.4f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO},
+                           {0.8f, Ogre::Quaternion(Ogre::Degree(60), Ogre::Vector3::UNIT_Y), Ogre::Vector3::ZERO}}}}}};
+    return spec;
+}
+
 } // namespace
 
 void GenerateEffects(DataGenContext& context)
 {
     ModelGen::HeadlessOgre ogre;
     for (const ModelGen::ModelSpec& spec : {Carrier("effect_carrier", Ogre::Vector3(0.5f, 0.5f, 0.5f), 0xff808080),
-                                            Carrier("effect_rock", Ogre::Vector3(30, 30, 30), 0xff8a6a4a)}) {
+                                            Carrier("effect_rock", Ogre::Vector3(30, 30, 30), 0xff8a6a4a), Blade()}) {
         const ModelGen::ModelFiles files = ModelGen::WriteModel(spec);
         context.AddPackEntry(spec.name + ".mesh", files.mesh);
         context.AddPackEntry(spec.name + ".skeleton", files.skeleton);

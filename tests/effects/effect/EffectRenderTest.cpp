@@ -122,6 +122,20 @@ TEST_F(EffectRenderTest, AnExplosionShattersItsRockIntoFragments)
     EXPECT_EQ(manager->GetShatterCount(), 0u) << "the shatter ended and was deleted";
 }
 
+TEST_F(EffectRenderTest, ASwordGlowLeavesTrailsAcrossItsSwing)
+{
+    EffectHandle glow = Show("sword_glow", 0, 0);
+    Run(440);
+    const Ogre::Image shot = Screenshot("sword_glow.png");
+    // The trail's glow is cyan (red under nine tenths of green).
+    const auto trail = [](int r, int g, int b) { return g > 60 && r * 100 < g * 88 && abs(b - g) < 25; };
+    const int left = Count(shot, 312, 150, 512, 450, trail);
+    const int right = Count(shot, 512, 150, 712, 450, trail);
+    EXPECT_GT(left + right, 1500) << "the trail covers the swept arc";
+    EXPECT_GT(left, 150) << "behind the blade, which swings to the right";
+    EXPECT_EQ(Count(shot, 0, 0, 1024, 100, trail), 0);
+}
+
 TEST_F(EffectRenderTest, AnEffectHungOnARolesBoneFollowsItAndOutlivesIt)
 {
     auto hero = graphics.GetMesh("hero", true);
