@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Source/Video/MoviePlayer.h"
+#include "effects/effect/EffectManager.h"
 #include "effects/particles/ParticleManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
@@ -50,6 +51,8 @@ CZOLTApplication::CZOLTApplication()
 {
     // The engine layer's particle manager, after the graphics facade.
     SetParticleManager(std::make_unique<CParticleManager>());
+    // The effect manager lives for the whole run, across games and maps.
+    SetEffectManager(std::make_unique<CEffectManager>());
     g_zoltApplication = this;
     m_windowFactory.reset(new CZOLTWindowFactory);
     auto* windowManager = new CVyWindowManager(m_windowFactory.get());
@@ -96,10 +99,9 @@ CZOLTApplication::~CZOLTApplication()
 
 void CZOLTApplication::Init()
 {
-    // Not yet built, so skipped: the script command object, the effect
-    // limit "MaxAutoEffectCount", and of the game configuration's global
-    // objects the dialog board, shared windows, save manager and loading
-    // bar; the title screen's first phase.
+    // Not yet built, so skipped: the script command object, and of the game
+    // configuration's global objects the dialog board, shared windows, save
+    // manager and loading bar; the title screen's first phase.
     m_scriptManager.reset(new CLuaScriptManager);
     LogLine("Script manager started");
     m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
@@ -109,6 +111,9 @@ void CZOLTApplication::Init()
     settings.GetInt("FullScreen", fullScreen);
     m_popupStyle = fullScreen == 1 ? 1 : 0;
     m_fullScreen = fullScreen == 1;
+    int32_t autoEffects = 30;
+    settings.GetInt("MaxAutoEffectCount", autoEffects);
+    if (CEffectManager* effects = GetEffectManager()) effects->SetMaxAutoEffects(autoEffects);
 
     // The three interface fonts have nothing to fall back on: without their
     // settings the program stops with a message.
