@@ -6,6 +6,10 @@
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "Source/Video/MoviePlayer.h"
+#include "game/flow/FrontEndSeam.h"
+#include "game/flow/LoadingBar.h"
+#include "game/flow/OptionWindow.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -28,11 +32,18 @@ CGameConfig::CGameConfig()
     : m_resources(std::make_unique<CConfigFile>()), m_settings(std::make_unique<CConfigFile>())
 {
     g_gameConfig = this;
+    FrontEndSeam::Reset();
     LoadFiles();
 }
 
 CGameConfig::~CGameConfig()
 {
+    FrontEndSeam::SaveOptions();
+    // A screen that still hosts the options window lets it go first.
+    if (m_optionWindow && m_optionWindow->GetParent()) m_optionWindow->GetParent()->RemoveChild(m_optionWindow.get());
+    m_optionWindow.reset();
+    m_loadingBar.reset();
+    m_moviePlayer.reset();
     if (m_globalObjectsCreated) {
         if (CGraphicsManager* graphics = GetGraphicsManager()) {
             std::string file;
@@ -89,4 +100,8 @@ void CGameConfig::CreateGlobalObjects()
         LogLine("The interface positions %s could not be read", file.c_str());
 
     if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
+
+    m_moviePlayer = std::make_unique<CMoviePlayer>();
+    m_optionWindow = std::make_unique<COptionWindow>("OutOfGame");
+    m_loadingBar = std::make_unique<CLoadingBar>("NewLoadingBar", kDefaultSet);
 }

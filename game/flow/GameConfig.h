@@ -12,7 +12,8 @@
 // string table, the text styles, the interface positions and the window
 // manager's tooltip frame. The objects of screens and subsystems that do
 // not exist yet (map list, role parameters, dialog board, save manager,
-// records, front-end windows, loading bar) join as they are built. A key
+// records, save/load and collection windows) join as they are built; the
+// movie player, the loading bar and the options window are here. A key
 // the registry lacks gives its reader no file: that object stays empty.
 //
 // One instance: the constructor registers it (GetGameConfig), the
@@ -23,6 +24,9 @@
 #include <vector>
 
 class CConfigFile;
+class CLoadingBar;
+class CMoviePlayer;
+class COptionWindow;
 
 class CGameConfig {
 public:
@@ -47,11 +51,19 @@ public:
     // the key and, when loading went wrong, the first cause.
     std::string MissingKeyMessage(const std::string& key) const;
 
+    // ---- Front end (made by CreateGlobalObjects; null before).
+    CMoviePlayer* GetMoviePlayer() const { return m_moviePlayer.get(); }
+    CLoadingBar* GetLoadingBar() const { return m_loadingBar.get(); }
+    COptionWindow* GetOptionWindow() const { return m_optionWindow.get(); }
+
 private:
     std::vector<std::string> m_loadProblems;
     std::unique_ptr<CConfigFile> m_resources;
     std::unique_ptr<CConfigFile> m_settings;
     bool m_globalObjectsCreated = false;
+    std::unique_ptr<CMoviePlayer> m_moviePlayer;
+    std::unique_ptr<CLoadingBar> m_loadingBar;
+    std::unique_ptr<COptionWindow> m_optionWindow;
 };
 
 // The one instance; null before it is created and after it is deleted.

@@ -10,6 +10,8 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
+#include "game/flow/FrontEndSeam.h"
+#include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
 #include "engine/app/WindowCursorDevice.h"
@@ -88,10 +90,10 @@ CZOLTApplication::~CZOLTApplication()
 
 void CZOLTApplication::Init()
 {
-    // Not yet built, so skipped: the script command object, the options,
-    // the effect limit "MaxAutoEffectCount", and of the game
-    // configuration's global objects the dialog board, shared windows, save
-    // manager, records and loading bar; the title screen's first phase.
+    // Not yet built, so skipped: the script command object, the effect
+    // limit "MaxAutoEffectCount", and of the game configuration's global
+    // objects the dialog board, the save/load and collection windows, the
+    // save manager and the records.
     m_scriptManager.reset(new CLuaScriptManager);
     LogLine("Script manager started");
     const CConfigFile& settings = m_gameConfig->GetSettingFile();
@@ -137,8 +139,11 @@ void CZOLTApplication::Init()
     std::string soundList;
     if (GetAudioManager() && m_gameConfig->GetResourceFile().GetStringTo("SoundListFile", soundList))
         GetAudioManager()->LoadSoundList(soundList);
-    // The title screen, through the factory (which makes none yet).
+    FrontEndSeam::LoadOptions();
+    // The title screen, through the factory, starting with the warning movie.
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
+    if (auto* title = dynamic_cast<CTitleVyWindow*>(GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle)))
+        title->SetState(CTitleVyWindow::kWarningMovie);
     if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
 }
 

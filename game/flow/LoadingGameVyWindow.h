@@ -1,0 +1,32 @@
+// CLoadingGameVyWindow: the screen (id 1) between the title and a game. On
+// show it picks a loading picture and starts the bar; on its first update
+// it makes the game window (id 8) and runs its load step, whose reports move
+// the bar (each one draws the screen and renders a frame), then hands over
+// to the game window and queues itself for destruction. Without a game
+// window it stays, showing the full first part of the bar.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "gui/VyWindow.h"
+
+class CSpriteAnim;
+
+class CLoadingGameVyWindow : public CVyWindow {
+public:
+    CLoadingGameVyWindow();
+    ~CLoadingGameVyWindow() override;
+
+    void OnUpdate(uint32_t time) override;
+    int32_t GetLoadingImageIndex() const { return m_loadingImageIndex; }
+    bool HasLoaded() const { return m_loaded; }
+
+private:
+    void OnStart(VyEventArg* arg);
+    void OnPaint(VyEventArg* arg);
+
+    CVyWindow* m_gameWindow = nullptr;
+    int32_t m_loadingImageIndex = 0;
+    std::shared_ptr<CSpriteAnim> m_loadingImage;
+    bool m_loaded = false;
+};
