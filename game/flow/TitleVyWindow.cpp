@@ -218,6 +218,9 @@ void CTitleVyWindow::SetState(int32_t state)
         break;
     case kMenu:
         LogLine("Title: main menu");
+        // A press that skips the logo movie leaves it playing: it stops here,
+        // picture and sound.
+        if (movie && movie->IsPlaying()) movie->Stop();
         ShowMenu(true, kFadeTime);
         for (CButtonSubWindow* button : m_difficultyButtons) button->Show(false, kFadeTime);
         FrontEndSeam::ChangeMusic(kTitleMusic, 0, 600);

@@ -147,8 +147,10 @@ void GeneratePublicSet(DataGenContext& context)
     std::vector<NamedPicture> images;
     images.push_back({"BlackBoard", Picture(16, 16, 0xff000000)});
 
-    Picture bar(256, 16, 0xff203020);
-    bar.FillRect(2, 2, 254, 14, 0xff40c040);
+    // The loading bar, as long as the loading screen's bar (interface
+    // positions 600 and 601): the screen clips it at the progress.
+    Picture bar(680, 16, 0xff203020);
+    bar.FillRect(2, 2, 678, 14, 0xff40c040);
     images.push_back({"NewLoadingBar", bar});
 
     // The tooltip's nine-piece frame, PublicSimpleBoard0 to 8 in reading
