@@ -7,11 +7,27 @@
 // Per grid: FindRegionPath over a fixed set of random reachable start/goal
 // pairs (mean and 99th percentile microseconds per query, share of queries
 // that reach the goal, route length over the shortest octile length), once
-// with route tightening and once without, the walk-help build, and
+// with route tightening and once with the plain planner, the walk-help build
+// (time, and the heap it takes at its peak and keeps afterwards), and
 // FindCellPath with ten blocking roles.
+//
+// Route quality is measured twice. The pairs of the timing are drawn from
+// the cells the walk help keeps (clearance >= 1) and compared with the
+// shortest path over those cells: reached_pct, ratio_mean, ratio_max. A
+// second set is drawn from every walkable cell of the grid, among pairs that
+// are connected over walkable cells (8-connected, no corner cutting), and
+// compared with the shortest path over all of them: cover_pct (walkable
+// cells inside regions), answered_pct (pairs whose route reaches the goal),
+// all_ratio_mean and all_ratio_max. corner_cuts counts routes of both sets
+// with a leg that enters a blocked cell or steps diagonally past one.
+// Each benchmark runs for at least 0.2 s; the whole program for about half a
+// minute, most of it spent finding the shortest paths to compare with.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -24,7 +40,40 @@
 #include "game/map/WalkRole.h"
 #include "tools/pathtool/GridMapFiles.h"
 
+// Heap in use and its peak, counted by the program's operator new/delete.
+std::atomic<int64_t> g_heapInUse{0};
+std::atomic<int64_t> g_heapPeak{0};
+
+void* CountedAlloc(size_t size)
+{
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    const int64_t now = g_heapInUse += static_cast<int64_t>(malloc_usable_size(p));
+    int64_t peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+
+void CountedFree(void* p)
+{
+    if (!p)
+        return;
+    g_heapInUse -= static_cast<int64_t>(malloc_usable_size(p));
+    std::free(p);
+}
+
+void* operator new(size_t size) { return CountedAlloc(size); }
+void* operator new[](size_t size) { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
+
 namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
 
 class BenchRole : public CWalkRole {
 public:
@@ -52,35 +101,45 @@ struct BenchGrid {
     std::string name;
     std::unique_ptr<CZOLTMap> map;
     std::unique_ptr<CZOLTWalkHelpMap> help;
-    std::vector<Query> queries;
+    std::vector<Query> queries;      // between cells the walk help keeps
+    std::vector<Query> allQueries;   // between any connected walkable cells
+    double coverPct = 0;
+    // The first build of the grid in this process, on memory not used before.
+    double coldMs = 0;
+    double coldPeakMiB = 0;
+    double keptMiB = 0;
 };
 
 constexpr int kQueries = 100;
 
+using Clock = std::chrono::steady_clock;
+
 VyLib::IntPos CellCentrePixel(const VyLib::IntPos& c) { return VyLib::IntPos(c.x * 10 + 5, c.y * 10 + 5); }
 
-void PickQueries(BenchGrid& grid)
+// kQueries pairs of cells that `free` accepts and that are connected over them.
+std::vector<Query> PickQueries(CZOLTWalkHelpMap& help, COctileReference::Cells cells)
 {
-    CZOLTWalkHelpMap& help = *grid.help;
-    COctileReference reference(help);
+    std::vector<Query> queries;
+    COctileReference reference(help, cells);
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> xs(0, help.GetWidth() - 1), ys(0, help.GetHeight() - 1);
     auto randomFree = [&]() {
         for (;;) {
             const VyLib::IntPos c(xs(rng), ys(rng));
-            if (help.IsPassable(c, 1))
+            if (reference.IsFree(c))
                 return c;
         }
     };
     if (help.GetRegionCount() == 0)
-        return;
+        return queries;
     int attempts = 0;
-    while (static_cast<int>(grid.queries.size()) < kQueries && attempts++ < 20 * kQueries) {
+    while (static_cast<int>(queries.size()) < kQueries && attempts++ < 20 * kQueries) {
         const VyLib::IntPos s = randomFree(), g = randomFree();
         const double shortest = reference.ShortestLength(s, g);
         if (shortest > 0)
-            grid.queries.push_back(Query{CellCentrePixel(s), CellCentrePixel(g), shortest});
+            queries.push_back(Query{CellCentrePixel(s), CellCentrePixel(g), shortest});
     }
+    return queries;
 }
 
 std::vector<std::unique_ptr<BenchGrid>>& Grids()
@@ -94,8 +153,25 @@ BenchGrid& AddGrid(const std::string& name, std::unique_ptr<CWalkGrid> walkGrid)
     auto grid = std::make_unique<BenchGrid>();
     grid->name = name;
     grid->map = MapOverGrid(std::move(walkGrid));
+    const int64_t before = g_heapInUse.load();
+    g_heapPeak = before;
+    const auto t0 = Clock::now();
     grid->help = std::make_unique<CZOLTWalkHelpMap>(grid->map.get());
-    PickQueries(*grid);
+    grid->coldMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    grid->coldPeakMiB = static_cast<double>(g_heapPeak.load() - before) / kMiB;
+    grid->keptMiB = static_cast<double>(g_heapInUse.load() - before) / kMiB;
+
+    const CZOLTWalkHelpMap& help = *grid->help;
+    int64_t free = 0, covered = 0;
+    for (int32_t y = 0; y < help.GetHeight(); ++y)
+        for (int32_t x = 0; x < help.GetWidth(); ++x)
+            if (grid->map->IsWalkableCell(x, y)) {
+                ++free;
+                covered += help.GetCellRegion(x, y) != -1;
+            }
+    grid->coverPct = free ? 100.0 * static_cast<double>(covered) / static_cast<double>(free) : 0;
+    grid->queries = PickQueries(*grid->help, COctileReference::kWalkHelp);
+    grid->allQueries = PickQueries(*grid->help, COctileReference::kGrid);
     Grids().push_back(std::move(grid));
     return *Grids().back();
 }
@@ -117,8 +193,6 @@ double Mean(const std::vector<double>& samples)
     return samples.empty() ? 0 : sum / static_cast<double>(samples.size());
 }
 
-using Clock = std::chrono::steady_clock;
-
 void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
 {
     CZOLTWalkHelpMap& help = *grid->help;
@@ -139,35 +213,66 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
         }
     }
     // Route quality, once, outside the timing.
-    int reached = 0;
-    double ratioSum = 0, ratioMax = 0;
-    for (const Query& q : grid->queries) {
-        role.SetPosition(q.start);
-        route.clear();
-        if (!help.FindRegionPath(&role, q.goal, route, noBounds, false) || route.empty() || route.back() != q.goal)
-            continue;
-        ++reached;
-        const double ratio = RouteLength(help, help.PixelToCell(q.start), route) / q.shortest;
-        ratioSum += ratio;
-        ratioMax = std::max(ratioMax, ratio);
-    }
+    struct Quality {
+        int reached = 0;
+        int cuts = 0;
+        double ratioSum = 0, ratioMax = 0;
+    };
+    auto measure = [&](const std::vector<Query>& queries) {
+        Quality q;
+        for (const Query& query : queries) {
+            role.SetPosition(query.start);
+            route.clear();
+            const bool ok = help.FindRegionPath(&role, query.goal, route, noBounds, false);
+            VyLib::IntPos from = help.PixelToCell(query.start);
+            bool cut = false;
+            for (const VyLib::IntPos& p : route) {
+                cut = cut || LegCutsACorner(*grid->map->GetWalkGrid(), from, help.PixelToCell(p));
+                from = help.PixelToCell(p);
+            }
+            q.cuts += cut;
+            if (!ok || route.empty() || route.back() != query.goal)
+                continue;
+            ++q.reached;
+            const double ratio = RouteLength(help, help.PixelToCell(query.start), route) / query.shortest;
+            q.ratioSum += ratio;
+            q.ratioMax = std::max(q.ratioMax, ratio);
+        }
+        return q;
+    };
+    const Quality kept = measure(grid->queries);
+    const Quality all = measure(grid->allQueries);
+    auto pct = [](int n, size_t of) { return of ? 100.0 * n / static_cast<double>(of) : 0; };
     state.SetItemsProcessed(static_cast<int64_t>(micros.size()));
     state.counters["mean_us"] = Mean(micros);
     state.counters["p99_us"] = Percentile(micros, 0.99);
     state.counters["queries"] = static_cast<double>(grid->queries.size());
-    state.counters["reached_pct"] = grid->queries.empty() ? 0 : 100.0 * reached / grid->queries.size();
-    state.counters["ratio_mean"] = reached ? ratioSum / reached : 0;
-    state.counters["ratio_max"] = ratioMax;
+    state.counters["reached_pct"] = pct(kept.reached, grid->queries.size());
+    state.counters["ratio_mean"] = kept.reached ? kept.ratioSum / kept.reached : 0;
+    state.counters["ratio_max"] = kept.ratioMax;
+    state.counters["cover_pct"] = grid->coverPct;
+    state.counters["answered_pct"] = pct(all.reached, grid->allQueries.size());
+    state.counters["all_ratio_mean"] = all.reached ? all.ratioSum / all.reached : 0;
+    state.counters["all_ratio_max"] = all.ratioMax;
+    state.counters["corner_cuts"] = kept.cuts + all.cuts;
     state.counters["regions"] = help.GetRegionCount();
     help.SetRouteTightening(true);
 }
 
 void BM_WalkHelpBuild(benchmark::State& state, BenchGrid* grid)
 {
+    double peakMiB = 0;
     for (auto _ : state) {
+        const int64_t before = g_heapInUse.load();
+        g_heapPeak = before;
         CZOLTWalkHelpMap help(grid->map.get());
         benchmark::DoNotOptimize(help.GetRegionCount());
+        peakMiB = std::max(peakMiB, static_cast<double>(g_heapPeak.load() - before) / kMiB);
     }
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["kept_MiB"] = grid->keptMiB;
+    state.counters["cold_ms"] = grid->coldMs;
+    state.counters["cold_peak_MiB"] = grid->coldPeakMiB;
 }
 
 // Ten roles of walk size 1 stand along the first leg of each route; the
@@ -233,15 +338,15 @@ void BM_FindCellPathTenRoles(benchmark::State& state, BenchGrid* grid)
 void RegisterGrid(BenchGrid& grid)
 {
     benchmark::RegisterBenchmark(("FindRegionPath/" + grid.name).c_str(), BM_FindRegionPath, &grid, true)
-        ->Unit(benchmark::kMillisecond);
-    // The same queries without tightening: the routes as the region search
-    // and the gate look-ahead give them.
-    benchmark::RegisterBenchmark(("FindRegionPathUntightened/" + grid.name).c_str(), BM_FindRegionPath, &grid, false)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    // The same queries with the plain planner (tightening off): the region
+    // distance as the estimate, the full gate look-ahead, no tightening.
+    benchmark::RegisterBenchmark(("FindRegionPathPlain/" + grid.name).c_str(), BM_FindRegionPath, &grid, false)
+        ->Unit(benchmark::kMillisecond)->MinTime(0.2);
     benchmark::RegisterBenchmark(("WalkHelpBuild/" + grid.name).c_str(), BM_WalkHelpBuild, &grid)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.2);
     benchmark::RegisterBenchmark(("FindCellPathTenRoles/" + grid.name).c_str(), BM_FindCellPathTenRoles, &grid)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.2);
 }
 
 } // namespace

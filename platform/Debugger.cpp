@@ -29,4 +29,27 @@ void BreakIntoDebugger()
     if (IsDebuggerAttached()) std::raise(SIGTRAP);
 }
 
+namespace {
+
+DebugOutputSink g_debugSink = nullptr;
+
+} // namespace
+
+void WriteDebugOutput(const char* text)
+{
+    if (!text) return;
+    if (g_debugSink) {
+        g_debugSink(text);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text);
+}
+
+DebugOutputSink SetDebugOutputSink(DebugOutputSink sink)
+{
+    DebugOutputSink previous = g_debugSink;
+    g_debugSink = sink;
+    return previous;
+}
+
 } // namespace Sys

@@ -13,6 +13,8 @@ PACKAGES=(
   libogre-1.12-dev ogre-1.12-tools libois-dev libopenal-dev libvorbis-dev
   liblua5.2-dev lua5.2 libluabind-dev libboost-dev libtinyxml-dev libfreetype-dev
   zlib1g-dev
+  # the sample-data generator encodes the whole maps' JPEG tiles
+  libjpeg-dev
   # platform stand-ins
   libx11-dev libxrandr-dev libzip-dev libtheora-dev libogg-dev
   # tests and benchmarks

@@ -36,6 +36,7 @@ CVyApplication::~CVyApplication()
     LogLine("Application shutting down");
     m_windowManager.reset();
     m_logSystem.reset();
+    m_particleManager.reset();
     m_graphicsManager.reset();
     m_engineAdapter.reset();
     m_audioManager.reset();

@@ -13,7 +13,7 @@
 // Start then makes the audio manager (its worker thread starts with it);
 // without a sound device the manager logs why and the program runs silently.
 // Destruction deletes, in order, the window manager (when the derived class
-// has not), the log (its last line), the graphics
+// has not), the log (its last line), the particle manager, the graphics
 // facade, the engine adapter, the audio manager (its worker ends first), the
 // main window and the pack file system.
 //
@@ -34,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/app/AppOwnedManager.h"
 #include "platform/MainWindow.h"
 
 class CEngineAdapter;
@@ -88,6 +89,10 @@ public:
     void SetEngineOnlyFrame(bool on) { m_engineOnlyFrame = on; }
     // For a host that made the engine adapter itself (Start(true)).
     void SetEngineAdapter(std::unique_ptr<CEngineAdapter> adapter);
+    // The particle manager, made by the game's application object as the
+    // first step of its construction (its type lies above the engine);
+    // deleted after the log and before the graphics facade.
+    void SetParticleManager(std::unique_ptr<CAppOwnedManager> manager) { m_particleManager = std::move(manager); }
 
     CEngineAdapter* GetEngineAdapter() const { return m_engineAdapter.get(); }
     CWindowSystem* GetWindowSystem() const { return m_windowManager.get(); }
@@ -114,6 +119,7 @@ protected:
     int32_t m_renderHeight = 0;
     std::unique_ptr<CGraphicsManager> m_graphicsManager;
     std::unique_ptr<CLogSystem> m_logSystem;
+    std::unique_ptr<CAppOwnedManager> m_particleManager;
     int32_t m_fontAdjust[3] = {0, 0, 0};
     bool m_engineOnlyFrame = false;
     bool m_noLoop = false;

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
+#include "game/flow/CollectionData.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
-#include "Source/Video/MoviePlayer.h"
-#include "game/flow/FrontEndSeam.h"
 #include "game/flow/LoadingBar.h"
 #include "game/flow/OptionWindow.h"
 #include "gui/VyWindowManager.h"
@@ -32,18 +32,18 @@ CGameConfig::CGameConfig()
     : m_resources(std::make_unique<CConfigFile>()), m_settings(std::make_unique<CConfigFile>())
 {
     g_gameConfig = this;
-    FrontEndSeam::Reset();
     LoadFiles();
 }
 
 CGameConfig::~CGameConfig()
 {
-    FrontEndSeam::SaveOptions();
+    SaveAtExit();
     // A screen that still hosts the options window lets it go first.
     if (m_optionWindow && m_optionWindow->GetParent()) m_optionWindow->GetParent()->RemoveChild(m_optionWindow.get());
     m_optionWindow.reset();
     m_loadingBar.reset();
     m_moviePlayer.reset();
+    m_collectionData.reset();
     if (m_globalObjectsCreated) {
         if (CGraphicsManager* graphics = GetGraphicsManager()) {
             std::string file;
@@ -90,6 +90,7 @@ void CGameConfig::CreateGlobalObjects()
     loadSet("GamePublicGUIFile", kDefaultSet);
     loadSet("IconFile", "IconImageSet");
     loadSet("NumbersFile", kDefaultSet);
+    LoadGlobalTables();
 
     std::string file;
     if (registry.GetStringTo("StringContentFile", file) && !graphics->LoadStrings(file))
@@ -98,10 +99,34 @@ void CGameConfig::CreateGlobalObjects()
         LogLine("The text styles %s could not be read", file.c_str());
     if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
         LogLine("The interface positions %s could not be read", file.c_str());
+    if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
+    LoadIntroductionTable();
+    LoadSoundList();
+    CreateRecords();
+    loadSet("SystemSetting_imageData", kDefaultSet);
+    loadSet("CollectWnd_imageData", kDefaultSet);
+    loadSet("SaveLoadUI_imageData", kDefaultSet);
 
     if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
-
-    m_moviePlayer = std::make_unique<CMoviePlayer>();
     m_optionWindow = std::make_unique<COptionWindow>("OutOfGame");
     m_loadingBar = std::make_unique<CLoadingBar>("NewLoadingBar", kDefaultSet);
+}
+
+void CGameConfig::SaveAtExit()
+{
+    // Written only while the pack file system exists, as in the normal
+    // shutdown order.
+    if (!GetPackFileSystem()) return;
+    // Options never applied (a start that failed before it) are the
+    // defaults, not the player's: the file is left as it is.
+    if (m_optionsLoaded) SaveOptions();
+    if (m_collectionData) m_collectionData->SaveEternalRecord();
+}
+
+void CGameConfig::LoadSoundList()
+{
+    // Throws "SoundFile Error" when the list does not open.
+    std::string file;
+    if (VyLib::CVyAudioManager* audio = GetAudioManager())
+        if (m_resources->GetStringTo("SoundListFile", file)) audio->LoadSoundList(file);
 }

@@ -10,7 +10,6 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "engine/math/GameMath.h"
-#include "game/flow/FrontEndSeam.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/LoadingBar.h"
 #include "game/flow/TitleVyWindow.h"
@@ -50,6 +49,14 @@ std::string LoadingImageFile(const std::string& pattern, int32_t index)
 }
 
 } // namespace
+
+CLoadingGameVyWindow::LoadStep& CLoadingGameVyWindow::GameLoadStep()
+{
+    static LoadStep step;
+    return step;
+}
+
+void CLoadingGameVyWindow::SetGameLoadStep(LoadStep step) { GameLoadStep() = std::move(step); }
 
 CLoadingGameVyWindow::CLoadingGameVyWindow()
 {
@@ -104,7 +111,7 @@ void CLoadingGameVyWindow::OnUpdate(uint32_t)
     CVyWindowManager* windows = GetWindowManager();
     if (bar) bar->SetProgress(0.02f, "\xB4\xB4\xBD\xA8\xD3\xCE\xCF\xB7\xB4\xB0\xBF\xDA", true);   // "create game window"
     m_gameWindow = windows ? windows->GetScreen(CZOLTWindowFactory::kGame) : nullptr;
-    if (bar) FrontEndSeam::RunGameLoadStep(*bar);
+    if (bar && GameLoadStep()) GameLoadStep()(*bar);
     if (bar) {
         bar->SetProgress(0.6f, "\xD7\xB0\xD4\xD8\xCD\xEA\xB1\xCF", true);   // "loading finished"
         bar->SetBase(0.6f);

@@ -4,12 +4,18 @@
 // the bar (each one draws the screen and renders a frame), then hands over
 // to the game window and queues itself for destruction. Without a game
 // window it stays, showing the full first part of the bar.
+//
+// The game window's load step (it creates the in-game windows and the game
+// area, reporting its fractions on the bar) is handed in through
+// SetGameLoadStep until the game window exists.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "gui/VyWindow.h"
 
+class CLoadingBar;
 class CSpriteAnim;
 
 class CLoadingGameVyWindow : public CVyWindow {
@@ -21,7 +27,11 @@ public:
     int32_t GetLoadingImageIndex() const { return m_loadingImageIndex; }
     bool HasLoaded() const { return m_loaded; }
 
+    using LoadStep = std::function<void(CLoadingBar& bar)>;
+    static void SetGameLoadStep(LoadStep step);
+
 private:
+    static LoadStep& GameLoadStep();
     void OnStart(VyEventArg* arg);
     void OnPaint(VyEventArg* arg);
 

@@ -6,7 +6,8 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
 #include "engine/files/LogSystem.h"
-#include "game/flow/FrontEndSeam.h"
+#include "engine/app/EngineAdapter.h"
+#include "game/flow/GameConfig.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/ButtonSubWindow.h"
@@ -38,6 +39,24 @@ const char* NameOf(const char* const* names, const int32_t* values, size_t count
     for (size_t i = 0; i < count; ++i)
         if (values[i] == value) return names[i];
     return nullptr;
+}
+
+CEngineAdapter* Engine()
+{
+    CVyApplication* application = GetApplication();
+    return application ? application->GetEngineAdapter() : nullptr;
+}
+
+// The engine adapter's shadows; off without an engine.
+bool ShadowsOn()
+{
+    CEngineAdapter* engine = Engine();
+    return engine && engine->IsShadowsEnabled();
+}
+
+void SetShadows(bool on)
+{
+    if (CEngineAdapter* engine = Engine()) engine->SetShadowsEnabled(on);
 }
 
 } // namespace
@@ -75,10 +94,12 @@ void COptionWindow::SelectInGroup(const char* const* group, size_t count, const 
 
 void COptionWindow::OnShowWindow(VyEventArg*)
 {
+    CGameConfig* config = GetGameConfig();
+    if (!config) return;
     const CVyWindowManager* windows = GetWindowManager();
     if (windows && windows->FindScreen(CZOLTWindowFactory::kGame)) {
         static const int32_t kLevels[] = {-1, 0, 1, 2};
-        SelectInGroup(kDifficulty, 4, NameOf(kDifficulty, kLevels, 4, FrontEndSeam::GetDifficulty()));
+        SelectInGroup(kDifficulty, 4, NameOf(kDifficulty, kLevels, 4, config->GetDifficulty()));
         m_mode = "InGame";
     } else {
         m_mode = "OutOfGame";
@@ -86,18 +107,19 @@ void COptionWindow::OnShowWindow(VyEventArg*)
     const CVyApplication* application = GetApplication();
     const bool fullScreen = application && application->IsFullScreen();
     SelectInGroup(kDisplay, 2, kDisplay[fullScreen ? 0 : 1]);
-    SelectInGroup(kShadow, 2, kShadow[FrontEndSeam::IsShadowsEnabled() ? 0 : 1]);
-    SelectInGroup(kParticle, 2, kParticle[FrontEndSeam::IsParticleEnabled() ? 0 : 1]);
-    SelectInGroup(kFrag, 2, kFrag[FrontEndSeam::IsFragEffectEnabled() ? 0 : 1]);
-    SelectInGroup(kSnapShot, 2, kSnapShot[FrontEndSeam::IsAutoSaveSnapShot() ? 0 : 1]);
-    SelectInGroup(kDialogStyle, 2, kDialogStyle[FrontEndSeam::GetDialogStyle() == 1 ? 0 : 1]);
-    SelectInGroup(kSpeed, 4, NameOf(kSpeed, kSpeedValues, 4, FrontEndSeam::GetDialogSpeed()));
-    SelectInGroup(kVoice, 3, NameOf(kVoice, kVoiceValues, 3, FrontEndSeam::GetVoiceStyle()));
+    SelectInGroup(kShadow, 2, kShadow[ShadowsOn() ? 0 : 1]);
+    SelectInGroup(kParticle, 2, kParticle[config->IsParticleEnabled() ? 0 : 1]);
+    SelectInGroup(kFrag, 2, kFrag[config->IsFragEffectEnabled() ? 0 : 1]);
+    SelectInGroup(kSnapShot, 2, kSnapShot[config->IsAutoSaveSnapShot() ? 0 : 1]);
+    SelectInGroup(kDialogStyle, 2, kDialogStyle[config->GetDialogStyle() == 1 ? 0 : 1]);
+    SelectInGroup(kSpeed, 4, NameOf(kSpeed, kSpeedValues, 4, config->GetDialogSpeed()));
+    SelectInGroup(kVoice, 3, NameOf(kVoice, kVoiceValues, 3, config->GetVoiceStyle()));
 }
 
 void COptionWindow::OnClick(VyEventArg* arg)
 {
-    if (!arg || !arg->window) return;
+    CGameConfig* config = GetGameConfig();
+    if (!arg || !arg->window || !config) return;
     const std::string name = arg->window->GetName();
     auto in = [&](const char* const* group, size_t count) {
         for (size_t i = 0; i < count; ++i)
@@ -114,27 +136,27 @@ void COptionWindow::OnClick(VyEventArg* arg)
         SelectInGroup(kDisplay, 2, kDisplay[i]);
         sound = 3007;
     } else if ((i = in(kShadow, 2)) >= 0) {
-        FrontEndSeam::SetShadowsEnabled(i == 0);
+        SetShadows(i == 0);
         SelectInGroup(kShadow, 2, kShadow[i]);
     } else if ((i = in(kParticle, 2)) >= 0) {
-        FrontEndSeam::SetParticleEnabled(i == 0);
+        config->SetParticleEnabled(i == 0);
         SelectInGroup(kParticle, 2, kParticle[i]);
     } else if ((i = in(kFrag, 2)) >= 0) {
-        FrontEndSeam::SetFragEffectEnabled(i == 0);
+        config->SetFragEffectEnabled(i == 0);
         SelectInGroup(kFrag, 2, kFrag[i]);
     } else if ((i = in(kSnapShot, 2)) >= 0) {
-        FrontEndSeam::SetAutoSaveSnapShot(i == 0);
+        config->SetAutoSaveSnapShot(i == 0);
         SelectInGroup(kSnapShot, 2, kSnapShot[i]);
     } else if ((i = in(kDialogStyle, 2)) >= 0) {
-        FrontEndSeam::SetDialogStyle(i == 0 ? 1 : 0);
+        config->SetDialogStyle(i == 0 ? 1 : 0);
         SelectInGroup(kDialogStyle, 2, kDialogStyle[i]);
         sound = 3007;
     } else if ((i = in(kSpeed, 4)) >= 0) {
-        FrontEndSeam::SetDialogSpeed(kSpeedValues[i]);
+        config->SetDialogSpeed(kSpeedValues[i]);
         SelectInGroup(kSpeed, 4, kSpeed[i]);
         sound = 3007;
     } else if ((i = in(kVoice, 3)) >= 0) {
-        FrontEndSeam::SetVoiceStyle(kVoiceValues[i]);
+        config->SetVoiceStyle(kVoiceValues[i]);
         SelectInGroup(kVoice, 3, kVoice[i]);
         sound = -1;
     } else {
@@ -153,33 +175,35 @@ bool COptionWindow::Hit(int32_t positionId, int32_t sizeId, int32_t px, int32_t 
 
 void COptionWindow::OnPress(VyMouseEventArg*)
 {
+    CGameConfig* config = GetGameConfig();
+    if (!config) return;
     const int32_t px = m_mouseX, py = m_mouseY;
     if (Hit(750, 755, px, py)) {
-        if (FrontEndSeam::IsMusicOn()) FrontEndSeam::MuteMusic();
-        else FrontEndSeam::UnmuteMusic();
+        if (config->IsMusicOn()) config->MuteMusic();
+        else config->UnmuteMusic();
         PlayInterfaceSound(3008);
     }
     if (Hit(751, 755, px, py)) {
-        if (FrontEndSeam::IsSoundOn()) {
+        if (config->IsSoundOn()) {
             PlayInterfaceSound(3008);
-            FrontEndSeam::MuteSound();
+            config->MuteSound();
         } else {
-            FrontEndSeam::UnmuteSound();
+            config->UnmuteSound();
             PlayInterfaceSound(3008);
         }
     }
     const int32_t barWidth = UIPosition(754).x;
     if (Hit(753, 754, px, py)) {
         const float value = BarValue(px, m_absRect.left + UIPosition(753).x, barWidth);
-        if (!FrontEndSeam::IsSoundOn()) FrontEndSeam::UnmuteSound();
-        FrontEndSeam::SetSoundVolume(value);
+        if (!config->IsSoundOn()) config->UnmuteSound();
+        config->SetSoundVolume(value);
         LogLine("Options: sound volume %d", static_cast<int>(value * 100.0f));
         PlayInterfaceSound(3009);
     }
     if (Hit(752, 754, px, py)) {
         const float value = BarValue(px, m_absRect.left + UIPosition(752).x, barWidth);
-        if (!FrontEndSeam::IsMusicOn()) FrontEndSeam::UnmuteMusic();
-        FrontEndSeam::SetMusicVolume(value);
+        if (!config->IsMusicOn()) config->UnmuteMusic();
+        config->SetMusicVolume(value);
         LogLine("Options: music volume %d", static_cast<int>(value * 100.0f));
         PlayInterfaceSound(3009);
     }
@@ -188,14 +212,15 @@ void COptionWindow::OnPress(VyMouseEventArg*)
 void COptionWindow::OnPaint(VyEventArg*)
 {
     CGraphicsManager* graphics = GetGraphicsManager();
-    if (!graphics) return;
+    const CGameConfig* config = GetGameConfig();
+    if (!graphics || !config) return;
     const int32_t wx = m_absRect.left, wy = m_absRect.top;
     graphics->DrawImageByName("OptionBackBoard", wx, wy, 0xffffffff);
-    if (!FrontEndSeam::IsSoundOn()) {
+    if (!config->IsSoundOn()) {
         const VyLib::IntPos at = UIPosition(751);
         graphics->DrawImageByName("OptionSelected", wx + at.x, wy + at.y, 0xffffffff);
     }
-    if (!FrontEndSeam::IsMusicOn()) {
+    if (!config->IsMusicOn()) {
         const VyLib::IntPos at = UIPosition(750);
         graphics->DrawImageByName("OptionSelected", wx + at.x, wy + at.y, 0xffffffff);
     }
@@ -210,6 +235,6 @@ void COptionWindow::OnPaint(VyEventArg*)
         graphics->SetClipRect(nullptr);
         graphics->DrawImageByName("VolumeBtn", knob, by - 6, 0xffffffff);
     };
-    bar(752, FrontEndSeam::GetMusicVolume());
-    bar(753, FrontEndSeam::GetSoundVolume());
+    bar(752, config->GetMusicVolume());
+    bar(753, config->GetSoundVolume());
 }

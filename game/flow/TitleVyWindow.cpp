@@ -9,7 +9,8 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
-#include "game/flow/FrontEndSeam.h"
+#include "effects/particles/ParticleManager.h"
+#include "game/flow/CollectionData.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/OptionWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* kWarningMovieFile = "../Video/warning.ogv";
 constexpr const char* kLogoMovieFile = "../Video/logo0.ogv";
 constexpr const char* kTitleImageKey = "TitleImageFile";
+constexpr const char* kParticleScript = "../Particle/titleautumn.txt";
+constexpr const char* kParticleName = "mapParticle";
 
 CMoviePlayer* Movie()
 {
@@ -197,13 +200,14 @@ void CTitleVyWindow::SetState(int32_t state)
 {
     if (state == m_state) return;
     CMoviePlayer* movie = Movie();
+    CGameConfig* config = GetGameConfig();
     switch (state) {
     case kWarningMovie:
         LogLine("Title: warning movie");
         if (movie) {
             movie->SetFile(kWarningMovieFile);
             movie->Play();
-            movie->Forward(FrontEndSeam::GetMusicVolume());
+            movie->Forward(config ? config->GetMusicVolume() : 1.0f);
         }
         break;
     case kLogoMovie:
@@ -213,7 +217,7 @@ void CTitleVyWindow::SetState(int32_t state)
             movie->StopPlayback();
             movie->SetFile(kLogoMovieFile);
             movie->Play();
-            movie->Forward(FrontEndSeam::GetMusicVolume());
+            movie->Forward(config ? config->GetMusicVolume() : 1.0f);
         }
         break;
     case kMenu:
@@ -223,12 +227,13 @@ void CTitleVyWindow::SetState(int32_t state)
         if (movie && movie->IsPlaying()) movie->Stop();
         ShowMenu(true, kFadeTime);
         for (CButtonSubWindow* button : m_difficultyButtons) button->Show(false, kFadeTime);
-        FrontEndSeam::ChangeMusic(kTitleMusic, 0, 600);
+        if (config) config->ChangeMusic(kTitleMusic, 0, 600);
         break;
     case kDifficulty:
         LogLine("Title: difficulty choice");
         ShowMenu(false, kFadeTime);
-        if (FrontEndSeam::GetGameRecord("gameEndCount") > 0) m_difficultyButtons[3]->Show(true, kFadeTime);
+        if (config && config->GetRecords() && config->GetRecords()->GetGameRecord("gameEndCount") > 0)
+            m_difficultyButtons[3]->Show(true, kFadeTime);
         for (int i = 0; i < 3; ++i) m_difficultyButtons[i]->Show(true, kFadeTime);
         break;
     default:
@@ -237,7 +242,7 @@ void CTitleVyWindow::SetState(int32_t state)
     m_state = state;
 }
 
-void CTitleVyWindow::OnUpdate(uint32_t time)
+void CTitleVyWindow::OnUpdate(uint32_t)
 {
     CMoviePlayer* movie = Movie();
     if (movie) movie->BlitFrameCheck();
@@ -248,7 +253,13 @@ void CTitleVyWindow::OnUpdate(uint32_t time)
         const bool menuVisible = !AnySharedWindowVisible();
         if (menuVisible != m_startButton->IsVisible()) ShowMenu(menuVisible, menuVisible ? kFadeTime : 0);
     }
-    if (FrontEndSeam::IsParticleEnabled()) FrontEndSeam::UpdateTitleParticles(time);
+    const CGameConfig* config = GetGameConfig();
+    CParticleManager* particles = GetParticleManagerPtr();
+    if (config && config->IsParticleEnabled() && particles) {
+        particles->Update();
+        // Loaded on the first frame and again whenever a map change took it.
+        if (!particles->FindNamedEntry(kParticleName)) particles->LoadScript(kParticleScript, kParticleName, 0);
+    }
 }
 
 void CTitleVyWindow::OnLeftPress(VyMouseEventArg*)
@@ -314,7 +325,7 @@ void CTitleVyWindow::OnClick(VyEventArg* arg)
         else if (name == "ExpertBtn") difficulty = 2;
         else return;
         LogLine("Title: difficulty %d chosen", difficulty);
-        FrontEndSeam::SetDifficulty(difficulty);
+        if (config) config->SetDifficulty(difficulty);
         if (CVyWindowManager* windows = GetWindowManager()) windows->SetActiveScreen(CZOLTWindowFactory::kLoading);
     }
 }
@@ -337,7 +348,7 @@ void CTitleVyWindow::OnPaint(VyEventArg*)
     if (m_state == kWarningMovie || m_state == kLogoMovie) {
         if (CMoviePlayer* movie = Movie())
             movie->Draw(VyLib::IntRect(0, 0, FrontEndScreenWidth(), FrontEndScreenHeight()));
-    } else if (FrontEndSeam::IsParticleEnabled()) {
-        FrontEndSeam::DrawTitleParticles();
+    } else if (const CGameConfig* config = GetGameConfig(); config && config->IsParticleEnabled()) {
+        if (CParticleManager* particles = GetParticleManagerPtr()) particles->RenderGroup(VyLib::IntPos(0, 0), 0);
     }
 }

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Source/Video/MoviePlayer.h"
+#include "effects/particles/ParticleManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
 #include "engine/audio/AudioManager.h"
+#include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
-#include "game/flow/FrontEndSeam.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
@@ -47,6 +49,8 @@ void CZOLTApplication::ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& 
 
 CZOLTApplication::CZOLTApplication()
 {
+    // The engine layer's particle manager, after the graphics facade.
+    SetParticleManager(std::make_unique<CParticleManager>());
     g_zoltApplication = this;
     m_windowFactory.reset(new CZOLTWindowFactory);
     auto* windowManager = new CVyWindowManager(m_windowFactory.get());
@@ -76,6 +80,9 @@ CZOLTApplication::~CZOLTApplication()
     m_windowFactory.reset();
     m_cursorManager.reset();
     m_cursorDevice.reset();
+    // The game configuration writes the options, with the size and
+    // full-screen flag of this run, and the records.
+    if (m_gameConfig) m_gameConfig->SetDisplayForSave(m_requestedWidth, m_requestedHeight, m_fullScreen);
     m_gameConfig.reset();
     if (m_scriptManager) {
         m_scriptManager.reset();
@@ -92,10 +99,12 @@ void CZOLTApplication::Init()
 {
     // Not yet built, so skipped: the script command object, the effect
     // limit "MaxAutoEffectCount", and of the game configuration's global
-    // objects the dialog board, the save/load and collection windows, the
-    // save manager and the records.
+    // objects the dialog board, the save/load and collection windows and the
+    // save manager.
     m_scriptManager.reset(new CLuaScriptManager);
     LogLine("Script manager started");
+    m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
+    m_gameConfig->LoadOptions();
     const CConfigFile& settings = m_gameConfig->GetSettingFile();
     int32_t fullScreen = 0;
     settings.GetInt("FullScreen", fullScreen);
@@ -125,6 +134,9 @@ void CZOLTApplication::Init()
     graphics->SetFontSlot(0, "BaseBigTextType");
     graphics->SetFontSlot(1, "BaseTextType");
     graphics->SetFontSlot(2, "BaseSmallTextType");
+    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
+    // Meshes of the facade's cache are the 3-D objects layer's.
+    VyLib::InstallMeshFactory(*graphics);
 
     // The cursors of the registry's "CursorFile", showing cursor 0 as the
     // title screen will; then the game configuration's global objects.
@@ -134,23 +146,19 @@ void CZOLTApplication::Init()
         m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
         m_cursorManager->SetCursor(0);
     }
+    m_gameConfig->SetMoviePlayerMaker([] { return std::make_shared<CMoviePlayer>(); });
     m_gameConfig->CreateGlobalObjects();
-    // The sound list of the registry's "SoundListFile", when there is sound.
-    std::string soundList;
-    if (GetAudioManager() && m_gameConfig->GetResourceFile().GetStringTo("SoundListFile", soundList))
-        GetAudioManager()->LoadSoundList(soundList);
-    FrontEndSeam::LoadOptions();
     // The title screen, through the factory, starting with the warning movie.
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
     if (auto* title = dynamic_cast<CTitleVyWindow*>(GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle)))
         title->SetState(CTitleVyWindow::kWarningMovie);
-    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
 }
 
 void CZOLTApplication::OnFrame()
 {
     if (m_cursorManager) m_cursorManager->Refresh();
-    // The music step and the dialog board join here.
+    if (m_gameConfig) m_gameConfig->UpdateMusic();
+    // The dialog board's step joins here.
 }
 
 void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)

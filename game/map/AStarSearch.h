@@ -4,8 +4,10 @@
 // the key function is fixed at construction.
 //
 // Promises:
-// - Records are allocated once; a search touches only the records it visits
-//   (generation stamps tell this search's records from older ones).
+// - Memory follows the nodes a search visits, not the key range: a search
+//   keeps one record per node it reaches, found through a hash table whose
+//   buckets carry generation stamps, so nothing is cleared between searches
+//   and storage grown once is reused.
 // - Every search is bounded: at most iterationLimit + 1 nodes are taken from
 //   the open list, and nodes whose cost from the start exceeds costLimit are
 //   closed without being expanded.
@@ -64,9 +66,12 @@ public:
     const std::vector<Entry>& Entries() const { return m_heap; }
     bool Contains(int key) const { return m_index[static_cast<size_t>(key)] != kNotOpen; }
 
-    // As std::push_heap after a push_back.
+    // As std::push_heap after a push_back. A key past the size given to
+    // Reset widens the index.
     void Push(int key, int f)
     {
+        if (static_cast<size_t>(key) >= m_index.size())
+            m_index.resize(static_cast<size_t>(key) + 1, kNotOpen);
         m_heap.push_back(Entry{key, f});
         SiftUp(m_heap.size() - 1, Entry{key, f});
     }
@@ -142,11 +147,7 @@ private:
 template <typename Node, typename KeyFn = std::function<int(const Node&)>>
 class CAStarSearch {
 public:
-    CAStarSearch(int lo, int hi, KeyFn key)
-        : m_key(std::move(key)), m_lo(lo), m_hi(hi), m_records(hi > lo ? static_cast<size_t>(hi - lo) : 0)
-    {
-        m_open.Reset(m_records.size());
-    }
+    CAStarSearch(int lo, int hi, KeyFn key) : m_key(std::move(key)), m_lo(lo), m_hi(hi) {}
 
     // Fills `out` (cleared first) with the records from the start to the
     // goal, or to the closest visited node when the goal was not reached.
@@ -161,7 +162,8 @@ public:
         AdvanceStamps();
         m_open.Clear();
         m_open.Reserve(1000);
-        m_touched.clear();
+        m_records.clear();
+        m_keys.clear();
         m_iterations = 0;
 
         AStarNode<Node> first;
@@ -169,7 +171,7 @@ public:
         first.g = 0;
         first.h = estimate(start);
         first.parent = kAStarNone;
-        PushOpen(first);
+        PushOpen(startKey, first);
 
         bool found = false;
         AStarNode<Node> current;
@@ -192,18 +194,19 @@ public:
                 const int k = m_key(nb);
                 if (k < m_lo || k >= m_hi)
                     continue;
-                AStarNode<Node>& rec = Record(k);
-                if (rec.stamp < m_stamps[1]) {
+                // No slot: not visited in this search.
+                const int slot = FindSlot(k);
+                if (slot == kNoSlot) {
                     if (valid(nb)) {
                         AStarNode<Node> next;
                         next.node = nb;
                         next.g = current.g + cost(current.node, j);
                         next.h = estimate(nb);
                         next.parent = currentKey;
-                        PushOpen(next);
+                        PushOpen(k, next);
                     }
-                } else if (rec.stamp == m_stamps[1]) {
-                    ImproveOpen(k, currentKey, current.g + cost(current.node, j));
+                } else if (m_records[static_cast<size_t>(slot)].stamp == m_stamps[1]) {
+                    ImproveOpen(slot, currentKey, current.g + cost(current.node, j));
                 }
             }
         }
@@ -223,17 +226,71 @@ public:
     unsigned GetIterations() const { return m_iterations; }
     int GetLo() const { return m_lo; }
     int GetHi() const { return m_hi; }
+    // Records the last search used; memory grows with the largest search,
+    // not with the key range.
+    size_t GetRecordCapacity() const { return m_records.capacity(); }
 
 private:
-    AStarNode<Node>& Record(int key) { return m_records[static_cast<size_t>(key - m_lo)]; }
+    static constexpr int kNoSlot = -1;
+    struct Bucket {
+        uint32_t stamp;   // the bucket is in use only when this is the current stamps[0]
+        int slot;
+    };
+
+    // Fibonacci hashing: the top bits of the product, so that keys that
+    // differ only in their high bits (cells of one column) spread too.
+    size_t Hash(int key) const
+    {
+        return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(key)) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+
+    // The slot of a key visited in this search, or kNoSlot.
+    int FindSlot(int key) const
+    {
+        if (m_buckets.empty())
+            return kNoSlot;
+        const size_t mask = m_buckets.size() - 1;
+        for (size_t at = Hash(key);; at = (at + 1) & mask) {
+            const Bucket& b = m_buckets[at];
+            if (b.stamp != m_stamps[0])
+                return kNoSlot;
+            if (m_keys[static_cast<size_t>(b.slot)] == key)
+                return b.slot;
+        }
+    }
+
+    void InsertSlot(int key, int slot)
+    {
+        const size_t mask = m_buckets.size() - 1;
+        size_t at = Hash(key);
+        while (m_buckets[at].stamp == m_stamps[0])
+            at = (at + 1) & mask;
+        m_buckets[at] = Bucket{m_stamps[0], slot};
+    }
+
+    // Keeps the table at most half full.
+    void GrowBuckets()
+    {
+        if (2 * (m_keys.size() + 1) <= m_buckets.size())
+            return;
+        m_buckets.assign(std::max<size_t>(1024, 2 * m_buckets.size()), Bucket{0, kNoSlot});
+        m_shift = 64;
+        for (size_t n = m_buckets.size(); n > 1; n /= 2)
+            --m_shift;
+        // Stamps start at 4, so a zero stamp is never in use.
+        for (size_t slot = 0; slot < m_keys.size(); ++slot)
+            InsertSlot(m_keys[slot], static_cast<int>(slot));
+    }
+
+    const AStarNode<Node>& Record(int key) const { return m_records[static_cast<size_t>(FindSlot(key))]; }
 
     void AdvanceStamps()
     {
-        // Restart the generations before they wrap, so that no stale record
-        // can ever read as open or closed (costs one pass in ~10^9 searches).
+        // Restart the generations before they wrap, so that no stale bucket
+        // can ever read as in use (costs one pass in ~10^9 searches).
         if (m_stamps[3] > std::numeric_limits<uint32_t>::max() - 4) {
-            for (auto& r : m_records)
-                r.stamp = 0;
+            for (Bucket& b : m_buckets)
+                b.stamp = 0;
             for (uint32_t i = 0; i < 4; ++i)
                 m_stamps[i] = i;
         }
@@ -241,14 +298,15 @@ private:
             s += 4;
     }
 
-    void PushOpen(const AStarNode<Node>& rec)
+    void PushOpen(int key, const AStarNode<Node>& rec)
     {
-        const int k = m_key(rec.node);
-        AStarNode<Node>& slot = Record(k);
-        slot = rec;
-        slot.stamp = m_stamps[1];
-        m_touched.push_back(k);
-        m_open.Push(k - m_lo, rec.g + rec.h);
+        GrowBuckets();
+        const int slot = static_cast<int>(m_records.size());
+        m_records.push_back(rec);
+        m_records.back().stamp = m_stamps[1];
+        m_keys.push_back(key);
+        InsertSlot(key, slot);
+        m_open.Push(slot, rec.g + rec.h);
     }
 
     AStarNode<Node> PopBest()
@@ -260,26 +318,27 @@ private:
         return rec;
     }
 
-    void ImproveOpen(int k, int parentKey, int newG)
+    void ImproveOpen(int slot, int parentKey, int newG)
     {
-        AStarNode<Node>& rec = Record(k);
+        AStarNode<Node>& rec = m_records[static_cast<size_t>(slot)];
         if (newG >= rec.g)
             return;
         // An open record has exactly one heap entry; the open list knows where.
         rec.g = newG;
         rec.parent = parentKey;
-        m_open.Lower(k - m_lo, newG + rec.h);
+        m_open.Lower(slot, newG + rec.h);
     }
 
-    // Only this search's records can qualify, and they are exactly the
-    // touched ones: scanning those instead of every record gives the same
-    // answer at a cost bounded by the search itself.
-    int FindClosestVisited(int boundH)
+    // Only this search's records can qualify, and they are exactly the ones
+    // it keeps: scanning those instead of every key gives the same answer at
+    // a cost bounded by the search itself.
+    int FindClosestVisited(int boundH) const
     {
         int bestKey = kAStarNone;
         int bestH = boundH == std::numeric_limits<int>::max() ? boundH : boundH + 1;
-        for (int k : m_touched) {
-            const AStarNode<Node>& rec = Record(k);
+        for (size_t slot = 0; slot < m_records.size(); ++slot) {
+            const AStarNode<Node>& rec = m_records[slot];
+            const int k = m_keys[slot];
             if (rec.parent == kAStarNone)
                 continue;
             if (rec.h < bestH || (rec.h == bestH && bestKey != kAStarNone && k < bestKey)) {
@@ -290,11 +349,11 @@ private:
         return bestKey;
     }
 
-    void OutputChain(int key, std::vector<AStarNode<Node>>& out)
+    void OutputChain(int key, std::vector<AStarNode<Node>>& out) const
     {
         // Parents always point to records of this search, so the chain ends
         // at the start; the bound only guards against a corrupted record.
-        size_t guard = m_touched.size() + 1;
+        size_t guard = m_records.size() + 1;
         while (guard-- > 0) {
             const AStarNode<Node>& rec = Record(key);
             out.push_back(rec);
@@ -309,8 +368,13 @@ private:
     int m_lo;
     int m_hi;
     CAStarOpenList m_open;
+    // This search's records in the order they were first reached, their
+    // keys, and an open-addressing table from key to slot whose buckets
+    // count as empty unless stamped with this search's stamps[0].
     std::vector<AStarNode<Node>> m_records;
+    std::vector<int> m_keys;
+    std::vector<Bucket> m_buckets;   // a power of two of them
+    unsigned m_shift = 64;           // 64 - log2(bucket count)
     uint32_t m_stamps[4] = {0, 1, 2, 3};
     unsigned m_iterations = 0;
-    std::vector<int> m_touched;
 };

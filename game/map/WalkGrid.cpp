@@ -65,12 +65,25 @@ void CWalkGrid::SetCell(int32_t x, int32_t y, uint8_t value)
     m_cells[static_cast<size_t>(y) * m_width + x] = value;
 }
 
+bool CWalkGrid::SizeWithinLimits(int64_t width, int64_t height, int64_t cellWidth, int64_t cellHeight)
+{
+    return width <= kMaxSide && height <= kMaxSide && width * height <= kMaxCells && cellWidth <= kMaxCellSize &&
+           cellHeight <= kMaxCellSize;
+}
+
 void CWalkGrid::Allocate()
 {
     m_cells.clear();
     m_cells.shrink_to_fit();
-    if (m_width > 0 && m_height > 0)
-        m_cells.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), uint8_t{0});
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    if (!SizeWithinLimits(m_width, m_height, 0, 0)) {
+        LogLine("walk grid: %d x %d cells is past the limit, the grid holds no cells", m_width, m_height);
+        m_width = 0;
+        m_height = 0;
+        return;
+    }
+    m_cells.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), uint8_t{0});
 }
 
 bool CWalkGrid::Load(const std::string& path)
@@ -116,6 +129,13 @@ bool CWalkGrid::LoadFromBytes(const uint8_t* bytes, size_t size, const std::stri
     if (width <= 0 || height <= 0 || cellWidth <= 0 || cellHeight <= 0) {
         LogLine("walk grid %s: header %d x %d cells of %d x %d pixels, all must be above 0", source.c_str(), width,
                 height, cellWidth, cellHeight);
+        return false;
+    }
+    if (!SizeWithinLimits(width, height, cellWidth, cellHeight)) {
+        LogLine("walk grid %s: %d x %d cells of %d x %d pixels is past the limit of %d cells a side, %lld cells "
+                "and %d pixels a cell",
+                source.c_str(), width, height, cellWidth, cellHeight, kMaxSide, static_cast<long long>(kMaxCells),
+                kMaxCellSize);
         return false;
     }
     // 64-bit product: two valid int32 sizes cannot overflow it.

@@ -9,8 +9,8 @@
 // little-endian), then width*height cell bytes, row 0 first. Bytes after the
 // cells are ignored. Load reads through the pack file system (archive or
 // disk) and never past the file's end; a refused file leaves the grid as it
-// was and writes one log line naming the file and the fault. Save writes to
-// the disk only.
+// was and writes one log line naming the file and the fault; so does a file
+// whose grid is past the size limits below. Save writes to the disk only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -56,11 +56,20 @@ public:
     bool Save(const std::string& path, int32_t clampWidth, int32_t clampHeight) const;
     // The bytes Save would write.
     bool Serialize(int32_t clampWidth, int32_t clampHeight, std::string& out) const;
-    // Releases the cells, then makes width*height blocked cells.
+    // Releases the cells, then makes width*height blocked cells; a size past
+    // the limits below holds no cells (everything blocked) and is logged.
     void Allocate();
 
     static constexpr int32_t kHeaderSize = 16;
     static constexpr int32_t kDefaultCellSize = 10;
+    // Largest grid a file may describe: a side of up to kMaxSide cells, at
+    // most kMaxCells cells in all, cells of at most kMaxCellSize pixels (so
+    // that every pixel of the grid stays well inside a 32-bit int).
+    static constexpr int32_t kMaxSide = 32768;
+    static constexpr int64_t kMaxCells = int64_t{1} << 24;
+    static constexpr int32_t kMaxCellSize = 32768;
+    // Whether a grid of this many cells of this size stays within the limits above.
+    static bool SizeWithinLimits(int64_t width, int64_t height, int64_t cellWidth, int64_t cellHeight);
 
 private:
     int32_t m_width = 0;

@@ -1,22 +1,48 @@
-// CZOLTMap: one level of the game. This class so far owns the map's view onto
-// its picture, the conversions between map pixels and screen pixels, the view
-// angle that turns picture distances into ground distances, and the walk
-// grid; regions, map objects, dropped items and connections join it later.
+// CZOLTMap: one level of the game, the abstract base of the streamed map
+// and the whole map. It owns everything on one map besides the roles: the
+// view onto the picture, the conversions between map pixels, screen pixels
+// and the 3-D world, the view angle that turns picture distances into
+// ground distances, the event and save-point regions with their script
+// hooks, the items dropped on the ground, the map objects, the connections
+// to other maps with their marker effects, the lock that closes all
+// connections, and the walk grid.
 //
 // Map pixels: x to the right, y downward, (0, 0) at the picture's top-left.
-// The walk-grid forwarders need a grid: before one is attached every cell is
-// blocked and cells are 10x10 pixels. Subclasses read their picture in
-// LoadMapData and report its size through SetPictureSize.
+// The 3-D world lies over the screen with its origin at the screen centre,
+// x to the right (one unit per pixel), y up (two units per pixel), z out of
+// the ground.
+//
+// Regions of kind 0 are event regions (hooks "OnEnterEvent" and
+// "OnLeaveEvent" with the region id, in the map's script slot), kind 1
+// save-point regions ("OnEnterSavePoint" and "OnLeaveSavePoint" with the
+// region's centre, in the global-events slot); other kinds are tracked and
+// fire nothing. Regions and connections are tested against the hero once a
+// frame in Update; the game around the map is reached through CMapHost.
+//
+// The walk-grid forwarders need a grid: before one is loaded or attached
+// every cell is blocked and cells are 10x10 pixels. Main thread only.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/math/IntGeometry.h"
 #include "game/map/WalkGrid.h"
+#include "gui/EventHandler.h"
+
+class CMapMarkerEffect;
+class CMapSceneObject;
 
 class CZOLTMap {
 public:
+    struct EventRegion {
+        VyLib::IntRect rect;
+        int32_t kind = 0;
+    };
+    enum RegionKind : int32_t { kEventRegion = 0, kSavePointRegion = 1 };
+
     CZOLTMap();
     virtual ~CZOLTMap();
     CZOLTMap(const CZOLTMap&) = delete;
@@ -26,13 +52,25 @@ public:
     virtual int GetKind() const { return 0; }
     virtual VyLib::IntPos MapToScreen(int32_t x, int32_t y) const;
     virtual VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const;
+    // Truncating toward zero; the screen is the application's render size
+    // as the host reports it (the viewport's size when it reports none).
+    virtual VyLib::IntPos WorldToScreen(float x, float y, float z) const;
+    virtual void ScreenToWorld(int32_t x, int32_t y, float& wx, float& wy, float& wz) const;
     virtual void LoadMapData(const std::string& name);
     virtual void RebuildVisibleTiles(int32_t centreX, int32_t centreY);
+    virtual void DrawTiles();
+    virtual void UpdateStreaming();
 
     // Reads the picture (LoadMapData), then with withWalkGrid the walk grid
     // name + ".wgm" for a picture of the size LoadMapData found.
     void Open(const std::string& name, bool withWalkGrid);
     bool IsOpened() const { return m_opened; }
+    // Once a frame: region hooks and connections (unless halted or without a
+    // hero), then the streaming of the picture.
+    void Update();
+    // The tiles, then the connection markers.
+    void Render();
+
     // Replaces the walk grid by one made elsewhere (the tools and the tests).
     void SetWalkGrid(std::unique_ptr<CWalkGrid> grid);
     const CWalkGrid* GetWalkGrid() const { return m_walkGrid.get(); }
@@ -44,6 +82,8 @@ public:
     void SetViewRect(const VyLib::IntRect& viewport) { m_viewport = viewport; }
     const VyLib::IntRect& GetViewRect() const { return m_viewport; }
     const VyLib::IntRect& GetVisibleRect() const { return m_visible; }
+    // With clamp the view stays inside the picture (a picture narrower or
+    // lower than the viewport is centred); then the tiles to draw are chosen.
     void SetViewCentre(int32_t x, int32_t y, bool clamp);
     VyLib::IntPos GetMapPoint() const { return m_viewCentre; }
     void SetPictureSize(int32_t pixelWidth, int32_t pixelHeight);
@@ -68,6 +108,67 @@ public:
     float ScreenToGroundAngle(int direction) const;
     float GroundToScreenAngle(float angle) const;
 
+    // Regions. An existing id is replaced.
+    void AddEventRegion(const VyLib::IntRect& rect, int32_t id, int32_t kind);
+    bool RemoveEventRegion(int32_t id);
+    // -1 removes every region.
+    void RemoveEventRegionsOfKind(int32_t kind);
+    // The smallest region id minus 1 when region -2 exists, else -2.
+    int32_t NewAutoRegionId() const;
+    int32_t GetRegionKind(int32_t id) const;
+    // The first region in ascending id order containing the point (left and
+    // top edges included, right and bottom excluded); -1.
+    int32_t FindRegionAt(int32_t x, int32_t y) const;
+    void UpdateRegionUnderRole();
+    int32_t GetRegionUnderHero() const { return m_regionUnderHero; }
+    const std::map<int32_t, EventRegion>& GetRegions() const { return m_regions; }
+    // Leaving or re-entering the save point the hero stands in fires its hook.
+    void SetSavePointsDisabled(bool disabled);
+    bool AreSavePointsDisabled() const { return m_savePointsDisabled; }
+
+    // Map objects and dropped items. AddMapObject answers the id (-1
+    // automatic) or -1 when the code has no object data; an object whose
+    // data asks for it gets a save-point region of the data's size around it.
+    int32_t AddMapObject(int32_t code, const VyLib::IntPos& position, int32_t id);
+    void RemoveMapObject(int32_t id);
+    CMapSceneObject* GetMapObject(int32_t id) const;
+    // Locking turns state 1 into 4, unlocking 4 back into 1; other states stay.
+    void SetMapObjectLocked(int32_t id, bool locked);
+    void SetLockOfObjectsWithData(int32_t code, bool locked);
+    const std::map<int32_t, std::pair<int32_t, std::unique_ptr<CMapSceneObject>>>& GetMapObjects() const
+    {
+        return m_mapObjects;
+    }
+    // A new item instance of the code on the ground; its id, or -1 when the
+    // code names no item.
+    int32_t AddDropItem(int32_t code, const VyLib::IntPos& position);
+    // Shows an existing item instance on the ground (nothing for an unknown id).
+    void AddSceneItem(int32_t itemId, const VyLib::IntPos& position);
+    void RemoveSceneItem(int32_t itemId);
+    bool HasDropItem(int32_t itemId) const { return m_dropItems.count(itemId) != 0; }
+
+    // Connections and the lock.
+    // Keeps the marker effect shown over usable connections (hidden, stopped).
+    void SetConnectionEffect(const std::shared_ptr<CMapMarkerEffect>& effect);
+    void AddConnection(int32_t id);
+    void ClearConnections();
+    const std::set<int32_t>& GetConnections() const { return m_connections; }
+    int32_t FindConnectionAt(int32_t x, int32_t y) const;
+    int32_t FindConnectionUnderRole() const;
+    int32_t UpdateConnectionUnderRole();
+    int32_t GetConnectionUnderHero() const { return m_connectionUnderHero; }
+    // Locking hides every marker; unlocked markers show again at the next Render.
+    void SetLocked(bool locked);
+    bool IsLocked() const { return m_locked; }
+    void UpdateConnectionEffects();
+    const std::map<int32_t, std::shared_ptr<CMapMarkerEffect>>& GetConnectionEffects() const
+    {
+        return m_connectionEffects;
+    }
+    // Fired when the hero steps onto a connection that cannot be used: the
+    // argument's param2 holds the connection, param3 the destination drawn.
+    EventHandlerList<VyEventArg>& BlockedConnectionEvent() { return m_blockedConnectionEvent; }
+
     // Walk grid.
     bool IsWalkablePixel(int32_t x, int32_t y) const { return IsWalkableCell(PixelXToCell(x), PixelYToCell(y)); }
     bool IsWalkableCell(int32_t cx, int32_t cy) const { return m_walkGrid->IsWalkable(cx, cy); }
@@ -78,18 +179,40 @@ public:
     VyLib::IntPos GetWalkCellSize() const { return m_walkGrid->GetCellSize(); }
     VyLib::IntRect GetCellRect(int32_t cx, int32_t cy) const { return m_walkGrid->CellRect(cx, cy); }
 
+protected:
+    VyLib::IntPos ScreenSize() const;
+
 private:
+    void FireRegionHook(int32_t id, bool entering) const;
+
+    EventHandlerList<VyEventArg> m_blockedConnectionEvent;
     int m_id = -1;
     VyLib::IntRect m_viewport;
     VyLib::IntRect m_visible;
     int32_t m_pixelWidth = 0;
     int32_t m_pixelHeight = 0;
     VyLib::IntPos m_viewCentre;
+    std::map<int32_t, EventRegion> m_regions;
+    struct DropItem {
+        VyLib::IntPos position;
+        std::unique_ptr<CMapSceneObject> object;
+    };
+    std::map<int32_t, DropItem> m_dropItems;
+    // id -> (object-data code, object)
+    std::map<int32_t, std::pair<int32_t, std::unique_ptr<CMapSceneObject>>> m_mapObjects;
+    int32_t m_nextObjectId = 0;
+    std::set<int32_t> m_connections;
+    int32_t m_connectionUnderHero = -1;
+    int32_t m_regionUnderHero = -1;
     // Never null: an empty grid until one is loaded or attached, so the
     // forwarders need no test.
     std::unique_ptr<CWalkGrid> m_walkGrid;
+    bool m_locked = false;
+    bool m_savePointsDisabled = false;
     bool m_opened = false;
     float m_sinAngle = 1.0f;
     float m_invSinAngle = 1.0f;
     float m_invSinAngleSquared = 1.0f;
+    std::shared_ptr<CMapMarkerEffect> m_connectionEffectTemplate;
+    std::map<int32_t, std::shared_ptr<CMapMarkerEffect>> m_connectionEffects;
 };

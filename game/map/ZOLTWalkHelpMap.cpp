@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "game/map/ZOLTMap.h"
 
@@ -41,37 +42,10 @@ int StepCost(int j)
     return (j & 1) ? 14 : 10;
 }
 
-struct CZOLTWalkHelpMap::QuadNode {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t size = 0;
-    std::unique_ptr<QuadNode> children[4];
-
-    QuadNode(int32_t px, int32_t py, int32_t s) : x(px), y(py), size(s) {}
-
-    bool IsLeaf() const { return !children[0]; }
-
-    void Split()
-    {
-        if (size <= 2)
-            return;
-        const int32_t half = size / 2;
-        for (int i = 0; i < 4; ++i) {
-            children[i] = std::make_unique<QuadNode>(x + ((i & 1) ? half : 0), y + ((i & 2) ? half : 0), half);
-            children[i]->Split();
-        }
-    }
-};
-
 CZOLTWalkHelpMap::CZOLTWalkHelpMap(CZOLTMap* map) : m_map(map)
 {
     m_width = std::max(0, map->GetGridWidth());
     m_height = std::max(0, map->GetGridHeight());
-    int32_t side = 1;
-    while (side < std::max(m_width, m_height))
-        side *= 2;
-    m_quadRoot = std::make_unique<QuadNode>(0, 0, side);
-    m_quadRoot->Split();
     m_cells.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), WalkCell());
     ComputeClearance();
     BuildRegions();
@@ -81,9 +55,9 @@ CZOLTWalkHelpMap::CZOLTWalkHelpMap(CZOLTMap* map) : m_map(map)
     m_graph.centre.reserve(m_regions.size());
     m_graph.first.reserve(m_regions.size() + 1);
     m_graph.first.push_back(0);
-    for (const auto& region : m_regions) {
-        m_graph.centre.push_back(GetRegionCentre(region->id));
-        for (const RegionPortal& portal : region->portals) {
+    for (const WalkRegion& region : m_regions) {
+        m_graph.centre.push_back(GetRegionCentre(region.id));
+        for (const RegionPortal& portal : region.portals) {
             m_graph.neighbour.push_back(portal.neighbour);
             m_graph.cost.push_back(portal.cost);
         }
@@ -99,8 +73,12 @@ CZOLTWalkHelpMap::~CZOLTWalkHelpMap() = default;
 
 void CZOLTWalkHelpMap::ComputeClearance()
 {
-    std::vector<VyLib::IntPos> blocked;
-    blocked.reserve(1000);
+    // A walkable cell's clearance is the smallest of 4, its edge term and its
+    // Chebyshev distance to the nearest blocked cell; a blocked cell has 0.
+    // (Spreading 7 x 7 squares from every blocked cell that touches free
+    // room gives exactly this: a blocked cell that touches none lies behind
+    // another blocked cell or the outer ring, which is nearer.) The distance
+    // is taken in two passes: along each row, then across the rows.
     auto edgeTerm = [](int32_t v, int32_t size) -> int32_t {
         if (v < 4)
             return v;
@@ -108,75 +86,83 @@ void CZOLTWalkHelpMap::ComputeClearance()
             return size - 1 - v;
         return 4;
     };
-    for (int32_t x = 0; x < m_width; ++x) {
-        for (int32_t y = 0; y < m_height; ++y) {
-            WalkCell& cell = Cell(x, y);
-            if (m_map->IsWalkableCell(x, y)) {
-                const int32_t e = std::min(edgeTerm(x, m_width), edgeTerm(y, m_height));
-                if (e < cell.clearance)
-                    cell.clearance = cell.baseClearance = static_cast<uint8_t>(e);
-            } else {
-                cell.clearance = cell.baseClearance = 0;
-                blocked.emplace_back(x, y);
-            }
+    const size_t width = static_cast<size_t>(m_width);
+    // Distance along the row to the nearest blocked cell, capped at 4.
+    std::vector<uint8_t> along(m_cells.size());
+    for (int32_t y = 0; y < m_height; ++y) {
+        uint8_t* row = along.data() + static_cast<size_t>(y) * width;
+        int32_t run = kMaxClearance;
+        for (int32_t x = 0; x < m_width; ++x) {
+            run = m_map->IsWalkableCell(x, y) ? std::min<int32_t>(run + 1, kMaxClearance) : 0;
+            row[x] = static_cast<uint8_t>(run);
+        }
+        run = kMaxClearance;
+        for (int32_t x = m_width - 1; x >= 0; --x) {
+            run = row[x] == 0 ? 0 : std::min<int32_t>(run + 1, kMaxClearance);
+            row[x] = static_cast<uint8_t>(std::min<int32_t>(row[x], run));
         }
     }
-    for (const VyLib::IntPos& b : blocked)
-        SpreadClearance(b.x, b.y);
-}
-
-void CZOLTWalkHelpMap::SpreadClearance(int32_t bx, int32_t by)
-{
-    bool touchesFreeRoom = false;
-    for (int32_t y = std::max(0, by - 1); y <= std::min(m_height - 1, by + 1) && !touchesFreeRoom; ++y)
-        for (int32_t x = std::max(0, bx - 1); x <= std::min(m_width - 1, bx + 1); ++x)
-            if (Cell(x, y).clearance > 0) {
-                touchesFreeRoom = true;
-                break;
-            }
-    if (!touchesFreeRoom)
-        return;
-    for (int32_t y = std::max(0, by - 3); y <= std::min(m_height - 1, by + 3); ++y)
-        for (int32_t x = std::max(0, bx - 3); x <= std::min(m_width - 1, bx + 3); ++x) {
-            const int32_t d = std::max(std::abs(x - bx), std::abs(y - by));
+    for (int32_t y = 0; y < m_height; ++y) {
+        const int32_t ey = edgeTerm(y, m_height);
+        const int32_t y0 = std::max(0, y - (kMaxClearance - 1));
+        const int32_t y1 = std::min(m_height - 1, y + (kMaxClearance - 1));
+        for (int32_t x = 0; x < m_width; ++x) {
             WalkCell& cell = Cell(x, y);
-            if (d < cell.clearance)
-                cell.clearance = cell.baseClearance = static_cast<uint8_t>(d);
+            const uint8_t* column = along.data() + static_cast<size_t>(x);
+            int32_t c = std::min<int32_t>(std::min(edgeTerm(x, m_width), ey), column[static_cast<size_t>(y) * width]);
+            // Rows k away can only give k or more.
+            for (int32_t k = 1; k < c; ++k) {
+                if (y - k >= y0)
+                    c = std::min(c, std::max<int32_t>(k, column[static_cast<size_t>(y - k) * width]));
+                if (y + k <= y1)
+                    c = std::min(c, std::max<int32_t>(k, column[static_cast<size_t>(y + k) * width]));
+            }
+            cell.clearance = cell.baseClearance = static_cast<uint8_t>(c);
         }
+    }
 }
 
 void CZOLTWalkHelpMap::AddRegion(const VyLib::IntRect& rect)
 {
-    auto region = std::make_unique<WalkRegion>();
-    region->rect = rect;
-    region->id = GetRegionCount();
+    WalkRegion region;
+    region.rect = rect;
+    region.id = GetRegionCount();
     m_regions.push_back(std::move(region));
 }
 
 void CZOLTWalkHelpMap::BuildRegions()
 {
     m_regions.reserve(100);
-    if (m_width > 0 && m_height > 0) {
-        const VyLib::IntRect r = MergeRegionRect(*m_quadRoot);
+    // Without a usable area (a grid under 3 cells either way) every square
+    // of the quadtree merges to ZERO.
+    if (m_width >= 3 && m_height >= 3) {
+        int32_t side = 1;
+        while (side < std::max(m_width, m_height))
+            side *= 2;
+        const VyLib::IntRect r = MergeRegionRect(0, 0, side);
         // A grid without usable area merges to ZERO, which is no region.
         if (r != kEmptyRect && r != kZeroRect)
             AddRegion(r);
     }
-    for (const auto& region : m_regions)
-        for (int32_t y = region->rect.top; y <= region->rect.bottom; ++y)
-            for (int32_t x = region->rect.left; x <= region->rect.right; ++x)
-                Cell(x, y).region = region->id;
+    for (const WalkRegion& region : m_regions)
+        for (int32_t y = region.rect.top; y <= region.rect.bottom; ++y)
+            for (int32_t x = region.rect.left; x <= region.rect.right; ++x)
+                Cell(x, y).region = region.id;
     for (WalkCell& cell : m_cells)
         if (cell.region == -1)
             cell.clearance = cell.baseClearance = 0;
-    for (const auto& region : m_regions)
-        BuildPortals(*region);
+    for (WalkRegion& region : m_regions)
+        BuildPortals(region);
 }
 
-VyLib::IntRect CZOLTWalkHelpMap::MergeRegionRect(const QuadNode& node)
+VyLib::IntRect CZOLTWalkHelpMap::MergeRegionRect(int32_t nodeX, int32_t nodeY, int32_t size)
 {
-    if (node.IsLeaf()) {
-        VyLib::IntRect r(node.x, node.y, node.x + node.size - 1, node.y + node.size - 1);
+    // A square that starts on or past the last column or row lies wholly
+    // outside the usable area, and so does every square inside it.
+    if (nodeX >= m_width - 1 || nodeY >= m_height - 1)
+        return kZeroRect;
+    if (size <= 2) {
+        VyLib::IntRect r(nodeX, nodeY, nodeX + size - 1, nodeY + size - 1);
         if (r.left >= m_width - 1 || r.top >= m_height - 1 || r.right <= 0 || r.bottom <= 0)
             return kZeroRect;
         r.left = std::max(r.left, 1);
@@ -196,8 +182,9 @@ VyLib::IntRect CZOLTWalkHelpMap::MergeRegionRect(const QuadNode& node)
     VyLib::IntRect results[4];
     bool anyEmpty = false;
     bool allZero = true;
+    const int32_t half = size / 2;
     for (int i = 0; i < 4; ++i) {
-        results[i] = MergeRegionRect(*node.children[i]);
+        results[i] = MergeRegionRect(nodeX + ((i & 1) ? half : 0), nodeY + ((i & 2) ? half : 0), half);
         if (results[i] == kEmptyRect)
             anyEmpty = true;
         if (results[i] != kZeroRect)
@@ -287,7 +274,9 @@ VyLib::IntPos CZOLTWalkHelpMap::PixelToCell(const VyLib::IntPos& p) const
 VyLib::IntPos CZOLTWalkHelpMap::CellCentre(const VyLib::IntPos& c) const
 {
     const VyLib::IntRect r = m_map->GetCellRect(c.x, c.y);
-    return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    // The sum of two pixel coordinates can pass the largest int.
+    return VyLib::IntPos(static_cast<int32_t>((int64_t{r.left} + r.right) / 2),
+                         static_cast<int32_t>((int64_t{r.top} + r.bottom) / 2));
 }
 
 void CZOLTWalkHelpMap::SetCellsBlocked(const VyLib::IntRect& cells, bool block)
@@ -306,7 +295,7 @@ void CZOLTWalkHelpMap::SetCellsBlocked(const VyLib::IntRect& cells, bool block)
 
 VyLib::IntPos CZOLTWalkHelpMap::GetRegionCentre(int id) const
 {
-    const VyLib::IntRect& r = m_regions[static_cast<size_t>(id)]->rect;
+    const VyLib::IntRect& r = m_regions[static_cast<size_t>(id)].rect;
     return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
@@ -377,7 +366,9 @@ VyLib::IntPos CZOLTWalkHelpMap::WalkLine(const VyLib::IntPos& s, const VyLib::In
             u += stepX;
             v += stepY;
         }
-        return passable(e.x, e.y) ? e : VyLib::IntPos(m, o);
+        // The last step, like every other, needs both side cells: a role
+        // never squeezes between two blocked cells touching at a corner.
+        return passable(e.x, e.y) && passable(e.x, o) && passable(m, e.y) ? e : VyLib::IntPos(m, o);
     }
     // The minor coordinate after k steps is s + (k * major step) * d / D,
     // truncated toward zero: with both factors' signs taken out that is
@@ -477,7 +468,9 @@ VyLib::IntPos CZOLTWalkHelpMap::FindStandPosition(CWalkRole& role, const VyLib::
 
     std::vector<VyLib::IntRect> rects;
     if (avoidOthers) {
-        const int distance = radius * m_map->GetWalkCellSize().x;
+        const int64_t wide = int64_t{radius} * m_map->GetWalkCellSize().x;
+        const int distance = static_cast<int>(std::min<int64_t>(
+            std::numeric_limits<int>::max(), std::max<int64_t>(std::numeric_limits<int>::min(), wide)));
         if (role.SceneObjKind() == CWalkRole::kRoleKind) {
             if (role.TestStandSpace(p, distance))
                 for (const CWalkRole* other : role.GetOverlapList())
@@ -660,14 +653,19 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
     std::vector<AStarNode<int>> regionPath;
     bool found = false;
     if (startRegion != -1 && goalRegion != -1) {
-        // The octile distance between centres: still above what the portal
-        // costs add up to on most routes, so the search heads for the goal
-        // and stays well inside its iteration limit, yet a quarter of the
-        // four-fold estimate, which chose doors far off the short way.
+        // With tightening, the octile distance between centres: still above
+        // what the portal costs add up to on most routes, so the search heads
+        // for the goal and stays well inside its iteration limit, yet a
+        // quarter of the four-fold region distance, which chose doors far off
+        // the short way. Without it, the plain planner's region distance.
         const VyLib::IntPos goalCentre = GetRegionCentre(goalRegion);
+        const bool octile = m_tightenRoutes;
         found = m_regionSearch->Search(
             startRegion, regionPath,
-            [&](int r) { return OctileDistance(m_graph.centre[static_cast<size_t>(r)], goalCentre); },
+            [&](int r) {
+                const VyLib::IntPos& c = m_graph.centre[static_cast<size_t>(r)];
+                return octile ? OctileDistance(c, goalCentre) : RegionDistance(c, goalCentre);
+            },
             [&](int r, int j) { return m_graph.cost[static_cast<size_t>(m_graph.first[static_cast<size_t>(r)] + j)]; },
             [&](int r) { return r == goalRegion; },
             [&](int r) { return m_graph.first[static_cast<size_t>(r) + 1] - m_graph.first[static_cast<size_t>(r)]; },

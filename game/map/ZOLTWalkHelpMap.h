@@ -115,11 +115,11 @@ public:
 
     // Regions and portals.
     int GetRegionCount() const { return static_cast<int>(m_regions.size()); }
-    const WalkRegion& GetRegion(int id) const { return *m_regions[static_cast<size_t>(id)]; }
+    const WalkRegion& GetRegion(int id) const { return m_regions[static_cast<size_t>(id)]; }
     VyLib::IntPos GetRegionCentre(int id) const;
-    int GetPortalCount(int id) const { return static_cast<int>(m_regions[static_cast<size_t>(id)]->portals.size()); }
-    int GetPortalNeighbour(int id, int j) const { return m_regions[static_cast<size_t>(id)]->portals[static_cast<size_t>(j)].neighbour; }
-    int GetPortalCost(int id, int j) const { return m_regions[static_cast<size_t>(id)]->portals[static_cast<size_t>(j)].cost; }
+    int GetPortalCount(int id) const { return static_cast<int>(m_regions[static_cast<size_t>(id)].portals.size()); }
+    int GetPortalNeighbour(int id, int j) const { return m_regions[static_cast<size_t>(id)].portals[static_cast<size_t>(j)].neighbour; }
+    int GetPortalCost(int id, int j) const { return m_regions[static_cast<size_t>(id)].portals[static_cast<size_t>(j)].cost; }
 
     // Path planning. FindRegionPath appends the route to `target` to the
     // list; true when the target is reached. FindCellPath repairs the route
@@ -134,10 +134,14 @@ public:
                                         WaypointList& list);
 
     // Routes through several regions are tightened after planning (on by
-    // default): waypoints are dropped where a straight line reaches further
-    // and slid along their legs toward the obstacle corners they turn round,
-    // as long as every changed leg stays a straight walk for the role and the
-    // route gets shorter. The start, the last point and the result stay.
+    // default): the region search aims with the octile distance between
+    // region centres, the gate look-ahead stops after kLookAheadGates gates,
+    // and afterwards waypoints are dropped where a straight line reaches
+    // further and slid along their legs toward the obstacle corners they turn
+    // round, as long as every changed leg stays a straight walk for the role
+    // and the route gets shorter. The start, the last point and the result
+    // stay. Off gives the plain planner: the four-fold region distance as the
+    // estimate, a look-ahead over every remaining gate and no tightening.
     void SetRouteTightening(bool on) { m_tightenRoutes = on; }
     bool GetRouteTightening() const { return m_tightenRoutes; }
 
@@ -154,7 +158,6 @@ public:
     static constexpr double kSlideMinGain = 0.5;
 
 private:
-    struct QuadNode;
     struct CellKeyFn {
         int width;
         int operator()(const VyLib::IntPos& c) const { return c.y * width + c.x; }
@@ -168,9 +171,11 @@ private:
     const WalkCell& Cell(int32_t x, int32_t y) const { return m_cells[static_cast<size_t>(y) * m_width + x]; }
 
     void ComputeClearance();
-    void SpreadClearance(int32_t bx, int32_t by);
     void BuildRegions();
-    VyLib::IntRect MergeRegionRect(const QuadNode& node);
+    // The region rectangle of the quadtree square of `size` cells at (x, y):
+    // a rectangle, kEmptyRect or kZeroRect. The tree is walked, not kept:
+    // squares split in four down to 2 x 2 leaves.
+    VyLib::IntRect MergeRegionRect(int32_t x, int32_t y, int32_t size);
     void AddRegion(const VyLib::IntRect& rect);
     void BuildPortals(WalkRegion& region);
     void ScanForPortals(const VyLib::IntPos& from, const VyLib::IntPos& step, int length, std::vector<VyLib::IntPos>& out) const;
@@ -202,8 +207,7 @@ private:
     // and straight walks read only this, so long walks stay in the cache.
     // Written with the cells' clearance after the build and by SetCellsBlocked.
     std::vector<uint8_t> m_clearance;
-    std::unique_ptr<QuadNode> m_quadRoot;
-    std::vector<std::unique_ptr<WalkRegion>> m_regions;
+    std::vector<WalkRegion> m_regions;
     // The regions' centres and portals once more in flat arrays (portals of
     // region r at first[r] .. first[r + 1] - 1, in portal order), so that the
     // region search reads neighbouring memory instead of chasing pointers.

@@ -82,10 +82,13 @@ static const Generator kGenerators[] = {
     GenerateOgreSetup,
     GenerateCursors,
     GenerateWalkGrids,
+    GenerateMapPictures,
     GeneratePictures,
     GenerateRoleStateSprites,
     GenerateTexts,
     GenerateSoundsAndMovies,
+    GenerateParticleTextures,
+    GenerateModels,
 };
 
 int main(int argc, char** argv)

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/math/IntGeometry.h"
+#include "game/map/WalkGrid.h"
 #include "platform/ZipArchive.h"
 
 struct DataGenContext {
@@ -27,6 +29,13 @@ void GenerateOgreSetup(DataGenContext& context);
 void GenerateCursors(DataGenContext& context);
 // Walk grids of the sample maps: walkgrids/<map>.txt -> archive entry "<map>.wgm".
 void GenerateWalkGrids(DataGenContext& context);
+// The walk grid of one sample map as GenerateWalkGrids writes it, and the
+// size of the picture it was drawn for.
+CWalkGrid ReadSampleWalkGrid(const DataGenContext& context, const std::string& name, VyLib::IntPos& picture);
+// The sample maps' pictures, drawn from their walk grids: the village as a
+// streamed map (loose "bin/village.mapData"), the forest as a whole map
+// (archive entry "forest.mapData").
+void GenerateMapPictures(DataGenContext& context);
 
 // Image sets, sprites and the key-frame animation's pictures.
 void GeneratePictures(DataGenContext& context);
@@ -38,3 +47,7 @@ void GenerateTexts(DataGenContext& context);
 
 // The sounds of sound/Sounds.txt with the sound list, and the intro movies.
 void GenerateSoundsAndMovies(DataGenContext& context);
+// The frame images of the particle scripts: "Particle\Texture\*.tga".
+void GenerateParticleTextures(DataGenContext& context);
+// The 3-D models with their skeletons, materials and textures.
+void GenerateModels(DataGenContext& context);

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <sstream>
 
 namespace {
 
 constexpr int kCell = 10;
+// Bits of a cell's key in the reference search's heap entries: a walk grid
+// holds at most 2^24 cells, which leaves f 39 bits, more than the longest
+// path over 2^24 cells costs.
+constexpr unsigned kKeyBits = 25;
+static_assert(CWalkGrid::kMaxCells <= (int64_t{1} << kKeyBits), "cell keys must fit their bits");
 
 bool ReadHeaderValue(std::istringstream& in, const char* key, int& value)
 {
@@ -38,13 +44,24 @@ std::unique_ptr<CWalkGrid> ParseOctileMap(const std::string& source, const std::
         error = source + ", rows 2-4: expected \"height <h>\", \"width <w>\" and \"map\"";
         return nullptr;
     }
-    if (height <= 0 || width <= 0 || static_cast<int64_t>(height) * width > (1 << 26)) {
-        error = source + ": grid of " + std::to_string(width) + " x " + std::to_string(height) + " cells refused";
+    if (height <= 0 || width <= 0 || !CWalkGrid::SizeWithinLimits(width, height, kCell, kCell)) {
+        error = source + ": grid of " + std::to_string(width) + " x " + std::to_string(height) +
+                " cells refused (at most " + std::to_string(CWalkGrid::kMaxSide) + " a side and " +
+                std::to_string(CWalkGrid::kMaxCells) + " in all)";
+        return nullptr;
+    }
+    std::string line;
+    std::getline(in, line);   // the rest of the "map" line
+    // Every row holds its cells, so a text shorter than the cells it
+    // announces is refused before the grid is made.
+    const std::streamoff at = in.tellg();
+    const int64_t left = at < 0 ? 0 : static_cast<int64_t>(text.size()) - static_cast<int64_t>(at);
+    if (left < static_cast<int64_t>(width) * height) {
+        error = source + ": " + std::to_string(width) + " x " + std::to_string(height) + " cells announced but only " +
+                std::to_string(left) + " bytes follow";
         return nullptr;
     }
     auto grid = std::make_unique<CWalkGrid>(width * kCell, height * kCell, kCell, kCell);
-    std::string line;
-    std::getline(in, line);   // the rest of the "map" line
     for (int y = 0; y < height; ++y) {
         const int row = 5 + y;
         if (!std::getline(in, line)) {
@@ -164,35 +181,108 @@ std::unique_ptr<CZOLTMap> MapOverGrid(std::unique_ptr<CWalkGrid> grid)
     return map;
 }
 
-COctileReference::COctileReference(const CZOLTWalkHelpMap& help)
-    : m_help(help), m_search(0, help.GetWidth() * help.GetHeight(), KeyFn{help.GetWidth()})
+COctileReference::COctileReference(const CZOLTWalkHelpMap& help, Cells cells)
+    : m_help(help), m_cells(cells)
 {
+    const size_t count = static_cast<size_t>(help.GetWidth()) * static_cast<size_t>(help.GetHeight());
+    m_free.resize(count);
+    for (int32_t y = 0; y < help.GetHeight(); ++y)
+        for (int32_t x = 0; x < help.GetWidth(); ++x)
+            m_free[static_cast<size_t>(y) * static_cast<size_t>(help.GetWidth()) + static_cast<size_t>(x)] =
+                IsFree(VyLib::IntPos(x, y)) ? 1 : 0;
+    m_g.resize(count);
+    m_seen.assign(count, 0);
+}
+
+bool COctileReference::IsFree(const VyLib::IntPos& c) const
+{
+    if (m_cells == kGrid)
+        return m_help.GetMap()->IsWalkableCell(c.x, c.y);
+    return m_help.IsPassable(c, 1);
+}
+
+bool LegCutsACorner(const CWalkGrid& grid, const VyLib::IntPos& a, const VyLib::IntPos& b)
+{
+    const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    const int32_t n = std::max(std::abs(dx), std::abs(dy));
+    VyLib::IntPos prev = a;
+    if (!grid.IsWalkable(a.x, a.y))
+        return true;
+    for (int32_t k = 1; k <= n; ++k) {
+        // The minor coordinate as the walk computes it: truncated toward zero.
+        VyLib::IntPos c;
+        if (std::abs(dx) >= std::abs(dy))
+            c = VyLib::IntPos(a.x + k * (dx > 0 ? 1 : -1), a.y + (k * (dx > 0 ? 1 : -1)) * dy / dx);
+        else
+            c = VyLib::IntPos(a.x + (k * (dy > 0 ? 1 : -1)) * dx / dy, a.y + k * (dy > 0 ? 1 : -1));
+        if (!grid.IsWalkable(c.x, c.y))
+            return true;
+        if (c.x != prev.x && c.y != prev.y && (!grid.IsWalkable(c.x, prev.y) || !grid.IsWalkable(prev.x, c.y)))
+            return true;
+        prev = c;
+    }
+    return false;
 }
 
 double COctileReference::ShortestLength(const VyLib::IntPos& from, const VyLib::IntPos& to)
 {
-    // Costs in thousandths of a cell, so that the diagonal is close to sqrt 2.
-    auto free = [this](const VyLib::IntPos& c) { return m_help.IsPassable(c, 1); };
-    auto octile = [&to](const VyLib::IntPos& c) {
-        const int dx = std::abs(c.x - to.x), dy = std::abs(c.y - to.y);
-        return 1000 * std::max(dx, dy) + 414 * std::min(dx, dy);
+    const int32_t width = m_help.GetWidth();
+    const int32_t height = m_help.GetHeight();
+    auto free = [&](int32_t x, int32_t y) {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               m_free[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] != 0;
     };
-    const bool found = m_search.Search(
-        from, m_path, octile,
-        [](const VyLib::IntPos&, int j) { return (j & 1) ? 1414 : 1000; },
-        [&to](const VyLib::IntPos& c) { return c == to; },
-        [](const VyLib::IntPos&) { return 8; },
-        [&](const VyLib::IntPos& c, int j) {
-            const VyLib::IntPos n = NeighbourCell(c, j);
-            // A diagonal that would cut a corner leads nowhere.
-            if ((j & 1) && (!free(VyLib::IntPos(n.x, c.y)) || !free(VyLib::IntPos(c.x, n.y))))
-                return VyLib::IntPos(-1, -1);
-            return n;
-        },
-        free, std::numeric_limits<int>::max() / 2, static_cast<unsigned>(m_search.GetHi()) + 1);
-    if (!found)
+    if (!free(from.x, from.y) || !free(to.x, to.y))
         return -1.0;
-    return m_path.back().g / 1000.0;
+    // Costs in thousandths of a cell, so that the diagonal is close to sqrt 2.
+    auto estimate = [&to](int32_t x, int32_t y) -> uint64_t {
+        const int32_t dx = std::abs(x - to.x), dy = std::abs(y - to.y);
+        return 1000u * static_cast<uint64_t>(std::max(dx, dy)) + 414u * static_cast<uint64_t>(std::min(dx, dy));
+    };
+    static const int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static const int kDy[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    ++m_search;
+    // Heap entries: f above, the cell's key in the low kKeyBits bits.
+    std::vector<uint64_t>& open = m_open;
+    open.clear();
+    auto push = [&open](uint64_t f, uint32_t key) {
+        open.push_back((f << kKeyBits) | key);
+        std::push_heap(open.begin(), open.end(), std::greater<uint64_t>());
+    };
+    const uint32_t start = static_cast<uint32_t>(from.y * width + from.x);
+    const uint32_t goal = static_cast<uint32_t>(to.y * width + to.x);
+    m_g[start] = 0;
+    m_seen[start] = m_search;
+    push(estimate(from.x, from.y), start);
+    while (!open.empty()) {
+        std::pop_heap(open.begin(), open.end(), std::greater<uint64_t>());
+        const uint64_t top = open.back();
+        open.pop_back();
+        const uint32_t key = static_cast<uint32_t>(top & ((uint64_t{1} << kKeyBits) - 1));
+        const int32_t x = static_cast<int32_t>(key % static_cast<uint32_t>(width));
+        const int32_t y = static_cast<int32_t>(key / static_cast<uint32_t>(width));
+        const uint64_t g = m_g[key];
+        if ((top >> kKeyBits) > g + estimate(x, y))
+            continue;   // an older, longer entry
+        if (key == goal)
+            return static_cast<double>(g) / 1000.0;
+        for (int j = 0; j < 8; ++j) {
+            const int32_t nx = x + kDx[j], ny = y + kDy[j];
+            if (!free(nx, ny))
+                continue;
+            // A diagonal that would cut a corner leads nowhere.
+            if ((j & 1) && (!free(nx, y) || !free(x, ny)))
+                continue;
+            const uint32_t nk = static_cast<uint32_t>(ny * width + nx);
+            const uint64_t ng = g + ((j & 1) ? 1414u : 1000u);
+            if (m_seen[nk] == m_search && m_g[nk] <= ng)
+                continue;
+            m_seen[nk] = m_search;
+            m_g[nk] = ng;
+            push(ng + estimate(nx, ny), nk);
+        }
+    }
+    return -1.0;
 }
 
 double RouteLength(const CZOLTWalkHelpMap& help, const VyLib::IntPos& from, const WaypointList& route)

@@ -4,7 +4,9 @@
 //
 // Benchmark format: "type octile", "height <h>", "width <w>", "map", then h
 // rows of w cells: '.', 'G' and 'S' are free; '@', 'O', 'T' and 'W' are
-// blocked. Anything else is an error that names the file, row and column.
+// blocked. Anything else is an error that names the file, row and column;
+// so is a grid past CWalkGrid's size limits or a text too short for the
+// cells it announces (refused before any grid is made).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -26,25 +28,34 @@ std::unique_ptr<CWalkGrid> MakeSyntheticGrid(SyntheticGrid kind, int32_t size, u
 // A map whose picture covers the grid exactly.
 std::unique_ptr<CZOLTMap> MapOverGrid(std::unique_ptr<CWalkGrid> grid);
 
-// Shortest 8-connected paths over the cells of a walk help where a role of
-// walk size 0 may stand (clearance >= 1); diagonal steps only where both
-// side cells are free too. Runs our A* engine with an exact estimate and no
-// limits beyond the grid's size.
+// Shortest 8-connected paths over free cells; diagonal steps only where both
+// side cells are free too. The free cells are those of the walk help where a
+// role of walk size 0 may stand (clearance >= 1), or with kGrid every
+// walkable cell of the map's walk grid. A textbook A* with the exact octile
+// estimate over arrays of the grid's size, kept apart from the game's engine
+// so that it measures the planner from outside.
 class COctileReference {
 public:
-    explicit COctileReference(const CZOLTWalkHelpMap& help);
+    enum Cells { kWalkHelp, kGrid };
+    explicit COctileReference(const CZOLTWalkHelpMap& help, Cells cells = kWalkHelp);
+    bool IsFree(const VyLib::IntPos& c) const;
     // Length in cells (straight 1, diagonal sqrt 2); -1 when unreachable.
     double ShortestLength(const VyLib::IntPos& from, const VyLib::IntPos& to);
 
 private:
-    struct KeyFn {
-        int width;
-        int operator()(const VyLib::IntPos& c) const { return c.y * width + c.x; }
-    };
     const CZOLTWalkHelpMap& m_help;
-    CAStarSearch<VyLib::IntPos, KeyFn> m_search;
-    std::vector<AStarNode<VyLib::IntPos>> m_path;
+    Cells m_cells;
+    std::vector<uint8_t> m_free;       // per cell
+    std::vector<uint64_t> m_g;         // per cell, valid where m_seen holds the current search
+    std::vector<uint32_t> m_seen;
+    std::vector<uint64_t> m_open;      // the heap, kept between searches
+    uint32_t m_search = 0;
 };
+
+// Whether the straight walk from cell a to cell b (the cells the walk help
+// steps through) enters a blocked cell of the grid or steps diagonally past
+// one, that is between two cells of which either is blocked.
+bool LegCutsACorner(const CWalkGrid& grid, const VyLib::IntPos& a, const VyLib::IntPos& b);
 
 // Length in cells of a route: straight lines from the start cell through the
 // waypoint cells.

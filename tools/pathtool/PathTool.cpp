@@ -1,10 +1,11 @@
 // zolt_pathtool: plans a route on a walk grid and prints its waypoints.
 //
-//   zolt_pathtool <grid> <start x> <start y> <goal x> <goal y> [--pixels] [--straight]
+//   zolt_pathtool <grid> <start x> <start y> <goal x> <goal y> [--pixels] [--straight] [--plain]
 //
 // <grid> is a ".wgm" walk grid (read from the disk) or a "type octile"
 // benchmark map. Points are cells unless --pixels is given (then map
-// pixels). Prints one waypoint per line as pixel and cell, the planner's
+// pixels); --plain plans without route tightening (the region distance as
+// the search's estimate, every gate looked at). Prints one waypoint per line as pixel and cell, the planner's
 // result, the route's length and the shortest octile length for comparison.
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ bool ParseInt(const char* text, int& value)
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s <grid.wgm|map> <start x> <start y> <goal x> <goal y> [--pixels] [--straight]\n",
+    std::fprintf(stderr, "usage: %s <grid.wgm|map> <start x> <start y> <goal x> <goal y> [--pixels] [--straight] [--plain]\n",
                  program);
     return 2;
 }
@@ -61,13 +62,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zolt_pathtool: '%s' is not a number\n", argv[2 + i]);
             return 2;
         }
-    bool pixels = false, straight = false;
+    bool pixels = false, straight = false, plain = false;
     for (int i = 6; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--pixels")
             pixels = true;
         else if (option == "--straight")
             straight = true;
+        else if (option == "--plain")
+            plain = true;
         else
             return Usage(argv[0]);
     }
@@ -106,6 +109,7 @@ int main(int argc, char** argv)
 
     auto map = MapOverGrid(std::move(grid));
     CZOLTWalkHelpMap help(map.get());
+    help.SetRouteTightening(!plain);
     ToolRole role(start);
     WaypointList route;
     const bool reached =

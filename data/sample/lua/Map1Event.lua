@@ -2,10 +2,22 @@
 
 g_arrivedThrough = -2
 
-function InitMap(connection) g_arrivedThrough = connection end
+g_lastEvent = -1
+
+-- The map's event regions (kind 0); their hooks are OnEnterEvent and OnLeaveEvent.
+function AddEventRegions()
+    if not MyEventExecutor then return end
+    MyEventExecutor:AddEventRectToCurMap(1700, 2000, 2200, 2200, 1) -- the village square
+    MyEventExecutor:AddEventRectToCurMap(3800, 1400, 3960, 1600, 2) -- the road to the forest
+end
+
+function InitMap(connection)
+    g_arrivedThrough = connection
+    AddEventRegions()
+end
 function LoadGame(connection) g_arrivedThrough = connection end
-function OnEnterEvent(region) end
-function OnLeaveEvent(region) end
+function OnEnterEvent(region) g_lastEvent = region end
+function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
 function OnFlagChange(flag, value) end
 function OnScheduleOver() end

@@ -235,7 +235,18 @@ TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheLoad
 
         const Ogre::Image title = program.Shot("title.png");
         ASSERT_EQ(title.getWidth(), 1024u) << "no screenshot";
-        EXPECT_TRUE(Near(Rgb(title, 780, 300), 0xf0d070)) << std::hex << Rgb(title, 780, 300) << " the sun";
+        // The sun (a falling leaf may cover a point or two), and leaves in
+        // the sky, where the picture itself has no yellow or orange.
+        int sun = 0;
+        for (int dx : {-40, -20, 0, 20, 40}) sun += Near(Rgb(title, 780 + dx, 300), 0xf0d070);
+        EXPECT_GE(sun, 3) << "the sun";
+        int leafPixels = 0;
+        for (int y = 0; y < 110; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const uint32_t c = Rgb(title, x, y);
+                leafPixels += (c >> 16) > 0xa0 && ((c >> 8) & 0xff) > 0x60;
+            }
+        EXPECT_GT(leafPixels, 30) << "falling leaves";
         EXPECT_TRUE(Near(Rgb(title, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(title, 532, 424)
                                                                     << " the start button";
 

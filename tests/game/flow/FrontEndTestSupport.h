@@ -1,8 +1,8 @@
 // What the front-end screen tests share: a data root of their own (the
 // sample game's archive, settings written here), the pack file system and
 // log, a graphics facade on a test clock drawing into a recording display,
-// the game's window factory and window manager, the game configuration with
-// its global objects, and the audio manager on OpenAL Soft's null device
+// the particle manager, the game's window factory and window manager, the
+// game configuration with its global objects, and the audio manager on OpenAL Soft's null device
 // (sounds are checked by what it has cached).
 #pragma once
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
+#include "effects/particles/ParticleManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -51,11 +52,10 @@ protected:
         g_tick = 1000;
         m_graphics.SetDisplay(&m_display);
         m_manager.SetScreenSize(1024, 768);
-        m_config = std::make_unique<CGameConfig>();   // registers the archive
         m_audio = std::make_unique<VyLib::CVyAudioManager>();
-        if (m_audio->HasDevice()) m_audio->LoadSoundList("../Data/SoundList.txt");
-        else m_audio.reset();
-        m_config->CreateGlobalObjects();
+        if (!m_audio->HasDevice()) m_audio.reset();
+        m_config = std::make_unique<CGameConfig>();
+        m_config->CreateGlobalObjects();   // with the sound list
     }
     void TearDown() override
     {
@@ -103,6 +103,7 @@ protected:
     CLogSystem m_log;
     TestSupport::RecordingDisplay m_display;
     CGraphicsManager m_graphics{Tick};
+    CParticleManager m_particles;
     CZOLTWindowFactory m_factory;
     CVyWindowManager m_manager{&m_factory};
     std::unique_ptr<VyLib::CVyAudioManager> m_audio;

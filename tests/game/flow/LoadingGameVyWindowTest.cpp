@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/FrontEndSeam.h"
 #include "game/flow/LoadingBar.h"
 #include "game/flow/LoadingGameVyWindow.h"
 #include "game/flow/TitleVyWindow.h"
@@ -17,7 +16,7 @@ using LoadingTest = FrontEndTest::Fixture;
 
 class LoadStepGuard {
 public:
-    ~LoadStepGuard() { FrontEndSeam::SetGameLoadStep(nullptr); }
+    ~LoadStepGuard() { CLoadingGameVyWindow::SetGameLoadStep(nullptr); }
 };
 
 } // namespace
@@ -53,7 +52,7 @@ TEST_F(LoadingTest, TheBarFollowsTheLoadStepsAndTheTitleGoes)
 {
     LoadStepGuard guard;
     std::vector<float> seen;
-    FrontEndSeam::SetGameLoadStep([&](CLoadingBar& bar) {
+    CLoadingGameVyWindow::SetGameLoadStep([&](CLoadingBar& bar) {
         seen.push_back(bar.GetProgress());
         bar.SetProgress(0.5f, "windows", true);
         seen.push_back(bar.GetProgress());

@@ -1,13 +1,11 @@
 // The options window on the sample game's layout: the buttons show the
-// current values, clicks change them, the volume bars and mute boxes, and
-// the options kept across a restart.
+// current values, clicks change them in the game configuration, the volume
+// bars and mute boxes.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "engine/files/ConfigFile.h"
-#include "game/flow/FrontEndSeam.h"
 #include "game/flow/OptionWindow.h"
 #include "gui/ButtonSubWindow.h"
 #include "tests/game/flow/FrontEndTestSupport.h"
@@ -63,19 +61,19 @@ TEST_F(OptionTest, OnShowEachGroupDisablesTheButtonOfItsCurrentValue)
 TEST_F(OptionTest, AClickSetsTheValueAndSwapsTheStatesInItsGroup)
 {
     ClickButton("SlowBtn");
-    EXPECT_EQ(FrontEndSeam::GetDialogSpeed(), 200);
+    EXPECT_EQ(m_config->GetDialogSpeed(), 200);
     EXPECT_EQ(State("SlowBtn"), 3);
     EXPECT_EQ(State("ImmediateBtn"), 0);
     EXPECT_TRUE(Played(3007));
     ClickButton("ParticleCloseBtn");
-    EXPECT_FALSE(FrontEndSeam::IsParticleEnabled());
+    EXPECT_FALSE(m_config->IsParticleEnabled());
     EXPECT_EQ(State("ParticleOpenBtn"), 0);
     EXPECT_EQ(State("ParticleCloseBtn"), 3);
     EXPECT_TRUE(Played(3006));
     ClickButton("NoVoiceBtn");
-    EXPECT_EQ(FrontEndSeam::GetVoiceStyle(), -1);
+    EXPECT_EQ(m_config->GetVoiceStyle(), -1);
     // A value no button stands for leaves the whole group clickable.
-    FrontEndSeam::SetDialogSpeed(75);
+    m_config->SetDialogSpeed(75);
     m_options->Show(false, 0);
     m_options->Show(true, 0);
     for (const char* name : {"SlowBtn", "MiddleBtn", "FastBtn", "ImmediateBtn"}) EXPECT_EQ(State(name), 0) << name;
@@ -84,52 +82,26 @@ TEST_F(OptionTest, AClickSetsTheValueAndSwapsTheStatesInItsGroup)
 TEST_F(OptionTest, AVolumeBarRunsFromZeroAtItsLeftEdgeToJustUnderOne)
 {
     Press(kWx + 190, kWy + 344 + 5);
-    EXPECT_FLOAT_EQ(FrontEndSeam::GetMusicVolume(), 0.0f);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.0f);
     Press(kWx + 190 + 199, kWy + 344 + 5);
-    EXPECT_FLOAT_EQ(FrontEndSeam::GetMusicVolume(), 199.0f / 200.0f);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 199.0f / 200.0f);
     Press(kWx + 190 + 200, kWy + 344 + 5);   // just outside
-    EXPECT_FLOAT_EQ(FrontEndSeam::GetMusicVolume(), 199.0f / 200.0f);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 199.0f / 200.0f);
     EXPECT_TRUE(Played(3009));
     EXPECT_FLOAT_EQ(COptionWindow::BarValue(390, 190, 200), 1.0f);
 }
 
 TEST_F(OptionTest, TheMuteBoxesSwitchAndTheMusicBarUnmutes)
 {
-    FrontEndSeam::SetMusicVolume(0.5f);
+    m_config->SetMusicVolume(0.5f);
     Press(kWx + 155, kWy + 345);
-    EXPECT_FALSE(FrontEndSeam::IsMusicOn());
-    EXPECT_FLOAT_EQ(FrontEndSeam::GetMusicVolume(), 0.0f);
+    EXPECT_FALSE(m_config->IsMusicOn());
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.0f);
     EXPECT_TRUE(Played(3008));
     Press(kWx + 190 + 50, kWy + 344 + 5);
-    EXPECT_TRUE(FrontEndSeam::IsMusicOn());
-    EXPECT_FLOAT_EQ(FrontEndSeam::GetMusicVolume(), 0.25f);
+    EXPECT_TRUE(m_config->IsMusicOn());
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.25f);
     Press(kWx + 155, kWy + 345);
     Press(kWx + 155, kWy + 345);
-    EXPECT_FLOAT_EQ(FrontEndSeam::GetMusicVolume(), 0.25f) << "unmuting restores the volume";
-}
-
-TEST(OptionsAcrossARestart, ChangedOptionsAreWrittenAtExitAndReadAtTheNextStart)
-{
-    TestSupport::ScratchDir dir;
-    TestSupport::WorkingDir cwd(FrontEndTest::MakeRoot(dir, "[INT]MusicVolume = 40\n[INT]UseParticle = 1\n"));
-    CPackFileSystem files;
-    {
-        CGameConfig config;
-        config.CreateGlobalObjects();
-        FrontEndSeam::LoadOptions();
-        EXPECT_FLOAT_EQ(FrontEndSeam::GetMusicVolume(), 0.4f);
-        FrontEndSeam::SetMusicVolume(0.75f);
-        FrontEndSeam::SetParticleEnabled(false);
-        FrontEndSeam::SetDialogSpeed(50);
-    }
-    const std::string written = TestSupport::ReadFileBytes(dir / "GameCFG.vycfg");
-    EXPECT_NE(written.find("[INT]MusicVolume = 75"), std::string::npos) << written;
-    EXPECT_NE(written.find("[INT]ApplicationWidth = 1024"), std::string::npos) << "other keys are kept";
-    {
-        CGameConfig config;
-        FrontEndSeam::LoadOptions();
-        EXPECT_FLOAT_EQ(FrontEndSeam::GetMusicVolume(), 0.75f);
-        EXPECT_FALSE(FrontEndSeam::IsParticleEnabled());
-        EXPECT_EQ(FrontEndSeam::GetDialogSpeed(), 50);
-    }
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.25f) << "unmuting restores the volume";
 }

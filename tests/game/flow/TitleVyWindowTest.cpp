@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/graphics/SpriteAnim.h"
-#include "game/flow/FrontEndSeam.h"
 #include "game/flow/OptionWindow.h"
 #include "game/flow/TitleVyWindow.h"
 #include "gui/ButtonSubWindow.h"
@@ -71,10 +70,24 @@ TEST_F(TitleTest, WithoutInputTheIntroEndsInTheMenuWithTheTitleMusic)
     ASSERT_NE(menu, std::string::npos);
     EXPECT_LT(warning, logo);
     EXPECT_LT(logo, menu);
-    EXPECT_EQ(FrontEndSeam::GetCurrentMusic(), CTitleVyWindow::kTitleMusic);
+    ASSERT_TRUE(HasSound());
+    EXPECT_EQ(m_config->GetPendingMusicId(), CTitleVyWindow::kTitleMusic);
     Settle();
     for (const char* name : {"StartGame", "LoadGame", "OptionGame", "Collection", "ExitGame"}) EXPECT_TRUE(Visible(name)) << name;
     EXPECT_EQ(BackgroundDraws(), 1);
+    EXPECT_NE(m_particles.FindNamedEntry("mapParticle"), nullptr) << "the falling leaves";
+}
+
+TEST_F(TitleTest, TheLeavesComeBackAfterAMapChangeTookThemAndStayAwayWithParticlesOff)
+{
+    ToMenu();
+    ASSERT_TRUE(m_particles.RemoveEmitter("mapParticle"));
+    Frame();
+    EXPECT_NE(m_particles.FindNamedEntry("mapParticle"), nullptr);
+    m_config->SetParticleEnabled(false);
+    ASSERT_TRUE(m_particles.RemoveEmitter("mapParticle"));
+    Frame();
+    EXPECT_EQ(m_particles.FindNamedEntry("mapParticle"), nullptr);
 }
 
 TEST_F(TitleTest, TheFirstPressStopsAMovieAndTheSecondOpensTheMenu)
@@ -134,7 +147,7 @@ TEST_F(TitleTest, ChoosingADifficultyStoresItAndOpensTheLoadingScreen)
     Click(kButtonX, kStart);
     Settle();
     Click(kButtonX, kEasy);
-    EXPECT_EQ(FrontEndSeam::GetDifficulty(), -1);
+    EXPECT_EQ(m_config->GetDifficulty(), -1);
     EXPECT_EQ(m_manager.GetActiveScreenId(), CZOLTWindowFactory::kLoading);
     Frame();
     EXPECT_EQ(m_manager.FindScreen(CZOLTWindowFactory::kTitle), nullptr) << "the loading screen let the title go";

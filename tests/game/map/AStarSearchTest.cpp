@@ -159,6 +159,27 @@ TEST_F(AStarSearchTest, KeysOutsideTheRangeAreIgnored)
         EXPECT_NE(5, r.node);
 }
 
+// Memory follows the search, not the key range: an engine over a billion
+// keys holds nothing until it searches, and a short walk along a line of
+// keys far apart (the same low bits) keeps a few records, found again by
+// key on every step.
+TEST(AStarSearchMemoryTest, RecordsFollowTheSearchNotTheKeyRange)
+{
+    CAStarSearch<int> engine(0, 1 << 30, [](int n) { return n; });
+    EXPECT_EQ(0u, engine.GetRecordCapacity());
+    const int step = 1 << 20;
+    std::vector<AStarNode<int>> out;
+    const bool found = engine.Search(
+        0, out, [&](int n) { return (400 * step - n) / step; }, [](int, int) { return 1; },
+        [&](int n) { return n == 400 * step; }, [](int) { return 2; },
+        [&](int n, int j) { return j == 0 ? n + step : n - step; }, [](int n) { return n >= 0; }, 1000000, 100000);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(401u, out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        EXPECT_EQ(static_cast<int>(i) * step, out[i].node);
+    EXPECT_LT(engine.GetRecordCapacity(), 2048u);
+}
+
 // The open list must leave its entries exactly where the standard heap
 // algorithms would, so that equal f are taken in the same order as a heap
 // kept with std::push_heap / std::pop_heap and a linear scan to improve.

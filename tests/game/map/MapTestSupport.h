@@ -3,6 +3,8 @@
 // Art: one string per row; '.' is walkable, '#' blocked, any digit d stores
 // the byte d. Cells are 10x10 pixels unless asked otherwise.
 #pragma once
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +60,36 @@ inline const std::vector<std::string> kWallArt = {
 };
 
 inline VyLib::IntPos Centre(int cx, int cy) { return VyLib::IntPos(cx * 10 + 5, cy * 10 + 5); }
+
+// Whether the straight walk from cell a to cell b stays on free cells and
+// never steps diagonally past a cell that is not free. Worked out on its own
+// from the line's cells (the minor coordinate truncated toward zero, as the
+// walk steps), not with the walk help's own test.
+template <typename Free>
+bool LegKeepsClear(Free free, const VyLib::IntPos& a, const VyLib::IntPos& b)
+{
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const int n = std::max(std::abs(dx), std::abs(dy));
+    VyLib::IntPos prev = a;
+    if (!free(a.x, a.y))
+        return false;
+    for (int k = 1; k <= n; ++k) {
+        VyLib::IntPos c;
+        if (std::abs(dx) >= std::abs(dy)) {
+            const int x = a.x + (dx > 0 ? k : -k);
+            c = VyLib::IntPos(x, a.y + (x - a.x) * dy / dx);
+        } else {
+            const int y = a.y + (dy > 0 ? k : -k);
+            c = VyLib::IntPos(a.x + (y - a.y) * dx / dy, y);
+        }
+        if (!free(c.x, c.y))
+            return false;
+        if (c.x != prev.x && c.y != prev.y && (!free(c.x, prev.y) || !free(prev.x, c.y)))
+            return false;
+        prev = c;
+    }
+    return true;
+}
 
 class TestRole : public CWalkRole {
 public:

@@ -74,6 +74,10 @@ TEST_F(WalkGridFileTest, RefusesMalformedFilesWithALogLineAndKeepsAllBlockedDefa
         {"zero-cell.wgm", WgmImage(1, 1, 0, 10, "\1")},
         {"short-cells.wgm", WgmImage(3, 2, 10, 10, "\1\1\1\1\1")},
         {"overflowing.wgm", WgmImage(0x7fffffff, 0x7fffffff, 10, 10, "\1\1\1\1")},
+        // Past the size limits although every cell byte is there.
+        {"too-wide.wgm", WgmImage(CWalkGrid::kMaxSide + 1, 1, 10, 10, std::string(CWalkGrid::kMaxSide + 1, '\1'))},
+        {"huge-cells.wgm", WgmImage(8, 8, 1 << 28, 1 << 28, std::string(64, '\1'))},
+        {"tall-cells.wgm", WgmImage(2, 2, 10, CWalkGrid::kMaxCellSize + 1, std::string(4, '\1'))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,6 +90,33 @@ TEST_F(WalkGridFileTest, RefusesMalformedFilesWithALogLineAndKeepsAllBlockedDefa
             for (int x = 0; x < 4; ++x)
                 EXPECT_FALSE(grid.IsWalkable(x, y));
         EXPECT_NE(std::string::npos, LogText().find(c.name)) << "the log line names the file";
+    }
+}
+
+// A strip one cell wide and 16384 long is a small file; the walk help over
+// it only visits the quadtree squares that reach into the grid.
+TEST_F(WalkGridFileTest, LongNarrowStripLoadsAndBuildsItsWalkHelpQuickly)
+{
+    struct Case {
+        int32_t width, height;
+        int regions;
+    };
+    for (const Case& c : {Case{1, 16384, 0}, Case{16384, 1, 0}, Case{4, 16384, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::string path = Write("strip.wgm", WgmImage(c.width, c.height, 10, 10,
+                                                              std::string(static_cast<size_t>(c.width * c.height), '\1')));
+        auto map = std::make_unique<CZOLTMap>();
+        map->SetPictureSize(c.width * 10, c.height * 10);
+        map->SetWalkGrid(std::make_unique<CWalkGrid>(path, 0, 0));
+        ASSERT_EQ(c.width, map->GetGridWidth());
+        CZOLTWalkHelpMap help(map.get());
+        EXPECT_EQ(c.regions, help.GetRegionCount());
+        if (c.regions == 1) {
+            EXPECT_EQ(VyLib::IntRect(1, 1, 2, c.height - 2), help.GetRegion(0).rect);
+            MapTest::TestRole role(MapTest::Centre(1, 3));
+            WaypointList list;
+            EXPECT_TRUE(help.FindRegionPath(&role, MapTest::Centre(2, 16000), list, VyLib::IntRect(-1, -1, -1, -1), false));
+        }
     }
 }
 
@@ -167,6 +198,40 @@ TEST(WalkGridTest, CellRectCoversTheCellsPixels)
     CWalkGrid grid(100, 100, 10, 20);
     EXPECT_EQ(VyLib::IntRect(30, 40, 40, 60), grid.CellRect(3, 2));
     EXPECT_EQ(VyLib::IntRect(-1, -1, -1, -1), grid.CellRect(10, 0));
+}
+
+// Cells of 2^28 pixels on a picture of the largest int: 7 x 7 cells whose
+// right and bottom edges come close to the int limit, and the centre of a
+// cell sums two such edges.
+TEST(WalkGridTest, CentresOfVeryLargeCellsDoNotOverflow)
+{
+    const int32_t cell = 1 << 28;
+    auto map = std::make_unique<CZOLTMap>();
+    map->SetPictureSize(0x7fffffff, 0x7fffffff);
+    map->SetWalkGrid(std::make_unique<CWalkGrid>(0x7fffffff, 0x7fffffff, cell, cell));
+    ASSERT_EQ(7, map->GetGridWidth());
+    EXPECT_EQ(VyLib::IntRect(6 * cell, 6 * cell, 7 * cell, 7 * cell), map->GetCellRect(6, 6));
+    CZOLTWalkHelpMap help(map.get());
+    const VyLib::IntPos centre = help.CellCentre(VyLib::IntPos(5, 5));
+    EXPECT_EQ(VyLib::IntPos(5 * cell + cell / 2, 5 * cell + cell / 2), centre);
+    EXPECT_EQ(VyLib::IntPos(5, 5), help.PixelToCell(centre));
+
+    // With a cell of the way taken the route turns a corner at a cell centre.
+    help.SetCellsBlocked(VyLib::IntRect(3, 3, 3, 3), true);
+    MapTest::TestRole role(help.CellCentre(VyLib::IntPos(1, 1)));
+    WaypointList list;
+    EXPECT_TRUE(help.FindRegionPath(&role, centre, list, VyLib::IntRect(-1, -1, -1, -1), false));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(centre, list.back());
+    for (const VyLib::IntPos& p : list)
+        EXPECT_TRUE(help.IsInside(help.PixelToCell(p)));
+}
+
+TEST(WalkGridTest, GridPastTheLimitsHoldsNoCells)
+{
+    CWalkGrid grid(10 * (CWalkGrid::kMaxSide + 1), 10, 10, 10);
+    EXPECT_EQ(0, grid.GetWidth());
+    EXPECT_FALSE(grid.IsWalkable(0, 0));
 }
 
 TEST(WalkGridTest, CopyOwnsItsOwnCells)

@@ -242,7 +242,11 @@ double RouteLength(const IntPos& from, const std::vector<IntPos>& cells)
     return length;
 }
 
-TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverLonger)
+// The default planner against the plain one (tightening off): both reach the
+// same targets, every tightened leg is a straight walk over roomy cells, and
+// the tightened routes are shorter on the whole (a single route may take
+// other doors than the plain planner's, so it is not compared alone).
+TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndShorterOnTheWhole)
 {
     auto map = MapFromArt(RoomsWithRocksArt(96, 11));
     CZOLTWalkHelpMap help(map.get());
@@ -257,6 +261,7 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverL
     };
     TestRole role;
     int shortened = 0;
+    double plainTotal = 0, tightenedTotal = 0;
     for (int i = 0; i < 300; ++i) {
         const IntPos s = freeCell(), t = freeCell();
         role.SetPosition(Centre(s.x, s.y));
@@ -271,7 +276,10 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverL
         ASSERT_EQ(planned.empty(), tightened.empty());
         if (planned.empty())
             continue;
-        EXPECT_EQ(planned.back(), tightened.back()) << "the route ends where it was planned to";
+        if (reached) {
+            EXPECT_EQ(Centre(t.x, t.y), planned.back());
+            EXPECT_EQ(Centre(t.x, t.y), tightened.back());
+        }
         std::vector<IntPos> cells, plannedCells;
         for (const IntPos& p : tightened) {
             cells.push_back(help.PixelToCell(p));
@@ -281,8 +289,19 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverL
         }
         for (const IntPos& p : planned)
             plannedCells.push_back(help.PixelToCell(p));
+        // Neither route enters a cell without room or cuts one of its
+        // corners, let alone a wall's.
+        auto roomy = [&help](int x, int y) { return help.IsPassable(x, y, 1); };
+        for (const std::vector<IntPos>* route : {&plannedCells, &cells}) {
+            IntPos at = s;
+            for (const IntPos& to : *route) {
+                EXPECT_TRUE(MapTest::LegKeepsClear(roomy, at, to)) << at.x << "," << at.y << " -> " << to.x << "," << to.y;
+                at = to;
+            }
+        }
         const double before = RouteLength(s, plannedCells), after = RouteLength(s, cells);
-        EXPECT_LE(after, before + 1e-9);
+        plainTotal += before;
+        tightenedTotal += after;
         shortened += after < before - 1e-9;
 
         IntPos from = s;
@@ -297,6 +316,115 @@ TEST(RouteTighteningTest, TightenedRoutesAreStraightWalksOverRoomyCellsAndNeverL
         }
     }
     EXPECT_GT(shortened, 30) << "tightening takes effect on routes through rooms";
+    EXPECT_LT(tightenedTotal, 0.97 * plainTotal);
+}
+
+// Two walls, two cells thick, with the way round them over the top rows:
+// the region route from the left room to the right one runs through some
+// thirty regions along row 1.
+const std::vector<std::string> kTwoWallsArt = {
+    "................................",
+    "................................",
+    "................................",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "..........##..........##........",
+    "................................",
+    "................................",
+    "................................",
+    "................................",
+};
+
+// The plain planner (tightening off): the region distance as the search's
+// estimate, every remaining gate looked at, the route as the gates give it.
+TEST(PlainPlannerTest, RoutesAreTheGatesTheStraightLineCannotSkip)
+{
+    struct Case {
+        const char* what;
+        const std::vector<std::string>* art;
+        IntPos from, to;   // pixels
+        bool straightOnly;
+        bool reached;
+        std::vector<IntPos> waypoints;
+    };
+    const Case cases[] = {
+        {"target in the own region in a straight line", &kWallArt, IntPos(33, 64), IntPos(61, 37), false, true,
+         {IntPos(61, 37)}},
+        {"target cell blocked: the last cell toward it", &kWallArt, Centre(3, 6), Centre(8, 6), false, false,
+         {Centre(7, 6)}},
+        {"target cell blocked, not a single step", &kWallArt, Centre(7, 6), Centre(8, 6), false, false, {}},
+        {"straight only, wall halfway", &kWallArt, Centre(3, 6), Centre(13, 6), true, true, {Centre(7, 6)}},
+        {"no free cell under the role", &kWallArt, Centre(9, 5), Centre(3, 3), false, false, {}},
+        {"round a wall: one gate, then the target", &kWallArt, Centre(3, 6), Centre(13, 6), false, true,
+         {Centre(8, 2), Centre(13, 6)}},
+        // Gates along row 1: (8, 1), (10, 1), (12, 1), (16, 2), (20, 1),
+        // (22, 1), (24, 1). The start sees (8, 1) only ((10, 1) would take
+        // the corner of the wall's top square); from there row 1 is free to
+        // the last gate, and the last gate sees the target.
+        {"through many regions: first and last gate", &kTwoWallsArt, Centre(4, 7), Centre(28, 7), false, true,
+         {Centre(8, 1), Centre(24, 1), Centre(28, 7)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto map = MapFromArt(*c.art);
+        CZOLTWalkHelpMap help(map.get());
+        help.SetRouteTightening(false);
+        TestRole role(c.from);
+        WaypointList list;
+        EXPECT_EQ(c.reached, help.FindRegionPath(&role, c.to, list, kNoBounds, c.straightOnly));
+        EXPECT_EQ(c.waypoints, Points(list));
+    }
+}
+
+// The same route in the default mode: the first gate slides toward the
+// corner it turns round.
+TEST(PlainPlannerTest, DefaultModeTightensTheSameRoute)
+{
+    auto map = MapFromArt(kTwoWallsArt);
+    CZOLTWalkHelpMap help(map.get());
+    TestRole role(Centre(4, 7));
+    WaypointList list;
+    EXPECT_TRUE(help.FindRegionPath(&role, Centre(28, 7), list, kNoBounds, false));
+    EXPECT_EQ((std::vector<IntPos>{Centre(9, 1), Centre(24, 1), Centre(28, 7)}), Points(list));
+}
+
+TEST(PlainPlannerTest, CellDetoursAndSmoothingGiveExactWaypoints)
+{
+    auto map = MapFromArt(OpenArt(20, 12));
+    CZOLTWalkHelpMap help(map.get());
+    help.SetRouteTightening(false);
+    const TestRole mover(Centre(7, 6), 0);
+    const TestRole wide(Centre(10, 6), 1);   // takes the cells 9..11 x 5..7 for the mover
+    {
+        SCOPED_TRACE("the current waypoint and the next two covered");
+        WaypointList list = {Centre(9, 6), Centre(10, 6), Centre(11, 6), Centre(15, 6), Centre(16, 6), Centre(17, 6)};
+        const auto result = help.FindCellPath(&mover, Centre(8, 6), list.begin(), {&wide}, list);
+        ASSERT_NE(list.end(), result);
+        EXPECT_EQ(list.begin(), result) << "the step point";
+        // Below the taken cells, then straight on: (15, 6) and (16, 6) lie
+        // on the line from (14, 8) to (17, 6) and are smoothed away.
+        EXPECT_EQ((std::vector<IntPos>{Centre(8, 6), Centre(8, 8), Centre(14, 8), Centre(17, 6)}), Points(list));
+    }
+    {
+        SCOPED_TRACE("a later waypoint covered by a second role");
+        const TestRole small(Centre(15, 8), 0);   // takes (15, 8) alone
+        WaypointList list = {Centre(9, 6), Centre(15, 6), Centre(15, 8), Centre(17, 8)};
+        const auto result = help.FindCellPath(&mover, Centre(8, 6), list.begin(), {&wide, &small}, list);
+        ASSERT_NE(list.end(), result);
+        EXPECT_EQ(list.begin(), result);
+        // From (15, 6) the taken (15, 8) is out of reach but (17, 8) is not:
+        // smoothing keeps (15, 6) and (17, 8) and drops what lies between.
+        EXPECT_EQ((std::vector<IntPos>{Centre(8, 6), Centre(8, 8), Centre(14, 8), Centre(14, 7), Centre(15, 6),
+                                       Centre(17, 8)}),
+                  Points(list));
+        EXPECT_EQ(3, help.GetClearance(15, 8)) << "restored (three rows above the bottom edge)";
+    }
 }
 
 class CellPathTest : public ::testing::Test {

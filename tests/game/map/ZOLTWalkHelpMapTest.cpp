@@ -152,6 +152,57 @@ TEST(ZOLTWalkHelpMapTest, StraightLineEndStopsBeforeWallsAndCorners)
     }
 }
 
+// Two blocked squares touch at one corner; the free cells on either side of
+// that corner are diagonal neighbours that no walk may join.
+TEST(ZOLTWalkHelpMapTest, DiagonalWalkNeverSqueezesThroughATouchingCorner)
+{
+    auto map = MapFromArt({
+        "............",
+        "............",
+        "............",
+        "............",
+        "............",
+        ".....#......",
+        "......#.....",
+        "............",
+        "............",
+        "............",
+        "............",
+        "............",
+    });
+    CZOLTWalkHelpMap help(map.get());
+    ASSERT_EQ(0, help.GetClearance(5, 5));
+    ASSERT_EQ(0, help.GetClearance(6, 6));
+    ASSERT_GE(help.GetClearance(6, 5), 1);
+    ASSERT_GE(help.GetClearance(5, 6), 1);
+    struct Case {
+        IntPos s, e, expected;
+    };
+    const Case cases[] = {
+        {IntPos(5, 6), IntPos(6, 5), IntPos(5, 6)},     // one step through the corner
+        {IntPos(6, 5), IntPos(5, 6), IntPos(6, 5)},     // the same step back
+        {IntPos(2, 9), IntPos(6, 5), IntPos(5, 6)},     // the corner on the last step
+        {IntPos(9, 2), IntPos(5, 6), IntPos(6, 5)},
+        {IntPos(2, 9), IntPos(5, 6), IntPos(5, 6)},     // stopping short of it is fine
+        {IntPos(7, 4), IntPos(9, 2), IntPos(9, 2)},     // a free diagonal beside it
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, help.StraightLineEnd(c.s, c.e, 1))
+            << "(" << c.s.x << "," << c.s.y << ") to (" << c.e.x << "," << c.e.y << ")";
+    }
+    // The planner does not take the gap either: the route goes round a square.
+    TestRole role(Centre(5, 6));
+    WaypointList list;
+    ASSERT_TRUE(help.FindRegionPath(&role, Centre(6, 5), list, IntRect(-1, -1, -1, -1), false));
+    IntPos from(5, 6);
+    ASSERT_GE(list.size(), 2u);
+    for (const IntPos& p : list) {
+        const IntPos to = help.PixelToCell(p);
+        EXPECT_TRUE(help.CanReachStraight(from, to, 1)) << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+        from = to;
+    }
+}
+
 TEST(ZOLTWalkHelpMapTest, ReachablePointTowardGivesTargetLineEndOrOwnPosition)
 {
     auto map = MapFromArt(kWallArt);

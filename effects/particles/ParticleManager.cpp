@@ -1,0 +1,110 @@
+#include "effects/particles/ParticleManager.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+
+namespace {
+
+CParticleManager* g_particleManager = nullptr;
+
+} // namespace
+
+CParticleManager* GetParticleManager() { return g_particleManager; }
+CParticleManager* GetParticleManagerPtr() { return g_particleManager; }
+
+CParticleManager::CParticleManager()
+{
+    g_particleManager = this;
+    DeleteAll();
+}
+
+CParticleManager::~CParticleManager()
+{
+    DeleteAll();
+    if (g_particleManager == this) g_particleManager = nullptr;
+}
+
+void CParticleManager::Update()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const uint32_t gameTime = graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
+    const float now = static_cast<float>(gameTime) * 0.001f;
+    float step = now - m_lastClock;
+    for (auto& entry : m_emitters) {
+        if (step > kMaxStep) step = kMaxStep;
+        entry.second->Update(now, step);
+    }
+    m_lastClock = now;
+}
+
+void CParticleManager::RenderGroup(const VyLib::IntPos& origin, int32_t group)
+{
+    for (auto& entry : m_emitters)
+        if (entry.second->group == group) entry.second->RenderAt(origin);
+}
+
+VyParticleEmitter* CParticleManager::LoadScript(const std::string& file, const std::string& name, int32_t group)
+{
+    CPackFileSystem* files = GetPackFileSystem();
+    const int32_t handle = files ? files->Open(file, "r") : -1;
+    if (handle == -1) throw "Cannot open file for input!";
+    const int32_t size = files->GetSize(handle);
+    std::vector<char> text(static_cast<size_t>(size > 0 ? size : 0) + 1, '\0');
+    if (size > 0) files->Read(handle, text.data(), size);
+    files->Close(handle);
+    if (!CreateEmitter(text.data(), name)) return nullptr;
+    if (!StartEmitter(name, group)) return nullptr;
+    return FindNamedEntry(name);
+}
+
+VyParticleEmitter* CParticleManager::FindNamedEntry(const std::string& name) const
+{
+    const auto found = m_emitters.find(name);
+    return found == m_emitters.end() ? nullptr : found->second.get();
+}
+
+bool CParticleManager::CreateEmitter(const char* text, const std::string& name)
+{
+    auto emitter = std::make_unique<VyParticleEmitter>();
+    if (m_emitters.count(name) || !emitter->Compile(text)) return false;
+    m_emitters[name] = std::move(emitter);
+    return true;
+}
+
+bool CParticleManager::StartEmitter(const std::string& name, int32_t group)
+{
+    VyParticleEmitter* emitter = FindNamedEntry(name);
+    if (!emitter) return false;
+    emitter->Play();
+    emitter->Start();
+    // Each millisecond of show time is ten updates of 0.1 s.
+    const float milliseconds = emitter->GetShowTime() * 1000.0f;
+    const int32_t n = TruncateWithin(milliseconds, 0, kMaxPreRunMilliseconds);
+    for (int64_t i = 0; i < static_cast<int64_t>(n) * 10; ++i) emitter->Update(0.0f, kPreRunStep);
+    emitter->group = group;
+    return true;
+}
+
+bool CParticleManager::RemoveEmitter(const std::string& name)
+{
+    const auto found = m_emitters.find(name);
+    if (found == m_emitters.end()) return false;
+    for (const auto& sequence : found->second->GetSequences()) sequence->ClearParticles();
+    m_emitters.erase(found);
+    return true;
+}
+
+void CParticleManager::SetEmitterLoops(const std::string& name, int32_t loops)
+{
+    if (VyParticleEmitter* emitter = FindNamedEntry(name)) emitter->SetLoops(loops);
+}
+
+void CParticleManager::SetEmitterEmitEnabled(const std::string& name, bool enabled)
+{
+    if (VyParticleEmitter* emitter = FindNamedEntry(name)) emitter->SetEmitEnabled(enabled);
+}
+
+void CParticleManager::DeleteAll() { m_emitters.clear(); }

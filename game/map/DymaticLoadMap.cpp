@@ -1,0 +1,224 @@
+#include "game/map/DymaticLoadMap.h"
+
+#include "engine/graphics/GraphicsManager.h"
+#include "game/map/MapFileReader.h"
+
+namespace {
+
+uint32_t GameTimeNow()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
+}
+
+void RemoveTileImage(const std::string& name)
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) {
+        graphics->RemoveImage(name, CDymaticLoadMap::kImageSet);
+        // The tile's surface goes with its image.
+        graphics->ReleaseUnusedSurfaces();
+    }
+}
+
+} // namespace
+
+CDymaticLoadMap::CDymaticLoadMap() = default;
+
+CDymaticLoadMap::~CDymaticLoadMap()
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) {
+        for (const auto& tile : m_tileCache)
+            graphics->RemoveImage(TileImageName(tile.second.tileX, tile.second.tileY), kImageSet);
+        graphics->ReleaseUnusedSurfaces();
+    }
+    m_reader.reset();
+}
+
+std::string CDymaticLoadMap::TileImageName(int32_t x, int32_t y) const
+{
+    return m_fileName + std::to_string(x) + "-" + std::to_string(y) + ".bmp";
+}
+
+size_t CDymaticLoadMap::GetCacheBytes() const
+{
+    return m_tileCache.size() * static_cast<size_t>(m_tileWidth) * static_cast<size_t>(m_tileHeight) * 3;
+}
+
+void CDymaticLoadMap::LoadMapData(const std::string& name)
+{
+    m_fileName = name + ".mapData";
+    m_reader = std::make_unique<CMapFileReader>(m_fileName);
+    m_tilesX = m_reader->GetTilesX();
+    m_tilesY = m_reader->GetTilesY();
+    m_tileWidth = m_reader->GetTileWidth();
+    m_tileHeight = m_reader->GetTileHeight();
+    SetPictureSize(m_reader->GetPixelWidth(), m_reader->GetPixelHeight());
+    m_inDrawList.assign(static_cast<size_t>(m_tilesX) * static_cast<size_t>(m_tilesY), 0);
+    if (m_tileWidth > 0 && m_tileHeight > 0) {
+        const VyLib::IntRect& view = GetViewRect();
+        // Two more a side than the view holds: a view that does not start
+        // on a tile border covers one more tile each way.
+        m_drawList.reserve(static_cast<size_t>((view.Width() / m_tileWidth + 2) * (view.Height() / m_tileHeight + 2)));
+    }
+}
+
+void CDymaticLoadMap::RebuildVisibleTiles(int32_t centreX, int32_t centreY)
+{
+    UpdateTiles(centreX, centreY, true, true, true);
+}
+
+void CDymaticLoadMap::UpdateTiles(int32_t cx, int32_t cy, bool rebuildList, bool loadVisible, bool queueRing)
+{
+    if (m_tileWidth <= 0 || m_tileHeight <= 0) return;   // no picture
+    const VyLib::IntRect& view = GetViewRect();
+    const int32_t left = cx - view.Width() / 2;
+    const int32_t right = cx + view.Width() / 2;
+    const int32_t top = cy - view.Height() / 2;
+    const int32_t bottom = cy + view.Height() / 2;
+    const int32_t tx0 = left / m_tileWidth, tx1 = right / m_tileWidth;
+    const int32_t ty0 = top / m_tileHeight, ty1 = bottom / m_tileHeight;
+    if (rebuildList) {
+        for (const TileSlot& slot : m_drawList) m_inDrawList[static_cast<size_t>(slot.tileX + slot.tileY * m_tilesX)] = 0;
+        m_drawList.clear();
+    }
+    for (int32_t tx = tx0 - kRing; tx <= tx1 + kRing; ++tx) {
+        for (int32_t ty = ty0 - kRing; ty <= ty1 + kRing; ++ty) {
+            if (!InGrid(tx, ty)) continue;
+            const int32_t index = tx + ty * m_tilesX;
+            const auto cached = m_tileCache.find(index);
+            if (tx >= tx0 && tx <= tx1 && ty >= ty0 && ty <= ty1) {
+                if (rebuildList) {
+                    m_drawList.push_back(TileSlot{tx, ty, tx * m_tileWidth - left, ty * m_tileHeight - top});
+                    m_inDrawList[static_cast<size_t>(index)] = 1;
+                    if (cached != m_tileCache.end())
+                        cached->second.ttl = kTileLife;
+                    else
+                        LoadTile(tx, ty, true);
+                }
+                if (loadVisible) LoadTile(tx, ty, true);
+            } else if (queueRing) {
+                if (cached != m_tileCache.end())
+                    cached->second.ttl = kTileLife;
+                else
+                    m_prefetchQueue.push_back(index);
+            }
+        }
+    }
+}
+
+void CDymaticLoadMap::MakeImage(const uint8_t* pixels, int32_t x, int32_t y)
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager())
+        graphics->AddImageFromPixels(pixels, nullptr, m_tileWidth, m_tileHeight, TileImageName(x, y), kImageSet);
+}
+
+void CDymaticLoadMap::Evict(std::map<int32_t, CachedTile>::iterator tile)
+{
+    RemoveTileImage(TileImageName(tile->second.tileX, tile->second.tileY));
+    m_tileCache.erase(tile);
+}
+
+void CDymaticLoadMap::EvictForLoad()
+{
+    auto victim = m_tileCache.end();
+    int32_t bound = kTileLife + 1;
+    for (auto it = m_tileCache.begin(); it != m_tileCache.end(); ++it) {
+        if (InDrawList(it->first) || it->second.ttl > bound) continue;
+        bound = it->second.ttl;   // a later tile wins a tie
+        victim = it;
+    }
+    if (victim == m_tileCache.end()) victim = m_tileCache.begin();
+    Evict(victim);
+}
+
+void CDymaticLoadMap::LoadTile(int32_t x, int32_t y, bool blocking)
+{
+    if (!m_reader || !InGrid(x, y)) return;
+    const int32_t index = blocking ? x + y * m_tilesX : m_reader->GetPendingTile();
+    if (index < 0 || m_tileCache.count(x + y * m_tilesX)) return;
+    if (m_tileCache.size() > kCacheLimit) EvictForLoad();
+    if (blocking) {
+        m_prefetchQueue.clear();
+        ++m_blockingReads;
+        m_reader->ReadTile(x, y);
+        MakeImage(m_reader->GetMainBuffer(), x, y);
+        m_tileCache[index] = CachedTile{x, y, kTileLife};
+    } else {
+        const int32_t px = index % m_tilesX, py = index / m_tilesX;
+        MakeImage(m_reader->GetPrefetchBuffer(), px, py);
+        m_tileCache[index] = CachedTile{px, py, kTileLife};
+        m_reader->FinishPrefetch();
+    }
+}
+
+void CDymaticLoadMap::CollectPrefetch()
+{
+    if (!m_reader || m_reader->GetPendingTile() < 0 || !m_reader->PollPrefetch()) return;
+    const int32_t pending = m_reader->GetPendingTile();
+    if (m_tileCache.count(pending) == 0)
+        LoadTile(pending % m_tilesX, pending / m_tilesX, false);
+    else
+        m_reader->FinishPrefetch();
+}
+
+void CDymaticLoadMap::StartNextPrefetch()
+{
+    if (!m_reader || m_reader->GetPendingTile() >= 0) return;
+    while (!m_prefetchQueue.empty()) {
+        const int32_t index = m_prefetchQueue.front();
+        m_prefetchQueue.pop_front();
+        if (m_tileCache.count(index)) continue;
+        // A read ahead that cannot start is dropped, not retried.
+        m_reader->StartPrefetch(index % m_tilesX, index / m_tilesX);
+        return;
+    }
+}
+
+void CDymaticLoadMap::AgeTiles()
+{
+    for (const TileSlot& slot : m_drawList) {
+        const auto cached = m_tileCache.find(slot.tileX + slot.tileY * m_tilesX);
+        if (cached != m_tileCache.end()) cached->second.ttl = kTileLife + 1;
+    }
+    while (m_tileCache.size() > kCacheTrim) {
+        auto victim = m_tileCache.begin();
+        for (auto it = m_tileCache.begin(); it != m_tileCache.end(); ++it)
+            if (it->second.ttl < victim->second.ttl) victim = it;
+        Evict(victim);
+    }
+    for (auto it = m_tileCache.begin(); it != m_tileCache.end();) {
+        if (it->second.ttl >= 0) {
+            --it->second.ttl;
+            ++it;
+        } else {
+            const auto next = std::next(it);
+            Evict(it);
+            it = next;
+        }
+    }
+}
+
+void CDymaticLoadMap::UpdateStreaming()
+{
+    const uint32_t now = GameTimeNow();
+    CollectPrefetch();
+    if (now - m_lastPrefetchTime > 1) {
+        StartNextPrefetch();
+        m_lastPrefetchTime = now;
+    }
+    if (now - m_lastAgeingTime > 1000) {
+        AgeTiles();
+        m_lastAgeingTime = now;
+    }
+}
+
+void CDymaticLoadMap::DrawTiles()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return;
+    graphics->SetDrawLayer(0);
+    const VyLib::IntRect& view = GetViewRect();
+    for (const TileSlot& slot : m_drawList)
+        graphics->DrawImageByName(TileImageName(slot.tileX, slot.tileY), view.left + slot.offsetX,
+                                  view.top + slot.offsetY, 0xFFFFFFFF, kImageSet);
+}

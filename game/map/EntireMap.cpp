@@ -1,0 +1,93 @@
+#include "game/map/EntireMap.h"
+
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/map/EntireMapFile.h"
+#include "game/map/MapHost.h"
+
+CEntireMap::CEntireMap() { GetMapHost().SetLightsVisible(true); }
+
+CEntireMap::~CEntireMap()
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) {
+        for (int32_t y = 0; y < m_tilesY; ++y)
+            for (int32_t x = 0; x < m_tilesX; ++x) graphics->RemoveImage(TileImageName(x, y), kImageSet);
+        graphics->ReleaseUnusedSurfaces();
+    }
+}
+
+std::string CEntireMap::TileImageName(int32_t x, int32_t y) const
+{
+    return m_fileName + std::to_string(x) + "-" + std::to_string(y) + ".jpeg";
+}
+
+void CEntireMap::LoadMapData(const std::string& name)
+{
+    m_fileName = name + ".mapData";
+    CPackFileSystem* files = GetPackFileSystem();
+    std::string bytes;
+    if (!files || !files->ReadWholeFile(m_fileName, bytes)) {
+        LogLine("%s: the map file cannot be opened", m_fileName.c_str());
+        return;
+    }
+    EntireMapLayout layout;
+    std::string fault;
+    int32_t damaged = 0;
+    if (!ParseEntireMapFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), layout, fault, &damaged)) {
+        LogLine("%s: map file refused: %s", m_fileName.c_str(), fault.c_str());
+        return;
+    }
+    if (damaged > 0) LogLine("%s: %d tiles lie outside the file and are left out", m_fileName.c_str(), damaged);
+    const CMapFileReader::Header& h = layout.header;
+    m_tilesX = h.tilesX;
+    m_tilesY = h.tilesY;
+    m_tileWidth = h.tileWidth;
+    m_tileHeight = h.tileHeight;
+    SetPictureSize(h.pixelWidth, h.pixelHeight);
+    const VyLib::IntRect& view = GetViewRect();
+    m_drawList.reserve(static_cast<size_t>((view.Width() / m_tileWidth + 2) * (view.Height() / m_tileHeight + 2)));
+
+    CGraphicsManager* graphics = GetGraphicsManager();
+    float progress = 0.1f;
+    const float step = 0.5f / static_cast<float>(m_tilesY);
+    for (int32_t y = 0; y < m_tilesY; ++y) {
+        for (int32_t x = 0; x < m_tilesX; ++x) {
+            const EntireMapLayout::Tile& tile = layout.tiles[static_cast<size_t>(x + y * m_tilesX)];
+            if (!graphics || tile.length == 0) continue;
+            const std::string image = TileImageName(x, y);
+            graphics->AddImageFromMemory(bytes.data() + tile.offset, static_cast<int32_t>(tile.length), image, image,
+                                         kImageSet);
+        }
+        progress += step;
+        GetMapHost().SetLoadingProgress(progress, "转载物件", true);
+    }
+}
+
+void CEntireMap::RebuildVisibleTiles(int32_t cx, int32_t cy)
+{
+    m_drawList.clear();
+    if (m_tileWidth > 0 && m_tileHeight > 0) {
+        const VyLib::IntRect& view = GetViewRect();
+        const int32_t left = cx - view.Width() / 2;
+        const int32_t right = cx + view.Width() / 2;
+        const int32_t top = cy - view.Height() / 2;
+        const int32_t bottom = cy + view.Height() / 2;
+        for (int32_t tx = left / m_tileWidth; tx <= right / m_tileWidth; ++tx)
+            for (int32_t ty = top / m_tileHeight; ty <= bottom / m_tileHeight; ++ty)
+                m_drawList.push_back(TileSlot{tx, ty, tx * m_tileWidth - left, ty * m_tileHeight - top});
+    }
+    const VyLib::IntPos centre = GetMapPoint();
+    GetMapHost().SetCameraTarget(centre.x, centre.y);
+}
+
+void CEntireMap::DrawTiles()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return;
+    graphics->SetDrawLayer(0);
+    const VyLib::IntRect& view = GetViewRect();
+    for (const TileSlot& slot : m_drawList)
+        graphics->DrawImageByName(TileImageName(slot.tileX, slot.tileY), view.left + slot.offsetX,
+                                  view.top + slot.offsetY, 0xFFFFFFFF, kImageSet);
+}

@@ -1,0 +1,122 @@
+// CMapHost: what a map asks of the game around it (the play state, the
+// hero, the passage through a connection, the story flags, the scene's
+// effects). The game area installs the one host; without one a map sees no
+// hero, is never halted, reads every story flag as 0 and shows no markers.
+// Tests install their own.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/math/IntGeometry.h"
+
+struct ItemData;
+struct MapObjectData;
+
+// A map object or a dropped item as the 3-D scene shows it; made by the
+// host, owned by the map. Map objects carry a state: 3 means finished (the
+// map deletes the object at its next update), 1 usable and 4 locked.
+class CMapSceneObject {
+public:
+    virtual ~CMapSceneObject() = default;
+    virtual int32_t GetState() const = 0;
+    virtual void SetState(int32_t state) = 0;
+    virtual void SetVisible(bool visible) = 0;
+};
+
+// One instance of an effect file placed in the 3-D scene: the marker shown
+// over a usable connection.
+class CMapMarkerEffect {
+public:
+    virtual ~CMapMarkerEffect() = default;
+    virtual const std::string& GetFile() const = 0;
+    // Shows or hides the instance.
+    virtual void Init(bool visible) = 0;
+    virtual bool IsVisible() const = 0;
+    virtual void Play(bool loop, float speed, bool gameClock) = 0;
+    virtual void Stop(int32_t mode) = 0;
+    virtual void SetPosition(float x, float y, float z) = 0;
+};
+
+class CMapHost {
+public:
+    virtual ~CMapHost() = default;
+    // The play state is halted (a dialogue, a cut scene): regions and
+    // connections are not tested.
+    virtual bool IsHalted() const { return false; }
+    // The hero's position in map pixels; false without a hero.
+    virtual bool GetHeroPosition(VyLib::IntPos& position) const
+    {
+        (void)position;
+        return false;
+    }
+    // Starts the passage through a connection to the destination connection.
+    virtual void GoToMapConnect(int32_t destination, int32_t connection)
+    {
+        (void)destination;
+        (void)connection;
+    }
+    virtual int32_t GetEventFlagValue(int32_t flag) const
+    {
+        (void)flag;
+        return 0;
+    }
+    // Puts the hero's 3-D view back to its rest pose when a map opens.
+    virtual void ResetHeroView() {}
+    // Scene objects: a map object made from its data (model loaded, placed
+    // at the position), a dropped item's view (its map mesh and scale at the
+    // position); null when none can be made. Added to and removed from the
+    // scene's object list, whose visible set follows the view centre.
+    virtual std::unique_ptr<CMapSceneObject> CreateMapObject(int32_t code, const MapObjectData& data,
+                                                             const VyLib::IntPos& position)
+    {
+        (void)code;
+        (void)data;
+        (void)position;
+        return nullptr;
+    }
+    virtual std::unique_ptr<CMapSceneObject> CreateSceneItem(int32_t itemId, const ItemData& item,
+                                                             const VyLib::IntPos& position)
+    {
+        (void)itemId;
+        (void)item;
+        (void)position;
+        return nullptr;
+    }
+    virtual void AddSceneObject(CMapSceneObject* object) { (void)object; }
+    virtual void RemoveSceneObject(CMapSceneObject* object) { (void)object; }
+    virtual void UpdateVisibleSet(const VyLib::IntPos& centre) { (void)centre; }
+    // The application's render size; false: the map uses its viewport's size.
+    virtual bool GetScreenSize(VyLib::IntPos& size) const
+    {
+        (void)size;
+        return false;
+    }
+    // The 3-D camera looks at this map pixel; the scene's lights on or off.
+    virtual void SetCameraTarget(int32_t x, int32_t y)
+    {
+        (void)x;
+        (void)y;
+    }
+    virtual void SetLightsVisible(bool visible) { (void)visible; }
+    // The loading bar shows the progress (0..1) with a text, at once when redraw.
+    virtual void SetLoadingProgress(float progress, const char* text, bool redraw)
+    {
+        (void)progress;
+        (void)text;
+        (void)redraw;
+    }
+    // A new instance of an effect file, not yet playing; null when it cannot be made.
+    virtual std::shared_ptr<CMapMarkerEffect> ShowEffect(const std::string& file, bool play, float speed)
+    {
+        (void)file;
+        (void)play;
+        (void)speed;
+        return nullptr;
+    }
+};
+
+// The installed host, or a host that answers as described above.
+CMapHost& GetMapHost();
+// Installs a host (not owned); null restores the default one.
+void SetMapHost(CMapHost* host);

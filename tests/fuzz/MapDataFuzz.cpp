@@ -1,0 +1,71 @@
+// Feeds arbitrary bytes to the map-data readers. The first byte chooses the
+// reader (even: the streamed map's reader on a file holding the rest, odd:
+// the whole map's table); the rest is the file. A reader must refuse or
+// accept without reading or writing out of bounds, and what it accepts must
+// lie inside the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "game/map/EntireMapFile.h"
+#include "game/map/MapFileReader.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+const std::string& ScratchFile()
+{
+    static const std::string path = "/tmp/zolt_fuzz_map_" + std::to_string(getpid()) + ".mapData";
+    return path;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1) return 0;
+    const uint8_t* file = data + 1;
+    const size_t fileSize = size - 1;
+    if ((data[0] & 1) == 0) {
+        std::FILE* out = std::fopen(ScratchFile().c_str(), "wb");
+        if (!out) return 0;
+        if (fileSize) std::fwrite(file, 1, fileSize, out);
+        std::fclose(out);
+        CMapFileReader reader(ScratchFile());
+        if (!reader.IsReady()) {
+            Check(reader.GetTilesX() == 0 && !reader.ReadTile(0, 0) && !reader.StartPrefetch(0, 0));
+            return 0;
+        }
+        const int32_t lastX = reader.GetTilesX() - 1;
+        const int32_t lastY = reader.GetTilesY() - 1;
+        Check(reader.TileOffset(lastX, lastY) + reader.TileBytes() <= static_cast<int64_t>(fileSize));
+        Check(reader.ReadTile(lastX, lastY));
+        Check(reader.StartPrefetch(0, 0));
+        // The read ahead of a tile inside the file completes.
+        while (!reader.PollPrefetch()) {}
+        Check(reader.FinishPrefetch());
+        Check(reader.StartPrefetch(lastX, 0));
+        Check(reader.ReadTile(lastX, 0));
+        Check(!reader.ReadTile(lastX + 1, 0));
+    } else {
+        EntireMapLayout layout;
+        std::string fault;
+        if (ParseEntireMapFile(file, fileSize, layout, fault)) {
+            Check(layout.tiles.size() ==
+                  static_cast<size_t>(layout.header.tilesX) * static_cast<size_t>(layout.header.tilesY));
+            for (const EntireMapLayout::Tile& tile : layout.tiles)
+                Check(tile.length == 0 ||
+                      (tile.offset >= 24 && static_cast<size_t>(tile.offset) + tile.length <= fileSize));
+        } else {
+            Check(!fault.empty() && layout.tiles.empty());
+        }
+    }
+    return 0;
+}

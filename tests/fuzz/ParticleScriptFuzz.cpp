@@ -1,0 +1,57 @@
+// Feeds arbitrary bytes to the particle-script tokenizer and compiler as a
+// script text (up to its first zero byte), then runs what compiled for a
+// few steps and draws it. A script must compile or fail with a message,
+// leave the emitter empty when it fails, and never read or write out of
+// bounds, hang or allocate without bound.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "effects/particles/ParticleEmitter.h"
+#include "effects/particles/ParticleScriptTokenizer.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "platform/Debugger.h"
+#include "tests/support/RecordingDisplay.h"
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+void Quiet(const char*) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Sys::SetDebugOutputSink(Quiet);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    ParticleScriptTokenizer tokenizer;
+    tokenizer.Tokenize(text.c_str());
+    for (const ParticleScriptToken& token : tokenizer.Tokens()) Check(!token.text.empty());
+
+    TestSupport::RecordingDisplay display;
+    CGraphicsManager graphics;
+    graphics.SetDisplay(&display);
+    CParticleEmitter emitter;
+    if (emitter.Compile(text.c_str())) {
+        Check(emitter.GetMessage() == CParticleEmitter::kSuccessMessage);
+        int64_t particles = 0;
+        for (const auto& sequence : emitter.GetSequences()) {
+            Check(sequence->pool && sequence->pool->GetCapacity() == sequence->poolSize);
+            particles += sequence->poolSize;
+        }
+        Check(particles <= CParticleEmitter::kMaxParticlesPerEmitter);
+        emitter.Play();
+        for (int i = 0; i < 4; ++i) emitter.Update(0.0f, 0.1f);
+        emitter.Render(Ogre::Vector3(0.0f, 0.0f, 0.0f));
+    } else {
+        Check(!emitter.GetMessage().empty());
+        Check(emitter.GetSequences().empty() && emitter.GetName().empty() && !emitter.IsPlaying());
+    }
+    return 0;
+}
