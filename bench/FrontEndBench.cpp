@@ -5,7 +5,7 @@
 // construction to the end of the first rendered frame of the title screen
 // (goal: within 1 s). Then the title's main menu with its falling leaves is
 // run and drawn for 600 frames; the median and 99th percentile frame times
-// are reported as counters.
+// are reported as counters, the rate as frames per second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -89,7 +89,7 @@ void BM_TitleMenuFrame_600Frames(benchmark::State& state)
         }
         double total = 0.0;
         for (double f : frames) total += f;
-        state.SetIterationTime(total / 1000.0 / 600.0);
+        state.SetIterationTime(total / 1000.0);
     }
     std::sort(frames.begin(), frames.end());
     state.counters["median_ms"] = frames[frames.size() / 2];

@@ -24,9 +24,9 @@ CLoadingBar* Bar()
     return config ? config->GetLoadingBar() : nullptr;
 }
 
-// The registry's file pattern with the picture's number; a pattern that
-// would take anything but one integer is used as it stands.
-std::string LoadingImageFile(const std::string& pattern, int32_t index)
+} // namespace
+
+std::string CLoadingGameVyWindow::LoadingImageFile(const std::string& pattern, int32_t index)
 {
     size_t conversions = 0;
     bool integerOnly = true;
@@ -38,8 +38,8 @@ std::string LoadingImageFile(const std::string& pattern, int32_t index)
         }
         ++conversions;
         size_t j = i + 1;
-        while (j < pattern.size() && (std::isdigit(static_cast<unsigned char>(pattern[j]))))
-            ++j;
+        // A zero-padded width of at most two digits, then d or i.
+        while (j < pattern.size() && j < i + 3 && std::isdigit(static_cast<unsigned char>(pattern[j]))) ++j;
         if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i')) integerOnly = false;
     }
     if (conversions != 1 || !integerOnly) return pattern;
@@ -47,8 +47,6 @@ std::string LoadingImageFile(const std::string& pattern, int32_t index)
     std::snprintf(buffer, sizeof(buffer), pattern.c_str(), index);
     return buffer;
 }
-
-} // namespace
 
 CLoadingGameVyWindow::LoadStep& CLoadingGameVyWindow::GameLoadStep()
 {

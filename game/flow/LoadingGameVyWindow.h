@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "gui/VyWindow.h"
 
@@ -26,6 +27,12 @@ public:
     void OnUpdate(uint32_t time) override;
     int32_t GetLoadingImageIndex() const { return m_loadingImageIndex; }
     bool HasLoaded() const { return m_loaded; }
+
+    // The registry's "LoadingImageFile" with the picture's number: a pattern
+    // with one integer conversion is formatted with it; any other pattern
+    // (no conversion, several, or one that is not an integer) is kept as it
+    // stands, so that the registry never decides what the formatting reads.
+    static std::string LoadingImageFile(const std::string& pattern, int32_t index);
 
     using LoadStep = std::function<void(CLoadingBar& bar)>;
     static void SetGameLoadStep(LoadStep step);

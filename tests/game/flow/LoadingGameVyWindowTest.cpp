@@ -42,6 +42,24 @@ TEST(LoadingBar, AdvanceClosesAThirdOfTheGapAndProgressCountsFromTheBase)
     EXPECT_EQ(bar.GetText(), "role") << "an empty text keeps the last one";
 }
 
+TEST(LoadingImageFile, OnlyOneIntegerConversionIsFormattedAnyOtherPatternStaysAsItIs)
+{
+    struct Case {
+        const char* pattern;
+        const char* file;
+    } const cases[] = {
+        {"../Image/Loading/Loading%d.Sprite", "../Image/Loading/Loading3.Sprite"},
+        {"../Image/L%02d_100%%.Sprite", "../Image/L03_100%.Sprite"},
+        {"../Image/Loading.Sprite", "../Image/Loading.Sprite"},
+        {"../Image/%s%d.Sprite", "../Image/%s%d.Sprite"},
+        {"../Image/%n.Sprite", "../Image/%n.Sprite"},
+        {"../Image/%d%d.Sprite", "../Image/%d%d.Sprite"},
+        {"../Image/%999999999d.Sprite", "../Image/%999999999d.Sprite"},
+        {"../Image/Loading%", "../Image/Loading%"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CLoadingGameVyWindow::LoadingImageFile(c.pattern, 3), c.file) << c.pattern;
+}
+
 TEST_F(LoadingTest, TheBarStandsAtItsPositionsMovedForA1024WideScreen)
 {
     m_manager.SetActiveScreen(CZOLTWindowFactory::kLoading);
