@@ -8,6 +8,7 @@
 
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/PictureFileWriter.h"
+#include "tools/datagen/PictureText.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void GenerateFrontEndPictures(DataGenContext& context)
     for (int i = 0; i < 9; ++i) title.FillCircle(200 + (i % 3) * 50, 300 + (i / 3) * 40, 48, 0xffc04818 + (i % 3) * 0x1800);
     title.FillRect(312, 120, 712, 200, 0xc0301810);
     title.FrameRect(312, 120, 712, 200, 0xfff0c060);
+    DrawLabel(title, "ZOLT", 512, 160, 56, 0xf0c060);
     AddPictureSprite(context, "Image\\Title\\Title0.Sprite", title);
     Picture dark = title;
     for (uint32_t& pixel : dark.pixels)
@@ -104,6 +106,7 @@ void GenerateFrontEndPictures(DataGenContext& context)
     FillGradient(loading, 0x102030, 0x305060);
     loading.FillCircle(512, 300, 120, 0xffd0a040);
     loading.FillCircle(560, 270, 110, 0xff203040);
+    DrawLabel(loading, "Loading...", 512, 560, 32, 0xd0e0f0);
     AddPictureSprite(context, "Image\\Loading\\Loading1.Sprite", loading);
 }
 
@@ -122,20 +125,26 @@ void GenerateTitleSet(DataGenContext& context)
     static const struct {
         const char* stem;
         uint32_t face;
+        const char* label;
     } kButtons[] = {
-        {"StartGameBtn", 0x3060a0}, {"LoadGameBtn", 0x30a060},  {"OptionSettingBtn", 0xa06030},
-        {"CollectionBtn", 0x8040a0}, {"EndGameBtn", 0xa03030},  {"EasyBtn", 0x40a0a0},
-        {"NormalBtn", 0x6080c0},     {"HardBtn", 0xc08040},     {"ExpertBtn", 0xc04080},
+        {"StartGameBtn", 0x3060a0, "New game"}, {"LoadGameBtn", 0x30a060, "Load game"},
+        {"OptionSettingBtn", 0xa06030, "Options"}, {"CollectionBtn", 0x8040a0, "Collection"},
+        {"EndGameBtn", 0xa03030, "Exit"},          {"EasyBtn", 0x40a0a0, "Easy"},
+        {"NormalBtn", 0x6080c0, "Normal"},         {"HardBtn", 0xc08040, "Hard"},
+        {"ExpertBtn", 0xc04080, "Expert"},
     };
     static const char* const kStates[] = {"", "Hover", "Down"};
     for (const auto& button : kButtons)
-        for (int state = 0; state < 3; ++state)
-            images.push_back({std::string(button.stem) + kStates[state], Button(button.face, state)});
+        for (int state = 0; state < 3; ++state) {
+            Picture face = Button(button.face, state);
+            DrawLabel(face, button.label, 88, 21, 18, 0xffffff);
+            images.push_back({std::string(button.stem) + kStates[state], face});
+        }
 
-    // The difficulty heading: an amber plaque with three leaf marks.
+    // The difficulty heading: an amber plaque.
     Picture select(200, 40, 0xffa05020);
     select.FrameRect(0, 0, 200, 40, 0xfff0c060);
-    for (int i = 0; i < 3; ++i) select.FillCircle(60 + i * 40, 20, 8, 0xfff0c060);
+    DrawLabel(select, "Difficulty", 100, 20, 20, 0xfff0d0);
     images.push_back({"SelectLevel", select});
     AddImageSet(context, "Image\\Title", images, 1024);
 
