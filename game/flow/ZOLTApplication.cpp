@@ -14,6 +14,7 @@
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
+#include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
 #include "engine/app/WindowCursorDevice.h"
@@ -100,8 +101,8 @@ CZOLTApplication::~CZOLTApplication()
 void CZOLTApplication::Init()
 {
     // Not yet built, so skipped: the script command object, and of the game
-    // configuration's global objects the dialog board, shared windows, save
-    // manager and loading bar; the title screen's first phase.
+    // configuration's global objects the dialog board, the save/load and
+    // collection windows and the save manager.
     m_scriptManager.reset(new CLuaScriptManager);
     LogLine("Script manager started");
     m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
@@ -152,8 +153,10 @@ void CZOLTApplication::Init()
     }
     m_gameConfig->SetMoviePlayerMaker([] { return std::make_shared<CMoviePlayer>(); });
     m_gameConfig->CreateGlobalObjects();
-    // The title screen, through the factory (which makes none yet).
+    // The title screen, through the factory, starting with the warning movie.
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
+    if (auto* title = dynamic_cast<CTitleVyWindow*>(GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle)))
+        title->SetState(CTitleVyWindow::kWarningMovie);
 }
 
 void CZOLTApplication::OnFrame()
