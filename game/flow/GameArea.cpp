@@ -1,0 +1,369 @@
+#include "game/flow/GameArea.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/CursorPicker.h"
+#include "game/flow/GameManagers.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "gui/DragDropManager.h"
+
+namespace {
+
+CGameArea* g_gameArea = nullptr;
+
+uint32_t GameTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
+}
+
+uint32_t RealTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetRealTime() : 0;
+}
+
+void SelectLayer(int32_t layer)
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->SetDrawLayer(layer);
+}
+
+} // namespace
+
+CGameArea* GetGameArea() { return g_gameArea; }
+
+CGameArea::CGameArea(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
+{
+    g_gameArea = this;
+    Managers().CreateStateAndWorldManagers();
+    if (!GetMapManager()) {
+        new CMapManager;
+        m_ownsMapManager = true;
+    }
+    Managers().ReportProgress(0.03f, "装载战斗数据", true);
+    Managers().CreateGameData();
+    Managers().ReportProgress(0.05f, "装载任务数据", true);
+    Managers().CreateMissions();
+    Managers().ReportProgress(0.1f, "装载攻击数据", true);
+    Managers().CreateAttacksAndBullets();
+}
+
+CGameArea::~CGameArea()
+{
+    Managers().CallScript(kTitleSlot, "EndNameTitleLua");
+    m_picker.reset();
+    if (m_ownsMapManager) delete GetMapManager();
+    Managers().DestroyGameManagers();
+    mapChangedHandlers.Destroy();
+    prescriptionHandlers.Destroy();
+    stackedItemHandlers.Destroy();
+    equipSkillHandlers.Destroy();
+    if (g_gameArea == this) g_gameArea = nullptr;
+}
+
+int32_t CGameArea::LoadData()
+{
+    CGameManagers& m = Managers();
+    m.SetLoadingShown(true);
+    m.ReportProgress(0.12f, "装载属性数据", true);
+    m.ReportProgress(0.13f, "装载角色列表", true);
+    m.LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
+    m.ReportProgress(0.14f, "装载主角", true);
+    m.ReportProgress(0.3f, "装载AI", true);
+    m.ReportProgress(0.33f, "装载地图连接", true);
+    m.ReportProgress(0.35f, "装载属性渲染器", true);
+    m.ReportProgress(0.39f, "装载子弹属性", true);
+    m_picker = std::make_unique<CCursorPicker>(m);
+    m_picker->SetMask(-3);
+    m.ReportProgress(0.42f, "装载暴怒界面", true);
+    m.ReportProgress(0.554f, "创建摄像机", true);
+    m.ReportProgress(0.55f, "执行全局脚本和任务脚本", true);
+    m.LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
+    m.LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
+    m.LoadScript(kTitleSlot, "../Data/Lua/NameTitle.lua");
+    m.ReportProgress(0.56f, "", true);
+    m.CallScript(kTitleSlot, "InitNameTitleLua");
+    return 100;
+}
+
+void CGameArea::GameStart()
+{
+    CGameManagers& m = Managers();
+    if (m.GetLoadSlot() == -1) {
+        m.CallScript(kGlobalSlot, "GameStart");
+        m.StartPlayClock(RealTime());
+        m.SetGameLoading(false);
+        return;
+    }
+    const int32_t mapId = m.GetLoadSlotMap();
+    if (mapId != -1) RequestMapChange(mapId);
+}
+
+void CGameArea::ExitGame() { Managers().CallScript(kGlobalSlot, "ExitGame"); }
+
+void CGameArea::SetCursorPicker(std::unique_ptr<CCursorPicker> picker) { m_picker = std::move(picker); }
+
+void CGameArea::StoreClick(int32_t button, uint32_t frame)
+{
+    if (button == 0) m_leftClick = frame;
+    if (button == 1) m_rightClick = frame;
+}
+
+void CGameArea::RequestMapChange(int32_t mapId)
+{
+    Managers().SetLoadingBase(0.0f);
+    m_pendingMap = mapId;
+    m_mapReady = false;
+    SetInputBlocked(true);
+}
+
+void CGameArea::GoToMapConnect(int32_t destination, int32_t origin)
+{
+    const int32_t owner = Managers().GetConnectionMap(destination);
+    if (owner == -1) return;
+    m_pendingConnection = destination;
+    m_connectionOrigin = origin;
+    if (owner != Managers().GetCurrentMapId()) RequestMapChange(owner);
+    SetInputBlocked(true);
+}
+
+void CGameArea::SetInputBlocked(bool blocked)
+{
+    if (blocked == m_inputBlocked) return;
+    m_inputBlocked = blocked;
+    if (blocked) SetMouseHeld(false);
+}
+
+void CGameArea::SetMouseHeld(bool held)
+{
+    m_buttonHeld = held;
+    m_nextTrackingTime = 0;
+    if (held) {
+        m_pressTime = GameTime();
+    } else if (CDragDropManager* drag = GetDragDropManager()) {
+        drag->CancelDrag(true);
+    }
+}
+
+void CGameArea::OnTechnicalTarget(int32_t technical)
+{
+    if (technical == m_currentTechnical) return;
+    if (m_currentTechnical != -1) Managers().CallScript(kGlobalSlot, "EndTechnical", {double(m_currentTechnical)});
+    if (technical != -1) Managers().CallScript(kGlobalSlot, "StartTechnical", {double(technical)});
+    m_currentTechnical = technical;
+}
+
+void CGameArea::Update()
+{
+    if (m_leftClick != 0 || m_rightClick != 0) {
+        RunClickStep();
+        m_leftClick = 0;
+        m_rightClick = 0;
+    }
+    UpdateSession();
+    ChooseCursor();
+}
+
+void CGameArea::UpdateSession()
+{
+    CGameManagers& m = Managers();
+    const uint32_t t = GameTime();
+    if (m.GetPlayState() == 2) {
+        m.UpdateStory();
+        if (m_picker) m_picker->ClearHover();
+        m.DrawStory();
+        return;
+    }
+    if (t - s_lastMinuteTick > kMinuteTicks) {
+        m.CallScript(kTitleSlot, "GameTimePass", {double(m.GetPlaySeconds() / 60)});
+        s_lastMinuteTick = t;
+    }
+    bool autoSaveAllowed = m_autoSaveRequested;
+    bool mapChanged = false;
+    m.UpdateEffects2D();
+    if (m_mapReady && m.IsDialogOver()) {
+        if (m_pendingMap != -1) {
+            ChangeMapNow(m_pendingMap);
+            SetMouseHeld(false);
+            m_pendingMap = -1;
+            mapChanged = true;
+            autoSaveAllowed = false;
+        }
+        if (m_pendingConnection != -1) {
+            GoThroughConnection(m_pendingConnection);
+            m_pendingConnection = -1;
+            autoSaveAllowed = false;
+        }
+    }
+    m.SetLoadingShown(false);
+    RefreshShortcutSlots();
+    m.UpdateHeroView(RealTime());
+    m.SetHasPartner(m.HeroHasActivePartner());
+    SetInputBlocked(mapChanged || m.IsClockStopped() || m.IsHalted() || m.IsDialogVisible() ||
+                    m_pendingMap != -1 || m_pendingConnection != -1);
+    if (m.IsRageActive()) m.UpdateRage();
+    if (m.IsClockStopped() || !m.HasCurrentMap()) {
+        if (m_picker) m_picker->ClearHover();
+        return;
+    }
+    const CDragDropManager* drag = GetDragDropManager();
+    if (m_picker) {
+        if (m_inputBlocked || (drag && drag->IsDragging()))
+            m_picker->ClearHover();
+        else
+            m_picker->UpdateHover(m_mouse.x, m_mouse.y);
+    }
+    if (m.GetPlayState() == 1) m.UpdateCombatDirector(t);
+    m.UpdateSceneObjects();
+    m.UpdateCamera();
+    m.UpdateAttacks();
+    m.UpdateBullets(t);
+    m.UpdateRoles();
+    m.UpdateMaps();
+    m.UpdateSchedules();
+    UpdateScreenShake();
+    m.ApplyFlagChanges(t);
+    m.UpdateMissions(t);
+    if (m.IsHalted()) return;
+    if (m_autoSaveRequested && autoSaveAllowed && !m_inputBlocked) {
+        if (!m_autoSaveSkipped) m.SaveGame(0);
+        m_autoSaveRequested = false;
+        m_autoSaveSkipped = false;
+    }
+    m.HeldButtonCommands();
+    m.PickUpScan();
+    m_leftCtrlHeld = m.IsLeftCtrlDown();
+}
+
+void CGameArea::ChangeMapNow(int32_t mapId)
+{
+    CGameManagers& m = Managers();
+    m.SetLoadingShown(true);
+    m.ReportProgress(0.0f, "清理状态", true);
+    m.ClearForMapChange();
+    OnTechnicalTarget(-1);
+    m.ReleaseOldMapResources();
+    m.ReportProgress(0.1f, "加载地图", true);
+    m.ChangeMap(mapId);
+    VyEventArg arg;
+    mapChangedHandlers.Fire(&arg);
+    m.ReportProgress(0.6f, "转载物件", true);
+    m.LoadMapObjects(mapId);
+    m.ReportProgress(0.65f, "地图连接", true);
+    m.ReattachParty();
+    if (m_pendingConnection != -1) {
+        GoThroughConnection(m_pendingConnection);
+        m_pendingConnection = -1;
+    } else {
+        m_connectionOrigin = -1;
+    }
+    m.ClearTemporaryFlags();
+    if (m.GetLoadSlot() == -1) {
+        m.ReportProgress(0.7f, "装载人物", true);
+        m.LoadScript(kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
+        m.AddAutoRecords(mapId);
+        m.CallScript(kGlobalSlot, "ChangeMap", {double(mapId)});
+        m.CallScript(kMapSlot, "InitMap", {double(m_connectionOrigin)});
+        m.CallScript(kTitleSlot, "EnterMap", {double(mapId)});
+        m.NotifyMission(7, mapId);
+    } else {
+        m.ReportProgress(0.65f, "装载进度", true);
+        m.LoadSavedGame();
+        m.CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
+        m.CallScript(kTitleSlot, "LoadGame");
+    }
+    m.CameraFollowHero(true);
+    m.SetHeroScale(mapId == kHalfScaleMap ? 0.5f : 1.0f);
+    m.ReportProgress(1.0f, "装载地图完毕", true);
+}
+
+void CGameArea::GoThroughConnection(int32_t connection)
+{
+    VyLib::IntPos arrival;
+    if (!Managers().GetConnectionArrival(connection, arrival)) return;
+    Managers().PlaceHeroAt(arrival);
+}
+
+void CGameArea::UpdateScreenShake()
+{
+    CZOLTMap* map = Managers().GetCurrentMap();
+    if (!map) return;
+    const uint32_t r = RealTime();
+    const int32_t a = m_shakeAmplitude;
+    if (a > 0) {
+        if (r <= m_lastShakeTime + 30) return;
+        const int32_t dx = (std::rand() % a) * 2 - a;
+        const int32_t dy = (std::rand() % a) * 2 - a;
+        const VyLib::IntPos centre = map->GetMapPoint();
+        const VyLib::IntRect& view = map->GetViewRect();
+        const bool clamp =
+            map->GetPixelWidth() >= view.Width() + 2 * a && map->GetPixelHeight() >= view.Height() + 2 * a;
+        map->SetViewCentre(centre.x + dx, centre.y + dy, clamp);
+        m_lastShakeTime = r;
+        m_shakeOffset = VyLib::IntPos(dx, dy);
+    } else if (m_shakeOffset != VyLib::IntPos(0, 0)) {
+        const VyLib::IntPos centre = map->GetMapPoint();
+        map->SetViewCentre(centre.x - m_shakeOffset.x, centre.y - m_shakeOffset.y, true);
+        m_shakeOffset = VyLib::IntPos(0, 0);
+    }
+}
+
+void CGameArea::Render()
+{
+    CGameManagers& m = Managers();
+    if (!m.HasCurrentMap()) return;
+    m.DrawRage();
+    SelectLayer(0);
+    m.RenderMap();
+    m.DrawEffectLayer(0);
+    for (int32_t layer = 0; layer < 4; ++layer) m.DrawSceneLayer(layer);
+    SelectLayer(1);
+    m.DrawEffectLayer(1);
+    if (!m.AreShadowsEnabled()) m.DrawRoleShadows();
+    SelectLayer(2);
+    m.DrawSceneLayer(4);
+    m.DrawEffectLayer(2);
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (graphics) graphics->PushColor(0xffffffff);
+    SelectLayer(4);
+    m.DrawEffectLayer(3);
+    m.DrawEffectLayer(4);
+    if (!m.IsHalted() && !m.IsClockStopped() && m.IsDialogOver()) {
+        const int32_t role = m_picker ? m_picker->GetHoveredRole() : -1;
+        const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
+        if (m_picker)
+            m.DrawHoverHud(role, m_picker->GetHoveredMapObject(), m_picker->GetHoveredConnection());
+        if (m_leftCtrlHeld)
+            m.DrawAllOverlays();
+        else
+            m.DrawHoverOverlay(role, dropItem);
+    }
+    m.DrawRoleTexts();
+    SelectLayer(6);
+    m.DrawEffectLayer(5);
+    m.DrawMissionMessages();
+    if (graphics) graphics->PopColor();
+}
+
+void CGameArea::ChooseCursor()
+{
+    int32_t cursor = 0;
+    const int32_t kind = m_picker ? m_picker->GetHoverKind() : CCursorPicker::kNothing;
+    if (m_inputBlocked)
+        cursor = 0;
+    else if (kind == CCursorPicker::kDropItem)
+        cursor = 13;
+    else if (kind == CCursorPicker::kRole)
+        cursor = 12;
+    else if (kind == CCursorPicker::kNPC)
+        cursor = 14;
+    else if (kind == CCursorPicker::kMapObject && m_picker->GetMapObjectCursor() != -1)
+        cursor = m_picker->GetMapObjectCursor();
+    else if (!Managers().IsWalkableScreenPoint(m_mouse.x, m_mouse.y))
+        cursor = 17;
+    m_cursor = cursor;
+    Managers().SetCursor(cursor);
+}

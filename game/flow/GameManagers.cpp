@@ -1,0 +1,115 @@
+#include "game/flow/GameManagers.h"
+
+#include <ois/OISKeyboard.h>
+
+#include "engine/app/CursorManager.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "gui/VyWindowManager.h"
+#include "script/LuaScriptManager.h"
+
+namespace {
+
+CGameManagers g_programManagers;
+CGameManagers* g_installed = nullptr;
+
+} // namespace
+
+CGameManagers& GetGameManagers() { return g_installed ? *g_installed : g_programManagers; }
+void SetGameManagers(CGameManagers* managers) { g_installed = managers; }
+
+bool CGameManagers::IsClockStopped() const
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return !graphics || graphics->GetTimeScale() == 0;
+}
+
+void CGameManagers::ReportProgress(float fraction, const char* text, bool redraw)
+{
+    (void)fraction;
+    (void)text;
+    (void)redraw;
+}
+
+void CGameManagers::LoadScript(int32_t slot, const std::string& path)
+{
+    if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->LoadScript(slot, path);
+}
+
+void CGameManagers::CallScript(int32_t slot, const char* name, const std::vector<double>& args)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!scripts || !scripts->HasScript(slot)) return;
+    switch (args.size()) {
+    case 0: scripts->CallFunction(slot, name); break;
+    case 1: scripts->CallVoid1A(slot, name, args[0]); break;
+    default: scripts->CallVoid2A(slot, name, args[0], args[1]); break;
+    }
+}
+
+void CGameManagers::CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!scripts || !scripts->HasScript(slot)) return;
+    scripts->CallVoid1Quiet(slot, name, args.empty() ? 0.0 : args[0]);
+}
+
+bool CGameManagers::HasCurrentMap() const { return GetCurrentMap() != nullptr; }
+
+CZOLTMap* CGameManagers::GetCurrentMap() const
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMap() : nullptr;
+}
+
+int32_t CGameManagers::GetCurrentMapId() const
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMapId() : -1;
+}
+
+bool CGameManagers::IsLeftCtrlDown() const
+{
+    const CVyWindowManager* windows = GetWindowManager();
+    return windows && windows->IsKeyDown(OIS::KC_LCONTROL);
+}
+
+int32_t CGameManagers::GetConnectionMap(int32_t connection) const
+{
+    CMapManager* maps = GetMapManager();
+    const MapConnection* record = maps ? maps->GetConnection(connection) : nullptr;
+    return record ? record->ownerMap : -1;
+}
+
+bool CGameManagers::GetConnectionArrival(int32_t connection, VyLib::IntPos& arrival) const
+{
+    CMapManager* maps = GetMapManager();
+    const MapConnection* record = maps ? maps->GetConnection(connection) : nullptr;
+    if (!record) return false;
+    arrival = record->arrival;
+    return true;
+}
+
+void CGameManagers::SetCursor(int32_t cursor)
+{
+    if (CCursorManager* cursors = CCursorManager::GetSingletonPtr()) cursors->SetCursor(cursor);
+}
+
+VyLib::IntPos CGameManagers::ScreenToMap(int32_t x, int32_t y) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return map ? VyLib::IntPos(map->ScreenXToMapX(x), map->ScreenYToMapY(y)) : VyLib::IntPos(x, y);
+}
+
+bool CGameManagers::IsWalkableScreenPoint(int32_t x, int32_t y) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return !map || map->IsWalkablePixel(map->ScreenXToMapX(x), map->ScreenYToMapY(y));
+}
+
+int32_t CGameManagers::FindConnectionAt(const VyLib::IntPos& mapPoint) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return map ? map->FindConnectionAt(mapPoint.x, mapPoint.y) : -1;
+}
