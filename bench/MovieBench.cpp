@@ -21,20 +21,8 @@
 
 #include "Source/Video/TheoraDecoder.h"
 #include "Source/Video/TheoraVideoClip.h"
+#include "tests/support/AllocationCounter.h"
 #include "tools/datagen/OggMediaWriter.h"
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-}
-
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -174,13 +162,13 @@ void BM_ColourConversion_640x480(benchmark::State& state)
     double time = 0.0;
     decoder.NextFrame(time);
     std::vector<uint8_t> bgra(static_cast<size_t>(kWidth * kHeight * 4));
-    const int64_t before = g_allocations.load();
+    const int64_t before = TestSupport::AllocationCount();
     for (auto _ : state) {
         decoder.ConvertFrame(bgra.data(), kWidth * 4);
         benchmark::DoNotOptimize(bgra.data());
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ColourConversion_640x480);

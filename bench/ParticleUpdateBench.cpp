@@ -30,10 +30,10 @@
 #include <string>
 
 #include "effects/particles/ParticleEmitter.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
-std::atomic<int64_t> g_allocations{0};
 
 constexpr float kLifetime = 2.0f;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -78,14 +78,14 @@ void BM_ScriptedParticles(benchmark::State& state)
     emitter.Play();
     for (float t = 0.0f; t < kLifetime; t += kFrame) emitter.Update(0.0f, kFrame);
     int64_t updated = 0;
-    const int64_t allocationsBefore = g_allocations.load();
+    const int64_t allocationsBefore = TestSupport::AllocationCount();
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         updated += LiveParticles(emitter);
         emitter.Update(0.0f, kFrame);
     }
     const Clock::duration elapsed = Clock::now() - start;
-    Report(state, updated, g_allocations.load() - allocationsBefore, elapsed);
+    Report(state, updated, TestSupport::AllocationCount() - allocationsBefore, elapsed);
     state.counters["live"] = LiveParticles(emitter);
 }
 
@@ -149,41 +149,18 @@ void BM_OgreParticleFX(benchmark::State& state)
     Ogre::ParticleSystem* system = ogre.Make(state.range(0));
     for (float t = 0.0f; t < kLifetime; t += kFrame) system->_update(kFrame);
     int64_t updated = 0;
-    const int64_t allocationsBefore = g_allocations.load();
+    const int64_t allocationsBefore = TestSupport::AllocationCount();
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         updated += static_cast<int64_t>(system->getNumParticles());
         system->_update(kFrame);
     }
     const Clock::duration elapsed = Clock::now() - start;
-    Report(state, updated, g_allocations.load() - allocationsBefore, elapsed);
+    Report(state, updated, TestSupport::AllocationCount() - allocationsBefore, elapsed);
     state.counters["live"] = static_cast<double>(system->getNumParticles());
 }
 
 } // namespace
-
-// Every allocation of the program is counted; the whole family is
-// replaced, so that every delete meets a new of ours.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 BENCHMARK(BM_ScriptedParticles)
     ->Name("ScriptedParticles/colour_size_velocity_events/pool")

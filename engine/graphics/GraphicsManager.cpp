@@ -100,7 +100,9 @@ int32_t CGraphicsManager::GetTimeScale() const { return m_state->timeScale; }
 
 void CGraphicsManager::Update()
 {
-    // Character views and meshes join this step as their caches arrive.
+    // Character views and meshes, then the pictures (sprites, animations,
+    // surfaces).
+    UpdateMeshesAndCharacters();
     UpdatePictures();
 }
 

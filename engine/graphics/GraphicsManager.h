@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@ namespace VyLib {
 class CCharacter;
 class CDisplay;
 class CSurface;
+class CVyMesh;
 }
 class CSpriteAnim;
 class CKeyFrameAnim;
@@ -242,9 +244,36 @@ public:
     std::shared_ptr<CKeyFrameAnim> GetAnimation(const std::string& name);
     void DrawAnimations();
 
+    // ---- Meshes and character views (GraphicsManagerMeshes.cpp) -----------
+    // Meshes by file name (without ".mesh"). The 3-D objects layer lies above
+    // the engine, so the program hands in how a mesh is loaded and copied
+    // (SetMeshFactory); without a factory no mesh loads. A name not yet kept
+    // is loaded, kept and that kept mesh itself returned (with the clone flag
+    // too); a kept name gives a copy of its own with the clone flag, else the
+    // kept mesh. A mesh that cannot be loaded gives an empty pointer and is
+    // not kept. Update drops the meshes and views only the cache still holds.
+    using MeshLoader = std::function<std::shared_ptr<VyLib::CVyMesh>(const std::string& file)>;
+    using MeshCloner = std::function<std::shared_ptr<VyLib::CVyMesh>(const std::shared_ptr<VyLib::CVyMesh>& mesh)>;
+    void SetMeshFactory(MeshLoader load, MeshCloner clone);
+    std::shared_ptr<VyLib::CVyMesh> GetMesh(const std::string& file, bool clone);
+    size_t GetMeshCount() const;
+    // Character views by name, made by the display's factory with the four
+    // numbers; empty when the display refuses or there is none.
+    std::shared_ptr<VyLib::CCharacter> GetCharacter(const std::string& name, int32_t a, int32_t b, int32_t c,
+                                                    int32_t d);
+    size_t GetCharacterCount() const;
+    // Drops every kept mesh and view (before the engine's scene goes).
+    void ReleaseMeshesAndCharacters();
+    // ---- end of meshes and character views --------------------------------
+
 private:
     struct State;
     std::unique_ptr<State> m_state;
+
+    struct Meshes;
+    Meshes& GetMeshes() const;
+    void UpdateMeshesAndCharacters();
+    mutable std::shared_ptr<Meshes> m_meshes;
 
     template <class... A>
     struct ArgPack {

@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameManagers.h"
+#include "game/flow/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "gui/DragDropManager.h"
@@ -38,6 +39,7 @@ CGameArea* GetGameArea() { return g_gameArea; }
 CGameArea::CGameArea(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
 {
     g_gameArea = this;
+    if (!GetGameStateController()) new CGameStateController;
     Managers().CreateStateAndWorldManagers();
     if (!GetMapManager()) {
         new CMapManager;
@@ -57,6 +59,10 @@ CGameArea::~CGameArea()
     m_picker.reset();
     if (m_ownsMapManager) delete GetMapManager();
     Managers().DestroyGameManagers();
+    if (CGameStateController* controller = GetGameStateController()) {
+        controller->stateChangeHandlers.Remove(this, &CGameArea::OnChangeState);
+        delete controller;
+    }
     mapChangedHandlers.Destroy();
     prescriptionHandlers.Destroy();
     stackedItemHandlers.Destroy();
@@ -80,6 +86,8 @@ int32_t CGameArea::LoadData()
     m_picker->SetMask(-3);
     m.ReportProgress(0.42f, "装载暴怒界面", true);
     m.ReportProgress(0.554f, "创建摄像机", true);
+    if (CGameStateController* controller = GetGameStateController())
+        AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);
     m.ReportProgress(0.55f, "执行全局脚本和任务脚本", true);
     m.LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
     m.LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
@@ -154,6 +162,27 @@ void CGameArea::OnTechnicalTarget(int32_t technical)
     if (m_currentTechnical != -1) Managers().CallScript(kGlobalSlot, "EndTechnical", {double(m_currentTechnical)});
     if (technical != -1) Managers().CallScript(kGlobalSlot, "StartTechnical", {double(technical)});
     m_currentTechnical = technical;
+}
+
+void CGameArea::OnChangeState(VyEventArg* arg)
+{
+    if (!arg) return;
+    const int32_t now = arg->param;
+    const int32_t old = arg->param2;
+    CGameManagers& m = Managers();
+    if (now != old) {
+        if (now == 0 || now == 1)
+            m.CameraFollowHero(true);
+        else if (now == 2)
+            m.SetSceneShown(false);
+        else if (now == 3)
+            m.StopParty();
+    }
+    if (now == 1) m.ResumeCombatDirector();
+    // Leaving the story shows the scene again (a "change" from the story to
+    // itself keeps it hidden).
+    if (old == 2 && now != 2) m.SetSceneShown(true);
+    m.CallScript(kGlobalSlot, "OnChangeState", {double(old), double(now)});
 }
 
 void CGameArea::Update()

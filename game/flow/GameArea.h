@@ -62,6 +62,8 @@ public:
     void SetInputBlocked(bool blocked);
     void SetMouseHeld(bool held);
     void OnTechnicalTarget(int32_t technical);
+    // On the play-state controller's list: param the new state, param2 the old.
+    void OnChangeState(VyEventArg* arg);
 
     // The game window has drawn the map-switch screen.
     void SetMapReady() { m_mapReady = true; }

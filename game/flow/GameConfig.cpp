@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
+#include "game/flow/CollectionData.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -33,6 +35,9 @@ CGameConfig::CGameConfig()
 
 CGameConfig::~CGameConfig()
 {
+    SaveAtExit();
+    m_moviePlayer.reset();
+    m_collectionData.reset();
     if (m_globalObjectsCreated) {
         if (CGraphicsManager* graphics = GetGraphicsManager()) {
             std::string file;
@@ -79,6 +84,7 @@ void CGameConfig::CreateGlobalObjects()
     loadSet("GamePublicGUIFile", kDefaultSet);
     loadSet("IconFile", "IconImageSet");
     loadSet("NumbersFile", kDefaultSet);
+    LoadGlobalTables();
 
     std::string file;
     if (registry.GetStringTo("StringContentFile", file) && !graphics->LoadStrings(file))
@@ -87,6 +93,32 @@ void CGameConfig::CreateGlobalObjects()
         LogLine("The text styles %s could not be read", file.c_str());
     if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
         LogLine("The interface positions %s could not be read", file.c_str());
+    if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
+    LoadIntroductionTable();
+    LoadSoundList();
+    CreateRecords();
+    loadSet("SystemSetting_imageData", kDefaultSet);
+    loadSet("CollectWnd_imageData", kDefaultSet);
+    loadSet("SaveLoadUI_imageData", kDefaultSet);
 
     if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
+}
+
+void CGameConfig::SaveAtExit()
+{
+    // Written only while the pack file system exists, as in the normal
+    // shutdown order.
+    if (!GetPackFileSystem()) return;
+    // Options never applied (a start that failed before it) are the
+    // defaults, not the player's: the file is left as it is.
+    if (m_optionsLoaded) SaveOptions();
+    if (m_collectionData) m_collectionData->SaveEternalRecord();
+}
+
+void CGameConfig::LoadSoundList()
+{
+    // Throws "SoundFile Error" when the list does not open.
+    std::string file;
+    if (VyLib::CVyAudioManager* audio = GetAudioManager())
+        if (m_resources->GetStringTo("SoundListFile", file)) audio->LoadSoundList(file);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/app/CursorManager.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/flow/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "gui/VyWindowManager.h"
@@ -19,10 +20,43 @@ CGameManagers* g_installed = nullptr;
 CGameManagers& GetGameManagers() { return g_installed ? *g_installed : g_programManagers; }
 void SetGameManagers(CGameManagers* managers) { g_installed = managers; }
 
+int32_t CGameManagers::GetPlayState() const
+{
+    const CGameStateController* controller = GetGameStateController();
+    return controller ? controller->GetState() : 0;
+}
+
+bool CGameManagers::IsHalted() const
+{
+    const CGameStateController* controller = GetGameStateController();
+    return controller && controller->IsHalted();
+}
+
+bool CGameManagers::CanAct() const
+{
+    const CGameStateController* controller = GetGameStateController();
+    return !controller || controller->CanAct();
+}
+
 bool CGameManagers::IsClockStopped() const
 {
     const CGraphicsManager* graphics = GetGraphicsManager();
     return !graphics || graphics->GetTimeScale() == 0;
+}
+
+void CGameManagers::SetLoadingShown(bool shown)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->SetLoadingShown(shown);
+}
+
+void CGameManagers::SetHasPartner(bool hasPartner)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->SetControlFlag0(hasPartner);
+}
+
+void CGameManagers::SetGameLoading(bool loading)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->SetGameLoading(loading);
 }
 
 void CGameManagers::ReportProgress(float fraction, const char* text, bool redraw)

@@ -33,14 +33,22 @@ public:
     virtual void DestroyGameManagers() {}
 
     // ---- Play state.
-    virtual int32_t GetPlayState() const { return 0; }
-    virtual bool IsHalted() const { return false; }
-    virtual bool CanAct() const { return true; }
+    // The play-state controller's answers (free play, not halted, able to
+    // act without one).
+    virtual int32_t GetPlayState() const;
+    virtual bool IsHalted() const;
+    virtual bool CanAct() const;
     // The game clock's time scale is 0.
     virtual bool IsClockStopped() const;
-    virtual void SetLoadingShown(bool shown) { (void)shown; }
-    virtual void SetHasPartner(bool hasPartner) { (void)hasPartner; }
-    virtual void SetGameLoading(bool loading) { (void)loading; }
+    virtual void SetLoadingShown(bool shown);
+    virtual void SetHasPartner(bool hasPartner);
+    virtual void SetGameLoading(bool loading);
+    // A play-state change: the whole 3-D scene hidden or shown again (and
+    // frames rendered without or with the interface), the hero and its
+    // partner stopped, the combat director's spawning resumed.
+    virtual void SetSceneShown(bool shown) { (void)shown; }
+    virtual void StopParty() {}
+    virtual void ResumeCombatDirector() {}
 
     // ---- Loading bar (each report redraws the screen at once).
     virtual void SetLoadingBase(float base) { (void)base; }

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Source/Video/MoviePlayer.h"
 #include "effects/particles/ParticleManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
 #include "engine/audio/AudioManager.h"
+#include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -77,6 +79,9 @@ CZOLTApplication::~CZOLTApplication()
     m_windowFactory.reset();
     m_cursorManager.reset();
     m_cursorDevice.reset();
+    // The game configuration writes the options, with the size and
+    // full-screen flag of this run, and the records.
+    if (m_gameConfig) m_gameConfig->SetDisplayForSave(m_requestedWidth, m_requestedHeight, m_fullScreen);
     m_gameConfig.reset();
     if (m_scriptManager) {
         m_scriptManager.reset();
@@ -91,12 +96,14 @@ CZOLTApplication::~CZOLTApplication()
 
 void CZOLTApplication::Init()
 {
-    // Not yet built, so skipped: the script command object, the options,
-    // the effect limit "MaxAutoEffectCount", and of the game
-    // configuration's global objects the dialog board, shared windows, save
-    // manager, records and loading bar; the title screen's first phase.
+    // Not yet built, so skipped: the script command object, the effect
+    // limit "MaxAutoEffectCount", and of the game configuration's global
+    // objects the dialog board, shared windows, save manager and loading
+    // bar; the title screen's first phase.
     m_scriptManager.reset(new CLuaScriptManager);
     LogLine("Script manager started");
+    m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
+    m_gameConfig->LoadOptions();
     const CConfigFile& settings = m_gameConfig->GetSettingFile();
     int32_t fullScreen = 0;
     settings.GetInt("FullScreen", fullScreen);
@@ -126,6 +133,9 @@ void CZOLTApplication::Init()
     graphics->SetFontSlot(0, "BaseBigTextType");
     graphics->SetFontSlot(1, "BaseTextType");
     graphics->SetFontSlot(2, "BaseSmallTextType");
+    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
+    // Meshes of the facade's cache are the 3-D objects layer's.
+    VyLib::InstallMeshFactory(*graphics);
 
     // The cursors of the registry's "CursorFile", showing cursor 0 as the
     // title screen will; then the game configuration's global objects.
@@ -135,20 +145,17 @@ void CZOLTApplication::Init()
         m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
         m_cursorManager->SetCursor(0);
     }
+    m_gameConfig->SetMoviePlayerMaker([] { return std::make_shared<CMoviePlayer>(); });
     m_gameConfig->CreateGlobalObjects();
-    // The sound list of the registry's "SoundListFile", when there is sound.
-    std::string soundList;
-    if (GetAudioManager() && m_gameConfig->GetResourceFile().GetStringTo("SoundListFile", soundList))
-        GetAudioManager()->LoadSoundList(soundList);
     // The title screen, through the factory (which makes none yet).
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
-    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
 }
 
 void CZOLTApplication::OnFrame()
 {
     if (m_cursorManager) m_cursorManager->Refresh();
-    // The music step and the dialog board join here.
+    if (m_gameConfig) m_gameConfig->UpdateMusic();
+    // The dialog board's step joins here.
 }
 
 void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)

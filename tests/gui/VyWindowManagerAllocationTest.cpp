@@ -2,37 +2,10 @@
 // allocation of this program is counted, so it is a program of its own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 using GuiTest::g_tick;
-
-// GCC sees the replaced pair inlined and takes free() for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static long g_allocations = 0;
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The whole family is replaced, so that every delete meets a new of ours
-// (the standard library's stable_sort takes its buffer with the nothrow form).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++g_allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -51,7 +24,7 @@ TEST_F(AllocationTest, MouseMovesAllocateNothingOnceWarm)
     }
     Move(1, 1);
     m_manager.Update(g_tick);
-    const long before = g_allocations;
+    const int64_t before = TestSupport::AllocationCount();
     for (int i = 0; i < 1000; ++i) Move(i % 300, i % 50, i % 7 == 0 ? 120 : 0);
-    EXPECT_EQ(g_allocations - before, 0);
+    EXPECT_EQ(TestSupport::AllocationCount() - before, 0);
 }

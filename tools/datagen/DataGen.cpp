@@ -88,6 +88,7 @@ static const Generator kGenerators[] = {
     GenerateTexts,
     GenerateSoundsAndMovies,
     GenerateParticleTextures,
+    GenerateModels,
 };
 
 int main(int argc, char** argv)

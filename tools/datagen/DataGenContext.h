@@ -49,3 +49,5 @@ void GenerateTexts(DataGenContext& context);
 void GenerateSoundsAndMovies(DataGenContext& context);
 // The frame images of the particle scripts: "Particle\Texture\*.tga".
 void GenerateParticleTextures(DataGenContext& context);
+// The 3-D models with their skeletons, materials and textures.
+void GenerateModels(DataGenContext& context);

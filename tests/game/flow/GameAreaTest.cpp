@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "game/flow/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "gui/DragDropManager.h"
 #include "tests/game/flow/GameStepRecorder.h"
@@ -294,6 +295,30 @@ TEST_F(GameAreaTest, ReleasingTheHeldButtonCancelsADragWithItsDropBack)
     m_area->SetMouseHeld(false);
     EXPECT_FALSE(drag.IsDragging());
     EXPECT_EQ(cancelled, 7);
+}
+
+TEST_F(GameAreaTest, PlayStateChangesMoveCameraSceneAndPartyThenTellTheScript)
+{
+    m_area->LoadData();
+    CGameStateController* controller = GetGameStateController();
+    ASSERT_NE(controller, nullptr) << "the game area makes the play-state controller";
+    struct Case {
+        int32_t state;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {1, {"follow hero snap", "resume combat director", "call 0 OnChangeState 0 1"}},
+        {2, {"scene hidden", "call 0 OnChangeState 1 2"}},
+        {2, {"call 0 OnChangeState 2 2"}},
+        {3, {"stop party", "scene shown", "call 0 OnChangeState 2 3"}},
+        {3, {"call 0 OnChangeState 3 3"}},
+        {0, {"follow hero snap", "call 0 OnChangeState 3 0"}},
+    };
+    for (const Case& c : cases) {
+        m_managers.log.clear();
+        controller->SetState(c.state);
+        EXPECT_EQ(m_managers.log, c.expected) << c.state;
+    }
 }
 
 using PickRole = CGameManagers::PickRole;

@@ -51,6 +51,9 @@ public:
     {
         Note("progress " + Num(fraction) + " " + text);
     }
+    void SetSceneShown(bool shown) override { Note(shown ? "scene shown" : "scene hidden"); }
+    void StopParty() override { Note("stop party"); }
+    void ResumeCombatDirector() override { Note("resume combat director"); }
     void UpdateStory() override { Note("story"); }
     void DrawStory() override { Note("draw story"); }
     void LoadScript(int32_t slot, const std::string& path) override

@@ -11,6 +11,7 @@
 #include "engine/app/EngineAdapter.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/LogSystem.h"
+#include "game/flow/GameConfig.h"
 #include "game/flow/ZOLTApplication.h"
 #include "gui/EventHandler.h"
 #include "platform/MainWindow.h"
@@ -37,6 +38,7 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     setenv("ALSOFT_DRIVERS", "null", 0);
     TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
     std::remove("screenshot_1.png");
+    std::remove("../Save/eternal.dat");
 
     std::string logFile;
     {
@@ -52,11 +54,16 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
         ASSERT_NE(GetAudioManager(), nullptr);
         EXPECT_TRUE(GetAudioManager()->IsCached(3000));
         ASSERT_NE(GetAudioManager()->PlaySound(35, true, 600, 1.0f), nullptr);
+        // The game's music switch starts the title music on the next tick.
+        ASSERT_NE(GetGameConfig(), nullptr);
+        GetGameConfig()->ChangeMusic(34, 0, 300);
         for (int i = 0; i < 3; ++i) {
             application.Tick();
             application.RenderFrame();
         }
         EXPECT_EQ(application.GetFrameCount(), 3);
+        ASSERT_NE(GetGameConfig()->GetCurrentMusic(), nullptr);
+        EXPECT_EQ(GetGameConfig()->GetCurrentMusic()->id, 34);
         VyKeyEventArg printScreen;
         printScreen.key = CZOLTApplication::kPrintScreenKey;
         application.OnKeyPressed(&printScreen);
@@ -66,6 +73,9 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     EXPECT_EQ(GetLogSystem(), nullptr);
     EXPECT_EQ(GetAudioManager(), nullptr);
     EXPECT_EQ(GetParticleManager(), nullptr);
+    // The records and the settings are written back at exit.
+    EXPECT_EQ(TestSupport::ReadFileBytes("../Save/eternal.dat").size(), 6804u);
+    EXPECT_NE(TestSupport::ReadFileBytes("../GameCFG.vycfg").find("[INT]UseParticle = 1"), std::string::npos);
 
     const std::string png = TestSupport::ReadFileBytes("screenshot_1.png");
     ASSERT_GE(png.size(), 24u);

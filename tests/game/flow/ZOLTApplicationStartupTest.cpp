@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
+#include "game/flow/CollectionData.h"
+#include "game/flow/GameConfig.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/ZOLTApplication.h"
 #include "gui/RichTextBoard.h"
@@ -39,6 +42,7 @@ public:
         EXPECT_EQ(symlink((TestSupport::SampleDataRoot() + "/Gui").c_str(), (m_dir / "Gui").c_str()), 0);
     }
     std::string Bin() const { return m_dir / "bin"; }
+    std::string operator/(const std::string& name) const { return m_dir / name; }
 
 private:
     TestSupport::ScratchDir m_dir;
@@ -65,6 +69,8 @@ public:
             if (draw.name.find("wqy-microhei") != std::string::npos) glyphs.push_back(draw);
         return glyphs;
     }
+
+    const DataRoot& Root() const { return m_root; }
 
 private:
     DataRoot m_root;
@@ -176,6 +182,34 @@ TEST(ZOLTApplicationStartup, LinksLightUnderTheMouseThatTheActiveScreenSaw)
     EXPECT_EQ(linkColours(), plain);
     SetMousePosition(state.X.abs, state.Y.abs);
     EXPECT_EQ(linkColours(), lit);
+}
+
+TEST(ZOLTApplicationStartup, AStartAndStopWritesTheRecordsAndTheSettingsBack)
+{
+    Program program(std::string(kFontSizes) + "[INT]FontFixX = 1\n[INT]UseParticle = 0\n[INT]UsingName = 2\n");
+    const std::string root = program.Root() / "";
+    ASSERT_NE(GetGameConfig(), nullptr);
+    EXPECT_FALSE(GetGameConfig()->IsParticleEnabled()) << "the options are applied at start";
+    ASSERT_NE(GetCollectionData(), nullptr);
+    EXPECT_EQ(GetCollectionData()->GetMonsterName(101), "Slime") << "the sample lists";
+    EXPECT_NE(GetGameConfig()->GetMapInfo(1), nullptr) << "the sample map list";
+    EXPECT_NE(GetGameConfig()->GetMoviePlayer(), nullptr);
+    program.application.reset();
+    EXPECT_EQ(GetCollectionData(), nullptr);
+    EXPECT_EQ(TestSupport::ReadFileBytes(root + "Save/eternal.dat").size(), 6804u);
+    CConfigFile settings;
+    ASSERT_TRUE(settings.LoadFromString(TestSupport::ReadFileBytes(root + "GameCFG.vycfg"), true));
+    int32_t value = -1;
+    EXPECT_TRUE(settings.GetInt("UseParticle", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(settings.GetInt("UsingName", value));
+    EXPECT_EQ(value, 2);
+    EXPECT_TRUE(settings.GetInt("FontFixX", value)) << "keys read at start are written back";
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(settings.GetInt("ApplicationWidth", value));
+    EXPECT_EQ(value, 1024);
+    EXPECT_FALSE(TestSupport::PathExistsForTest(root + "GameCFG.vycfg.tmp"));
+    EXPECT_FALSE(TestSupport::PathExistsForTest(root + "Save/eternal.dat.tmp"));
 }
 
 } // namespace

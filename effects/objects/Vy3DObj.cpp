@@ -1,0 +1,181 @@
+#include "effects/objects/Vy3DObj.h"
+
+#include <OGRE/OgreCamera.h>
+#include <OGRE/OgreHardwarePixelBuffer.h>
+#include <OGRE/OgreLight.h>
+#include <OGRE/OgreRenderTexture.h>
+#include <OGRE/OgreRoot.h>
+#include <OGRE/OgreSceneManager.h>
+#include <OGRE/OgreSceneNode.h>
+#include <OGRE/OgreTextureManager.h>
+#include <OGRE/OgreViewport.h>
+
+#include "engine/graphics/Display.h"
+#include "engine/graphics/GraphicsManager.h"
+
+namespace VyLib {
+namespace {
+
+int32_t g_objectCounter = 0;
+
+} // namespace
+
+int32_t CVy3DObj::TakeObjectNumber() { return g_objectCounter++; }
+
+Ogre::SceneManager* CVy3DObj::FindMainScene()
+{
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    if (!root || !root->hasSceneManager("ExampleSMInstance")) return nullptr;
+    return root->getSceneManager("ExampleSMInstance");
+}
+
+CVy3DObj::CVy3DObj()
+    : m_number(TakeObjectNumber()), m_renderTargetName("CharacterRenderTarget" + std::to_string(m_number))
+{
+}
+
+CVy3DObj::~CVy3DObj()
+{
+    if (m_renderToTexture && m_textureCreated) ReleasePreviewScene();
+}
+
+void CVy3DObj::SetScene(Ogre::SceneManager* scene)
+{
+    m_sceneManager = scene;
+    m_sceneName = scene ? scene->getName() : std::string();
+}
+
+bool CVy3DObj::SceneAlive() const
+{
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    return m_sceneManager && root && root->hasSceneManager(m_sceneName) &&
+           root->getSceneManager(m_sceneName) == m_sceneManager;
+}
+
+void CVy3DObj::ReleasePreviewScene()
+{
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    if (!m_previewSceneManager || !root) return;
+    ReleaseRenderTexture();
+    if (root->hasSceneManager("OgreCharaterScene" + std::to_string(m_number)))
+        root->destroySceneManager(m_previewSceneManager);
+    m_previewSceneManager = nullptr;
+    m_previewCamera = nullptr;
+    m_previewCameraNode = nullptr;
+}
+
+void CVy3DObj::EnterRenderToTextureMode()
+{
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    if (!root) return;
+    ReleasePreviewScene();
+    m_renderToTexture = true;
+    const std::string number = std::to_string(m_number);
+    m_previewSceneManager = root->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME,
+                                                     "OgreCharaterScene" + number);
+    SetScene(m_previewSceneManager);
+    m_previewSceneManager->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));
+
+    m_previewCamera = m_previewSceneManager->createCamera("OgreCharaterCamara" + number);
+    m_previewCameraNode = m_previewSceneManager->getRootSceneNode()->createChildSceneNode();
+    m_previewCameraNode->attachObject(m_previewCamera);
+    m_previewCameraNode->setFixedYawAxis(true, Ogre::Vector3::UNIT_Y);
+    m_previewCamera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
+    m_previewCamera->setFOVy(Ogre::Radian(Ogre::Math::HALF_PI));
+    m_previewCamera->setNearClipDistance(Ogre::Real(m_textureHeight / 2));
+    m_previewCamera->setAspectRatio(Ogre::Real(m_textureWidth) / Ogre::Real(m_textureHeight));
+    // One unit per texel, as the main camera has one per pixel.
+    m_previewCamera->setOrthoWindow(Ogre::Real(m_textureWidth), Ogre::Real(m_textureHeight));
+    m_previewCamera->setFarClipDistance(30000000);
+    m_previewCameraNode->setPosition(0, -10000, 10000 * 0.57735f);
+    m_previewCameraNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
+
+    const struct {
+        const char* name;
+        Ogre::Light::LightTypes type;
+        Ogre::Vector3 position;
+    } kLights[2] = {{"MainLight", Ogre::Light::LT_DIRECTIONAL, {-1000, -1000, 1000}},
+                    {"SubLight", Ogre::Light::LT_SPOTLIGHT, {1500, 1500, 1500}}};
+    for (const auto& l : kLights) {
+        Ogre::Light* light = m_previewSceneManager->createLight(l.name);
+        light->setType(l.type);
+        light->setDiffuseColour(1, 1, 1);
+        light->setSpecularColour(0, 0, 0);
+        light->setCastShadows(false);
+        Ogre::SceneNode* node = m_previewSceneManager->getRootSceneNode()->createChildSceneNode();
+        node->attachObject(light);
+        node->setPosition(l.position);
+        node->setDirection(-l.position.normalisedCopy(), Ogre::Node::TS_WORLD);
+    }
+    MakeRenderTexture();
+}
+
+void CVy3DObj::ReleaseRenderTexture()
+{
+    if (!m_textureCreated) return;
+    m_surface.reset();
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->ReleaseUnusedSurfaces();
+    auto& textures = Ogre::TextureManager::getSingleton();
+    if (Ogre::TexturePtr texture = textures.getByName(m_renderTargetName, Ogre::RGN_DEFAULT))
+        textures.remove(texture);
+    m_textureCreated = false;
+}
+
+void CVy3DObj::MakeRenderTexture()
+{
+    ReleaseRenderTexture();
+    try {
+        Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
+            m_renderTargetName, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, static_cast<unsigned>(m_textureWidth),
+            static_cast<unsigned>(m_textureHeight), 0, Ogre::PF_A8R8G8B8, Ogre::TU_RENDERTARGET);
+        Ogre::RenderTexture* target = texture->getBuffer()->getRenderTarget();
+        Ogre::Viewport* viewport = target->addViewport(m_previewCamera);
+        viewport->setOverlaysEnabled(false);
+        viewport->setClearEveryFrame(true);
+        viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 0));
+        if (CGraphicsManager* graphics = GetGraphicsManager())
+            m_surface = graphics->LoadSurface(m_renderTargetName, static_cast<uint32_t>(texture->getHandle()), true);
+    } catch (const Ogre::Exception&) {
+        return;
+    }
+    m_textureCreated = true;
+    m_drawOriginX = m_textureWidth / 2;
+    m_drawOriginY = static_cast<int32_t>(float(m_textureHeight) * 0.9f);
+}
+
+void CVy3DObj::SetRenderTextureSize(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) return;
+    const bool changed = width != m_textureWidth || height != m_textureHeight;
+    m_textureWidth = width;
+    m_textureHeight = height;
+    if (!m_textureCreated || !changed || !m_previewCamera) return;
+    m_previewCamera->setNearClipDistance(Ogre::Real(height / 2));
+    m_previewCamera->setAspectRatio(Ogre::Real(width) / Ogre::Real(height));
+    m_previewCamera->setOrthoWindow(Ogre::Real(width), Ogre::Real(height));
+    MakeRenderTexture();
+}
+
+void CVy3DObj::DrawRenderTexture(int32_t x, int32_t y) const
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    VyLib::CDisplay* display = graphics ? graphics->GetDisplay() : nullptr;
+    if (!display || !m_surface) return;
+    display->DrawSurface(x - m_drawOriginX, y - m_drawOriginY, m_surface.get(), nullptr, 1.0f, 1.0f, 0xffffffff,
+                         -1.0f);
+}
+
+void CVy3DObj::PlayAnimation(const char*, bool, int32_t, float, bool)
+{
+    // Effects bound to animations have no user yet: nothing starts with one.
+}
+
+void CVy3DObj::AttachObject(const std::string& bone, const std::shared_ptr<CVy3DObj>& object)
+{
+    if (!object) return;
+    if (m_attachments.count(bone)) DetachFromBone(bone);
+    m_attachments[bone] = object;
+    AttachToBone(bone, object);
+}
+
+} // namespace VyLib

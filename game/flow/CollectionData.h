@@ -1,0 +1,87 @@
+// CCollectionData: what the player collects over all games, apart from the
+// save slots: name titles, monster pictures and named game records (such as
+// "gameEndCount"), kept in "../Save/eternal.dat" (see EternalRecord.h).
+//
+// The full lists of titles and monster pictures come from the tables of the
+// registry keys "NameTitleListFile" and "MonsterPicFile" (column 0 id,
+// columns 1 and 2 texts). The file is read once at construction and written
+// whenever a title or picture is collected, when a script asks, and at a
+// normal exit (through the game configuration).
+//
+// The file is written safely (a temporary file beside it, flushed, renamed
+// over the old one); a failed write is logged and reported as false, and the
+// old file stays whole. A file that is short, too long or holds an
+// impossible record count is read as far as it goes and kept aside as
+// "eternal.dat.damaged" (numbered when that exists) before the first write
+// replaces it. The record never overruns: at most 1000 pictures, 100 titles
+// and 80 game records are kept (a further one is refused with a log line),
+// and game-record names are cut to their first 25 bytes, in memory as in the
+// file, so a name reads back as it was used.
+//
+// One instance (GetCollectionData); main thread only.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class CCollectionData {
+public:
+    static constexpr const char* kRecordPath = "../Save/eternal.dat";
+
+    // Reads the lists, then the record file.
+    CCollectionData();
+    ~CCollectionData();
+    CCollectionData(const CCollectionData&) = delete;
+    CCollectionData& operator=(const CCollectionData&) = delete;
+
+    // Game records change memory only; SaveEternalRecord keeps them.
+    int32_t GetGameRecord(const std::string& name) const;
+    void AddOneToGameRecord(const std::string& name);
+    void SetGameRecord(const std::string& name, int32_t value);
+
+    // Collects a title (any id of 0 or more, listed or not), calls the
+    // name-title script's "GetTitle" and writes the file; nothing when it is
+    // already collected.
+    void AddNameTitleRecord(int32_t id);
+    bool HasNameTitleRecord(int32_t id) const;
+    std::string GetNameTitleName(int32_t id) const;
+    std::string GetNameTitleText(int32_t id) const;
+    // Collects a picture that the picture table names and writes the file.
+    void AddMonsterRecord(int32_t id);
+    bool HasMonsterRecord(int32_t id) const;
+    std::string GetMonsterName(int32_t id) const;
+    std::string GetMonsterText(int32_t id) const;
+
+    const std::vector<int32_t>& GetTitleIds() const { return m_titleIds; }
+    const std::vector<int32_t>& GetMonsterIds() const { return m_monsterIds; }
+    const std::set<int32_t>& GetCollectedTitles() const { return m_collectedTitles; }
+    const std::set<int32_t>& GetCollectedMonsters() const { return m_collectedMonsters; }
+    const std::map<std::string, int32_t>& GetGameRecords() const { return m_gameRecords; }
+
+    // True only when the whole file reached the disk.
+    bool SaveEternalRecord();
+    void LoadEternalRecord();
+    void LoadLists();
+
+    // Where the damaged file read at start was kept aside (empty when none).
+    const std::string& GetDamagedCopyPath() const { return m_damagedCopy; }
+
+private:
+    std::set<int32_t> m_collectedMonsters;
+    std::set<int32_t> m_collectedTitles;
+    std::vector<int32_t> m_monsterIds;
+    std::vector<int32_t> m_titleIds;
+    std::map<int32_t, std::string> m_titleNames;
+    std::map<int32_t, std::string> m_titleTexts;
+    std::map<int32_t, std::string> m_monsterNames;
+    std::map<int32_t, std::string> m_monsterTexts;
+    std::map<std::string, int32_t> m_gameRecords;
+    // The file on the disk was damaged and is not kept aside yet.
+    bool m_fileDamaged = false;
+    std::string m_damagedCopy;
+};
+
+// The one instance; null before it is created and after it is deleted.
+CCollectionData* GetCollectionData();
