@@ -95,6 +95,8 @@ void CGameWindow::LoadStep()
     m.ReportProgress(0.595f, "开始游戏...", true);
     m_area->SetMouseHeld(false);
     m_area->GameStart();
+    // A new game starts in the scene's plain light.
+    if (m.GetLoadSlot() == -1) SetBaseColour(255, 255, 255);
 }
 
 void CGameWindow::OnUpdate(uint32_t time)

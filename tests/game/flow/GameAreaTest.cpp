@@ -11,6 +11,7 @@
 #include "game/flow/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "gui/DragDropManager.h"
+#include "tests/game/map/MapTestSupport.h"
 #include "tests/game/flow/GameStepRecorder.h"
 #include "tests/support/RecordingDisplay.h"
 
@@ -319,6 +320,36 @@ TEST_F(GameAreaTest, PlayStateChangesMoveCameraSceneAndPartyThenTellTheScript)
         controller->SetState(c.state);
         EXPECT_EQ(m_managers.log, c.expected) << c.state;
     }
+}
+
+TEST_F(GameAreaTest, ScreenShakeMovesTheViewAndPutsItBackByTheLastOffsetOnce)
+{
+    auto map = MapTest::MapFromArt(MapTest::OpenArt(300, 200));
+    map->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+    map->SetViewCentre(1500, 1000, true);
+    m_managers.map = map.get();
+    m_area->SetShakeAmplitude(5);
+    std::srand(7);
+    VyLib::IntPos last;
+    for (int i = 0; i < 20; ++i) {
+        g_tick += 31;
+        Step();
+        last = m_area->GetShakeOffset();
+        EXPECT_TRUE(last.x >= -5 && last.x <= 3 && (last.x + 5) % 2 == 0) << last.x;
+        EXPECT_TRUE(last.y >= -5 && last.y <= 3 && (last.y + 5) % 2 == 0) << last.y;
+    }
+    const VyLib::IntPos shaken = map->GetMapPoint();
+    // Within 30 ms of the last shake the view stays.
+    Step();
+    EXPECT_EQ(map->GetMapPoint(), shaken);
+    m_area->SetShakeAmplitude(0);
+    Step();
+    EXPECT_EQ(map->GetMapPoint(), VyLib::IntPos(shaken.x - last.x, shaken.y - last.y));
+    EXPECT_EQ(m_area->GetShakeOffset(), VyLib::IntPos(0, 0));
+    const VyLib::IntPos settled = map->GetMapPoint();
+    Step();
+    EXPECT_EQ(map->GetMapPoint(), settled);
+    m_managers.map = nullptr;
 }
 
 using PickRole = CGameManagers::PickRole;

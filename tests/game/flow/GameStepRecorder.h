@@ -25,6 +25,8 @@ public:
     bool shadows = false;
     int32_t loadSlot = -1;
     int32_t currentMapId = -1;
+    CZOLTMap* map = nullptr;
+    float fieldOfView = 0.0f;   // the current map for the steps that move its view
     std::vector<PickRole> roles;
     std::vector<PickThing> dropItems;
     std::vector<PickThing> mapObjects;
@@ -82,7 +84,7 @@ public:
     bool IsRageActive() const override { return rage; }
     void UpdateRage() override { Note("rage"); }
     bool HasCurrentMap() const override { return hasMap; }
-    CZOLTMap* GetCurrentMap() const override { return nullptr; }
+    CZOLTMap* GetCurrentMap() const override { return map; }
     int32_t GetCurrentMapId() const override { return currentMapId; }
     void UpdateCombatDirector(uint32_t) override { Note("combat director"); }
     void UpdateSceneObjects() override { Note("scene objects"); }
@@ -123,6 +125,11 @@ public:
         if (GetConnectionMap(connection) == -1) return false;
         arrival = VyLib::IntPos(connection * 100, 50);
         return true;
+    }
+    void SetCameraFieldOfView(float radians) override { fieldOfView = radians; }
+    void SetAmbientLight(int32_t r, int32_t g, int32_t b) override
+    {
+        Note("ambient " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
     }
     void DrawRage() override { Note("draw rage"); }
     void RenderMap() override { Note("draw map"); }

@@ -10,6 +10,7 @@
 #include "game/flow/GameArea.h"
 #include "gui/DragDropManager.h"
 #include "tests/game/flow/GameStepRecorder.h"
+#include "tests/game/map/MapTestSupport.h"
 #include "tests/gui/GuiTestSupport.h"
 
 namespace {
@@ -89,6 +90,7 @@ TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
         "progress 0.59 装载提示工具",
         "progress 0.595 开始游戏...",
         "call 0 GameStart",
+        "ambient 255 255 255",
     };
     EXPECT_EQ(m_managers.log, expected);
     EXPECT_EQ(m_window->GetLoadResult(), 100);
@@ -132,6 +134,7 @@ TEST_F(GameWindowTest, GameIsDrawnInItsColourAndTheDraggedIconLast)
 {
     AddImage("Icon", 10, 10);
     m_window->SetBaseColour(300, 200, -4);
+    EXPECT_EQ(m_managers.log.back(), "ambient 255 200 0");
     int32_t r, g, b;
     m_window->GetBaseColour(r, g, b);
     EXPECT_EQ((std::vector<int32_t>{r, g, b}), (std::vector<int32_t>{255, 200, 0}));
@@ -161,10 +164,17 @@ TEST_F(GameWindowTest, ZoomSetsTheViewAndTheCameraAngle)
     for (const Case& c : {Case{1.0f, {0, 0, 1024, 768}}, Case{2.0f, {256, 192, 768, 576}},
                           Case{0.5f, {-512, -384, 1536, 1152}}})
         EXPECT_EQ(CGameWindow::ZoomViewRect(1024, 768, c.f), c.rect) << c.f;
+    auto map = MapTest::MapFromArt(MapTest::OpenArt(300, 200));
+    m_managers.map = map.get();
     m_window->SetZoom(2.0f);
+    EXPECT_EQ(map->GetViewRect(), VyLib::IntRect(256, 192, 768, 576));
+    EXPECT_NEAR(m_managers.fieldOfView, 2.0 * std::atan(0.5), 1e-6);
     m_window->SetZoomLimit(0.5f);
     EXPECT_FLOAT_EQ(m_window->GetZoomValue(), 2.0f);
     EXPECT_FLOAT_EQ(m_window->GetZoomFactor(), 1.0f);
+    EXPECT_EQ(map->GetViewRect(), VyLib::IntRect(0, 0, 1024, 768));
+    EXPECT_NEAR(m_managers.fieldOfView, M_PI / 2, 1e-6) << "90 degrees at factor 1";
+    m_managers.map = nullptr;
 }
 
 TEST_F(GameWindowTest, KeysReachTheGameAreaUnlessTheWindowTakesThem)
