@@ -1,5 +1,20 @@
 #include "game/flow/CursorPicker.h"
 
+#include <string>
+
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "gui/ImageFrame.h"
+#include "gui/RichTextBoard.h"
+
+CCursorPicker::CCursorPicker(CGameManagers& managers)
+    : m_managers(managers), m_nameFrame(new CImageFrame("PublicSimpleBoard", 1)), m_nameBoard(new CRichTextBoard)
+{
+    m_nameBoard->SetTextColor(0xffffffff);
+}
+
+CCursorPicker::~CCursorPicker() = default;
+
 void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
 {
     if (!m_managers.HasCurrentMap()) return;
@@ -74,4 +89,37 @@ void CCursorPicker::ClearHover()
     MoveHighlight(kMapObject, m_mapObject, -1);
     m_mapObjectCursor = -1;
     m_connection = -1;
+}
+
+void CCursorPicker::Draw()
+{
+    DrawConnectionName();
+    if (m_mapObject != -1 && !m_managers.DrawMapObjectName(m_mapObject)) m_mapObject = -1;
+    if (m_dropItem != -1 && !m_managers.DropItemExists(m_dropItem)) m_dropItem = -1;
+    if (m_role != -1 && !m_managers.DrawHoveredRoleHud(m_role)) m_role = -1;
+}
+
+void CCursorPicker::DrawConnectionName()
+{
+    if (m_connection == -1) return;
+    const CZOLTMap* map = m_managers.GetCurrentMap();
+    CMapManager* maps = GetMapManager();
+    if (!map || map->IsLocked() || !maps) return;
+    const MapConnection* connection = maps->GetConnection(m_connection);
+    if (!connection || !connection->HasTrigger()) return;
+    const int32_t destination = maps->PickDestination(*connection);
+    const MapConnection* target = destination == -1 ? nullptr : maps->GetConnection(destination);
+    if (!target) return;
+    const std::string name = m_managers.GetMapName(target->ownerMap);
+    if (name.empty()) return;
+    m_nameBoard->SetText(name);
+    const VyLib::IntPos size = m_nameBoard->Measure();
+    const VyLib::IntRect& trigger = connection->trigger;
+    const int32_t sx = map->MapXToScreenX((trigger.left + trigger.right) / 2);
+    const int32_t sy = map->MapYToScreenY((trigger.top + trigger.bottom) / 2);
+    const VyLib::IntRect board(sx - size.x / 2 - 1, sy - size.y - 1, sx + size.x / 2 + 1, sy + 1);
+    m_nameFrame->Draw(VyLib::IntRect(board.left - 6, board.top - 2, board.right + 5, board.bottom + 1), 0xffffffff,
+                      100, 4);
+    m_nameBoard->SetRect(board);
+    m_nameBoard->Draw();
 }

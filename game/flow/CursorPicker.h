@@ -10,22 +10,30 @@
 // Owned by the game area. Main thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "game/flow/GameManagers.h"
+
+class CImageFrame;
+class CRichTextBoard;
 
 class CCursorPicker {
 public:
     enum HoverKind : int32_t { kNothing = 0, kDropItem = 4, kRole = 8, kNPC = 16, kMapObject = 128 };
     static constexpr int32_t kNPCRoleKind = 2;
 
-    explicit CCursorPicker(CGameManagers& managers) : m_managers(managers) {}
-    virtual ~CCursorPicker() = default;
+    explicit CCursorPicker(CGameManagers& managers);
+    virtual ~CCursorPicker();
     CCursorPicker(const CCursorPicker&) = delete;
     CCursorPicker& operator=(const CCursorPicker&) = delete;
 
     virtual void UpdateHover(int32_t screenX, int32_t screenY);
     virtual void ClearHover();
+    // The hover HUD parts: the name board of the map a hovered connection
+    // leads to (over its trigger area), then the hovered map object's and
+    // role's parts. A hovered thing that no longer exists is forgotten.
+    void Draw();
     void SetMask(int32_t mask) { m_mask = mask; }
     int32_t GetMask() const { return m_mask; }
 
@@ -40,6 +48,7 @@ public:
 private:
     // Moves the highlight of one hovered member from the old id to the new.
     void MoveHighlight(int32_t kind, int32_t& member, int32_t id);
+    void DrawConnectionName();
 
     CGameManagers& m_managers;
     int32_t m_mask = -1;
@@ -50,6 +59,8 @@ private:
     int32_t m_connection = -1;
     int32_t m_roleKind = kRole;   // the highlight kind of the hovered role
     int32_t m_mapObjectCursor = -1;
+    std::unique_ptr<CImageFrame> m_nameFrame;
+    std::unique_ptr<CRichTextBoard> m_nameBoard;
     std::vector<CGameManagers::PickRole> m_roles;
     std::vector<CGameManagers::PickThing> m_things;
 };

@@ -361,10 +361,9 @@ void CGameArea::Render()
     m.DrawEffectLayer(3);
     m.DrawEffectLayer(4);
     if (!m.IsHalted() && !m.IsClockStopped() && m.IsDialogOver()) {
+        if (m_picker) m_picker->Draw();
         const int32_t role = m_picker ? m_picker->GetHoveredRole() : -1;
         const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
-        if (m_picker)
-            m.DrawHoverHud(role, m_picker->GetHoveredMapObject(), m_picker->GetHoveredConnection());
         if (m_leftCtrlHeld)
             m.DrawAllOverlays();
         else

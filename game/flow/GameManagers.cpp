@@ -4,6 +4,7 @@
 
 #include "engine/app/CursorManager.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/flow/GameConfig.h"
 #include "game/flow/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -146,4 +147,17 @@ int32_t CGameManagers::FindConnectionAt(const VyLib::IntPos& mapPoint) const
 {
     const CZOLTMap* map = GetCurrentMap();
     return map ? map->FindConnectionAt(mapPoint.x, mapPoint.y) : -1;
+}
+
+bool CGameManagers::DropItemExists(int32_t dropItem) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return map && map->HasDropItem(dropItem);
+}
+
+std::string CGameManagers::GetMapName(int32_t mapId) const
+{
+    CGameConfig* config = GetGameConfig();
+    const MapInfo* info = config ? config->GetMapInfo(mapId) : nullptr;
+    return info ? info->displayName : std::string();
 }

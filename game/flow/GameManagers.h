@@ -128,14 +128,22 @@ public:
     virtual void DrawSceneLayer(int32_t layer) { (void)layer; }
     virtual bool AreShadowsEnabled() const { return false; }
     virtual void DrawRoleShadows() {}
-    // The cursor picker's HUD parts: connection name board, map-object
-    // name, the hovered role's health bar, level, name and selection circle.
-    virtual void DrawHoverHud(int32_t role, int32_t mapObject, int32_t connection)
+    // The cursor picker's HUD parts of a hovered role (health bar, level
+    // and name unless an NPC; the selection circle) and of a hovered map
+    // object (its name); false when the role or object no longer exists.
+    virtual bool DrawHoveredRoleHud(int32_t role)
     {
         (void)role;
-        (void)mapObject;
-        (void)connection;
+        return true;
     }
+    virtual bool DrawMapObjectName(int32_t mapObject)
+    {
+        (void)mapObject;
+        return true;
+    }
+    virtual bool DropItemExists(int32_t dropItem) const;
+    // The display name of a map's record; empty when the map is unknown.
+    virtual std::string GetMapName(int32_t mapId) const;
     virtual void DrawAllOverlays() {}
     virtual void DrawHoverOverlay(int32_t role, int32_t dropItem)
     {

@@ -11,6 +11,7 @@
 #include "game/flow/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "gui/DragDropManager.h"
+#include "gui/RichTextBoard.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/game/flow/GameStepRecorder.h"
 #include "tests/support/RecordingDisplay.h"
@@ -256,7 +257,7 @@ TEST_F(GameAreaTest, GameDrawsItsLayersInOrder)
     const Calls expected = {
         "draw rage",     "layer 0",       "draw map",        "effect layer 0", "scene layer 0",   "scene layer 1",
         "scene layer 2", "scene layer 3", "layer 1",         "effect layer 1", "shadows",         "layer 2",
-        "scene layer 4", "effect layer 2", "layer 4",        "effect layer 3", "effect layer 4",  "hover hud -1",
+        "scene layer 4", "effect layer 2", "layer 4",        "effect layer 3", "effect layer 4",
         "hover overlay -1", "role texts", "layer 6",         "effect layer 5", "mission messages",
     };
     EXPECT_EQ(m_managers.log, expected);
@@ -274,7 +275,7 @@ TEST_F(GameAreaTest, GameDrawsItsLayersInOrder)
     m_managers.halted = true;
     m_managers.log.clear();
     m_area->Render();
-    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "hover hud -1"), 0);
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "all overlays"), 0);
     m_managers.hasMap = false;
     m_managers.log.clear();
     m_area->Render();
@@ -357,6 +358,59 @@ using PickThing = CGameManagers::PickThing;
 
 // Map point of screen (x, y) in the recorder: (x + 1000, y + 2000).
 VyLib::IntRect Around(int32_t x, int32_t y) { return VyLib::IntRect(x + 990, y + 1990, x + 1010, y + 2010); }
+
+TEST_F(GameAreaTest, HoverHudNamesTheMapAConnectionLeadsToAndForgetsWhatIsGone)
+{
+    std::vector<uint8_t> pixels(4 * 4 * 3, 0x80);
+    for (int piece = 0; piece < 9; ++piece)
+        ASSERT_TRUE(m_graphics.AddImageFromPixels(pixels.data(), nullptr, 4, 4,
+                                                  "PublicSimpleBoard" + std::to_string(piece), "Default"));
+    m_area->SetCursorPicker(std::make_unique<RecordingPicker>(m_managers));
+    auto map = MapTest::MapFromArt(MapTest::OpenArt(300, 200));
+    map->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+    map->SetViewCentre(1500, 1000, true);
+    m_managers.map = map.get();
+    CMapManager* maps = GetMapManager();
+    MapConnection exit;
+    exit.ownerMap = 1;
+    exit.trigger = VyLib::IntRect(1400, 900, 1500, 1000);
+    exit.destinationGroups.push_back({-1, 0, 0, {2}});
+    maps->SetConnection(1, exit);
+    MapConnection arrival;
+    arrival.ownerMap = 7;
+    maps->SetConnection(2, arrival);
+
+    m_managers.hoverConnection = 1;
+    m_managers.roles = {{4, Around(50, 60), 10, 0, 0, false}};
+    m_area->SetMousePosition(50, 60);
+    Step();
+    ASSERT_EQ(m_area->GetCursorPicker()->GetHoveredConnection(), 1);
+    m_display.draws.clear();
+    m_managers.log.clear();
+    m_area->Render();
+
+    CRichTextBoard board;
+    board.SetText("Forest");
+    const VyLib::IntPos size = board.Measure();
+    const int32_t sx = map->MapXToScreenX(1450);
+    const int32_t sy = map->MapYToScreenY(950);
+    const VyLib::IntPos corner(sx - size.x / 2 - 1 - 6, sy - size.y - 1 - 2);
+    const auto at = [&](const VyLib::IntPos& p) {
+        return std::any_of(m_display.draws.begin(), m_display.draws.end(),
+                           [&](const TestSupport::SurfaceDraw& d) { return d.x == p.x && d.y == p.y; });
+    };
+    EXPECT_TRUE(at(corner)) << "the name frame's corner";
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "hover hud 4"), 1);
+
+    // A locked map shows no name; a role gone from the list is forgotten.
+    map->SetLocked(true);
+    m_managers.roleExists = false;
+    m_display.draws.clear();
+    m_area->Render();
+    EXPECT_FALSE(at(corner));
+    EXPECT_EQ(m_area->GetCursorPicker()->GetHoveredRole(), -1);
+    m_managers.map = nullptr;
+}
 
 TEST_F(GameAreaTest, CursorPickerTakesTheLowestLivingRoleThenItemsThenObjects)
 {

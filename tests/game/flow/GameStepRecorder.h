@@ -26,7 +26,9 @@ public:
     int32_t loadSlot = -1;
     int32_t currentMapId = -1;
     CZOLTMap* map = nullptr;
-    float fieldOfView = 0.0f;   // the current map for the steps that move its view
+    float fieldOfView = 0.0f;
+    int32_t hoverConnection = -1;
+    bool roleExists = true;   // the current map for the steps that move its view
     std::vector<PickRole> roles;
     std::vector<PickThing> dropItems;
     std::vector<PickThing> mapObjects;
@@ -137,7 +139,18 @@ public:
     void DrawSceneLayer(int32_t layer) override { Note("scene layer " + std::to_string(layer)); }
     bool AreShadowsEnabled() const override { return shadows; }
     void DrawRoleShadows() override { Note("shadows"); }
-    void DrawHoverHud(int32_t role, int32_t, int32_t) override { Note("hover hud " + std::to_string(role)); }
+    bool DrawHoveredRoleHud(int32_t role) override
+    {
+        Note("hover hud " + std::to_string(role));
+        return roleExists;
+    }
+    bool DrawMapObjectName(int32_t object) override
+    {
+        Note("object name " + std::to_string(object));
+        return true;
+    }
+    bool DropItemExists(int32_t) const override { return true; }
+    std::string GetMapName(int32_t mapId) const override { return mapId == 7 ? "Forest" : ""; }
     void DrawAllOverlays() override { Note("all overlays"); }
     void DrawHoverOverlay(int32_t role, int32_t) override { Note("hover overlay " + std::to_string(role)); }
     void DrawRoleTexts() override { Note("role texts"); }
@@ -157,7 +170,7 @@ public:
             if (r.Contains(VyLib::IntPos(x, y))) return false;
         return true;
     }
-    int32_t FindConnectionAt(const VyLib::IntPos&) const override { return -1; }
+    int32_t FindConnectionAt(const VyLib::IntPos&) const override { return hoverConnection; }
 };
 
 // A cursor picker that notes its hover steps in the recorder's log.
