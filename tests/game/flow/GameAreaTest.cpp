@@ -229,6 +229,21 @@ TEST_F(GameAreaTest, MapChangeDetailsByMapAndLoadKind)
     EXPECT_EQ(std::count(got.begin(), got.end(), "call 0 ChangeMap 600"), 0);
 }
 
+TEST_F(GameAreaTest, ConnectionToAnotherMapArrivesDuringTheChangeAndTellsTheMapWhereFrom)
+{
+    m_managers.currentMapId = 1;
+    m_managers.connectionMaps = {-1, -1, -1, 4};
+    m_area->GoToMapConnect(3, 2);
+    EXPECT_EQ(m_area->GetPendingMap(), 4);
+    m_area->SetMapReady();
+    const Calls got = Step();
+    const Calls order = {"party", "hero at 300,50", "temporary flags"};
+    EXPECT_NE(std::search(got.begin(), got.end(), order.begin(), order.end()), got.end());
+    EXPECT_EQ(std::count(got.begin(), got.end(), "call 1 InitMap 2"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "hero at 300,50"), 1) << "placed once, by the change";
+    EXPECT_EQ(m_area->GetPendingConnection(), -1);
+}
+
 TEST_F(GameAreaTest, ConnectionOnTheCurrentMapPlacesTheHeroWithoutAMapChange)
 {
     ASSERT_NE(GetMapManager(), nullptr) << "the game area makes the map manager";
