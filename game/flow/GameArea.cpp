@@ -77,6 +77,7 @@ int32_t CGameArea::LoadData()
     m.ReportProgress(0.12f, "装载属性数据", true);
     m.ReportProgress(0.13f, "装载角色列表", true);
     m.LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
+    m.ApplyGameLevel();
     m.ReportProgress(0.14f, "装载主角", true);
     m.ReportProgress(0.3f, "装载AI", true);
     m.ReportProgress(0.33f, "装载地图连接", true);

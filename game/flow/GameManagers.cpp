@@ -4,6 +4,7 @@
 
 #include "engine/app/CursorManager.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/data/FormulaBridge.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameStateController.h"
 #include "game/map/MapManager.h"
@@ -81,6 +82,11 @@ void CGameManagers::CallScript(int32_t slot, const char* name, const std::vector
     case 1: scripts->CallVoid1A(slot, name, args[0]); break;
     default: scripts->CallVoid2A(slot, name, args[0], args[1]); break;
     }
+}
+
+void CGameManagers::ApplyGameLevel()
+{
+    if (const CGameConfig* config = GetGameConfig()) SetGameLevel(config->GetDifficulty());
 }
 
 void CGameManagers::CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args)

@@ -61,6 +61,8 @@ public:
     // ---- Scripts (the script manager; slots without a script are skipped).
     virtual void LoadScript(int32_t slot, const std::string& path);
     virtual void CallScript(int32_t slot, const char* name, const std::vector<double>& args = {});
+    // The combat formulas' game level becomes the game's difficulty.
+    virtual void ApplyGameLevel();
     // As CallScript, without a message box on failure.
     virtual void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args = {});
 

@@ -64,6 +64,7 @@ public:
     {
         Note("load " + std::to_string(slot) + " " + path);
     }
+    void ApplyGameLevel() override { Note("game level"); }
     void CallScript(int32_t slot, const char* name, const std::vector<double>& args) override
     {
         std::string text = "call " + std::to_string(slot) + " " + name;

@@ -73,6 +73,7 @@ TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
         "progress 0.12 装载属性数据",
         "progress 0.13 装载角色列表",
         "load 2 ../Data/Lua/combatFormula.lua",
+        "game level",
         "progress 0.14 装载主角",
         "progress 0.3 装载AI",
         "progress 0.33 装载地图连接",
