@@ -1,7 +1,8 @@
-// CMapHost: what a map asks of the game around it (the play state, the
-// hero, the passage through a connection, the story flags, the scene's
-// effects). The game area installs the one host; without one a map sees no
-// hero, is never halted, reads every story flag as 0 and shows no markers.
+// CMapHost: what a map and the map manager ask of the game around them
+// (the play state, the hero, the passage through a connection, the story
+// flags, the scene's effects, the map list and the particle option). The game area installs the one host; without one a map sees no
+// hero, is never halted, reads every story flag as 0, shows no markers,
+// knows no map of the map list and has the particle option off.
 // Tests install their own.
 #pragma once
 #include <cstdint>
@@ -36,6 +37,16 @@ public:
     virtual void Play(bool loop, float speed, bool gameClock) = 0;
     virtual void Stop(int32_t mode) = 0;
     virtual void SetPosition(float x, float y, float z) = 0;
+};
+
+// What the map manager reads of a map's row in the game configuration's
+// map list.
+struct MapListRow {
+    int32_t type = 0;                    // 1 streamed map, 3 whole map
+    float viewAngle = 90.0f;             // degrees
+    std::string mapName;                 // stem of the ".mapData" and ".wgm" files
+    std::string particleScript;          // empty for none
+    bool screenFixedParticles = false;   // particles drawn without the map's scroll
 };
 
 class CMapHost {
@@ -106,6 +117,15 @@ public:
         (void)text;
         (void)redraw;
     }
+    // The map list's row of a map id; false when the list has none.
+    virtual bool GetMapListRow(int32_t mapId, MapListRow& row) const
+    {
+        (void)mapId;
+        (void)row;
+        return false;
+    }
+    // The particle option: the map's particles are loaded, run and drawn.
+    virtual bool IsParticleEnabled() const { return false; }
     // A new instance of an effect file, not yet playing; null when it cannot be made.
     virtual std::shared_ptr<CMapMarkerEffect> ShowEffect(const std::string& file, bool play, float speed)
     {

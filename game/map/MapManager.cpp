@@ -2,12 +2,33 @@
 
 #include <cstdlib>
 
+#include "effects/particles/ParticleManager.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/map/DymaticLoadMap.h"
+#include "game/map/EntireMap.h"
+#include "game/map/MapConnectionTable.h"
 #include "game/map/MapHost.h"
 #include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
 
 namespace {
+
 CMapManager* g_mapManager = nullptr;
+
+constexpr int32_t kStreamedMap = 1;
+constexpr int32_t kWholeMap = 3;
+// The particles are drawn over the map tiles and the first scene layers.
+constexpr int32_t kParticleDrawLayer = 3;
+
+// The render size the map is shown in; the game's window size without one.
+VyLib::IntPos ScreenSize()
+{
+    VyLib::IntPos size;
+    if (GetMapHost().GetScreenSize(size)) return size;
+    return VyLib::IntPos(1024, 768);
 }
+
+} // namespace
 
 bool DestinationGroup::IsOpen() const
 {
@@ -20,12 +41,131 @@ CMapManager::CMapManager() { g_mapManager = this; }
 
 CMapManager::~CMapManager()
 {
+    DeleteMaps();
     if (g_mapManager == this) g_mapManager = nullptr;
 }
 
 CMapManager* CMapManager::GetSingletonPtr() { return g_mapManager; }
 
 CMapManager* GetMapManager() { return g_mapManager; }
+
+void CMapManager::DeleteMaps()
+{
+    m_currentMap = nullptr;
+    // The walk help keeps a pointer to its map: it goes first.
+    for (auto& entry : m_maps) entry.second.walkHelp.reset();
+    m_maps.clear();
+}
+
+bool CMapManager::ChangeMap(int32_t mapId)
+{
+    if (mapId == m_currentMapId && m_currentMap) return true;
+    DeleteMaps();
+
+    CMapHost& host = GetMapHost();
+    MapListRow row;
+    std::unique_ptr<CZOLTMap> map;
+    if (host.GetMapListRow(mapId, row)) {
+        if (row.type == kStreamedMap)
+            map = std::make_unique<CDymaticLoadMap>();
+        else if (row.type == kWholeMap)
+            map = std::make_unique<CEntireMap>();
+    }
+    if (!map) {
+        // The old map is gone already: there is no current map at all.
+        m_currentMapId = -1;
+        return false;
+    }
+
+    map->SetId(mapId);
+    const VyLib::IntPos screen = ScreenSize();
+    map->SetViewRect(VyLib::IntRect(0, 0, screen.x, screen.y));
+    map->Open(row.mapName, true);
+    map->SetViewAngle(row.viewAngle);
+    map->SetConnectionEffect(host.ShowEffect(kConnectionEffect, false, 1.0f));
+    auto walkHelp = std::make_unique<CZOLTWalkHelpMap>(map.get());
+
+    if (host.IsParticleEnabled()) {
+        if (CParticleManager* particles = GetParticleManager()) {
+            particles->RemoveEmitter(kMapParticle);
+            if (!row.particleScript.empty()) particles->LoadScript(row.particleScript, kMapParticle, 0);
+        }
+    }
+
+    LoadedMap& loaded = m_maps[mapId];
+    loaded.map = std::move(map);
+    loaded.walkHelp = std::move(walkHelp);
+    m_currentMapId = mapId;
+    m_currentMap = loaded.map.get();
+    AttachConnections();
+    return true;
+}
+
+std::string CMapManager::CurrentParticleScript(bool* screenFixed) const
+{
+    MapListRow row;
+    if (!m_currentMap || !GetMapHost().GetMapListRow(m_currentMapId, row)) return std::string();
+    if (screenFixed) *screenFixed = row.screenFixedParticles;
+    return row.particleScript;
+}
+
+void CMapManager::Update()
+{
+    if (m_currentMap) m_currentMap->Update();
+    CParticleManager* particles = GetParticleManager();
+    if (!particles || !GetMapHost().IsParticleEnabled()) return;
+    particles->Update();
+    if (!particles->FindNamedEntry(kMapParticle)) {
+        const std::string script = CurrentParticleScript(nullptr);
+        if (!script.empty()) particles->LoadScript(script, kMapParticle, 0);
+    }
+}
+
+void CMapManager::Render()
+{
+    if (m_currentMap) m_currentMap->Render();
+    CParticleManager* particles = GetParticleManager();
+    if (!particles || !GetMapHost().IsParticleEnabled()) return;
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->SetDrawLayer(kParticleDrawLayer);
+    bool screenFixed = false;
+    CurrentParticleScript(&screenFixed);
+    VyLib::IntPos origin;
+    if (m_currentMap && !screenFixed) {
+        const VyLib::IntPos corner = m_currentMap->MapToScreen(0, 0);
+        origin = VyLib::IntPos(-corner.x, -corner.y);
+    }
+    particles->RenderGroup(origin, 0);
+}
+
+CZOLTWalkHelpMap* CMapManager::GetCurrentWalkHelp() const
+{
+    const auto found = m_maps.find(m_currentMapId);
+    return m_currentMap && found != m_maps.end() ? found->second.walkHelp.get() : nullptr;
+}
+
+bool CMapManager::RebuildWalkHelp()
+{
+    const auto found = m_maps.find(m_currentMapId);
+    if (!m_currentMap || found == m_maps.end()) return false;
+    found->second.walkHelp.reset();
+    found->second.walkHelp = std::make_unique<CZOLTWalkHelpMap>(m_currentMap);
+    return true;
+}
+
+bool CMapManager::LoadConnectionTable(const std::string& path)
+{
+    MapConnectionRows rows;
+    if (!ReadMapConnectionTable(path, rows)) return false;
+    m_connections.clear();
+    m_ownerIndex.clear();
+    for (const auto& row : rows) SetConnection(row.first, row.second);
+    return true;
+}
+
+bool CMapManager::SaveConnectionTable(const std::string& path) const
+{
+    return WriteMapConnectionTable(path, m_connections);
+}
 
 MapConnection* CMapManager::GetConnection(int32_t id)
 {
@@ -40,18 +180,46 @@ void CMapManager::SetConnection(int32_t id, const MapConnection& connection)
     AttachConnections();
 }
 
+void CMapManager::EraseOwnerEntry(int32_t mapId, int32_t id)
+{
+    const auto range = m_ownerIndex.equal_range(mapId);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == id) {
+            m_ownerIndex.erase(it);
+            return;
+        }
+    }
+}
+
 void CMapManager::RemoveConnection(int32_t id)
 {
     const auto found = m_connections.find(id);
     if (found == m_connections.end()) return;
-    const auto range = m_ownerIndex.equal_range(found->second.ownerMap);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == id) {
-            m_ownerIndex.erase(it);
-            break;
-        }
-    }
+    EraseOwnerEntry(found->second.ownerMap, id);
     m_connections.erase(found);
+    AttachConnections();
+}
+
+void CMapManager::RenumberConnection(int32_t oldId, int32_t newId)
+{
+    const auto found = m_connections.find(oldId);
+    if (found == m_connections.end() || m_connections.count(newId) != 0) return;
+    SetConnection(newId, found->second);
+    for (auto& entry : m_connections)
+        for (DestinationGroup& group : entry.second.destinationGroups)
+            for (int32_t& destination : group.destinations)
+                if (destination == oldId) destination = newId;
+    RemoveConnection(oldId);
+}
+
+void CMapManager::SetConnectionOwner(int32_t id, int32_t mapId)
+{
+    MapConnection* connection = GetConnection(id);
+    MapListRow row;
+    if (!connection || connection->ownerMap == mapId || !GetMapHost().GetMapListRow(mapId, row)) return;
+    EraseOwnerEntry(connection->ownerMap, id);
+    m_ownerIndex.emplace(mapId, id);
+    connection->ownerMap = mapId;
     AttachConnections();
 }
 
@@ -65,16 +233,31 @@ void CMapManager::AttachConnections()
 
 int32_t CMapManager::PickDestination(const MapConnection& connection) const
 {
-    int32_t total = 0;
+    int64_t total = 0;
     for (const DestinationGroup& group : connection.destinationGroups)
-        if (group.IsOpen()) total += static_cast<int32_t>(group.destinations.size());
+        if (group.IsOpen()) total += static_cast<int64_t>(group.destinations.size());
     if (total == 0) return -1;
-    int32_t r = std::rand() % total;
+    int64_t r = std::rand() % total;
     for (const DestinationGroup& group : connection.destinationGroups) {
         if (!group.IsOpen()) continue;
-        const int32_t count = static_cast<int32_t>(group.destinations.size());
+        const int64_t count = static_cast<int64_t>(group.destinations.size());
         if (r < count) return group.destinations[static_cast<size_t>(r)];
         r -= count;
     }
     return -1;
+}
+
+bool CMapManager::ConnectionLeadsTo(const MapConnection& connection, int32_t id)
+{
+    for (const DestinationGroup& group : connection.destinationGroups)
+        for (int32_t destination : group.destinations)
+            if (destination == id) return true;
+    return false;
+}
+
+bool CMapManager::HasConditionFlag(const MapConnection& connection, int32_t flag)
+{
+    for (const DestinationGroup& group : connection.destinationGroups)
+        if (group.conditionFlag == flag) return true;
+    return false;
 }

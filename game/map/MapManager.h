@@ -1,44 +1,36 @@
-// CMapManager: the map-connection table (the exits by which the hero passes
-// from one map to another) and the current map.
+// CMapManager: the current map with its walk help, the switch from one map
+// to another by id, the map's particle effect, and the map-connection
+// table (the exits by which the hero passes from one map to another).
 //
-// A connection has a trigger area on the map that owns it, an arrival
-// position, and groups of destinations, each guarded by a story-flag
-// condition; a destination is itself a connection (its owner map is where
-// the hero goes, its arrival where he appears).
+// A map change deletes the old map and its walk help (nothing of an old map
+// is kept), then builds the new map from its row of the map list: the
+// picture, the walk grid, then the walk help over it. At most one map is
+// loaded. The map list, the screen size and the particle option come from
+// the game through the map host (GetMapHost).
 //
 // One instance (GetMapManager), made and deleted by the game area. Main
-// thread only.
+// thread only. Failures are only results (false, null, -1); nothing is logged.
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/IntGeometry.h"
+#include "game/map/MapConnection.h"
 
 class CZOLTMap;
-
-struct DestinationGroup {
-    int32_t conditionFlag = -1;   // story flag 0..999; any other value: no condition
-    int32_t lowValue = 0;
-    int32_t highValue = 0;
-    std::vector<int32_t> destinations;   // connection ids, each one equally likely outcome
-
-    // No condition, or the flag's value (GetMapHost) lies in [low, high].
-    bool IsOpen() const;
-};
-
-struct MapConnection {
-    int32_t ownerMap = -1;
-    std::vector<DestinationGroup> destinationGroups;
-    VyLib::IntPos arrival{-1, -1};
-    // The none rectangle (all edges -1): the connection cannot be entered.
-    VyLib::IntRect trigger{-1, -1, -1, -1};
-
-    bool HasTrigger() const { return trigger != VyLib::IntRect(-1, -1, -1, -1); }
-};
+class CZOLTWalkHelpMap;
 
 class CMapManager {
 public:
+    // The effect file of the marker shown over usable connections.
+    static constexpr const char* kConnectionEffect = "../Effect/c1-jinchuquan.effect";
+    // The particle manager's name of the map's particle effect.
+    static constexpr const char* kMapParticle = "mapParticle";
+
     CMapManager();
     ~CMapManager();
     CMapManager(const CMapManager&) = delete;
@@ -46,8 +38,25 @@ public:
 
     static CMapManager* GetSingletonPtr();
 
+    // True at once when the id is the current map's. Otherwise the old map
+    // goes first; false (and no current map) when the map list has no
+    // usable row for the id.
+    bool ChangeMap(int32_t mapId);
+    // Once per frame: the current map, then the map's particles.
+    void Update();
+    // The current map's tiles and markers, then its particles (draw layer 3).
+    void Render();
+
     CZOLTMap* GetCurrentMap() const { return m_currentMap; }
     int32_t GetCurrentMapId() const { return m_currentMapId; }
+    CZOLTWalkHelpMap* GetCurrentWalkHelp() const;
+    // A new walk help over the current map replaces the old; false without a map.
+    bool RebuildWalkHelp();
+
+    // False (and the old table kept) when the file cannot be read.
+    bool LoadConnectionTable(const std::string& path);
+    bool SaveConnectionTable(const std::string& path) const;
+    const std::map<int32_t, MapConnection>& GetConnections() const { return m_connections; }
 
     // Null when absent.
     MapConnection* GetConnection(int32_t id);
@@ -55,13 +64,32 @@ public:
     // current map's connections.
     void SetConnection(int32_t id, const MapConnection& connection);
     void RemoveConnection(int32_t id);
+    // When old exists and new does not: the record moves to the new id and
+    // every destination list follows.
+    void RenumberConnection(int32_t oldId, int32_t newId);
+    // Moves a connection to another map that the map list knows.
+    void SetConnectionOwner(int32_t id, int32_t mapId);
     // The current map's connections anew (nothing without a current map).
     void AttachConnections();
     // One destination drawn among the open groups' entries (rand); -1 when
     // no group is open or the open groups list nothing.
     int32_t PickDestination(const MapConnection& connection) const;
+    // Conditions ignored.
+    static bool ConnectionLeadsTo(const MapConnection& connection, int32_t id);
+    static bool HasConditionFlag(const MapConnection& connection, int32_t flag);
 
 private:
+    struct LoadedMap {
+        std::unique_ptr<CZOLTMap> map;
+        std::unique_ptr<CZOLTWalkHelpMap> walkHelp;
+    };
+
+    void DeleteMaps();
+    void EraseOwnerEntry(int32_t mapId, int32_t id);
+    // The current map's particle script; empty for none.
+    std::string CurrentParticleScript(bool* screenFixed) const;
+
+    std::map<int32_t, LoadedMap> m_maps;
     std::map<int32_t, MapConnection> m_connections;
     std::multimap<int32_t, int32_t> m_ownerIndex;
     int32_t m_currentMapId = -1;

@@ -99,6 +99,14 @@ public:
         scene.erase(std::remove(scene.begin(), scene.end(), object), scene.end());
     }
     void UpdateVisibleSet(const VyLib::IntPos& centre) override { visibleSetCentre = centre; }
+    bool GetMapListRow(int32_t mapId, MapListRow& row) const override
+    {
+        const auto found = mapList.find(mapId);
+        if (found == mapList.end()) return false;
+        row = found->second;
+        return true;
+    }
+    bool IsParticleEnabled() const override { return particles; }
 
     void Place(int32_t x, int32_t y)
     {
@@ -117,6 +125,8 @@ public:
     std::vector<std::pair<float, std::string>> loading;
     std::vector<CMapSceneObject*> scene;
     VyLib::IntPos visibleSetCentre{-1, -1};
+    std::map<int32_t, MapListRow> mapList;
+    bool particles = false;
 };
 
 } // namespace MapTest
