@@ -5,11 +5,15 @@
 
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/CursorPicker.h"
+#include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
 #include "game/flow/GameStateController.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "gui/DragDropManager.h"
+#include "gui/VyWindowManager.h"
 
 namespace {
 
@@ -32,6 +36,66 @@ void SelectLayer(int32_t layer)
     if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->SetDrawLayer(layer);
 }
 
+// The map camera's questions, answered by the game's managers.
+class GameCameraHost : public CMapCameraHost {
+public:
+    explicit GameCameraHost(CGameManagers& managers) : m_managers(managers) {}
+    CZOLTMap* GetCurrentMap() const override { return m_managers.GetCurrentMap(); }
+    bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const override
+    {
+        return m_managers.FindRolePosition(roleId, position);
+    }
+    bool GetZoom(float& zoom) const override { return m_managers.GetZoom(zoom); }
+    void SetZoom(float zoom) override { m_managers.SetZoom(zoom); }
+
+private:
+    CGameManagers& m_managers;
+};
+
+// What a map asks of the running game: the halt, the passage through a
+// connection, the screen size and the loading bar.
+class GameMapHost : public CMapHost {
+public:
+    GameMapHost(CGameArea& area, CGameManagers& managers) : m_area(area), m_managers(managers) {}
+    bool IsHalted() const override { return m_managers.IsHalted(); }
+    void GoToMapConnect(int32_t destination, int32_t connection) override
+    {
+        m_area.GoToMapConnect(destination, connection);
+    }
+    bool GetScreenSize(VyLib::IntPos& size) const override
+    {
+        const CVyWindowManager* windows = GetWindowManager();
+        if (!windows || windows->GetScreenWidth() <= 0) return false;
+        size = VyLib::IntPos(windows->GetScreenWidth(), windows->GetScreenHeight());
+        return true;
+    }
+    void SetLoadingProgress(float progress, const char* text, bool redraw) override
+    {
+        m_managers.ReportProgress(progress, text, redraw);
+    }
+    bool GetMapListRow(int32_t mapId, MapListRow& row) const override
+    {
+        CGameConfig* config = GetGameConfig();
+        const MapInfo* info = config ? config->GetMapInfo(mapId) : nullptr;
+        if (!info) return false;
+        row.type = info->type;
+        row.viewAngle = info->viewAngle;
+        row.mapName = info->mapName;
+        row.particleScript = info->particleScript;
+        row.screenFixedParticles = info->particlesFixed != 0;
+        return true;
+    }
+    bool IsParticleEnabled() const override
+    {
+        const CGameConfig* config = GetGameConfig();
+        return config && config->IsParticleEnabled();
+    }
+
+private:
+    CGameArea& m_area;
+    CGameManagers& m_managers;
+};
+
 } // namespace
 
 CGameArea* GetGameArea() { return g_gameArea; }
@@ -39,6 +103,8 @@ CGameArea* GetGameArea() { return g_gameArea; }
 CGameArea::CGameArea(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
 {
     g_gameArea = this;
+    m_mapHost = std::make_unique<GameMapHost>(*this, Managers());
+    SetMapHost(m_mapHost.get());
     if (!GetGameStateController()) new CGameStateController;
     Managers().CreateStateAndWorldManagers();
     if (!GetMapManager()) {
@@ -58,6 +124,8 @@ CGameArea::~CGameArea()
     Managers().CallScript(kTitleSlot, "EndNameTitleLua");
     m_picker.reset();
     if (m_ownsMapManager) delete GetMapManager();
+    m_camera.reset();
+    m_cameraHost.reset();
     Managers().DestroyGameManagers();
     if (CGameStateController* controller = GetGameStateController()) {
         controller->stateChangeHandlers.Remove(this, &CGameArea::OnChangeState);
@@ -67,6 +135,7 @@ CGameArea::~CGameArea()
     prescriptionHandlers.Destroy();
     stackedItemHandlers.Destroy();
     equipSkillHandlers.Destroy();
+    SetMapHost(nullptr);
     if (g_gameArea == this) g_gameArea = nullptr;
 }
 
@@ -81,6 +150,7 @@ int32_t CGameArea::LoadData()
     m.ReportProgress(0.14f, "装载主角", true);
     m.ReportProgress(0.3f, "装载AI", true);
     m.ReportProgress(0.33f, "装载地图连接", true);
+    m.LoadConnectionTable();
     m.ReportProgress(0.35f, "装载属性渲染器", true);
     m.ReportProgress(0.39f, "装载子弹属性", true);
     m_picker = std::make_unique<CCursorPicker>(m);
@@ -89,6 +159,8 @@ int32_t CGameArea::LoadData()
     m.ReportProgress(0.554f, "创建摄像机", true);
     if (CGameStateController* controller = GetGameStateController())
         AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);
+    m_cameraHost = std::make_unique<GameCameraHost>(m);
+    m_camera = std::make_unique<CMapCamera>(*m_cameraHost);
     m.ReportProgress(0.55f, "执行全局脚本和任务脚本", true);
     m.LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
     m.LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
@@ -248,7 +320,7 @@ void CGameArea::UpdateSession()
     }
     if (m.GetPlayState() == 1) m.UpdateCombatDirector(t);
     m.UpdateSceneObjects();
-    m.UpdateCamera();
+    m.UpdateCamera(m_camera.get());
     m.UpdateAttacks();
     m.UpdateBullets(t);
     m.UpdateRoles();

@@ -25,6 +25,9 @@
 
 class CCursorPicker;
 class CGameManagers;
+class CMapCamera;
+class CMapCameraHost;
+class CMapHost;
 
 class CGameArea {
 public:
@@ -89,6 +92,7 @@ public:
     uint8_t GetLastKey() const { return m_lastKey; }
 
     CCursorPicker* GetCursorPicker() const { return m_picker.get(); }
+    CMapCamera* GetCamera() const { return m_camera.get(); }
     // Replaces the cursor picker (tests).
     void SetCursorPicker(std::unique_ptr<CCursorPicker> picker);
     // The cursor chosen by the last update.
@@ -122,6 +126,10 @@ private:
     VyLib::IntPos m_shakeOffset{0, 0};
     uint32_t m_lastShakeTime = 0;
     std::unique_ptr<CCursorPicker> m_picker;
+    std::unique_ptr<CMapCameraHost> m_cameraHost;
+    std::unique_ptr<CMapCamera> m_camera;
+    // What the maps ask of the running game, installed for its life.
+    std::unique_ptr<CMapHost> m_mapHost;
     VyLib::IntPos m_markerPosition{-1, -1};
     int32_t m_currentTechnical = -1;
     uint32_t m_rageStartTime = 0;

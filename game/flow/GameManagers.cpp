@@ -7,6 +7,9 @@
 #include "game/data/FormulaBridge.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameStateController.h"
+#include "game/flow/GameWindow.h"
+#include "game/map/MapCamera.h"
+#include "engine/files/ConfigFile.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "gui/VyWindowManager.h"
@@ -15,6 +18,12 @@
 namespace {
 
 CGameManagers g_programManagers;
+
+CGameWindow* FindGameWindow()
+{
+    CVyWindowManager* windows = GetWindowManager();
+    return windows ? dynamic_cast<CGameWindow*>(windows->FindScreen(CGameWindow::kScreenId)) : nullptr;
+}
 CGameManagers* g_installed = nullptr;
 
 } // namespace
@@ -166,4 +175,46 @@ std::string CGameManagers::GetMapName(int32_t mapId) const
     CGameConfig* config = GetGameConfig();
     const MapInfo* info = config ? config->GetMapInfo(mapId) : nullptr;
     return info ? info->displayName : std::string();
+}
+
+void CGameManagers::UpdateCamera(CMapCamera* camera)
+{
+    if (camera) camera->Update();
+}
+
+void CGameManagers::UpdateMaps()
+{
+    if (CMapManager* maps = GetMapManager()) maps->Update();
+}
+
+void CGameManagers::ChangeMap(int32_t mapId)
+{
+    if (CMapManager* maps = GetMapManager()) maps->ChangeMap(mapId);
+}
+
+void CGameManagers::RenderMap()
+{
+    if (CMapManager* maps = GetMapManager()) maps->Render();
+}
+
+void CGameManagers::LoadConnectionTable()
+{
+    const CGameConfig* config = GetGameConfig();
+    CMapManager* maps = GetMapManager();
+    std::string file;
+    if (config && maps && config->GetResourceFile().GetStringTo("MapConnectDataFile", file))
+        maps->LoadConnectionTable(file);
+}
+
+bool CGameManagers::GetZoom(float& zoom) const
+{
+    const CGameWindow* window = FindGameWindow();
+    if (!window) return false;
+    zoom = window->GetZoomValue();
+    return true;
+}
+
+void CGameManagers::SetZoom(float zoom)
+{
+    if (CGameWindow* window = FindGameWindow()) window->SetZoom(zoom);
 }

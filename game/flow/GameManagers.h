@@ -18,6 +18,7 @@
 
 #include "engine/math/IntGeometry.h"
 
+class CMapCamera;
 class CZOLTMap;
 
 class CGameManagers {
@@ -61,6 +62,8 @@ public:
     // ---- Scripts (the script manager; slots without a script are skipped).
     virtual void LoadScript(int32_t slot, const std::string& path);
     virtual void CallScript(int32_t slot, const char* name, const std::vector<double>& args = {});
+    // The map-connection table named by the registry's "MapConnectDataFile".
+    virtual void LoadConnectionTable();
     // The combat formulas' game level becomes the game's difficulty.
     virtual void ApplyGameLevel();
     // As CallScript, without a message box on failure.
@@ -90,11 +93,11 @@ public:
     virtual int32_t GetCurrentMapId() const;
     virtual void UpdateCombatDirector(uint32_t time) { (void)time; }
     virtual void UpdateSceneObjects() {}
-    virtual void UpdateCamera() {}
+    virtual void UpdateCamera(CMapCamera* camera);
     virtual void UpdateAttacks() {}
     virtual void UpdateBullets(uint32_t time) { (void)time; }
     virtual void UpdateRoles() {}
-    virtual void UpdateMaps() {}
+    virtual void UpdateMaps();
     virtual void UpdateSchedules() {}
     virtual void ApplyFlagChanges(uint32_t time) { (void)time; }
     virtual void UpdateMissions(uint32_t time) { (void)time; }
@@ -105,7 +108,7 @@ public:
     // ---- Map change, in its order.
     virtual void ClearForMapChange() {}
     virtual void ReleaseOldMapResources() {}
-    virtual void ChangeMap(int32_t mapId) { (void)mapId; }
+    virtual void ChangeMap(int32_t mapId);
     virtual void LoadMapObjects(int32_t mapId) { (void)mapId; }
     virtual void ReattachParty() {}
     virtual void ClearTemporaryFlags() {}
@@ -125,7 +128,7 @@ public:
 
     // ---- Drawing, in the game drawing's order.
     virtual void DrawRage() {}
-    virtual void RenderMap() {}
+    virtual void RenderMap();
     virtual void DrawEffectLayer(int32_t layer) { (void)layer; }
     virtual void DrawSceneLayer(int32_t layer) { (void)layer; }
     virtual bool AreShadowsEnabled() const { return false; }
@@ -184,6 +187,16 @@ public:
     virtual VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const;
     virtual bool IsWalkableScreenPoint(int32_t x, int32_t y) const;
     virtual int32_t FindConnectionAt(const VyLib::IntPos& mapPoint) const;
+
+    // ---- What the map camera asks: where a role stands, the game window's zoom.
+    virtual bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const
+    {
+        (void)roleId;
+        (void)position;
+        return false;
+    }
+    virtual bool GetZoom(float& zoom) const;
+    virtual void SetZoom(float zoom);
 
     // ---- Screens and the 3-D camera.
     virtual void SetCameraFieldOfView(float radians) { (void)radians; }

@@ -64,6 +64,7 @@ public:
     {
         Note("load " + std::to_string(slot) + " " + path);
     }
+    void LoadConnectionTable() override { Note("connection table"); }
     void ApplyGameLevel() override { Note("game level"); }
     void CallScript(int32_t slot, const char* name, const std::vector<double>& args) override
     {
@@ -91,7 +92,7 @@ public:
     int32_t GetCurrentMapId() const override { return currentMapId; }
     void UpdateCombatDirector(uint32_t) override { Note("combat director"); }
     void UpdateSceneObjects() override { Note("scene objects"); }
-    void UpdateCamera() override { Note("camera"); }
+    void UpdateCamera(CMapCamera*) override { Note("camera"); }
     void UpdateAttacks() override { Note("attacks"); }
     void UpdateBullets(uint32_t) override { Note("bullets"); }
     void UpdateRoles() override { Note("roles"); }

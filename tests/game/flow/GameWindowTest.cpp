@@ -77,6 +77,7 @@ TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
         "progress 0.14 装载主角",
         "progress 0.3 装载AI",
         "progress 0.33 装载地图连接",
+        "connection table",
         "progress 0.35 装载属性渲染器",
         "progress 0.39 装载子弹属性",
         "progress 0.42 装载暴怒界面",
