@@ -9,6 +9,7 @@
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "script/LuaScriptManager.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -21,6 +22,7 @@ TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheFo
     std::string mapList;
     ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
     config.LoadMapList(mapList);
+    CLuaScriptManager scripts;
     {
         CGameArea area;
         MapListRow row;
@@ -38,6 +40,9 @@ TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheFo
         area.SetMapReady();
         area.UpdateSession();
         ASSERT_EQ(maps->GetCurrentMapId(), 1);
+        // The global and the village's scripts heard of the arrival.
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 1);
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), -1);
 
         // The map hands a connection the hero walked into to the game area.
         const int32_t exit = *maps->GetCurrentMap()->GetConnections().begin();
@@ -49,6 +54,9 @@ TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheFo
         area.UpdateSession();
         EXPECT_EQ(maps->GetCurrentMapId(), 2);
         EXPECT_EQ(area.GetPendingConnection(), -1);
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 2);
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_mapChanges"), 2);
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), exit) << "the forest's script knows the way in";
     }
     EXPECT_EQ(GetMapManager(), nullptr);
     EXPECT_EQ(GetGameArea(), nullptr);
