@@ -111,11 +111,11 @@ CGameArea::CGameArea(CGameManagers* managers) : m_managers(managers ? managers :
         new CMapManager;
         m_ownsMapManager = true;
     }
-    Managers().ReportProgress(0.03f, "装载战斗数据", true);
+    Managers().ReportProgress(0.03f, "\xD7\xB0\xD4\xD8\xD5\xBD\xB6\xB7\xCA\xFD\xBE\xDD", true);   // "loading combat data"
     Managers().CreateGameData();
-    Managers().ReportProgress(0.05f, "装载任务数据", true);
+    Managers().ReportProgress(0.05f, "\xD7\xB0\xD4\xD8\xC8\xCE\xCE\xF1\xCA\xFD\xBE\xDD", true);   // "loading mission data"
     Managers().CreateMissions();
-    Managers().ReportProgress(0.1f, "装载攻击数据", true);
+    Managers().ReportProgress(0.1f, "\xD7\xB0\xD4\xD8\xB9\xA5\xBB\xF7\xCA\xFD\xBE\xDD", true);   // "loading attack data"
     Managers().CreateAttacksAndBullets();
 }
 
@@ -143,25 +143,25 @@ int32_t CGameArea::LoadData()
 {
     CGameManagers& m = Managers();
     m.SetLoadingShown(true);
-    m.ReportProgress(0.12f, "装载属性数据", true);
-    m.ReportProgress(0.13f, "装载角色列表", true);
+    m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xCA\xFD\xBE\xDD", true);   // "loading attribute data"
+    m.ReportProgress(0.13f, "\xD7\xB0\xD4\xD8\xBD\xC7\xC9\xAB\xC1\xD0\xB1\xED", true);   // "loading the role list"
     m.LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
     m.ApplyGameLevel();
-    m.ReportProgress(0.14f, "装载主角", true);
-    m.ReportProgress(0.3f, "装载AI", true);
-    m.ReportProgress(0.33f, "装载地图连接", true);
+    m.ReportProgress(0.14f, "\xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7", true);   // "loading the hero"
+    m.ReportProgress(0.3f, "\xD7\xB0\xD4\xD8" "AI", true);   // "loading AI"
+    m.ReportProgress(0.33f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "loading map connections"
     m.LoadConnectionTable();
-    m.ReportProgress(0.35f, "装载属性渲染器", true);
-    m.ReportProgress(0.39f, "装载子弹属性", true);
+    m.ReportProgress(0.35f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xE4\xD6\xC8\xBE\xC6\xF7", true);   // "loading the attribute renderer"
+    m.ReportProgress(0.39f, "\xD7\xB0\xD4\xD8\xD7\xD3\xB5\xAF\xCA\xF4\xD0\xD4", true);   // "loading bullet attributes"
     m_picker = std::make_unique<CCursorPicker>(m);
     m_picker->SetMask(-3);
-    m.ReportProgress(0.42f, "装载暴怒界面", true);
-    m.ReportProgress(0.554f, "创建摄像机", true);
+    m.ReportProgress(0.42f, "\xD7\xB0\xD4\xD8\xB1\xA9\xC5\xAD\xBD\xE7\xC3\xE6", true);   // "loading the rage interface"
+    m.ReportProgress(0.554f, "\xB4\xB4\xBD\xA8\xC9\xE3\xCF\xF1\xBB\xFA", true);   // "creating the camera"
     if (CGameStateController* controller = GetGameStateController())
         AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);
     m_cameraHost = std::make_unique<GameCameraHost>(m);
     m_camera = std::make_unique<CMapCamera>(*m_cameraHost);
-    m.ReportProgress(0.55f, "执行全局脚本和任务脚本", true);
+    m.ReportProgress(0.55f, "\xD6\xB4\xD0\xD0\xC8\xAB\xBE\xD6\xBD\xC5\xB1\xBE\xBA\xCD\xC8\xCE\xCE\xF1\xBD\xC5\xB1\xBE", true);   // "running the global and mission scripts"
     m.LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
     m.LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
     m.LoadScript(kTitleSlot, "../Data/Lua/NameTitle.lua");
@@ -344,17 +344,17 @@ void CGameArea::ChangeMapNow(int32_t mapId)
 {
     CGameManagers& m = Managers();
     m.SetLoadingShown(true);
-    m.ReportProgress(0.0f, "清理状态", true);
+    m.ReportProgress(0.0f, "\xC7\xE5\xC0\xED\xD7\xB4\xCC\xAC", true);   // "clearing state"
     m.ClearForMapChange();
     OnTechnicalTarget(-1);
     m.ReleaseOldMapResources();
-    m.ReportProgress(0.1f, "加载地图", true);
+    m.ReportProgress(0.1f, "\xBC\xD3\xD4\xD8\xB5\xD8\xCD\xBC", true);   // "loading the map"
     m.ChangeMap(mapId);
     VyEventArg arg;
     mapChangedHandlers.Fire(&arg);
-    m.ReportProgress(0.6f, "转载物件", true);
+    m.ReportProgress(0.6f, "\xD7\xAA\xD4\xD8\xCE\xEF\xBC\xFE", true);   // "loading objects"
     m.LoadMapObjects(mapId);
-    m.ReportProgress(0.65f, "地图连接", true);
+    m.ReportProgress(0.65f, "\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "map connection"
     m.ReattachParty();
     if (m_pendingConnection != -1) {
         GoThroughConnection(m_pendingConnection);
@@ -364,7 +364,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     }
     m.ClearTemporaryFlags();
     if (m.GetLoadSlot() == -1) {
-        m.ReportProgress(0.7f, "装载人物", true);
+        m.ReportProgress(0.7f, "\xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF", true);   // "loading characters"
         m.LoadScript(kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
         m.AddAutoRecords(mapId);
         m.CallScript(kGlobalSlot, "ChangeMap", {double(mapId)});
@@ -372,14 +372,14 @@ void CGameArea::ChangeMapNow(int32_t mapId)
         m.CallScript(kTitleSlot, "EnterMap", {double(mapId)});
         m.NotifyMission(7, mapId);
     } else {
-        m.ReportProgress(0.65f, "装载进度", true);
+        m.ReportProgress(0.65f, "\xD7\xB0\xD4\xD8\xBD\xF8\xB6\xC8", true);   // "loading the saved progress"
         m.LoadSavedGame();
         m.CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
         m.CallScript(kTitleSlot, "LoadGame");
     }
     m.CameraFollowHero(true);
     m.SetHeroScale(mapId == kHalfScaleMap ? 0.5f : 1.0f);
-    m.ReportProgress(1.0f, "装载地图完毕", true);
+    m.ReportProgress(1.0f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xCD\xEA\xB1\xCF", true);   // "map loading finished"
 }
 
 void CGameArea::GoThroughConnection(int32_t connection)

@@ -75,9 +75,9 @@ CGameWindow::~CGameWindow()
 void CGameWindow::LoadStep()
 {
     CGameManagers& m = Managers();
-    m.ReportProgress(0.025f, "装载对话表", true);
+    m.ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
     m_area = std::make_unique<CGameArea>(m_managers);
-    m.ReportProgress(0.12f, "装载基本界面", true);
+    m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
     CGraphicsManager* graphics = GetGraphicsManager();
     const CConfigFile* resources = Resources();
     if (graphics && resources) {
@@ -90,9 +90,9 @@ void CGameWindow::LoadStep()
     m_drag = std::make_unique<CDragDropManager>(0);
     m_drag->SetIconSize(38, 38);
     m_loadResult = m_area->LoadData();
-    m.ReportProgress(0.58f, "装载游戏界面", true);
-    m.ReportProgress(0.59f, "装载提示工具", true);
-    m.ReportProgress(0.595f, "开始游戏...", true);
+    m.ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
+    m.ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
+    m.ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
     m_area->SetMouseHeld(false);
     m_area->GameStart();
     // A new game starts in the scene's plain light.
@@ -126,7 +126,7 @@ void CGameWindow::OnPaint(VyEventArg*)
     if (!m_area || !graphics) return;
     if (m_area->IsMapChangePending()) {
         if (m_loadingImage == 0) {
-            Managers().ReportProgress(0.0f, "切换地图", false);
+            Managers().ReportProgress(0.0f, "\xC7\xD0\xBB\xBB\xB5\xD8\xCD\xBC", false);   // "switching map"
             LoadLoadingImage(-1);
         }
         if (m_loadingImage > 0) {

@@ -8,6 +8,7 @@
 
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameManagers.h"
+#include "platform/TextEncoding.h"
 
 namespace GameFlowTest {
 
@@ -53,7 +54,8 @@ public:
     void SetLoadingBase(float base) override { Note("loading base " + Num(base)); }
     void ReportProgress(float fraction, const char* text, bool) override
     {
-        Note("progress " + Num(fraction) + " " + text);
+        // The game's texts are GBK; the log reads them as UTF-8.
+        Note("progress " + Num(fraction) + " " + Sys::Utf16ToUtf8(Sys::ToUtf16(text, Sys::CodePage::Gbk)));
     }
     void SetSceneShown(bool shown) override { Note(shown ? "scene shown" : "scene hidden"); }
     void StopParty() override { Note("stop party"); }
