@@ -397,3 +397,8 @@ bool CVyWindowManager::mouseReleased(const OIS::MouseEvent& event, OIS::MouseBut
     }
     return true;
 }
+
+bool CVyWindowManager::IsKeyDown(uint8_t key) const
+{
+    return m_keyboard && m_keyboard->isKeyDown(static_cast<OIS::KeyCode>(key));
+}

@@ -14,6 +14,8 @@
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
+#include "game/flow/GameWindow.h"
+#include "game/flow/LoadingGameVyWindow.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
@@ -81,6 +83,7 @@ CZOLTApplication::~CZOLTApplication()
     // still reach it.
     m_windowManager.reset();
     m_windowFactory.reset();
+    CLoadingGameVyWindow::SetGameLoadStep(nullptr);
     m_cursorManager.reset();
     m_cursorDevice.reset();
     // The game configuration writes the options, with the size and
@@ -104,6 +107,13 @@ void CZOLTApplication::Init()
     // configuration's global objects the dialog board, the save/load and
     // collection windows and the save manager.
     m_scriptManager.reset(new CLuaScriptManager);
+    // The loading screen runs the game window's load step (the front end
+    // lies below the running game, so it is handed the step here).
+    CLoadingGameVyWindow::SetGameLoadStep([this](CLoadingBar&) {
+        CVyWindowManager* windows = GetWindowManager();
+        if (auto* game = dynamic_cast<CGameWindow*>(windows ? windows->GetScreen(CZOLTWindowFactory::kGame) : nullptr))
+            game->LoadStep();
+    });
     LogLine("Script manager started");
     m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
     m_gameConfig->LoadOptions();

@@ -104,8 +104,8 @@ TEST_F(LoadingTest, TheBarFollowsTheLoadStepsAndTheTitleGoes)
 
 TEST_F(LoadingTest, TheScreenDrawsItsPictureAndTheFilledPartOfTheBar)
 {
+    // Drawn before its first update, which hands over to the game window.
     m_manager.SetActiveScreen(CZOLTWindowFactory::kLoading);
-    Frame();
     m_display.draws.clear();
     m_manager.Render();
     bool picture = false;
