@@ -1,6 +1,8 @@
 // One formula call, two numbers in and one number out, through the script
 // host's typed call and through the plain Lua C API on the same kind of
 // state, in one run. The host should cost at most 1.5 times the plain call.
+// A third case passes a skill record, an object argument, which the host
+// pushes inside the protected call.
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -14,11 +16,14 @@ extern "C" {
 #include <string>
 
 #include "engine/files/PackFileSystem.h"
+#include "game/data/GameDataRecords.h"
 #include "script/LuaScriptManager.h"
 
 namespace {
 
-const char* const kFormula = "function Mix(a, b) return a * 2 + b end";
+const char* const kFormula =
+    "function Mix(a, b) return a * 2 + b end\n"
+    "function Hit(attacker, target, skill) return skill.cooldown > 10 end";
 
 int AppendChunk(lua_State*, const void* data, size_t size, void* out)
 {
@@ -36,14 +41,19 @@ std::string CompiledFormula()
     return chunk;
 }
 
-void BM_FormulaCall_TwoNumbersInOneOut_ScriptHost(benchmark::State& state)
+std::string WriteFormula()
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zolt_script_bench";
     std::filesystem::create_directories(dir);
     std::ofstream((dir / "bench.out").string(), std::ios::binary) << CompiledFormula();
+    return (dir / "bench.lua").string();
+}
+
+void BM_FormulaCall_TwoNumbersInOneOut_ScriptHost(benchmark::State& state)
+{
     CPackFileSystem files;
     CLuaScriptManager scripts;
-    if (scripts.LoadScript(2, (dir / "bench.lua").string()) != 2) {
+    if (scripts.LoadScript(2, WriteFormula()) != 2) {
         state.SkipWithError("the formula script did not load");
         return;
     }
@@ -54,6 +64,26 @@ void BM_FormulaCall_TwoNumbersInOneOut_ScriptHost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_ScriptHost);
+
+void BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost(benchmark::State& state)
+{
+    CPackFileSystem files;
+    CLuaScriptManager scripts;
+    if (scripts.LoadScript(2, WriteFormula()) != 2) {
+        state.SkipWithError("the formula script did not load");
+        return;
+    }
+    SkillData skill;
+    int64_t hits = 0;
+    int32_t i = 0;
+    for (auto _ : state) {
+        skill.cooldown = i++ & 31;
+        hits += scripts.CallBool3A(2, "Hit", nullptr, nullptr, &skill) ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost);
 
 void BM_FormulaCall_TwoNumbersInOneOut_PlainLuaApi(benchmark::State& state)
 {

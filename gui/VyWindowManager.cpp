@@ -9,6 +9,9 @@
 #include "engine/files/CodePage.h"
 #include "engine/files/LogSystem.h"
 #include "gui/ButtonSubWindow.h"
+#include "gui/EditBoxSubWindow.h"
+#include "gui/ListBoxSubWindow.h"
+#include "gui/MessageBoxSubWindow.h"
 #include "gui/ImageFrame.h"
 #include "gui/RichTextBoard.h"
 #include "gui/ScrollBarSubWindow.h"
@@ -153,7 +156,9 @@ CVyWindow* CVyWindowManager::CreateWindowByType(const std::string& typeName)
     if (typeName == "Window") return new CVyWindow;
     if (typeName == "Button") return new CButtonSubWindow;
     if (typeName == "ScrollBar") return new CScrollBarSubWindow;
-    // "EditBox", "MessageBox" and "ListBox" are not available yet.
+    if (typeName == "EditBox") return new CEditBoxSubWindow;
+    if (typeName == "MessageBox") return new CMessageBoxSubWindow;
+    if (typeName == "ListBox") return new CListBoxSubWindow;
     return nullptr;
 }
 
@@ -391,4 +396,9 @@ bool CVyWindowManager::mouseReleased(const OIS::MouseEvent& event, OIS::MouseBut
         screen->OnMouseRelease(&arg);
     }
     return true;
+}
+
+bool CVyWindowManager::IsKeyDown(uint8_t key) const
+{
+    return m_keyboard && m_keyboard->isKeyDown(static_cast<OIS::KeyCode>(key));
 }

@@ -73,6 +73,9 @@ public:
     void SetInputLock(bool locked) { m_inputLocked = locked; }
     OIS::Mouse* GetMouse() const { return m_mouse; }
     bool IsLeftButtonDown() const { return (m_buttonsDown & 1) != 0; }
+    // Whether the keyboard reports the key (an OIS key code) down; false
+    // without a keyboard.
+    bool IsKeyDown(uint8_t key) const;
     VyLib::IntPos GetMousePos() const { return VyLib::IntPos(m_mouseX, m_mouseY); }
     int32_t GetScreenWidth() const { return m_screenWidth; }
     int32_t GetScreenHeight() const { return m_screenHeight; }

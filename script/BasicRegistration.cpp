@@ -143,6 +143,13 @@ namespace ScriptRegistration {
 void RegisterBasicSet(lua_State* state, CLuaScriptManager& manager)
 {
     luabind::open(state);
+    // luabind also lets scripts define classes, whose "__finalize" methods run
+    // during garbage collection, where no instruction budget reaches: scripts
+    // use only the interface registered here.
+    for (const char* name : {"class", "super", "property"}) {
+        lua_pushnil(state);
+        lua_setglobal(state, name);
+    }
     lua_register(state, "Random", LuaRandom);
     lua_register(state, "AddLog", LuaAddLog);
     lua_register(state, "IntString", LuaIntString);

@@ -11,6 +11,7 @@ extern "C" {
 #include "engine/files/PackFileSystem.h"
 #include "platform/MessageBox.h"
 #include "script/LuaScriptCall.h"
+#include "script/PrecompiledChunkCheck.h"
 #include "script/ScriptRegistration.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::string Format(const char* format, const char* name)
 
 CLuaScriptManager* GetLuaScriptManager() { return g_scriptManager; }
 
-CLuaScriptManager::CLuaScriptManager()
+CLuaScriptManager::CLuaScriptManager(const LuaStateLimits& limits) : m_limits(limits)
 {
     for (int32_t slot = ScriptSlot::kFirstOneShot; slot <= ScriptSlot::kLastOneShot; ++slot) m_slots[slot] = nullptr;
     for (int32_t slot = ScriptSlot::kFirstAI; slot <= ScriptSlot::kLastAI; ++slot) m_slots[slot] = nullptr;
@@ -67,15 +68,13 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
     for (auto it = m_reportedFailures.begin(); it != m_reportedFailures.end();)
         it = it->first == slot ? m_reportedFailures.erase(it) : std::next(it);
 
-    lua_State* state = luaL_newstate();
+    lua_State* state = ScriptLimits::NewState(m_limits);
     if (!state) {
         LogLine("LoadScript: cannot create a script state for \"%s\"", path.c_str());
         return ScriptSlot::kNone;
     }
     // Only the base library, which carries the coroutines in this Lua.
-    luaL_requiref(state, "_G", luaopen_base, 1);
-    luaL_requiref(state, LUA_COLIBNAME, luaopen_coroutine, 1);
-    lua_pop(state, 2);
+    ScriptLimits::OpenBaseLibrary(state);
     RegisterClasses(state, slot);
 
     const std::string chunkPath = path.size() >= 3 ? path.substr(0, path.size() - 3) + "out" : std::string();
@@ -86,20 +85,31 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
         CloseState(state);
         return ScriptSlot::kNone;
     }
+    // Lua runs precompiled code unchecked: a damaged one is refused first.
+    std::string damage;
+    if (ScriptChunk::IsPrecompiled(bytes) && !ScriptChunk::CheckPrecompiled(bytes, damage)) {
+        LogLine("LoadScript: script file \"%s\" is damaged: %s", chunkPath.c_str(), damage.c_str());
+        CloseState(state);
+        return ScriptSlot::kNone;
+    }
     const std::string chunkName = "@" + chunkPath;
     int status = luaL_loadbufferx(state, bytes.data(), bytes.size(), chunkName.c_str(), "bt");
+    std::string failure;
     if (status == LUA_OK) {
         EnterState(state);
         status = lua_pcall(state, 0, 0, 0);
-        m_running.pop_back();
+        if (status != LUA_OK) failure = ErrorText(state, status);
+        LeaveState(state);
+    } else {
+        failure = ErrorText(state, status);
     }
     if (status != LUA_OK) {
-        const char* message = lua_tostring(state, -1);
-        LogLine("LoadScript: script \"%s\" failed: %s", chunkPath.c_str(), message ? message : "(no message)");
+        LogLine("LoadScript: script \"%s\" failed: %s", chunkPath.c_str(), failure.c_str());
         CloseState(state);
         return ScriptSlot::kNone;
     }
 
+    ForgetFoundSlot();
     m_slots[slot] = state;
     if (ScriptSlot::IsOneShot(slot)) UnloadScript(slot);
     return slot;
@@ -110,6 +120,7 @@ void CLuaScriptManager::UnloadScript(int32_t slot)
     auto it = m_slots.find(slot);
     if (it == m_slots.end() || it->second == nullptr) return;
     lua_State* state = it->second;
+    ForgetFoundSlot();
     if (ScriptSlot::IsOneShot(slot) || ScriptSlot::IsAI(slot)) it->second = nullptr;
     else m_slots.erase(it);
 
@@ -136,18 +147,34 @@ void CLuaScriptManager::RegisterClasses(lua_State* state, int32_t slot)
     if (m_registrar) m_registrar(state, slot);
 }
 
-bool CLuaScriptManager::LeaveState(lua_State* state)
+bool CLuaScriptManager::LeaveState(lua_State* state, LuaStateBounds& bounds)
 {
     if (!m_running.empty() && m_running.back() == state) m_running.pop_back();
     if (std::find(m_running.begin(), m_running.end(), state) != m_running.end()) return true;
     auto pending = std::find(m_closeWhenDone.begin(), m_closeWhenDone.end(), state);
-    if (pending == m_closeWhenDone.end()) return true;
+    if (pending == m_closeWhenDone.end()) {
+        // Between calls the budget is whole, so that the host's own steps
+        // never meet memory refused for a spent one.
+        ScriptLimits::StartBudget(bounds);
+        return true;
+    }
     m_closeWhenDone.erase(pending);
     CloseState(state);
     return false;
 }
 
-void CLuaScriptManager::CloseState(lua_State* state) { lua_close(state); }
+void CLuaScriptManager::CloseState(lua_State* state) { ScriptLimits::CloseState(state); }
+
+std::string CLuaScriptManager::ErrorText(lua_State* state, int status)
+{
+    // With the budget spent, memory is refused too.
+    if (ScriptLimits::BoundsOf(state).left < 0) return ScriptLimits::kBudgetMessage;
+    if (status == LUA_ERRMEM)
+        return "the script ran out of memory (" + std::to_string(ScriptLimits::MemoryInUse(state)) + " bytes in use)";
+    // lua_tostring would turn a number into a string in place, which needs memory.
+    if (lua_type(state, -1) == LUA_TSTRING) return lua_tostring(state, -1);
+    return "error object is not a string";
+}
 
 void CLuaScriptManager::ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
                                       const char* detail)
@@ -241,63 +268,103 @@ int32_t CLuaScriptManager::CallInt4C(int32_t s, const char* n, double a, double 
 
 void ResolveLuaPath(lua_State* state, const std::string& rest)
 {
-    const size_t dot = rest.find('.');
-    if (dot == std::string::npos) return;
-    if (!lua_istable(state, -1)) {
-        lua_pop(state, 1);
-        lua_pushnil(state);
-        return;
+    // Walks without making strings of its own: a metamethod that raises an
+    // error unwinds past this frame.
+    size_t start = 0;
+    for (size_t dot = rest.find('.'); dot != std::string::npos; start = dot + 1, dot = rest.find('.', start)) {
+        if (!lua_istable(state, -1)) {
+            lua_pop(state, 1);
+            lua_pushnil(state);
+            return;
+        }
+        lua_pushlstring(state, rest.data() + start, dot - start);
+        lua_gettable(state, -2);
+        lua_remove(state, -2);
     }
-    lua_getfield(state, -1, rest.substr(0, dot).c_str());
-    lua_remove(state, -2);
-    ResolveLuaPath(state, rest.substr(dot + 1));
 }
 
-bool CLuaScriptManager::PushOwnerTable(lua_State* state, const std::string& name, std::string& field)
+namespace {
+
+// One read or write of a variable, run in protected mode: indexing may run a
+// script's metamethods. The strings are made before the call.
+struct VariableAccess {
+    const char* global;       // the first part of a dotted name; null for a plain global
+    const std::string* rest;  // the parts after the first '.'
+    const char* field;        // the last part
+    bool write;
+    lua_Integer value;
+    bool walked;
+};
+
+int AccessVariable(lua_State* state)
+{
+    auto* access = static_cast<VariableAccess*>(lua_touserdata(state, 1));
+    lua_settop(state, 0);
+    if (!access->global) {
+        lua_pushglobaltable(state);
+    } else {
+        lua_getglobal(state, access->global);
+        ResolveLuaPath(state, *access->rest);
+    }
+    access->walked = lua_istable(state, -1);
+    if (!access->walked) return 0;
+    if (access->write) {
+        lua_pushinteger(state, access->value);
+        lua_setfield(state, -2, access->field);
+        return 0;
+    }
+    lua_getfield(state, -1, access->field);
+    return 1;
+}
+
+} // namespace
+
+bool CLuaScriptManager::AccessIntVariable(lua_State* state, const std::string& name, bool write, int32_t& value,
+                                          std::string& error)
 {
     const size_t dot = name.find('.');
-    if (dot == std::string::npos) {
-        lua_pushglobaltable(state);
-        field = name;
-        return true;
-    }
-    lua_getglobal(state, name.substr(0, dot).c_str());
-    const std::string rest = name.substr(dot + 1);
-    ResolveLuaPath(state, rest);
-    if (!lua_istable(state, -1)) {
-        lua_pop(state, 1);
+    const std::string global = dot == std::string::npos ? std::string() : name.substr(0, dot);
+    const std::string rest = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    const std::string field = dot == std::string::npos ? name : name.substr(name.rfind('.') + 1);
+    VariableAccess access{dot == std::string::npos ? nullptr : global.c_str(), &rest, field.c_str(), write, value,
+                          false};
+    const int top = lua_gettop(state);
+    lua_pushcfunction(state, AccessVariable);
+    lua_pushlightuserdata(state, &access);
+    EnterState(state);
+    const int status = lua_pcall(state, 1, write ? 0 : 1, 0);
+    if (status != LUA_OK) error = ErrorText(state, status);
+    if (!LeaveState(state)) {
+        error = "the slot was unloaded meanwhile";
         return false;
     }
-    field = rest.substr(rest.rfind('.') == std::string::npos ? 0 : rest.rfind('.') + 1);
-    return true;
+    bool done = false;
+    if (status == LUA_OK) {
+        if (!access.walked) error = "it does not name a table field";
+        else if (!write && !ScriptCall::ToResult(state, value)) error = "it is not a number";
+        else done = true;
+    }
+    lua_settop(state, top);
+    return done;
 }
 
 void CLuaScriptManager::SetIntVariable(int32_t slot, const std::string& name, int32_t value)
 {
     lua_State* state = GetState(slot);
     if (!state) return;
-    std::string field;
-    if (!PushOwnerTable(state, name, field)) {
-        LogLine("SetIntVariable: \"%s\" in slot %d does not name a table field", name.c_str(), static_cast<int>(slot));
-        return;
-    }
-    lua_pushinteger(state, value);
-    lua_setfield(state, -2, field.c_str());
-    lua_pop(state, 1);
+    std::string error;
+    if (!AccessIntVariable(state, name, true, value, error))
+        LogLine("SetIntVariable: \"%s\" in slot %d not set: %s", name.c_str(), static_cast<int>(slot), error.c_str());
 }
 
 int32_t CLuaScriptManager::GetIntVariable(int32_t slot, const std::string& name)
 {
     lua_State* state = GetState(slot);
     if (!state) return 0;
-    std::string field;
-    if (!PushOwnerTable(state, name, field))
-        throw CScriptValueError("script variable \"" + name + "\" does not name a table field");
-    lua_getfield(state, -1, field.c_str());
     int32_t value = 0;
-    const bool converted = ScriptCall::ToResult(state, value);
-    lua_pop(state, 2);
-    if (!converted) throw CScriptValueError("script variable \"" + name + "\" is not a number");
+    std::string error;
+    if (!AccessIntVariable(state, name, false, value, error))
+        throw CScriptValueError("script variable \"" + name + "\": " + error);
     return value;
 }
 

@@ -16,12 +16,18 @@
 //   stall play. The call then returns 0, 0.0 or false.
 // - A script file that is missing or fails to load or run is logged and
 //   reported by LoadScript's result; the slot is left without a script.
+// - Every state is bounded (LuaStateLimits.h): a call that runs past its
+//   instruction budget or a state that runs out of memory is a failed call
+//   (or a failed load), never a hang or the end of the program.
+// - Scripts load only text through the base library's "load", "loadfile"
+//   and "dofile"; precompiled chunks come only from LoadScript.
 // - Integer variables are read and written by dotted name (a.b.c is field c
 //   of the table a.b).
 //
 // Main thread only. Scripts may call back into the game, and the game may
 // call a hook from inside such a callback; states are never shared.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/LuaStateLimits.h"
 #include "script/ScriptSlot.h"
 
 struct lua_State;
@@ -49,7 +56,7 @@ public:
     // the formula slot (the command objects of the running game).
     using InterfaceRegistrar = std::function<void(lua_State* state, int32_t slot)>;
 
-    CLuaScriptManager();
+    explicit CLuaScriptManager(const LuaStateLimits& limits = LuaStateLimits());
     ~CLuaScriptManager();
     CLuaScriptManager(const CLuaScriptManager&) = delete;
     CLuaScriptManager& operator=(const CLuaScriptManager&) = delete;
@@ -136,20 +143,47 @@ private:
     Result Call(FailureReport report, int32_t slot, const char* name, const Args&... args);
     void ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
                        const char* detail);
-    // Leaves the table that holds the last part of a dotted name on the
-    // stack and returns that part; false (stack unchanged) when the walk fails.
-    bool PushOwnerTable(lua_State* state, const std::string& name, std::string& field);
+    // Writes or reads an integer variable in protected mode; false, with
+    // the cause, when the walk, the conversion or the script fails.
+    bool AccessIntVariable(lua_State* state, const std::string& name, bool write, int32_t& value,
+                           std::string& error);
     // Marks a state as running a call; LeaveState closes it when it was
     // unloaded meanwhile and then returns false.
-    void EnterState(lua_State* state) { m_running.push_back(state); }
-    bool LeaveState(lua_State* state);
+    // Entering a state that is not running already starts a whole
+    // instruction budget; a call nested in a running one shares its budget.
+    void EnterState(lua_State* state, LuaStateBounds& bounds)
+    {
+        if (std::find(m_running.begin(), m_running.end(), state) == m_running.end()) ScriptLimits::StartBudget(bounds);
+        m_running.push_back(state);
+    }
+    void EnterState(lua_State* state) { EnterState(state, ScriptLimits::BoundsOf(state)); }
+    bool LeaveState(lua_State* state, LuaStateBounds& bounds);
+    bool LeaveState(lua_State* state) { return LeaveState(state, ScriptLimits::BoundsOf(state)); }
     void CloseState(lua_State* state);
+    // The text of a failed protected call's error (left on the stack).
+    static std::string ErrorText(lua_State* state, int status);
+
+    // The state of a slot, null when there is none; the last slot found is
+    // remembered, since formulas call one slot many times in a row.
+    lua_State* FindScript(int32_t slot)
+    {
+        if (slot == m_foundSlot) return m_foundState;
+        auto it = m_slots.find(slot);
+        if (it == m_slots.end() || it->second == nullptr) return nullptr;
+        m_foundSlot = slot;
+        m_foundState = it->second;
+        return m_foundState;
+    }
+    void ForgetFoundSlot() { m_foundSlot = ScriptSlot::kNone; }
 
     std::map<int32_t, lua_State*> m_slots;
+    int32_t m_foundSlot = ScriptSlot::kNone;
+    lua_State* m_foundState = nullptr;
     std::set<std::pair<int32_t, std::string>> m_reportedFailures;
     std::vector<lua_State*> m_running;        // states inside a call, innermost last
     std::vector<lua_State*> m_closeWhenDone;  // unloaded while running
     InterfaceRegistrar m_registrar;
+    LuaStateLimits m_limits;
 };
 
 // The one instance; null outside its life.

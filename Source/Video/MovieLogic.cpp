@@ -89,6 +89,14 @@ void MovieLogic::PlayMovie(const std::string& fileName)
         OGRE_EXCEPT(Exception::ERR_ITEM_NOT_FOUND, "Clip not found", "MovieLogic::playMovie");
     }
 
+    // Without a running engine (a tool, a headless test) there is no texture
+    // to play into: the movie ends at once instead of reaching for managers
+    // that do not exist.
+    if (!MaterialManager::getSingletonPtr() || !TextureManager::getSingletonPtr()) {
+        m_ended = true;
+        OGRE_EXCEPT(Exception::ERR_INVALID_STATE, "No engine to show the movie", "MovieLogic::playMovie");
+    }
+
     MaterialPtr material = MaterialManager::getSingleton().getByName(kMaterialName, kGroup);
     if (!material) material = MaterialManager::getSingleton().create(kMaterialName, kGroup);
     Pass* pass = material->getTechnique(0)->getPass(0);

@@ -16,7 +16,10 @@ CMoviePlayer::CMoviePlayer(CEngineAdapter* engine) : m_logic(std::make_unique<Og
 
 CMoviePlayer::~CMoviePlayer()
 {
+    // As in Stop: the facade's cache lets the surface go before the clip's
+    // texture goes, so nothing removes that texture twice later.
     m_surface.reset();
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->ReleaseUnusedSurfaces();
     m_logic.reset();
 }
 

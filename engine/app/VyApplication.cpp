@@ -35,6 +35,8 @@ CVyApplication::~CVyApplication()
 {
     LogLine("Application shutting down");
     m_windowManager.reset();
+    // Its effects hold engine objects and may log as they go.
+    m_effectManager.reset();
     m_logSystem.reset();
     m_particleManager.reset();
     m_graphicsManager.reset();
@@ -257,7 +259,7 @@ void CVyApplication::Tick()
     m_graphicsManager->Update();
     if (m_audioManager) m_audioManager->Update();
     if (m_windowManager) m_windowManager->Update(m_graphicsManager->GetRealTime());
-    // Not yet built, so skipped here: the effect manager's update.
+    if (m_effectManager) m_effectManager->Update();
     OnFrame();
 }
 

@@ -9,13 +9,14 @@
 // window message waits, then sleeps 1 ms (20 ms while inactive).
 // The window manager (set by the derived class) is updated with the real
 // time after the facade, draws before the engine renders, hears the render
-// size and reads its input from the engine's render window.
+// size and reads its input from the engine's render window. The effect
+// manager (made by the derived class too) steps after it.
 // Start then makes the audio manager (its worker thread starts with it);
 // without a sound device the manager logs why and the program runs silently.
 // Destruction deletes, in order, the window manager (when the derived class
-// has not), the log (its last line), the particle manager, the graphics
-// facade, the engine adapter, the audio manager (its worker ends first), the
-// main window and the pack file system.
+// has not), the effect manager, the log (its last line), the particle
+// manager, the graphics facade, the engine adapter, the audio manager (its
+// worker ends first), the main window and the pack file system.
 //
 // Host-window mode: a host that owns the window (the layout editor) gives
 // its handle with SetWindowHandle before Start; no window is then created,
@@ -34,7 +35,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/app/AppOwnedManager.h"
+#include "engine/app/AppFrameManager.h"
 #include "platform/MainWindow.h"
 
 class CEngineAdapter;
@@ -87,6 +88,10 @@ public:
     int32_t AddDisplayModeListener(std::function<void()> listener);
     void RemoveDisplayModeListener(int32_t id);
     void SetEngineOnlyFrame(bool on) { m_engineOnlyFrame = on; }
+    // The effect manager, made by the game's application object (its type
+    // lies above the engine): stepped every tick after the window manager,
+    // deleted after the window manager and before the log.
+    void SetEffectManager(std::unique_ptr<CAppFrameManager> manager) { m_effectManager = std::move(manager); }
     // For a host that made the engine adapter itself (Start(true)).
     void SetEngineAdapter(std::unique_ptr<CEngineAdapter> adapter);
     // The particle manager, made by the game's application object as the
@@ -146,6 +151,7 @@ protected:
     // The window manager, set by the game's application object; updated
     // and drawn every frame and given the input and the screen size.
     std::unique_ptr<CWindowSystem> m_windowManager;
+    std::unique_ptr<CAppFrameManager> m_effectManager;
 };
 
 // The application; null outside its life.

@@ -8,6 +8,8 @@
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/flow/LoadingBar.h"
+#include "game/flow/OptionWindow.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -36,6 +38,10 @@ CGameConfig::CGameConfig()
 CGameConfig::~CGameConfig()
 {
     SaveAtExit();
+    // A screen that still hosts the options window lets it go first.
+    if (m_optionWindow && m_optionWindow->GetParent()) m_optionWindow->GetParent()->RemoveChild(m_optionWindow.get());
+    m_optionWindow.reset();
+    m_loadingBar.reset();
     m_moviePlayer.reset();
     m_collectionData.reset();
     if (m_globalObjectsCreated) {
@@ -102,6 +108,8 @@ void CGameConfig::CreateGlobalObjects()
     loadSet("SaveLoadUI_imageData", kDefaultSet);
 
     if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
+    m_optionWindow = std::make_unique<COptionWindow>("OutOfGame");
+    m_loadingBar = std::make_unique<CLoadingBar>("NewLoadingBar", kDefaultSet);
 }
 
 void CGameConfig::SaveAtExit()

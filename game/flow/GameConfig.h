@@ -13,8 +13,9 @@
 // text styles, the interface positions, the movie player, the introduction
 // texts, the sound list (when there is sound), the cross-game records and
 // the window manager's tooltip frame. The objects of screens and subsystems
-// that do not exist yet (dialog board, save manager, front-end windows,
-// loading bar) join as they are built. A key the registry lacks gives its
+// that do not exist yet (dialog board, save manager, save/load and
+// collection windows) join as they are built; the options window and the
+// loading bar are made last. A key the registry lacks gives its
 // reader no file: that object stays empty.
 //
 // Options and background music (GameConfigOptions.cpp): LoadOptions applies
@@ -46,6 +47,8 @@ class SoundInstance;
 }
 class CCollectionData;
 class CConfigFile;
+class CLoadingBar;
+class COptionWindow;
 class CMoviePlayer;
 class CEngineAdapter;
 class CVyWindow;
@@ -152,6 +155,10 @@ public:
     // Made by CreateGlobalObjects.
     CCollectionData* GetRecords() const { return m_collectionData.get(); }
     CMoviePlayer* GetMoviePlayer() const { return m_moviePlayer.get(); }
+    // The one options window (mode "OutOfGame") and the one loading bar
+    // ("NewLoadingBar" of the default set).
+    COptionWindow* GetOptionWindow() const { return m_optionWindow.get(); }
+    CLoadingBar* GetLoadingBar() const { return m_loadingBar.get(); }
     // How the movie player is made: it draws through the engine, which this
     // library does not know, so the application hands the maker in before
     // CreateGlobalObjects. Without one there is no movie player.
@@ -235,6 +242,8 @@ private:
     std::unique_ptr<CCollectionData> m_collectionData;
     MoviePlayerMaker m_moviePlayerMaker;
     std::shared_ptr<CMoviePlayer> m_moviePlayer;
+    std::unique_ptr<COptionWindow> m_optionWindow;
+    std::unique_ptr<CLoadingBar> m_loadingBar;
 
     bool m_optionsLoaded = false;
     bool m_particles = true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Source/Video/MoviePlayer.h"
+#include "effects/effect/EffectManager.h"
 #include "effects/particles/ParticleManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/app/CursorManager.h"
@@ -13,6 +14,9 @@
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
+#include "game/flow/GameWindow.h"
+#include "game/flow/LoadingGameVyWindow.h"
+#include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
 #include "engine/app/WindowCursorDevice.h"
@@ -50,6 +54,8 @@ CZOLTApplication::CZOLTApplication()
 {
     // The engine layer's particle manager, after the graphics facade.
     SetParticleManager(std::make_unique<CParticleManager>());
+    // The effect manager lives for the whole run, across games and maps.
+    SetEffectManager(std::make_unique<CEffectManager>());
     g_zoltApplication = this;
     m_windowFactory.reset(new CZOLTWindowFactory);
     auto* windowManager = new CVyWindowManager(m_windowFactory.get());
@@ -77,6 +83,7 @@ CZOLTApplication::~CZOLTApplication()
     // still reach it.
     m_windowManager.reset();
     m_windowFactory.reset();
+    CLoadingGameVyWindow::SetGameLoadStep(nullptr);
     m_cursorManager.reset();
     m_cursorDevice.reset();
     // The game configuration writes the options, with the size and
@@ -96,11 +103,17 @@ CZOLTApplication::~CZOLTApplication()
 
 void CZOLTApplication::Init()
 {
-    // Not yet built, so skipped: the script command object, the effect
-    // limit "MaxAutoEffectCount", and of the game configuration's global
-    // objects the dialog board, shared windows, save manager and loading
-    // bar; the title screen's first phase.
+    // Not yet built, so skipped: the script command object, and of the game
+    // configuration's global objects the dialog board, the save/load and
+    // collection windows and the save manager.
     m_scriptManager.reset(new CLuaScriptManager);
+    // The loading screen runs the game window's load step (the front end
+    // lies below the running game, so it is handed the step here).
+    CLoadingGameVyWindow::SetGameLoadStep([this](CLoadingBar&) {
+        CVyWindowManager* windows = GetWindowManager();
+        if (auto* game = dynamic_cast<CGameWindow*>(windows ? windows->GetScreen(CZOLTWindowFactory::kGame) : nullptr))
+            game->LoadStep();
+    });
     LogLine("Script manager started");
     m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
     m_gameConfig->LoadOptions();
@@ -109,6 +122,9 @@ void CZOLTApplication::Init()
     settings.GetInt("FullScreen", fullScreen);
     m_popupStyle = fullScreen == 1 ? 1 : 0;
     m_fullScreen = fullScreen == 1;
+    int32_t autoEffects = 30;
+    settings.GetInt("MaxAutoEffectCount", autoEffects);
+    if (CEffectManager* effects = GetEffectManager()) effects->SetMaxAutoEffects(autoEffects);
 
     // The three interface fonts have nothing to fall back on: without their
     // settings the program stops with a message.
@@ -147,8 +163,10 @@ void CZOLTApplication::Init()
     }
     m_gameConfig->SetMoviePlayerMaker([] { return std::make_shared<CMoviePlayer>(); });
     m_gameConfig->CreateGlobalObjects();
-    // The title screen, through the factory (which makes none yet).
+    // The title screen, through the factory, starting with the warning movie.
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
+    if (auto* title = dynamic_cast<CTitleVyWindow*>(GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle)))
+        title->SetState(CTitleVyWindow::kWarningMovie);
 }
 
 void CZOLTApplication::OnFrame()

@@ -238,7 +238,9 @@ TEST_F(LuaScriptManagerTest, ScriptsSeeOnlyTheBaseLibraryAndCoroutines)
 {
     ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("libs", R"(
         hidden = 0
-        for _, name in ipairs({"string", "table", "math", "io", "os", "debug", "package", "require"}) do
+        -- nor the classes defined in script, whose finalisers would run beyond any budget
+        for _, name in ipairs({"string", "table", "math", "io", "os", "debug", "package", "require",
+                               "class", "super", "property"}) do
             if _G[name] ~= nil then hidden = hidden + 1 end
         end
         co = coroutine ~= nil and 1 or 0

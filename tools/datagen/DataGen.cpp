@@ -89,6 +89,7 @@ static const Generator kGenerators[] = {
     GenerateSoundsAndMovies,
     GenerateParticleTextures,
     GenerateModels,
+    GenerateEffects,
 };
 
 int main(int argc, char** argv)

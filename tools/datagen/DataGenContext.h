@@ -51,3 +51,5 @@ void GenerateSoundsAndMovies(DataGenContext& context);
 void GenerateParticleTextures(DataGenContext& context);
 // The 3-D models with their skeletons, materials and textures.
 void GenerateModels(DataGenContext& context);
+// The carrier meshes and textures of the sample effects.
+void GenerateEffects(DataGenContext& context);

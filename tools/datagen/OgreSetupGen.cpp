@@ -1,6 +1,7 @@
 // Writes the 3-D engine's plug-in list into the working folder: the OpenGL
-// render system, the octree scene manager and an image codec for PNG
-// screenshots, from the folder where this machine's engine keeps them.
+// render system, the octree scene manager, an image codec for PNG
+// screenshots and textures, and the particle effects plug-in, from the
+// folder where this machine's engine keeps them.
 #include "tools/datagen/DataGenContext.h"
 
 #ifndef ZOLT_OGRE_PLUGIN_DIR
@@ -14,5 +15,7 @@ void GenerateOgreSetup(DataGenContext& context)
     text += "Plugin=RenderSystem_GL\n";
     text += "Plugin=Plugin_OctreeSceneManager\n";
     text += "Plugin=Codec_STBI\n";
+    // Particle systems of effects: emitters and affectors of the templates.
+    text += "Plugin=Plugin_ParticleFX\n";
     context.WriteLoose("bin/plugins.cfg", text);
 }

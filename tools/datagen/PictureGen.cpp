@@ -1,12 +1,14 @@
 // The sample game's pictures, drawn here in code: the title screen's image
-// set, the public interface image set, the digit images, an animated sprite
+// set with its backgrounds and the loading picture, the public interface image set, the digit images, an animated sprite
 // and the image set of the opening key-frame animation (whose XML is a
 // readable source under data/sample/pack/Image).
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/PictureFileWriter.h"
+#include "tools/datagen/PictureText.h"
 
 namespace {
 
@@ -58,26 +60,95 @@ Picture Button(uint32_t face, int state)
     return p;
 }
 
+// A vertical blend from top to bottom colour, row by row.
+void FillGradient(Picture& p, uint32_t top, uint32_t bottom)
+{
+    for (int32_t y = 0; y < p.height; ++y) {
+        uint32_t argb = 0xff000000;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int32_t a = static_cast<int32_t>((top >> shift) & 0xff), b = static_cast<int32_t>((bottom >> shift) & 0xff);
+            argb |= static_cast<uint32_t>(a + (b - a) * y / std::max(1, p.height - 1)) << shift;
+        }
+        p.FillRect(0, y, p.width, y + 1, argb);
+    }
+}
+
+void AddPictureSprite(DataGenContext& context, const std::string& name, const Picture& picture)
+{
+    SpriteSource sprite;
+    sprite.frameTime = 100;
+    SpriteFrameSource frame;
+    frame.picture = picture;
+    sprite.frames.push_back(frame);
+    context.AddPackEntry(name, WriteSpriteFile(sprite));
+}
+
+// The title's two backgrounds (an autumn dusk with a hill and a tree; the
+// same darker behind the difficulty choice and the shared windows) and the
+// loading picture, each a one-frame sprite.
+void GenerateFrontEndPictures(DataGenContext& context)
+{
+    Picture title(1024, 768);
+    FillGradient(title, 0x40204a, 0xe07830);
+    title.FillCircle(780, 300, 70, 0xfff0d070);
+    title.FillCircle(512, 1400, 800, 0xff4a2a18);
+    title.FillRect(250, 360, 270, 640, 0xff2a1408);
+    for (int i = 0; i < 9; ++i) title.FillCircle(200 + (i % 3) * 50, 300 + (i / 3) * 40, 48, 0xffc04818 + (i % 3) * 0x1800);
+    title.FillRect(312, 120, 712, 200, 0xc0301810);
+    title.FrameRect(312, 120, 712, 200, 0xfff0c060);
+    DrawLabel(title, "ZOLT", 512, 160, 56, 0xf0c060);
+    AddPictureSprite(context, "Image\\Title\\Title0.Sprite", title);
+    Picture dark = title;
+    for (uint32_t& pixel : dark.pixels)
+        pixel = (pixel & 0xff000000) | ((pixel >> 1) & 0x7f7f7f);
+    AddPictureSprite(context, "Image\\Title\\Title1.Sprite", dark);
+    Picture loading(1024, 680);
+    FillGradient(loading, 0x102030, 0x305060);
+    loading.FillCircle(512, 300, 120, 0xffd0a040);
+    loading.FillCircle(560, 270, 110, 0xff203040);
+    DrawLabel(loading, "Loading...", 512, 560, 32, 0xd0e0f0);
+    AddPictureSprite(context, "Image\\Loading\\Loading1.Sprite", loading);
+}
+
 void GenerateTitleSet(DataGenContext& context)
 {
     std::vector<NamedPicture> images;
-    Picture board(400, 300, 0xe0202840);
-    board.FrameRect(0, 0, 400, 300, 0xffc0c0c0);
+    // The options window's board with its two mute boxes; the title checks
+    // that it is here.
+    Picture board(640, 420, 0xf0382418);
+    board.FrameRect(0, 0, 640, 420, 0xfff0c060);
+    board.FrameRect(3, 3, 637, 417, 0xff805030);
+    // The two mute boxes: empty squares that the mute mark fills.
+    for (int32_t y : {340, 376}) board.FrameRect(150, y, 170, y + 20, 0xfff0e0c0);
     images.push_back({"OptionBackBoard", board});
 
     static const struct {
         const char* stem;
         uint32_t face;
+        const char* label;
     } kButtons[] = {
-        {"StartGameBtn", 0x3060a0}, {"LoadGameBtn", 0x30a060},  {"OptionSettingBtn", 0xa06030},
-        {"CollectionBtn", 0x8040a0}, {"EndGameBtn", 0xa03030},  {"EasyBtn", 0x40a0a0},
-        {"NormalBtn", 0x6080c0},     {"HardBtn", 0xc08040},     {"ExpertBtn", 0xc04080},
+        {"StartGameBtn", 0x3060a0, "New game"}, {"LoadGameBtn", 0x30a060, "Load game"},
+        {"OptionSettingBtn", 0xa06030, "Options"}, {"CollectionBtn", 0x8040a0, "Collection"},
+        {"EndGameBtn", 0xa03030, "Exit"},          {"EasyBtn", 0x40a0a0, "Easy"},
+        {"NormalBtn", 0x6080c0, "Normal"},         {"HardBtn", 0xc08040, "Hard"},
+        {"ExpertBtn", 0xc04080, "Expert"},
     };
     static const char* const kStates[] = {"", "Hover", "Down"};
     for (const auto& button : kButtons)
-        for (int state = 0; state < 3; ++state)
-            images.push_back({std::string(button.stem) + kStates[state], Button(button.face, state)});
-    AddImageSet(context, "Image\\Title", images, 512);
+        for (int state = 0; state < 3; ++state) {
+            Picture face = Button(button.face, state);
+            DrawLabel(face, button.label, 88, 21, 18, 0xffffff);
+            images.push_back({std::string(button.stem) + kStates[state], face});
+        }
+
+    // The difficulty heading: an amber plaque.
+    Picture select(200, 40, 0xffa05020);
+    select.FrameRect(0, 0, 200, 40, 0xfff0c060);
+    DrawLabel(select, "Difficulty", 100, 20, 20, 0xfff0d0);
+    images.push_back({"SelectLevel", select});
+    AddImageSet(context, "Image\\Title", images, 1024);
+
+    GenerateFrontEndPictures(context);
 }
 
 void GeneratePublicSet(DataGenContext& context)
@@ -85,8 +156,10 @@ void GeneratePublicSet(DataGenContext& context)
     std::vector<NamedPicture> images;
     images.push_back({"BlackBoard", Picture(16, 16, 0xff000000)});
 
-    Picture bar(256, 16, 0xff203020);
-    bar.FillRect(2, 2, 254, 14, 0xff40c040);
+    // The loading bar, as long as the loading screen's bar (interface
+    // positions 600 and 601): the screen clips it at the progress.
+    Picture bar(680, 16, 0xff203020);
+    bar.FillRect(2, 2, 678, 14, 0xff40c040);
     images.push_back({"NewLoadingBar", bar});
 
     // The tooltip's nine-piece frame, PublicSimpleBoard0 to 8 in reading
@@ -136,7 +209,46 @@ void GeneratePublicSet(DataGenContext& context)
     images.push_back({"SampleBtn", Button(0x308040, 0)});
     images.push_back({"SampleBtnHover", Button(0x40b050, 1)});
     images.push_back({"SampleBtnDown", Button(0x205020, 2)});
-    AddImageSet(context, "Image\\PublicGUI", images, 256);
+    // The nine-piece boards of message, list and edit boxes, the list box's
+    // selection bar, the edit caret and the message box's two buttons.
+    for (int piece = 0; piece < 9; ++piece) {
+        const int column = piece % 3, row = piece / 3;
+        Picture board(6, 6, 0xf0e8dcc0), back(4, 4, 0xfff8f4e8);
+        if (row == 0) board.FillRect(0, 0, 6, 2, 0xff805030), back.FillRect(0, 0, 4, 1, 0xff604020);
+        if (row == 2) board.FillRect(0, 4, 6, 6, 0xff805030), back.FillRect(0, 3, 4, 4, 0xff604020);
+        if (column == 0) board.FillRect(0, 0, 2, 6, 0xff805030), back.FillRect(0, 0, 1, 4, 0xff604020);
+        if (column == 2) board.FillRect(4, 0, 6, 6, 0xff805030), back.FillRect(3, 0, 4, 4, 0xff604020);
+        images.push_back({"PublicBoard" + std::to_string(piece), board});
+        images.push_back({"BackBoard" + std::to_string(piece), back});
+    }
+    images.push_back({"PublicBtn", Picture(16, 16, 0xffe0b060)});
+    images.push_back({"EditBoxCursor", Picture(2, 16, 0xff000000)});
+    images.push_back({"OKBtn", Button(0x408030, 0)});
+    images.push_back({"OKBtnHover", Button(0x50a040, 1)});
+    images.push_back({"OKBtnDown", Button(0x305020, 2)});
+    images.push_back({"CancelBtn", Button(0x903020, 0)});
+    images.push_back({"CancelBtnHover", Button(0xb04030, 1)});
+    images.push_back({"CancelBtnDown", Button(0x602010, 2)});
+    // The options window's parts that its buttons find when it is made at
+    // start-up: the mute mark, the volume bar and its knob, and a small
+    // toggle button face with its hover and down looks.
+    Picture mark(20, 20, 0);
+    mark.FillRect(3, 3, 17, 17, 0xffe04020);
+    images.push_back({"OptionSelected", mark});
+    Picture volume(200, 12, 0xff40c0f0);
+    volume.FrameRect(0, 0, 200, 12, 0xffffffff);
+    images.push_back({"VolumeBar", volume});
+    Picture knob(8, 24, 0xfff0f0f0);
+    knob.FrameRect(0, 0, 8, 24, 0xff202020);
+    images.push_back({"VolumeBtn", knob});
+    static const char* const kToggleStates[] = {"", "Hover", "Down"};
+    static const uint32_t kToggleFaces[3] = {0xffc0a070, 0xffe0c090, 0xff907050};
+    for (int state = 0; state < 3; ++state) {
+        Picture toggle(72, 24, kToggleFaces[state]);
+        toggle.FrameRect(0, 0, 72, 24, 0xff402010);
+        images.push_back({std::string("OptionToggleBtn") + kToggleStates[state], toggle});
+    }
+    AddImageSet(context, "Image\\PublicGUI", images, 1024);
 }
 
 // Four frames of a growing ring on a transparent square, each frame placed

@@ -169,6 +169,34 @@ TEST_F(ShellTest, TicksCountFramesWrappingAfterAHundredMillionAndRunTheWindowsBe
     EXPECT_EQ(shell.windows->lastTime, GetGraphicsManager()->GetRealTime());
 }
 
+// A manager stepped by the tick, as the effect manager is.
+class FakeFrameManager : public CAppFrameManager {
+public:
+    explicit FakeFrameManager(Calls& calls) : m_calls(calls) {}
+    ~FakeFrameManager() override { m_calls.push_back("effects deleted"); }
+    void Update() override { m_calls.push_back("effects update"); }
+
+private:
+    Calls& m_calls;
+};
+
+TEST_F(ShellTest, TheEffectManagerStepsAfterTheWindowsAndGoesWithTheShell)
+{
+    Calls own;
+    {
+        Shell withEffects(own);
+        withEffects.SetEffectManager(std::make_unique<FakeFrameManager>(own));
+        withEffects.SetWindowHandle(0x1234);
+        withEffects.SetNoLoop(true);
+        ASSERT_TRUE(withEffects.Start(true));
+        own.clear();
+        withEffects.Tick();
+        EXPECT_EQ(own, (Calls{"windows update", "effects update", "on frame"}));
+        own.clear();
+    }
+    EXPECT_EQ(own, (Calls{"effects deleted"}));
+}
+
 TEST_F(ShellTest, AFrameDrawsTheWindowsThenTheEngineOrTheEngineAlone)
 {
     StartHosted(0x1234);

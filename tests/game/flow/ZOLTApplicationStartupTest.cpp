@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "effects/effect/EffectManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/CollectionData.h"
@@ -145,6 +146,27 @@ TEST(ZOLTApplicationStartup, StartsTheScriptHostAndMakesTheGlobalObjectsAndShutd
     ASSERT_NE(stopped, std::string::npos) << log;
     EXPECT_LT(started, log.find("Screen 0"));
     EXPECT_LT(stopped, log.find("====ShutDown LogSystem===="));
+}
+
+TEST(ZOLTApplicationStartup, TheEffectManagerLivesWithTheApplicationAndTakesItsLimitFromTheSettings)
+{
+    for (const auto& [settings, limit] : {std::pair<std::string, int32_t>{"", 30},
+                                          std::pair<std::string, int32_t>{"[INT]MaxAutoEffectCount = 12\n", 12}}) {
+        Program program(kFontSizes + settings);
+        CEffectManager* effects = GetEffectManager();
+        ASSERT_NE(effects, nullptr);
+        EXPECT_EQ(effects->GetMaxAutoEffects(), limit);
+        // The tick steps it: a dropped effect of the cache is recycled.
+        program.application->Tick();
+        effects->ShowEffect("../Effect/hit_spark.effect", true, 1.0f);
+        for (int frame = 0; frame < 40; ++frame) {
+            usleep(10000);
+            program.application->Tick();
+        }
+        EXPECT_EQ(effects->GetCache().IdleCount(), 1u);
+        program.application.reset();
+        EXPECT_EQ(GetEffectManager(), nullptr);
+    }
 }
 
 TEST(ZOLTApplicationStartup, LinksLightUnderTheMouseThatTheActiveScreenSaw)

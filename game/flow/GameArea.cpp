@@ -1,0 +1,470 @@
+#include "game/flow/GameArea.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/CursorPicker.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameManagers.h"
+#include "game/flow/GameStateController.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapHost.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "gui/DragDropManager.h"
+#include "gui/VyWindowManager.h"
+
+namespace {
+
+CGameArea* g_gameArea = nullptr;
+
+uint32_t GameTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
+}
+
+uint32_t RealTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetRealTime() : 0;
+}
+
+void SelectLayer(int32_t layer)
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->SetDrawLayer(layer);
+}
+
+// The map camera's questions, answered by the game's managers.
+class GameCameraHost : public CMapCameraHost {
+public:
+    explicit GameCameraHost(CGameManagers& managers) : m_managers(managers) {}
+    CZOLTMap* GetCurrentMap() const override { return m_managers.GetCurrentMap(); }
+    bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const override
+    {
+        return m_managers.FindRolePosition(roleId, position);
+    }
+    bool GetZoom(float& zoom) const override { return m_managers.GetZoom(zoom); }
+    void SetZoom(float zoom) override { m_managers.SetZoom(zoom); }
+
+private:
+    CGameManagers& m_managers;
+};
+
+// What a map asks of the running game: the halt, the passage through a
+// connection, the screen size and the loading bar.
+class GameMapHost : public CMapHost {
+public:
+    GameMapHost(CGameArea& area, CGameManagers& managers) : m_area(area), m_managers(managers) {}
+    bool IsHalted() const override { return m_managers.IsHalted(); }
+    void GoToMapConnect(int32_t destination, int32_t connection) override
+    {
+        m_area.GoToMapConnect(destination, connection);
+    }
+    bool GetScreenSize(VyLib::IntPos& size) const override
+    {
+        const CVyWindowManager* windows = GetWindowManager();
+        if (!windows || windows->GetScreenWidth() <= 0) return false;
+        size = VyLib::IntPos(windows->GetScreenWidth(), windows->GetScreenHeight());
+        return true;
+    }
+    void SetLoadingProgress(float progress, const char* text, bool redraw) override
+    {
+        m_managers.ReportProgress(progress, text, redraw);
+    }
+    bool GetMapListRow(int32_t mapId, MapListRow& row) const override
+    {
+        CGameConfig* config = GetGameConfig();
+        const MapInfo* info = config ? config->GetMapInfo(mapId) : nullptr;
+        if (!info) return false;
+        row.type = info->type;
+        row.viewAngle = info->viewAngle;
+        row.mapName = info->mapName;
+        row.particleScript = info->particleScript;
+        row.screenFixedParticles = info->particlesFixed != 0;
+        return true;
+    }
+    bool IsParticleEnabled() const override
+    {
+        const CGameConfig* config = GetGameConfig();
+        return config && config->IsParticleEnabled();
+    }
+
+private:
+    CGameArea& m_area;
+    CGameManagers& m_managers;
+};
+
+} // namespace
+
+CGameArea* GetGameArea() { return g_gameArea; }
+
+CGameArea::CGameArea(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
+{
+    g_gameArea = this;
+    m_mapHost = std::make_unique<GameMapHost>(*this, Managers());
+    SetMapHost(m_mapHost.get());
+    if (!GetGameStateController()) new CGameStateController;
+    Managers().CreateStateAndWorldManagers();
+    if (!GetMapManager()) {
+        new CMapManager;
+        m_ownsMapManager = true;
+    }
+    Managers().ReportProgress(0.03f, "\xD7\xB0\xD4\xD8\xD5\xBD\xB6\xB7\xCA\xFD\xBE\xDD", true);   // "loading combat data"
+    Managers().CreateGameData();
+    Managers().ReportProgress(0.05f, "\xD7\xB0\xD4\xD8\xC8\xCE\xCE\xF1\xCA\xFD\xBE\xDD", true);   // "loading mission data"
+    Managers().CreateMissions();
+    Managers().ReportProgress(0.1f, "\xD7\xB0\xD4\xD8\xB9\xA5\xBB\xF7\xCA\xFD\xBE\xDD", true);   // "loading attack data"
+    Managers().CreateAttacksAndBullets();
+}
+
+CGameArea::~CGameArea()
+{
+    Managers().CallScript(kTitleSlot, "EndNameTitleLua");
+    m_picker.reset();
+    if (m_ownsMapManager) delete GetMapManager();
+    m_camera.reset();
+    m_cameraHost.reset();
+    Managers().DestroyGameManagers();
+    if (CGameStateController* controller = GetGameStateController()) {
+        controller->stateChangeHandlers.Remove(this, &CGameArea::OnChangeState);
+        delete controller;
+    }
+    mapChangedHandlers.Destroy();
+    prescriptionHandlers.Destroy();
+    stackedItemHandlers.Destroy();
+    equipSkillHandlers.Destroy();
+    SetMapHost(nullptr);
+    if (g_gameArea == this) g_gameArea = nullptr;
+}
+
+int32_t CGameArea::LoadData()
+{
+    CGameManagers& m = Managers();
+    m.SetLoadingShown(true);
+    m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xCA\xFD\xBE\xDD", true);   // "loading attribute data"
+    m.ReportProgress(0.13f, "\xD7\xB0\xD4\xD8\xBD\xC7\xC9\xAB\xC1\xD0\xB1\xED", true);   // "loading the role list"
+    m.LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
+    m.ApplyGameLevel();
+    m.ReportProgress(0.14f, "\xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7", true);   // "loading the hero"
+    m.ReportProgress(0.3f, "\xD7\xB0\xD4\xD8" "AI", true);   // "loading AI"
+    m.ReportProgress(0.33f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "loading map connections"
+    m.LoadConnectionTable();
+    m.ReportProgress(0.35f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xE4\xD6\xC8\xBE\xC6\xF7", true);   // "loading the attribute renderer"
+    m.ReportProgress(0.39f, "\xD7\xB0\xD4\xD8\xD7\xD3\xB5\xAF\xCA\xF4\xD0\xD4", true);   // "loading bullet attributes"
+    m_picker = std::make_unique<CCursorPicker>(m);
+    m_picker->SetMask(-3);
+    m.ReportProgress(0.42f, "\xD7\xB0\xD4\xD8\xB1\xA9\xC5\xAD\xBD\xE7\xC3\xE6", true);   // "loading the rage interface"
+    m.ReportProgress(0.554f, "\xB4\xB4\xBD\xA8\xC9\xE3\xCF\xF1\xBB\xFA", true);   // "creating the camera"
+    if (CGameStateController* controller = GetGameStateController())
+        AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);
+    m_cameraHost = std::make_unique<GameCameraHost>(m);
+    m_camera = std::make_unique<CMapCamera>(*m_cameraHost);
+    m.ReportProgress(0.55f, "\xD6\xB4\xD0\xD0\xC8\xAB\xBE\xD6\xBD\xC5\xB1\xBE\xBA\xCD\xC8\xCE\xCE\xF1\xBD\xC5\xB1\xBE", true);   // "running the global and mission scripts"
+    m.LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
+    m.LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
+    m.LoadScript(kTitleSlot, "../Data/Lua/NameTitle.lua");
+    m.ReportProgress(0.56f, "", true);
+    m.CallScript(kTitleSlot, "InitNameTitleLua");
+    return 100;
+}
+
+void CGameArea::GameStart()
+{
+    CGameManagers& m = Managers();
+    if (m.GetLoadSlot() == -1) {
+        m.CallScript(kGlobalSlot, "GameStart");
+        m.StartPlayClock(RealTime());
+        m.SetGameLoading(false);
+        return;
+    }
+    const int32_t mapId = m.GetLoadSlotMap();
+    if (mapId != -1) RequestMapChange(mapId);
+}
+
+void CGameArea::ExitGame() { Managers().CallScript(kGlobalSlot, "ExitGame"); }
+
+void CGameArea::SetCursorPicker(std::unique_ptr<CCursorPicker> picker) { m_picker = std::move(picker); }
+
+void CGameArea::StoreClick(int32_t button, uint32_t frame)
+{
+    if (button == 0) m_leftClick = frame;
+    if (button == 1) m_rightClick = frame;
+}
+
+void CGameArea::RequestMapChange(int32_t mapId)
+{
+    Managers().SetLoadingBase(0.0f);
+    m_pendingMap = mapId;
+    m_mapReady = false;
+    SetInputBlocked(true);
+}
+
+void CGameArea::GoToMapConnect(int32_t destination, int32_t origin)
+{
+    const int32_t owner = Managers().GetConnectionMap(destination);
+    if (owner == -1) return;
+    m_pendingConnection = destination;
+    m_connectionOrigin = origin;
+    if (owner != Managers().GetCurrentMapId()) RequestMapChange(owner);
+    SetInputBlocked(true);
+}
+
+void CGameArea::SetInputBlocked(bool blocked)
+{
+    if (blocked == m_inputBlocked) return;
+    m_inputBlocked = blocked;
+    if (blocked) SetMouseHeld(false);
+}
+
+void CGameArea::SetMouseHeld(bool held)
+{
+    m_buttonHeld = held;
+    m_nextTrackingTime = 0;
+    if (held) {
+        m_pressTime = GameTime();
+    } else if (CDragDropManager* drag = GetDragDropManager()) {
+        drag->CancelDrag(true);
+    }
+}
+
+void CGameArea::OnTechnicalTarget(int32_t technical)
+{
+    if (technical == m_currentTechnical) return;
+    if (m_currentTechnical != -1) Managers().CallScript(kGlobalSlot, "EndTechnical", {double(m_currentTechnical)});
+    if (technical != -1) Managers().CallScript(kGlobalSlot, "StartTechnical", {double(technical)});
+    m_currentTechnical = technical;
+}
+
+void CGameArea::OnChangeState(VyEventArg* arg)
+{
+    if (!arg) return;
+    const int32_t now = arg->param;
+    const int32_t old = arg->param2;
+    CGameManagers& m = Managers();
+    if (now != old) {
+        if (now == 0 || now == 1)
+            m.CameraFollowHero(true);
+        else if (now == 2)
+            m.SetSceneShown(false);
+        else if (now == 3)
+            m.StopParty();
+    }
+    if (now == 1) m.ResumeCombatDirector();
+    // Leaving the story shows the scene again (a "change" from the story to
+    // itself keeps it hidden).
+    if (old == 2 && now != 2) m.SetSceneShown(true);
+    m.CallScript(kGlobalSlot, "OnChangeState", {double(old), double(now)});
+}
+
+void CGameArea::Update()
+{
+    if (m_leftClick != 0 || m_rightClick != 0) {
+        RunClickStep();
+        m_leftClick = 0;
+        m_rightClick = 0;
+    }
+    UpdateSession();
+    ChooseCursor();
+}
+
+void CGameArea::UpdateSession()
+{
+    CGameManagers& m = Managers();
+    const uint32_t t = GameTime();
+    if (m.GetPlayState() == 2) {
+        m.UpdateStory();
+        if (m_picker) m_picker->ClearHover();
+        m.DrawStory();
+        return;
+    }
+    if (t - s_lastMinuteTick > kMinuteTicks) {
+        m.CallScript(kTitleSlot, "GameTimePass", {double(m.GetPlaySeconds() / 60)});
+        s_lastMinuteTick = t;
+    }
+    bool autoSaveAllowed = m_autoSaveRequested;
+    bool mapChanged = false;
+    m.UpdateEffects2D();
+    if (m_mapReady && m.IsDialogOver()) {
+        if (m_pendingMap != -1) {
+            ChangeMapNow(m_pendingMap);
+            SetMouseHeld(false);
+            m_pendingMap = -1;
+            mapChanged = true;
+            autoSaveAllowed = false;
+        }
+        if (m_pendingConnection != -1) {
+            GoThroughConnection(m_pendingConnection);
+            m_pendingConnection = -1;
+            autoSaveAllowed = false;
+        }
+    }
+    m.SetLoadingShown(false);
+    RefreshShortcutSlots();
+    m.UpdateHeroView(RealTime());
+    m.SetHasPartner(m.HeroHasActivePartner());
+    SetInputBlocked(mapChanged || m.IsClockStopped() || m.IsHalted() || m.IsDialogVisible() ||
+                    m_pendingMap != -1 || m_pendingConnection != -1);
+    if (m.IsRageActive()) m.UpdateRage();
+    if (m.IsClockStopped() || !m.HasCurrentMap()) {
+        if (m_picker) m_picker->ClearHover();
+        return;
+    }
+    const CDragDropManager* drag = GetDragDropManager();
+    if (m_picker) {
+        if (m_inputBlocked || (drag && drag->IsDragging()))
+            m_picker->ClearHover();
+        else
+            m_picker->UpdateHover(m_mouse.x, m_mouse.y);
+    }
+    if (m.GetPlayState() == 1) m.UpdateCombatDirector(t);
+    m.UpdateSceneObjects();
+    m.UpdateCamera(m_camera.get());
+    m.UpdateAttacks();
+    m.UpdateBullets(t);
+    m.UpdateRoles();
+    m.UpdateMaps();
+    m.UpdateSchedules();
+    UpdateScreenShake();
+    m.ApplyFlagChanges(t);
+    m.UpdateMissions(t);
+    if (m.IsHalted()) return;
+    if (m_autoSaveRequested && autoSaveAllowed && !m_inputBlocked) {
+        if (!m_autoSaveSkipped) m.SaveGame(0);
+        m_autoSaveRequested = false;
+        m_autoSaveSkipped = false;
+    }
+    m.HeldButtonCommands();
+    m.PickUpScan();
+    m_leftCtrlHeld = m.IsLeftCtrlDown();
+}
+
+void CGameArea::ChangeMapNow(int32_t mapId)
+{
+    CGameManagers& m = Managers();
+    m.SetLoadingShown(true);
+    m.ReportProgress(0.0f, "\xC7\xE5\xC0\xED\xD7\xB4\xCC\xAC", true);   // "clearing state"
+    m.ClearForMapChange();
+    OnTechnicalTarget(-1);
+    m.ReleaseOldMapResources();
+    m.ReportProgress(0.1f, "\xBC\xD3\xD4\xD8\xB5\xD8\xCD\xBC", true);   // "loading the map"
+    m.ChangeMap(mapId);
+    VyEventArg arg;
+    mapChangedHandlers.Fire(&arg);
+    m.ReportProgress(0.6f, "\xD7\xAA\xD4\xD8\xCE\xEF\xBC\xFE", true);   // "loading objects"
+    m.LoadMapObjects(mapId);
+    m.ReportProgress(0.65f, "\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "map connection"
+    m.ReattachParty();
+    if (m_pendingConnection != -1) {
+        GoThroughConnection(m_pendingConnection);
+        m_pendingConnection = -1;
+    } else {
+        m_connectionOrigin = -1;
+    }
+    m.ClearTemporaryFlags();
+    if (m.GetLoadSlot() == -1) {
+        m.ReportProgress(0.7f, "\xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF", true);   // "loading characters"
+        m.LoadScript(kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
+        m.AddAutoRecords(mapId);
+        m.CallScript(kGlobalSlot, "ChangeMap", {double(mapId)});
+        m.CallScript(kMapSlot, "InitMap", {double(m_connectionOrigin)});
+        m.CallScript(kTitleSlot, "EnterMap", {double(mapId)});
+        m.NotifyMission(7, mapId);
+    } else {
+        m.ReportProgress(0.65f, "\xD7\xB0\xD4\xD8\xBD\xF8\xB6\xC8", true);   // "loading the saved progress"
+        m.LoadSavedGame();
+        m.CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
+        m.CallScript(kTitleSlot, "LoadGame");
+    }
+    m.CameraFollowHero(true);
+    m.SetHeroScale(mapId == kHalfScaleMap ? 0.5f : 1.0f);
+    m.ReportProgress(1.0f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xCD\xEA\xB1\xCF", true);   // "map loading finished"
+}
+
+void CGameArea::GoThroughConnection(int32_t connection)
+{
+    VyLib::IntPos arrival;
+    if (!Managers().GetConnectionArrival(connection, arrival)) return;
+    Managers().PlaceHeroAt(arrival);
+}
+
+void CGameArea::UpdateScreenShake()
+{
+    CZOLTMap* map = Managers().GetCurrentMap();
+    if (!map) return;
+    const uint32_t r = RealTime();
+    const int32_t a = m_shakeAmplitude;
+    if (a > 0) {
+        if (r <= m_lastShakeTime + 30) return;
+        const int32_t dx = (std::rand() % a) * 2 - a;
+        const int32_t dy = (std::rand() % a) * 2 - a;
+        const VyLib::IntPos centre = map->GetMapPoint();
+        const VyLib::IntRect& view = map->GetViewRect();
+        const bool clamp =
+            map->GetPixelWidth() >= view.Width() + 2 * a && map->GetPixelHeight() >= view.Height() + 2 * a;
+        map->SetViewCentre(centre.x + dx, centre.y + dy, clamp);
+        m_lastShakeTime = r;
+        m_shakeOffset = VyLib::IntPos(dx, dy);
+    } else if (m_shakeOffset != VyLib::IntPos(0, 0)) {
+        const VyLib::IntPos centre = map->GetMapPoint();
+        map->SetViewCentre(centre.x - m_shakeOffset.x, centre.y - m_shakeOffset.y, true);
+        m_shakeOffset = VyLib::IntPos(0, 0);
+    }
+}
+
+void CGameArea::Render()
+{
+    CGameManagers& m = Managers();
+    if (!m.HasCurrentMap()) return;
+    m.DrawRage();
+    SelectLayer(0);
+    m.RenderMap();
+    m.DrawEffectLayer(0);
+    for (int32_t layer = 0; layer < 4; ++layer) m.DrawSceneLayer(layer);
+    SelectLayer(1);
+    m.DrawEffectLayer(1);
+    if (!m.AreShadowsEnabled()) m.DrawRoleShadows();
+    SelectLayer(2);
+    m.DrawSceneLayer(4);
+    m.DrawEffectLayer(2);
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (graphics) graphics->PushColor(0xffffffff);
+    SelectLayer(4);
+    m.DrawEffectLayer(3);
+    m.DrawEffectLayer(4);
+    if (!m.IsHalted() && !m.IsClockStopped() && m.IsDialogOver()) {
+        if (m_picker) m_picker->Draw();
+        const int32_t role = m_picker ? m_picker->GetHoveredRole() : -1;
+        const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
+        if (m_leftCtrlHeld)
+            m.DrawAllOverlays();
+        else
+            m.DrawHoverOverlay(role, dropItem);
+    }
+    m.DrawRoleTexts();
+    SelectLayer(6);
+    m.DrawEffectLayer(5);
+    m.DrawMissionMessages();
+    if (graphics) graphics->PopColor();
+}
+
+void CGameArea::ChooseCursor()
+{
+    int32_t cursor = 0;
+    const int32_t kind = m_picker ? m_picker->GetHoverKind() : CCursorPicker::kNothing;
+    if (m_inputBlocked)
+        cursor = 0;
+    else if (kind == CCursorPicker::kDropItem)
+        cursor = 13;
+    else if (kind == CCursorPicker::kRole)
+        cursor = 12;
+    else if (kind == CCursorPicker::kNPC)
+        cursor = 14;
+    else if (kind == CCursorPicker::kMapObject && m_picker->GetMapObjectCursor() != -1)
+        cursor = m_picker->GetMapObjectCursor();
+    else if (!Managers().IsWalkableScreenPoint(m_mouse.x, m_mouse.y))
+        cursor = 17;
+    m_cursor = cursor;
+    Managers().SetCursor(cursor);
+}

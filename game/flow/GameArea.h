@@ -1,0 +1,142 @@
+// CGameArea: the running game.
+//
+// Made by the game window's load step and deleted with the game window. It
+// makes the game managers (each only when absent), loads the game data and
+// the global scripts, starts a new game or a saved one, performs map
+// changes and owns the order in which every game manager runs each frame.
+// It keeps the game's input state (mouse position, stored clicks, the
+// button held down) and the small per-game state that belongs to no
+// manager: pending map change and connection, autosave request, screen
+// shake, the current technical and rage timing.
+//
+// A map change takes two frames at least: the frame of the request blocks
+// input and has the game window draw the map-switch screen, whose drawing
+// marks the map ready; the next game step in which the dialog board is idle
+// performs the change.
+//
+// The managers are reached through CGameManagers. One instance
+// (GetGameArea). Main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/math/IntGeometry.h"
+#include "gui/EventHandler.h"
+
+class CCursorPicker;
+class CGameManagers;
+class CMapCamera;
+class CMapCameraHost;
+class CMapHost;
+
+class CGameArea {
+public:
+    // Script slots named by the game flow.
+    enum ScriptSlot : int32_t { kGlobalSlot = 0, kMapSlot = 1, kFormulaSlot = 2, kMissionSlot = 3, kTitleSlot = 400 };
+    static constexpr int32_t kHalfScaleMap = 600;
+    static constexpr uint32_t kMinuteTicks = 60000;
+
+    // Null: the program's managers (GetGameManagers).
+    explicit CGameArea(CGameManagers* managers = nullptr);
+    ~CGameArea();
+    CGameArea(const CGameArea&) = delete;
+    CGameArea& operator=(const CGameArea&) = delete;
+
+    EventHandlerList<VyEventArg> mapChangedHandlers;
+    EventHandlerList<VyEventArg> prescriptionHandlers;
+    EventHandlerList<VyEventArg> stackedItemHandlers;
+    EventHandlerList<VyEventArg> equipSkillHandlers;
+
+    int32_t LoadData();
+    void GameStart();
+    void ExitGame();
+
+    void Update();
+    void UpdateSession();
+    void Render();
+    void ChooseCursor();
+
+    void RequestMapChange(int32_t mapId);
+    void GoToMapConnect(int32_t destination, int32_t origin);
+    void SetMousePosition(int32_t x, int32_t y) { m_mouse = VyLib::IntPos(x, y); }
+    void RequestAutoSave() { m_autoSaveRequested = true; }
+    void SkipAutoSave() { m_autoSaveSkipped = true; }
+    void SetShakeAmplitude(int32_t pixels) { m_shakeAmplitude = pixels; }
+    void SetInputBlocked(bool blocked);
+    void SetMouseHeld(bool held);
+    void OnTechnicalTarget(int32_t technical);
+    // On the play-state controller's list: param the new state, param2 the old.
+    void OnChangeState(VyEventArg* arg);
+
+    // The game window has drawn the map-switch screen.
+    void SetMapReady() { m_mapReady = true; }
+    bool IsMapChangePending() const { return m_pendingMap != -1; }
+    int32_t GetPendingMap() const { return m_pendingMap; }
+    int32_t GetPendingConnection() const { return m_pendingConnection; }
+    bool IsMapReady() const { return m_mapReady; }
+    bool IsInputBlocked() const { return m_inputBlocked; }
+    bool IsMouseHeld() const { return m_buttonHeld; }
+    bool IsAutoSaveRequested() const { return m_autoSaveRequested; }
+    bool IsLeftCtrlHeld() const { return m_leftCtrlHeld; }
+    VyLib::IntPos GetShakeOffset() const { return m_shakeOffset; }
+    // Resets the program-wide minute tick (tests; a new program run).
+    static void ResetMinuteTick() { s_lastMinuteTick = 0; }
+
+    // A click stored for the next update (a nonzero press count); the
+    // click step that turns it into a command of the hero joins with the
+    // hero.
+    void StoreClick(int32_t button, uint32_t frame);
+    void OnMouseRelease(int32_t button) { (void)button; }
+    // Keys the game window did not take; the shortcut keys join with the hero.
+    void OnKeyPress(uint8_t key) { m_lastKey = key; }
+    uint8_t GetLastKey() const { return m_lastKey; }
+
+    CCursorPicker* GetCursorPicker() const { return m_picker.get(); }
+    CMapCamera* GetCamera() const { return m_camera.get(); }
+    // Replaces the cursor picker (tests).
+    void SetCursorPicker(std::unique_ptr<CCursorPicker> picker);
+    // The cursor chosen by the last update.
+    int32_t GetCursor() const { return m_cursor; }
+
+private:
+    void ChangeMapNow(int32_t mapId);
+    void GoThroughConnection(int32_t connection);
+    void UpdateScreenShake();
+    void RefreshShortcutSlots() {}
+    void RunClickStep() {}
+    CGameManagers& Managers() const { return *m_managers; }
+
+    CGameManagers* m_managers;
+    bool m_ownsMapManager = false;
+    VyLib::IntPos m_mouse{0, 0};
+    bool m_buttonHeld = false;
+    int32_t m_pendingMap = -1;
+    int32_t m_pendingConnection = -1;
+    int32_t m_connectionOrigin = -1;
+    bool m_mapReady = false;
+    uint32_t m_pressTime = 0;
+    uint32_t m_nextTrackingTime = 0;
+    bool m_autoSaveRequested = false;
+    bool m_autoSaveSkipped = false;
+    bool m_leftCtrlHeld = false;
+    bool m_inputBlocked = true;
+    uint32_t m_leftClick = 0;
+    uint32_t m_rightClick = 0;
+    int32_t m_shakeAmplitude = 0;
+    VyLib::IntPos m_shakeOffset{0, 0};
+    uint32_t m_lastShakeTime = 0;
+    std::unique_ptr<CCursorPicker> m_picker;
+    std::unique_ptr<CMapCameraHost> m_cameraHost;
+    std::unique_ptr<CMapCamera> m_camera;
+    // What the maps ask of the running game, installed for its life.
+    std::unique_ptr<CMapHost> m_mapHost;
+    VyLib::IntPos m_markerPosition{-1, -1};
+    int32_t m_currentTechnical = -1;
+    uint32_t m_rageStartTime = 0;
+    int32_t m_cursor = 0;
+    uint8_t m_lastKey = 0;
+
+    static inline uint32_t s_lastMinuteTick = 0;
+};
+
+CGameArea* GetGameArea();

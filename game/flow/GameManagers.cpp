@@ -1,0 +1,226 @@
+#include "game/flow/GameManagers.h"
+
+#include <ois/OISKeyboard.h>
+
+#include "engine/app/CursorManager.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/data/FormulaBridge.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameStateController.h"
+#include "game/flow/LoadingBar.h"
+#include "game/flow/GameWindow.h"
+#include "game/map/MapCamera.h"
+#include "engine/files/ConfigFile.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "gui/VyWindowManager.h"
+#include "script/LuaScriptManager.h"
+
+namespace {
+
+CGameManagers g_programManagers;
+
+CGameWindow* FindGameWindow()
+{
+    CVyWindowManager* windows = GetWindowManager();
+    return windows ? dynamic_cast<CGameWindow*>(windows->FindScreen(CGameWindow::kScreenId)) : nullptr;
+}
+CGameManagers* g_installed = nullptr;
+
+} // namespace
+
+CGameManagers& GetGameManagers() { return g_installed ? *g_installed : g_programManagers; }
+void SetGameManagers(CGameManagers* managers) { g_installed = managers; }
+
+int32_t CGameManagers::GetPlayState() const
+{
+    const CGameStateController* controller = GetGameStateController();
+    return controller ? controller->GetState() : 0;
+}
+
+bool CGameManagers::IsHalted() const
+{
+    const CGameStateController* controller = GetGameStateController();
+    return controller && controller->IsHalted();
+}
+
+bool CGameManagers::CanAct() const
+{
+    const CGameStateController* controller = GetGameStateController();
+    return !controller || controller->CanAct();
+}
+
+bool CGameManagers::IsClockStopped() const
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return !graphics || graphics->GetTimeScale() == 0;
+}
+
+void CGameManagers::SetLoadingShown(bool shown)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->SetLoadingShown(shown);
+}
+
+void CGameManagers::SetHasPartner(bool hasPartner)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->SetControlFlag0(hasPartner);
+}
+
+void CGameManagers::SetGameLoading(bool loading)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->SetGameLoading(loading);
+}
+
+void CGameManagers::ReportProgress(float fraction, const char* text, bool redraw)
+{
+    CGameConfig* config = GetGameConfig();
+    if (CLoadingBar* bar = config ? config->GetLoadingBar() : nullptr) bar->SetProgress(fraction, text ? text : "", redraw);
+}
+
+void CGameManagers::DrawLoadingBar()
+{
+    CGameConfig* config = GetGameConfig();
+    if (CLoadingBar* bar = config ? config->GetLoadingBar() : nullptr) bar->Draw();
+}
+
+void CGameManagers::LoadScript(int32_t slot, const std::string& path)
+{
+    if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->LoadScript(slot, path);
+}
+
+void CGameManagers::CallScript(int32_t slot, const char* name, const std::vector<double>& args)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!scripts || !scripts->HasScript(slot)) return;
+    switch (args.size()) {
+    case 0: scripts->CallFunction(slot, name); break;
+    case 1: scripts->CallVoid1A(slot, name, args[0]); break;
+    default: scripts->CallVoid2A(slot, name, args[0], args[1]); break;
+    }
+}
+
+void CGameManagers::ApplyGameLevel()
+{
+    if (const CGameConfig* config = GetGameConfig()) SetGameLevel(config->GetDifficulty());
+}
+
+void CGameManagers::CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!scripts || !scripts->HasScript(slot)) return;
+    scripts->CallVoid1Quiet(slot, name, args.empty() ? 0.0 : args[0]);
+}
+
+bool CGameManagers::HasCurrentMap() const { return GetCurrentMap() != nullptr; }
+
+CZOLTMap* CGameManagers::GetCurrentMap() const
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMap() : nullptr;
+}
+
+int32_t CGameManagers::GetCurrentMapId() const
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMapId() : -1;
+}
+
+bool CGameManagers::IsLeftCtrlDown() const
+{
+    const CVyWindowManager* windows = GetWindowManager();
+    return windows && windows->IsKeyDown(OIS::KC_LCONTROL);
+}
+
+int32_t CGameManagers::GetConnectionMap(int32_t connection) const
+{
+    CMapManager* maps = GetMapManager();
+    const MapConnection* record = maps ? maps->GetConnection(connection) : nullptr;
+    return record ? record->ownerMap : -1;
+}
+
+bool CGameManagers::GetConnectionArrival(int32_t connection, VyLib::IntPos& arrival) const
+{
+    CMapManager* maps = GetMapManager();
+    const MapConnection* record = maps ? maps->GetConnection(connection) : nullptr;
+    if (!record) return false;
+    arrival = record->arrival;
+    return true;
+}
+
+void CGameManagers::SetCursor(int32_t cursor)
+{
+    if (CCursorManager* cursors = CCursorManager::GetSingletonPtr()) cursors->SetCursor(cursor);
+}
+
+VyLib::IntPos CGameManagers::ScreenToMap(int32_t x, int32_t y) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return map ? VyLib::IntPos(map->ScreenXToMapX(x), map->ScreenYToMapY(y)) : VyLib::IntPos(x, y);
+}
+
+bool CGameManagers::IsWalkableScreenPoint(int32_t x, int32_t y) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return !map || map->IsWalkablePixel(map->ScreenXToMapX(x), map->ScreenYToMapY(y));
+}
+
+int32_t CGameManagers::FindConnectionAt(const VyLib::IntPos& mapPoint) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return map ? map->FindConnectionAt(mapPoint.x, mapPoint.y) : -1;
+}
+
+bool CGameManagers::DropItemExists(int32_t dropItem) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return map && map->HasDropItem(dropItem);
+}
+
+std::string CGameManagers::GetMapName(int32_t mapId) const
+{
+    CGameConfig* config = GetGameConfig();
+    const MapInfo* info = config ? config->GetMapInfo(mapId) : nullptr;
+    return info ? info->displayName : std::string();
+}
+
+void CGameManagers::UpdateCamera(CMapCamera* camera)
+{
+    if (camera) camera->Update();
+}
+
+void CGameManagers::UpdateMaps()
+{
+    if (CMapManager* maps = GetMapManager()) maps->Update();
+}
+
+void CGameManagers::ChangeMap(int32_t mapId)
+{
+    if (CMapManager* maps = GetMapManager()) maps->ChangeMap(mapId);
+}
+
+void CGameManagers::RenderMap()
+{
+    if (CMapManager* maps = GetMapManager()) maps->Render();
+}
+
+void CGameManagers::LoadConnectionTable()
+{
+    const CGameConfig* config = GetGameConfig();
+    CMapManager* maps = GetMapManager();
+    std::string file;
+    if (config && maps && config->GetResourceFile().GetStringTo("MapConnectDataFile", file))
+        maps->LoadConnectionTable(file);
+}
+
+bool CGameManagers::GetZoom(float& zoom) const
+{
+    const CGameWindow* window = FindGameWindow();
+    if (!window) return false;
+    zoom = window->GetZoomValue();
+    return true;
+}
+
+void CGameManagers::SetZoom(float zoom)
+{
+    if (CGameWindow* window = FindGameWindow()) window->SetZoom(zoom);
+}

@@ -1,0 +1,220 @@
+// CGameManagers: the calls the game area and the game window make into the
+// managers of a running game (play state, story, scripts, 2-D screen
+// effects, dialogs, hero, rage, combat director, scene objects, camera,
+// attacks, bullets, roles, maps, schedules, story flags, missions, saves,
+// the loading bar and the title screen), gathered in one place.
+//
+// Each call does the real thing where the manager is in the program (the
+// map manager, the script manager, the graphics facade, the window
+// manager) and nothing where it is not yet; a manager that joins replaces
+// the body of its calls here. Tests install their own to record the order
+// in which a game step reaches the managers.
+//
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/math/IntGeometry.h"
+
+class CMapCamera;
+class CZOLTMap;
+
+class CGameManagers {
+public:
+    virtual ~CGameManagers() = default;
+
+    // ---- Making and ending the managers of a game (those absent only).
+    virtual void CreateStateAndWorldManagers() {}
+    virtual void CreateGameData() {}
+    virtual void CreateMissions() {}
+    virtual void CreateAttacksAndBullets() {}
+    // After the map manager went: everything else a game leaves behind.
+    virtual void DestroyGameManagers() {}
+
+    // ---- Play state.
+    // The play-state controller's answers (free play, not halted, able to
+    // act without one).
+    virtual int32_t GetPlayState() const;
+    virtual bool IsHalted() const;
+    virtual bool CanAct() const;
+    // The game clock's time scale is 0.
+    virtual bool IsClockStopped() const;
+    virtual void SetLoadingShown(bool shown);
+    virtual void SetHasPartner(bool hasPartner);
+    virtual void SetGameLoading(bool loading);
+    // A play-state change: the whole 3-D scene hidden or shown again (and
+    // frames rendered without or with the interface), the hero and its
+    // partner stopped, the combat director's spawning resumed.
+    virtual void SetSceneShown(bool shown) { (void)shown; }
+    virtual void StopParty() {}
+    virtual void ResumeCombatDirector() {}
+
+    // ---- Loading bar (each report redraws the screen at once).
+    virtual void SetLoadingBase(float base) { (void)base; }
+    virtual void ReportProgress(float fraction, const char* text, bool redraw);
+
+    // ---- Story player.
+    virtual void UpdateStory() {}
+    virtual void DrawStory() {}
+
+    // ---- Scripts (the script manager; slots without a script are skipped).
+    virtual void LoadScript(int32_t slot, const std::string& path);
+    virtual void CallScript(int32_t slot, const char* name, const std::vector<double>& args = {});
+    // The map-connection table named by the registry's "MapConnectDataFile".
+    virtual void LoadConnectionTable();
+    // The combat formulas' game level becomes the game's difficulty.
+    virtual void ApplyGameLevel();
+    // As CallScript, without a message box on failure.
+    virtual void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args = {});
+
+    // ---- Saves.
+    virtual int32_t GetLoadSlot() const { return -1; }
+    virtual uint32_t GetPlaySeconds() const { return 0; }
+    virtual void StartPlayClock(uint32_t realTime) { (void)realTime; }
+    virtual void SaveGame(int32_t slot) { (void)slot; }
+    virtual void LoadSavedGame() {}
+    // The map id of the load slot's header; -1 when unreadable.
+    virtual int32_t GetLoadSlotMap() { return -1; }
+
+    // ---- Dialog board.
+    virtual bool IsDialogOver() const { return true; }
+    virtual bool IsDialogVisible() const { return false; }
+
+    // ---- Per-frame updates, in the game step's order.
+    virtual void UpdateEffects2D() {}
+    virtual void UpdateHeroView(uint32_t realTime) { (void)realTime; }
+    virtual bool HeroHasActivePartner() const { return false; }
+    virtual bool IsRageActive() const { return false; }
+    virtual void UpdateRage() {}
+    virtual bool HasCurrentMap() const;
+    virtual CZOLTMap* GetCurrentMap() const;
+    virtual int32_t GetCurrentMapId() const;
+    virtual void UpdateCombatDirector(uint32_t time) { (void)time; }
+    virtual void UpdateSceneObjects() {}
+    virtual void UpdateCamera(CMapCamera* camera);
+    virtual void UpdateAttacks() {}
+    virtual void UpdateBullets(uint32_t time) { (void)time; }
+    virtual void UpdateRoles() {}
+    virtual void UpdateMaps();
+    virtual void UpdateSchedules() {}
+    virtual void ApplyFlagChanges(uint32_t time) { (void)time; }
+    virtual void UpdateMissions(uint32_t time) { (void)time; }
+    virtual void HeldButtonCommands() {}
+    virtual void PickUpScan() {}
+    virtual bool IsLeftCtrlDown() const;
+
+    // ---- Map change, in its order.
+    virtual void ClearForMapChange() {}
+    virtual void ReleaseOldMapResources() {}
+    virtual void ChangeMap(int32_t mapId);
+    virtual void LoadMapObjects(int32_t mapId) { (void)mapId; }
+    virtual void ReattachParty() {}
+    virtual void ClearTemporaryFlags() {}
+    virtual void AddAutoRecords(int32_t mapId) { (void)mapId; }
+    virtual void NotifyMission(int32_t kind, int32_t value)
+    {
+        (void)kind;
+        (void)value;
+    }
+    virtual void CameraFollowHero(bool snap) { (void)snap; }
+    virtual void SetHeroScale(float factor) { (void)factor; }
+    // The hero at a connection's arrival point; the camera there, then on him.
+    virtual void PlaceHeroAt(const VyLib::IntPos& arrival) { (void)arrival; }
+    // The destination connection's owner map; -1 when the connection is unknown.
+    virtual int32_t GetConnectionMap(int32_t connection) const;
+    virtual bool GetConnectionArrival(int32_t connection, VyLib::IntPos& arrival) const;
+
+    // ---- Drawing, in the game drawing's order.
+    virtual void DrawRage() {}
+    virtual void RenderMap();
+    virtual void DrawEffectLayer(int32_t layer) { (void)layer; }
+    virtual void DrawSceneLayer(int32_t layer) { (void)layer; }
+    virtual bool AreShadowsEnabled() const { return false; }
+    virtual void DrawRoleShadows() {}
+    // The cursor picker's HUD parts of a hovered role (health bar, level
+    // and name unless an NPC; the selection circle) and of a hovered map
+    // object (its name); false when the role or object no longer exists.
+    virtual bool DrawHoveredRoleHud(int32_t role)
+    {
+        (void)role;
+        return true;
+    }
+    virtual bool DrawMapObjectName(int32_t mapObject)
+    {
+        (void)mapObject;
+        return true;
+    }
+    virtual bool DropItemExists(int32_t dropItem) const;
+    // The display name of a map's record; empty when the map is unknown.
+    virtual std::string GetMapName(int32_t mapId) const;
+    virtual void DrawAllOverlays() {}
+    virtual void DrawHoverOverlay(int32_t role, int32_t dropItem)
+    {
+        (void)role;
+        (void)dropItem;
+    }
+    virtual void DrawRoleTexts() {}
+    virtual void DrawMissionMessages() {}
+
+    // ---- What the cursor may pick, in map pixels.
+    struct PickRole {
+        int32_t id = -1;
+        VyLib::IntRect rect;
+        int32_t depth = 0;      // larger: lower on the screen
+        int32_t side = 0;       // side 1 is never picked
+        int32_t roleKind = 0;   // 2: a non-player character
+        bool dead = false;
+    };
+    struct PickThing {
+        int32_t id = -1;
+        VyLib::IntRect rect;
+        int32_t cursor = -1;    // map objects: the cursor of their record
+    };
+    virtual void ListRoles(std::vector<PickRole>& out) const { out.clear(); }
+    virtual void ListDropItems(std::vector<PickThing>& out) const { out.clear(); }
+    virtual void ListMapObjects(std::vector<PickThing>& out) const { out.clear(); }
+    // kind 8/16 role, 4 drop item, 128 map object.
+    virtual void SetHighlight(int32_t kind, int32_t id, bool on)
+    {
+        (void)kind;
+        (void)id;
+        (void)on;
+    }
+    virtual void SetCursor(int32_t cursor);
+    // The map point under a screen point (the current map's conversion).
+    virtual VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const;
+    virtual bool IsWalkableScreenPoint(int32_t x, int32_t y) const;
+    virtual int32_t FindConnectionAt(const VyLib::IntPos& mapPoint) const;
+
+    // ---- What the map camera asks: where a role stands, the game window's zoom.
+    virtual bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const
+    {
+        (void)roleId;
+        (void)position;
+        return false;
+    }
+    virtual bool GetZoom(float& zoom) const;
+    virtual void SetZoom(float zoom);
+
+    // ---- Screens and the 3-D camera.
+    virtual void SetCameraFieldOfView(float radians) { (void)radians; }
+    // The engine's ambient light (the scene's base colour).
+    virtual void SetAmbientLight(int32_t r, int32_t g, int32_t b)
+    {
+        (void)r;
+        (void)g;
+        (void)b;
+    }
+    // The loading bar over the map-switch screen.
+    virtual void DrawLoadingBar();
+    // The title screen's phase (2: its main menu), the game-over screen's result.
+    virtual void SetTitleState(int32_t state) { (void)state; }
+    virtual void SetGameOverMode(int32_t result) { (void)result; }
+};
+
+// The installed calls; the program's own when none was installed.
+CGameManagers& GetGameManagers();
+// Installs (not owned); null restores the program's own.
+void SetGameManagers(CGameManagers* managers);

@@ -1,0 +1,323 @@
+#include "game/flow/GameWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/SpriteAnim.h"
+#include "engine/math/GameMath.h"
+#include "game/flow/GameArea.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameManagers.h"
+#include "game/map/ZOLTMap.h"
+#include "gui/DragDropManager.h"
+#include "gui/VyWindowManager.h"
+
+namespace {
+
+constexpr uint8_t kKeyEscape = 0x01;
+constexpr uint8_t kKeyM = 0x32;
+// The main-menu pages by key: T, Q, P, S, I, E, C open pages 0 to 6.
+constexpr uint8_t kPageKeys[] = {0x14, 0x10, 0x19, 0x1F, 0x17, 0x12, 0x2E};
+constexpr const char* kImageSetKeys[] = {"InGameGUIFile", "InGameGUINewFile"};
+
+const CConfigFile* Resources()
+{
+    const CGameConfig* config = GetGameConfig();
+    return config ? &config->GetResourceFile() : nullptr;
+}
+
+VyLib::IntPos RenderSize()
+{
+    const CVyWindowManager* windows = GetWindowManager();
+    return windows ? VyLib::IntPos(windows->GetScreenWidth(), windows->GetScreenHeight()) : VyLib::IntPos(1024, 768);
+}
+
+} // namespace
+
+CGameWindow::CGameWindow(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
+{
+    const VyLib::IntPos size = RenderSize();
+    m_viewRect = VyLib::IntRect(0, 0, size.x, size.y);
+    SetAcceptFocus(true);
+    SetRect(m_viewRect);
+    SetDisplayParam(4);
+    AddEventHandler(paintEvent, this, &CGameWindow::OnPaint);
+    AddEventHandler(afterSubWndPaintEvent, this, &CGameWindow::OnAfterSubWndPaint);
+    AddEventHandler(showEvent, this, &CGameWindow::OnShow);
+    AddMouseEventHandler(lButtonPressEvent, this, &CGameWindow::OnPress);
+    AddMouseEventHandler(rButtonPressEvent, this, &CGameWindow::OnPress);
+    AddMouseEventHandler(mButtonPressEvent, this, &CGameWindow::OnPress);
+    AddMouseEventHandler(lButtonReleaseEvent, this, &CGameWindow::OnRelease);
+    AddMouseEventHandler(rButtonReleaseEvent, this, &CGameWindow::OnRelease);
+    AddKeyEventHandler(keyPressEvent, this, &CGameWindow::OnKeyDown);
+    AddKeyEventHandler(keyReleaseEvent, this, &CGameWindow::OnKeyUp);
+}
+
+CGameWindow::~CGameWindow()
+{
+    m_drag.reset();
+    m_area.reset();
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const CConfigFile* resources = Resources();
+    if (m_imageSetsLoaded && graphics && resources) {
+        for (const char* key : kImageSetKeys) {
+            std::string file;
+            if (resources->GetStringTo(key, file)) graphics->UnloadImageSet(file, "Default");
+        }
+    }
+    m_loadingSprite.reset();
+}
+
+void CGameWindow::LoadStep()
+{
+    CGameManagers& m = Managers();
+    m.ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
+    m_area = std::make_unique<CGameArea>(m_managers);
+    m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const CConfigFile* resources = Resources();
+    if (graphics && resources) {
+        for (const char* key : kImageSetKeys) {
+            std::string file;
+            if (resources->GetStringTo(key, file)) graphics->LoadImageSet(file, "Default");
+        }
+        m_imageSetsLoaded = true;
+    }
+    m_drag = std::make_unique<CDragDropManager>(0);
+    m_drag->SetIconSize(38, 38);
+    m_loadResult = m_area->LoadData();
+    m.ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
+    m.ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
+    m.ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
+    m_area->SetMouseHeld(false);
+    m_area->GameStart();
+    // A new game starts in the scene's plain light.
+    if (m.GetLoadSlot() == -1) SetBaseColour(255, 255, 255);
+}
+
+void CGameWindow::OnUpdate(uint32_t time)
+{
+    CVyWindow::OnUpdate(time);
+    if (m_drag) m_drag->MoveTo(m_mouseX, m_mouseY);
+    if (m_area) {
+        m_area->SetMousePosition(m_mouseX, m_mouseY);
+        m_area->Update();
+    }
+}
+
+void CGameWindow::OnScreenResize(int32_t width, int32_t height)
+{
+    CVyWindow::OnScreenResize(width, height);
+    if (!m_area) return;
+    if (CZOLTMap* map = Managers().GetCurrentMap()) {
+        map->SetViewRect(VyLib::IntRect(0, 0, width, height));
+        const VyLib::IntPos centre = map->GetMapPoint();
+        map->SetViewCentre(centre.x, centre.y, true);
+    }
+}
+
+void CGameWindow::OnPaint(VyEventArg*)
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!m_area || !graphics) return;
+    if (m_area->IsMapChangePending()) {
+        if (m_loadingImage == 0) {
+            Managers().ReportProgress(0.0f, "\xC7\xD0\xBB\xBB\xB5\xD8\xCD\xBC", false);   // "switching map"
+            LoadLoadingImage(-1);
+        }
+        if (m_loadingImage > 0) {
+            graphics->SetDrawLayer(6);
+            const SpriteFrame* frame = m_loadingSprite ? m_loadingSprite->GetCurrent() : nullptr;
+            if (frame) {
+                const int32_t x = (RenderSize().x - frame->source.Width()) / 2;
+                graphics->DrawSprite(m_loadingSprite.get(), x, 0, 1.0f, 1.0f, 0xffffffff);
+            }
+            Managers().DrawLoadingBar();
+        } else if (m_loadingImage == kBlackCover) {
+            m_area->Render();
+            graphics->SetDrawLayer(6);
+            const VyLib::IntPos size = RenderSize();
+            graphics->DrawImageByNameStretched("BlackBoard", VyLib::IntRect(0, 0, size.x, size.y), 0xffffffff);
+        }
+        m_area->SetMapReady();
+    } else {
+        m_loadingSprite.reset();
+        const float f = GetZoomFactor();
+        graphics->PushScale(f, f);
+        graphics->PushColor(GetCurrentColour());
+        m_loadingImage = 0;
+        m_area->Render();
+        graphics->PopColor();
+        graphics->PopScale();
+    }
+    graphics->SetDrawLayer(4);
+}
+
+void CGameWindow::OnAfterSubWndPaint(VyEventArg*)
+{
+    if (m_drag) m_drag->Draw(0xffffffff);
+}
+
+void CGameWindow::OnShow(VyEventArg*)
+{
+    if (CVyWindowManager* windows = GetWindowManager()) windows->SetFocusWindow(this);
+}
+
+bool CGameWindow::InRenderArea(int32_t x, int32_t y) const
+{
+    const VyLib::IntPos size = RenderSize();
+    return x >= 0 && x < size.x && y >= 0 && y < size.y;
+}
+
+void CGameWindow::OnPress(VyMouseEventArg* arg)
+{
+    if (!m_area || !arg || !InRenderArea(arg->x, arg->y)) return;
+    m_area->StoreClick(arg->button, ++m_pressCount == 0 ? ++m_pressCount : m_pressCount);
+}
+
+void CGameWindow::OnRelease(VyMouseEventArg* arg)
+{
+    if (!arg) return;
+    if (m_area) {
+        if (InRenderArea(arg->x, arg->y))
+            m_area->OnMouseRelease(arg->button);
+        else
+            m_area->SetMouseHeld(false);
+    }
+    if (m_drag) m_drag->CancelDrag(true);
+}
+
+void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
+{
+    if (!m_area || !arg) return;
+    const uint8_t key = arg->key;
+    CGameManagers& m = Managers();
+    if (m.IsHalted()) {
+        if (m.GetPlayState() == 2 && key == kKeyEscape) m_area->OnKeyPress(key);
+        return;
+    }
+    // The minimap's M waits for the minimap.
+    if (key == kKeyM) return;
+    if (m.GetCurrentMapId() != CGameArea::kHalfScaleMap) {
+        // The main menu's pages: consumed, opened once the main menu is in.
+        if (key == kKeyEscape) return;
+        if (std::find(std::begin(kPageKeys), std::end(kPageKeys), key) != std::end(kPageKeys)) return;
+    }
+    m_area->OnKeyPress(key);
+}
+
+void CGameWindow::OnKeyUp(VyKeyEventArg*) {}
+
+void CGameWindow::LoadLoadingImage(int32_t choice)
+{
+    const CConfigFile* resources = Resources();
+    int32_t count = 0;
+    if (!resources || !resources->GetInt("LoadingImageCount", count) || count <= 0) {
+        m_loadingImage = choice == kBlackCover ? kBlackCover : 0;
+        return;
+    }
+    if (choice < 1 || choice > count) {
+        if (choice == -1)
+            choice = RandomInt(1, count);
+        else if (choice != kBlackCover)
+            choice = 0;
+    }
+    const bool changed = choice != m_loadingImage;
+    m_loadingImage = choice;
+    if (!changed || choice < 1) return;
+    std::string format;
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics || !resources->GetStringTo("LoadingImageFile", format)) return;
+    // The registry's format takes one number; anything else in it is not
+    // handed to printf.
+    std::string file;
+    const size_t at = format.find("%d");
+    if (at == std::string::npos || format.find('%', at + 2) != std::string::npos) return;
+    file = format.substr(0, at) + std::to_string(choice) + format.substr(at + 2);
+    m_loadingSprite = graphics->CreateSprite(file, false, 0);
+}
+
+VyLib::IntRect CGameWindow::ZoomViewRect(int32_t w, int32_t h, float f)
+{
+    const float inv = 1.0f / f;
+    const float hw = w / 2.0f;
+    const float hh = h / 2.0f;
+    return VyLib::IntRect(static_cast<int32_t>(hw - hw * inv), static_cast<int32_t>(hh - hh * inv),
+                          static_cast<int32_t>(hw + hw * inv), static_cast<int32_t>(hh + hh * inv));
+}
+
+void CGameWindow::SetZoom(float value)
+{
+    m_zoom = value;
+    const float f = value * m_zoomLimit;
+    if (!(f > 0.0f)) return;
+    Managers().SetCameraFieldOfView(2.0f * std::atan(1.0f / f));
+    if (CZOLTMap* map = Managers().GetCurrentMap())
+        map->SetViewRect(ZoomViewRect(m_viewRect.Width(), m_viewRect.Height(), f));
+}
+
+void CGameWindow::SetZoomLimit(float limit)
+{
+    m_zoomLimit = limit;
+    SetZoom(m_zoom);
+}
+
+void CGameWindow::SetBaseColour(int32_t r, int32_t g, int32_t b)
+{
+    const int32_t c[3] = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
+    Managers().SetAmbientLight(c[0], c[1], c[2]);
+    for (int i = 0; i < 3; ++i) m_baseColour[i] = m_colour[i] = c[i];
+}
+
+void CGameWindow::SetColourScale(int32_t r, int32_t g, int32_t b)
+{
+    const int32_t s[3] = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
+    for (int i = 0; i < 3; ++i) {
+        m_colourScale[i] = s[i];
+        m_colour[i] = m_baseColour[i] * s[i] / 255;
+    }
+}
+
+void CGameWindow::GetBaseColour(int32_t& r, int32_t& g, int32_t& b) const
+{
+    r = m_baseColour[0];
+    g = m_baseColour[1];
+    b = m_baseColour[2];
+}
+
+void CGameWindow::GetColourScale(int32_t& r, int32_t& g, int32_t& b) const
+{
+    r = m_colourScale[0];
+    g = m_colourScale[1];
+    b = m_colourScale[2];
+}
+
+uint32_t CGameWindow::GetCurrentColour() const
+{
+    return 0xff000000u + static_cast<uint32_t>(m_colour[0]) * 0x10000u + static_cast<uint32_t>(m_colour[1]) * 0x100u +
+           static_cast<uint32_t>(m_colour[2]);
+}
+
+void CGameWindow::EndGame(int32_t result)
+{
+    CGameManagers& m = Managers();
+    if (result > 0) m.CallScript(CGameArea::kTitleSlot, "EndGame");
+    if (result < 0) m.CallScript(CGameArea::kTitleSlot, "GameOver");
+    if (m_area) m_area->ExitGame();
+    CVyWindowManager* windows = GetWindowManager();
+    if (result != 0) {
+        if (windows) windows->SetActiveScreen(4);
+        m.SetGameOverMode(result);
+        return;
+    }
+    m.CallScript(CGameArea::kGlobalSlot, "ExitGameClearUp");
+    if (windows) {
+        windows->SetActiveScreen(0);
+        windows->QueueScreenDestroy(kScreenId);
+    }
+    m.SetTitleState(2);
+}

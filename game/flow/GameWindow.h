@@ -1,0 +1,86 @@
+// CGameWindow: the screen of a running game (screen id 8).
+//
+// The loading screen makes it and runs its load step, which makes the game
+// area and the drag-and-drop manager and reports its progress to the
+// loading bar. Each frame it moves the dragged icon to the mouse, passes the
+// mouse position to the game area and runs the game area's frame; it draws
+// the game (or, while a map change waits, the map-switch screen, after which
+// the change may run) and the dragged icon over everything; it routes mouse
+// and keys to the game area; EndGame leaves for the game-over or the title
+// screen. The in-game windows join as they are built.
+//
+// Main thread only.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/math/IntGeometry.h"
+#include "gui/VyWindow.h"
+
+class CDragDropManager;
+class CGameArea;
+class CGameManagers;
+class CSpriteAnim;
+
+class CGameWindow : public CVyWindow {
+public:
+    static constexpr int32_t kScreenId = 8;
+    static constexpr int32_t kBlackCover = -2;
+
+    // Null: the program's managers.
+    explicit CGameWindow(CGameManagers* managers = nullptr);
+    ~CGameWindow() override;
+
+    void LoadStep();
+    void OnUpdate(uint32_t time) override;
+    void OnScreenResize(int32_t width, int32_t height) override;
+    void EndGame(int32_t result);
+
+    // The loading picture of the next map switch: -1 a random one of the
+    // registry's "LoadingImageCount", -2 a black cover, 0 none, 1..n that one.
+    void LoadLoadingImage(int32_t choice);
+    int32_t GetLoadingImageChoice() const { return m_loadingImage; }
+
+    void SetZoom(float value);
+    void SetZoomLimit(float limit);
+    float GetZoomValue() const { return m_zoom; }
+    float GetZoomFactor() const { return m_zoom * m_zoomLimit; }
+    // The map's view rectangle at zoom factor f on a w x h screen.
+    static VyLib::IntRect ZoomViewRect(int32_t w, int32_t h, float f);
+
+    void SetBaseColour(int32_t r, int32_t g, int32_t b);
+    void SetColourScale(int32_t r, int32_t g, int32_t b);
+    void GetBaseColour(int32_t& r, int32_t& g, int32_t& b) const;
+    void GetColourScale(int32_t& r, int32_t& g, int32_t& b) const;
+    // The tint of the game's 2-D drawing.
+    uint32_t GetCurrentColour() const;
+
+    CGameArea* GetGameArea() const { return m_area.get(); }
+    int32_t GetLoadResult() const { return m_loadResult; }
+
+private:
+    void OnPaint(VyEventArg* arg);
+    void OnAfterSubWndPaint(VyEventArg* arg);
+    void OnShow(VyEventArg* arg);
+    void OnPress(VyMouseEventArg* arg);
+    void OnRelease(VyMouseEventArg* arg);
+    void OnKeyDown(VyKeyEventArg* arg);
+    void OnKeyUp(VyKeyEventArg* arg);
+    bool InRenderArea(int32_t x, int32_t y) const;
+    CGameManagers& Managers() const { return *m_managers; }
+
+    CGameManagers* m_managers;
+    std::unique_ptr<CGameArea> m_area;
+    std::unique_ptr<CDragDropManager> m_drag;
+    int32_t m_loadResult = 0;
+    int32_t m_loadingImage = 0;
+    VyLib::IntRect m_viewRect;
+    float m_zoom = 1.0f;
+    float m_zoomLimit = 1.0f;
+    int32_t m_colour[3] = {255, 255, 255};
+    int32_t m_baseColour[3] = {255, 255, 255};
+    int32_t m_colourScale[3] = {255, 255, 255};
+    std::shared_ptr<CSpriteAnim> m_loadingSprite;
+    bool m_imageSetsLoaded = false;
+    uint32_t m_pressCount = 0;
+};

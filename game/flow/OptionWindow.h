@@ -1,0 +1,37 @@
+// COptionWindow: the one options window, shown over the title screen (and
+// later from the in-game system menu). Its buttons come from the layout
+// "../Data/gui/OptionWnd.xml"; the button of each group's current value is
+// disabled (state 3) and the others normal, re-read on every show. It draws
+// the music and sound mute boxes and volume bars itself at interface
+// positions 750-755, relative to its corner. Every change takes effect at
+// once; the settings file is written at exit, not here.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "gui/VyWindow.h"
+
+class COptionWindow : public CVyWindow {
+public:
+    explicit COptionWindow(const std::string& mode);
+
+    const std::string& GetMode() const { return m_mode; }
+
+    static constexpr const char* kLayout = "../Data/gui/OptionWnd.xml";
+
+    // The value a volume bar press at px gives: 0 at the left edge, just
+    // under 1 at the right.
+    static float BarValue(int32_t px, int32_t barLeft, int32_t barWidth);
+
+private:
+    void OnShowWindow(VyEventArg* arg);
+    void OnPaint(VyEventArg* arg);
+    void OnPress(VyMouseEventArg* arg);
+    void OnClick(VyEventArg* arg);
+    // Puts the named button of a group in state 3 and the rest in state 0;
+    // names not in the layout are skipped.
+    void SelectInGroup(const char* const* group, size_t count, const char* selected);
+    bool Hit(int32_t positionId, int32_t sizeId, int32_t px, int32_t py) const;
+
+    std::string m_mode;
+};

@@ -1,0 +1,270 @@
+#include "script/LuaStateLimits.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include "engine/files/LogSystem.h"
+
+namespace {
+
+// Instructions between two calls of the count hook while the budget lasts.
+constexpr int kHookStep = 1000;
+
+using ScriptLimits::BoundsOf;
+
+void CountHook(lua_State* state, lua_Debug*);
+
+// After a refusal Lua collects the whole heap and raises "not enough
+// memory", which pcall catches: each refusal costs the budget like memory of
+// the heap's size, and once the budget is spent the main thread stops at its
+// next instruction rather than at the next step of the hook.
+void Refused(LuaStateBounds& bounds, bool pastCap)
+{
+    if (pastCap) bounds.left -= static_cast<int64_t>(bounds.used / LuaStateLimits::kBytesPerInstruction);
+    if (bounds.left < 0 && bounds.main && lua_gethookcount(bounds.main) != 1)
+        lua_sethook(bounds.main, CountHook, LUA_MASKCOUNT, 1);
+}
+
+void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
+{
+    auto* bounds = static_cast<LuaStateBounds*>(ud);
+    // Without a block, oldSize only tells the kind of object.
+    const size_t held = block ? oldSize : 0;
+    if (newSize == 0) {
+        std::free(block);
+        bounds->used -= held;
+        return nullptr;
+    }
+    // Past the cap, or with the budget spent (a copy of a big string is one
+    // instruction), memory is refused.
+    const bool pastCap = bounds->used > bounds->cap || newSize - held > bounds->cap - bounds->used;
+    if (newSize > held && (pastCap || bounds->left < 0) && !bounds->hostWindow) {
+        Refused(*bounds, pastCap);
+        return nullptr;
+    }
+    void* moved = std::realloc(block, newSize);
+    if (!moved) {
+        // Lua needs shrinking to succeed; the old block is big enough.
+        if (newSize <= held) return block;
+        return nullptr;
+    }
+    // In a host window the state may pass its cap a little; "used" counts it.
+    bounds->used = bounds->used - held + newSize;
+    if (newSize > held) bounds->left -= static_cast<int64_t>((newSize - held) / LuaStateLimits::kBytesPerInstruction);
+    return moved;
+}
+
+int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Raises the error of a spent budget. From now on every instruction of this
+// thread fails, so neither pcall nor a coroutine can swallow the error and
+// keep running. The message was made with the state: no memory is needed.
+int RaiseSpent(lua_State* state)
+{
+    if (lua_gethookcount(state) != 1) lua_sethook(state, CountHook, LUA_MASKCOUNT, 1);
+    lua_rawgetp(state, LUA_REGISTRYINDEX, ScriptLimits::kBudgetMessage);
+    return lua_error(state);
+}
+
+// Work a base function does in one instruction, counted as instructions.
+void Charge(lua_State* state, uint64_t instructions)
+{
+    LuaStateBounds& bounds = BoundsOf(state);
+    bounds.left -= static_cast<int64_t>(instructions);
+    if (bounds.left < 0) RaiseSpent(state);
+}
+
+void CountHook(lua_State* state, lua_Debug*)
+{
+    LuaStateBounds& bounds = BoundsOf(state);
+    bounds.left -= lua_gethookcount(state);
+    const int64_t now = NowMs();
+    if (bounds.clockStartMs < 0) bounds.clockStartMs = now;
+    else if (now - bounds.clockStartMs > bounds.timeLimitMs) bounds.left = -1;
+    if (bounds.left < 0) {
+        RaiseSpent(state);
+        return;
+    }
+    // A thread left at the step of an earlier, spent budget.
+    if (lua_gethookcount(state) != kHookStep) lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookStep);
+}
+
+// The reader function of "load", which may hand over the same big text
+// again and again: each byte read costs an instruction.
+int ChargedReader(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_call(state, 0, 1);
+    if (lua_type(state, -1) == LUA_TSTRING) Charge(state, lua_rawlen(state, -1));
+    return 1;
+}
+
+// "load" with the mode forced to text: (chunk, name, mode, env). Each byte
+// read costs an instruction.
+int LoadText(lua_State* state)
+{
+    if (lua_type(state, 1) == LUA_TSTRING) {
+        Charge(state, lua_rawlen(state, 1));
+    } else if (lua_type(state, 1) == LUA_TFUNCTION) {
+        lua_pushvalue(state, 1);
+        lua_pushcclosure(state, ChargedReader, 1);
+        lua_replace(state, 1);
+    }
+    const int count = lua_gettop(state);
+    if (count < 3) lua_settop(state, 3);
+    lua_pushliteral(state, "t");
+    lua_replace(state, 3);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// A file a script may load: named, and a regular file (a pipe or a device
+// would block, standard input is not the script's to read).
+const char* CheckedFileName(lua_State* state)
+{
+    const char* name = luaL_checkstring(state, 1);
+    struct stat info;
+    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode))
+        luaL_error(state, "cannot open %s: not a regular file", name);
+    return name;
+}
+
+// "loadfile" with the mode forced to text: (file, mode, env).
+int LoadFileText(lua_State* state)
+{
+    CheckedFileName(state);
+    if (lua_gettop(state) < 2) lua_settop(state, 2);
+    lua_pushliteral(state, "t");
+    lua_replace(state, 2);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+int DoFileDone(lua_State* state) { return lua_gettop(state) - 1; }
+
+// "dofile" that loads text only.
+int DoFileText(lua_State* state)
+{
+    const char* name = CheckedFileName(state);
+    lua_settop(state, 1);
+    if (luaL_loadfilex(state, name, "t") != LUA_OK) return lua_error(state);
+    lua_callk(state, 0, LUA_MULTRET, 0, DoFileDone);
+    return DoFileDone(state);
+}
+
+// Finalisers run with hooks switched off, out of the budget's reach: tables
+// get no "__gc" from scripts. Notes when the global table gets a metatable,
+// whose metamethods reading a global may run.
+int SetMetatableNoFinaliser(lua_State* state)
+{
+    if (lua_type(state, 2) == LUA_TTABLE) {
+        lua_pushliteral(state, "__gc");
+        lua_rawget(state, 2);
+        const bool finaliser = !lua_isnil(state, -1);
+        lua_pop(state, 1);
+        if (finaliser) return luaL_error(state, "setmetatable: scripts cannot give a table a finaliser (__gc)");
+        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        if (lua_rawequal(state, 1, -1)) BoundsOf(state).globalsMeta = true;
+        lua_pop(state, 1);
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// "collectgarbage": a full collection or a big step walks the whole heap in
+// one instruction, and costs the budget like memory of the heap's size.
+int CollectGarbageCharged(lua_State* state)
+{
+    const char* option = luaL_optstring(state, 1, "collect");
+    if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0)
+        Charge(state, BoundsOf(state).used / LuaStateLimits::kBytesPerInstruction);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// Replaces the base function `name` by `wrapper`, which gets the original
+// as its upvalue.
+void Wrap(lua_State* state, const char* name, lua_CFunction wrapper)
+{
+    lua_getglobal(state, name);
+    lua_pushcclosure(state, wrapper, 1);
+    lua_setglobal(state, name);
+}
+
+int Panic(lua_State* state)
+{
+    const char* message = lua_type(state, -1) == LUA_TSTRING ? lua_tostring(state, -1) : "(no message)";
+    LogLine("Script error outside a protected call: %s", message);
+    return 0;
+}
+
+} // namespace
+
+namespace ScriptLimits {
+
+const char* const kBudgetMessage = "the script ran past its budget of instructions and time";
+
+lua_State* NewState(const LuaStateLimits& limits)
+{
+    auto* bounds = new LuaStateBounds;
+    bounds->cap = limits.memoryCap;
+    bounds->budget = limits.instructionBudget;
+    bounds->left = limits.instructionBudget;
+    bounds->timeLimitMs = limits.timeLimitMs;
+    lua_State* state = lua_newstate(CappedAlloc, bounds);
+    if (!state) {
+        delete bounds;
+        return nullptr;
+    }
+    bounds->main = state;
+    lua_atpanic(state, Panic);
+    lua_pushstring(state, ScriptLimits::kBudgetMessage);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, ScriptLimits::kBudgetMessage);
+    lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookStep);
+    return state;
+}
+
+void CloseState(lua_State* state)
+{
+    LuaStateBounds* bounds = &BoundsOf(state);
+    StartBudget(*bounds);
+    lua_close(state);
+    delete bounds;
+}
+
+void OpenBaseLibrary(lua_State* state)
+{
+    luaL_requiref(state, "_G", luaopen_base, 1);
+    luaL_requiref(state, LUA_COLIBNAME, luaopen_coroutine, 1);
+    lua_pop(state, 2);
+    Wrap(state, "load", LoadText);
+    Wrap(state, "loadstring", LoadText);  // the older name of "load"
+    Wrap(state, "loadfile", LoadFileText);
+    lua_register(state, "dofile", DoFileText);
+    Wrap(state, "setmetatable", SetMetatableNoFinaliser);
+    Wrap(state, "collectgarbage", CollectGarbageCharged);
+}
+
+
+} // namespace ScriptLimits

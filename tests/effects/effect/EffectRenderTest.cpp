@@ -1,0 +1,161 @@
+// The sample effects played through the effect manager in the game's scene,
+// found on screen by their pixels. Run under Xvfb.
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreImage.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "effects/effect/EffectManager.h"
+#include "effects/effect/Vy3DEffectObj.h"
+#include "effects/objects/MeshFactory.h"
+#include "effects/objects/VyMesh.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "tests/support/RenderTestSupport.h"
+
+namespace {
+
+uint32_t g_tick = 1000;
+uint32_t Tick() { return g_tick; }
+
+class EffectRenderTest : public RenderTest::OgreRenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::OgreRenderTest::SetUp();
+        ASSERT_EQ(RegisterArchiveList(packFileSystem, "../GameData.dat", "../GameCFG.vycfg"), 1);
+        VyLib::InstallMeshFactory(graphics);
+        manager = std::make_unique<CEffectManager>();
+    }
+    void ReleaseEngineObjects() override
+    {
+        effects.clear();
+        manager.reset();
+        graphics.ReleaseMeshesAndCharacters();
+    }
+
+    // An effect from the cache at ground point (x, y), played on the game clock.
+    EffectHandle Show(const char* name, int32_t x, int32_t y)
+    {
+        EffectHandle effect = manager->ShowEffect(std::string("../Effect/") + name + ".effect", true, 1.0f);
+        effect->SetPosition(x, y, 0.0f);
+        effects.push_back(effect);
+        return effect;
+    }
+
+    // Frames of the game: the clock moves on, the manager steps, the engine draws.
+    void Run(uint32_t ms)
+    {
+        for (uint32_t done = 0; done < ms; done += 20) {
+            g_tick += 20;
+            graphics.UpdateFrameTime(60, 10);
+            manager->Update();
+            ASSERT_TRUE(adapter->RenderOneFrame());
+        }
+    }
+
+    static int Count(const Ogre::Image& image, int left, int top, int right, int bottom,
+                     const std::function<bool(int, int, int)>& test)
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const Ogre::ColourValue c = image.getColourAt(x, y, 0);
+                if (test(int(c.r * 255), int(c.g * 255), int(c.b * 255))) ++n;
+            }
+        return n;
+    }
+
+    CGraphicsManager graphics{&Tick};
+    std::unique_ptr<CEffectManager> manager;
+    std::vector<EffectHandle> effects;
+};
+
+const auto kWarm = [](int r, int g, int b) { return r > 200 && g > 150 && b < r - 30; };
+const auto kFire = [](int r, int g, int b) { return r > 150 && g > 50 && b < g - 20; };
+const auto kGreen = [](int r, int g, int b) { return g > 90 && g > r + 40 && g > b + 20; };
+const auto kAnyLight = [](int r, int g, int b) { return r + g + b > 60; };
+
+// The ground point (x, 0) shows at screen column 512 + x; the effects' core
+// bone stands 40 units up, about 35 rows above row 384.
+TEST_F(EffectRenderTest, SampleEffectsShowWhereTheyArePlacedAndEnd)
+{
+    Show("hit_spark", -300, 0);
+    EffectHandle aura = Show("healing_aura", 250, 0);
+    aura->Play(true, 1.0f, true);
+    Run(100);
+    const Ogre::Image shot = Screenshot("effects_playing.png");
+    EXPECT_GT(Count(shot, 112, 250, 312, 450, kWarm), 400) << "the hit spark's flash";
+    EXPECT_GT(Count(shot, 662, 250, 862, 450, kGreen), 400) << "the healing aura's ring";
+    EXPECT_EQ(Count(shot, 400, 0, 624, 200, kAnyLight), 0) << "nothing else";
+    const auto* ring = dynamic_cast<const VyLib::CVyBillboard*>(aura->FindElement("ring"));
+    ASSERT_NE(ring, nullptr);
+    const auto* motes = dynamic_cast<const VyLib::CVyParticle*>(aura->FindElement("motes"));
+    ASSERT_NE(motes, nullptr);
+    EXPECT_TRUE(motes->HasCenterForce());
+    EXPECT_FLOAT_EQ(motes->GetCenterForceStrength(), 60.0f);
+
+    // The hit is held by nobody but the cache: once played out it goes idle
+    // and vanishes; the held, looping aura stays.
+    effects.erase(effects.begin());
+    Run(700);
+    EXPECT_EQ(manager->GetCache().IdleCount(), 1u);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image later = Screenshot("effects_later.png");
+    EXPECT_EQ(Count(later, 112, 250, 312, 450, kAnyLight), 0) << "the spark has gone";
+    EXPECT_GT(Count(later, 662, 250, 862, 450, kGreen), 400) << "the aura plays on";
+}
+
+TEST_F(EffectRenderTest, AnExplosionShattersItsRockIntoFragments)
+{
+    EffectHandle blast = Show("explosion", 0, 0);
+    Run(60);
+    EXPECT_EQ(manager->GetShatterCount(), 1u);
+    Run(300);
+    const Ogre::Image shot = Screenshot("explosion.png");
+    EXPECT_GT(Count(shot, 312, 150, 712, 500, kFire), 800) << "the fireball";
+    EXPECT_EQ(Count(shot, 0, 0, 300, 768, kFire), 0) << "nothing far from it";
+    Run(1400);
+    EXPECT_EQ(manager->GetShatterCount(), 0u) << "the shatter ended and was deleted";
+}
+
+TEST_F(EffectRenderTest, ASwordGlowLeavesTrailsAcrossItsSwing)
+{
+    EffectHandle glow = Show("sword_glow", 0, 0);
+    Run(440);
+    const Ogre::Image shot = Screenshot("sword_glow.png");
+    // The trail's glow is cyan (red under nine tenths of green).
+    const auto trail = [](int r, int g, int b) { return g > 60 && r * 100 < g * 88 && abs(b - g) < 25; };
+    const int left = Count(shot, 312, 150, 512, 450, trail);
+    const int right = Count(shot, 512, 150, 712, 450, trail);
+    EXPECT_GT(left + right, 1500) << "the trail covers the swept arc";
+    EXPECT_GT(left, 150) << "behind the blade, which swings to the right";
+    EXPECT_EQ(Count(shot, 0, 0, 1024, 100, trail), 0);
+}
+
+TEST_F(EffectRenderTest, AnEffectHungOnARolesBoneFollowsItAndOutlivesIt)
+{
+    auto hero = graphics.GetMesh("hero", true);
+    ASSERT_NE(hero, nullptr);
+    hero->SetPosition(-200, 0, 0);
+    hero->SetScale(2.0f);
+    hero->PlayAnimation("stand", true, 0, 1.0f, true);
+    EffectHandle glow = manager->CreateEffectOnBone(hero.get(), "../Effect/hit_spark.effect", 1.0f, "trail_b");
+    Run(60);
+    const Ogre::Image shot = Screenshot("effect_on_bone.png");
+    EXPECT_GT(Count(shot, 250, 250, 450, 450, kWarm), 100) << "the effect shows at the hero's hand";
+    EXPECT_EQ(Count(shot, 500, 0, 1024, 768, kWarm), 0);
+    // The hero goes first; the effect is detached, stepped and dropped safely.
+    hero.reset();
+    graphics.ReleaseMeshesAndCharacters();
+    glow->Update(glow->GetCurrentTime() + 20);
+    glow->Init(false);
+    glow->Detach();
+    glow.reset();
+    ASSERT_TRUE(adapter->RenderOneFrame());
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+// The program from its first frame, end to end: the real executable on an X
+// server of the test's own, driven by xdotool, on a copy of the sample data
+// root whose settings it may write. First run: the intro is clicked away,
+// the title shows, the options open, the music volume is set on its bar,
+// the options close and the exit button ends the program, which writes the
+// settings. Second run: the setting is back, a new game is chosen with a
+// difficulty and the loading screen shows its bar. Print Screen takes a
+// shot at each step; pixels and the log's order are checked.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreImage.h>
+#include <OGRE/OgreLogManager.h>
+#include <OGRE/OgreRoot.h>
+
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OwnXServer {
+    OwnXServer()
+    {
+        FILE* out = popen("sh -c 'Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo $!'", "r");
+        if (!out) return;
+        char line[64];
+        if (fgets(line, sizeof line, out)) pid = std::atoi(line);
+        if (fgets(line, sizeof line, out)) display = ":" + std::string(line, std::strlen(line) - 1);
+        pipe = out;
+    }
+    ~OwnXServer()
+    {
+        if (pid > 0) kill(pid, SIGTERM);
+        if (pipe) pclose(pipe);
+    }
+    int pid = 0;
+    std::string display;
+    FILE* pipe = nullptr;
+};
+
+// The sample data root seen through links, with settings and a working
+// folder of its own.
+fs::path MakeRoot(const TestSupport::ScratchDir& dir)
+{
+    const fs::path sample = TestSupport::SampleDataRoot();
+    const fs::path root = dir / "root";
+    fs::create_directories(root / "bin" / "log");
+    for (const auto& entry : fs::directory_iterator(sample)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "bin" || name == "GameCFG.vycfg" || name == "Save") continue;
+        fs::create_symlink(entry.path(), root / name);
+    }
+    fs::copy_file(sample / "GameCFG.vycfg", root / "GameCFG.vycfg");
+    for (const auto& entry : fs::directory_iterator(sample / "bin")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "log" || name.rfind("screenshot_", 0) == 0 || name.find(".png") != std::string::npos) continue;
+        fs::create_symlink(entry.path(), root / "bin" / name);
+    }
+    return root;
+}
+
+class Program {
+public:
+    Program(const fs::path& bin, const std::string& display) : m_bin(bin), m_display(display)
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (chdir(bin.c_str()) != 0) _exit(127);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("ALSOFT_DRIVERS", "null", 1);
+            setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+            execl(ZOLT_PROGRAM_PATH, ZOLT_PROGRAM_PATH, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Program()
+    {
+        if (m_pid > 0 && !m_ended) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int Xdotool(const std::string& args) const
+    {
+        return std::system(("DISPLAY=" + m_display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+    // The newest log of the run.
+    std::string Log() const
+    {
+        std::string newest;
+        fs::file_time_type when{};
+        for (const auto& entry : fs::directory_iterator(m_bin / "log")) {
+            if (newest.empty() || entry.last_write_time() > when) {
+                newest = entry.path().string();
+                when = entry.last_write_time();
+            }
+        }
+        return newest.empty() ? std::string() : TestSupport::ReadFileBytes(newest);
+    }
+    bool WaitForLog(const std::string& text, int seconds = 20) const
+    {
+        for (int i = 0; i < seconds * 20; ++i) {
+            if (Log().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void Click(int x, int y) const
+    {
+        Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Xdotool("click 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    // Print Screen, then the shot (numbered from 1 in each run) renamed to
+    // `name` in the working folder; an empty picture when none came.
+    Ogre::Image Shot(const std::string& name)
+    {
+        const fs::path shot = m_bin / ("screenshot_" + std::to_string(++m_shots) + ".png");
+        Xdotool("key Print");
+        for (int i = 0; i < 200 && !fs::exists(shot); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (!fs::exists(shot)) return Ogre::Image();
+        fs::rename(shot, m_bin / name);
+        // Kept beside the test for a look.
+        std::error_code ignored;
+        fs::copy_file(m_bin / name, fs::current_path() / ("front_end_" + name), fs::copy_options::overwrite_existing,
+                      ignored);
+        return RenderTest::LoadPng((m_bin / name).string());
+    }
+    bool WaitForExit(int seconds)
+    {
+        for (int i = 0; i < seconds * 20; ++i) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_ended = true;
+                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool WaitForWindow() const
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (Xdotool("search --onlyvisible --name .") == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    fs::path m_bin;
+    std::string m_display;
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_shots = 0;
+};
+
+uint32_t Channel(float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); }
+
+// The pixel as 0xRRGGBB.
+uint32_t Rgb(const Ogre::Image& image, int x, int y)
+{
+    const Ogre::ColourValue c = image.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
+    return Channel(c.r) << 16 | Channel(c.g) << 8 | Channel(c.b);
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance = 24)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+size_t Find(const std::string& log, const char* text)
+{
+    const size_t at = log.find(text);
+    EXPECT_NE(at, std::string::npos) << "missing from the log: " << text;
+    return at;
+}
+
+// Menu buttons (160 by 40) from (452, 420) in steps of 52; difficulty buttons
+// from (452, 360) in steps of 48; the options window (640 by 420) centred.
+constexpr int kButtonX = 532, kStartY = 440, kOptionsY = 420 + 2 * 52 + 20, kExitY = 420 + 4 * 52 + 20;
+constexpr int kEasyY = 380;
+constexpr int kOptionsLeft = 192, kOptionsTop = 174;
+
+void SkipIntro(const Program& program)
+{
+    for (int i = 0; i < 40 && program.Log().find("Title: main menu") == std::string::npos; ++i)
+        program.Click(900, 700);
+}
+
+} // namespace
+
+TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheLoadingScreen)
+{
+    OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    ASSERT_FALSE(server.display.empty());
+    // An engine root of the test's own, for its picture codec: the shots are
+    // read with it.
+    Ogre::LogManager logs;
+    logs.createLog("front_end_ogre.log", true, false, true);
+    Ogre::Root engine("", "", "");
+    engine.loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
+    TestSupport::ScratchDir dir;
+    const fs::path root = MakeRoot(dir);
+
+    int setVolume = -1;
+    {
+        Program program(root / "bin", server.display);
+        ASSERT_TRUE(program.WaitForLog("Title: warning movie")) << program.Log();
+        ASSERT_TRUE(program.WaitForWindow());
+        SkipIntro(program);
+        ASSERT_TRUE(program.WaitForLog("Title: main menu"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));   // the buttons fade in
+
+        const Ogre::Image title = program.Shot("title.png");
+        ASSERT_EQ(title.getWidth(), 1024u) << "no screenshot";
+        // The sun (a falling leaf may cover a point or two), and leaves in
+        // the sky, where the picture itself has no yellow or orange.
+        int sun = 0;
+        for (int dx : {-40, -20, 0, 20, 40}) sun += Near(Rgb(title, 780 + dx, 300), 0xf0d070);
+        EXPECT_GE(sun, 3) << "the sun";
+        int leafPixels = 0;
+        for (int y = 0; y < 110; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const uint32_t c = Rgb(title, x, y);
+                leafPixels += (c >> 16) > 0xa0 && ((c >> 8) & 0xff) > 0x60;
+            }
+        EXPECT_GT(leafPixels, 30) << "falling leaves";
+        EXPECT_TRUE(Near(Rgb(title, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(title, 532, 424)
+                                                                    << " the start button";
+
+        program.Click(kButtonX, kOptionsY);
+        ASSERT_TRUE(program.WaitForLog("Title: options opened"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const Ogre::Image options = program.Shot("options.png");
+        ASSERT_EQ(options.getWidth(), 1024u) << "no screenshot";
+        EXPECT_TRUE(Near(Rgb(options, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
+            << std::hex << Rgb(options, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
+        EXPECT_FALSE(Near(Rgb(options, 532, 424), 0x3060a0)) << "the menu hides under the options";
+
+        // Half way along the music bar (200 wide at 190, 344 in the window);
+        // the pointer may land a few pixels off.
+        program.Click(kOptionsLeft + 190 + 100, kOptionsTop + 344 + 6);
+        ASSERT_TRUE(program.WaitForLog("Options: music volume "));
+        const std::string afterVolume = program.Log();
+        setVolume = std::atoi(afterVolume.c_str() + afterVolume.find("Options: music volume ") + 22);
+        EXPECT_NEAR(setVolume, 50, 8);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const Ogre::Image volume = program.Shot("music_volume.png");
+        ASSERT_EQ(volume.getWidth(), 1024u) << "no screenshot";
+        const int barY = kOptionsTop + 344 + 6;
+        EXPECT_TRUE(Near(Rgb(volume, kOptionsLeft + 190 + 60, barY), 0x40c0f0))
+            << std::hex << Rgb(volume, kOptionsLeft + 190 + 60, barY) << " the filled part";
+        EXPECT_FALSE(Near(Rgb(volume, kOptionsLeft + 190 + 160, barY), 0x40c0f0)) << "the empty part";
+
+        program.Xdotool("key Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const Ogre::Image closed = program.Shot("options_closed.png");
+        ASSERT_EQ(closed.getWidth(), 1024u) << "no screenshot";
+        EXPECT_TRUE(Near(Rgb(closed, 452 + 80, 420 + 4), 0x3060a0)) << "the menu is back";
+
+        program.Click(kButtonX, kExitY);
+        EXPECT_TRUE(program.WaitForExit(20));
+        const std::string log = program.Log();
+        const size_t warning = Find(log, "Title: warning movie"), menu = Find(log, "Title: main menu"),
+                     opened = Find(log, "Title: options opened"), music = Find(log, "Options: music volume "),
+                     exit = Find(log, "Title: exit");
+        EXPECT_LT(warning, menu);
+        EXPECT_LT(menu, opened);
+        EXPECT_LT(opened, music);
+        EXPECT_LT(music, exit);
+    }
+    const std::string settings = TestSupport::ReadFileBytes((root / "GameCFG.vycfg").string());
+    EXPECT_NE(settings.find("[INT]MusicVolume = " + std::to_string(setVolume)), std::string::npos) << settings;
+
+    {
+        Program program(root / "bin", server.display);
+        ASSERT_TRUE(program.WaitForLog("Title: warning movie"));
+        ASSERT_TRUE(program.WaitForWindow());
+        SkipIntro(program);
+        ASSERT_TRUE(program.WaitForLog("Title: main menu"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        program.Click(kButtonX, kStartY);
+        ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const Ogre::Image choice = program.Shot("difficulty.png");
+        ASSERT_EQ(choice.getWidth(), 1024u) << "no screenshot";
+        EXPECT_TRUE(Near(Rgb(choice, 532, 364), 0x40a0a0)) << std::hex << Rgb(choice, 532, 364) << " easy";
+        EXPECT_FALSE(Near(Rgb(choice, 532, 364 + 3 * 48), 0xc04080)) << "expert is locked";
+        program.Click(kButtonX, kEasyY);
+        ASSERT_TRUE(program.WaitForLog("Loading 60%"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Ogre::Image loading = program.Shot("loading.png");
+        ASSERT_EQ(loading.getWidth(), 1024u) << "no screenshot";
+        // The bar from (172, 700), 680 wide, filled to 60 %; the picture above.
+        EXPECT_TRUE(Near(Rgb(loading, 172 + 100, 708), 0x40c040)) << std::hex << Rgb(loading, 272, 708) << " filled";
+        EXPECT_TRUE(Near(Rgb(loading, 172 + 400, 708), 0x40c040)) << std::hex << Rgb(loading, 572, 708) << " 59 %";
+        EXPECT_FALSE(Near(Rgb(loading, 172 + 416, 708), 0x40c040)) << "61 %: not yet filled";
+        EXPECT_TRUE(Near(Rgb(loading, 430, 330), 0xd0a040, 40)) << std::hex << Rgb(loading, 430, 330) << " picture";
+        const std::string log = program.Log();
+        const size_t chosen = Find(log, "Title: difficulty -1 chosen"), start = Find(log, "Loading 1%"),
+                     window = Find(log, "Loading 2%"), done = Find(log, "Loading 60%");
+        EXPECT_LT(chosen, start);
+        EXPECT_LT(start, window);
+        EXPECT_LT(window, done);
+    }
+}

@@ -1,0 +1,67 @@
+// The game area over the sample game's data with the program's own managers:
+// the connection table, the map list and the map host reach the map manager.
+#include <gtest/gtest.h>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
+#include "game/flow/GameArea.h"
+#include "game/flow/GameConfig.h"
+#include "game/map/MapHost.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "script/LuaScriptManager.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheForest)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem files;
+    CGameConfig config;
+    std::string mapList;
+    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
+    config.LoadMapList(mapList);
+    CLuaScriptManager scripts;
+    {
+        CGameArea area;
+        MapListRow row;
+        ASSERT_TRUE(GetMapHost().GetMapListRow(1, row)) << "the game answers the maps";
+        EXPECT_EQ(row.mapName, "village");
+        EXPECT_EQ(area.LoadData(), 100);
+        ASSERT_NE(area.GetCamera(), nullptr);
+        CMapManager* maps = GetMapManager();
+        ASSERT_NE(maps, nullptr);
+        EXPECT_FALSE(maps->GetConnections().empty()) << "the registry's connection table is read";
+
+        area.RequestMapChange(1);
+        area.UpdateSession();
+        EXPECT_EQ(maps->GetCurrentMapId(), -1) << "not before the switch screen is drawn";
+        area.SetMapReady();
+        area.UpdateSession();
+        ASSERT_EQ(maps->GetCurrentMapId(), 1);
+        // The global and the village's scripts heard of the arrival.
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 1);
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), -1);
+
+        // The map hands a connection the hero walked into to the game area.
+        const int32_t exit = *maps->GetCurrentMap()->GetConnections().begin();
+        const int32_t destination = maps->PickDestination(*maps->GetConnection(exit));
+        GetMapHost().GoToMapConnect(destination, exit);
+        EXPECT_EQ(area.GetPendingMap(), 2);
+        EXPECT_TRUE(area.IsInputBlocked());
+        area.SetMapReady();
+        area.UpdateSession();
+        EXPECT_EQ(maps->GetCurrentMapId(), 2);
+        EXPECT_EQ(area.GetPendingConnection(), -1);
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 2);
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_mapChanges"), 2);
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), exit) << "the forest's script knows the way in";
+    }
+    EXPECT_EQ(GetMapManager(), nullptr);
+    EXPECT_EQ(GetGameArea(), nullptr);
+    MapListRow row;
+    EXPECT_FALSE(GetMapHost().GetMapListRow(1, row)) << "the game's host goes with the game";
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// A CGameManagers that answers from plain fields and notes every call that
+// reaches a manager, in order, so tests can compare a game step, a map
+// change or a drawing with the order the game runs them in.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/flow/CursorPicker.h"
+#include "game/flow/GameManagers.h"
+#include "platform/TextEncoding.h"
+
+namespace GameFlowTest {
+
+class GameStepRecorder : public CGameManagers {
+public:
+    std::vector<std::string> log;
+    int32_t playState = 0;
+    bool halted = false;
+    bool clockStopped = false;
+    bool dialogOver = true;
+    bool dialogVisible = false;
+    bool hasMap = true;
+    bool rage = false;
+    bool ctrl = false;
+    bool shadows = false;
+    int32_t loadSlot = -1;
+    int32_t currentMapId = -1;
+    CZOLTMap* map = nullptr;
+    float fieldOfView = 0.0f;
+    int32_t hoverConnection = -1;
+    bool roleExists = true;   // the current map for the steps that move its view
+    std::vector<PickRole> roles;
+    std::vector<PickThing> dropItems;
+    std::vector<PickThing> mapObjects;
+    std::vector<VyLib::IntRect> blocked;   // screen areas that cannot be walked on
+    std::vector<int32_t> connectionMaps;   // owner map by connection id
+
+    void Note(const std::string& what) { log.push_back(what); }
+    static std::string Num(double v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
+    }
+
+    void CreateStateAndWorldManagers() override { Note("create managers"); }
+    void DestroyGameManagers() override { Note("destroy managers"); }
+    int32_t GetPlayState() const override { return playState; }
+    bool IsHalted() const override { return halted; }
+    bool IsClockStopped() const override { return clockStopped; }
+    void SetLoadingShown(bool shown) override { Note(std::string("loading shown ") + (shown ? "1" : "0")); }
+    void SetHasPartner(bool) override { Note("has partner"); }
+    void SetLoadingBase(float base) override { Note("loading base " + Num(base)); }
+    void ReportProgress(float fraction, const char* text, bool) override
+    {
+        // The game's texts are GBK; the log reads them as UTF-8.
+        Note("progress " + Num(fraction) + " " + Sys::Utf16ToUtf8(Sys::ToUtf16(text, Sys::CodePage::Gbk)));
+    }
+    void SetSceneShown(bool shown) override { Note(shown ? "scene shown" : "scene hidden"); }
+    void StopParty() override { Note("stop party"); }
+    void ResumeCombatDirector() override { Note("resume combat director"); }
+    void UpdateStory() override { Note("story"); }
+    void DrawStory() override { Note("draw story"); }
+    void LoadScript(int32_t slot, const std::string& path) override
+    {
+        Note("load " + std::to_string(slot) + " " + path);
+    }
+    void LoadConnectionTable() override { Note("connection table"); }
+    void ApplyGameLevel() override { Note("game level"); }
+    void CallScript(int32_t slot, const char* name, const std::vector<double>& args) override
+    {
+        std::string text = "call " + std::to_string(slot) + " " + name;
+        for (double a : args) text += " " + Num(a);
+        Note(text);
+    }
+    void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args) override
+    {
+        CallScript(slot, name, args);
+        log.back() += " quiet";
+    }
+    int32_t GetLoadSlot() const override { return loadSlot; }
+    uint32_t GetPlaySeconds() const override { return 185; }
+    void SaveGame(int32_t slot) override { Note("save " + std::to_string(slot)); }
+    void LoadSavedGame() override { Note("load saved game"); }
+    bool IsDialogOver() const override { return dialogOver; }
+    bool IsDialogVisible() const override { return dialogVisible; }
+    void UpdateEffects2D() override { Note("effects 2d"); }
+    void UpdateHeroView(uint32_t) override { Note("hero view"); }
+    bool IsRageActive() const override { return rage; }
+    void UpdateRage() override { Note("rage"); }
+    bool HasCurrentMap() const override { return hasMap; }
+    CZOLTMap* GetCurrentMap() const override { return map; }
+    int32_t GetCurrentMapId() const override { return currentMapId; }
+    void UpdateCombatDirector(uint32_t) override { Note("combat director"); }
+    void UpdateSceneObjects() override { Note("scene objects"); }
+    void UpdateCamera(CMapCamera*) override { Note("camera"); }
+    void UpdateAttacks() override { Note("attacks"); }
+    void UpdateBullets(uint32_t) override { Note("bullets"); }
+    void UpdateRoles() override { Note("roles"); }
+    void UpdateMaps() override { Note("maps"); }
+    void UpdateSchedules() override { Note("schedules"); }
+    void ApplyFlagChanges(uint32_t) override { Note("flags"); }
+    void UpdateMissions(uint32_t) override { Note("missions"); }
+    void HeldButtonCommands() override { Note("held button"); }
+    void PickUpScan() override { Note("pick up"); }
+    bool IsLeftCtrlDown() const override { return ctrl; }
+    void ClearForMapChange() override { Note("clear old map"); }
+    void ReleaseOldMapResources() override { Note("release old map"); }
+    void ChangeMap(int32_t mapId) override { Note("change map " + std::to_string(mapId)); }
+    void LoadMapObjects(int32_t mapId) override { Note("map objects " + std::to_string(mapId)); }
+    void ReattachParty() override { Note("party"); }
+    void ClearTemporaryFlags() override { Note("temporary flags"); }
+    void AddAutoRecords(int32_t mapId) override { Note("auto records " + std::to_string(mapId)); }
+    void NotifyMission(int32_t kind, int32_t value) override
+    {
+        Note("mission " + std::to_string(kind) + " " + std::to_string(value));
+    }
+    void CameraFollowHero(bool snap) override { Note(std::string("follow hero") + (snap ? " snap" : "")); }
+    void SetHeroScale(float factor) override { Note("hero scale " + Num(factor)); }
+    void PlaceHeroAt(const VyLib::IntPos& arrival) override
+    {
+        Note("hero at " + std::to_string(arrival.x) + "," + std::to_string(arrival.y));
+    }
+    int32_t GetConnectionMap(int32_t connection) const override
+    {
+        return connection >= 0 && connection < int32_t(connectionMaps.size()) ? connectionMaps[connection] : -1;
+    }
+    bool GetConnectionArrival(int32_t connection, VyLib::IntPos& arrival) const override
+    {
+        if (GetConnectionMap(connection) == -1) return false;
+        arrival = VyLib::IntPos(connection * 100, 50);
+        return true;
+    }
+    void SetCameraFieldOfView(float radians) override { fieldOfView = radians; }
+    void SetAmbientLight(int32_t r, int32_t g, int32_t b) override
+    {
+        Note("ambient " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b));
+    }
+    void DrawRage() override { Note("draw rage"); }
+    void RenderMap() override { Note("draw map"); }
+    void DrawEffectLayer(int32_t layer) override { Note("effect layer " + std::to_string(layer)); }
+    void DrawSceneLayer(int32_t layer) override { Note("scene layer " + std::to_string(layer)); }
+    bool AreShadowsEnabled() const override { return shadows; }
+    void DrawRoleShadows() override { Note("shadows"); }
+    bool DrawHoveredRoleHud(int32_t role) override
+    {
+        Note("hover hud " + std::to_string(role));
+        return roleExists;
+    }
+    bool DrawMapObjectName(int32_t object) override
+    {
+        Note("object name " + std::to_string(object));
+        return true;
+    }
+    bool DropItemExists(int32_t) const override { return true; }
+    std::string GetMapName(int32_t mapId) const override { return mapId == 7 ? "Forest" : ""; }
+    void DrawAllOverlays() override { Note("all overlays"); }
+    void DrawHoverOverlay(int32_t role, int32_t) override { Note("hover overlay " + std::to_string(role)); }
+    void DrawRoleTexts() override { Note("role texts"); }
+    void DrawMissionMessages() override { Note("mission messages"); }
+    void ListRoles(std::vector<PickRole>& out) const override { out = roles; }
+    void ListDropItems(std::vector<PickThing>& out) const override { out = dropItems; }
+    void ListMapObjects(std::vector<PickThing>& out) const override { out = mapObjects; }
+    void SetHighlight(int32_t kind, int32_t id, bool on) override
+    {
+        Note("highlight " + std::to_string(kind) + " " + std::to_string(id) + (on ? " on" : " off"));
+    }
+    void SetCursor(int32_t cursor) override { Note("cursor " + std::to_string(cursor)); }
+    VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const override { return VyLib::IntPos(x + 1000, y + 2000); }
+    bool IsWalkableScreenPoint(int32_t x, int32_t y) const override
+    {
+        for (const VyLib::IntRect& r : blocked)
+            if (r.Contains(VyLib::IntPos(x, y))) return false;
+        return true;
+    }
+    int32_t FindConnectionAt(const VyLib::IntPos&) const override { return hoverConnection; }
+};
+
+// A cursor picker that notes its hover steps in the recorder's log.
+class RecordingPicker : public CCursorPicker {
+public:
+    explicit RecordingPicker(GameStepRecorder& recorder) : CCursorPicker(recorder), m_recorder(recorder) {}
+    void UpdateHover(int32_t x, int32_t y) override
+    {
+        m_recorder.Note("hover");
+        CCursorPicker::UpdateHover(x, y);
+    }
+    void ClearHover() override
+    {
+        m_recorder.Note("clear hover");
+        CCursorPicker::ClearHover();
+    }
+
+private:
+    GameStepRecorder& m_recorder;
+};
+
+} // namespace GameFlowTest

@@ -1,0 +1,195 @@
+// Hostile and runaway scripts: endless loops, unbounded memory, precompiled
+// chunks smuggled in as text, finalisers and metamethods on the globals. Each
+// must end in a failed call or load, never in a hang or the end of the program.
+#include "script/LuaStateLimits.h"
+
+#include <gtest/gtest.h>
+
+#include "script/LuaScriptManager.h"
+#include "tests/script/ScriptTestSupport.h"
+
+using ScriptTest::ScriptDataRoot;
+using TestSupport::RecordedMessageBoxes;
+
+namespace {
+
+const char* const kRunawayScript = R"(
+function Answer() return 42 end
+function Spin() while true do end end
+function SpinCaught() while true do pcall(function() while true do end end) end end
+function SpinInCoroutines()
+    while true do coroutine.resume(coroutine.create(function() while true do end end)) end
+end
+function SpinInReader() while true do load(function() while true do end end) end end
+function Grow() local t, i = {}, 0 while true do i = i + 1 t[i] = {} end end
+function GrowCaught()
+    while true do pcall(function() local s = "x" while true do s = s .. s end end) end
+end
+function CollectForever()
+    local keep = {} for i = 1, 30000 do keep[i] = {} end
+    while true do collectgarbage() end
+end
+function ReadForever()
+    local comment = "--" for i = 1, 18 do comment = comment .. comment end
+    load(function() return comment end)
+    while true do end
+end
+function Fill() fill = {} local i = 0 while true do i = i + 1 fill[i] = i end end
+function SpinWide()
+    local function Count(...) while true do local n = select('#', ...) end end
+    local function Widen(n, ...) if n == 0 then return Count(...) end return Widen(n - 1, n, ...) end
+    Widen(20000)
+end
+)";
+
+// Small bounds keep the table of cases quick; one test runs the real ones.
+LuaStateLimits SmallLimits()
+{
+    LuaStateLimits limits;
+    limits.memoryCap = size_t(4) << 20;
+    limits.instructionBudget = 2'000'000;
+    limits.timeLimitMs = 60'000;
+    return limits;
+}
+
+class LuaStateLimitsTest : public ::testing::Test {
+protected:
+    ScriptDataRoot root;
+    RecordedMessageBoxes boxes;
+
+    void ExpectFailedCall(CLuaScriptManager& scripts, const char* name, size_t cap)
+    {
+        SCOPED_TRACE(name);
+        const size_t before = boxes.Boxes().size();
+        EXPECT_EQ(0, scripts.CallInt0(2, name));
+        ASSERT_EQ(before + 1, boxes.Boxes().size());
+        EXPECT_EQ("lua runtime error", boxes.Boxes().back().text);
+        EXPECT_EQ(std::string("Function \"") + name + "\"", boxes.Boxes().back().caption);
+        EXPECT_LE(ScriptLimits::MemoryInUse(scripts.GetState(2)), cap);
+        // The state goes on answering.
+        EXPECT_EQ(42, scripts.CallInt0(2, "Answer"));
+    }
+};
+
+TEST_F(LuaStateLimitsTest, RunawayCallsFailAndTheStateGoesOn)
+{
+    const LuaStateLimits limits = SmallLimits();
+    CLuaScriptManager scripts(limits);
+    ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("runaway", kRunawayScript)));
+    for (const char* name : {"Spin", "SpinCaught", "SpinInCoroutines", "SpinInReader", "Grow", "GrowCaught",
+                             "CollectForever", "ReadForever"})
+        ExpectFailedCall(scripts, name, limits.memoryCap);
+}
+
+TEST_F(LuaStateLimitsTest, TheRealBoundsEndAnEndlessLoopAndUnboundedMemory)
+{
+    CLuaScriptManager scripts;
+    ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("runaway", kRunawayScript)));
+    ExpectFailedCall(scripts, "Spin", LuaStateLimits::kMemoryCap);
+    ExpectFailedCall(scripts, "Grow", LuaStateLimits::kMemoryCap);
+}
+
+TEST_F(LuaStateLimitsTest, ACallOfFewButSlowInstructionsEndsInTime)
+{
+    // Each instruction moves twenty thousand values without taking memory.
+    LuaStateLimits limits;
+    limits.instructionBudget = int64_t(1) << 50;
+    limits.timeLimitMs = 200;
+    CLuaScriptManager scripts(limits);
+    ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("runaway", kRunawayScript)));
+    ExpectFailedCall(scripts, "SpinWide", limits.memoryCap);
+}
+
+TEST_F(LuaStateLimitsTest, AScriptThatRunsAwayWhileLoadingIsNotLoaded)
+{
+    CLuaScriptManager scripts(SmallLimits());
+    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, root.AddScript("spins", "while true do end")));
+    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, root.AddScript("grows", "t = {} while true do t[#t + 1] = {} end")));
+    EXPECT_FALSE(scripts.HasScript(0));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(LuaStateLimitsTest, AStateAtItsCapStillTakesCallsFromTheHost)
+{
+    const LuaStateLimits limits = SmallLimits();
+    CLuaScriptManager scripts(limits);
+    ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("runaway", kRunawayScript)));
+    scripts.CallInt0(2, "Fill");  // keeps what it filled
+    const size_t before = boxes.Boxes().size();
+    // A name never seen before must be made inside the state.
+    EXPECT_EQ(0, scripts.CallInt0(2, "ANameThatTheScriptHasNeverUsedBeforeNow"));
+    EXPECT_EQ(before + 1, boxes.Boxes().size());
+    EXPECT_EQ(42, scripts.CallInt0(2, "Answer"));
+    EXPECT_THROW(scripts.GetIntVariable(2, "AnotherNameThatTheScriptHasNeverUsed.x"), CScriptValueError);
+}
+
+TEST_F(LuaStateLimitsTest, ScriptsLoadTextButNoPrecompiledChunks)
+{
+    const std::string binary = root.AddRawFile("Data/Lua/inner.out", ScriptTest::CompileChunk("return 7"));
+    const std::string text = root.AddRawFile("Data/Lua/inner.txt", "return 8");
+    CLuaScriptManager scripts;
+    scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) {
+        const std::string chunk = ScriptTest::CompileChunk("return 7");
+        lua_pushlstring(state, chunk.data(), chunk.size());
+        lua_setglobal(state, "chunk");
+    });
+    const std::string source = "binary, text = '" + binary + "', '" + text + R"('
+        loaded = load(chunk) == nil and 0 or 1
+        loadedAsString = loadstring(chunk) == nil and 0 or 1
+        local piece = chunk
+        loadedByReader = load(function() local c = piece piece = nil return c end) == nil and 0 or 1
+        loadedAsBinary = load(chunk, 'x', 'b') == nil and 0 or 1
+        fileLoaded = loadfile(binary) == nil and 0 or 1
+        fileLoadedAsBinary = loadfile(binary, 'b') == nil and 0 or 1
+        fileRun = pcall(dofile, binary) and 1 or 0
+        standardInput = (pcall(dofile) or pcall(loadfile)) and 1 or 0
+        textLoaded = load('return 6')() + loadfile(text)() + dofile(text)
+        withEnv = load('return y', 'env', 't', { y = 5 })()
+    )";
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("loader", source)));
+    for (const char* name : {"loaded", "loadedAsString", "loadedByReader", "loadedAsBinary", "fileLoaded", "fileLoadedAsBinary",
+                             "fileRun", "standardInput"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(0, scripts.GetIntVariable(0, name));
+    }
+    EXPECT_EQ(22, scripts.GetIntVariable(0, "textLoaded"));
+    EXPECT_EQ(5, scripts.GetIntVariable(0, "withEnv"));
+}
+
+TEST_F(LuaStateLimitsTest, TablesGetNoFinalisers)
+{
+    CLuaScriptManager scripts;
+    // A finaliser runs with hooks switched off, where no budget reaches.
+    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, root.AddScript("gc", R"(
+        setmetatable({}, { __gc = function() while true do end end })
+    )")));
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("meta", R"(
+        t = setmetatable({}, { __index = function() return 3 end })
+        three = t.anything
+    )")));
+    EXPECT_EQ(3, scripts.GetIntVariable(0, "three"));
+}
+
+TEST_F(LuaStateLimitsTest, ErrorsOfMetamethodsOnTheGlobalsAreFailedCalls)
+{
+    CLuaScriptManager scripts(SmallLimits());
+    ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("strict", R"(
+        function Answer() return 42 end
+        function Double(x) return x * 2 end
+        setmetatable(_G, {
+            __index = function(_, name) error("undefined global " .. name) end,
+            __newindex = function(_, name) while true do end end,
+        })
+    )")));
+    EXPECT_EQ(0, scripts.CallInt0(2, "Missing"));
+    ASSERT_EQ(1u, boxes.Boxes().size());
+    EXPECT_EQ("lua runtime error", boxes.Boxes()[0].text);
+    EXPECT_EQ(42, scripts.CallInt0(2, "Answer"));
+    EXPECT_EQ(8, scripts.CallInt1B(2, "Double", 4));
+    EXPECT_THROW(scripts.GetIntVariable(2, "missing"), CScriptValueError);
+    EXPECT_THROW(scripts.GetIntVariable(2, "missing.field"), CScriptValueError);
+    scripts.SetIntVariable(2, "fresh", 1);  // runs the endless __newindex
+    EXPECT_THROW(scripts.GetIntVariable(2, "fresh"), CScriptValueError);
+}
+
+} // namespace
