@@ -73,6 +73,7 @@ public:
     {
         m_managers.ReportProgress(progress, text, redraw);
     }
+    void UpdateVisibleSet(const VyLib::IntPos& centre) override { m_managers.UpdateVisibleSet(centre); }
     bool GetMapListRow(int32_t mapId, MapListRow& row) const override
     {
         CGameConfig* config = GetGameConfig();

@@ -2,6 +2,8 @@
 
 #include <ois/OISKeyboard.h>
 
+#include <memory>
+
 #include "engine/app/CursorManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/FormulaBridge.h"
@@ -13,12 +15,19 @@
 #include "engine/files/ConfigFile.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/ActionRole.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
 #include "script/LuaScriptManager.h"
 
 namespace {
 
 CGameManagers g_programManagers;
+// The managers of a running game that the program's calls made.
+std::unique_ptr<CSceneObjManager> g_sceneObjManager;
+std::unique_ptr<CRoleManager> g_roleManager;
 
 CGameWindow* FindGameWindow()
 {
@@ -195,7 +204,81 @@ void CGameManagers::UpdateMaps()
 
 void CGameManagers::ChangeMap(int32_t mapId)
 {
-    if (CMapManager* maps = GetMapManager()) maps->ChangeMap(mapId);
+    CMapManager* maps = GetMapManager();
+    if (!maps) return;
+    maps->ChangeMap(mapId);
+    CSceneObjManager* scene = GetSceneObjManager();
+    if (!scene) return;
+    if (CZOLTWalkHelpMap* help = maps->GetCurrentWalkHelp()) help->SetObjectQuery(scene);
+    scene->LoadSceneObjList();
+    scene->LoadMapSceneObjects();
+    scene->CreateSpriteObject();
+    if (const CZOLTMap* map = maps->GetCurrentMap()) {
+        const VyLib::IntPos centre = map->GetMapPoint();
+        scene->UpdateVisibleSet(centre.x, centre.y);
+    }
+}
+
+void CGameManagers::CreateStateAndWorldManagers()
+{
+    if (!GetSceneObjManager()) g_sceneObjManager = std::make_unique<CSceneObjManager>();
+    if (!GetRoleManager()) g_roleManager = std::make_unique<CRoleManager>();
+}
+
+void CGameManagers::DestroyGameManagers()
+{
+    // The roles leave the scene's lists before the scene goes.
+    g_roleManager.reset();
+    g_sceneObjManager.reset();
+}
+
+void CGameManagers::UpdateSceneObjects()
+{
+    if (CSceneObjManager* scene = GetSceneObjManager()) scene->Update();
+}
+
+void CGameManagers::UpdateRoles()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->Update();
+}
+
+void CGameManagers::ClearForMapChange()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->RemoveMapRoles();
+}
+
+void CGameManagers::DrawSceneLayer(int32_t layer)
+{
+    if (CSceneObjManager* scene = GetSceneObjManager()) scene->DrawLayer(layer);
+}
+
+void CGameManagers::DrawRoleShadows()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->DrawShadows();
+}
+
+void CGameManagers::DrawAllOverlays()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleOverlays();
+}
+
+void CGameManagers::DrawRoleTexts()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleTexts();
+}
+
+bool CGameManagers::FindRolePosition(int32_t roleId, VyLib::IntPos& position) const
+{
+    const CRoleManager* roles = GetRoleManager();
+    const CActionRole* role = roles ? roles->FindRole(roleId) : nullptr;
+    if (!role) return false;
+    position = VyLib::IntPos(role->x, role->y);
+    return true;
+}
+
+void CGameManagers::UpdateVisibleSet(const VyLib::IntPos& centre)
+{
+    if (CSceneObjManager* scene = GetSceneObjManager()) scene->UpdateVisibleSet(centre.x, centre.y);
 }
 
 void CGameManagers::RenderMap()

@@ -26,12 +26,13 @@ public:
     virtual ~CGameManagers() = default;
 
     // ---- Making and ending the managers of a game (those absent only).
-    virtual void CreateStateAndWorldManagers() {}
+    // The scene-object manager and the role manager (those absent only).
+    virtual void CreateStateAndWorldManagers();
     virtual void CreateGameData() {}
     virtual void CreateMissions() {}
     virtual void CreateAttacksAndBullets() {}
     // After the map manager went: everything else a game leaves behind.
-    virtual void DestroyGameManagers() {}
+    virtual void DestroyGameManagers();
 
     // ---- Play state.
     // The play-state controller's answers (free play, not halted, able to
@@ -92,11 +93,11 @@ public:
     virtual CZOLTMap* GetCurrentMap() const;
     virtual int32_t GetCurrentMapId() const;
     virtual void UpdateCombatDirector(uint32_t time) { (void)time; }
-    virtual void UpdateSceneObjects() {}
+    virtual void UpdateSceneObjects();
     virtual void UpdateCamera(CMapCamera* camera);
     virtual void UpdateAttacks() {}
     virtual void UpdateBullets(uint32_t time) { (void)time; }
-    virtual void UpdateRoles() {}
+    virtual void UpdateRoles();
     virtual void UpdateMaps();
     virtual void UpdateSchedules() {}
     virtual void ApplyFlagChanges(uint32_t time) { (void)time; }
@@ -106,7 +107,8 @@ public:
     virtual bool IsLeftCtrlDown() const;
 
     // ---- Map change, in its order.
-    virtual void ClearForMapChange() {}
+    // The map's roles go (the hero and partners stay).
+    virtual void ClearForMapChange();
     virtual void ReleaseOldMapResources() {}
     virtual void ChangeMap(int32_t mapId);
     virtual void LoadMapObjects(int32_t mapId) { (void)mapId; }
@@ -130,9 +132,9 @@ public:
     virtual void DrawRage() {}
     virtual void RenderMap();
     virtual void DrawEffectLayer(int32_t layer) { (void)layer; }
-    virtual void DrawSceneLayer(int32_t layer) { (void)layer; }
+    virtual void DrawSceneLayer(int32_t layer);
     virtual bool AreShadowsEnabled() const { return false; }
-    virtual void DrawRoleShadows() {}
+    virtual void DrawRoleShadows();
     // The cursor picker's HUD parts of a hovered role (health bar, level
     // and name unless an NPC; the selection circle) and of a hovered map
     // object (its name); false when the role or object no longer exists.
@@ -149,13 +151,13 @@ public:
     virtual bool DropItemExists(int32_t dropItem) const;
     // The display name of a map's record; empty when the map is unknown.
     virtual std::string GetMapName(int32_t mapId) const;
-    virtual void DrawAllOverlays() {}
+    virtual void DrawAllOverlays();
     virtual void DrawHoverOverlay(int32_t role, int32_t dropItem)
     {
         (void)role;
         (void)dropItem;
     }
-    virtual void DrawRoleTexts() {}
+    virtual void DrawRoleTexts();
     virtual void DrawMissionMessages() {}
 
     // ---- What the cursor may pick, in map pixels.
@@ -189,12 +191,9 @@ public:
     virtual int32_t FindConnectionAt(const VyLib::IntPos& mapPoint) const;
 
     // ---- What the map camera asks: where a role stands, the game window's zoom.
-    virtual bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const
-    {
-        (void)roleId;
-        (void)position;
-        return false;
-    }
+    virtual bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const;
+    // The map's view centre moved: the scene objects' visible set follows.
+    virtual void UpdateVisibleSet(const VyLib::IntPos& centre);
     virtual bool GetZoom(float& zoom) const;
     virtual void SetZoom(float zoom);
 

@@ -9,6 +9,8 @@
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/SceneObjManager.h"
 #include "script/LuaScriptManager.h"
 #include "tests/support/TestSupport.h"
 
@@ -62,6 +64,37 @@ TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheFo
     EXPECT_EQ(GetGameArea(), nullptr);
     MapListRow row;
     EXPECT_FALSE(GetMapHost().GetMapListRow(1, row)) << "the game's host goes with the game";
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScene)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem files;
+    CGameConfig config;
+    std::string mapList;
+    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
+    config.LoadMapList(mapList);
+    CLuaScriptManager scripts;
+    {
+        CGameArea area;
+        ASSERT_NE(GetSceneObjManager(), nullptr);
+        ASSERT_NE(GetRoleManager(), nullptr);
+        area.RequestMapChange(1);
+        area.UpdateSession();
+        area.SetMapReady();
+        area.UpdateSession();
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        ASSERT_NE(village, nullptr);
+        village->SetViewCentre(900, 700, true);
+        const VyLib::IntPos centre = village->GetMapPoint();
+        EXPECT_EQ(GetSceneObjManager()->GetLastCentre(), centre) << "the view centre rebuilds the visible set";
+    }
+    EXPECT_EQ(GetSceneObjManager(), nullptr);
+    EXPECT_EQ(GetRoleManager(), nullptr);
 }
 
 } // namespace
