@@ -18,28 +18,13 @@
 #include "game/data/GameDataTableLoader.h"
 #include "gui/VyWindow.h"
 #include "tests/fuzz/FuzzScratchFile.h"
+#include "tests/support/XmlTreeDepth.h"
 
 namespace {
 
 void Check(bool condition)
 {
     if (!condition) std::abort();
-}
-
-int BuiltDepth(const TiXmlNode& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> todo{{&root, 0}};
-    while (!todo.empty()) {
-        const auto [node, depth] = todo.back();
-        todo.pop_back();
-        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-            const int childDepth = depth + (child->ToElement() ? 1 : 0);
-            deepest = std::max(deepest, childDepth);
-            todo.emplace_back(child, childDepth);
-        }
-    }
-    return deepest;
 }
 
 } // namespace
@@ -56,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int measured = XmlNestingDepth(text);
         if (ParseXmlText(document, text, refusal)) {
             Check(measured <= kMaxXmlNesting);
-            Check(BuiltDepth(document) <= measured);
+            Check(TestSupport::BuiltXmlDepth(document) <= measured);
         } else {
             Check(measured > kMaxXmlNesting && !refusal.empty());
         }

@@ -7,25 +7,9 @@
 #include <vector>
 
 #include "engine/files/XmlText.h"
+#include "tests/support/XmlTreeDepth.h"
 
 namespace {
-
-// The depth of the elements TinyXML built (an element in the root is 1), walked without recursion.
-int BuiltDepth(const TiXmlNode& root)
-{
-    int deepest = 0;
-    std::vector<std::pair<const TiXmlNode*, int>> todo{{&root, 0}};
-    while (!todo.empty()) {
-        const auto [node, depth] = todo.back();
-        todo.pop_back();
-        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
-            const int childDepth = depth + (child->ToElement() ? 1 : 0);
-            deepest = std::max(deepest, childDepth);
-            todo.emplace_back(child, childDepth);
-        }
-    }
-    return deepest;
-}
 
 TEST(XmlText, NestingFollowsTinyXmlsReadingOfTheText)
 {
@@ -58,7 +42,7 @@ TEST(XmlText, NestingFollowsTinyXmlsReadingOfTheText)
         TiXmlDocument document;
         std::string refusal;
         ASSERT_TRUE(ParseXmlText(document, c.text, refusal));
-        EXPECT_LE(BuiltDepth(document), c.depth);
+        EXPECT_LE(TestSupport::BuiltXmlDepth(document), c.depth);
     }
 }
 
@@ -78,7 +62,7 @@ TEST(XmlText, DeepTextsAreRefusedAndTheCountStopsEarly)
     for (int i = 0; i < kMaxXmlNesting; ++i) fits += "</a>";
     ASSERT_TRUE(ParseXmlText(document, fits, refusal));
     EXPECT_FALSE(document.Error()) << document.ErrorDesc();
-    EXPECT_EQ(BuiltDepth(document), kMaxXmlNesting);
+    EXPECT_EQ(TestSupport::BuiltXmlDepth(document), kMaxXmlNesting);
 }
 
 TEST(XmlText, ATextEndingInALeadByteIsReadWithinItsBytes)
