@@ -16,6 +16,7 @@
 #include "gui/FontFace.h"
 #include "game/flow/GameWindow.h"
 #include "game/flow/LoadingGameVyWindow.h"
+#include "game/flow/LuaEventExecutor.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
@@ -94,8 +95,9 @@ CZOLTApplication::~CZOLTApplication()
         m_scriptManager.reset();
         LogLine("Script manager stopped");
     }
+    m_eventExecutor.reset();
     // Not yet built, so skipped (each deleted only when it exists): the
-    // script command object, and the schedule, event, AI-factory,
+    // schedule, event, AI-factory,
     // combat-director, mission, attack and bullet managers.
     CFontFace::SetFontAdjust(nullptr);
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
@@ -103,10 +105,14 @@ CZOLTApplication::~CZOLTApplication()
 
 void CZOLTApplication::Init()
 {
-    // Not yet built, so skipped: the script command object, and of the game
-    // configuration's global objects the dialog board, the save/load and
-    // collection windows and the save manager.
+    // Not yet built, so skipped: of the game configuration's global objects
+    // the dialog board, the save/load and collection windows and the save
+    // manager.
     m_scriptManager.reset(new CLuaScriptManager);
+    m_eventExecutor.reset(new CLuaEventExecutor);
+    // Every script state but the formula one reaches the command object.
+    m_scriptManager->SetInterfaceRegistrar(
+        [](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
     // The loading screen runs the game window's load step (the front end
     // lies below the running game, so it is handed the step here).
     CLoadingGameVyWindow::SetGameLoadStep([this](CLoadingBar&) {

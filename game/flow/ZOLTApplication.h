@@ -5,7 +5,8 @@
 //
 // It makes the window factory and the window manager (which owns the
 // screens and the input) and registers the screenshot key with the
-// manager's global key handlers. Init starts the script host, loads the
+// manager's global key handlers. Init starts the script host with the
+// script command object, loads the
 // fonts (the font adjustment of the settings reaches every glyph), and has
 // the game configuration make its global objects (interface image sets,
 // strings, text styles, interface positions, tooltip frame). Screens and
@@ -20,6 +21,7 @@
 #include "platform/MainWindow.h"
 
 class CCursorManager;
+class CLuaEventExecutor;
 class CLuaScriptManager;
 class CVyWindowManager;
 class CZOLTWindowFactory;
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<CWindowCursorDevice> m_cursorDevice;
     std::unique_ptr<CCursorManager> m_cursorManager;
     std::unique_ptr<CLuaScriptManager> m_scriptManager;
+    std::unique_ptr<CLuaEventExecutor> m_eventExecutor;
 };
 
 // The game's application pointer; null outside its life.

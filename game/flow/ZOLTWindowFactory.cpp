@@ -1,5 +1,6 @@
 #include "game/flow/ZOLTWindowFactory.h"
 
+#include "game/flow/GameWindow.h"
 #include "game/flow/LoadingGameVyWindow.h"
 #include "game/flow/TitleVyWindow.h"
 
@@ -8,10 +9,7 @@ CVyWindow* CZOLTWindowFactory::CreateWindow(int32_t id)
     switch (id) {
     case kTitle: return new CTitleVyWindow;
     case kLoading: return new CLoadingGameVyWindow;
-    case kGame:
-        // The game window is built, but a new game reaches its first map
-        // through the script commands, which are not: until they are, the
-        // loading screen stays at the end of its first part.
+    case kGame: return new CGameWindow;
     case kGameOver:
         // Not yet built: the game-over screen.
         return nullptr;

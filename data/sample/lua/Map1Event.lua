@@ -11,8 +11,12 @@ function AddEventRegions()
     MyEventExecutor:AddEventRectToCurMap(3800, 1400, 3960, 1600, 2) -- the road to the forest
 end
 
+g_enteredMap = -1
+
 function InitMap(connection)
     g_arrivedThrough = connection
+    g_enteredMap = MyEventExecutor and MyEventExecutor:GetCurMapId() or -1
+    if MyEventExecutor then MyEventExecutor:AddLog("entered the village") end
     AddEventRegions()
 end
 function LoadGame(connection) g_arrivedThrough = connection end

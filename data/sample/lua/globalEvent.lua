@@ -4,7 +4,11 @@ g_mapChanges = 0
 g_lastMap = -1
 g_events = {}
 
-function GameStart() AddLog("game started") end
+function GameStart()
+	AddLog("game started")
+	-- The village, behind a random loading picture.
+	MyEventExecutor:ChangeMap(1, -1)
+end
 function ExitGame() end
 function ExitGameClearUp() end
 

@@ -4,8 +4,8 @@
 // the title shows, the options open, the music volume is set on its bar,
 // the options close and the exit button ends the program, which writes the
 // settings. Second run: the setting is back, a new game is chosen with a
-// difficulty and the loading screen shows its bar. Print Screen takes a
-// shot at each step; pixels and the log's order are checked.
+// difficulty, the loading screen runs and the game enters the village. Print
+// Screen takes a shot at each step; pixels and the log's order are checked.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -210,7 +210,7 @@ void SkipIntro(const Program& program)
 
 } // namespace
 
-TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheLoadingScreen)
+TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVillage)
 {
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
@@ -309,20 +309,58 @@ TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheLoad
         EXPECT_TRUE(Near(Rgb(choice, 532, 364), 0x40a0a0)) << std::hex << Rgb(choice, 532, 364) << " easy";
         EXPECT_FALSE(Near(Rgb(choice, 532, 364 + 3 * 48), 0xc04080)) << "expert is locked";
         program.Click(kButtonX, kEasyY);
-        ASSERT_TRUE(program.WaitForLog("Loading 60%"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const Ogre::Image loading = program.Shot("loading.png");
-        ASSERT_EQ(loading.getWidth(), 1024u) << "no screenshot";
-        // The bar from (172, 700), 680 wide, filled to 60 %; the picture above.
-        EXPECT_TRUE(Near(Rgb(loading, 172 + 100, 708), 0x40c040)) << std::hex << Rgb(loading, 272, 708) << " filled";
-        EXPECT_TRUE(Near(Rgb(loading, 172 + 400, 708), 0x40c040)) << std::hex << Rgb(loading, 572, 708) << " 59 %";
-        EXPECT_FALSE(Near(Rgb(loading, 172 + 416, 708), 0x40c040)) << "61 %: not yet filled";
-        EXPECT_TRUE(Near(Rgb(loading, 430, 330), 0xd0a040, 40)) << std::hex << Rgb(loading, 430, 330) << " picture";
+        // The loading screen hands over to the game at once, so its picture
+        // is not held still for a shot here: the log shows its steps.
+        // The global script's game start asks for the village; its script
+        // logs the arrival.
+        ASSERT_TRUE(program.WaitForLog("LuaLog: entered the village")) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Ogre::Image village = program.Shot("village.png");
+        ASSERT_EQ(village.getWidth(), 1024u) << "no screenshot";
+        // The village's open ground is green 150 (+-3) under a gradient whose
+        // red grows to the right (about 1 for 26 map pixels); its roofs are
+        // red-brown. Over a grid of probes most pixels are one of the two,
+        // and the ground on the right is redder than on the left.
+        int probes = 0, ground = 0, roof = 0;
+        long redLeft = 0, redRight = 0;
+        int left = 0, right = 0;
+        for (int y = 16; y < 768; y += 32) {
+            for (int x = 16; x < 1024; x += 32) {
+                ++probes;
+                const uint32_t c = Rgb(village, x, y);
+                const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff),
+                          b = static_cast<int>(c & 0xff);
+                if (g >= 144 && g <= 156 && r >= 34 && r <= 206 && b >= 14 && b <= 166) {
+                    ++ground;
+                    if (x < 512) {
+                        redLeft += r;
+                        ++left;
+                    } else {
+                        redRight += r;
+                        ++right;
+                    }
+                } else if (r >= 110 && r <= 165 && g >= 40 && g <= 70 && b >= 20 && b <= 50) {
+                    ++roof;
+                }
+            }
+        }
+        EXPECT_GT((ground + roof) * 10, probes * 7) << ground << " ground and " << roof << " roof of " << probes;
+        EXPECT_GT(ground * 2, probes) << "mostly open ground";
+        ASSERT_GT(left, 0);
+        ASSERT_GT(right, 0);
+        // 512 screen pixels apart: about 20 red units.
+        EXPECT_GT(redRight / right - redLeft / left, 10) << redLeft / left << " left, " << redRight / right << " right";
+
         const std::string log = program.Log();
         const size_t chosen = Find(log, "Title: difficulty -1 chosen"), start = Find(log, "Loading 1%"),
-                     window = Find(log, "Loading 2%"), done = Find(log, "Loading 60%");
+                     window = Find(log, "Loading 2%"), loaded = Find(log, "Loading 59%"),
+                     started = Find(log, "LuaLog: game started"), entered = Find(log, "LuaLog: entered the village");
         EXPECT_LT(chosen, start);
         EXPECT_LT(start, window);
-        EXPECT_LT(window, done);
+        EXPECT_LT(window, loaded);
+        EXPECT_LT(loaded, started);
+        EXPECT_LT(started, entered);
+        EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the way ran";
+        EXPECT_EQ(log.find("LoadScript:"), std::string::npos) << "every script loaded";
     }
 }

@@ -1,11 +1,14 @@
 // The game area over the sample game's data with the program's own managers:
-// the connection table, the map list and the map host reach the map manager.
+// the global script's game start asks for the village through the script
+// command object; the connection table, the map list and the map host reach
+// the map manager.
 #include <gtest/gtest.h>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/LuaEventExecutor.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -16,7 +19,7 @@
 
 namespace {
 
-TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheForest)
+TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoTheForest)
 {
     TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
     CPackFileSystem files;
@@ -25,6 +28,8 @@ TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheFo
     ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
     config.LoadMapList(mapList);
     CLuaScriptManager scripts;
+    CLuaEventExecutor executor;
+    scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
     {
         CGameArea area;
         MapListRow row;
@@ -36,7 +41,10 @@ TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheFo
         ASSERT_NE(maps, nullptr);
         EXPECT_FALSE(maps->GetConnections().empty()) << "the registry's connection table is read";
 
-        area.RequestMapChange(1);
+        // A new game: the global script's "GameStart" asks for the village.
+        area.GameStart();
+        EXPECT_EQ(area.GetPendingMap(), 1);
+        EXPECT_TRUE(area.IsInputBlocked());
         area.UpdateSession();
         EXPECT_EQ(maps->GetCurrentMapId(), -1) << "not before the switch screen is drawn";
         area.SetMapReady();
@@ -45,6 +53,7 @@ TEST(GameAreaSample, ANewGameEntersTheVillageAndWalksThroughAConnectionIntoTheFo
         // The global and the village's scripts heard of the arrival.
         EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 1);
         EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), -1);
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_enteredMap"), 1) << "the map script asks the command object";
 
         // The map hands a connection the hero walked into to the game area.
         const int32_t exit = *maps->GetCurrentMap()->GetConnections().begin();

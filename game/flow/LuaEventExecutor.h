@@ -1,0 +1,33 @@
+// CLuaEventExecutor: the script command object. Scripts reach it as the
+// global "MyEventExecutor", an object of the Lua class "CEventExecutor";
+// each command is a thin, synchronous call into the running game. The
+// application creates the one instance at start-up and deletes it at exit.
+//
+// Main thread only (commands run inside a script call).
+#pragma once
+#include <cstdint>
+
+struct lua_State;
+
+class CLuaEventExecutor {
+public:
+    CLuaEventExecutor();
+    ~CLuaEventExecutor();
+    CLuaEventExecutor(const CLuaEventExecutor&) = delete;
+    CLuaEventExecutor& operator=(const CLuaEventExecutor&) = delete;
+
+    // Chooses the game window's loading picture (when the game window
+    // exists), then asks the game area to change to the map.
+    void ChangeMap(int32_t mapId, int32_t loadingImage);
+    void AddLog(const char* text);
+    // -1 without a map manager.
+    int32_t GetCurMapId() const;
+    // An event region (kind 0) on the current map; nothing without a map.
+    void AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id);
+
+    // Registers the class "CEventExecutor" and, when the instance exists,
+    // the global "MyEventExecutor" into a script state.
+    static void RegisterInterface(lua_State* state);
+};
+
+CLuaEventExecutor* GetLuaEventExecutor();
