@@ -145,7 +145,7 @@ TEST_F(RolesRenderTest, SpawnedRolesStandOnTheVillageAndTheHeroWalksRoundTheHous
     EXPECT_EQ(Changed(empty, moved, VyLib::IntPos(200, 680), 60), 0) << "and has left its start";
 }
 
-TEST_F(RolesRenderTest, AHealingAuraBoundToTheHeroGlowsGreenAtItsFeet)
+TEST_F(RolesRenderTest, AHealingAuraBoundToTheHeroGlowsGreenRoundIt)
 {
     const RoleTest::PlacedRoles placed = RoleTest::PlaceSampleRoles(*roles, *data, 1, VyLib::IntPos(200, 680));
     ASSERT_NE(placed.hero, nullptr);
@@ -159,7 +159,7 @@ TEST_F(RolesRenderTest, AHealingAuraBoundToTheHeroGlowsGreenAtItsFeet)
         effects->Update();
     }
     const Ogre::Image aura = Frame("village_hero_aura.png", true);
-    EXPECT_GT(Changed(plain, aura, foot, 20), 300) << "the ring round the feet";
+    EXPECT_GT(Changed(plain, aura, foot, 20), 300) << "the ring round the hero";
     // Pixels round the feet that turned clearly greener.
     auto greener = [&](const Ogre::Image& shot) {
         int n = 0;
