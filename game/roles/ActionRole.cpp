@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <OGRE/OgreSceneManager.h>
+#include <OGRE/OgreSceneNode.h>
+
+#include "effects/effect/EffectManager.h"
+#include "effects/effect/VyMultiEffect.h"
 #include "effects/objects/Vy3DObj.h"
 #include "effects/objects/VyMesh.h"
 #include "effects/objects/VySwordTrail.h"
@@ -84,6 +89,7 @@ CActionRole::CActionRole() : CSceneObj(0, true), m_pathNode(m_path.end()) {}
 
 CActionRole::~CActionRole()
 {
+    ReleaseEffects();
     m_trails.reset();
     m_ai.reset();
     m_savedAI.reset();
@@ -101,12 +107,19 @@ void CActionRole::Draw(int32_t drawX, int32_t drawY, uint32_t)
     map->ScreenToWorld(drawX + m_drawOffsetX, drawY + m_drawOffsetY, wx, wy, wz);
     wz += m_drawHeight;
     m_model->SetPosition(static_cast<int32_t>(wx), static_cast<int32_t>(wy), wz);
+    for (auto& entry : m_boundEffects)
+        entry.second.effect->SetPosition(static_cast<int32_t>(wx), static_cast<int32_t>(wy),
+                                         wz + entry.second.height);
 }
 
 void CActionRole::Update(int32_t now)
 {
-    if (IsMoving())
+    if (IsMoving()) {
         FollowPath(now);
+        UpdateStepEffect(now);
+    }
+    if (!m_followEffects.empty())
+        ReleaseFollowEffects(false);
     if (m_turnStepTime != 0)
         TurnTo(m_targetFacing, false, static_cast<int32_t>(m_turnSpeed * 100.0f));
     if (m_model)
@@ -178,6 +191,7 @@ bool CActionRole::Load(const std::string& modelName)
 
 void CActionRole::Unload()
 {
+    ReleaseEffects();
     m_trails.reset();
     m_model.reset();
 }
@@ -742,6 +756,7 @@ void CActionRole::StopMove()
     m_walkDirection = -1;
     m_targetFacing = m_facing;
     PlayAction(0, true, 1.0f, 0, 1);
+    UpdateStepEffect(GameTime());
 }
 
 void CActionRole::AbandonPath()
@@ -851,4 +866,126 @@ void CActionRole::ReapplyAI()
     const int32_t temp = m_tempAICode;
     SetAI(m_aiCode);
     PushTempAI(temp);
+}
+
+// ---- effects ------------------------------------------------------------
+
+void CActionRole::SetStepEffect(const std::string& name, float height)
+{
+    if (name.empty() || name == "null")
+        return;
+    m_stepEffectName = name;
+    m_stepEffectHeight = height;
+}
+
+void CActionRole::UpdateStepEffect(int32_t now)
+{
+    if (!m_showStepEffect)
+        return;
+    if (IsMoving()) {
+        if (m_lastStepTime == 0)
+            m_lastStepTime = m_moveStartTime;
+        if (now < m_lastStepTime + 400)
+            return;
+        ShowStep(now);
+        m_lastStepTime = now;
+        return;
+    }
+    // The stop leaves one last step unless one was just left; standing
+    // still leaves none, and the next walk counts from its own start.
+    const bool lastStep = m_lastStepTime != 0 && now >= m_lastStepTime + 200;
+    m_lastStepTime = 0;
+    if (lastStep)
+        ShowStep(now);
+}
+
+void CActionRole::ShowStep(int32_t)
+{
+    CEffectManager* effects = GetEffectManager();
+    CZOLTMap* map = CurrentMap();
+    if (!effects || !map || m_stepEffectName.empty())
+        return;
+    std::shared_ptr<VyLib::CVyMultiEffect> step = effects->ShowEffect(m_stepEffectName, true, 1.0f);
+    if (!step)
+        return;
+    step->Init(true);
+    step->Rotate(0.0f, 0.0f, 1.0f, m_facing, false);
+    const VyLib::IntPos p = GetPosition();
+    float wx = 0.0f, wy = 0.0f, wz = 0.0f;
+    map->ScreenToWorld(p.x, p.y, wx, wy, wz);
+    step->SetPosition(static_cast<int32_t>(wx), static_cast<int32_t>(wy), wz + m_stepEffectHeight);
+}
+
+int32_t CActionRole::AddBindingEffect(const std::string& file, float height, int32_t id)
+{
+    if (file.empty() || m_boundEffects.count(id))
+        return -1;
+    std::shared_ptr<VyLib::CVyMultiEffect> effect;
+    for (const auto& entry : m_boundEffects)
+        if (entry.second.effect->GetPath() == file) {
+            effect = entry.second.effect;
+            break;
+        }
+    if (!effect) {
+        CEffectManager* effects = GetEffectManager();
+        effect = effects ? effects->ShowEffect(file, false, 1.0f) : nullptr;
+        if (!effect)
+            return -1;
+        effect->Rotate(0.0f, 0.0f, 1.0f, m_facing - DirectionToAngle(0), false);
+        effect->Play(true, 1.0f, true);
+    }
+    if (id < 0)
+        id = ++m_nextBoundEffectId;
+    else
+        m_nextBoundEffectId = std::max(m_nextBoundEffectId, id);
+    m_boundEffects[id] = BoundEffect{effect, height};
+    return id;
+}
+
+int32_t CActionRole::RemoveBindingEffect(int32_t id) { return static_cast<int32_t>(m_boundEffects.erase(id)); }
+
+void CActionRole::AttachEffect(const std::shared_ptr<VyLib::CVyMultiEffect>& effect, int32_t, int32_t dx,
+                               int32_t dy)
+{
+    if (!effect || !m_model || !effect->GetMesh())
+        return;
+    Ogre::SceneNode* node = effect->GetMesh()->GetSceneNode();
+    effect->AttachTo(m_model.get());
+    if (!node || node->getParent() != m_model->GetSceneNode())
+        return;
+    if (CZOLTMap* map = CurrentMap()) {
+        const VyLib::IntPos p = GetPosition();
+        float x0 = 0.0f, y0 = 0.0f, z0 = 0.0f, x1 = 0.0f, y1 = 0.0f, z1 = 0.0f;
+        map->ScreenToWorld(p.x, p.y, x0, y0, z0);
+        map->ScreenToWorld(p.x + dx, p.y + dy, x1, y1, z1);
+        node->translate(Ogre::Vector3(x1 - x0, y1 - y0, 0.0f), Ogre::Node::TS_WORLD);
+    }
+    if (std::find(m_followEffects.begin(), m_followEffects.end(), effect) == m_followEffects.end())
+        m_followEffects.push_back(effect);
+}
+
+void CActionRole::ReleaseFollowEffects(bool all)
+{
+    Ogre::SceneNode* modelNode = m_model ? m_model->GetSceneNode() : nullptr;
+    for (auto it = m_followEffects.begin(); it != m_followEffects.end();) {
+        VyLib::CVyMultiEffect& effect = **it;
+        if (!all && !effect.IsFinished()) {
+            ++it;
+            continue;
+        }
+        // Back under the scene's root, where the effect's own node lives
+        // when no model carries it.
+        Ogre::SceneNode* node = effect.GetMesh() ? effect.GetMesh()->GetSceneNode() : nullptr;
+        if (node && modelNode && node->getParent() == modelNode) {
+            modelNode->removeChild(node);
+            node->getCreator()->getRootSceneNode()->addChild(node);
+        }
+        it = m_followEffects.erase(it);
+    }
+}
+
+void CActionRole::ReleaseEffects()
+{
+    ReleaseFollowEffects(true);
+    m_boundEffects.clear();
 }

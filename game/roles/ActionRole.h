@@ -5,6 +5,12 @@
 // that stand in the way), display offsets for the screen effects, and the
 // binding of the AI controller it updates at the end of its frame.
 //
+// Effects on a role: footstep effects left on the ground while it walks,
+// effects bound to it by id that follow it where it is drawn (shared
+// between ids of the same file), and follow effects hung on its model. The
+// role holds them and lets them go with its model, so no effect is left
+// hanging under a model that is gone.
+//
 // Angles are radians; direction k (0..7) has the angle (k - 2) * pi / 4.
 // Speeds are pixels per second of ground, velocities pixels per ms; the
 // vertical part is scaled by the map's vertical scale. Times are game ms.
@@ -29,6 +35,7 @@ struct RoleParam;
 namespace VyLib {
 class CVy3DObj;
 class CVySwordTrailSet;
+class CVyMultiEffect;
 }
 
 enum RoleKind : int32_t {
@@ -37,6 +44,11 @@ enum RoleKind : int32_t {
     kRoleNPC = 2,
     kRolePartner = 3,
     kRoleAlly = 4,
+};
+
+struct BoundEffect {
+    std::shared_ptr<VyLib::CVyMultiEffect> effect;
+    float height = 0.0f;   // above the drawn position
 };
 
 struct ActionRecord {
@@ -160,6 +172,23 @@ public:
     VyLib::IntPos GetHeadPosition() const;
     void SetQueryFlags(uint32_t mask);
 
+    // Effects.
+    // An empty name or "null" keeps the current footstep effect.
+    void SetStepEffect(const std::string& name, float height);
+    void SetShowStepEffect(bool show) { m_showStepEffect = show; }
+    // Binds the effect of the file under the id (a negative id takes the
+    // next free one); the id, or -1 for an empty file, an id in use or an
+    // effect that cannot be had.
+    int32_t AddBindingEffect(const std::string& file, float height, int32_t id);
+    // 1 when the id was bound, else 0.
+    int32_t RemoveBindingEffect(int32_t id);
+    // Hangs the effect on the model, moved by the world distance that
+    // (dx, dy) screen pixels make at the role's position.
+    void AttachEffect(const std::shared_ptr<VyLib::CVyMultiEffect>& effect, int32_t ignored, int32_t dx,
+                      int32_t dy);
+    const std::map<int32_t, BoundEffect>& GetBoundEffects() const { return m_boundEffects; }
+    const std::list<std::shared_ptr<VyLib::CVyMultiEffect>>& GetFollowEffects() const { return m_followEffects; }
+
     // AI.
     void SetAI(int32_t code);
     void PushTempAI(int32_t code);
@@ -185,6 +214,12 @@ protected:
     void AbandonPath();
     bool CanStandAt(const VyLib::IntPos& p);
     void RotateModel(float angle);
+    void UpdateStepEffect(int32_t now);
+    void ShowStep(int32_t now);
+    // Drops the follow effects that have ended (all with `all`), taking
+    // them off the model first.
+    void ReleaseFollowEffects(bool all);
+    void ReleaseEffects();
 
     int32_t m_roleKind = kRoleMain;
     int32_t m_roleId = -1;
@@ -198,6 +233,13 @@ protected:
     int32_t m_drawOffsetY = 0;
     float m_drawHeight = 0.0f;
     bool m_tinted = false;
+    std::map<int32_t, BoundEffect> m_boundEffects;
+    int32_t m_nextBoundEffectId = -1;
+    std::list<std::shared_ptr<VyLib::CVyMultiEffect>> m_followEffects;
+    std::string m_stepEffectName;
+    float m_stepEffectHeight = 0.0f;
+    bool m_showStepEffect = false;
+    int32_t m_lastStepTime = 0;
     std::map<int32_t, ActionRecord> m_actions;
     int32_t m_currentAction = 0;
     bool m_currentLoop = false;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "effects/effect/EffectManager.h"
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/GameDataManager.h"
@@ -57,10 +58,13 @@ protected:
         scene = std::make_unique<CSceneObjManager>();
         maps->GetCurrentWalkHelp()->SetObjectQuery(scene.get());
         roles = std::make_unique<CRoleManager>();
+        effects = std::make_unique<CEffectManager>();
     }
     void ReleaseEngineObjects() override
     {
         roles.reset();
+        if (effects) effects->Clear();
+        effects.reset();
         scene.reset();
         maps.reset();
         data.reset();
@@ -98,6 +102,7 @@ protected:
     std::unique_ptr<CMapManager> maps;
     std::unique_ptr<CSceneObjManager> scene;
     std::unique_ptr<CRoleManager> roles;
+    std::unique_ptr<CEffectManager> effects;
 };
 
 TEST_F(RolesRenderTest, SpawnedRolesStandOnTheVillageAndTheHeroWalksRoundTheHouses)
@@ -138,6 +143,42 @@ TEST_F(RolesRenderTest, SpawnedRolesStandOnTheVillageAndTheHeroWalksRoundTheHous
     const Ogre::Image moved = Frame("village_hero_walked.png", true);
     EXPECT_GT(Changed(empty, moved, target, placed.hero->GetHeight()), 300) << "the hero stands at its target";
     EXPECT_EQ(Changed(empty, moved, VyLib::IntPos(200, 680), 60), 0) << "and has left its start";
+}
+
+TEST_F(RolesRenderTest, AHealingAuraBoundToTheHeroGlowsGreenRoundIt)
+{
+    const RoleTest::PlacedRoles placed = RoleTest::PlaceSampleRoles(*roles, *data, 1, VyLib::IntPos(200, 680));
+    ASSERT_NE(placed.hero, nullptr);
+    const VyLib::IntPos foot = placed.hero->CSceneObj::GetPosition();
+    const Ogre::Image plain = Frame("village_hero_plain.png", true);
+
+    ASSERT_EQ(placed.hero->AddBindingEffect("../Effect/healing_aura.effect", 0.0f, -1), 0);
+    for (int frame = 0; frame < 25; ++frame) {
+        g_tick += 16;
+        graphics->UpdateFrameTime(60, 10);
+        effects->Update();
+    }
+    const Ogre::Image aura = Frame("village_hero_aura.png", true);
+    EXPECT_GT(Changed(plain, aura, foot, 20), 300) << "the ring round the hero";
+    // Pixels round the feet that turned clearly greener.
+    auto greener = [&](const Ogre::Image& shot) {
+        int n = 0;
+        for (int y = foot.y - 40; y < foot.y + 40; ++y)
+            for (int x = foot.x - 80; x < foot.x + 80; ++x) {
+                const Ogre::ColourValue p = plain.getColourAt(x, y, 0), q = shot.getColourAt(x, y, 0);
+                if (q.g - p.g > 0.1f && q.g - p.g > q.r - p.r) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(greener(aura), 300);
+    EXPECT_EQ(Changed(plain, aura, VyLib::IntPos(530, 680), 60), 0) << "away from the hero nothing changes";
+
+    // Taken off again, the ground is as before.
+    placed.hero->RemoveBindingEffect(0);
+    g_tick += 16;
+    effects->Update();
+    const Ogre::Image after = Frame("village_hero_aura_removed.png", true);
+    EXPECT_LT(greener(after), 20);
 }
 
 } // namespace
