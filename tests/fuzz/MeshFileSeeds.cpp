@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2) return 2;
     ModelGen::HeadlessOgre ogre;
-    for (const ModelGen::ModelSpec& model : ModelGen::SampleModels()) {
+    for (const ModelGen::ModelRecipe& model : ModelGen::SampleModels()) {
         if (model.name != "hero" && model.name != "sword") continue;
         const ModelGen::ModelFiles files = ModelGen::WriteModel(model);
         std::ofstream(std::string(argv[1]) + "/" + model.name + ".mesh", std::ios::binary) << '\0' << files.mesh;

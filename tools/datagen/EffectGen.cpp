@@ -32,43 +32,43 @@ std::vector<uint8_t> RadialPixels(int size, Shape shape)
     return rgba;
 }
 
-ModelGen::ModelSpec Carrier(const std::string& name, const Ogre::Vector3& half, uint32_t colour)
+ModelGen::ModelRecipe Carrier(const std::string& name, const Ogre::Vector3& half, uint32_t colour)
 {
-    ModelGen::ModelSpec spec;
-    spec.name = name;
-    spec.material = "Effect/Carrier";
-    spec.texture = "effect_rock.png";
-    spec.colour = colour;
-    spec.bones = {{"root", "", Ogre::Vector3::ZERO}, {"core", "root", Ogre::Vector3(0, 0, 40)}};
-    spec.boxes = {{"core", Ogre::Vector3(0, 0, 40), half}};
+    ModelGen::ModelRecipe recipe;
+    recipe.name = name;
+    recipe.material = "Effect/Carrier";
+    recipe.texture = "effect_rock.png";
+    recipe.colour = colour;
+    recipe.bones = {{"root", "", Ogre::Vector3::ZERO}, {"core", "root", Ogre::Vector3(0, 0, 40)}};
+    recipe.boxes = {{"core", Ogre::Vector3(0, 0, 40), half}};
     // The core rises a little and settles again over one second.
-    spec.animations = {{"effect", 1.0f,
+    recipe.animations = {{"effect", 1.0f,
                         {{"core",
                           {{0.0f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO},
                            {0.5f, Ogre::Quaternion::IDENTITY, Ogre::Vector3(0, 0, 10)},
                            {1.0f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO}}}}}};
-    return spec;
+    return recipe;
 }
 
 // A blade on a hinge at the root, swung through 120 degrees across the
 // screen in 0.8 seconds; the trail bones "trail_a" (near the hinge) and
 // "trail_b" (the tip) span its trails.
-ModelGen::ModelSpec Blade()
+ModelGen::ModelRecipe Blade()
 {
-    ModelGen::ModelSpec spec;
-    spec.name = "effect_blade";
-    spec.material = "Effect/Carrier";
-    spec.texture = "effect_rock.png";
-    spec.bones = {{"root", "", Ogre::Vector3::ZERO},
+    ModelGen::ModelRecipe recipe;
+    recipe.name = "effect_blade";
+    recipe.material = "Effect/Carrier";
+    recipe.texture = "effect_rock.png";
+    recipe.bones = {{"root", "", Ogre::Vector3::ZERO},
                   {"trail_a", "root", Ogre::Vector3(0, 0, 20)},
                   {"trail_b", "root", Ogre::Vector3(0, 0, 110)}};
-    spec.boxes = {{"root", Ogre::Vector3(0, 0, 65), Ogre::Vector3(3, 3, 45)}};
-    spec.animations = {{"effect", 0.8f,
+    recipe.boxes = {{"root", Ogre::Vector3(0, 0, 65), Ogre::Vector3(3, 3, 45)}};
+    recipe.animations = {{"effect", 0.8f,
                         {{"root",
                           {{0.0f, Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_Y), Ogre::Vector3::ZERO},
                            {0.4f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO},
                            {0.8f, Ogre::Quaternion(Ogre::Degree(60), Ogre::Vector3::UNIT_Y), Ogre::Vector3::ZERO}}}}}};
-    return spec;
+    return recipe;
 }
 
 } // namespace
@@ -76,12 +76,12 @@ ModelGen::ModelSpec Blade()
 void GenerateEffects(DataGenContext& context)
 {
     ModelGen::HeadlessOgre ogre;
-    for (const ModelGen::ModelSpec& spec : {Carrier("effect_carrier", Ogre::Vector3(0.5f, 0.5f, 0.5f), 0xff808080),
+    for (const ModelGen::ModelRecipe& recipe : {Carrier("effect_carrier", Ogre::Vector3(0.5f, 0.5f, 0.5f), 0xff808080),
                                             Carrier("effect_rock", Ogre::Vector3(30, 30, 30), 0xff8a6a4a), Blade()}) {
-        const ModelGen::ModelFiles files = ModelGen::WriteModel(spec);
-        context.AddPackEntry(spec.name + ".mesh", files.mesh);
-        context.AddPackEntry(spec.name + ".skeleton", files.skeleton);
-        if (spec.name == "effect_rock") context.AddPackEntry(spec.texture, files.texture);
+        const ModelGen::ModelFiles files = ModelGen::WriteModel(recipe);
+        context.AddPackEntry(recipe.name + ".mesh", files.mesh);
+        context.AddPackEntry(recipe.name + ".skeleton", files.skeleton);
+        if (recipe.name == "effect_rock") context.AddPackEntry(recipe.texture, files.texture);
     }
     context.AddPackEntry("effect_glow.png", ModelGen::EncodePng(64, 64, RadialPixels(64, [](float d) {
                                                                     const float f = std::fmax(0.0f, 1.0f - d);

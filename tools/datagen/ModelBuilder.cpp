@@ -51,9 +51,9 @@ TrackSpec SwingX(const std::string& bone, float length, const std::vector<float>
     return track;
 }
 
-ModelSpec Humanoid(const std::string& name, uint32_t colour, float s, bool trailBones)
+ModelRecipe Humanoid(const std::string& name, uint32_t colour, float s, bool trailBones)
 {
-    ModelSpec m;
+    ModelRecipe m;
     m.name = name;
     m.material = name + "/Body";
     m.texture = name + ".png";
@@ -105,9 +105,9 @@ ModelSpec Humanoid(const std::string& name, uint32_t colour, float s, bool trail
     return m;
 }
 
-ModelSpec Wolf()
+ModelRecipe Wolf()
 {
-    ModelSpec m;
+    ModelRecipe m;
     m.name = "wolf";
     m.material = "wolf/Body";
     m.texture = "wolf.png";
@@ -140,9 +140,9 @@ ModelSpec Wolf()
     return m;
 }
 
-ModelSpec Sword()
+ModelRecipe Sword()
 {
-    ModelSpec m;
+    ModelRecipe m;
     m.name = "sword";
     m.material = "sword/Body";
     m.texture = "sword.png";
@@ -255,9 +255,9 @@ const std::vector<std::string>& RoleAnimationNames()
     return kNames;
 }
 
-std::vector<ModelSpec> SampleModels()
+std::vector<ModelRecipe> SampleModels()
 {
-    std::vector<ModelSpec> models;
+    std::vector<ModelRecipe> models;
     models.push_back(Humanoid("hero", 0xff3060c0, 1.0f, true));
     models.push_back(Wolf());
     models.push_back(Humanoid("bandit", 0xff805030, 1.05f, false));
@@ -267,9 +267,9 @@ std::vector<ModelSpec> SampleModels()
     return models;
 }
 
-ModelSpec ManyBoxModel(const std::string& name, int triangles)
+ModelRecipe ManyBoxModel(const std::string& name, int triangles)
 {
-    ModelSpec m;
+    ModelRecipe m;
     m.name = name;
     m.material = "hero/Body";
     m.texture = "hero.png";
@@ -309,18 +309,18 @@ HeadlessOgre::~HeadlessOgre()
     m_log.reset();
 }
 
-Ogre::SkeletonPtr BuildSkeleton(const ModelSpec& spec)
+Ogre::SkeletonPtr BuildSkeleton(const ModelRecipe& recipe)
 {
     auto& manager = Ogre::SkeletonManager::getSingleton();
-    RemoveExisting(manager, spec.name + ".skeleton");
-    Ogre::SkeletonPtr skeleton = manager.create(spec.name + ".skeleton", Group(), true);
-    for (const BoneSpec& b : spec.bones) {
+    RemoveExisting(manager, recipe.name + ".skeleton");
+    Ogre::SkeletonPtr skeleton = manager.create(recipe.name + ".skeleton", Group(), true);
+    for (const BoneSpec& b : recipe.bones) {
         Ogre::Bone* bone = skeleton->createBone(b.name);
         if (!b.parent.empty()) skeleton->getBone(b.parent)->addChild(bone);
         bone->setPosition(b.position);
     }
     skeleton->setBindingPose();
-    for (const AnimationSpec& a : spec.animations) {
+    for (const AnimationSpec& a : recipe.animations) {
         Ogre::Animation* animation = skeleton->createAnimation(a.name, a.length);
         for (const TrackSpec& t : a.tracks) {
             Ogre::Bone* bone = skeleton->getBone(t.bone);
@@ -337,19 +337,19 @@ Ogre::SkeletonPtr BuildSkeleton(const ModelSpec& spec)
     return skeleton;
 }
 
-Ogre::MeshPtr BuildMesh(const ModelSpec& spec)
+Ogre::MeshPtr BuildMesh(const ModelRecipe& recipe)
 {
-    Ogre::SkeletonPtr skeleton = BuildSkeleton(spec);
+    Ogre::SkeletonPtr skeleton = BuildSkeleton(recipe);
     auto& manager = Ogre::MeshManager::getSingleton();
-    RemoveExisting(manager, spec.name + ".mesh");
-    Ogre::MeshPtr mesh = manager.createManual(spec.name + ".mesh", Group());
+    RemoveExisting(manager, recipe.name + ".mesh");
+    Ogre::MeshPtr mesh = manager.createManual(recipe.name + ".mesh", Group());
 
     std::vector<float> positionNormal, uvs;
     std::vector<uint16_t> indices, vertexBones;
-    for (const BoxSpec& box : spec.boxes)
+    for (const BoxSpec& box : recipe.boxes)
         AddBox(box, skeleton->getBone(box.bone)->getHandle(), positionNormal, uvs, indices, vertexBones);
     const size_t vertexCount = vertexBones.size();
-    if (vertexCount > 0xffff) throw std::runtime_error(spec.name + ": too many vertices for 16-bit indices");
+    if (vertexCount > 0xffff) throw std::runtime_error(recipe.name + ": too many vertices for 16-bit indices");
 
     Ogre::SubMesh* sub = mesh->createSubMesh();
     sub->useSharedVertices = false;
@@ -377,8 +377,8 @@ Ogre::MeshPtr BuildMesh(const ModelSpec& spec)
     // The sub-mesh names its material through the material itself: an
     // empty one stands in where the script has not been read.
     auto& materials = Ogre::MaterialManager::getSingleton();
-    Ogre::MaterialPtr material = materials.getByName(spec.material, Group());
-    if (!material) material = materials.create(spec.material, Group());
+    Ogre::MaterialPtr material = materials.getByName(recipe.material, Group());
+    if (!material) material = materials.create(recipe.material, Group());
     sub->setMaterial(material);
     for (size_t v = 0; v < vertexCount; ++v) {
         Ogre::VertexBoneAssignment assignment;
@@ -403,11 +403,11 @@ Ogre::MeshPtr BuildMesh(const ModelSpec& spec)
     return mesh;
 }
 
-ModelFiles WriteModel(const ModelSpec& spec)
+ModelFiles WriteModel(const ModelRecipe& recipe)
 {
-    Ogre::MeshPtr mesh = BuildMesh(spec);
+    Ogre::MeshPtr mesh = BuildMesh(recipe);
     const std::string base = (std::filesystem::temp_directory_path() /
-                              ("zolt_model_" + std::to_string(::getpid()) + "_" + spec.name))
+                              ("zolt_model_" + std::to_string(::getpid()) + "_" + recipe.name))
                                  .string();
     ModelFiles files;
     try {
@@ -415,21 +415,21 @@ ModelFiles WriteModel(const ModelSpec& spec)
                                                   Ogre::SKELETON_VERSION_LATEST, Ogre::Serializer::ENDIAN_LITTLE);
         Ogre::MeshSerializer().exportMesh(mesh.get(), base + ".mesh", Ogre::Serializer::ENDIAN_LITTLE);
     } catch (const Ogre::Exception& e) {
-        throw std::runtime_error(spec.name + ": " + e.getDescription());
+        throw std::runtime_error(recipe.name + ": " + e.getDescription());
     }
     files.mesh = ReadFileBytes(base + ".mesh");
     files.skeleton = ReadFileBytes(base + ".skeleton");
     std::remove((base + ".mesh").c_str());
     std::remove((base + ".skeleton").c_str());
-    if (files.mesh.empty() || files.skeleton.empty()) throw std::runtime_error(spec.name + ": nothing written");
-    files.texture = EncodePng(64, 64, ModelTexturePixels(spec.colour, 64));
+    if (files.mesh.empty() || files.skeleton.empty()) throw std::runtime_error(recipe.name + ": nothing written");
+    files.texture = EncodePng(64, 64, ModelTexturePixels(recipe.colour, 64));
     return files;
 }
 
-std::string MaterialScript(const std::vector<ModelSpec>& models)
+std::string MaterialScript(const std::vector<ModelRecipe>& models)
 {
     std::string text = "// Materials of the sample game's models, written by the sample-data generator.\n";
-    for (const ModelSpec& m : models) {
+    for (const ModelRecipe& m : models) {
         text += "material " + m.material + "\n{\n    technique\n    {\n        pass\n        {\n";
         text += "            ambient 1 1 1\n            diffuse 1 1 1\n";
         text += "            texture_unit\n            {\n                texture " + m.texture + "\n";

@@ -55,7 +55,7 @@ struct AnimationSpec {
     std::vector<TrackSpec> tracks;
 };
 
-struct ModelSpec {
+struct ModelRecipe {
     std::string name;            // file names: name + ".mesh", name + ".skeleton"
     std::string material;        // the one sub-mesh's material
     std::string texture;         // the material's texture file
@@ -71,11 +71,11 @@ const std::vector<std::string>& RoleAnimationNames();
 // The sample game's models: "hero", "wolf", "bandit", "healer", "elder"
 // and "sword" (bones "trail_a" at the hilt and "trail_b" at the tip; the
 // hero's right hand carries bones of the same names).
-std::vector<ModelSpec> SampleModels();
+std::vector<ModelRecipe> SampleModels();
 
 // A model of about `triangles` triangles (boxes of 12 on one bone), for
 // benchmarks and tests of large meshes.
-ModelSpec ManyBoxModel(const std::string& name, int triangles);
+ModelRecipe ManyBoxModel(const std::string& name, int triangles);
 
 // An OGRE session that needs no render system or window: a root without
 // configuration files, default (memory) hardware buffers and textures that
@@ -99,20 +99,20 @@ private:
 
 // The skeleton and mesh of a model as OGRE resources (manual, in the default
 // resource group). Existing resources of the same names are replaced.
-Ogre::SkeletonPtr BuildSkeleton(const ModelSpec& spec);
-Ogre::MeshPtr BuildMesh(const ModelSpec& spec);
+Ogre::SkeletonPtr BuildSkeleton(const ModelRecipe& recipe);
+Ogre::MeshPtr BuildMesh(const ModelRecipe& recipe);
 
 struct ModelFiles {
     std::string mesh;            // bytes of name + ".mesh"
     std::string skeleton;        // bytes of name + ".skeleton"
-    std::string texture;         // PNG bytes of spec.texture
+    std::string texture;         // PNG bytes of recipe.texture
 };
 // Builds the model and serializes it. Throws std::runtime_error on failure.
-ModelFiles WriteModel(const ModelSpec& spec);
+ModelFiles WriteModel(const ModelRecipe& recipe);
 
 // The material script of the models (one textured, lit material each) and
 // of the sword trail "SwordTrail/Glow" (texture "swordtrail.png").
-std::string MaterialScript(const std::vector<ModelSpec>& models);
+std::string MaterialScript(const std::vector<ModelRecipe>& models);
 
 // PNG bytes of an RGBA picture (rows top to bottom, 4 bytes per pixel).
 std::string EncodePng(int width, int height, const std::vector<uint8_t>& rgba);

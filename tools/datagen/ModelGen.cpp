@@ -11,8 +11,8 @@
 void GenerateModels(DataGenContext& context)
 {
     ModelGen::HeadlessOgre ogre;
-    const std::vector<ModelGen::ModelSpec> models = ModelGen::SampleModels();
-    for (const ModelGen::ModelSpec& model : models) {
+    const std::vector<ModelGen::ModelRecipe> models = ModelGen::SampleModels();
+    for (const ModelGen::ModelRecipe& model : models) {
         const ModelGen::ModelFiles files = ModelGen::WriteModel(model);
         context.AddPackEntry(model.name + ".mesh", files.mesh);
         context.AddPackEntry(model.name + ".skeleton", files.skeleton);
