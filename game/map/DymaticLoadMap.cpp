@@ -212,13 +212,3 @@ void CDymaticLoadMap::UpdateStreaming()
     }
 }
 
-void CDymaticLoadMap::DrawTiles()
-{
-    CGraphicsManager* graphics = GetGraphicsManager();
-    if (!graphics) return;
-    graphics->SetDrawLayer(0);
-    const VyLib::IntRect& view = GetViewRect();
-    for (const TileSlot& slot : m_drawList)
-        graphics->DrawImageByName(TileImageName(slot.tileX, slot.tileY), view.left + slot.offsetX,
-                                  view.top + slot.offsetY, 0xFFFFFFFF, kImageSet);
-}

@@ -23,19 +23,12 @@ class CMapFileReader;
 
 class CDymaticLoadMap : public CZOLTMap {
 public:
-    struct TileSlot {
-        int32_t tileX = 0;
-        int32_t tileY = 0;
-        int32_t offsetX = 0;   // from the viewport's top-left corner
-        int32_t offsetY = 0;
-    };
     struct CachedTile {
         int32_t tileX = 0;
         int32_t tileY = 0;
         int32_t ttl = 0;   // ageing passes left
     };
 
-    static constexpr const char* kImageSet = "mapImageSet";
     static constexpr size_t kCacheLimit = 150;    // more than this: evict before loading
     static constexpr size_t kCacheTrim = 120;     // an ageing pass trims to this
     static constexpr int32_t kTileLife = 60;
@@ -48,7 +41,6 @@ public:
     // Opens name + ".mapData" through a reader; the sizes come from its header.
     void LoadMapData(const std::string& name) override;
     void RebuildVisibleTiles(int32_t centreX, int32_t centreY) override;
-    void DrawTiles() override;
     // Takes a finished read ahead, starts the next, ages the cache.
     void UpdateStreaming() override;
 
@@ -57,9 +49,8 @@ public:
     void CollectPrefetch();
     void StartNextPrefetch();
     void AgeTiles();
-    std::string TileImageName(int32_t x, int32_t y) const;
+    std::string TileImageName(int32_t x, int32_t y) const override;
 
-    const std::vector<TileSlot>& GetDrawList() const { return m_drawList; }
     const std::map<int32_t, CachedTile>& GetTileCache() const { return m_tileCache; }
     const std::deque<int32_t>& GetPrefetchQueue() const { return m_prefetchQueue; }
     const CMapFileReader* GetReader() const { return m_reader.get(); }
@@ -88,7 +79,6 @@ private:
     int32_t m_tilesX = 0;
     int32_t m_tilesY = 0;
     std::unique_ptr<CMapFileReader> m_reader;
-    std::vector<TileSlot> m_drawList;
     std::map<int32_t, CachedTile> m_tileCache;
     std::vector<uint8_t> m_inDrawList;   // by tile index
     int64_t m_blockingReads = 0;

@@ -81,13 +81,3 @@ void CEntireMap::RebuildVisibleTiles(int32_t cx, int32_t cy)
     GetMapHost().SetCameraTarget(centre.x, centre.y);
 }
 
-void CEntireMap::DrawTiles()
-{
-    CGraphicsManager* graphics = GetGraphicsManager();
-    if (!graphics) return;
-    graphics->SetDrawLayer(0);
-    const VyLib::IntRect& view = GetViewRect();
-    for (const TileSlot& slot : m_drawList)
-        graphics->DrawImageByName(TileImageName(slot.tileX, slot.tileY), view.left + slot.offsetX,
-                                  view.top + slot.offsetY, 0xFFFFFFFF, kImageSet);
-}

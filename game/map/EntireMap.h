@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "game/map/DymaticLoadMap.h"
 #include "game/map/ZOLTMap.h"
 
 class CEntireMap : public CZOLTMap {
 public:
-    using TileSlot = CDymaticLoadMap::TileSlot;
-    static constexpr const char* kImageSet = "mapImageSet";
 
     CEntireMap();
     ~CEntireMap() override;
@@ -27,10 +24,8 @@ public:
     // Lists the tiles covering the view (without testing the grid's bounds)
     // and points the 3-D camera at the view centre.
     void RebuildVisibleTiles(int32_t centreX, int32_t centreY) override;
-    void DrawTiles() override;
 
-    std::string TileImageName(int32_t x, int32_t y) const;
-    const std::vector<TileSlot>& GetDrawList() const { return m_drawList; }
+    std::string TileImageName(int32_t x, int32_t y) const override;
     int32_t GetTilesX() const { return m_tilesX; }
     int32_t GetTilesY() const { return m_tilesY; }
     int32_t GetTileWidth() const { return m_tileWidth; }
@@ -42,5 +37,4 @@ private:
     std::string m_fileName;
     int32_t m_tilesX = 0;
     int32_t m_tilesY = 0;
-    std::vector<TileSlot> m_drawList;
 };

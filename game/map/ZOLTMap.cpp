@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/graphics/GraphicsManager.h"
 #include "game/data/GameDataManager.h"
 
 #include "game/map/MapHost.h"
@@ -35,7 +36,21 @@ void CZOLTMap::LoadMapData(const std::string&) {}
 
 void CZOLTMap::RebuildVisibleTiles(int32_t, int32_t) {}
 
-void CZOLTMap::DrawTiles() {}
+void CZOLTMap::DrawTiles()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics || m_drawList.empty()) return;
+    graphics->SetDrawLayer(0);
+    const VyLib::IntRect& view = GetViewRect();
+    for (const TileSlot& slot : m_drawList)
+        graphics->DrawImageByName(TileImageName(slot.tileX, slot.tileY), view.left + slot.offsetX,
+                                  view.top + slot.offsetY, 0xFFFFFFFF, kImageSet);
+}
+
+std::string CZOLTMap::TileImageName(int32_t, int32_t) const
+{
+    return std::string();
+}
 
 void CZOLTMap::UpdateStreaming() {}
 

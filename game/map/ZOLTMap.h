@@ -27,6 +27,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/math/IntGeometry.h"
 #include "game/map/WalkGrid.h"
@@ -42,6 +43,15 @@ public:
         int32_t kind = 0;
     };
     enum RegionKind : int32_t { kEventRegion = 0, kSavePointRegion = 1 };
+    // A tile of the picture in view, and where it is drawn.
+    struct TileSlot {
+        int32_t tileX = 0;
+        int32_t tileY = 0;
+        int32_t offsetX = 0;   // from the viewport's top-left corner
+        int32_t offsetY = 0;
+    };
+    // The image set that holds the tile pictures.
+    static constexpr const char* kImageSet = "mapImageSet";
 
     CZOLTMap();
     virtual ~CZOLTMap();
@@ -58,8 +68,12 @@ public:
     virtual void ScreenToWorld(int32_t x, int32_t y, float& wx, float& wy, float& wz) const;
     virtual void LoadMapData(const std::string& name);
     virtual void RebuildVisibleTiles(int32_t centreX, int32_t centreY);
+    // Draws the tiles of the draw list in layer 0 at their places in the view.
     virtual void DrawTiles();
     virtual void UpdateStreaming();
+    // The image name of a tile picture in kImageSet (none on a map without tiles).
+    virtual std::string TileImageName(int32_t x, int32_t y) const;
+    const std::vector<TileSlot>& GetDrawList() const { return m_drawList; }
 
     // Reads the picture (LoadMapData), then with withWalkGrid the walk grid
     // name + ".wgm" for a picture of the size LoadMapData found.
@@ -181,6 +195,9 @@ public:
 
 protected:
     VyLib::IntPos ScreenSize() const;
+
+    // The tiles in view, rebuilt by RebuildVisibleTiles.
+    std::vector<TileSlot> m_drawList;
 
 private:
     void FireRegionHook(int32_t id, bool entering) const;
