@@ -1,6 +1,7 @@
 #include "effects/effect/VyMultiEffect.h"
 
 #include <OGRE/OgreEntity.h>
+#include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreException.h>
 #include <OGRE/OgreMaterialManager.h>
 #include <OGRE/OgreSceneNode.h>
@@ -328,6 +329,7 @@ void CVyMultiEffect::Detach()
 
 void CVyMultiEffect::AttachToOwnNode()
 {
+    ReturnToSceneRoot();
     Detach();
     m_bindType = 0;
     m_boneTarget = nullptr;
@@ -373,6 +375,18 @@ void CVyMultiEffect::AttachTo(CVy3DObj* object)
     m_nodeTarget->setInheritScale(false);
     m_nodeTarget->setPosition(Ogre::Vector3::ZERO);
     parent->addChild(m_nodeTarget);
+}
+
+void CVyMultiEffect::ReturnToSceneRoot()
+{
+    Ogre::SceneNode* node = m_mesh ? m_mesh->GetSceneNode() : nullptr;
+    if (!node) return;
+    Ogre::SceneNode* root = node->getCreator()->getRootSceneNode();
+    Ogre::Node* parent = node->getParent();
+    if (parent == root) return;
+    if (parent) parent->removeChild(node);
+    root->addChild(node);
+    m_boundObject = nullptr;
 }
 
 void CVyMultiEffect::SetPosition(int32_t x, int32_t y, float z)

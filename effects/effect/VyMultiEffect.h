@@ -65,7 +65,12 @@ public:
     void AttachToBone(const std::string& bone, CVy3DObj* object);
     void AttachToNode(CVy3DObj* object);
     void Detach();
+    // Hangs the effect's own node on the object's node: the effect follows it.
     void AttachTo(CVy3DObj* object);
+    // Takes the effect's own node off a carrier AttachTo hung it on (or the
+    // nothing a deleted carrier left it on) and puts it back under the
+    // scene's root, so the effect shows again wherever it is placed next.
+    void ReturnToSceneRoot();
 
     void SetPosition(int32_t x, int32_t y, float z);
     void SetScale(float s);

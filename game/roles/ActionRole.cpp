@@ -973,13 +973,10 @@ void CActionRole::ReleaseFollowEffects(bool all)
             ++it;
             continue;
         }
-        // Back under the scene's root, where the effect's own node lives
-        // when no model carries it.
+        // Off the model, back where the effect's own node lives when no
+        // model carries it.
         Ogre::SceneNode* node = effect.GetMesh() ? effect.GetMesh()->GetSceneNode() : nullptr;
-        if (node && modelNode && node->getParent() == modelNode) {
-            modelNode->removeChild(node);
-            node->getCreator()->getRootSceneNode()->addChild(node);
-        }
+        if (node && modelNode && node->getParent() == modelNode) effect.ReturnToSceneRoot();
         it = m_followEffects.erase(it);
     }
 }

@@ -111,6 +111,9 @@ TEST_F(EffectBindingTest, OwnersThatGoFirstLeaveNoDanglingBinding)
         effect->Detach();
         effect->AttachToOwnNode();
         EXPECT_TRUE(Attached(effect));
+        Ogre::SceneNode* own = effect->GetMesh()->GetSceneNode();
+        EXPECT_EQ(own->getParent(), own->getCreator()->getRootSceneNode())
+            << bind << ": placed on its own node again, the effect is back in the scene";
         effect.reset();
         manager.Update();
     }
