@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/app/EngineAdapter.h"
+#include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameConfig.h"
@@ -75,6 +77,12 @@ public:
         m_managers.ReportProgress(progress, text, redraw);
     }
     void UpdateVisibleSet(const VyLib::IntPos& centre) override { m_managers.UpdateVisibleSet(centre); }
+    void SetCameraTarget(int32_t x, int32_t y) override
+    {
+        const CVyApplication* application = GetApplication();
+        if (CEngineAdapter* engine = application ? application->GetEngineAdapter() : nullptr)
+            engine->SetCameraTarget(x, y);
+    }
     bool GetMapListRow(int32_t mapId, MapListRow& row) const override
     {
         CGameConfig* config = GetGameConfig();
