@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/app/EngineAdapter.h"
+#include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameConfig.h"
@@ -58,6 +60,7 @@ class GameMapHost : public CMapHost {
 public:
     GameMapHost(CGameArea& area, CGameManagers& managers) : m_area(area), m_managers(managers) {}
     bool IsHalted() const override { return m_managers.IsHalted(); }
+    bool GetHeroPosition(VyLib::IntPos& position) const override { return m_managers.GetHeroPosition(position); }
     void GoToMapConnect(int32_t destination, int32_t connection) override
     {
         m_area.GoToMapConnect(destination, connection);
@@ -74,6 +77,12 @@ public:
         m_managers.ReportProgress(progress, text, redraw);
     }
     void UpdateVisibleSet(const VyLib::IntPos& centre) override { m_managers.UpdateVisibleSet(centre); }
+    void SetCameraTarget(int32_t x, int32_t y) override
+    {
+        const CVyApplication* application = GetApplication();
+        if (CEngineAdapter* engine = application ? application->GetEngineAdapter() : nullptr)
+            engine->SetCameraTarget(x, y);
+    }
     bool GetMapListRow(int32_t mapId, MapListRow& row) const override
     {
         CGameConfig* config = GetGameConfig();
@@ -145,11 +154,15 @@ int32_t CGameArea::LoadData()
     CGameManagers& m = Managers();
     m.SetLoadingShown(true);
     m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xCA\xFD\xBE\xDD", true);   // "loading attribute data"
+    m.LoadGameData();
     m.ReportProgress(0.13f, "\xD7\xB0\xD4\xD8\xBD\xC7\xC9\xAB\xC1\xD0\xB1\xED", true);   // "loading the role list"
+    m.LoadRoleParams();
     m.LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
     m.ApplyGameLevel();
     m.ReportProgress(0.14f, "\xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7", true);   // "loading the hero"
+    m.CreateHero();
     m.ReportProgress(0.3f, "\xD7\xB0\xD4\xD8" "AI", true);   // "loading AI"
+    m.LoadAIParams();
     m.ReportProgress(0.33f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "loading map connections"
     m.LoadConnectionTable();
     m.ReportProgress(0.35f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xE4\xD6\xC8\xBE\xC6\xF7", true);   // "loading the attribute renderer"
@@ -246,7 +259,7 @@ void CGameArea::OnChangeState(VyEventArg* arg)
     CGameManagers& m = Managers();
     if (now != old) {
         if (now == 0 || now == 1)
-            m.CameraFollowHero(true);
+            m.CameraFollowHero(m_camera.get(), true);
         else if (now == 2)
             m.SetSceneShown(false);
         else if (now == 3)
@@ -378,7 +391,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
         m.CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
         m.CallScript(kTitleSlot, "LoadGame");
     }
-    m.CameraFollowHero(true);
+    m.CameraFollowHero(m_camera.get(), true);
     m.SetHeroScale(mapId == kHalfScaleMap ? 0.5f : 1.0f);
     m.ReportProgress(1.0f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xCD\xEA\xB1\xCF", true);   // "map loading finished"
 }
@@ -387,7 +400,7 @@ void CGameArea::GoThroughConnection(int32_t connection)
 {
     VyLib::IntPos arrival;
     if (!Managers().GetConnectionArrival(connection, arrival)) return;
-    Managers().PlaceHeroAt(arrival);
+    Managers().PlaceHeroAt(m_camera.get(), arrival);
 }
 
 void CGameArea::UpdateScreenShake()

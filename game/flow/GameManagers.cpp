@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "effects/objects/Vy3DObj.h"
 #include "engine/app/CursorManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/FormulaBridge.h"
@@ -16,7 +17,9 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
+#include "game/data/GameDataManager.h"
 #include "game/roles/ActionRole.h"
+#include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
@@ -28,6 +31,21 @@ CGameManagers g_programManagers;
 // The managers of a running game that the program's calls made.
 std::unique_ptr<CSceneObjManager> g_sceneObjManager;
 std::unique_ptr<CRoleManager> g_roleManager;
+std::unique_ptr<CGameDataManager> g_gameData;
+
+CMainRole* Hero()
+{
+    CRoleManager* roles = GetRoleManager();
+    return roles ? roles->GetMainRole() : nullptr;
+}
+
+// The file the resource registry names under a key; empty when none.
+std::string RegistryFile(const char* key)
+{
+    std::string file;
+    if (const CGameConfig* config = GetGameConfig()) config->GetResourceFile().GetStringTo(key, file);
+    return file;
+}
 
 CGameWindow* FindGameWindow()
 {
@@ -227,9 +245,79 @@ void CGameManagers::CreateStateAndWorldManagers()
 
 void CGameManagers::DestroyGameManagers()
 {
-    // The roles leave the scene's lists before the scene goes.
+    // The roles leave the scene's lists before the scene goes; the game
+    // data outlives every role that reads it.
     g_roleManager.reset();
     g_sceneObjManager.reset();
+    g_gameData.reset();
+}
+
+void CGameManagers::CreateGameData()
+{
+    if (!CGameDataManager::GetSingletonPtr()) g_gameData = std::make_unique<CGameDataManager>();
+}
+
+void CGameManagers::LoadGameData()
+{
+    if (CGameDataManager* data = CGameDataManager::GetSingletonPtr()) data->LoadAll();
+}
+
+void CGameManagers::LoadRoleParams()
+{
+    CGameConfig* config = GetGameConfig();
+    const std::string file = RegistryFile("RoleParamListFile");
+    if (config && !file.empty()) config->LoadRoleParams(file);
+}
+
+void CGameManagers::CreateHero()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->CreateMainRole(0, 0, -1);
+}
+
+void CGameManagers::LoadAIParams()
+{
+    CGameConfig* config = GetGameConfig();
+    const std::string file = RegistryFile("CommonAIListFile");
+    if (config && !file.empty()) config->LoadAIParams(file);
+}
+
+void CGameManagers::StopParty()
+{
+    if (CMainRole* hero = Hero()) hero->StopMove();
+}
+
+bool CGameManagers::GetHeroPosition(VyLib::IntPos& position) const
+{
+    const CMainRole* hero = Hero();
+    if (!hero) return false;
+    position = VyLib::IntPos(hero->x, hero->y);
+    return true;
+}
+
+void CGameManagers::CameraFollowHero(CMapCamera* camera, bool snap)
+{
+    const CMainRole* hero = Hero();
+    if (camera && hero) camera->SetFollowRole(hero->GetId(), snap);
+}
+
+void CGameManagers::SetHeroScale(float factor)
+{
+    const CMainRole* hero = Hero();
+    const CGameConfig* config = GetGameConfig();
+    const RoleParam* param = hero && config ? config->GetRoleParam(hero->GetCode()) : nullptr;
+    if (param && hero->GetModel()) hero->GetModel()->SetScale(param->scale * factor);
+}
+
+void CGameManagers::PlaceHeroAt(CMapCamera* camera, const VyLib::IntPos& arrival)
+{
+    CMainRole* hero = Hero();
+    if (!hero) return;
+    hero->MoveTo(arrival.x, arrival.y, false);
+    hero->StopMove();
+    if (CZOLTMap* map = GetCurrentMap()) map->UpdateConnectionUnderRole();
+    if (!camera) return;
+    camera->MoveTo(arrival.x, arrival.y, true);
+    camera->SetFollowRole(hero->GetId(), true);
 }
 
 void CGameManagers::UpdateSceneObjects()
@@ -288,11 +376,9 @@ void CGameManagers::RenderMap()
 
 void CGameManagers::LoadConnectionTable()
 {
-    const CGameConfig* config = GetGameConfig();
     CMapManager* maps = GetMapManager();
-    std::string file;
-    if (config && maps && config->GetResourceFile().GetStringTo("MapConnectDataFile", file))
-        maps->LoadConnectionTable(file);
+    const std::string file = RegistryFile("MapConnectDataFile");
+    if (maps && !file.empty()) maps->LoadConnectionTable(file);
 }
 
 bool CGameManagers::GetZoom(float& zoom) const

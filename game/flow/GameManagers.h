@@ -28,7 +28,7 @@ public:
     // ---- Making and ending the managers of a game (those absent only).
     // The scene-object manager and the role manager (those absent only).
     virtual void CreateStateAndWorldManagers();
-    virtual void CreateGameData() {}
+    virtual void CreateGameData();
     virtual void CreateMissions() {}
     virtual void CreateAttacksAndBullets() {}
     // After the map manager went: everything else a game leaves behind.
@@ -49,8 +49,16 @@ public:
     // frames rendered without or with the interface), the hero and its
     // partner stopped, the combat director's spawning resumed.
     virtual void SetSceneShown(bool shown) { (void)shown; }
-    virtual void StopParty() {}
+    virtual void StopParty();
     virtual void ResumeCombatDirector() {}
+
+    // ---- The game's data, read by the data load in its order: every
+    // game-data table, the role parameters ("RoleParamListFile"), the hero
+    // (code 0, level 0), the AI parameters ("CommonAIListFile").
+    virtual void LoadGameData();
+    virtual void LoadRoleParams();
+    virtual void CreateHero();
+    virtual void LoadAIParams();
 
     // ---- Loading bar (each report redraws the screen at once).
     virtual void SetLoadingBase(float base) { (void)base; }
@@ -120,10 +128,14 @@ public:
         (void)kind;
         (void)value;
     }
-    virtual void CameraFollowHero(bool snap) { (void)snap; }
-    virtual void SetHeroScale(float factor) { (void)factor; }
-    // The hero at a connection's arrival point; the camera there, then on him.
-    virtual void PlaceHeroAt(const VyLib::IntPos& arrival) { (void)arrival; }
+    virtual void CameraFollowHero(CMapCamera* camera, bool snap);
+    // The hero's model at its role parameters' scale times the factor.
+    virtual void SetHeroScale(float factor);
+    // The hero stands at a connection's arrival point; the current map notes
+    // the connection under him; the camera jumps there, then follows him.
+    virtual void PlaceHeroAt(CMapCamera* camera, const VyLib::IntPos& arrival);
+    // The hero's map position; false without a hero.
+    virtual bool GetHeroPosition(VyLib::IntPos& position) const;
     // The destination connection's owner map; -1 when the connection is unknown.
     virtual int32_t GetConnectionMap(int32_t connection) const;
     virtual bool GetConnectionArrival(int32_t connection, VyLib::IntPos& arrival) const;

@@ -22,13 +22,28 @@ CLuaEventExecutor::~CLuaEventExecutor()
     if (g_eventExecutor == this) g_eventExecutor = nullptr;
 }
 
-void CLuaEventExecutor::ChangeMap(int32_t mapId, int32_t loadingImage)
+namespace {
+
+void ChooseLoadingImage(int32_t loadingImage)
 {
     const CGameConfig* config = GetGameConfig();
     if (auto* window = dynamic_cast<CGameWindow*>(config ? config->GetGameWindow() : nullptr))
         window->LoadLoadingImage(loadingImage);
+}
+
+} // namespace
+
+void CLuaEventExecutor::ChangeMap(int32_t mapId, int32_t loadingImage)
+{
+    ChooseLoadingImage(loadingImage);
     // Outside a running game there is no area to change.
     if (CGameArea* area = GetGameArea()) area->RequestMapChange(mapId);
+}
+
+void CLuaEventExecutor::GoToMapConnect(int32_t connection, int32_t loadingImage)
+{
+    ChooseLoadingImage(loadingImage);
+    if (CGameArea* area = GetGameArea()) area->GoToMapConnect(connection, -1);
 }
 
 void CLuaEventExecutor::AddLog(const char* text)

@@ -19,6 +19,9 @@ public:
     // Chooses the game window's loading picture (when the game window
     // exists), then asks the game area to change to the map.
     void ChangeMap(int32_t mapId, int32_t loadingImage);
+    // The same picture choice, then the hero goes to the map connection
+    // (on this map or another one).
+    void GoToMapConnect(int32_t connection, int32_t loadingImage);
     void AddLog(const char* text);
     // -1 without a map manager.
     int32_t GetCurMapId() const;

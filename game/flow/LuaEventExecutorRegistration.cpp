@@ -15,6 +15,7 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
     module(state)[
         class_<CLuaEventExecutor>("CEventExecutor")
             .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
+            .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
             .def("AddLog", &CLuaEventExecutor::AddLog)
             .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)

@@ -4,15 +4,20 @@ g_mapChanges = 0
 g_lastMap = -1
 g_events = {}
 
+-- Where a new game begins: connection 3, below the elder's house in the
+-- village (it has no trigger area, so nothing leads back to it).
+g_startConnection = 3
+
 function GameStart()
 	AddLog("game started")
 	-- The village, behind a random loading picture.
-	MyEventExecutor:ChangeMap(1, -1)
+	MyEventExecutor:GoToMapConnect(g_startConnection, -1)
 end
 function ExitGame() end
 function ExitGameClearUp() end
 
 function ChangeMap(mapId)
+	AddLog("ChangeMap " .. mapId)
 	g_mapChanges = g_mapChanges + 1
 	g_lastMap = mapId
 end

@@ -284,7 +284,7 @@ TEST_F(SampleGame, LoadsEveryTableWithoutAnErrorLine)
     for (const std::string& line : manager.GetLoadReport()) ADD_FAILURE() << line;
 
     int level = 4;
-    const RoleData* hero = manager.FindRoleData(1, level);
+    const RoleData* hero = manager.FindRoleData(0, level);
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(level, 3);
     EXPECT_EQ(hero->skills.size(), 3u);

@@ -350,16 +350,29 @@ TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVill
         ASSERT_GT(right, 0);
         // 512 screen pixels apart: about 20 red units.
         EXPECT_GT(redRight / right - redLeft / left, 10) << redLeft / left << " left, " << redRight / right << " right";
+        // The hero (a blue figure) stands where the new game put him, in the
+        // middle of the view the camera holds on him; the map has no blue.
+        int heroPixels = 0;
+        for (int y = 240; y < 420; ++y)
+            for (int x = 440; x < 584; ++x) {
+                const uint32_t c = Rgb(village, x, y);
+                const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff),
+                          b = static_cast<int>(c & 0xff);
+                heroPixels += b > 90 && b > r + 40 && b > g + 20;
+            }
+        EXPECT_GT(heroPixels, 150) << "the hero in the middle of the screen";
 
         const std::string log = program.Log();
         const size_t chosen = Find(log, "Title: difficulty -1 chosen"), start = Find(log, "Loading 1%"),
                      window = Find(log, "Loading 2%"), loaded = Find(log, "Loading 59%"),
-                     started = Find(log, "LuaLog: game started"), entered = Find(log, "LuaLog: entered the village");
+                     started = Find(log, "LuaLog: game started"), changed = Find(log, "LuaLog: ChangeMap 1"),
+                     entered = Find(log, "LuaLog: entered the village");
         EXPECT_LT(chosen, start);
         EXPECT_LT(start, window);
         EXPECT_LT(window, loaded);
         EXPECT_LT(loaded, started);
-        EXPECT_LT(started, entered);
+        EXPECT_LT(started, changed);
+        EXPECT_LT(changed, entered) << "the global hook runs before the map's own";
         EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the way ran";
         EXPECT_EQ(log.find("LoadScript:"), std::string::npos) << "every script loaded";
     }

@@ -12,9 +12,11 @@
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "script/LuaScriptManager.h"
+#include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -30,6 +32,8 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
     CLuaScriptManager scripts;
     CLuaEventExecutor executor;
     scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+    // Models without a window.
+    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
     {
         CGameArea area;
         MapListRow row;
@@ -37,13 +41,20 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         EXPECT_EQ(row.mapName, "village");
         EXPECT_EQ(area.LoadData(), 100);
         ASSERT_NE(area.GetCamera(), nullptr);
+        ASSERT_NE(GetRoleManager(), nullptr);
+        const CMainRole* hero = GetRoleManager()->GetMainRole();
+        ASSERT_NE(hero, nullptr) << "the data load makes the hero";
+        EXPECT_EQ(hero->GetCode(), 0);
+        EXPECT_NE(hero->GetModel(), nullptr) << "from the role parameters read by the data load";
         CMapManager* maps = GetMapManager();
         ASSERT_NE(maps, nullptr);
         EXPECT_FALSE(maps->GetConnections().empty()) << "the registry's connection table is read";
 
-        // A new game: the global script's "GameStart" asks for the village.
+        // A new game: the global script's "GameStart" sends the hero to the
+        // village's start connection.
         area.GameStart();
         EXPECT_EQ(area.GetPendingMap(), 1);
+        EXPECT_EQ(area.GetPendingConnection(), 3);
         EXPECT_TRUE(area.IsInputBlocked());
         area.UpdateSession();
         EXPECT_EQ(maps->GetCurrentMapId(), -1) << "not before the switch screen is drawn";
@@ -54,6 +65,14 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 1);
         EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), -1);
         EXPECT_EQ(scripts.GetIntVariable(1, "g_enteredMap"), 1) << "the map script asks the command object";
+        EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), VyLib::IntPos(540, 780)) << "at the start connection's arrival";
+        EXPECT_FALSE(hero->IsMoving());
+        // The camera holds the hero in the middle of the view (as far as the
+        // map's edge allows).
+        area.UpdateSession();
+        const CZOLTMap* village = maps->GetCurrentMap();
+        const VyLib::IntPos screen(village->MapXToScreenX(hero->x), village->MapYToScreenY(hero->y));
+        EXPECT_TRUE(village->GetViewRect().Contains(screen)) << screen.x << "," << screen.y;
 
         // The map hands a connection the hero walked into to the game area.
         const int32_t exit = *maps->GetCurrentMap()->GetConnections().begin();
@@ -68,7 +87,10 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 2);
         EXPECT_EQ(scripts.GetIntVariable(0, "g_mapChanges"), 2);
         EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), exit) << "the forest's script knows the way in";
+        EXPECT_EQ(GetRoleManager()->GetMainRole(), hero) << "the hero stays across the change";
+        EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), maps->GetConnection(destination)->arrival);
     }
+    SetRoleModelLoader(nullptr);
     EXPECT_EQ(GetMapManager(), nullptr);
     EXPECT_EQ(GetGameArea(), nullptr);
     MapListRow row;

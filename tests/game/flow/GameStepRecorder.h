@@ -67,6 +67,10 @@ public:
         Note("load " + std::to_string(slot) + " " + path);
     }
     void LoadConnectionTable() override { Note("connection table"); }
+    void LoadGameData() override { Note("game data"); }
+    void LoadRoleParams() override { Note("role params"); }
+    void CreateHero() override { Note("hero"); }
+    void LoadAIParams() override { Note("AI params"); }
     void ApplyGameLevel() override { Note("game level"); }
     void CallScript(int32_t slot, const char* name, const std::vector<double>& args) override
     {
@@ -116,9 +120,9 @@ public:
     {
         Note("mission " + std::to_string(kind) + " " + std::to_string(value));
     }
-    void CameraFollowHero(bool snap) override { Note(std::string("follow hero") + (snap ? " snap" : "")); }
+    void CameraFollowHero(CMapCamera*, bool snap) override { Note(std::string("follow hero") + (snap ? " snap" : "")); }
     void SetHeroScale(float factor) override { Note("hero scale " + Num(factor)); }
-    void PlaceHeroAt(const VyLib::IntPos& arrival) override
+    void PlaceHeroAt(CMapCamera*, const VyLib::IntPos& arrival) override
     {
         Note("hero at " + std::to_string(arrival.x) + "," + std::to_string(arrival.y));
     }

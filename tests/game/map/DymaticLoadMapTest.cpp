@@ -11,6 +11,8 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/MapFileReader.h"
+#include "game/map/MapHost.h"
+#include "tests/game/map/FakeMapHost.h"
 #include "tests/game/map/MapFileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -187,6 +189,21 @@ TEST_F(DymaticLoadMapTest, DamagedOrMissingFilesLeaveAMapWithoutTiles)
             EXPECT_TRUE(map.GetTileCache().empty());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Roles stand in the 3-D scene at their map pixels, so the camera must look
+// at the view centre wherever the view goes.
+TEST_F(DymaticLoadMapTest, TheCameraLooksAtTheViewCentre)
+{
+    MapTest::FakeMapHost host;   // installs itself
+    m_map.SetViewCentre(60, 50, false);
+    EXPECT_EQ(VyLib::IntPos(60, 50), host.cameraTarget);
+    m_map.SetViewCentre(0, 0, true);   // clamped to the half view
+    EXPECT_EQ(VyLib::IntPos(20, 16), host.cameraTarget);
 }
 
 } // namespace

@@ -99,9 +99,12 @@ TEST_F(MapManagerRenderTest, WalkingThroughTheVillageExitShowsTheForestAroundThe
     camera->SetFollowRole(kHero, true);
     Frame("village.png");
 
-    // The hero steps onto the village's exit.
-    ASSERT_EQ(1u, manager->GetCurrentMap()->GetConnections().size());
-    const int32_t exit = *manager->GetCurrentMap()->GetConnections().begin();
+    // The hero steps onto the village's exit (the one connection with a
+    // trigger area; the other is where a new game starts).
+    int32_t exit = -1;
+    for (int32_t id : manager->GetCurrentMap()->GetConnections())
+        if (manager->GetConnection(id)->HasTrigger()) exit = id;
+    ASSERT_NE(exit, -1);
     const VyLib::IntRect trigger = manager->GetConnection(exit)->trigger;
     host.Place((trigger.left + trigger.right) / 2, (trigger.top + trigger.bottom) / 2);
     Frame("village-exit.png");

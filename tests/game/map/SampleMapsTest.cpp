@@ -83,6 +83,11 @@ TEST_F(SampleMapsTest, ConnectionsStartAndEndOnOpenGround)
         ASSERT_EQ(1u, maps.count(owner)) << table.GetLine();
         const CZOLTMap& map = *maps[owner];
         EXPECT_TRUE(map.IsWalkablePixel(ax, ay)) << "arrival of " << id;
+        if (l == -1 && t == -1 && r == -1 && b == -1) {
+            // Only arrived at (a new game's start): no trigger, no way on.
+            EXPECT_EQ(dest, -1) << id;
+            continue;
+        }
         for (auto [x, y] : {std::pair{l, t}, {r - 1, t}, {l, b - 1}, {r - 1, b - 1}})
             EXPECT_TRUE(map.IsWalkablePixel(x, y)) << "trigger of " << id << " at " << x << "," << y;
         EXPECT_FALSE(l <= ax && ax < r && t <= ay && ay < b) << "arriving must not leave again at once";

@@ -23,7 +23,7 @@ inline PlacedRoles PlaceSampleRoles(CRoleManager& roles, const CGameDataManager&
                                     const VyLib::IntPos& heroAt)
 {
     PlacedRoles placed;
-    placed.hero = roles.CreateMainRole(1, 1, -1);
+    placed.hero = roles.CreateMainRole(0, 1, -1);
     if (placed.hero) placed.hero->SetMapPosition(heroAt);
     for (const auto& row : data.GetMapNPCs()) {
         if (row.second.mapId != mapId) continue;
