@@ -1,11 +1,16 @@
 #include "game/flow/GameManagers.h"
 
+#include <OGRE/OgreCamera.h>
+#include <OGRE/OgreSceneManager.h>
+#include <OGRE/OgreSceneNode.h>
 #include <ois/OISKeyboard.h>
 
 #include <memory>
 
 #include "effects/objects/Vy3DObj.h"
 #include "engine/app/CursorManager.h"
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/FormulaBridge.h"
 #include "game/flow/GameConfig.h"
@@ -32,6 +37,12 @@ CGameManagers g_programManagers;
 std::unique_ptr<CSceneObjManager> g_sceneObjManager;
 std::unique_ptr<CRoleManager> g_roleManager;
 std::unique_ptr<CGameDataManager> g_gameData;
+
+CEngineAdapter* Engine()
+{
+    const CVyApplication* application = GetApplication();
+    return application ? application->GetEngineAdapter() : nullptr;
+}
 
 CMainRole* Hero()
 {
@@ -392,4 +403,23 @@ bool CGameManagers::GetZoom(float& zoom) const
 void CGameManagers::SetZoom(float zoom)
 {
     if (CGameWindow* window = FindGameWindow()) window->SetZoom(zoom);
+}
+
+void CGameManagers::SetSceneShown(bool shown)
+{
+    if (CVyApplication* application = GetApplication()) application->SetEngineOnlyFrame(!shown);
+    auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
+    if (Ogre::SceneManager* scene = engine ? engine->GetSceneManager() : nullptr)
+        scene->getRootSceneNode()->setVisible(shown, true);
+}
+
+void CGameManagers::SetCameraFieldOfView(float radians)
+{
+    auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
+    if (Ogre::Camera* camera = engine ? engine->GetCamera() : nullptr) camera->setFOVy(Ogre::Radian(radians));
+}
+
+void CGameManagers::SetAmbientLight(int32_t r, int32_t g, int32_t b)
+{
+    if (CEngineAdapter* engine = Engine()) engine->SetAmbientLight(r, g, b);
 }

@@ -48,7 +48,7 @@ public:
     // A play-state change: the whole 3-D scene hidden or shown again (and
     // frames rendered without or with the interface), the hero and its
     // partner stopped, the combat director's spawning resumed.
-    virtual void SetSceneShown(bool shown) { (void)shown; }
+    virtual void SetSceneShown(bool shown);
     virtual void StopParty();
     virtual void ResumeCombatDirector() {}
 
@@ -210,14 +210,9 @@ public:
     virtual void SetZoom(float zoom);
 
     // ---- Screens and the 3-D camera.
-    virtual void SetCameraFieldOfView(float radians) { (void)radians; }
+    virtual void SetCameraFieldOfView(float radians);
     // The engine's ambient light (the scene's base colour).
-    virtual void SetAmbientLight(int32_t r, int32_t g, int32_t b)
-    {
-        (void)r;
-        (void)g;
-        (void)b;
-    }
+    virtual void SetAmbientLight(int32_t r, int32_t g, int32_t b);
     // The loading bar over the map-switch screen.
     virtual void DrawLoadingBar();
     // The title screen's phase (2: its main menu), the game-over screen's result.
