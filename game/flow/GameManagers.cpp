@@ -133,6 +133,7 @@ void CGameManagers::CallScript(int32_t slot, const char* name, const std::vector
     switch (args.size()) {
     case 0: scripts->CallFunction(slot, name); break;
     case 1: scripts->CallVoid1A(slot, name, args[0]); break;
+    case 6: scripts->CallVoid6(slot, name, args[0], args[1], args[2], args[3], args[4], args[5]); break;
     default: scripts->CallVoid2A(slot, name, args[0], args[1]); break;
     }
 }
@@ -422,4 +423,23 @@ void CGameManagers::SetCameraFieldOfView(float radians)
 void CGameManagers::SetAmbientLight(int32_t r, int32_t g, int32_t b)
 {
     if (CEngineAdapter* engine = Engine()) engine->SetAmbientLight(r, g, b);
+}
+
+int32_t CGameManagers::GetRagingGameSpeed() const { return FormulaRagingGameSpeed(); }
+
+void CGameManagers::SetClockPaused(bool paused)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(paused);
+}
+
+void CGameManagers::HeroStopIfMoving()
+{
+    if (CMainRole* hero = Hero()) hero->StopIfMoving();
+}
+
+void CGameManagers::GetHeroSkillParams(int32_t skill, int32_t values[5]) const
+{
+    const CMainRole* hero = Hero();
+    const SkillData* record = hero ? hero->GetSkill(skill) : nullptr;
+    for (int32_t i = 0; i < 5; ++i) values[i] = record ? record->skillParams[i] : 0;
 }

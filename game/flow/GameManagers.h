@@ -64,6 +64,32 @@ public:
     virtual void SetLoadingBase(float base) { (void)base; }
     virtual void ReportProgress(float fraction, const char* text, bool redraw);
 
+    // ---- Rage and the hero's technicals.
+    // The combat formulas' raging game speed.
+    virtual int32_t GetRagingGameSpeed() const;
+    virtual void SetClockPaused(bool paused);
+    // The rage display plays its start, ends rage, resumes after a load.
+    virtual void StartRageShow() {}
+    virtual void EndRageShow() {}
+    virtual void RestartRageAfterLoad(uint32_t endTime) { (void)endTime; }
+    // The hero ends its rage; stops when it is moving.
+    virtual void HeroEndRage() {}
+    // The hero's rage flag (false until the hero can rage).
+    virtual bool IsHeroRaging() const { return false; }
+    virtual void HeroStopIfMoving();
+    // The five numbers after the code and case of the hero's skill record;
+    // zeros without a hero or a record.
+    virtual void GetHeroSkillParams(int32_t skill, int32_t values[5]) const;
+    // The cross-game records note the hero's current monster.
+    virtual void AddHeroMonsterRecord() {}
+    // Every running 2-D screen effect of the id ends.
+    virtual void EndScreenEffects(int32_t id) { (void)id; }
+    // A combat modifier for a time on a role (the combat director's buff).
+    virtual void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4)
+    {
+        (void)role, (void)duration, (void)type, (void)p1, (void)p2, (void)p3, (void)p4;
+    }
+
     // ---- Story player.
     virtual void UpdateStory() {}
     virtual void DrawStory() {}
@@ -90,6 +116,7 @@ public:
     // ---- Dialog board.
     virtual bool IsDialogOver() const { return true; }
     virtual bool IsDialogVisible() const { return false; }
+    virtual void AddDialog(int32_t dialog) { (void)dialog; }
 
     // ---- Per-frame updates, in the game step's order.
     virtual void UpdateEffects2D() {}
