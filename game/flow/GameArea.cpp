@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/app/EngineAdapter.h"
 #include "engine/app/VyApplication.h"
@@ -139,6 +140,7 @@ CGameArea::~CGameArea()
     Managers().DestroyGameManagers();
     if (CGameStateController* controller = GetGameStateController()) {
         controller->stateChangeHandlers.Remove(this, &CGameArea::OnChangeState);
+        controller->SetRageCancel(nullptr);
         delete controller;
     }
     mapChangedHandlers.Destroy();
@@ -171,8 +173,12 @@ int32_t CGameArea::LoadData()
     m_picker->SetMask(-3);
     m.ReportProgress(0.42f, "\xD7\xB0\xD4\xD8\xB1\xA9\xC5\xAD\xBD\xE7\xC3\xE6", true);   // "loading the rage interface"
     m.ReportProgress(0.554f, "\xB4\xB4\xBD\xA8\xC9\xE3\xCF\xF1\xBB\xFA", true);   // "creating the camera"
-    if (CGameStateController* controller = GetGameStateController())
+    if (CGameStateController* controller = GetGameStateController()) {
         AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);
+        controller->SetRageCancel([this] {
+            if (Managers().IsHeroRaging()) CancelRage();
+        });
+    }
     m_cameraHost = std::make_unique<GameCameraHost>(m);
     m_camera = std::make_unique<CMapCamera>(*m_cameraHost);
     m.ReportProgress(0.55f, "\xD6\xB4\xD0\xD0\xC8\xAB\xBE\xD6\xBD\xC5\xB1\xBE\xBA\xCD\xC8\xCE\xCE\xF1\xBD\xC5\xB1\xBE", true);   // "running the global and mission scripts"
@@ -243,12 +249,89 @@ void CGameArea::SetMouseHeld(bool held)
     }
 }
 
+namespace {
+
+// The technical's id and the five numbers of the hero's skill record for it.
+std::vector<double> TechnicalArgs(const CGameManagers& managers, int32_t technical)
+{
+    std::vector<double> args{double(technical)};
+    int32_t values[5] = {0, 0, 0, 0, 0};
+    managers.GetHeroSkillParams(technical, values);
+    for (int32_t v : values) args.push_back(v);
+    return args;
+}
+
+} // namespace
+
 void CGameArea::OnTechnicalTarget(int32_t technical)
 {
     if (technical == m_currentTechnical) return;
-    if (m_currentTechnical != -1) Managers().CallScript(kGlobalSlot, "EndTechnical", {double(m_currentTechnical)});
-    if (technical != -1) Managers().CallScript(kGlobalSlot, "StartTechnical", {double(technical)});
+    CGameManagers& m = Managers();
+    if (m_currentTechnical != -1) {
+        m.CallScript(kGlobalSlot, "EndTechnical", TechnicalArgs(m, m_currentTechnical));
+        if (m_currentTechnical == kFrontTechnical) {
+            m.CallScript(kTitleSlot, "EndFrontTechnical");
+            m.AddHeroMonsterRecord();
+        } else if (m_currentTechnical == kBackTechnical) {
+            m.CallScript(kTitleSlot, "EndBackTechnical");
+        }
+    }
+    if (technical != -1) m.CallScript(kGlobalSlot, "StartTechnical", TechnicalArgs(m, technical));
     m_currentTechnical = technical;
+}
+
+void CGameArea::OnRage(bool start)
+{
+    CGameManagers& m = Managers();
+    if (start) {
+        if (m_rageStartTime == 0) {
+            m.CallScript(kGlobalSlot, "StartRage", {double(m.GetRagingGameSpeed())});
+            m.SetClockPaused(true);
+            m.StartRageShow();
+        }
+        m_rageStartTime = GameTime();
+        return;
+    }
+    m.HeroEndRage();
+    if (m_rageStartTime != 0) m.HeroStopIfMoving();
+    m_rageStartTime = 0;
+}
+
+void CGameArea::CancelRage()
+{
+    CGameManagers& m = Managers();
+    m.EndRageShow();
+    m.EndScreenEffects(0);
+    m.BuffRole(0, 1, 7, 9, 12, 59, 0);
+}
+
+void CGameArea::RestoreRage(uint32_t endTime) { Managers().RestartRageAfterLoad(endTime); }
+
+void CGameArea::OnStoreSkillReady(int32_t value)
+{
+    Managers().CallScript(kGlobalSlot, "StoreSkillReady", {double(value)});
+}
+
+void CGameArea::SetLockMapDialog(int32_t connection, int32_t destination, int32_t dialog)
+{
+    m_lockMapDialogs[{connection, destination}] = dialog;
+}
+
+int32_t CGameArea::FindLockMapDialog(int32_t connection, int32_t destination) const
+{
+    for (const auto& key : {std::make_pair(connection, destination), std::make_pair(connection, -1),
+                            std::make_pair(-1, destination), std::make_pair(-1, -1)}) {
+        const auto found = m_lockMapDialogs.find(key);
+        if (found != m_lockMapDialogs.end()) return found->second;
+    }
+    return -1;
+}
+
+void CGameArea::OnBlockedConnection(VyEventArg* arg)
+{
+    if (!arg) return;
+    const int32_t dialog = FindLockMapDialog(arg->param2, arg->param3);
+    if (dialog != -1) Managers().AddDialog(dialog);
 }
 
 void CGameArea::OnChangeState(VyEventArg* arg)
@@ -367,6 +450,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     VyEventArg arg;
     mapChangedHandlers.Fire(&arg);
     m.ReportProgress(0.6f, "\xD7\xAA\xD4\xD8\xCE\xEF\xBC\xFE", true);   // "loading objects"
+    if (CZOLTMap* map = m.GetCurrentMap()) AddEventHandler(map->BlockedConnectionEvent(), this, &CGameArea::OnBlockedConnection);
     m.LoadMapObjects(mapId);
     m.ReportProgress(0.65f, "\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "map connection"
     m.ReattachParty();

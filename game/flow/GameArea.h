@@ -18,7 +18,9 @@
 // (GetGameArea). Main thread only.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "engine/math/IntGeometry.h"
 #include "gui/EventHandler.h"
@@ -34,6 +36,8 @@ public:
     // Script slots named by the game flow.
     enum ScriptSlot : int32_t { kGlobalSlot = 0, kMapSlot = 1, kFormulaSlot = 2, kMissionSlot = 3, kTitleSlot = 400 };
     static constexpr int32_t kHalfScaleMap = 600;
+    // Technicals whose end the name-title script hears of.
+    static constexpr int32_t kFrontTechnical = 800, kBackTechnical = 801;
     static constexpr uint32_t kMinuteTicks = 60000;
 
     // Null: the program's managers (GetGameManagers).
@@ -67,6 +71,27 @@ public:
     void OnTechnicalTarget(int32_t technical);
     // On the play-state controller's list: param the new state, param2 the old.
     void OnChangeState(VyEventArg* arg);
+
+    // Rage: started by the hero, ended by the rage display. A second start
+    // without an end only renews the start time.
+    void OnRage(bool start);
+    // The play state left battle while the hero rages.
+    void CancelRage();
+    // A saved game resumes a running rage that ends at that game time.
+    void RestoreRage(uint32_t endTime);
+    // The hero's charged skill is ready.
+    void OnStoreSkillReady(int32_t value);
+    uint32_t GetRageStartTime() const { return m_rageStartTime; }
+
+    // The dialog shown when the hero walks into a blocked connection: by
+    // (connection, destination), then (connection, -1), (-1, destination)
+    // and (-1, -1); dialog -1 silences its pair.
+    void SetLockMapDialog(int32_t connection, int32_t destination, int32_t dialog);
+    // The dialog for a blocked passage; -1 for none.
+    int32_t FindLockMapDialog(int32_t connection, int32_t destination) const;
+    // On the current map's blocked-connection list: param2 the connection,
+    // param3 the destination.
+    void OnBlockedConnection(VyEventArg* arg);
 
     // The game window has drawn the map-switch screen.
     void SetMapReady() { m_mapReady = true; }
@@ -131,6 +156,7 @@ private:
     // What the maps ask of the running game, installed for its life.
     std::unique_ptr<CMapHost> m_mapHost;
     VyLib::IntPos m_markerPosition{-1, -1};
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_lockMapDialogs;
     int32_t m_currentTechnical = -1;
     uint32_t m_rageStartTime = 0;
     int32_t m_cursor = 0;

@@ -1,11 +1,16 @@
 #include "game/flow/GameManagers.h"
 
+#include <OGRE/OgreCamera.h>
+#include <OGRE/OgreSceneManager.h>
+#include <OGRE/OgreSceneNode.h>
 #include <ois/OISKeyboard.h>
 
 #include <memory>
 
 #include "effects/objects/Vy3DObj.h"
 #include "engine/app/CursorManager.h"
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/FormulaBridge.h"
 #include "game/flow/GameConfig.h"
@@ -32,6 +37,12 @@ CGameManagers g_programManagers;
 std::unique_ptr<CSceneObjManager> g_sceneObjManager;
 std::unique_ptr<CRoleManager> g_roleManager;
 std::unique_ptr<CGameDataManager> g_gameData;
+
+CEngineAdapter* Engine()
+{
+    const CVyApplication* application = GetApplication();
+    return application ? application->GetEngineAdapter() : nullptr;
+}
 
 CMainRole* Hero()
 {
@@ -122,6 +133,7 @@ void CGameManagers::CallScript(int32_t slot, const char* name, const std::vector
     switch (args.size()) {
     case 0: scripts->CallFunction(slot, name); break;
     case 1: scripts->CallVoid1A(slot, name, args[0]); break;
+    case 6: scripts->CallVoid6(slot, name, args[0], args[1], args[2], args[3], args[4], args[5]); break;
     default: scripts->CallVoid2A(slot, name, args[0], args[1]); break;
     }
 }
@@ -392,4 +404,42 @@ bool CGameManagers::GetZoom(float& zoom) const
 void CGameManagers::SetZoom(float zoom)
 {
     if (CGameWindow* window = FindGameWindow()) window->SetZoom(zoom);
+}
+
+void CGameManagers::SetSceneShown(bool shown)
+{
+    if (CVyApplication* application = GetApplication()) application->SetEngineOnlyFrame(!shown);
+    auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
+    if (Ogre::SceneManager* scene = engine ? engine->GetSceneManager() : nullptr)
+        scene->getRootSceneNode()->setVisible(shown, true);
+}
+
+void CGameManagers::SetCameraFieldOfView(float radians)
+{
+    auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
+    if (Ogre::Camera* camera = engine ? engine->GetCamera() : nullptr) camera->setFOVy(Ogre::Radian(radians));
+}
+
+void CGameManagers::SetAmbientLight(int32_t r, int32_t g, int32_t b)
+{
+    if (CEngineAdapter* engine = Engine()) engine->SetAmbientLight(r, g, b);
+}
+
+int32_t CGameManagers::GetRagingGameSpeed() const { return FormulaRagingGameSpeed(); }
+
+void CGameManagers::SetClockPaused(bool paused)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(paused);
+}
+
+void CGameManagers::HeroStopIfMoving()
+{
+    if (CMainRole* hero = Hero()) hero->StopIfMoving();
+}
+
+void CGameManagers::GetHeroSkillParams(int32_t skill, int32_t values[5]) const
+{
+    const CMainRole* hero = Hero();
+    const SkillData* record = hero ? hero->GetSkill(skill) : nullptr;
+    for (int32_t i = 0; i < 5; ++i) values[i] = record ? record->skillParams[i] : 0;
 }

@@ -48,7 +48,7 @@ public:
     // A play-state change: the whole 3-D scene hidden or shown again (and
     // frames rendered without or with the interface), the hero and its
     // partner stopped, the combat director's spawning resumed.
-    virtual void SetSceneShown(bool shown) { (void)shown; }
+    virtual void SetSceneShown(bool shown);
     virtual void StopParty();
     virtual void ResumeCombatDirector() {}
 
@@ -63,6 +63,32 @@ public:
     // ---- Loading bar (each report redraws the screen at once).
     virtual void SetLoadingBase(float base) { (void)base; }
     virtual void ReportProgress(float fraction, const char* text, bool redraw);
+
+    // ---- Rage and the hero's technicals.
+    // The combat formulas' raging game speed.
+    virtual int32_t GetRagingGameSpeed() const;
+    virtual void SetClockPaused(bool paused);
+    // The rage display plays its start, ends rage, resumes after a load.
+    virtual void StartRageShow() {}
+    virtual void EndRageShow() {}
+    virtual void RestartRageAfterLoad(uint32_t endTime) { (void)endTime; }
+    // The hero ends its rage; stops when it is moving.
+    virtual void HeroEndRage() {}
+    // The hero's rage flag (false until the hero can rage).
+    virtual bool IsHeroRaging() const { return false; }
+    virtual void HeroStopIfMoving();
+    // The five numbers after the code and case of the hero's skill record;
+    // zeros without a hero or a record.
+    virtual void GetHeroSkillParams(int32_t skill, int32_t values[5]) const;
+    // The cross-game records note the hero's current monster.
+    virtual void AddHeroMonsterRecord() {}
+    // Every running 2-D screen effect of the id ends.
+    virtual void EndScreenEffects(int32_t id) { (void)id; }
+    // A combat modifier for a time on a role (the combat director's buff).
+    virtual void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4)
+    {
+        (void)role, (void)duration, (void)type, (void)p1, (void)p2, (void)p3, (void)p4;
+    }
 
     // ---- Story player.
     virtual void UpdateStory() {}
@@ -90,6 +116,7 @@ public:
     // ---- Dialog board.
     virtual bool IsDialogOver() const { return true; }
     virtual bool IsDialogVisible() const { return false; }
+    virtual void AddDialog(int32_t dialog) { (void)dialog; }
 
     // ---- Per-frame updates, in the game step's order.
     virtual void UpdateEffects2D() {}
@@ -210,14 +237,9 @@ public:
     virtual void SetZoom(float zoom);
 
     // ---- Screens and the 3-D camera.
-    virtual void SetCameraFieldOfView(float radians) { (void)radians; }
+    virtual void SetCameraFieldOfView(float radians);
     // The engine's ambient light (the scene's base colour).
-    virtual void SetAmbientLight(int32_t r, int32_t g, int32_t b)
-    {
-        (void)r;
-        (void)g;
-        (void)b;
-    }
+    virtual void SetAmbientLight(int32_t r, int32_t g, int32_t b);
     // The loading bar over the map-switch screen.
     virtual void DrawLoadingBar();
     // The title screen's phase (2: its main menu), the game-over screen's result.

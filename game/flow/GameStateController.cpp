@@ -35,8 +35,8 @@ void CGameStateController::SetState(int32_t state)
     const int32_t old = m_state;
     m_state = state;
     if (state < kStory) m_lastPlayingState = state;
-    // Rage ends when battle does; the game area's rage cancel joins here
-    // with the hero.
+    // Rage ends when battle does.
+    if (state != kBattle && m_rageCancel) m_rageCancel();
     VyEventArg arg;
     arg.param = state;
     arg.param2 = old;

@@ -19,6 +19,7 @@
 // One instance (GetGameStateController). Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "gui/EventHandler.h"
 
@@ -35,6 +36,9 @@ public:
     // Fired on every SetState, also when the state does not change; the
     // argument's param is the new state, param2 the old one.
     EventHandlerList<VyEventArg> stateChangeHandlers;
+    // Run by SetState when the new state is not battle, before the
+    // handlers: the running game cancels a rage of the hero there.
+    void SetRageCancel(std::function<void()> cancel) { m_rageCancel = std::move(cancel); }
 
     int32_t GetState() const { return m_state; }
     void SetState(int32_t state);
@@ -84,6 +88,7 @@ public:
     int32_t ComputeTimeScale() const;
 
 private:
+    std::function<void()> m_rageCancel;
     int32_t m_state = kFreePlay;
     int32_t m_lastPlayingState = kFreePlay;
     int32_t m_baseSpeed = kNormalSpeed;

@@ -65,3 +65,18 @@ void CLuaEventExecutor::AddEventRectToCurMap(int32_t left, int32_t top, int32_t 
     if (CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr)
         map->AddEventRegion(VyLib::IntRect(left, top, right, bottom), id, 0);
 }
+
+void CLuaEventExecutor::AutoSave()
+{
+    if (CGameArea* area = GetGameArea()) area->RequestAutoSave();
+}
+
+void CLuaEventExecutor::SkipAutoSave()
+{
+    if (CGameArea* area = GetGameArea()) area->SkipAutoSave();
+}
+
+void CLuaEventExecutor::SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination)
+{
+    if (CGameArea* area = GetGameArea()) area->SetLockMapDialog(connection, destination, dialog);
+}

@@ -28,6 +28,12 @@ public:
     // An event region (kind 0) on the current map; nothing without a map.
     void AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id);
 
+    // Saved games and blocked connections, through the game area; nothing
+    // outside a running game.
+    void AutoSave();
+    void SkipAutoSave();
+    void SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination);
+
     // Registers the class "CEventExecutor" and, when the instance exists,
     // the global "MyEventExecutor" into a script state.
     static void RegisterInterface(lua_State* state);

@@ -18,7 +18,10 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
             .def("AddLog", &CLuaEventExecutor::AddLog)
+            .def("AutoSave", &CLuaEventExecutor::AutoSave)
             .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
+            .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
+            .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave)
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
 }

@@ -9,6 +9,7 @@ function AddEventRegions()
     if not MyEventExecutor then return end
     MyEventExecutor:AddEventRectToCurMap(1700, 2000, 2200, 2200, 1) -- the village square
     MyEventExecutor:AddEventRectToCurMap(3800, 1400, 3960, 1600, 2) -- the road to the forest
+    MyEventExecutor:AddEventRectToCurMap(800, 740, 930, 860, 3) -- around the shrine east of the start
 end
 
 g_enteredMap = -1
@@ -20,7 +21,14 @@ function InitMap(connection)
     AddEventRegions()
 end
 function LoadGame(connection) g_arrivedThrough = connection end
-function OnEnterEvent(region) g_lastEvent = region end
+function OnEnterEvent(region)
+    g_lastEvent = region
+    -- Reaching the shrine ends the sample game, won.
+    if region == 3 and MyEventExecutor then
+        MyEventExecutor:AddLog("the shrine is reached")
+        MyEventExecutor:EndGame(1)
+    end
+end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
 function OnFlagChange(flag, value) end

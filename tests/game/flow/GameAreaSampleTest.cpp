@@ -4,6 +4,10 @@
 // the map manager.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/GameArea.h"
@@ -73,6 +77,13 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         const CZOLTMap* village = maps->GetCurrentMap();
         const VyLib::IntPos screen(village->MapXToScreenX(hero->x), village->MapYToScreenY(hero->y));
         EXPECT_TRUE(village->GetViewRect().Contains(screen)) << screen.x << "," << screen.y;
+
+        // The commands that reach the game area.
+        ASSERT_EQ(luaL_dostring(scripts.GetState(0), "MyEventExecutor:SkipAutoSave() MyEventExecutor:AutoSave() "
+                                                     "MyEventExecutor:SetLockMapDialog(905, 1, -1)"),
+                  0);
+        EXPECT_TRUE(area.IsAutoSaveRequested());
+        EXPECT_EQ(area.FindLockMapDialog(1, 2), 905);
 
         // The map hands a connection the hero walked into to the game area.
         const int32_t exit = *maps->GetCurrentMap()->GetConnections().begin();

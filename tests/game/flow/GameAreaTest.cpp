@@ -502,3 +502,87 @@ TEST_F(GameAreaTest, HighlightFollowsTheHoverAndBlockedInputOrADragClearsIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GameAreaTest, RageStartsOnceUntilItEndsAndLeavingBattleCancelsItOnlyWhileTheHeroRages)
+{
+    m_area->LoadData();
+    Advance(1000);
+    m_managers.log.clear();
+    m_area->OnRage(true);
+    EXPECT_EQ(m_managers.log, (Calls{"call 0 StartRage 60", "clock paused", "rage show starts"}));
+    const uint32_t first = m_area->GetRageStartTime();
+    EXPECT_NE(first, 0u);
+    Advance(500);
+    m_managers.log.clear();
+    m_area->OnRage(true);
+    EXPECT_TRUE(m_managers.log.empty()) << "a second start only renews the time";
+    EXPECT_GT(m_area->GetRageStartTime(), first);
+    m_area->OnRage(false);
+    EXPECT_EQ(m_managers.log, (Calls{"hero ends rage", "hero stops if moving"}));
+    EXPECT_EQ(m_area->GetRageStartTime(), 0u);
+    m_managers.log.clear();
+    m_area->OnRage(false);
+    EXPECT_EQ(m_managers.log, Calls{"hero ends rage"}) << "no rage ran: the hero keeps walking";
+
+    CGameStateController* controller = GetGameStateController();
+    ASSERT_NE(controller, nullptr);
+    const Calls cancel{"rage show ends", "end screen effects 0", "buff 0 1 7 9 12 59 0"};
+    struct Case {
+        bool raging;
+        int32_t state;
+        bool cancels;
+    };
+    for (const Case& c : {Case{true, 0, true}, Case{true, 1, false}, Case{false, 0, false}, Case{true, 3, true}}) {
+        m_managers.heroRaging = c.raging;
+        m_managers.log.clear();
+        controller->SetState(c.state);
+        const bool cancelled = std::search(m_managers.log.begin(), m_managers.log.end(), cancel.begin(),
+                                           cancel.end()) == m_managers.log.begin();
+        EXPECT_EQ(cancelled, c.cancels) << c.raging << " " << c.state;
+    }
+}
+
+TEST_F(GameAreaTest, TechnicalsPassTheirSkillNumbersAndTheFrontOneEndsWithAMonsterRecord)
+{
+    m_area->OnTechnicalTarget(800);
+    EXPECT_EQ(m_managers.log, Calls{"call 0 StartTechnical 800 8000 8001 8002 8003 8004"});
+    m_managers.log.clear();
+    m_area->OnTechnicalTarget(800);
+    EXPECT_TRUE(m_managers.log.empty());
+    m_area->OnTechnicalTarget(801);
+    EXPECT_EQ(m_managers.log, (Calls{"call 0 EndTechnical 800 8000 8001 8002 8003 8004", "call 400 EndFrontTechnical",
+                                     "monster record", "call 0 StartTechnical 801 8010 8011 8012 8013 8014"}));
+    m_managers.log.clear();
+    m_area->OnTechnicalTarget(-1);
+    EXPECT_EQ(m_managers.log,
+              (Calls{"call 0 EndTechnical 801 8010 8011 8012 8013 8014", "call 400 EndBackTechnical"}));
+}
+
+TEST_F(GameAreaTest, BlockedConnectionShowsTheMostSpecificLockDialog)
+{
+    m_area->SetLockMapDialog(-1, -1, 900);
+    m_area->SetLockMapDialog(-1, 7, 901);
+    m_area->SetLockMapDialog(3, -1, 902);
+    m_area->SetLockMapDialog(3, 7, 903);
+    m_area->SetLockMapDialog(4, -1, -1);   // silenced
+    struct Case {
+        int32_t connection, destination;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {3, 7, {"dialog 903"}}, {3, 8, {"dialog 902"}}, {5, 7, {"dialog 901"}},
+        {5, -1, {"dialog 900"}}, {4, 7, {}},
+    };
+    for (const Case& c : cases) {
+        m_managers.log.clear();
+        VyEventArg arg;
+        arg.param2 = c.connection;
+        arg.param3 = c.destination;
+        m_area->OnBlockedConnection(&arg);
+        EXPECT_EQ(m_managers.log, c.expected) << c.connection << " " << c.destination;
+    }
+}
+
+} // namespace

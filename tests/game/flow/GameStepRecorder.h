@@ -59,6 +59,26 @@ public:
     }
     void SetSceneShown(bool shown) override { Note(shown ? "scene shown" : "scene hidden"); }
     void StopParty() override { Note("stop party"); }
+    bool heroRaging = false;
+    int32_t GetRagingGameSpeed() const override { return 60; }
+    void SetClockPaused(bool paused) override { Note(paused ? "clock paused" : "clock resumed"); }
+    void StartRageShow() override { Note("rage show starts"); }
+    void EndRageShow() override { Note("rage show ends"); }
+    void HeroEndRage() override { Note("hero ends rage"); }
+    void HeroStopIfMoving() override { Note("hero stops if moving"); }
+    bool IsHeroRaging() const override { return heroRaging; }
+    void GetHeroSkillParams(int32_t skill, int32_t values[5]) const override
+    {
+        for (int32_t i = 0; i < 5; ++i) values[i] = skill * 10 + i;
+    }
+    void AddHeroMonsterRecord() override { Note("monster record"); }
+    void EndScreenEffects(int32_t id) override { Note("end screen effects " + std::to_string(id)); }
+    void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4) override
+    {
+        Note("buff " + std::to_string(role) + " " + std::to_string(duration) + " " + std::to_string(type) + " " +
+             std::to_string(p1) + " " + std::to_string(p2) + " " + std::to_string(p3) + " " + std::to_string(p4));
+    }
+    void AddDialog(int32_t dialog) override { Note("dialog " + std::to_string(dialog)); }
     void ResumeCombatDirector() override { Note("resume combat director"); }
     void UpdateStory() override { Note("story"); }
     void DrawStory() override { Note("draw story"); }
