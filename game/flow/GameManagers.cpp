@@ -1,5 +1,8 @@
 #include "game/flow/GameManagers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <OGRE/OgreCamera.h>
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreSceneNode.h>
@@ -12,7 +15,9 @@
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/ImageRecord.h"
 #include "game/data/FormulaBridge.h"
+#include "game/flow/CursorPicker.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameStateController.h"
 #include "game/flow/LoadingBar.h"
@@ -24,6 +29,7 @@
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/data/GameDataManager.h"
 #include "game/roles/ActionRole.h"
+#include "game/roles/CombatRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
@@ -31,6 +37,13 @@
 #include "script/LuaScriptManager.h"
 
 namespace {
+
+// The hover HUD: the health bar's centre, the level's and the name's styles,
+// the name's format strings by combat type.
+constexpr int32_t kHoverBarPosition = 120;
+constexpr int32_t kHoverLevelStyle = 2;
+constexpr int32_t kHoverNameStyle = 1;
+constexpr int32_t kHoverNameString = 480;
 
 CGameManagers g_programManagers;
 // The managers of a running game that the program's calls made.
@@ -442,4 +455,76 @@ void CGameManagers::GetHeroSkillParams(int32_t skill, int32_t values[5]) const
     const CMainRole* hero = Hero();
     const SkillData* record = hero ? hero->GetSkill(skill) : nullptr;
     for (int32_t i = 0; i < 5; ++i) values[i] = record ? record->skillParams[i] : 0;
+}
+
+void CGameManagers::ListRoles(std::vector<PickRole>& out) const
+{
+    out.clear();
+    const CRoleManager* roles = GetRoleManager();
+    if (!roles) return;
+    for (const auto& entry : roles->GetRoles()) {
+        const CActionRole* role = entry.second;
+        PickRole pick;
+        pick.id = role->GetId();
+        pick.rect = *role->GetRect();
+        pick.depth = role->GetY();
+        pick.side = role->GetSide();
+        pick.roleKind = role->GetRoleKind();
+        const auto* fighter = dynamic_cast<const CCombatRole*>(role);
+        pick.dead = fighter && fighter->IsDead();
+        out.push_back(pick);
+    }
+}
+
+void CGameManagers::SetHighlight(int32_t kind, int32_t id, bool on)
+{
+    if (kind != CCursorPicker::kRole && kind != CCursorPicker::kNPC) return;
+    const CRoleManager* roles = GetRoleManager();
+    if (CActionRole* role = roles ? roles->FindRole(id) : nullptr) {
+        const float shade = on ? 0.7f : 1.0f;
+        role->SetColour(shade, shade, shade, on ? 1.0f : 0.0f, true);
+    }
+}
+
+bool CGameManagers::DrawHoveredRoleHud(int32_t id)
+{
+    const CRoleManager* roles = GetRoleManager();
+    CActionRole* role = roles ? roles->FindRole(id) : nullptr;
+    auto* fighter = dynamic_cast<CCombatRole*>(role);
+    if (!role || (fighter && fighter->IsDead())) return false;
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const CZOLTMap* map = GetCurrentMap();
+    if (!graphics || !map) return true;
+    graphics->PushAlpha(1.0f);
+    graphics->SetDrawLayer(4);
+    const CGameConfig* config = GetGameConfig();
+    const RoleParam* param = config ? config->GetRoleParam(role->GetCode()) : nullptr;
+    if (fighter && role->GetRoleKind() != kRoleNPC) {
+        const uint32_t colour = static_cast<uint32_t>(FormulaRoleNameColor(fighter));
+        const VyLib::IntPos p = graphics->GetUIPosition(kHoverBarPosition);
+        if (const ImageRecord* bar = graphics->FindImage("EnemyHealthBar")) {
+            const VyLib::IntPos corner(p.x - bar->GetWidth() / 2, p.y - bar->GetHeight() / 2);
+            graphics->DrawImageByName("EnemyHealthBar", corner.x, corner.y, 0xffffffff);
+            if (const ImageRecord* blood = graphics->FindImage("EnemyBloodBar")) {
+                const VyLib::IntPos from(p.x - blood->GetWidth() / 2, p.y - blood->GetHeight() / 2);
+                const VyLib::IntPos to(from.x + blood->GetWidth(), from.y + blood->GetHeight());
+                DrawImageClipped(from, to, std::max(0, fighter->GetHP()), std::max(1, fighter->GetMaxHP()),
+                                 "EnemyBloodBar", 0, 0xffffffff);
+            }
+            graphics->DrawStyledTextColored(colour, kHoverLevelStyle, corner.x + bar->GetWidth(), corner.y,
+                                            fighter->GetLevel());
+        }
+        const std::string name = param ? param->name : std::string();
+        graphics->DrawStringStyledColored(colour, kHoverNameString + fighter->GetType(), kHoverNameStyle, p.x - 5, p.y,
+                                          name.c_str());
+    }
+    graphics->SetDrawLayer(1);
+    const int32_t size = param ? std::max(param->size[0], param->size[1]) : 30;
+    const int32_t height = static_cast<int32_t>(std::ceil(static_cast<float>(size) * map->GetScaleValue()));
+    const VyLib::IntRect circle(role->x - size / 2, role->y - height / 2, role->x - size / 2 + size,
+                                role->y - height / 2 + height);
+    graphics->DrawImageByNameStretched("SelectRoleCircle", map->MapRectToScreen(circle), 0xffffffff);
+    graphics->SetDrawLayer(4);
+    graphics->PopAlpha();
+    return true;
 }

@@ -177,11 +177,7 @@ public:
     // The cursor picker's HUD parts of a hovered role (health bar, level
     // and name unless an NPC; the selection circle) and of a hovered map
     // object (its name); false when the role or object no longer exists.
-    virtual bool DrawHoveredRoleHud(int32_t role)
-    {
-        (void)role;
-        return true;
-    }
+    virtual bool DrawHoveredRoleHud(int32_t role);
     virtual bool DrawMapObjectName(int32_t mapObject)
     {
         (void)mapObject;
@@ -213,16 +209,11 @@ public:
         VyLib::IntRect rect;
         int32_t cursor = -1;    // map objects: the cursor of their record
     };
-    virtual void ListRoles(std::vector<PickRole>& out) const { out.clear(); }
+    virtual void ListRoles(std::vector<PickRole>& out) const;
     virtual void ListDropItems(std::vector<PickThing>& out) const { out.clear(); }
     virtual void ListMapObjects(std::vector<PickThing>& out) const { out.clear(); }
     // kind 8/16 role, 4 drop item, 128 map object.
-    virtual void SetHighlight(int32_t kind, int32_t id, bool on)
-    {
-        (void)kind;
-        (void)id;
-        (void)on;
-    }
+    virtual void SetHighlight(int32_t kind, int32_t id, bool on);
     virtual void SetCursor(int32_t cursor);
     // The map point under a screen point (the current map's conversion).
     virtual VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const;

@@ -273,6 +273,26 @@ void GenerateSignSprite(DataGenContext& context)
     context.AddPackEntry("Effect\\sign.Sprite", WriteSpriteFile(sprite));
 }
 
+// The running game's hover marks: the hovered enemy's health bar (a dark
+// frame and its red filling) and the ring under a hovered role.
+void GenerateInGameHudSet(DataGenContext& context)
+{
+    std::vector<NamedPicture> images;
+    Picture frame(204, 14, 0xff201010);
+    frame.FrameRect(0, 0, 204, 14, 0xffe0d0a0);
+    images.push_back({"EnemyHealthBar", frame});
+    images.push_back({"EnemyBloodBar", Picture(196, 8, 0xffd02020)});
+    Picture ring(64, 32, 0);
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const float dx = (x + 0.5f - 32.0f) / 32.0f, dy = (y + 0.5f - 16.0f) / 16.0f;
+            const float r = dx * dx + dy * dy;
+            if (r <= 1.0f && r >= 0.6f) ring.pixels[y * 64 + x] = 0xfff0e040;
+        }
+    images.push_back({"SelectRoleCircle", ring});
+    AddImageSet(context, "Image\InGameHud", images, 256);
+}
+
 void GenerateOpeningSet(DataGenContext& context)
 {
     std::vector<NamedPicture> images;
@@ -339,4 +359,5 @@ void GeneratePictures(DataGenContext& context)
     GenerateSignSprite(context);
     GenerateOpeningSet(context);
     GenerateNumberSet(context);
+    GenerateInGameHudSet(context);
 }
