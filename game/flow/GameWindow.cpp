@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
@@ -13,6 +14,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
 #include "game/map/ZOLTMap.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/VyWindowManager.h"
 
@@ -59,6 +61,11 @@ CGameWindow::CGameWindow(CGameManagers* managers) : m_managers(managers ? manage
 
 CGameWindow::~CGameWindow()
 {
+    if (m_iconMessageBox) {
+        RemoveChild(m_iconMessageBox);
+        delete m_iconMessageBox;
+        m_iconMessageBox = nullptr;
+    }
     m_drag.reset();
     m_area.reset();
     CGraphicsManager* graphics = GetGraphicsManager();
@@ -91,6 +98,12 @@ void CGameWindow::LoadStep()
     m_drag->SetIconSize(38, 38);
     m_loadResult = m_area->LoadData();
     m.ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
+    m_iconMessageBox = new CIconMessageBoxSubWindow;
+    AddChild(m_iconMessageBox, false);
+    m_iconMessageBox->SetDisplayParam(6);
+    m_iconMessageBox->SetBoard("PublicMessageWindowBoard");
+    AddEventHandler(m_iconMessageBox->closeEvent, this, &CGameWindow::OnIconMessageClosed);
+    m_iconMessageBox->Show(false, 0);
     m.ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
     m.ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
     m_area->SetMouseHeld(false);
@@ -107,6 +120,60 @@ void CGameWindow::OnUpdate(uint32_t time)
         m_area->SetMousePosition(m_mouseX, m_mouseY);
         m_area->Update();
     }
+    if (!m_iconMessageBox) return;
+    CGameManagers& m = Managers();
+    if (m.IsDialogOver() && m.CanAct()) {
+        if (!m_iconMessages.empty() && !m_iconMessageBox->IsVisible()) ShowIconMessage();
+    } else if (m_iconMessageBox->IsVisible()) {
+        m_iconMessageBox->Hide();
+    }
+}
+
+void CGameWindow::PushIconMessage(const std::string& text, int32_t iconId, const std::string& caption,
+                                  int32_t soundId, int32_t spare)
+{
+    IconMessage message;
+    message.text = text;
+    message.entries.push_back(IconMessage::Entry{iconId, spare, caption});
+    message.soundId = soundId;
+    PushIconMessage(std::move(message));
+}
+
+void CGameWindow::PushIconMessage(IconMessage message)
+{
+    m_iconMessages.push_back(std::move(message));
+    if (m_iconMessages.size() == 1) ShowIconMessage();
+}
+
+void CGameWindow::ShowIconMessage()
+{
+    if (!m_iconMessageBox || m_iconMessages.empty()) return;
+    CGameManagers& m = Managers();
+    if (!m.IsDialogOver() || !m.CanAct()) {
+        if (m_iconMessageBox->IsVisible()) m_iconMessageBox->Hide();
+        return;
+    }
+    const IconMessage& message = m_iconMessages.front();
+    m_iconMessageBox->Clear();
+    m_iconMessageBox->SetText(message.text);
+    const CGameConfig* config = GetGameConfig();
+    for (const IconMessage::Entry& entry : message.entries) {
+        const ImageRecord* icon = entry.iconId < 0 || !config ? nullptr : config->GetIconImage(entry.iconId);
+        m_iconMessageBox->AddIcon(icon, entry.caption, entry.count);
+    }
+    if (m_iconMessageBox->IsVisible()) m_iconMessageBox->Show(false, 0);
+    m_iconMessageBox->Show(true, CIconMessageBoxSubWindow::kFadeTime);
+    if (message.soundId != -1)
+        if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(message.soundId);
+}
+
+void CGameWindow::OnIconMessageClosed(VyEventArg*)
+{
+    if (!m_iconMessages.empty()) m_iconMessages.pop_front();
+    if (m_iconMessages.empty())
+        m_iconMessageBox->Hide();
+    else
+        ShowIconMessage();
 }
 
 void CGameWindow::OnScreenResize(int32_t width, int32_t height)
@@ -194,6 +261,10 @@ void CGameWindow::OnRelease(VyMouseEventArg* arg)
 void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
 {
     if (!m_area || !arg) return;
+    if (m_iconMessageBox && m_iconMessageBox->IsVisible()) {
+        m_iconMessageBox->FireClose();
+        return;
+    }
     const uint8_t key = arg->key;
     CGameManagers& m = Managers();
     if (m.IsHalted()) {

@@ -12,7 +12,10 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/math/IntGeometry.h"
 #include "gui/VyWindow.h"
@@ -20,6 +23,7 @@
 class CDragDropManager;
 class CGameArea;
 class CGameManagers;
+class CIconMessageBoxSubWindow;
 class CSpriteAnim;
 
 class CGameWindow : public CVyWindow {
@@ -55,6 +59,26 @@ public:
     // The tint of the game's 2-D drawing.
     uint32_t GetCurrentColour() const;
 
+    // A notice for the player: a text, icon entries (icon id -1: none) and a
+    // sound (-1: none), shown in the icon message box one after another.
+    struct IconMessage {
+        struct Entry {
+            int32_t iconId = -1;
+            int32_t count = -1;
+            std::string caption;
+        };
+        std::string text;
+        std::vector<Entry> entries;
+        int32_t soundId = -1;
+    };
+    // Queues a message with one entry (count = the spare value); shown at
+    // once when it is the only one.
+    void PushIconMessage(const std::string& text, int32_t iconId, const std::string& caption, int32_t soundId,
+                         int32_t spare);
+    void PushIconMessage(IconMessage message);
+    size_t GetIconMessageCount() const { return m_iconMessages.size(); }
+    CIconMessageBoxSubWindow* GetIconMessageBox() const { return m_iconMessageBox; }
+
     CGameArea* GetGameArea() const { return m_area.get(); }
     int32_t GetLoadResult() const { return m_loadResult; }
 
@@ -67,6 +91,10 @@ private:
     void OnKeyDown(VyKeyEventArg* arg);
     void OnKeyUp(VyKeyEventArg* arg);
     bool InRenderArea(int32_t x, int32_t y) const;
+    // Shows the front message when the dialog board is idle and the player
+    // may act; otherwise hides a visible box.
+    void ShowIconMessage();
+    void OnIconMessageClosed(VyEventArg* arg);
     CGameManagers& Managers() const { return *m_managers; }
 
     CGameManagers* m_managers;
@@ -83,4 +111,6 @@ private:
     std::shared_ptr<CSpriteAnim> m_loadingSprite;
     bool m_imageSetsLoaded = false;
     uint32_t m_pressCount = 0;
+    CIconMessageBoxSubWindow* m_iconMessageBox = nullptr;   // owned; a child
+    std::deque<IconMessage> m_iconMessages;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/flow/GameArea.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "tests/game/flow/GameStepRecorder.h"
 #include "tests/game/map/MapTestSupport.h"
@@ -243,6 +244,53 @@ TEST_F(GameWindowTest, EndOfGameLeavesForTheTitleOrTheGameOverScreen)
     EXPECT_EQ(GetGameArea(), nullptr);
     EXPECT_EQ(GetDragDropManager(), nullptr);
     EXPECT_EQ(m_managers.log.back(), "destroy managers");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameWindowTest, IconMessagesShowOneAfterAnotherAndWaitForAnIdleDialogBoard)
+{
+    CIconMessageBoxSubWindow* box = m_window->GetIconMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsVisible()) << "hidden until a message comes";
+    m_window->PushIconMessage("first", -1, "a", -1, 2);
+    m_window->PushIconMessage("second", -1, "b", -1, 3);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetMessage(), "first");
+    ASSERT_EQ(box->GetEntries().size(), 1u);
+    EXPECT_EQ(box->GetEntries()[0].count, 2);
+    EXPECT_EQ(box->GetEntries()[0].text, "a");
+
+    // A key closes the box and goes no further; the next message shows.
+    CGameArea* area = m_window->GetGameArea();
+    area->OnKeyPress(0);
+    m_manager.SetFocusWindow(m_window);
+    Key(0x02);
+    EXPECT_EQ(area->GetLastKey(), 0);
+    EXPECT_EQ(box->GetMessage(), "second");
+    EXPECT_EQ(m_window->GetIconMessageCount(), 1u);
+
+    // A dialog on the board hides the box; the message waits for it.
+    m_managers.dialogOver = false;
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_EQ(m_window->GetIconMessageCount(), 1u);
+    m_managers.dialogOver = true;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetMessage(), "second");
+
+    // The last one closed: the box goes.
+    box->FireClose();
+    EXPECT_EQ(m_window->GetIconMessageCount(), 0u);
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_FALSE(box->IsVisible());
 }
 
 } // namespace
