@@ -32,6 +32,7 @@
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTApplication.h"
 #include "game/flow/ZOLTWindowFactory.h"
+#include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
@@ -120,25 +121,32 @@ public:
         return true;
     }
 
-    // True after the tick of a frame once the village is the current map
-    // and no map change waits: that frame draws it.
-    static bool VillageIsCurrent()
+    // True after the tick of a frame once a map is current and no map
+    // change waits: that frame draws the map.
+    static bool MapIsCurrent()
     {
         const CGameArea* area = GetGameArea();
         const CMapManager* maps = GetMapManager();
         return area && maps && maps->GetCurrentMap() && !area->IsMapChangePending();
     }
+    // The current map's name in the map list ("village" for the first map of a new game).
+    static std::string CurrentMapName()
+    {
+        const CMapManager* maps = GetMapManager();
+        MapListRow row;
+        return maps && GetMapHost().GetMapListRow(maps->GetCurrentMapId(), row) ? row.mapName : std::string();
+    }
 
-    // Runs frames up to and including the first that draws the village;
-    // their number, or 0 when it never came.
-    int RunToFirstVillageFrame()
+    // Runs frames up to and including the first that draws a map; their
+    // number, or 0 when none came.
+    int RunToFirstMapFrame()
     {
         for (int i = 1; i <= kFrameLimit; ++i) {
             DispatchMessages();
             m_application->Tick();
-            const bool village = VillageIsCurrent();
+            const bool map = MapIsCurrent();
             m_application->RenderFrame();
-            if (village) return i;
+            if (map) return i;
         }
         return 0;
     }
@@ -200,10 +208,14 @@ void BM_NewGameToFirstVillageFrame(benchmark::State& state)
             state.SkipWithError("no normal difficulty button");
             break;
         }
-        const int frames = program.RunToFirstVillageFrame();
+        const int frames = program.RunToFirstMapFrame();
         state.SetIterationTime(Seconds(Clock::now() - start));
         if (frames == 0) {
             state.SkipWithError("the new game never drew its first map");
+            break;
+        }
+        if (Program::CurrentMapName() != "village") {
+            state.SkipWithError("the new game did not start in the village");
             break;
         }
         // Frames from the click to the village's first, the loading screen's included.
@@ -217,7 +229,8 @@ void BM_VillageFrame_600Frames(benchmark::State& state)
     Program program;
     std::string error = StartToDifficultyChoice(program);
     if (error.empty() && !program.ClickButton("NormalBtn")) error = "no normal difficulty button";
-    if (error.empty() && program.RunToFirstVillageFrame() == 0) error = "the new game never drew its first map";
+    if (error.empty() && program.RunToFirstMapFrame() == 0) error = "the new game never drew its first map";
+    if (error.empty() && Program::CurrentMapName() != "village") error = "the new game did not start in the village";
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -241,7 +254,7 @@ void BM_VillageFrame_600Frames(benchmark::State& state)
         for (double f : frames) total += f;
         state.SetIterationTime(total / 1000.0);
     }
-    if (!Program::VillageIsCurrent()) {
+    if (!Program::MapIsCurrent() || Program::CurrentMapName() != "village") {
         state.SkipWithError("the game left the village while it was timed");
         return;
     }
