@@ -9,11 +9,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
-#include <vector>
 
+#include "bench/FrameTiming.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTApplication.h"
 #include "game/flow/ZOLTWindowFactory.h"
@@ -77,24 +76,10 @@ void BM_TitleMenuFrame_600Frames(benchmark::State& state)
         application.Tick();
         application.RenderFrame();
     }
-    std::vector<double> frames;
-    for (auto _ : state) {
-        frames.clear();
-        frames.reserve(600);
-        for (int i = 0; i < 600; ++i) {
-            const Clock::time_point start = Clock::now();
-            application.Tick();
-            application.RenderFrame();
-            frames.push_back(Seconds(Clock::now() - start) * 1000.0);
-        }
-        double total = 0.0;
-        for (double f : frames) total += f;
-        state.SetIterationTime(total / 1000.0);
-    }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_ms"] = frames[frames.size() / 2];
-    state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 600);
+    BenchSupport::TimeFrames(state, 600, [&] {
+        application.Tick();
+        application.RenderFrame();
+    });
 }
 BENCHMARK(BM_TitleMenuFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FrameTiming.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTApplication.h"
@@ -241,33 +242,17 @@ void BM_VillageFrame_600Frames(benchmark::State& state)
     const Clock::time_point settle = Clock::now();
     while (Seconds(Clock::now() - settle) < 2.0) program.Frame();
 
-    std::vector<double> frames;
-    for (auto _ : state) {
-        frames.clear();
-        frames.reserve(600);
-        for (int i = 0; i < 600; ++i) {
-            const Clock::time_point start = Clock::now();
-            program.Frame();
-            frames.push_back(Seconds(Clock::now() - start) * 1000.0);
-        }
-        double total = 0.0;
-        for (double f : frames) total += f;
-        state.SetIterationTime(total / 1000.0);
-    }
+    BenchSupport::TimeFrames(state, 600, [&] { program.Frame(); });
     if (!Program::MapIsCurrent() || Program::CurrentMapName() != "village") {
         state.SkipWithError("the game left the village while it was timed");
         return;
     }
-    std::sort(frames.begin(), frames.end());
-    state.counters["median_ms"] = frames[frames.size() / 2];
-    state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
     state.counters["roles"] = GetRoleManager() ? static_cast<double>(GetRoleManager()->GetRoles().size()) : 0.0;
     // The objects on the layer lists: the decorations near the view and every registered object.
     size_t listed = 0;
     if (const CSceneObjManager* objects = GetSceneObjManager())
         for (const auto& layer : objects->GetLayers()) listed += layer.second.size();
     state.counters["scene_objects"] = static_cast<double>(listed);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 600);
     program.Stop();
 }
 BENCHMARK(BM_VillageFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -29,15 +29,8 @@ else
   cmake --build "$BUILD_DIR" -j "${ZOLT_BUILD_JOBS:-$(nproc)}" --target "${programs[@]}"
 fi
 
-# -displayfd picks a free display number; -noreset keeps the server up
-# between programs.
-displayfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
-for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-[ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$displayfile")"
+source tools/xvfb.sh
+start_xvfb
 
 for program in "${programs[@]}"; do
   echo "== $program"

@@ -29,18 +29,8 @@ echo "== render tests"
 if ctest --test-dir build -L render -N | grep -q "Total Tests: 0"; then
   echo "no render tests yet"
 else
-  # A virtual X server of our own: -displayfd makes it pick a free display
-  # number and report it, so other X servers on the machine never collide.
-  # -noreset: by default the server resets whenever its last client leaves
-  # (every render test is a process of its own) and refuses the next
-  # test's connection while it does.
-  displayfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile" "$results"' EXIT
-  for _ in $(seq 1 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-  [ -s "$displayfile" ] || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(head -n1 "$displayfile")"
+  source tools/xvfb.sh
+  start_xvfb "$results"
   echo "render tests on DISPLAY=$DISPLAY"
   run_ctest --test-dir build -L render --output-on-failure
 fi
