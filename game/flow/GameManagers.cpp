@@ -8,9 +8,11 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/FormulaBridge.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameOverVyWindow.h"
 #include "game/flow/GameStateController.h"
 #include "game/flow/LoadingBar.h"
 #include "game/flow/GameWindow.h"
+#include "game/flow/TitleVyWindow.h"
 #include "game/map/MapCamera.h"
 #include "engine/files/ConfigFile.h"
 #include "game/map/MapManager.h"
@@ -306,4 +308,17 @@ bool CGameManagers::GetZoom(float& zoom) const
 void CGameManagers::SetZoom(float zoom)
 {
     if (CGameWindow* window = FindGameWindow()) window->SetZoom(zoom);
+}
+
+void CGameManagers::SetTitleState(int32_t state)
+{
+    CVyWindowManager* windows = GetWindowManager();
+    if (auto* title = dynamic_cast<CTitleVyWindow*>(windows ? windows->FindScreen(0) : nullptr)) title->SetState(state);
+}
+
+void CGameManagers::SetGameOverMode(int32_t result)
+{
+    CVyWindowManager* windows = GetWindowManager();
+    auto* screen = windows ? windows->FindScreen(CGameOverVyWindow::kScreenId) : nullptr;
+    if (auto* gameOver = dynamic_cast<CGameOverVyWindow*>(screen)) gameOver->SetMode(result);
 }

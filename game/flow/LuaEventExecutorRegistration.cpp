@@ -18,6 +18,7 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
             .def("AddLog", &CLuaEventExecutor::AddLog)
             .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
+            .def("EndGame", &CLuaEventExecutor::EndGame)
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
 }
