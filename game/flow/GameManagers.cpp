@@ -19,9 +19,11 @@
 #include "game/data/FormulaBridge.h"
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameOverVyWindow.h"
 #include "game/flow/GameStateController.h"
 #include "game/flow/LoadingBar.h"
 #include "game/flow/GameWindow.h"
+#include "game/flow/TitleVyWindow.h"
 #include "game/map/MapCamera.h"
 #include "engine/files/ConfigFile.h"
 #include "game/map/MapManager.h"
@@ -527,4 +529,15 @@ bool CGameManagers::DrawHoveredRoleHud(int32_t id)
     graphics->SetDrawLayer(4);
     graphics->PopAlpha();
     return true;
+void CGameManagers::SetTitleState(int32_t state)
+{
+    CVyWindowManager* windows = GetWindowManager();
+    if (auto* title = dynamic_cast<CTitleVyWindow*>(windows ? windows->FindScreen(0) : nullptr)) title->SetState(state);
+}
+
+void CGameManagers::SetGameOverMode(int32_t result)
+{
+    CVyWindowManager* windows = GetWindowManager();
+    auto* screen = windows ? windows->FindScreen(CGameOverVyWindow::kScreenId) : nullptr;
+    if (auto* gameOver = dynamic_cast<CGameOverVyWindow*>(screen)) gameOver->SetMode(result);
 }

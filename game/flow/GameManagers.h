@@ -117,6 +117,17 @@ public:
     virtual bool IsDialogOver() const { return true; }
     virtual bool IsDialogVisible() const { return false; }
     virtual void AddDialog(int32_t dialog) { (void)dialog; }
+    // As a click on the board would; drawn over the game-over screen's black.
+    virtual void AdvanceDialog() {}
+    virtual void HideDialogBoard() {}
+    virtual void DrawDialogBoard() {}
+
+    // ---- Story flags: the value of flag n (0 while there are none).
+    virtual int32_t GetEventFlagValue(int32_t flag) const
+    {
+        (void)flag;
+        return 0;
+    }
 
     // ---- Per-frame updates, in the game step's order.
     virtual void UpdateEffects2D() {}
@@ -234,8 +245,8 @@ public:
     // The loading bar over the map-switch screen.
     virtual void DrawLoadingBar();
     // The title screen's phase (2: its main menu), the game-over screen's result.
-    virtual void SetTitleState(int32_t state) { (void)state; }
-    virtual void SetGameOverMode(int32_t result) { (void)result; }
+    virtual void SetTitleState(int32_t state);
+    virtual void SetGameOverMode(int32_t result);
 };
 
 // The installed calls; the program's own when none was installed.

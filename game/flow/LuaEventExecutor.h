@@ -27,6 +27,9 @@ public:
     int32_t GetCurMapId() const;
     // An event region (kind 0) on the current map; nothing without a map.
     void AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id);
+    // Ends the running game with the result (1 or more finished, -1 lost,
+    // 0 back to the title); nothing outside a game.
+    void EndGame(int32_t result);
 
     // Saved games and blocked connections, through the game area; nothing
     // outside a running game.

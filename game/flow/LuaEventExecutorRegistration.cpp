@@ -22,6 +22,7 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
             .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
             .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave)
+            .def("EndGame", &CLuaEventExecutor::EndGame)
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
 }

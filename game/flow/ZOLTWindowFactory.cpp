@@ -1,5 +1,6 @@
 #include "game/flow/ZOLTWindowFactory.h"
 
+#include "game/flow/GameOverVyWindow.h"
 #include "game/flow/GameWindow.h"
 #include "game/flow/LoadingGameVyWindow.h"
 #include "game/flow/TitleVyWindow.h"
@@ -10,9 +11,7 @@ CVyWindow* CZOLTWindowFactory::CreateWindow(int32_t id)
     case kTitle: return new CTitleVyWindow;
     case kLoading: return new CLoadingGameVyWindow;
     case kGame: return new CGameWindow;
-    case kGameOver:
-        // Not yet built: the game-over screen.
-        return nullptr;
+    case kGameOver: return new CGameOverVyWindow;
     default:
         return nullptr;
     }

@@ -1,6 +1,5 @@
 // The game's screens by id: 0 title, 1 loading, 4 game over, 8 game. Any
-// other id has no screen. The game-over and game screens join as they are
-// built; until then they answer null.
+// other id has no screen.
 #pragma once
 #include "gui/VyWindowFactory.h"
 

@@ -1,7 +1,7 @@
 // The sample game's pictures, drawn here in code: the title screen's image
 // set with its backgrounds and the loading picture, the public interface image set, the digit images, an animated sprite
-// and the image set of the opening key-frame animation (whose XML is a
-// readable source under data/sample/pack/Image).
+// the image set of the opening key-frame animation (whose XML is a
+// readable source under data/sample/pack/Image) and the game-over pictures.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -335,25 +335,96 @@ void GenerateNumberSet(DataGenContext& context)
         {"TinyLightBlueNum", 6, 9, 1, 0xff80c8ff},
         {"TinyDarkBlueNum", 6, 9, 1, 0xff2050c0},
         {"SmallCyanNum", 8, 13, 2, 0xff40f0f0},
+        // The score screen's white digits, tinted by their text styles.
+        {"ScoreSmallNum", 10, 16, 2, 0xffffffff},
+        {"ScoreNum", 16, 24, 3, 0xffffffff},
+        {"ScoreBigNum", 24, 36, 5, 0xffffffff},
     };
     std::vector<NamedPicture> images;
     for (const auto& family : kFamilies)
         for (int digit = 0; digit < 10; ++digit)
             images.push_back({family.prefix + std::to_string(digit),
                               Digit(digit, family.width, family.height, family.stroke, family.colour)});
+    // The score texts' other characters: "/" for counts, ":" for times,
+    // "." and "%" for rates, "-" for negative numbers.
+    for (const auto& family : kFamilies) {
+        const std::string prefix = family.prefix;
+        if (prefix.rfind("Score", 0) != 0) continue;
+        const int32_t w = family.width, h = family.height, t = family.stroke;
+        const uint32_t c = family.colour;
+        Picture slash(w, h, 0), colon(t * 2, h, 0), dot(t * 2, h, 0), percent(w + t, h, 0), minus(w, h, 0);
+        for (int32_t y = 0; y < h; ++y) {
+            const int32_t x = (w - t) * (h - 1 - y) / std::max(1, h - 1);
+            slash.FillRect(x, y, x + t, y + 1, c);
+            const int32_t px = (w + t - t) * (h - 1 - y) / std::max(1, h - 1);
+            percent.FillRect(px, y, px + t, y + 1, c);
+        }
+        colon.FillRect(0, h / 4, t * 2, h / 4 + t * 2, c);
+        colon.FillRect(0, h * 3 / 4 - t, t * 2, h * 3 / 4 + t, c);
+        dot.FillRect(0, h - t * 2, t * 2, h, c);
+        percent.FillRect(0, 0, t * 2, t * 2, c);
+        percent.FillRect(w + t - t * 2, h - t * 2, w + t, h, c);
+        minus.FillRect(0, (h - t) / 2, w, (h + t) / 2, c);
+        images.push_back({prefix + "/", slash});
+        images.push_back({prefix + ":", colon});
+        images.push_back({prefix + ".", dot});
+        images.push_back({prefix + "%", percent});
+        images.push_back({prefix + "-", minus});
+    }
     // The level sign drawn left of the hero's level: an "L" as tall as the
     // small digits.
     Picture level(8, 13, 0);
     level.FillRect(0, 0, 2, 13, 0xff40f0f0);
     level.FillRect(0, 11, 8, 13, 0xff40f0f0);
     images.push_back({"SmallCyanLevelL", level});
-    AddImageSet(context, "Image\\Numbers", images, 128);
+    AddImageSet(context, "Image\\Numbers", images, 256);
+}
+
+// The game-over screen's two pictures, each a one-frame sprite: the lost
+// game's dark red picture with a big red emblem, and the finished game's
+// dark blue score picture with a big gold emblem and the labels of its
+// statistics beside the places where the screen draws their numbers
+// (interface positions 900 to 903).
+void GenerateGameOverPictures(DataGenContext& context)
+{
+    Picture lost(1024, 768);
+    FillGradient(lost, 0x200808, 0x080000);
+    lost.FillCircle(512, 330, 170, 0xffc02020);
+    lost.FillCircle(512, 330, 130, 0xff300808);
+    lost.FillRect(492, 230, 532, 430, 0xffc02020);
+    lost.FillRect(412, 310, 612, 350, 0xffc02020);
+    DrawLabel(lost, "GAME OVER", 512, 600, 64, 0xe04040);
+    AddPictureSprite(context, "Image\\GameOver\\GameOver.Sprite", lost);
+
+    Picture score(1024, 768);
+    FillGradient(score, 0x102040, 0x040810);
+    score.FillCircle(512, 140, 100, 0xfff0c040);
+    score.FillCircle(512, 140, 70, 0xff102040);
+    score.FillCircle(512, 140, 40, 0xfff0c040);
+    DrawLabel(score, "THE END", 512, 262, 40, 0xf0d080);
+    static const char* const kFirst[5] = {"Score", "Play time", "Level", "Enemies defeated", "Gold"};
+    for (int i = 0; i < 5; ++i) {
+        const int32_t top = 300 + i * 56;
+        score.FrameRect(120, top + 2, 440, top + 52, 0xff304870);
+        DrawLabel(score, kFirst[i], 215, top + 27, 20, 0xc0d0f0);
+    }
+    static const char* const kSecond[16] = {
+        "Items found", "Items used", "Equipment", "Compositions", "Skills learned", "Souls", "Partners",
+        "Missions", "Treasures", "Shops visited", "Maps", "Saves", "Hit rate", "Block rate", "Critical rate",
+        "Kill rate"};
+    for (int i = 0; i < 16; ++i) {
+        const int32_t left = 500 + (i / 8) * 240, top = 296 + (i % 8) * 38;
+        score.FrameRect(left, top + 2, left + 230, top + 36, 0xff283c60);
+        DrawLabel(score, kSecond[i], left + 62, top + 19, 14, 0xa0b8e0);
+    }
+    AddPictureSprite(context, "Image\\GameOver\\GameScore.Sprite", score);
 }
 
 } // namespace
 
 void GeneratePictures(DataGenContext& context)
 {
+    GenerateGameOverPictures(context);
     GenerateTitleSet(context);
     GeneratePublicSet(context);
     GenerateSignSprite(context);
