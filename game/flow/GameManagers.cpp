@@ -529,6 +529,8 @@ bool CGameManagers::DrawHoveredRoleHud(int32_t id)
     graphics->SetDrawLayer(4);
     graphics->PopAlpha();
     return true;
+}
+
 void CGameManagers::SetTitleState(int32_t state)
 {
     CVyWindowManager* windows = GetWindowManager();
