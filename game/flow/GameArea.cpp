@@ -14,6 +14,7 @@
 #include "game/map/ZOLTMap.h"
 #include "gui/DragDropManager.h"
 #include "gui/VyWindowManager.h"
+#include "script/EventFlagManager.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ public:
         m_managers.ReportProgress(progress, text, redraw);
     }
     void UpdateVisibleSet(const VyLib::IntPos& centre) override { m_managers.UpdateVisibleSet(centre); }
+    int32_t GetEventFlagValue(int32_t flag) const override
+    {
+        const CEventFlagManager* flags = GetEventFlagManager();
+        return flags ? flags->GetEventFlagValue(flag) : 0;
+    }
     bool GetMapListRow(int32_t mapId, MapListRow& row) const override
     {
         CGameConfig* config = GetGameConfig();
@@ -145,6 +151,7 @@ int32_t CGameArea::LoadData()
     CGameManagers& m = Managers();
     m.SetLoadingShown(true);
     m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xCA\xFD\xBE\xDD", true);   // "loading attribute data"
+    m.LoadGameData();
     m.ReportProgress(0.13f, "\xD7\xB0\xD4\xD8\xBD\xC7\xC9\xAB\xC1\xD0\xB1\xED", true);   // "loading the role list"
     m.LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
     m.ApplyGameLevel();

@@ -26,9 +26,12 @@ public:
     virtual ~CGameManagers() = default;
 
     // ---- Making and ending the managers of a game (those absent only).
-    // The scene-object manager and the role manager (those absent only).
+    // The scene-object manager, the role manager, the combat director and
+    // the story flags (those absent only).
     virtual void CreateStateAndWorldManagers();
-    virtual void CreateGameData() {}
+    // The game-data tables: made when absent, read from the registry's files.
+    virtual void CreateGameData();
+    virtual void LoadGameData();
     virtual void CreateMissions() {}
     virtual void CreateAttacksAndBullets() {}
     // After the map manager went: everything else a game leaves behind.
@@ -50,7 +53,7 @@ public:
     // partner stopped, the combat director's spawning resumed.
     virtual void SetSceneShown(bool shown) { (void)shown; }
     virtual void StopParty() {}
-    virtual void ResumeCombatDirector() {}
+    virtual void ResumeCombatDirector();
 
     // ---- Loading bar (each report redraws the screen at once).
     virtual void SetLoadingBase(float base) { (void)base; }
@@ -92,7 +95,7 @@ public:
     virtual bool HasCurrentMap() const;
     virtual CZOLTMap* GetCurrentMap() const;
     virtual int32_t GetCurrentMapId() const;
-    virtual void UpdateCombatDirector(uint32_t time) { (void)time; }
+    virtual void UpdateCombatDirector(uint32_t time);
     virtual void UpdateSceneObjects();
     virtual void UpdateCamera(CMapCamera* camera);
     virtual void UpdateAttacks() {}
@@ -100,21 +103,26 @@ public:
     virtual void UpdateRoles();
     virtual void UpdateMaps();
     virtual void UpdateSchedules() {}
-    virtual void ApplyFlagChanges(uint32_t time) { (void)time; }
+    virtual void ApplyFlagChanges(uint32_t time);
     virtual void UpdateMissions(uint32_t time) { (void)time; }
     virtual void HeldButtonCommands() {}
     virtual void PickUpScan() {}
     virtual bool IsLeftCtrlDown() const;
 
     // ---- Map change, in its order.
-    // The map's roles go (the hero and partners stay).
+    // The combat director stops; the map's roles go (the hero and partners stay).
     virtual void ClearForMapChange();
     virtual void ReleaseOldMapResources() {}
     virtual void ChangeMap(int32_t mapId);
-    virtual void LoadMapObjects(int32_t mapId) { (void)mapId; }
+    // The combat director takes up the new map.
+    virtual void LoadMapObjects(int32_t mapId);
     virtual void ReattachParty() {}
-    virtual void ClearTemporaryFlags() {}
-    virtual void AddAutoRecords(int32_t mapId) { (void)mapId; }
+    virtual void ClearTemporaryFlags();
+    // The map's spawn-table rows through the combat director, each table in
+    // its per-map order: characters, enemy groups (refilled first when the
+    // row says so), born positions (reset first when the row says so), map
+    // objects.
+    virtual void AddAutoRecords(int32_t mapId);
     virtual void NotifyMission(int32_t kind, int32_t value)
     {
         (void)kind;

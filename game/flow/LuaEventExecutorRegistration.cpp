@@ -1,23 +1,23 @@
 // The command object's script class. Kept apart from the commands: luabind
 // takes long to compile.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
-#include "game/flow/LuaEventExecutor.h"
+#include "game/flow/LuaEventExecutorCommands.h"
 
 extern "C" {
 #include <lua.h>
 }
 
-#include <luabind/luabind.hpp>
+#include "script/EventFlagManager.h"
 
 void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
     module(state)[
-        class_<CLuaEventExecutor>("CEventExecutor")
+        AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
             .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
             .def("AddLog", &CLuaEventExecutor::AddLog)
-            .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
+            .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId))
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
+    CEventFlagManager::RegisterInterface(state);
 }
