@@ -11,6 +11,7 @@
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameStateController.h"
 #include "game/flow/LuaEventExecutor.h"
 #include "game/map/MapManager.h"
 #include "game/roles/RoleKinds.h"
@@ -80,11 +81,15 @@ TEST(GameAreaDirector, EnteringTheVillagePlacesItsCharactersAndEnemiesFromTheSpa
         for (const auto& entry : roles->GetRoles())
             EXPECT_NE(entry.second->GetCode(), 301) << "the village's characters went with it";
         EXPECT_FALSE(director->GetBornPositions().empty()) << "the forest's lairs";
+        // Battle lets the born positions run.
+        GetGameStateController()->SetState(1);
+        EXPECT_EQ(director->GetState(), CCombatDirector::kRunning);
     }
     SetRoleModelLoader(nullptr);
     EXPECT_EQ(GetEventFlagManager(), nullptr) << "the flags go with the game";
     ASSERT_NE(CCombatDirector::GetSingletonPtr(), nullptr) << "the director serves the next game";
     EXPECT_TRUE(CCombatDirector::GetSingletonPtr()->GetBornPositions().empty());
+    delete CCombatDirector::GetSingletonPtr();   // as the application does at exit
 }
 
 } // namespace
