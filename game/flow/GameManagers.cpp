@@ -232,7 +232,8 @@ void CGameManagers::CreateStateAndWorldManagers()
     if (!CCombatDirector::GetSingletonPtr()) new CCombatDirector;
     if (!GetEventFlagManager()) {
         g_flagManager = std::make_unique<CEventFlagManager>();
-        g_flagManager->SetMissionNotifier([](int32_t kind, int32_t flag) { GetGameManagers().NotifyMission(kind, flag); });
+        g_flagManager->SetMissionNotifier(
+            [](int32_t kind, int32_t flag) { GetGameManagers().NotifyMission(kind, flag); });
     }
 }
 

@@ -469,7 +469,8 @@ void CCombatDirector::Buff(int32_t roleId, int32_t duration, int32_t type, int32
     CActionRole* role = roles ? roles->FindRole(roleId) : nullptr;
     auto* fighter = dynamic_cast<CCombatRole*>(role);
     if (!fighter || role->GetRoleKind() == kRoleNPC) return;
-    fighter->ApplyBadBuffer(GameTime(), duration, std::make_shared<CombatModifier>(CombatModifier{type, p1, p2, p3, p4}));
+    const auto modifier = std::make_shared<CombatModifier>(CombatModifier{type, p1, p2, p3, p4});
+    fighter->ApplyBadBuffer(GameTime(), duration, modifier);
 }
 
 void CCombatDirector::MassBuff(int32_t code, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3,
