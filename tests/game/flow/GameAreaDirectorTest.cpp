@@ -71,6 +71,12 @@ TEST(GameAreaDirector, EnteringTheVillagePlacesItsCharactersAndEnemiesFromTheSpa
         EXPECT_EQ(wolves, 2) << "the village's pair of wolves";
         EXPECT_EQ(scripts.GetIntVariable(1, "g_villagers"), 1) << "the map script counts them through the command object";
 
+        // A wolf that dies leaves one for the next visit (the row is not refilled).
+        for (const auto& entry : roles->GetRoles())
+            if (auto* enemy = dynamic_cast<CEnemyRole*>(entry.second)) {
+                enemy->Die(0, -1);
+                break;
+            }
         // A temporary flag does not survive the next map change.
         GetEventFlagManager()->SetFlagDirect(850, 3);
         area.RequestMapChange(2);
@@ -84,6 +90,14 @@ TEST(GameAreaDirector, EnteringTheVillagePlacesItsCharactersAndEnemiesFromTheSpa
         // Battle lets the born positions run.
         GetGameStateController()->SetState(1);
         EXPECT_EQ(director->GetState(), CCombatDirector::kRunning);
+
+        area.RequestMapChange(1);
+        area.SetMapReady();
+        area.UpdateSession();
+        int32_t wolvesLeft = 0;
+        for (const auto& entry : roles->GetRoles()) wolvesLeft += entry.second->GetRoleKind() == kRoleEnemy ? 1 : 0;
+        EXPECT_EQ(wolvesLeft, 1);
+        EXPECT_TRUE(director->GetBornPositions().empty()) << "the forest's lairs stayed behind";
     }
     SetRoleModelLoader(nullptr);
     EXPECT_EQ(GetEventFlagManager(), nullptr) << "the flags go with the game";
