@@ -84,6 +84,7 @@ public:
         if (CEngineAdapter* engine = application ? application->GetEngineAdapter() : nullptr)
             engine->SetCameraTarget(x, y);
     }
+    int32_t GetEventFlagValue(int32_t flag) const override { return m_managers.GetEventFlagValue(flag); }
     bool GetMapListRow(int32_t mapId, MapListRow& row) const override
     {
         CGameConfig* config = GetGameConfig();

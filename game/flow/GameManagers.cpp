@@ -17,6 +17,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
 #include "game/data/FormulaBridge.h"
+#include "game/data/director/CombatDirector.h"
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameOverVyWindow.h"
@@ -36,6 +37,7 @@
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
+#include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
 
 namespace {
@@ -52,6 +54,7 @@ CGameManagers g_programManagers;
 std::unique_ptr<CSceneObjManager> g_sceneObjManager;
 std::unique_ptr<CRoleManager> g_roleManager;
 std::unique_ptr<CGameDataManager> g_gameData;
+std::unique_ptr<CEventFlagManager> g_flagManager;
 
 CEngineAdapter* Engine()
 {
@@ -268,14 +271,23 @@ void CGameManagers::CreateStateAndWorldManagers()
 {
     if (!GetSceneObjManager()) g_sceneObjManager = std::make_unique<CSceneObjManager>();
     if (!GetRoleManager()) g_roleManager = std::make_unique<CRoleManager>();
+    // The director outlives the game: the application deletes it.
+    if (!CCombatDirector::GetSingletonPtr()) new CCombatDirector;
+    if (!GetEventFlagManager()) {
+        g_flagManager = std::make_unique<CEventFlagManager>();
+        g_flagManager->SetMissionNotifier(
+            [](int32_t kind, int32_t flag) { GetGameManagers().NotifyMission(kind, flag); });
+    }
 }
 
 void CGameManagers::DestroyGameManagers()
 {
     // The roles leave the scene's lists before the scene goes; the game
     // data outlives every role that reads it.
+    if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Reset();
     g_roleManager.reset();
     g_sceneObjManager.reset();
+    g_flagManager.reset();
     g_gameData.reset();
 }
 
@@ -359,7 +371,55 @@ void CGameManagers::UpdateRoles()
 
 void CGameManagers::ClearForMapChange()
 {
+    if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Reset();
     if (CRoleManager* roles = GetRoleManager()) roles->RemoveMapRoles();
+}
+
+void CGameManagers::LoadMapObjects(int32_t)
+{
+    if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Start();
+}
+
+void CGameManagers::AddAutoRecords(int32_t mapId)
+{
+    CCombatDirector* director = CCombatDirector::GetSingletonPtr();
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!director || !data) return;
+    const auto npcs = data->GetMapAutoNPCTable().equal_range(mapId);
+    for (auto it = npcs.first; it != npcs.second; ++it) director->AddAutoNPC(it->second.first, false);
+    const auto enemies = data->GetMapAutoEnemyTable().equal_range(mapId);
+    for (auto it = enemies.first; it != enemies.second; ++it) {
+        MapEnemyData& row = *it->second.second;
+        if (row.enemyCol9 == 1) row.remaining = row.count;
+        director->AddAutoEnemy(it->second.first, false);
+    }
+    const auto lairs = data->GetMapAutoBornPosTable().equal_range(mapId);
+    for (auto it = lairs.first; it != lairs.second; ++it) {
+        if (it->second.second->lairCol14 == 1) director->ResetAutoBornPos(it->second.first);
+        director->AddAutoBornPos(it->second.first, false);
+    }
+    const auto objects = data->GetMapAutoObjTable().equal_range(mapId);
+    for (auto it = objects.first; it != objects.second; ++it) director->AddAutoMapObj(it->second.first, false);
+}
+
+void CGameManagers::UpdateCombatDirector(uint32_t time)
+{
+    if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Update(time);
+}
+
+void CGameManagers::ResumeCombatDirector()
+{
+    if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Begin();
+}
+
+void CGameManagers::ClearTemporaryFlags()
+{
+    if (CEventFlagManager* flags = GetEventFlagManager()) flags->ClearTemporaryFlags();
+}
+
+void CGameManagers::ApplyFlagChanges(uint32_t)
+{
+    if (CEventFlagManager* flags = GetEventFlagManager()) flags->ApplyPendingChanges();
 }
 
 void CGameManagers::DrawSceneLayer(int32_t layer)
@@ -542,4 +602,10 @@ void CGameManagers::SetGameOverMode(int32_t result)
     CVyWindowManager* windows = GetWindowManager();
     auto* screen = windows ? windows->FindScreen(CGameOverVyWindow::kScreenId) : nullptr;
     if (auto* gameOver = dynamic_cast<CGameOverVyWindow*>(screen)) gameOver->SetMode(result);
+}
+
+int32_t CGameManagers::GetEventFlagValue(int32_t flag) const
+{
+    const CEventFlagManager* flags = GetEventFlagManager();
+    return flags ? flags->GetEventFlagValue(flag) : 0;
 }

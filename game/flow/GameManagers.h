@@ -26,7 +26,8 @@ public:
     virtual ~CGameManagers() = default;
 
     // ---- Making and ending the managers of a game (those absent only).
-    // The scene-object manager and the role manager (those absent only).
+    // The scene-object manager, the role manager, the combat director and
+    // the story flags (those absent only).
     virtual void CreateStateAndWorldManagers();
     virtual void CreateGameData();
     virtual void CreateMissions() {}
@@ -50,7 +51,7 @@ public:
     // partner stopped, the combat director's spawning resumed.
     virtual void SetSceneShown(bool shown);
     virtual void StopParty();
-    virtual void ResumeCombatDirector() {}
+    virtual void ResumeCombatDirector();
 
     // ---- The game's data, read by the data load in its order: every
     // game-data table, the role parameters ("RoleParamListFile"), the hero
@@ -123,11 +124,7 @@ public:
     virtual void DrawDialogBoard() {}
 
     // ---- Story flags: the value of flag n (0 while there are none).
-    virtual int32_t GetEventFlagValue(int32_t flag) const
-    {
-        (void)flag;
-        return 0;
-    }
+    virtual int32_t GetEventFlagValue(int32_t flag) const;
 
     // ---- Per-frame updates, in the game step's order.
     virtual void UpdateEffects2D() {}
@@ -138,7 +135,7 @@ public:
     virtual bool HasCurrentMap() const;
     virtual CZOLTMap* GetCurrentMap() const;
     virtual int32_t GetCurrentMapId() const;
-    virtual void UpdateCombatDirector(uint32_t time) { (void)time; }
+    virtual void UpdateCombatDirector(uint32_t time);
     virtual void UpdateSceneObjects();
     virtual void UpdateCamera(CMapCamera* camera);
     virtual void UpdateAttacks() {}
@@ -146,21 +143,26 @@ public:
     virtual void UpdateRoles();
     virtual void UpdateMaps();
     virtual void UpdateSchedules() {}
-    virtual void ApplyFlagChanges(uint32_t time) { (void)time; }
+    virtual void ApplyFlagChanges(uint32_t time);
     virtual void UpdateMissions(uint32_t time) { (void)time; }
     virtual void HeldButtonCommands() {}
     virtual void PickUpScan() {}
     virtual bool IsLeftCtrlDown() const;
 
     // ---- Map change, in its order.
-    // The map's roles go (the hero and partners stay).
+    // The combat director stops; the map's roles go (the hero and partners stay).
     virtual void ClearForMapChange();
     virtual void ReleaseOldMapResources() {}
     virtual void ChangeMap(int32_t mapId);
-    virtual void LoadMapObjects(int32_t mapId) { (void)mapId; }
+    // The combat director takes up the new map.
+    virtual void LoadMapObjects(int32_t mapId);
     virtual void ReattachParty() {}
-    virtual void ClearTemporaryFlags() {}
-    virtual void AddAutoRecords(int32_t mapId) { (void)mapId; }
+    virtual void ClearTemporaryFlags();
+    // The map's spawn-table rows through the combat director, each table in
+    // its per-map order: characters, enemy groups (refilled first when the
+    // row says so), born positions (reset first when the row says so), map
+    // objects.
+    virtual void AddAutoRecords(int32_t mapId);
     virtual void NotifyMission(int32_t kind, int32_t value)
     {
         (void)kind;

@@ -1,19 +1,18 @@
 // The command object's script class. Kept apart from the commands: luabind
 // takes long to compile.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
-#include "game/flow/LuaEventExecutor.h"
+#include "game/flow/LuaEventExecutorCommands.h"
 
 extern "C" {
 #include <lua.h>
 }
 
-#include <luabind/luabind.hpp>
+#include "script/EventFlagManager.h"
 
 void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
     module(state)[
-        class_<CLuaEventExecutor>("CEventExecutor")
+        AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
             .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
             .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
@@ -22,7 +21,8 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
             .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
             .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave)
-            .def("EndGame", &CLuaEventExecutor::EndGame)
+            .def("EndGame", &CLuaEventExecutor::EndGame))
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
+    CEventFlagManager::RegisterInterface(state);
 }

@@ -22,6 +22,7 @@
 #include "gui/VyWindowManager.h"
 #include "engine/app/WindowCursorDevice.h"
 #include "game/flow/GameConfig.h"
+#include "game/data/director/CombatDirector.h"
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "platform/MainWindow.h"
@@ -97,8 +98,9 @@ CZOLTApplication::~CZOLTApplication()
     }
     m_eventExecutor.reset();
     // Not yet built, so skipped (each deleted only when it exists): the
-    // schedule, event, AI-factory,
-    // combat-director, mission, attack and bullet managers.
+    // schedule, event and AI-factory managers.
+    delete CCombatDirector::GetSingletonPtr();
+    // Not yet built: the mission, attack and bullet managers.
     CFontFace::SetFontAdjust(nullptr);
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
 }

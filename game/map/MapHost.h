@@ -23,6 +23,14 @@ public:
     virtual int32_t GetState() const = 0;
     virtual void SetState(int32_t state) = 0;
     virtual void SetVisible(bool visible) = 0;
+    // Faces direction 0-7; -1 a random one.
+    virtual void TurnToDirection(int32_t direction) { (void)direction; }
+    // The automatic map-object row the object was made from; -1 none.
+    int32_t GetAutoObjId() const { return m_autoObjId; }
+    void SetAutoObjId(int32_t rowId) { m_autoObjId = rowId; }
+
+private:
+    int32_t m_autoObjId = -1;
 };
 
 // One instance of an effect file placed in the 3-D scene: the marker shown

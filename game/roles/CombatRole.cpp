@@ -1,6 +1,7 @@
 #include "game/roles/CombatRole.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "game/data/GameDataManager.h"
 #include "game/roles/RoleAIController.h"
@@ -24,7 +25,7 @@ void CCombatRole::SetLevel(int32_t level, bool)
     m_mp = m_attributes.maxMP;
 }
 
-void CCombatRole::Die(int32_t now, int32_t)
+void CCombatRole::Die(int32_t now, int32_t killerId)
 {
     if (m_dead)
         return;
@@ -32,6 +33,7 @@ void CCombatRole::Die(int32_t now, int32_t)
     m_hp = 0;
     m_dead = true;
     m_deathTime = now;
+    OnDeath(killerId);
     SetAIPaused(true);
     TurnTo(m_facing, true, 1200);
     PlayAction(20, false, 1.0f, 0, 0);
@@ -70,3 +72,16 @@ const SkillData* CCombatRole::GetSkill(int32_t skillCode) const
 }
 
 ModifierPair CCombatRole::GetSkillParamModifier(const SkillData*, int32_t, bool) const { return ModifierPair(); }
+
+void CCombatRole::ApplyBadBuffer(uint32_t start, int32_t duration, const std::shared_ptr<CombatModifier>& modifier)
+{
+    if (!modifier) return;
+    if (duration == -1 && modifier->type == 9) {
+        const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+        if (const DefaultModData* set = data ? data->FindDefaultModData(modifier->param1, modifier->param2) : nullptr)
+            duration = set->duration;
+    }
+    const uint32_t expiry =
+        duration < 1 ? std::numeric_limits<uint32_t>::max() : start + static_cast<uint32_t>(duration);
+    m_timedModifiers.emplace(expiry, modifier);
+}

@@ -4,7 +4,10 @@
 // driven through the role's AI slots.
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
 
+#include "game/data/CombatModifier.h"
 #include "game/data/GameDataRecords.h"
 #include "game/data/ICombatRole.h"
 #include "game/roles/ActionRole.h"
@@ -22,6 +25,21 @@ public:
     void Die(int32_t now, int32_t killerId);
     bool IsDead() const { return m_dead; }
     int32_t GetDeathTime() const { return m_deathTime; }
+    // Called by Die once the role is marked dead.
+    virtual void OnDeath(int32_t killerId) { (void)killerId; }
+
+    // A modifier for a time (duration ms from start; below 1: for good; -1
+    // with a default set, type 9, takes the set's own duration). It is held
+    // among the timed modifiers under its expiry; an empty one does nothing.
+    void ApplyBadBuffer(uint32_t start, int32_t duration, const std::shared_ptr<CombatModifier>& modifier);
+    const std::multimap<uint32_t, std::shared_ptr<CombatModifier>>& GetTimedModifiers() const
+    {
+        return m_timedModifiers;
+    }
+
+    // The map enemy row the combat director made the role from; -1 none.
+    int32_t GetDirectorSlot() const { return m_directorSlot; }
+    void SetDirectorSlot(int32_t rowId) { m_directorSlot = rowId; }
 
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
@@ -58,4 +76,6 @@ protected:
     int32_t m_defaultSkill = -1;
     bool m_dead = false;
     int32_t m_deathTime = 0;
+    std::multimap<uint32_t, std::shared_ptr<CombatModifier>> m_timedModifiers;
+    int32_t m_directorSlot = -1;
 };

@@ -4,6 +4,7 @@
 // joins them later.
 #pragma once
 #include "game/roles/CombatRole.h"
+#include "gui/EventHandler.h"
 
 class CMainRole : public CCombatRole {
 public:
@@ -12,7 +13,30 @@ public:
 
 class CEnemyRole : public CCombatRole {
 public:
-    CEnemyRole() { m_roleKind = kRoleEnemy; }
+    // What a new enemy subscribes to its death events (the combat director
+    // installs it while it exists; null: nothing).
+    using DeathSubscriber = void (*)(EventHandlerList<VyEventArg>& deathEvents);
+    static void SetDeathSubscriber(DeathSubscriber subscriber) { s_deathSubscriber = subscriber; }
+
+    CEnemyRole()
+    {
+        m_roleKind = kRoleEnemy;
+        if (s_deathSubscriber) s_deathSubscriber(deathEvents);
+    }
+    // Fired once when the enemy dies; the argument's value is its role id.
+    void OnDeath(int32_t killerId) override
+    {
+        CCombatRole::OnDeath(killerId);
+        if (!IsDead()) return;
+        VyEventArg arg;
+        arg.param = m_roleId;
+        deathEvents.Fire(&arg);
+    }
+
+    EventHandlerList<VyEventArg> deathEvents;
+
+private:
+    static inline DeathSubscriber s_deathSubscriber = nullptr;
 };
 
 class CPartnerRole : public CCombatRole {
@@ -28,7 +52,13 @@ public:
 class CNPCRole : public CActionRole {
 public:
     CNPCRole() { m_roleKind = kRoleNPC; }
+    // The map NPC row the combat director made the character from; -1 none.
+    int32_t GetAutoNPCId() const { return m_autoNPCId; }
+    void SetAutoNPCId(int32_t rowId) { m_autoNPCId = rowId; }
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
+
+private:
+    int32_t m_autoNPCId = -1;
 };

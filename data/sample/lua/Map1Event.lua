@@ -13,10 +13,13 @@ function AddEventRegions()
 end
 
 g_enteredMap = -1
+g_villagers = -1
 
 function InitMap(connection)
     g_arrivedThrough = connection
     g_enteredMap = MyEventExecutor and MyEventExecutor:GetCurMapId() or -1
+    -- The characters the spawn tables placed before the script runs.
+    g_villagers = MyEventExecutor and MyEventExecutor:GetRoleCount(2, -1) or -1
     if MyEventExecutor then MyEventExecutor:AddLog("entered the village") end
     AddEventRegions()
 end

@@ -1,0 +1,109 @@
+// CCombatDirector: puts roles and map objects onto the current map for the
+// game area and the story scripts and handles them in bulk. It creates
+// non-player characters, enemies, allies and partners at given places
+// (searching a free standing place for the fighting kinds), binds their AI,
+// buffs, hides, removes, counts and pauses them, and runs the born
+// positions (spawners, see BornPos) in ascending id. It turns the rows of
+// the four map spawn tables into roles, map objects and born positions when
+// a map is entered or a script asks, and counts an enemy row's `remaining`
+// down as its enemies die.
+//
+// States: 0 idle, 1 armed (a map was entered), 2 running; born positions
+// only run in state 2 while not paused. A spawn-table row's condition holds
+// when its flag index is -1 or the story flag lies between its bounds
+// (either order); an index outside the flags reads as 0.
+//
+// Failures show only in results (null, -1); nothing is logged. One
+// instance (GetSingletonPtr), made by the first game area and deleted by
+// the application. Times are game-clock milliseconds. Main thread only.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "engine/app/Singleton.h"
+#include "game/data/director/BornPos.h"
+
+struct VyEventArg;
+class CActionRole;
+class CEnemyRole;
+class CAllyRole;
+class CNPCRole;
+class CPartnerRole;
+struct MapSpawnRow;
+
+class CCombatDirector : public Singleton<CCombatDirector> {
+public:
+    enum State : int32_t { kIdle = 0, kArmed = 1, kRunning = 2 };
+    using EnemyRange = std::pair<CEnemyRole*, CEnemyRole*>;
+
+    CCombatDirector();
+    virtual ~CCombatDirector();
+
+    // Lifecycle.
+    void Start();
+    void Begin();
+    void Reset();
+    void Update(uint32_t now);
+    int32_t GetState() const { return m_state; }
+    bool IsPaused() const { return m_paused; }
+
+    // Creating and binding roles.
+    CNPCRole* AddNPC(int32_t code, int32_t x, int32_t y, int32_t direction);
+    CEnemyRole* AddEnemy(int32_t code, int32_t x, int32_t y, int32_t level, int32_t spread);
+    CAllyRole* AddAlly(int32_t code, int32_t x, int32_t y, int32_t level);
+    CPartnerRole* AddPartner(int32_t code, int32_t x, int32_t y, int32_t level);
+    EnemyRange AddEnemyGroup(int32_t code, int32_t levelMin, int32_t levelMax, int32_t x, int32_t y,
+                             int32_t spread, int32_t count);
+    void BindRoleAI(int32_t roleId, int32_t aiCode);
+
+    // Spawn-table rows.
+    CNPCRole* AddAutoNPC(int32_t rowId, bool ignoreCondition);
+    EnemyRange AddAutoEnemy(int32_t rowId, bool ignoreCondition);
+    int32_t AddAutoMapObj(int32_t rowId, bool ignoreCondition);
+    int32_t AddAutoBornPos(int32_t lairRowId, bool ignoreCondition);
+    int32_t GetAutoBornPosId(int32_t lairRowId) const;
+    void ResetAutoBornPos(int32_t lairRowId);
+    void RefreshAutoNPC(bool all);
+    void RefreshAutoEnemy(bool all);
+    void RefreshAutoLair(bool all);
+    void RefreshAutoMapObj(bool all);
+
+    // Born positions.
+    int32_t AddBornPos(int32_t code, int32_t levelMin, int32_t levelMax, int32_t radius, int32_t x, int32_t y,
+                       int32_t id);
+    BornPos* GetBornPos(int32_t id) const;
+    void SetBornPosParam(int32_t id, int32_t totalLimit, int32_t aliveLimit, int32_t intervalMs,
+                         int32_t oddsPercent, int32_t perRound);
+    void SetBornPosStop(int32_t id, bool stop);
+    void SetBornPosAI(int32_t id, int32_t aiCode);
+    void RemoveBornPos(int32_t id);
+    void ClearAllBornPos();
+    const std::map<int32_t, std::unique_ptr<BornPos>>& GetBornPositions() const { return m_bornPositions; }
+    int32_t GetNextBornPosId() const { return m_nextBornPosId; }
+
+    // Bulk operations. Kind and code -1 match every role.
+    void Buff(int32_t roleId, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+    void MassBuff(int32_t code, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
+    void SetPauseCombat(bool pause);
+    void MassHideRole(bool hide, int32_t kind, int32_t code, int32_t exceptedId);
+    void MassRemoveRole(int32_t kind, int32_t code);
+    int32_t GetRoleCount(int32_t kind, int32_t code) const;
+    // An enemy's death event; the argument's value is its role id.
+    void OnEnemyDeath(VyEventArg* arg);
+
+    // A row's condition (see above), and whether it lies on the current map.
+    static bool RowConditionHolds(const MapSpawnRow& row);
+    static bool RowOnCurrentMap(const MapSpawnRow& row);
+
+private:
+    // Puts a role on the point at once and binds the default AI of its
+    // code's role parameters unless that is -1.
+    static void PlaceAndBindDefaultAI(CActionRole* role, const VyLib::IntPos& at);
+
+    int32_t m_state = kIdle;
+    bool m_paused = false;
+    std::map<int32_t, std::unique_ptr<BornPos>> m_bornPositions;
+    int32_t m_nextBornPosId = 0;
+};
