@@ -290,7 +290,7 @@ void GenerateInGameHudSet(DataGenContext& context)
             if (r <= 1.0f && r >= 0.6f) ring.pixels[y * 64 + x] = 0xfff0e040;
         }
     images.push_back({"SelectRoleCircle", ring});
-    AddImageSet(context, "Image\InGameHud", images, 256);
+    AddImageSet(context, "Image\\InGameHud", images, 256);
 }
 
 void GenerateOpeningSet(DataGenContext& context)
