@@ -362,6 +362,22 @@ TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVill
             }
         EXPECT_GT(heroPixels, 150) << "the hero in the middle of the screen";
 
+        // The village's wolves stand up and right of the hero (the spawn
+        // table's row, placed by the combat director); under the mouse one
+        // shows its health bar at the top of the screen and a yellow ring at
+        // its feet.
+        program.Xdotool("mousemove --sync 728 272");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Ogre::Image hover = program.Shot("village_hover.png");
+        ASSERT_EQ(hover.getWidth(), 1024u) << "no screenshot";
+        int barFrame = 0, ring = 0;
+        for (int y = 16; y < 42; ++y)
+            for (int x = 380; x < 640; ++x) barFrame += Near(Rgb(hover, x, y), 0xe0d0a0);
+        for (int y = 250; y < 310; ++y)
+            for (int x = 690; x < 770; ++x) ring += Near(Rgb(hover, x, y), 0xf0e040);
+        EXPECT_GT(barFrame, 300) << "the health bar's frame";
+        EXPECT_GT(ring, 30) << "the ring under the wolf";
+
         const std::string log = program.Log();
         const size_t chosen = Find(log, "Title: difficulty -1 chosen"), start = Find(log, "Loading 1%"),
                      window = Find(log, "Loading 2%"), loaded = Find(log, "Loading 59%"),
