@@ -28,6 +28,7 @@ class CGameManagers;
 class CMapCamera;
 class CMapCameraHost;
 class CMapHost;
+class CSpriteAnim;
 
 class CGameArea {
 public:
@@ -82,11 +83,21 @@ public:
     // Resets the program-wide minute tick (tests; a new program run).
     static void ResetMinuteTick() { s_lastMinuteTick = 0; }
 
-    // A click stored for the next update (a nonzero press count); the
-    // click step that turns it into a command of the hero joins with the
-    // hero.
-    void StoreClick(int32_t button, uint32_t frame);
-    void OnMouseRelease(int32_t button) { (void)button; }
+    // A press stores the application's frame counter as the click of its
+    // button (a counter of 0 stores no click); the next update turns the
+    // stored clicks into one command of the hero. The stored mouse position
+    // is the click's point.
+    void OnLeftPress(int32_t x, int32_t y);
+    void OnRightPress(int32_t x, int32_t y);
+    void OnMiddlePress(int32_t x, int32_t y);
+    // A release inside the render area, at screen (x, y): the button is let
+    // go and the charged skill released there.
+    void OnLeftRelease(int32_t x, int32_t y) { ReleaseStep(x, y); }
+    void OnRightRelease(int32_t x, int32_t y) { ReleaseStep(x, y); }
+    bool HasStoredClick() const { return m_leftClick != 0 || m_rightClick != 0; }
+    // Where the click marker shows (map pixels); (-1, -1) when hidden.
+    VyLib::IntPos GetMarkerPosition() const { return m_markerPosition; }
+    const CSpriteAnim* GetMarker() const { return m_marker.get(); }
     // Keys the game window did not take; the shortcut keys join with the hero.
     void OnKeyPress(uint8_t key) { m_lastKey = key; }
     uint8_t GetLastKey() const { return m_lastKey; }
@@ -103,7 +114,12 @@ private:
     void GoThroughConnection(int32_t connection);
     void UpdateScreenShake();
     void RefreshShortcutSlots() {}
-    void RunClickStep() {}
+    void RunClickStep();
+    void ReleaseStep(int32_t x, int32_t y);
+    // A held button repeats its walk, first 550 ms after the press, then
+    // every 50 ms of game time.
+    void HeldButtonCommands(uint32_t t);
+    void DrawClickMarker();
     CGameManagers& Managers() const { return *m_managers; }
 
     CGameManagers* m_managers;
@@ -130,6 +146,7 @@ private:
     std::unique_ptr<CMapCamera> m_camera;
     // What the maps ask of the running game, installed for its life.
     std::unique_ptr<CMapHost> m_mapHost;
+    std::shared_ptr<CSpriteAnim> m_marker;
     VyLib::IntPos m_markerPosition{-1, -1};
     int32_t m_currentTechnical = -1;
     uint32_t m_rageStartTime = 0;

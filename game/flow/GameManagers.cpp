@@ -7,6 +7,8 @@
 #include "engine/app/CursorManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/FormulaBridge.h"
+#include "engine/app/VyApplication.h"
+#include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameStateController.h"
 #include "game/flow/LoadingBar.h"
@@ -17,6 +19,7 @@
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/ActionRole.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
@@ -28,6 +31,12 @@ CGameManagers g_programManagers;
 // The managers of a running game that the program's calls made.
 std::unique_ptr<CSceneObjManager> g_sceneObjManager;
 std::unique_ptr<CRoleManager> g_roleManager;
+
+CMainRole* Hero()
+{
+    const CRoleManager* roles = GetRoleManager();
+    return roles ? roles->GetMainRole() : nullptr;
+}
 
 CGameWindow* FindGameWindow()
 {
@@ -165,6 +174,12 @@ VyLib::IntPos CGameManagers::ScreenToMap(int32_t x, int32_t y) const
 {
     const CZOLTMap* map = GetCurrentMap();
     return map ? VyLib::IntPos(map->ScreenXToMapX(x), map->ScreenYToMapY(y)) : VyLib::IntPos(x, y);
+}
+
+VyLib::IntPos CGameManagers::MapToScreen(const VyLib::IntPos& mapPoint) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return map ? VyLib::IntPos(map->MapXToScreenX(mapPoint.x), map->MapYToScreenY(mapPoint.y)) : mapPoint;
 }
 
 bool CGameManagers::IsWalkableScreenPoint(int32_t x, int32_t y) const
@@ -306,4 +321,55 @@ bool CGameManagers::GetZoom(float& zoom) const
 void CGameManagers::SetZoom(float zoom)
 {
     if (CGameWindow* window = FindGameWindow()) window->SetZoom(zoom);
+}
+
+uint32_t CGameManagers::GetFrameCount() const
+{
+    const CVyApplication* application = GetApplication();
+    return application ? static_cast<uint32_t>(application->GetFrameCount()) : 0;
+}
+
+bool CGameManagers::HasHero() const { return Hero() != nullptr; }
+
+void CGameManagers::HeroStoreSkillStart()
+{
+    if (CMainRole* hero = Hero()) hero->StoreSkillStart();
+}
+
+void CGameManagers::HeroStoreSkillStop(bool reset)
+{
+    if (CMainRole* hero = Hero()) hero->StoreSkillStop(reset);
+}
+
+void CGameManagers::HeroStoreSkillRelease(int32_t targetRole, const VyLib::IntPos& mapPoint)
+{
+    if (CMainRole* hero = Hero()) hero->StoreSkillRelease(targetRole, mapPoint);
+}
+
+void CGameManagers::HeroMoveToPoint(int32_t screenX, int32_t screenY)
+{
+    const CGameArea* area = GetGameArea();
+    if (CMainRole* hero = Hero()) hero->MoveToPoint(screenX, screenY, 0, area ? area->GetCamera() : nullptr);
+}
+
+VyLib::IntPos CGameManagers::GetHeroMoveTarget() const
+{
+    const CMainRole* hero = Hero();
+    return hero ? hero->GetMoveTarget() : VyLib::IntPos(-1, -1);
+}
+
+bool CGameManagers::HeroCanStandAt(const VyLib::IntPos& mapPoint) const
+{
+    CMapManager* maps = GetMapManager();
+    const CZOLTWalkHelpMap* help = maps ? maps->GetCurrentWalkHelp() : nullptr;
+    const CMainRole* hero = Hero();
+    return help && hero && help->CanStandAt(*hero, mapPoint);
+}
+
+void CGameManagers::HeroApproachDropItem(int32_t dropItem)
+{
+    const CZOLTMap* map = GetCurrentMap();
+    CMainRole* hero = Hero();
+    VyLib::IntPos position;
+    if (map && hero && map->GetDropItemPosition(dropItem, position)) hero->ApproachRole(dropItem, position);
 }

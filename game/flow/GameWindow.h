@@ -82,5 +82,4 @@ private:
     int32_t m_colourScale[3] = {255, 255, 255};
     std::shared_ptr<CSpriteAnim> m_loadingSprite;
     bool m_imageSetsLoaded = false;
-    uint32_t m_pressCount = 0;
 };

@@ -1,14 +1,10 @@
-// The five kinds of role the role manager creates. Each is started here
-// with its kind code only; their own behaviour (the hero's commands, the
-// enemies' drops, partners, allies and the non-player characters' talk)
-// joins them later.
+// The five kinds of role the role manager creates. The hero has its own
+// pair (MainRole.h); the others are started here with their kind code only;
+// their own behaviour (the enemies' drops, partners, allies and the
+// non-player characters' talk) joins them later.
 #pragma once
 #include "game/roles/CombatRole.h"
-
-class CMainRole : public CCombatRole {
-public:
-    CMainRole() { m_roleKind = kRoleMain; }
-};
+#include "game/roles/MainRole.h"
 
 class CEnemyRole : public CCombatRole {
 public:
