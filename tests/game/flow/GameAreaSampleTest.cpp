@@ -114,6 +114,7 @@ TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScen
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/MainRole.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
 
 namespace {
 
@@ -141,6 +142,9 @@ TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
     });
     CLuaScriptManager scripts;
     FramedManagers managers;
+    TestSupport::RecordingDisplay display;
+    clock.graphics.SetDisplay(&display);
+    ASSERT_TRUE(clock.graphics.LoadUIPositions("../Data/Gui/UIPosition.txt"));
     {
         CGameArea area(&managers);
         area.LoadData();
@@ -174,7 +178,20 @@ TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
         area.OnLeftRelease(sx, sy);
         EXPECT_TRUE(hero->IsMoving());
         EXPECT_EQ(area.GetMarkerPosition(), target);
-        EXPECT_TRUE(area.GetMarker()->IsPlaying());
+        ASSERT_TRUE(area.GetMarker()->IsPlaying());
+        // The marker's ring is drawn centred on the clicked point, at its
+        // size on the ground (56 x 40 for a picture made 48 x 48).
+        display.draws.clear();
+        area.Render();
+        const SpriteFrame* ring = area.GetMarker()->GetCurrent();
+        ASSERT_NE(ring, nullptr);
+        const auto drawn = std::find_if(display.draws.begin(), display.draws.end(),
+                                        [&](const TestSupport::SurfaceDraw& d) { return d.surface == ring->surface.get(); });
+        ASSERT_NE(drawn, display.draws.end());
+        EXPECT_NEAR(drawn->x + drawn->source.Width() * drawn->scaleX / 2, sx, 1.0);
+        EXPECT_NEAR(drawn->y + drawn->source.Height() * drawn->scaleY / 2, sy, 1.0);
+        EXPECT_FLOAT_EQ(drawn->scaleX, 56.0f / 48.0f);
+        EXPECT_FLOAT_EQ(drawn->scaleY, 40.0f / 48.0f);
         for (int frame = 0; frame < 200 && hero->IsMoving(); ++frame) {
             clock.Step(40);
             area.Update();
