@@ -2,6 +2,7 @@
 
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/MapFileReader.h"
+#include "game/map/MapHost.h"
 
 namespace {
 
@@ -65,6 +66,10 @@ void CDymaticLoadMap::LoadMapData(const std::string& name)
 void CDymaticLoadMap::RebuildVisibleTiles(int32_t centreX, int32_t centreY)
 {
     UpdateTiles(centreX, centreY, true, true, true);
+    // The 3-D scene follows the view, as over a whole map: roles stand at
+    // the world point of their map position.
+    const VyLib::IntPos centre = GetMapPoint();
+    GetMapHost().SetCameraTarget(centre.x, centre.y);
 }
 
 void CDymaticLoadMap::UpdateTiles(int32_t cx, int32_t cy, bool rebuildList, bool loadVisible, bool queueRing)

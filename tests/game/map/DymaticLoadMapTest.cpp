@@ -11,6 +11,7 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/MapFileReader.h"
+#include "tests/game/map/FakeMapHost.h"
 #include "tests/game/map/MapFileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -82,6 +83,14 @@ TEST_F(DymaticLoadMapTest, TopLeftViewLoadsTheVisibleTilesAndQueuesTheRingInside
         EXPECT_TRUE(index >= 0 && index < 300);
         EXPECT_FALSE(index % 20 <= 5 && index / 20 <= 4) << "visible tile " << index << " queued";
     }
+}
+
+TEST_F(DymaticLoadMapTest, TheThreeDimensionalSceneLooksAtTheViewCentre)
+{
+    MapTest::FakeMapHost host;
+    m_map.SetViewCentre(70, 5, true);
+    EXPECT_EQ(m_map.GetMapPoint(), VyLib::IntPos(70, 16)) << "held inside the picture";
+    EXPECT_EQ(host.cameraTarget, m_map.GetMapPoint());
 }
 
 uint32_t g_tick = 0;
