@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/app/EngineAdapter.h"
+#include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/flow/CursorPicker.h"
@@ -83,6 +85,12 @@ public:
         m_managers.ReportProgress(progress, text, redraw);
     }
     void UpdateVisibleSet(const VyLib::IntPos& centre) override { m_managers.UpdateVisibleSet(centre); }
+    void SetCameraTarget(int32_t x, int32_t y) override
+    {
+        CVyApplication* application = GetApplication();
+        if (CEngineAdapter* engine = application ? application->GetEngineAdapter() : nullptr)
+            engine->SetCameraTarget(x, y);
+    }
     bool GetMapListRow(int32_t mapId, MapListRow& row) const override
     {
         CGameConfig* config = GetGameConfig();
@@ -265,6 +273,16 @@ void CGameArea::RunClickStep()
     if (m_markerPosition != kNoMarker && m_marker) m_marker->Play(1);
 }
 
+void CGameArea::OnRelease(int32_t x, int32_t y)
+{
+    if (HasStoredClick()) {
+        m_releaseAfterClick = true;
+        m_releasePoint = VyLib::IntPos(x, y);
+        return;
+    }
+    ReleaseStep(x, y);
+}
+
 void CGameArea::ReleaseStep(int32_t x, int32_t y)
 {
     if (m_inputBlocked) return;
@@ -341,6 +359,10 @@ void CGameArea::Update()
         RunClickStep();
         m_leftClick = 0;
         m_rightClick = 0;
+    }
+    if (m_releaseAfterClick) {
+        m_releaseAfterClick = false;
+        ReleaseStep(m_releasePoint.x, m_releasePoint.y);
     }
     UpdateSession();
     ChooseCursor();

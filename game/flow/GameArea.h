@@ -91,9 +91,12 @@ public:
     void OnRightPress(int32_t x, int32_t y);
     void OnMiddlePress(int32_t x, int32_t y);
     // A release inside the render area, at screen (x, y): the button is let
-    // go and the charged skill released there.
-    void OnLeftRelease(int32_t x, int32_t y) { ReleaseStep(x, y); }
-    void OnRightRelease(int32_t x, int32_t y) { ReleaseStep(x, y); }
+    // go and the charged skill released there. A release that comes while
+    // a click still waits for its update (press and release within one
+    // frame) runs right after that click, so the click does not leave the
+    // button held.
+    void OnLeftRelease(int32_t x, int32_t y) { OnRelease(x, y); }
+    void OnRightRelease(int32_t x, int32_t y) { OnRelease(x, y); }
     bool HasStoredClick() const { return m_leftClick != 0 || m_rightClick != 0; }
     // Where the click marker shows (map pixels); (-1, -1) when hidden.
     VyLib::IntPos GetMarkerPosition() const { return m_markerPosition; }
@@ -115,6 +118,7 @@ private:
     void UpdateScreenShake();
     void RefreshShortcutSlots() {}
     void RunClickStep();
+    void OnRelease(int32_t x, int32_t y);
     void ReleaseStep(int32_t x, int32_t y);
     // A held button repeats its walk, first 550 ms after the press, then
     // every 50 ms of game time.
@@ -138,6 +142,8 @@ private:
     bool m_inputBlocked = true;
     uint32_t m_leftClick = 0;
     uint32_t m_rightClick = 0;
+    bool m_releaseAfterClick = false;
+    VyLib::IntPos m_releasePoint{0, 0};
     int32_t m_shakeAmplitude = 0;
     VyLib::IntPos m_shakeOffset{0, 0};
     uint32_t m_lastShakeTime = 0;

@@ -619,6 +619,19 @@ TEST_F(GameAreaInputTest, AHeldButtonWalksTowardTheCursorFirstAfter550MsThenEver
     EXPECT_TRUE(m_managers.hero.empty());
 }
 
+TEST_F(GameAreaInputTest, PressAndReleaseWithinOneFrameLeaveNoButtonHeld)
+{
+    m_area->SetMousePosition(40, 50);
+    m_area->OnLeftPress(40, 50);
+    m_area->OnLeftRelease(40, 50);
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"charge", "walk 40,50", "release -1 at 1040,2050"}));
+    EXPECT_FALSE(m_area->IsMouseHeld());
+    m_managers.hero.clear();
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_TRUE(m_managers.hero.empty()) << "no held-button walks";
+}
+
 TEST_F(GameAreaInputTest, TheReleaseStepLetsGoAndReleasesTheChargedSkillAtThePoint)
 {
     m_area->SetMousePosition(40, 50);
