@@ -7,6 +7,7 @@
 #include "engine/app/EngineAdapter.h"
 #include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/SpriteAnim.h"
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
@@ -21,6 +22,14 @@
 namespace {
 
 CGameArea* g_gameArea = nullptr;
+const VyLib::IntPos kNoMarker(-1, -1);
+constexpr const char* kMarkerSprite = "../Effect/sign.Sprite";
+// Interface positions: the marker's picture size and its size on the screen.
+constexpr int32_t kMarkerPictureSizePosition = 122;
+constexpr int32_t kMarkerSizePosition = 123;
+// A held button repeats its walk 500 + 50 ms after the press, then every 50 ms.
+constexpr uint32_t kFirstRepeatDelay = 500;
+constexpr uint32_t kRepeatInterval = 50;
 
 uint32_t GameTime()
 {
@@ -182,6 +191,7 @@ int32_t CGameArea::LoadData()
     }
     m_cameraHost = std::make_unique<GameCameraHost>(m);
     m_camera = std::make_unique<CMapCamera>(*m_cameraHost);
+    if (CGraphicsManager* graphics = GetGraphicsManager()) m_marker = graphics->CreateSprite(kMarkerSprite, true, 0);
     m.ReportProgress(0.55f, "\xD6\xB4\xD0\xD0\xC8\xAB\xBE\xD6\xBD\xC5\xB1\xBE\xBA\xCD\xC8\xCE\xCE\xF1\xBD\xC5\xB1\xBE", true);   // "running the global and mission scripts"
     m.LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
     m.LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
@@ -208,11 +218,11 @@ void CGameArea::ExitGame() { Managers().CallScript(kGlobalSlot, "ExitGame"); }
 
 void CGameArea::SetCursorPicker(std::unique_ptr<CCursorPicker> picker) { m_picker = std::move(picker); }
 
-void CGameArea::StoreClick(int32_t button, uint32_t frame)
-{
-    if (button == 0) m_leftClick = frame;
-    if (button == 1) m_rightClick = frame;
-}
+void CGameArea::OnLeftPress(int32_t, int32_t) { m_leftClick = Managers().GetFrameCount(); }
+
+void CGameArea::OnRightPress(int32_t, int32_t) { m_rightClick = Managers().GetFrameCount(); }
+
+void CGameArea::OnMiddlePress(int32_t, int32_t) {}
 
 void CGameArea::RequestMapChange(int32_t mapId)
 {
@@ -245,9 +255,85 @@ void CGameArea::SetMouseHeld(bool held)
     m_nextTrackingTime = 0;
     if (held) {
         m_pressTime = GameTime();
-    } else if (CDragDropManager* drag = GetDragDropManager()) {
-        drag->CancelDrag(true);
+        Managers().HeroStoreSkillStart();
+        return;
     }
+    if (CDragDropManager* drag = GetDragDropManager()) drag->CancelDrag(true);
+    Managers().HeroStoreSkillStop(true);
+}
+
+void CGameArea::RunClickStep()
+{
+    CGameManagers& m = Managers();
+    if (m_inputBlocked || !m.HasCurrentMap() || !m.HasHero()) return;
+    // A knocked-away enemy struck by the click and the pressed button's
+    // skill bound to the hero join here with the hero's skills.
+    SetMouseHeld(true);
+    // Shift held: an attack in place toward the point joins here with the
+    // hero's attacks.
+    const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
+    if (dropItem != -1) {
+        m.HeroApproachDropItem(dropItem);
+        return;
+    }
+    // A hovered role engaged or approached, the bound skill cast at the
+    // point and a hovered map object walked to and used join here with the
+    // hero's attacks, skills and the map objects' use.
+    m.HeroMoveToPoint(m_mouse.x, m_mouse.y);
+    m_markerPosition = m.GetHeroMoveTarget();
+    if (!m.HeroCanStandAt(m_markerPosition)) m_markerPosition = kNoMarker;
+    if (m_markerPosition != kNoMarker && m_marker) m_marker->Play(1);
+}
+
+void CGameArea::OnRelease(int32_t x, int32_t y)
+{
+    if (HasStoredClick()) {
+        m_releaseAfterClick = true;
+        m_releasePoint = VyLib::IntPos(x, y);
+        return;
+    }
+    ReleaseStep(x, y);
+}
+
+void CGameArea::ReleaseStep(int32_t x, int32_t y)
+{
+    if (m_inputBlocked) return;
+    m_buttonHeld = false;
+    m_nextTrackingTime = 0;
+    CGameManagers& m = Managers();
+    CDragDropManager* drag = GetDragDropManager();
+    const bool dragging = drag && drag->IsDragging();
+    if (!m.HasHero()) {
+        if (dragging) drag->CancelDrag(true);
+        return;
+    }
+    const VyLib::IntPos point = m.ScreenToMap(x, y);
+    if (dragging) {
+        // Bag and equipped items dropped on the map join with the bag; until
+        // then every drag goes back where it came from.
+        drag->CancelDrag(true);
+        return;
+    }
+    m.HeroStoreSkillRelease(m_picker ? m_picker->GetHoveredRole() : -1, point);
+    const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
+    if (dropItem != -1) m.HeroApproachDropItem(dropItem);
+    // A hovered map object walked to joins here with the map objects' use.
+}
+
+void CGameArea::HeldButtonCommands(uint32_t t)
+{
+    if (!m_buttonHeld)
+        m_nextTrackingTime = 0;
+    else if (m_nextTrackingTime == 0)
+        m_nextTrackingTime = m_pressTime + kFirstRepeatDelay;
+    if (m_nextTrackingTime == 0 || t < m_nextTrackingTime + kRepeatInterval) return;
+    m_nextTrackingTime = t;
+    if (!m_picker || m_picker->GetHoveredRole() != -1) return;
+    const int32_t dropItem = m_picker->GetHoveredDropItem();
+    if (dropItem != -1)
+        Managers().HeroApproachDropItem(dropItem);
+    else
+        Managers().HeroMoveToPoint(m_mouse.x, m_mouse.y);
 }
 
 namespace {
@@ -363,6 +449,10 @@ void CGameArea::Update()
         m_leftClick = 0;
         m_rightClick = 0;
     }
+    if (m_releaseAfterClick) {
+        m_releaseAfterClick = false;
+        ReleaseStep(m_releasePoint.x, m_releasePoint.y);
+    }
     UpdateSession();
     ChooseCursor();
 }
@@ -433,7 +523,7 @@ void CGameArea::UpdateSession()
         m_autoSaveRequested = false;
         m_autoSaveSkipped = false;
     }
-    m.HeldButtonCommands();
+    HeldButtonCommands(t);
     m.PickUpScan();
     m_leftCtrlHeld = m.IsLeftCtrlDown();
 }
@@ -529,6 +619,7 @@ void CGameArea::Render()
     m.DrawEffectLayer(2);
     CGraphicsManager* graphics = GetGraphicsManager();
     if (graphics) graphics->PushColor(0xffffffff);
+    DrawClickMarker();
     SelectLayer(4);
     m.DrawEffectLayer(3);
     m.DrawEffectLayer(4);
@@ -546,6 +637,26 @@ void CGameArea::Render()
     m.DrawEffectLayer(5);
     m.DrawMissionMessages();
     if (graphics) graphics->PopColor();
+}
+
+void CGameArea::DrawClickMarker()
+{
+    if (!m_marker) return;
+    if (m_markerPosition == kNoMarker) {
+        m_marker->Reset();
+        return;
+    }
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics || !m_marker->IsPlaying()) return;
+    // The marker's size on the screen and the size its picture is made for;
+    // without the latter it is not drawn.
+    const VyLib::IntPos size = graphics->GetUIPosition(kMarkerSizePosition);
+    const VyLib::IntPos made = graphics->GetUIPosition(kMarkerPictureSizePosition);
+    if (made.x == 0 || made.y == 0) return;
+    const VyLib::IntPos at = Managers().MapToScreen(m_markerPosition);
+    graphics->DrawSprite(m_marker.get(), at.x - size.x / 2, at.y - size.y / 2,
+                         static_cast<float>(size.x) / static_cast<float>(made.x),
+                         static_cast<float>(size.y) / static_cast<float>(made.y), 0xffffffff);
 }
 
 void CGameArea::ChooseCursor()

@@ -30,6 +30,7 @@ class CGameManagers;
 class CMapCamera;
 class CMapCameraHost;
 class CMapHost;
+class CSpriteAnim;
 
 class CGameArea {
 public:
@@ -107,11 +108,24 @@ public:
     // Resets the program-wide minute tick (tests; a new program run).
     static void ResetMinuteTick() { s_lastMinuteTick = 0; }
 
-    // A click stored for the next update (a nonzero press count); the
-    // click step that turns it into a command of the hero joins with the
-    // hero.
-    void StoreClick(int32_t button, uint32_t frame);
-    void OnMouseRelease(int32_t button) { (void)button; }
+    // A press stores the application's frame counter as the click of its
+    // button (a counter of 0 stores no click); the next update turns the
+    // stored clicks into one command of the hero. The stored mouse position
+    // is the click's point.
+    void OnLeftPress(int32_t x, int32_t y);
+    void OnRightPress(int32_t x, int32_t y);
+    void OnMiddlePress(int32_t x, int32_t y);
+    // A release inside the render area, at screen (x, y): the button is let
+    // go and the charged skill released there. A release that comes while
+    // a click still waits for its update (press and release within one
+    // frame) runs right after that click, so the click does not leave the
+    // button held.
+    void OnLeftRelease(int32_t x, int32_t y) { OnRelease(x, y); }
+    void OnRightRelease(int32_t x, int32_t y) { OnRelease(x, y); }
+    bool HasStoredClick() const { return m_leftClick != 0 || m_rightClick != 0; }
+    // Where the click marker shows (map pixels); (-1, -1) when hidden.
+    VyLib::IntPos GetMarkerPosition() const { return m_markerPosition; }
+    const CSpriteAnim* GetMarker() const { return m_marker.get(); }
     // Keys the game window did not take; the shortcut keys join with the hero.
     void OnKeyPress(uint8_t key) { m_lastKey = key; }
     uint8_t GetLastKey() const { return m_lastKey; }
@@ -128,7 +142,13 @@ private:
     void GoThroughConnection(int32_t connection);
     void UpdateScreenShake();
     void RefreshShortcutSlots() {}
-    void RunClickStep() {}
+    void RunClickStep();
+    void OnRelease(int32_t x, int32_t y);
+    void ReleaseStep(int32_t x, int32_t y);
+    // A held button repeats its walk, first 550 ms after the press, then
+    // every 50 ms of game time.
+    void HeldButtonCommands(uint32_t t);
+    void DrawClickMarker();
     CGameManagers& Managers() const { return *m_managers; }
 
     CGameManagers* m_managers;
@@ -147,6 +167,8 @@ private:
     bool m_inputBlocked = true;
     uint32_t m_leftClick = 0;
     uint32_t m_rightClick = 0;
+    bool m_releaseAfterClick = false;
+    VyLib::IntPos m_releasePoint{0, 0};
     int32_t m_shakeAmplitude = 0;
     VyLib::IntPos m_shakeOffset{0, 0};
     uint32_t m_lastShakeTime = 0;
@@ -155,6 +177,7 @@ private:
     std::unique_ptr<CMapCamera> m_camera;
     // What the maps ask of the running game, installed for its life.
     std::unique_ptr<CMapHost> m_mapHost;
+    std::shared_ptr<CSpriteAnim> m_marker;
     VyLib::IntPos m_markerPosition{-1, -1};
     std::map<std::pair<int32_t, int32_t>, int32_t> m_lockMapDialogs;
     int32_t m_currentTechnical = -1;

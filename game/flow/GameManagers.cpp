@@ -19,6 +19,8 @@
 #include "game/data/FormulaBridge.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/CursorPicker.h"
+#include "engine/app/VyApplication.h"
+#include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameOverVyWindow.h"
 #include "game/flow/GameStateController.h"
@@ -34,6 +36,7 @@
 #include "game/roles/ActionRole.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/RoleKinds.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
@@ -215,6 +218,12 @@ VyLib::IntPos CGameManagers::ScreenToMap(int32_t x, int32_t y) const
     return map ? VyLib::IntPos(map->ScreenXToMapX(x), map->ScreenYToMapY(y)) : VyLib::IntPos(x, y);
 }
 
+VyLib::IntPos CGameManagers::MapToScreen(const VyLib::IntPos& mapPoint) const
+{
+    const CZOLTMap* map = GetCurrentMap();
+    return map ? VyLib::IntPos(map->MapXToScreenX(mapPoint.x), map->MapYToScreenY(mapPoint.y)) : mapPoint;
+}
+
 bool CGameManagers::IsWalkableScreenPoint(int32_t x, int32_t y) const
 {
     const CZOLTMap* map = GetCurrentMap();
@@ -322,7 +331,7 @@ void CGameManagers::LoadAIParams()
 
 void CGameManagers::StopParty()
 {
-    if (CMainRole* hero = Hero()) hero->StopMove();
+    if (CMainRole* hero = Hero()) hero->ForceStop(true);
 }
 
 bool CGameManagers::GetHeroPosition(VyLib::IntPos& position) const
@@ -352,7 +361,7 @@ void CGameManagers::PlaceHeroAt(CMapCamera* camera, const VyLib::IntPos& arrival
     CMainRole* hero = Hero();
     if (!hero) return;
     hero->MoveTo(arrival.x, arrival.y, false);
-    hero->StopMove();
+    hero->ForceStop(true);
     if (CZOLTMap* map = GetCurrentMap()) map->UpdateConnectionUnderRole();
     if (!camera) return;
     camera->MoveTo(arrival.x, arrival.y, true);
@@ -373,6 +382,7 @@ void CGameManagers::ClearForMapChange()
 {
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Reset();
     if (CRoleManager* roles = GetRoleManager()) roles->RemoveMapRoles();
+    if (CMainRole* hero = Hero()) hero->ForceStop(true);
 }
 
 void CGameManagers::LoadMapObjects(int32_t)
@@ -608,4 +618,55 @@ int32_t CGameManagers::GetEventFlagValue(int32_t flag) const
 {
     const CEventFlagManager* flags = GetEventFlagManager();
     return flags ? flags->GetEventFlagValue(flag) : 0;
+}
+
+uint32_t CGameManagers::GetFrameCount() const
+{
+    const CVyApplication* application = GetApplication();
+    return application ? static_cast<uint32_t>(application->GetFrameCount()) : 0;
+}
+
+bool CGameManagers::HasHero() const { return Hero() != nullptr; }
+
+void CGameManagers::HeroStoreSkillStart()
+{
+    if (CMainRole* hero = Hero()) hero->StoreSkillStart();
+}
+
+void CGameManagers::HeroStoreSkillStop(bool reset)
+{
+    if (CMainRole* hero = Hero()) hero->StoreSkillStop(reset);
+}
+
+void CGameManagers::HeroStoreSkillRelease(int32_t targetRole, const VyLib::IntPos& mapPoint)
+{
+    if (CMainRole* hero = Hero()) hero->StoreSkillRelease(targetRole, mapPoint);
+}
+
+void CGameManagers::HeroMoveToPoint(int32_t screenX, int32_t screenY)
+{
+    const CGameArea* area = GetGameArea();
+    if (CMainRole* hero = Hero()) hero->MoveToPoint(screenX, screenY, 0, area ? area->GetCamera() : nullptr);
+}
+
+VyLib::IntPos CGameManagers::GetHeroMoveTarget() const
+{
+    const CMainRole* hero = Hero();
+    return hero ? hero->GetMoveTarget() : VyLib::IntPos(-1, -1);
+}
+
+bool CGameManagers::HeroCanStandAt(const VyLib::IntPos& mapPoint) const
+{
+    CMapManager* maps = GetMapManager();
+    const CZOLTWalkHelpMap* help = maps ? maps->GetCurrentWalkHelp() : nullptr;
+    const CMainRole* hero = Hero();
+    return help && hero && help->CanStandAt(*hero, mapPoint);
+}
+
+void CGameManagers::HeroApproachDropItem(int32_t dropItem)
+{
+    const CZOLTMap* map = GetCurrentMap();
+    CMainRole* hero = Hero();
+    VyLib::IntPos position;
+    if (map && hero && map->GetDropItemPosition(dropItem, position)) hero->ApproachRole(dropItem, position);
 }

@@ -145,9 +145,29 @@ public:
     virtual void UpdateSchedules() {}
     virtual void ApplyFlagChanges(uint32_t time);
     virtual void UpdateMissions(uint32_t time) { (void)time; }
-    virtual void HeldButtonCommands() {}
+    // The hero picks up the dropped items it walks over (joins with the bag).
     virtual void PickUpScan() {}
     virtual bool IsLeftCtrlDown() const;
+
+    // ---- Input.
+    // The application's frame counter (0 in the frame after it wraps).
+    virtual uint32_t GetFrameCount() const;
+
+    // ---- The hero's commands (nothing without a hero).
+    virtual bool HasHero() const;
+    // The charged skill: charging starts, stops (reset), or is released at
+    // a role (-1: none) and a map point.
+    virtual void HeroStoreSkillStart();
+    virtual void HeroStoreSkillStop(bool reset);
+    virtual void HeroStoreSkillRelease(int32_t targetRole, const VyLib::IntPos& mapPoint);
+    // Walks to the map point under the screen point, to free ground near it.
+    virtual void HeroMoveToPoint(int32_t screenX, int32_t screenY);
+    // Where the hero's last walk goes; (-1, -1) when none.
+    virtual VyLib::IntPos GetHeroMoveTarget() const;
+    // The current map's walk help lets the hero stand at the map point.
+    virtual bool HeroCanStandAt(const VyLib::IntPos& mapPoint) const;
+    // Walks up to a dropped item of the current map (its key there).
+    virtual void HeroApproachDropItem(int32_t dropItem);
 
     // ---- Map change, in its order.
     // The combat director stops; the map's roles go (the hero and partners stay).
@@ -230,6 +250,7 @@ public:
     virtual void SetCursor(int32_t cursor);
     // The map point under a screen point (the current map's conversion).
     virtual VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const;
+    virtual VyLib::IntPos MapToScreen(const VyLib::IntPos& mapPoint) const;
     virtual bool IsWalkableScreenPoint(int32_t x, int32_t y) const;
     virtual int32_t FindConnectionAt(const VyLib::IntPos& mapPoint) const;
 

@@ -243,17 +243,24 @@ bool CGameWindow::InRenderArea(int32_t x, int32_t y) const
 void CGameWindow::OnPress(VyMouseEventArg* arg)
 {
     if (!m_area || !arg || !InRenderArea(arg->x, arg->y)) return;
-    m_area->StoreClick(arg->button, ++m_pressCount == 0 ? ++m_pressCount : m_pressCount);
+    if (arg->button == 0)
+        m_area->OnLeftPress(arg->x, arg->y);
+    else if (arg->button == 1)
+        m_area->OnRightPress(arg->x, arg->y);
+    else
+        m_area->OnMiddlePress(arg->x, arg->y);
 }
 
 void CGameWindow::OnRelease(VyMouseEventArg* arg)
 {
     if (!arg) return;
     if (m_area) {
-        if (InRenderArea(arg->x, arg->y))
-            m_area->OnMouseRelease(arg->button);
-        else
+        if (!InRenderArea(arg->x, arg->y))
             m_area->SetMouseHeld(false);
+        else if (arg->button == 0)
+            m_area->OnLeftRelease(arg->x, arg->y);
+        else if (arg->button == 1)
+            m_area->OnRightRelease(arg->x, arg->y);
     }
     if (m_drag) m_drag->CancelDrag(true);
 }

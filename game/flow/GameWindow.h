@@ -110,7 +110,6 @@ private:
     int32_t m_colourScale[3] = {255, 255, 255};
     std::shared_ptr<CSpriteAnim> m_loadingSprite;
     bool m_imageSetsLoaded = false;
-    uint32_t m_pressCount = 0;
     CIconMessageBoxSubWindow* m_iconMessageBox = nullptr;   // owned; a child
     std::deque<IconMessage> m_iconMessages;
 };

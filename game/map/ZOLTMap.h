@@ -160,6 +160,14 @@ public:
     void AddSceneItem(int32_t itemId, const VyLib::IntPos& position);
     void RemoveSceneItem(int32_t itemId);
     bool HasDropItem(int32_t itemId) const { return m_dropItems.count(itemId) != 0; }
+    // Where the item lies; false when it does not lie on this map.
+    bool GetDropItemPosition(int32_t itemId, VyLib::IntPos& position) const
+    {
+        const auto found = m_dropItems.find(itemId);
+        if (found == m_dropItems.end()) return false;
+        position = found->second.position;
+        return true;
+    }
 
     // Connections and the lock.
     // Keeps the marker effect shown over usable connections (hidden, stopped).

@@ -1,15 +1,11 @@
-// The five kinds of role the role manager creates. Each is started here
-// with its kind code only; their own behaviour (the hero's commands, the
-// enemies' drops, partners, allies and the non-player characters' talk)
-// joins them later.
+// The five kinds of role the role manager creates. The hero has its own
+// pair (MainRole.h); the others are started here with their kind code only;
+// their own behaviour (the enemies' drops, partners, allies and the
+// non-player characters' talk) joins them later.
 #pragma once
 #include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
 #include "gui/EventHandler.h"
-
-class CMainRole : public CCombatRole {
-public:
-    CMainRole() { m_roleKind = kRoleMain; }
-};
 
 class CEnemyRole : public CCombatRole {
 public:
@@ -41,7 +37,11 @@ private:
 
 class CPartnerRole : public CCombatRole {
 public:
-    CPartnerRole() { m_roleKind = kRolePartner; }
+    CPartnerRole()
+    {
+        m_roleKind = kRolePartner;
+        m_side = 1;   // the hero's side
+    }
 };
 
 class CAllyRole : public CCombatRole {

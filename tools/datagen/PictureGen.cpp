@@ -252,13 +252,13 @@ void GeneratePublicSet(DataGenContext& context)
 }
 
 // Four frames of a growing ring on a transparent square, each frame placed
-// by its own offset so that the ring stays centred.
+// by its own offset so that the ring stays centred in a 48 by 48 box whose
+// top-left corner is the draw position (the game centres the box on the
+// click marker's point).
 void GenerateSignSprite(DataGenContext& context)
 {
     SpriteSource sprite;
     sprite.frameTime = 100;
-    sprite.offsetX = -24;
-    sprite.offsetY = -24;
     static const uint32_t kColours[] = {0xffff4040, 0xffffc040, 0xff40ff40, 0xff4080ff};
     for (int i = 0; i < 4; ++i) {
         const int32_t size = 24 + i * 8;

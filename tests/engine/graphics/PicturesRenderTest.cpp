@@ -207,9 +207,11 @@ TEST_F(PicturesRenderTest, ImagesOfTheInterfaceSetDrawWithTintAlphaScaleRotation
     }
 }
 
-// "../Effect/sign.Sprite": four frames of 100 ms, each a ring centred on the
-// draw position: red-orange 24 pixels wide, yellow 32, green 40, blue 48,
-// each with a hole of a quarter of its width in radius.
+// "../Effect/sign.Sprite": four frames of 100 ms, each a ring centred in a
+// 48 by 48 box whose top-left corner is the draw position: red-orange 24
+// pixels wide, yellow 32, green 40, blue 48, each with a hole of a quarter
+// of its width in radius. Each draw below puts the box's centre on the point
+// the probes look at.
 TEST_F(PicturesRenderTest, AnimatedSpriteStepsOnItsOwnClockAndDrawsScaledTintedRotatedClippedAndLayered)
 {
     ASSERT_TRUE(graphics->LoadImageSet("../Image/PublicGUI.imageData", "Default"));
@@ -229,15 +231,15 @@ TEST_F(PicturesRenderTest, AnimatedSpriteStepsOnItsOwnClockAndDrawsScaledTintedR
     EXPECT_EQ(onRealClock->GetCurrentFrame(), 1);
 
     graphics->SetDrawLayer(3);
-    graphics->DrawSprite(onGameClock.get(), 150, 150, 1.0f, 1.0f, 0xffffffff);
-    graphics->DrawSprite(onRealClock.get(), 300, 150, 1.0f, 1.0f, 0xffffffff);
+    graphics->DrawSprite(onGameClock.get(), 150 - 24, 150 - 24, 1.0f, 1.0f, 0xffffffff);
+    graphics->DrawSprite(onRealClock.get(), 300 - 24, 150 - 24, 1.0f, 1.0f, 0xffffffff);
     // Twice the size and half transparent.
-    graphics->DrawSprite(onGameClock.get(), 500, 150, 2.0f, 2.0f, 0x80ffffff);
+    graphics->DrawSprite(onGameClock.get(), 500 - 48, 150 - 48, 2.0f, 2.0f, 0x80ffffff);
     // A half turn keeps the ring where it is.
-    graphics->DrawSpriteRotated(180.0, onGameClock.get(), 700, 150, 1.0f, 1.0f, 0xffffffff);
+    graphics->DrawSpriteRotated(180.0, onGameClock.get(), 700 - 24, 150 - 24, 1.0f, 1.0f, 0xffffffff);
     // Tinted red: the blue ring's red channel only.
     graphics->PushColor(0xffff0000);
-    graphics->DrawSprite(onGameClock.get(), 850, 150, 1.0f, 1.0f, 0xffffffff);
+    graphics->DrawSprite(onGameClock.get(), 850 - 24, 150 - 24, 1.0f, 1.0f, 0xffffffff);
     graphics->PopColor();
 
     // Clipped to the right half.
@@ -245,13 +247,13 @@ TEST_F(PicturesRenderTest, AnimatedSpriteStepsOnItsOwnClockAndDrawsScaledTintedR
         const VyLib::IntRect clip(150, 300, 250, 400);
         graphics->SetClipRect(&clip);
     }
-    graphics->DrawSprite(onGameClock.get(), 150, 350, 1.0f, 1.0f, 0xffffffff);
+    graphics->DrawSprite(onGameClock.get(), 150 - 24, 350 - 24, 1.0f, 1.0f, 0xffffffff);
     graphics->SetClipRect(nullptr);
 
     // Layers: the sprite on layer 6, added first, covers a white square
     // added to layer 0 afterwards; its hole lets the square show.
     graphics->SetDrawLayer(6);
-    graphics->DrawSprite(onGameClock.get(), 400, 350, 1.0f, 1.0f, 0xffffffff);
+    graphics->DrawSprite(onGameClock.get(), 400 - 24, 350 - 24, 1.0f, 1.0f, 0xffffffff);
     graphics->SetDrawLayer(0);
     graphics->DrawImageByNameStretched("WhiteSquare", VyLib::IntRect(360, 310, 440, 390), 0xffffffff);
     graphics->SetDrawLayer(3);

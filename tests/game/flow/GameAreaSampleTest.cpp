@@ -140,3 +140,105 @@ TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScen
 }
 
 } // namespace
+
+#include "engine/graphics/SpriteAnim.h"
+#include "game/flow/GameManagers.h"
+#include "game/map/MapCamera.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/MainRole.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
+
+namespace {
+
+// The program's managers with a frame counter of their own (no application runs here).
+class FramedManagers : public CGameManagers {
+public:
+    uint32_t GetFrameCount() const override { return 12; }
+};
+
+TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem files;
+    RoleTest::Clock clock;
+    CGameConfig config;
+    std::string file;
+    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", file));
+    config.LoadMapList(file);
+    ASSERT_TRUE(config.GetResourceFile().GetStringTo("RoleParamListFile", file));
+    config.LoadRoleParams(file);
+    std::vector<std::shared_ptr<RoleTest::FakeModel>> models;
+    SetRoleModelLoader([&](const std::string&) {
+        models.push_back(std::make_shared<RoleTest::FakeModel>());
+        return models.back();
+    });
+    CLuaScriptManager scripts;
+    FramedManagers managers;
+    TestSupport::RecordingDisplay display;
+    clock.graphics.SetDisplay(&display);
+    ASSERT_TRUE(clock.graphics.LoadUIPositions("../Data/Gui/UIPosition.txt"));
+    {
+        CGameArea area(&managers);
+        area.LoadData();
+        ASSERT_NE(area.GetMarker(), nullptr) << "the click marker's sprite";
+        area.RequestMapChange(1);
+        area.UpdateSession();
+        area.SetMapReady();
+        area.UpdateSession();
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        CZOLTWalkHelpMap* help = GetMapManager()->GetCurrentWalkHelp();
+        ASSERT_NE(village, nullptr);
+        ASSERT_NE(help, nullptr);
+        CMainRole* hero = GetRoleManager()->GetMainRole();
+        if (!hero) hero = GetRoleManager()->CreateMainRole(1, 1, -1);
+        ASSERT_NE(hero, nullptr);
+        const VyLib::IntPos start = help->FindStandPosition(*hero, VyLib::IntPos(1024, 1024), 40, false);
+        const VyLib::IntPos target = help->FindStandPosition(*hero, VyLib::IntPos(1264, 1104), 40, false);
+        ASSERT_NE(start, VyLib::IntPos(-1, -1));
+        ASSERT_NE(target, VyLib::IntPos(-1, -1));
+        hero->SetMapPosition(start);
+        village->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+        area.GetCamera()->SetFollowRole(hero->GetId(), true);
+        area.Update();   // the first frame lets input through
+
+        // A click: pressed and released on the ground, then the frames run.
+        const int32_t sx = village->MapXToScreenX(target.x);
+        const int32_t sy = village->MapYToScreenY(target.y);
+        area.SetMousePosition(sx, sy);
+        area.OnLeftPress(sx, sy);
+        area.Update();
+        area.OnLeftRelease(sx, sy);
+        EXPECT_TRUE(hero->IsMoving());
+        EXPECT_EQ(area.GetMarkerPosition(), target);
+        ASSERT_TRUE(area.GetMarker()->IsPlaying());
+        // The marker's ring is drawn centred on the clicked point, at its
+        // size on the ground (56 x 40 for a picture made 48 x 48).
+        display.draws.clear();
+        area.Render();
+        const SpriteFrame* ring = area.GetMarker()->GetCurrent();
+        ASSERT_NE(ring, nullptr);
+        const auto drawn = std::find_if(display.draws.begin(), display.draws.end(),
+                                        [&](const TestSupport::SurfaceDraw& d) { return d.surface == ring->surface.get(); });
+        ASSERT_NE(drawn, display.draws.end());
+        EXPECT_NEAR(drawn->x + drawn->source.Width() * drawn->scaleX / 2, sx, 1.0);
+        EXPECT_NEAR(drawn->y + drawn->source.Height() * drawn->scaleY / 2, sy, 1.0);
+        EXPECT_FLOAT_EQ(drawn->scaleX, 56.0f / 48.0f);
+        EXPECT_FLOAT_EQ(drawn->scaleY, 40.0f / 48.0f);
+        for (int frame = 0; frame < 200 && hero->IsMoving(); ++frame) {
+            clock.Step(40);
+            area.Update();
+        }
+        EXPECT_FALSE(hero->IsMoving());
+        const VyLib::IntPos at = hero->GetPosition();
+        EXPECT_LE(std::abs(at.x - target.x) + std::abs(at.y - target.y), 4) << at.x << "," << at.y;
+        EXPECT_EQ(hero->GetMoveTarget(), VyLib::IntPos(-1, -1)) << "the walk is over";
+        const std::vector<std::string>& played = models.front()->played;
+        EXPECT_NE(std::find(played.begin(), played.end(), "walk"), played.end());
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(played.back(), "stand");
+    }
+    SetRoleModelLoader(nullptr);
+}
+
+} // namespace

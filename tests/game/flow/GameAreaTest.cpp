@@ -80,7 +80,7 @@ TEST_F(GameAreaTest, OneGameStepReachesTheManagersInTheGameOrder)
         "call 400 GameTimePass 3", "effects 2d",    "loading shown 0", "hero view", "has partner", "rage",
         "hover",                   "combat director", "scene objects", "camera",      "attacks",   "bullets",
         "roles",                   "maps",          "schedules",       "flags",       "missions",  "save 0",
-        "held button",             "pick up",       "cursor 0",
+        "pick up",                 "cursor 0",
     };
     EXPECT_EQ(Step(), expected);
     EXPECT_FALSE(m_area->IsInputBlocked());
@@ -499,6 +499,180 @@ TEST_F(GameAreaTest, HighlightFollowsTheHoverAndBlockedInputOrADragClearsIt)
     m_area->SetMousePosition(200, 60);
     Step();
     EXPECT_EQ(m_area->GetCursor(), 0);
+}
+
+// ---- Mouse input -------------------------------------------------------
+
+class GameAreaInputTest : public GameAreaTest {
+protected:
+    void SetUp() override
+    {
+        GameAreaTest::SetUp();
+        Step();   // the first frame's pause decision lets input through
+        ASSERT_FALSE(m_area->IsInputBlocked());
+        m_managers.hero.clear();
+    }
+    // One frame of 50 ms of game time.
+    void Frame()
+    {
+        g_tick += 50;
+        m_graphics.UpdateFrameTime(60, 10);
+        Step();
+    }
+    size_t Count(const std::string& command) const
+    {
+        return static_cast<size_t>(std::count(m_managers.hero.begin(), m_managers.hero.end(), command));
+    }
+};
+
+TEST_F(GameAreaInputTest, APressStoresTheFrameCounterAndTheNextUpdateRunsOneClickStep)
+{
+    m_area->SetMousePosition(200, 300);
+    // The frame after the counter wraps stores 0: no click.
+    m_managers.frame = 0;
+    m_area->OnLeftPress(200, 300);
+    m_area->OnMiddlePress(200, 300);
+    EXPECT_FALSE(m_area->HasStoredClick());
+    Step();
+    EXPECT_TRUE(m_managers.hero.empty());
+
+    // Both buttons in one frame: one click step.
+    m_managers.frame = 42;
+    m_area->OnLeftPress(200, 300);
+    m_area->OnRightPress(200, 300);
+    EXPECT_TRUE(m_area->HasStoredClick());
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"charge", "walk 200,300"}));
+    EXPECT_FALSE(m_area->HasStoredClick());
+    EXPECT_TRUE(m_area->IsMouseHeld());
+    EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(1200, 2300)) << "the marker shows the walk's target";
+
+    // Ground the hero cannot stand on hides the marker.
+    m_managers.heroCanStand = false;
+    m_area->OnLeftPress(200, 300);
+    Step();
+    EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(-1, -1));
+}
+
+TEST_F(GameAreaInputTest, AClickDoesNothingWhileInputIsBlockedWithoutAMapOrWithoutAHero)
+{
+    struct Case {
+        const char* what;
+        bool blocked, map, hero;
+    };
+    const Case cases[] = {{"blocked", true, true, true}, {"no map", false, false, true}, {"no hero", false, true, false}};
+    for (const Case& c : cases) {
+        m_managers.hasMap = c.map;
+        m_managers.hasHero = c.hero;
+        m_area->SetInputBlocked(c.blocked);
+        m_managers.hero.clear();
+        m_area->OnLeftPress(10, 10);
+        m_area->Update();
+        EXPECT_TRUE(m_managers.hero.empty()) << c.what;
+        EXPECT_FALSE(m_area->IsMouseHeld()) << c.what;
+        EXPECT_FALSE(m_area->HasStoredClick()) << c.what << ": the click is used up";
+    }
+}
+
+TEST_F(GameAreaInputTest, AClickOnADropItemWalksUpToIt)
+{
+    m_managers.dropItems = {{9, Around(50, 60), -1}};
+    m_area->SetMousePosition(50, 60);
+    Step();
+    m_area->OnLeftPress(50, 60);
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"charge", "approach 9"}));
+    EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(-1, -1));
+}
+
+TEST_F(GameAreaInputTest, AHeldButtonWalksTowardTheCursorFirstAfter550MsThenEvery50Ms)
+{
+    m_area->SetMousePosition(100, 100);
+    m_area->OnLeftPress(100, 100);
+    Step();
+    const int32_t pressed = m_graphics.GetGameTime();
+    ASSERT_EQ(Count("walk 100,100"), 1u);
+    std::vector<int32_t> repeats;
+    for (int i = 0; i < 14; ++i) {
+        m_area->SetMousePosition(100 + i, 100);
+        const size_t before = m_managers.hero.size();
+        Frame();
+        if (m_managers.hero.size() > before) repeats.push_back(m_graphics.GetGameTime() - pressed);
+    }
+    EXPECT_EQ(repeats, (std::vector<int32_t>{550, 600, 650, 700}));
+    EXPECT_EQ(m_managers.hero.back(), "walk 113,100") << "toward where the cursor is now";
+
+    // Over a role nothing is issued; over a drop item the hero walks up to it.
+    m_managers.roles = {{4, Around(113, 100), 10, 0, 0, false}};
+    m_managers.hero.clear();
+    Frame();
+    EXPECT_TRUE(m_managers.hero.empty());
+    m_managers.roles.clear();
+    m_managers.dropItems = {{3, Around(113, 100), -1}};
+    Frame();
+    EXPECT_EQ(m_managers.hero, (Calls{"approach 3"}));
+
+    // Released: no more walks.
+    m_area->OnLeftRelease(113, 100);
+    m_managers.hero.clear();
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_TRUE(m_managers.hero.empty());
+}
+
+TEST_F(GameAreaInputTest, PressAndReleaseWithinOneFrameLeaveNoButtonHeld)
+{
+    m_area->SetMousePosition(40, 50);
+    m_area->OnLeftPress(40, 50);
+    m_area->OnLeftRelease(40, 50);
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"charge", "walk 40,50", "release -1 at 1040,2050"}));
+    EXPECT_FALSE(m_area->IsMouseHeld());
+    m_managers.hero.clear();
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_TRUE(m_managers.hero.empty()) << "no held-button walks";
+}
+
+TEST_F(GameAreaInputTest, TheReleaseStepLetsGoAndReleasesTheChargedSkillAtThePoint)
+{
+    m_area->SetMousePosition(40, 50);
+    m_area->OnLeftPress(40, 50);
+    Step();
+    m_managers.hero.clear();
+    m_area->OnRightRelease(40, 50);
+    EXPECT_FALSE(m_area->IsMouseHeld());
+    EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050"}));
+
+    // Over a role the release aims at it; over a drop item the hero walks up to it.
+    m_managers.roles = {{6, Around(40, 50), 10, 0, 0, false}};
+    Step();
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release 6 at 1040,2050"}));
+    m_managers.roles.clear();
+    m_managers.dropItems = {{2, Around(40, 50), -1}};
+    Step();
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050", "approach 2"}));
+
+    // While input is blocked a release does nothing, not even let go.
+    m_area->SetMouseHeld(true);
+    m_area->SetInputBlocked(true);
+    m_area->SetMouseHeld(true);
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_TRUE(m_area->IsMouseHeld());
+    EXPECT_TRUE(m_managers.hero.empty());
+    m_area->SetInputBlocked(false);
+
+    // A drag under way goes back where it came from; nothing is released.
+    CDragDropManager drag(0);
+    int32_t back = -1;
+    ASSERT_TRUE(drag.BeginDrag(4, 1, nullptr, nullptr, [&](int32_t v) { back = v; }));
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(back, 4);
+    EXPECT_TRUE(m_managers.hero.empty());
 }
 
 } // namespace

@@ -35,6 +35,12 @@ public:
     std::vector<PickThing> mapObjects;
     std::vector<VyLib::IntRect> blocked;   // screen areas that cannot be walked on
     std::vector<int32_t> connectionMaps;   // owner map by connection id
+    // The hero's commands, apart from the game step's log.
+    std::vector<std::string> hero;
+    bool hasHero = true;
+    bool heroCanStand = true;
+    uint32_t frame = 1;
+    VyLib::IntPos moveTarget{-1, -1};
 
     void Note(const std::string& what) { log.push_back(what); }
     static std::string Num(double v)
@@ -126,9 +132,24 @@ public:
     void UpdateSchedules() override { Note("schedules"); }
     void ApplyFlagChanges(uint32_t) override { Note("flags"); }
     void UpdateMissions(uint32_t) override { Note("missions"); }
-    void HeldButtonCommands() override { Note("held button"); }
     void PickUpScan() override { Note("pick up"); }
     bool IsLeftCtrlDown() const override { return ctrl; }
+    uint32_t GetFrameCount() const override { return frame; }
+    bool HasHero() const override { return hasHero; }
+    void HeroStoreSkillStart() override { hero.push_back("charge"); }
+    void HeroStoreSkillStop(bool reset) override { hero.push_back(reset ? "stop charge reset" : "stop charge"); }
+    void HeroStoreSkillRelease(int32_t target, const VyLib::IntPos& p) override
+    {
+        hero.push_back("release " + std::to_string(target) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    void HeroMoveToPoint(int32_t x, int32_t y) override
+    {
+        hero.push_back("walk " + std::to_string(x) + "," + std::to_string(y));
+        moveTarget = ScreenToMap(x, y);
+    }
+    VyLib::IntPos GetHeroMoveTarget() const override { return moveTarget; }
+    bool HeroCanStandAt(const VyLib::IntPos&) const override { return heroCanStand; }
+    void HeroApproachDropItem(int32_t item) override { hero.push_back("approach " + std::to_string(item)); }
     void ClearForMapChange() override { Note("clear old map"); }
     void ReleaseOldMapResources() override { Note("release old map"); }
     void ChangeMap(int32_t mapId) override { Note("change map " + std::to_string(mapId)); }
@@ -192,6 +213,7 @@ public:
     }
     void SetCursor(int32_t cursor) override { Note("cursor " + std::to_string(cursor)); }
     VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const override { return VyLib::IntPos(x + 1000, y + 2000); }
+    VyLib::IntPos MapToScreen(const VyLib::IntPos& p) const override { return VyLib::IntPos(p.x - 1000, p.y - 2000); }
     bool IsWalkableScreenPoint(int32_t x, int32_t y) const override
     {
         for (const VyLib::IntRect& r : blocked)

@@ -221,10 +221,40 @@ TEST_F(GameWindowTest, ReleaseOutsideTheScreenLetsGoAndCancelsTheDrag)
     arg.button = 0;
     arg.x = 2000;
     arg.y = 10;
+    m_managers.hero.clear();
     m_window->lButtonReleaseEvent.Fire(&arg);
     EXPECT_FALSE(m_window->GetGameArea()->IsMouseHeld());
     EXPECT_EQ(back, 5);
     EXPECT_FALSE(GetDragDropManager()->IsDragging());
+    EXPECT_EQ(m_managers.hero, (Calls{"stop charge reset"})) << "no release step: only the button is let go";
+}
+
+TEST_F(GameWindowTest, PressesInsideTheScreenStoreAClickOfTheFrame)
+{
+    CGameArea* area = m_window->GetGameArea();
+    struct Case {
+        const char* what;
+        int32_t button, x;
+        uint32_t frame;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"left", 0, 10, 7, true},        {"right", 1, 10, 7, true},         {"middle", 2, 10, 7, false},
+        {"outside", 0, 5000, 7, false}, {"wrapped counter", 0, 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        m_managers.frame = c.frame;
+        VyMouseEventArg arg;
+        arg.button = c.button;
+        arg.x = c.x;
+        arg.y = 10;
+        EventHandlerList<VyMouseEventArg>& list = c.button == 0   ? m_window->lButtonPressEvent
+                                          : c.button == 1 ? m_window->rButtonPressEvent
+                                                          : m_window->mButtonPressEvent;
+        list.Fire(&arg);
+        EXPECT_EQ(area->HasStoredClick(), c.stored) << c.what;
+        area->Update();   // uses the click up
+    }
 }
 
 TEST_F(GameWindowTest, EndOfGameLeavesForTheTitleOrTheGameOverScreen)

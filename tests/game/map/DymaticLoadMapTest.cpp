@@ -11,7 +11,6 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/MapFileReader.h"
-#include "game/map/MapHost.h"
 #include "tests/game/map/FakeMapHost.h"
 #include "tests/game/map/MapFileTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -84,6 +83,14 @@ TEST_F(DymaticLoadMapTest, TopLeftViewLoadsTheVisibleTilesAndQueuesTheRingInside
         EXPECT_TRUE(index >= 0 && index < 300);
         EXPECT_FALSE(index % 20 <= 5 && index / 20 <= 4) << "visible tile " << index << " queued";
     }
+}
+
+TEST_F(DymaticLoadMapTest, TheThreeDimensionalSceneLooksAtTheViewCentre)
+{
+    MapTest::FakeMapHost host;
+    m_map.SetViewCentre(70, 5, true);
+    EXPECT_EQ(m_map.GetMapPoint(), VyLib::IntPos(70, 16)) << "held inside the picture";
+    EXPECT_EQ(host.cameraTarget, m_map.GetMapPoint());
 }
 
 uint32_t g_tick = 0;
@@ -189,21 +196,6 @@ TEST_F(DymaticLoadMapTest, DamagedOrMissingFilesLeaveAMapWithoutTiles)
             EXPECT_TRUE(map.GetTileCache().empty());
         }
     }
-}
-
-} // namespace
-
-namespace {
-
-// Roles stand in the 3-D scene at their map pixels, so the camera must look
-// at the view centre wherever the view goes.
-TEST_F(DymaticLoadMapTest, TheCameraLooksAtTheViewCentre)
-{
-    MapTest::FakeMapHost host;   // installs itself
-    m_map.SetViewCentre(60, 50, false);
-    EXPECT_EQ(VyLib::IntPos(60, 50), host.cameraTarget);
-    m_map.SetViewCentre(0, 0, true);   // clamped to the half view
-    EXPECT_EQ(VyLib::IntPos(20, 16), host.cameraTarget);
 }
 
 } // namespace

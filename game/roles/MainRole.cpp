@@ -1,0 +1,144 @@
+#include "game/roles/MainRole.h"
+
+#include <cmath>
+
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/math/GameMath.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+
+namespace {
+
+const VyLib::IntPos kNoPoint(-1, -1);
+// How far (in rings of cells) a walk looks for free ground around a point
+// that cannot be stood on.
+constexpr int kStandSearchRadius = 10;
+
+int32_t GameTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetGameTime() : 0;
+}
+
+bool Blocked(const CMapCamera* camera, int32_t direction)
+{
+    return camera && camera->ClampScrollDirection(direction) == -1;
+}
+
+} // namespace
+
+CMainRole::CMainRole()
+{
+    m_roleKind = kRoleMain;
+    m_side = 1;   // the hero's side
+}
+
+void CMainRole::ClearCommand()
+{
+    m_movePoint = kNoPoint;
+    m_pickupCode = -1;
+    m_pickupPoint = kNoPoint;
+    SetApproachTarget(-1);
+}
+
+void CMainRole::SetCommandActive(bool active)
+{
+    m_avoidBlockers = active;
+    m_regionSearchFlag = !active;
+}
+
+void CMainRole::MoveToPoint(int32_t screenX, int32_t screenY, int32_t flag, const CMapCamera* camera)
+{
+    ClearCommand();
+    CMapManager* maps = GetMapManager();
+    CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    if (!map)
+        return;
+    // The click is read from the hero as it is from the view's centre on the
+    // axes the view can still scroll along.
+    const VyLib::IntPos here = GetPosition();
+    VyLib::IntPos h(map->MapXToScreenX(here.x), map->MapYToScreenY(here.y));
+    const VyLib::IntRect& view = map->GetViewRect();
+    const VyLib::IntPos c((view.left + view.right) / 2, (view.top + view.bottom) / 2);
+    const bool heldVertically = Blocked(camera, 0) || Blocked(camera, 4);
+    const bool heldHorizontally = Blocked(camera, 2) || Blocked(camera, 6);
+    if (h != c) {
+        if (heldVertically)
+            h.y = c.y;
+        if (heldHorizontally)
+            h.x = c.x;
+    }
+    VyLib::IntPos p(map->ScreenXToMapX(screenX + h.x - c.x), map->ScreenYToMapY(screenY + h.y - c.y));
+    if (IsNear(p, kShortStep)) {
+        const float a = AngleBetweenPoints(p, here);
+        if (heldVertically && heldHorizontally) {
+            p = here;
+        } else {
+            if (!heldHorizontally)
+                p.x = here.x + static_cast<int32_t>(std::cos(a) * kShortStep);
+            if (!heldVertically)
+                p.y = here.y - static_cast<int32_t>(std::sin(a) * kShortStep);
+        }
+    }
+    SetCommandActive(flag == 0);
+    if (p == kNoPoint)
+        return;
+    if (CZOLTWalkHelpMap* help = maps->GetCurrentWalkHelp()) {
+        const VyLib::IntPos free = help->FindStandPosition(*this, p, kStandSearchRadius, true);
+        if (free != kNoPoint)
+            p = free;
+    }
+    MoveTo(p.x, p.y, true);
+    m_lastMoveOrder = GameTime();
+    m_movePoint = p;
+}
+
+void CMainRole::ApproachRole(int32_t itemId, const VyLib::IntPos& itemPosition)
+{
+    if (itemId < 0)
+        return;
+    ClearCommand();
+    m_lastMoveOrder = 0;
+    m_pickupCode = itemId;
+    m_pickupPoint = itemPosition;
+    SetCommandActive(true);
+}
+
+void CMainRole::ForceStop(bool)
+{
+    ClearCommand();
+    StopIfMoving();
+}
+
+bool CMainRole::IsCommandReached()
+{
+    if (m_pickupCode != -1)
+        return IsNear(m_pickupPoint, kItemReach);
+    if (m_movePoint != kNoPoint)
+        return IsNear(m_movePoint);
+    return false;
+}
+
+void CMainRole::CompleteCommand()
+{
+    StopIfMoving();
+    ClearCommand();
+}
+
+void CMainRole::Update(int32_t now)
+{
+    CCombatRole::Update(now);
+    if (IsDead())
+        return;
+    if (IsCommandReached()) {
+        CompleteCommand();
+        return;
+    }
+    const VyLib::IntPos destination = m_pickupCode != -1 ? m_pickupPoint : m_movePoint;
+    if (destination != kNoPoint && m_lastMoveOrder + kReorderInterval < now) {
+        MoveTo(destination.x, destination.y, true);
+        m_lastMoveOrder = now;
+    }
+}

@@ -1,0 +1,67 @@
+// CMainRole: the hero, the one role of role kind 0 that the player steers.
+//
+// Started with the walking commands the game area gives on a click: walk to
+// the map point under a screen point (a click closer than 40 pixels is
+// lengthened to a 40-pixel step), walk up to an item lying on the map, and
+// stop at once. At most one command runs: each starts by clearing the last.
+// The per-frame update carries the command out: once the hero is near its
+// destination the command ends and the hero stands; until then a path is
+// asked for again at most every 100 ms, so a hero held up on its way walks
+// on.
+//
+// The charged skill's calls (start, stop, release) are here for the game
+// area and do nothing until the hero's skills join.
+//
+// Owned by the role manager. Main thread only.
+#pragma once
+#include <cstdint>
+
+#include "engine/math/IntGeometry.h"
+#include "game/roles/CombatRole.h"
+
+class CMapCamera;
+
+class CMainRole : public CCombatRole {
+public:
+    static constexpr int32_t kShortStep = 40;
+    static constexpr int32_t kItemReach = 80;
+    static constexpr int32_t kReorderInterval = 100;
+
+    CMainRole();
+
+    void Update(int32_t now) override;
+
+    // Walks to the map point under the screen point (flag 0: around what
+    // stands in the way). The camera tells on which axes the view is held at
+    // the map's edge; without one the view is taken as free.
+    void MoveToPoint(int32_t screenX, int32_t screenY, int32_t flag, const CMapCamera* camera = nullptr);
+    // The destination of a plain walk; (-1, -1) when none.
+    VyLib::IntPos GetMoveTarget() const { return m_movePoint; }
+    // Walks up to the dropped item (its id and where it lies).
+    void ApproachRole(int32_t itemId, const VyLib::IntPos& itemPosition);
+    int32_t GetApproachedItem() const { return m_pickupCode; }
+    // Ends the command and stands still at once.
+    void ForceStop(bool cancelAttack);
+    // Ends the walking command (the hero walks on until told otherwise).
+    void ClearCommand();
+    // True: walks steer round blocking objects; false: a blocked step ends the walk.
+    void SetCommandActive(bool active);
+
+    // The charged skill.
+    void StoreSkillStart() {}
+    void StoreSkillStop(bool reset) { (void)reset; }
+    void StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point)
+    {
+        (void)targetId;
+        (void)point;
+    }
+
+private:
+    bool IsCommandReached();
+    void CompleteCommand();
+
+    VyLib::IntPos m_movePoint{-1, -1};
+    int32_t m_pickupCode = -1;
+    VyLib::IntPos m_pickupPoint{-1, -1};
+    int32_t m_lastMoveOrder = 0;
+};
