@@ -4,8 +4,12 @@
 // the title shows, the options open, the music volume is set on its bar,
 // the options close and the exit button ends the program, which writes the
 // settings. Second run: the setting is back, a new game is chosen with a
-// difficulty, the loading screen runs and the game enters the village. Print
-// Screen takes a shot at each step; pixels and the log's order are checked.
+// difficulty, the loading screen runs and the game enters the village with
+// the hero in the middle of the view; a wolf under the mouse shows its
+// health bar; a click walks the hero to the shrine, which ends the game as
+// won; the score screen leads back to the title and Exit ends the program.
+// Print Screen takes a shot at each step; pixels and the log's order are
+// checked.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -391,5 +395,43 @@ TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVill
         EXPECT_LT(changed, entered) << "the global hook runs before the map's own";
         EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the way ran";
         EXPECT_EQ(log.find("LoadScript:"), std::string::npos) << "every script loaded";
+
+        // A click beside the shrine east of the hero (map 815, 800 under a
+        // view whose corner is 28, 396) walks him into its region: the
+        // village's script ends the game as won.
+        program.Click(787, 404);
+        ASSERT_TRUE(program.WaitForLog("LuaLog: the shrine is reached", 20)) << program.Log();
+        ASSERT_TRUE(program.WaitForLog("Game over: mode 1"));
+        // The game runs on behind for 1.8 s while the screen turns black,
+        // then the score picture shows (its gold emblem).
+        std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+        const Ogre::Image score = program.Shot("score.png");
+        ASSERT_EQ(score.getWidth(), 1024u) << "no screenshot";
+        int gold = 0;
+        for (int y = 100; y < 700; y += 4)
+            for (int x = 100; x < 924; x += 4) {
+                const uint32_t c = Rgb(score, x, y);
+                gold += (c >> 16) > 0xc0 && ((c >> 8) & 0xff) > 0x90 && (c & 0xff) < 0x70;
+            }
+        EXPECT_GT(gold, 50) << "the score picture's emblem";
+
+        // A click leaves the score for the title's menu; Exit ends the program.
+        program.Click(512, 700);
+        ASSERT_TRUE(program.WaitForLog("Game over: back to the title"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const Ogre::Image back = program.Shot("title_again.png");
+        ASSERT_EQ(back.getWidth(), 1024u) << "no screenshot";
+        EXPECT_TRUE(Near(Rgb(back, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(back, 532, 424)
+                                                                   << " the menu is back";
+        program.Click(kButtonX, kExitY);
+        EXPECT_TRUE(program.WaitForExit(20));
+        const std::string after = program.Log();
+        const size_t shrine = Find(after, "LuaLog: the shrine is reached"), over = Find(after, "Game over: mode 1"),
+                     title = Find(after, "Game over: back to the title"), exit = Find(after, "Title: exit");
+        EXPECT_LT(entered, shrine);
+        EXPECT_LT(shrine, over);
+        EXPECT_LT(over, title);
+        EXPECT_LT(title, exit);
+        EXPECT_EQ(after.find("Script call"), std::string::npos) << "every hook of the way ran";
     }
 }
