@@ -1,9 +1,12 @@
 #include "tests/support/RenderTestSupport.h"
 
+#include <OGRE/OgreColourValue.h>
 #include <OGRE/OgreDataStream.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace RenderTest {
@@ -40,6 +43,46 @@ Ogre::Image LoadPng(const std::string& path)
     Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false));
     image.load(stream, "png");
     return image;
+}
+
+namespace {
+uint32_t Channel(float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); }
+} // namespace
+
+uint32_t Rgb(const Ogre::Image& image, int x, int y)
+{
+    const Ogre::ColourValue c = image.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
+    return Channel(c.r) << 16 | Channel(c.g) << 8 | Channel(c.b);
+}
+
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
+}
+
+OwnXServer::OwnXServer()
+{
+    FILE* out = popen("sh -c 'Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo $!'", "r");
+    if (!out) return;
+    char line[64];
+    if (fgets(line, sizeof line, out)) pid = std::atoi(line);
+    if (fgets(line, sizeof line, out)) display = ":" + std::string(line, std::strlen(line) - 1);
+    pipe = out;
+}
+
+OwnXServer::~OwnXServer()
+{
+    if (pid > 0) kill(pid, SIGTERM);
+    if (pipe) pclose(pipe);
+}
+
+int Xdotool(const std::string& display, const std::string& args)
+{
+    return std::system(("DISPLAY=" + display + " xdotool " + args).c_str());
 }
 
 void OgreRenderTest::SetUp()

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -36,6 +38,27 @@ bool WaitForDisplay();
 
 // Decodes a PNG file. Needs a live adapter: OGRE's image codecs live with it.
 Ogre::Image LoadPng(const std::string& path);
+
+// A pixel of a picture as 0xRRGGBB.
+uint32_t Rgb(const Ogre::Image& image, int x, int y);
+// Every channel of the two colours within the tolerance.
+bool Near(uint32_t a, uint32_t b, int tolerance = 24);
+
+// An Xvfb of the test's own, for tests that drive a program through
+// xdotool and so need the display's name: it picks a free display number
+// and reports it; the server stops with the object.
+struct OwnXServer {
+    OwnXServer();
+    ~OwnXServer();
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+    int pid = 0;
+    std::string display;   // ":N"; empty when the server did not start
+    FILE* pipe = nullptr;
+};
+
+// Runs xdotool with the arguments on the display; its exit status.
+int Xdotool(const std::string& display, const std::string& args);
 
 class OgreRenderTest : public ::testing::Test {
 protected:

@@ -36,25 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct OwnXServer {
-    OwnXServer()
-    {
-        FILE* out = popen("sh -c 'Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo $!'", "r");
-        if (!out) return;
-        char line[64];
-        if (fgets(line, sizeof line, out)) pid = std::atoi(line);
-        if (fgets(line, sizeof line, out)) display = ":" + std::string(line, std::strlen(line) - 1);
-        pipe = out;
-    }
-    ~OwnXServer()
-    {
-        if (pid > 0) kill(pid, SIGTERM);
-        if (pipe) pclose(pipe);
-    }
-    int pid = 0;
-    std::string display;
-    FILE* pipe = nullptr;
-};
+using RenderTest::Near;
+using RenderTest::Rgb;
+using RenderTest::OwnXServer;
+using RenderTest::Xdotool;
 
 // The sample data root seen through links, with settings and a working
 // folder of its own.
@@ -174,24 +159,6 @@ private:
     bool m_ended = false;
     int m_shots = 0;
 };
-
-uint32_t Channel(float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); }
-
-// The pixel as 0xRRGGBB.
-uint32_t Rgb(const Ogre::Image& image, int x, int y)
-{
-    const Ogre::ColourValue c = image.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
-    return Channel(c.r) << 16 | Channel(c.g) << 8 | Channel(c.b);
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance = 24)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-        if (d > tolerance || d < -tolerance) return false;
-    }
-    return true;
-}
 
 size_t Find(const std::string& log, const char* text)
 {

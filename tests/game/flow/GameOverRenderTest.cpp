@@ -43,6 +43,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using RenderTest::Near;
+using RenderTest::Rgb;
+
 // The program's managers, with story flags for the statistics.
 class FlagManagers : public CGameManagers {
 public:
@@ -81,23 +84,6 @@ fs::path MakeRoot(const TestSupport::ScratchDir& dir)
         fs::create_symlink(entry.path(), root / "bin" / name);
     }
     return root;
-}
-
-uint32_t Channel(float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); }
-
-uint32_t Rgb(const Ogre::Image& image, int x, int y)
-{
-    const Ogre::ColourValue c = image.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
-    return Channel(c.r) << 16 | Channel(c.g) << 8 | Channel(c.b);
-}
-
-bool Near(uint32_t a, uint32_t b, int tolerance = 24)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-        if (d > tolerance || d < -tolerance) return false;
-    }
-    return true;
 }
 
 size_t Count(const std::string& text, const std::string& what)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -24,6 +23,9 @@
 
 namespace {
 
+using RenderTest::OwnXServer;
+using RenderTest::Xdotool;
+
 class SampleScreen : public CVyWindow {
 public:
     SampleScreen()
@@ -40,35 +42,9 @@ public:
     int clicks = 0;
 };
 
-// An Xvfb of our own: its display number, and its process id for the end.
-struct OwnXServer {
-    OwnXServer()
-    {
-        FILE* out = popen("sh -c 'Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo $!'", "r");
-        if (!out) return;
-        char line[64];
-        if (fgets(line, sizeof line, out)) pid = std::atoi(line);
-        if (fgets(line, sizeof line, out)) display = ":" + std::string(line, std::strlen(line) - 1);
-        pipe = out;
-    }
-    ~OwnXServer()
-    {
-        if (pid > 0) std::system(("kill " + std::to_string(pid)).c_str());
-        if (pipe) pclose(pipe);
-    }
-    int pid = 0;
-    std::string display;
-    FILE* pipe = nullptr;
-};
-
-int Xdotool(const std::string& display, const std::string& args)
-{
-    return std::system(("DISPLAY=" + display + " xdotool " + args).c_str());
-}
+uint32_t Channel(float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); }
 
 } // namespace
-
-static uint32_t Channel(float v) { return static_cast<uint32_t>(v * 255.0f + 0.5f); }
 
 TEST(WindowInputRenderTest, XdotoolClicksTheLayoutsButtonItsTooltipShowsAndPrintScreenSavesIt)
 {
