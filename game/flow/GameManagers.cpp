@@ -16,6 +16,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameStateController.h"
 #include "game/flow/LoadingBar.h"
+#include "game/flow/TitleVyWindow.h"
 #include "game/flow/GameWindow.h"
 #include "game/map/MapCamera.h"
 #include "engine/files/ConfigFile.h"
@@ -442,4 +443,10 @@ void CGameManagers::GetHeroSkillParams(int32_t skill, int32_t values[5]) const
     const CMainRole* hero = Hero();
     const SkillData* record = hero ? hero->GetSkill(skill) : nullptr;
     for (int32_t i = 0; i < 5; ++i) values[i] = record ? record->skillParams[i] : 0;
+}
+
+void CGameManagers::SetTitleState(int32_t state)
+{
+    CVyWindowManager* windows = GetWindowManager();
+    if (auto* title = windows ? dynamic_cast<CTitleVyWindow*>(windows->FindScreen(0)) : nullptr) title->SetState(state);
 }

@@ -243,7 +243,7 @@ public:
     // The loading bar over the map-switch screen.
     virtual void DrawLoadingBar();
     // The title screen's phase (2: its main menu), the game-over screen's result.
-    virtual void SetTitleState(int32_t state) { (void)state; }
+    virtual void SetTitleState(int32_t state);
     virtual void SetGameOverMode(int32_t result) { (void)result; }
 };
 

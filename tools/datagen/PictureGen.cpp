@@ -9,46 +9,9 @@
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
+#include "tools/datagen/ImageSetSheet.h"
 
 namespace {
-
-struct NamedPicture {
-    std::string name;
-    Picture picture;
-    int32_t offsetX = 0;
-    int32_t offsetY = 0;
-};
-
-// Lays the pictures out in rows on one sheet and writes the image set and
-// its index under the stem (relative to the data root, without extension).
-// A transparent gutter keeps the pictures apart: the display filters
-// linearly, so a picture drawn stretched or turned samples a texel beyond
-// its edge, which would otherwise be its neighbour's.
-void AddImageSet(DataGenContext& context, const std::string& stem, const std::vector<NamedPicture>& images,
-                 int32_t sheetWidth)
-{
-    constexpr int32_t kGutter = 1;
-    std::vector<VyLib::IntRect> rects;
-    int32_t x = 0, y = 0, rowHeight = 0;
-    for (const NamedPicture& image : images) {
-        if (x + image.picture.width > sheetWidth) {
-            x = 0;
-            y += rowHeight + kGutter;
-            rowHeight = 0;
-        }
-        rects.emplace_back(x, y, x + image.picture.width, y + image.picture.height);
-        x += image.picture.width + kGutter;
-        rowHeight = std::max(rowHeight, image.picture.height);
-    }
-    Picture sheet(sheetWidth, y + rowHeight, 0);
-    std::vector<IndexEntry> index;
-    for (size_t i = 0; i < images.size(); ++i) {
-        sheet.Blit(images[i].picture, rects[i].left, rects[i].top);
-        index.push_back({images[i].name, images[i].offsetX, images[i].offsetY});
-    }
-    context.AddPackEntry(stem + ".imageData", WriteImageSetFile(sheet, rects));
-    context.AddPackEntry(stem + ".imageIdx", WriteImageIndex(index));
-}
 
 // A button face: a filled, framed bar with a marker whose place tells the
 // state apart (left normal, middle hover, right pressed).
