@@ -429,12 +429,13 @@ TEST(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     const Ogre::Image page = program.Shot("system_menu.png");
     ASSERT_EQ(page.getWidth(), 1024u) << "no screenshot";
     // Left of the labels: the flat faces of the exit (red) and options
-    // (orange) buttons, and the main-menu bar's system button (grey).
+    // (orange) buttons, and the main-menu bar's system button, selected
+    // (its pressed, darker grey).
     EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 86, kSystemTop + 26), 0xa03030))
         << std::hex << Rgb(page, kSystemLeft + 86, kSystemTop + 26) << " the exit button";
     EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 86, kSystemTop + 82), 0xa06030))
         << std::hex << Rgb(page, kSystemLeft + 86, kSystemTop + 82) << " the options button";
-    EXPECT_TRUE(Near(Rgb(page, 1024 - 48 + 3, 768 - 56 + 3), 0x606060))
+    EXPECT_TRUE(Near(Rgb(page, 1024 - 48 + 3, 768 - 56 + 3), 0x3e3e3e))
         << std::hex << Rgb(page, 1024 - 48 + 3, 768 - 56 + 3) << " the main menu's system button";
 
     program.Click(kSystemExitX, kSystemExitY);
@@ -457,6 +458,14 @@ TEST(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     EXPECT_TRUE(Near(Rgb(title, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(title, 532, 424)
                                                                 << " the title's start button";
     EXPECT_FALSE(Near(Rgb(title, kSystemLeft + 86, kSystemTop + 26), 0xa03030)) << "the system menu is gone";
+    // The options window the game borrowed is the title's again.
+    program.Click(kButtonX, kOptionsY);
+    ASSERT_TRUE(program.WaitForLog("Title: options opened"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const Ogre::Image options = program.Shot("options_after_game.png");
+    ASSERT_EQ(options.getWidth(), 1024u) << "no screenshot";
+    EXPECT_TRUE(Near(Rgb(options, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
+        << std::hex << Rgb(options, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
 
     const std::string log = program.Log();
     EXPECT_EQ(Count(log, "Title: main menu"), 2u) << "the title's menu is back, without the movies";
