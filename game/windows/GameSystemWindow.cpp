@@ -88,6 +88,8 @@ CGameSystemWindow::CGameSystemWindow()
     AddEventHandler(showEvent, this, &CGameSystemWindow::OnShowWindow);
     AddEventHandler(hideEvent, this, &CGameSystemWindow::OnHideWindow);
     AddMouseEventHandler(rButtonReleaseEvent, this, &CGameSystemWindow::OnRightRelease);
+    // A press on the menu is the menu's: the game under it does not walk there.
+    AddMouseEventHandler(lButtonPressEvent, this, &CGameSystemWindow::OnPress);
 }
 
 CGameSystemWindow::~CGameSystemWindow()
@@ -147,6 +149,7 @@ void CGameSystemWindow::SetMode(int32_t mode)
 void CGameSystemWindow::OnClick(VyEventArg* arg)
 {
     if (!arg) return;
+    arg->continueFlag = false;
     if (arg->window == m_exitButton) {
         CGraphicsManager* graphics = GetGraphicsManager();
         m_confirmBox->ShowMessage(graphics ? graphics->GetString(kExitTextId) : std::string());
@@ -208,6 +211,11 @@ void CGameSystemWindow::OnRightRelease(VyMouseEventArg*)
     Show(false, kFadeTime);
     Hide(m_confirmBox, kFadeTime);
     Hide(m_optionWindow, kFadeTime);
+}
+
+void CGameSystemWindow::OnPress(VyMouseEventArg* arg)
+{
+    if (arg) arg->continueFlag = false;
 }
 
 void CGameSystemWindow::OnUpdate(uint32_t)

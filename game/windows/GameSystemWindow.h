@@ -53,6 +53,7 @@ private:
     void OnShowWindow(VyEventArg* arg);
     void OnHideWindow(VyEventArg* arg);
     void OnRightRelease(VyMouseEventArg* arg);
+    void OnPress(VyMouseEventArg* arg);
     void OnConfirm(VyEventArg* arg);
     void OnCancel(VyEventArg* arg);
     void ShowButtons(bool show, int32_t fadeTime);

@@ -100,6 +100,23 @@ TEST_F(GameSystemWindowTest, OptionsHideTheButtonsUntilTheNextOpening)
     EXPECT_TRUE(system->GetExitButton()->IsVisible());
 }
 
+struct PressLog {
+    int presses = 0;
+    void On(VyMouseEventArg*) { ++presses; }
+};
+
+TEST_F(GameSystemWindowTest, PressesOnTheMenuStayWithIt)
+{
+    PressLog game;
+    AddMouseEventHandler(this->game->lButtonPressEvent, &game, &PressLog::On);
+    system->Show(true, 0);
+    Press(200, 100);   // inside the menu, beside its buttons
+    Press(200, 40);    // on the exit button
+    EXPECT_EQ(game.presses, 0);
+    Press(600, 400);   // beside the menu
+    EXPECT_EQ(game.presses, 1);
+}
+
 TEST_F(GameSystemWindowTest, ShowingAgainHidesAnOpenConfirmation)
 {
     system->Show(true, 0);
