@@ -76,14 +76,6 @@ void GenerateFrontEndPictures(DataGenContext& context)
 void GenerateTitleSet(DataGenContext& context)
 {
     std::vector<NamedPicture> images;
-    // The options window's board with its two mute boxes; the title checks
-    // that it is here.
-    Picture board(640, 420, 0xf0382418);
-    board.FrameRect(0, 0, 640, 420, 0xfff0c060);
-    board.FrameRect(3, 3, 637, 417, 0xff805030);
-    // The two mute boxes: empty squares that the mute mark fills.
-    for (int32_t y : {340, 376}) board.FrameRect(150, y, 170, y + 20, 0xfff0e0c0);
-    images.push_back({"OptionBackBoard", board});
 
     static const struct {
         const char* stem;
@@ -192,6 +184,16 @@ void GeneratePublicSet(DataGenContext& context)
     images.push_back({"CancelBtn", Button(0x903020, 0)});
     images.push_back({"CancelBtnHover", Button(0xb04030, 1)});
     images.push_back({"CancelBtnDown", Button(0x602010, 2)});
+    // The options window's board with its two mute boxes, here with the
+    // images of the whole run: the title checks that it is there, and the
+    // system menu shows the window during a game, after the title's set has
+    // gone.
+    Picture board(640, 420, 0xf0382418);
+    board.FrameRect(0, 0, 640, 420, 0xfff0c060);
+    board.FrameRect(3, 3, 637, 417, 0xff805030);
+    // The two mute boxes: empty squares that the mute mark fills.
+    for (int32_t y : {340, 376}) board.FrameRect(150, y, 170, y + 20, 0xfff0e0c0);
+    images.push_back({"OptionBackBoard", board});
     // The options window's parts that its buttons find when it is made at
     // start-up: the mute mark, the volume bar and its knob, and a small
     // toggle button face with its hover and down looks.

@@ -438,6 +438,22 @@ TEST(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     EXPECT_TRUE(Near(Rgb(page, 1024 - 48 + 3, 768 - 56 + 3), 0x3e3e3e))
         << std::hex << Rgb(page, 1024 - 48 + 3, 768 - 56 + 3) << " the main menu's system button";
 
+    // The options window, hosted by the system menu where the title shows
+    // it; its buttons hide until the page opens again.
+    program.Click(kSystemExitX, kSystemExitY + 56);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Ogre::Image options = program.Shot("system_options.png");
+    ASSERT_EQ(options.getWidth(), 1024u) << "no screenshot";
+    EXPECT_TRUE(Near(Rgb(options, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
+        << std::hex << Rgb(options, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
+    program.Xdotool("key Escape");
+    ASSERT_TRUE(program.WaitForLog("Main menu: page 0")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    program.Xdotool("key Escape");
+    for (int i = 0; i < 100 && Count(program.Log(), "Main menu: page 7") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
     program.Click(kSystemExitX, kSystemExitY);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Ogre::Image confirm = program.Shot("exit_confirmation.png");
@@ -462,10 +478,10 @@ TEST(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     program.Click(kButtonX, kOptionsY);
     ASSERT_TRUE(program.WaitForLog("Title: options opened"));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const Ogre::Image options = program.Shot("options_after_game.png");
-    ASSERT_EQ(options.getWidth(), 1024u) << "no screenshot";
-    EXPECT_TRUE(Near(Rgb(options, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
-        << std::hex << Rgb(options, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
+    const Ogre::Image titleOptions = program.Shot("options_after_game.png");
+    ASSERT_EQ(titleOptions.getWidth(), 1024u) << "no screenshot";
+    EXPECT_TRUE(Near(Rgb(titleOptions, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
+        << std::hex << Rgb(titleOptions, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
 
     const std::string log = program.Log();
     EXPECT_EQ(Count(log, "Title: main menu"), 2u) << "the title's menu is back, without the movies";
