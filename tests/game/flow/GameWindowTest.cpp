@@ -202,6 +202,7 @@ TEST_F(GameWindowTest, KeysReachTheGameAreaUnlessTheWindowTakesThem)
         {"escape taken", 1, 0, false, 0x01, 0},
         {"other key passes", 1, 0, false, 0x02, 0x02},
         {"page key on map 600 passes", 600, 0, false, 0x14, 0x14},
+        {"escape on map 600 passes", 600, 0, false, 0x01, 0x01},
         {"escape skips a story", 1, 2, true, 0x01, 0x01},
         {"nothing else while halted", 1, 3, true, 0x01, 0},
     };
