@@ -87,6 +87,11 @@ TEST_F(MainMenuTest, PageChangeFadesSlidesAndKeepsRowWindows)
     EXPECT_EQ(frame->GetMovingWindow(), nullptr);
     for (int row : {0, 2, 6, 11}) EXPECT_FALSE(pages[row]->IsVisible()) << row;
     EXPECT_EQ(frame->GetCurrentPage(), 3);
+
+    VyEventArg click;
+    click.window = frame->GetCloseButton();
+    frame->GetCloseButton()->buttonClickEvent.Fire(&click);
+    EXPECT_EQ(frame->GetCurrentPage(), 0) << "the close button closes";
 }
 
 TEST_F(MainMenuTest, OpeningChangingAndClosingPlayTheirSoundsAndEvents)
