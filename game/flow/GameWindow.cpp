@@ -7,14 +7,19 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "engine/math/GameMath.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
+#include "game/flow/GameStateController.h"
 #include "game/map/ZOLTMap.h"
+#include "game/windows/GameMainMenu.h"
+#include "game/windows/GameSystemWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/MainMenuSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/VyWindowManager.h"
 
@@ -25,6 +30,7 @@ constexpr uint8_t kKeyM = 0x32;
 // The main-menu pages by key: T, Q, P, S, I, E, C open pages 0 to 6.
 constexpr uint8_t kPageKeys[] = {0x14, 0x10, 0x19, 0x1F, 0x17, 0x12, 0x2E};
 constexpr const char* kImageSetKeys[] = {"InGameGUIFile", "InGameGUINewFile"};
+constexpr int32_t kPartnerButton = 2;
 
 const CConfigFile* Resources()
 {
@@ -61,11 +67,21 @@ CGameWindow::CGameWindow(CGameManagers* managers) : m_managers(managers ? manage
 
 CGameWindow::~CGameWindow()
 {
-    if (m_iconMessageBox) {
-        RemoveChild(m_iconMessageBox);
-        delete m_iconMessageBox;
-        m_iconMessageBox = nullptr;
+    // A game that ends from an open main-menu page (the system menu's exit)
+    // never hears the page close: the clock it paused runs again.
+    if (m_mainMenuPage && m_mainMenuPage->IsVisible()) Managers().SetClockPaused(false);
+    // The in-game windows, in their order: the page frame first, the main
+    // menu after the pages, the icon message box near the end.
+    for (CVyWindow* window : {static_cast<CVyWindow*>(m_mainMenuPage), static_cast<CVyWindow*>(m_systemWindow),
+                              static_cast<CVyWindow*>(m_mainMenu), static_cast<CVyWindow*>(m_iconMessageBox)}) {
+        if (!window) continue;
+        RemoveChild(window);
+        delete window;
     }
+    m_mainMenuPage = nullptr;
+    m_systemWindow = nullptr;
+    m_mainMenu = nullptr;
+    m_iconMessageBox = nullptr;
     m_drag.reset();
     m_area.reset();
     CGraphicsManager* graphics = GetGraphicsManager();
@@ -77,6 +93,7 @@ CGameWindow::~CGameWindow()
         }
     }
     m_loadingSprite.reset();
+    LogLine("Game window: closed");
 }
 
 void CGameWindow::LoadStep()
@@ -98,12 +115,7 @@ void CGameWindow::LoadStep()
     m_drag->SetIconSize(38, 38);
     m_loadResult = m_area->LoadData();
     m.ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
-    m_iconMessageBox = new CIconMessageBoxSubWindow;
-    AddChild(m_iconMessageBox, false);
-    m_iconMessageBox->SetDisplayParam(6);
-    m_iconMessageBox->SetBoard("PublicMessageWindowBoard");
-    AddEventHandler(m_iconMessageBox->closeEvent, this, &CGameWindow::OnIconMessageClosed);
-    m_iconMessageBox->Show(false, 0);
+    CreateInGameWindows();
     m.ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
     m.ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
     m_area->SetMouseHeld(false);
@@ -120,6 +132,7 @@ void CGameWindow::OnUpdate(uint32_t time)
         m_area->SetMousePosition(m_mouseX, m_mouseY);
         m_area->Update();
     }
+    if (!Managers().IsClockStopped()) LockPartnerButton();
     if (!m_iconMessageBox) return;
     CGameManagers& m = Managers();
     if (m.IsDialogOver() && m.CanAct()) {
@@ -174,6 +187,71 @@ void CGameWindow::OnIconMessageClosed(VyEventArg*)
         m_iconMessageBox->Hide();
     else
         ShowIconMessage();
+
+void CGameWindow::CreateInGameWindows()
+{
+    m_iconMessageBox = new CIconMessageBoxSubWindow;
+    AddChild(m_iconMessageBox, false);
+    m_iconMessageBox->SetDisplayParam(6);
+    m_iconMessageBox->SetBoard("PublicMessageWindowBoard");
+    AddEventHandler(m_iconMessageBox->closeEvent, this, &CGameWindow::OnIconMessageClosed);
+    m_iconMessageBox->Show(false, 0);
+
+    m_mainMenu = new CGameMainMenu();
+    AddChild(m_mainMenu, false);
+    m_mainMenu->SetDisplayParam(4);
+
+    m_systemWindow = new CGameSystemWindow();
+    AddChild(m_systemWindow, false);
+    m_systemWindow->SetDisplayParam(4);
+    m_systemWindow->Show(false, 0);
+    m_systemWindow->SetEndGame([this](int32_t result) { EndGame(result); });
+
+    m_mainMenuPage = new CMainMenuSubWindow();
+    AddChild(m_mainMenuPage, false);
+    m_mainMenuPage->SetDisplayParam(5);
+    // Hidden before its events are bound: a game does not start by resuming.
+    m_mainMenuPage->Show(false, 0);
+    m_mainMenuPage->SetGameWindow(this);
+    m_mainMenuPage->SetMainMenu(m_mainMenu);
+    AddEventHandler(m_mainMenuPage->openedEvent, this, &CGameWindow::OnMainMenuOpened);
+    AddEventHandler(m_mainMenuPage->closedEvent, this, &CGameWindow::OnMainMenuClosed);
+    AddEventHandler(m_mainMenu->buttonEvent, m_mainMenuPage, &CMainMenuSubWindow::OnMainMenuButton);
+    // The other pages join the frame as they are built.
+    m_mainMenuPage->SetSystemWindow(m_systemWindow);
+    m_systemWindow->SetPageFrame(m_mainMenuPage);
+}
+
+void CGameWindow::OnMainMenuOpened(VyEventArg*) { Managers().SetClockPaused(true); }
+
+void CGameWindow::OnMainMenuClosed(VyEventArg*)
+{
+    Managers().SetClockPaused(false);
+    if (!m_mainMenu) return;
+    m_mainMenu->SelectButton(-1);
+    for (int32_t button : {6, 5, 4, 3, 1}) m_mainMenu->SetButtonLocked(button, false);
+    LockPartnerButton();
+}
+
+void CGameWindow::LockPartnerButton()
+{
+    const CGameStateController* controller = GetGameStateController();
+    if (m_mainMenu) m_mainMenu->SetButtonLocked(kPartnerButton, !(controller && controller->GetControlFlag0()));
+}
+
+bool CGameWindow::OpenMainMenu(int32_t button)
+{
+    if (!m_mainMenu || !m_mainMenuPage) return false;
+    if (button == -1) {
+        if (!m_mainMenuPage->IsVisible()) return false;
+        m_mainMenu->SelectButton(-1);
+        m_mainMenuPage->OpenPageOfButton(-1);
+        return true;
+    }
+    if (m_mainMenu->IsButtonLocked(button)) return false;
+    m_mainMenu->SelectButton(button);
+    m_mainMenuPage->OpenPageOfButton(button);
+    return true;
 }
 
 void CGameWindow::OnScreenResize(int32_t width, int32_t height)
@@ -262,6 +340,10 @@ void CGameWindow::OnRelease(VyMouseEventArg* arg)
         else if (arg->button == 1)
             m_area->OnRightRelease(arg->x, arg->y);
     }
+    if (arg->button == 1 && m_mainMenuPage && m_mainMenuPage->IsVisible()) {
+        m_mainMenuPage->OpenPageOfButton(-1);
+        if (CVyWindowManager* windows = GetWindowManager()) windows->SetFocusWindow(this);
+    }
     if (m_drag) m_drag->CancelDrag(true);
 }
 
@@ -281,9 +363,16 @@ void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
     // The minimap's M waits for the minimap.
     if (key == kKeyM) return;
     if (m.GetCurrentMapId() != CGameArea::kHalfScaleMap) {
-        // The main menu's pages: consumed, opened once the main menu is in.
-        if (key == kKeyEscape) return;
-        if (std::find(std::begin(kPageKeys), std::end(kPageKeys), key) != std::end(kPageKeys)) return;
+        // The main menu's pages; a locked page's key is taken all the same.
+        if (key == kKeyEscape) {
+            if (!OpenMainMenu(-1)) OpenMainMenu(0);
+            return;
+        }
+        const auto* page = std::find(std::begin(kPageKeys), std::end(kPageKeys), key);
+        if (page != std::end(kPageKeys)) {
+            OpenMainMenu(static_cast<int32_t>(page - std::begin(kPageKeys)));
+            return;
+        }
     }
     m_area->OnKeyPress(key);
 }

@@ -7,7 +7,9 @@
 // the game (or, while a map change waits, the map-switch screen, after which
 // the change may run) and the dragged icon over everything; it routes mouse
 // and keys to the game area; EndGame leaves for the game-over or the title
-// screen. The in-game windows join as they are built.
+// screen. The in-game windows join as they are built: so far the main menu,
+// its page frame and the system menu, which the load step creates and the
+// window deletes itself (they are its children, not owned by the tree).
 //
 // Main thread only.
 #pragma once
@@ -22,8 +24,11 @@
 
 class CDragDropManager;
 class CGameArea;
+class CGameMainMenu;
 class CGameManagers;
+class CGameSystemWindow;
 class CIconMessageBoxSubWindow;
+class CMainMenuSubWindow;
 class CSpriteAnim;
 
 class CGameWindow : public CVyWindow {
@@ -39,6 +44,9 @@ public:
     void OnUpdate(uint32_t time) override;
     void OnScreenResize(int32_t width, int32_t height) override;
     void EndGame(int32_t result);
+    // Opens the page of main-menu button `button` (false when it is locked);
+    // -1 closes an open page (false when none is open).
+    bool OpenMainMenu(int32_t button);
 
     // The loading picture of the next map switch: -1 a random one of the
     // registry's "LoadingImageCount", -2 a black cover, 0 none, 1..n that one.
@@ -80,6 +88,9 @@ public:
     CIconMessageBoxSubWindow* GetIconMessageBox() const { return m_iconMessageBox; }
 
     CGameArea* GetGameArea() const { return m_area.get(); }
+    CGameMainMenu* GetMainMenu() const { return m_mainMenu; }
+    CMainMenuSubWindow* GetMainMenuPage() const { return m_mainMenuPage; }
+    CGameSystemWindow* GetSystemWindow() const { return m_systemWindow; }
     int32_t GetLoadResult() const { return m_loadResult; }
 
 private:
@@ -90,6 +101,11 @@ private:
     void OnRelease(VyMouseEventArg* arg);
     void OnKeyDown(VyKeyEventArg* arg);
     void OnKeyUp(VyKeyEventArg* arg);
+    void CreateInGameWindows();
+    void OnMainMenuOpened(VyEventArg* arg);
+    void OnMainMenuClosed(VyEventArg* arg);
+    // Button 2 (partners) is locked unless the hero has a partner.
+    void LockPartnerButton();
     bool InRenderArea(int32_t x, int32_t y) const;
     // Shows the front message when the dialog board is idle and the player
     // may act; otherwise hides a visible box.
@@ -99,6 +115,9 @@ private:
 
     CGameManagers* m_managers;
     std::unique_ptr<CGameArea> m_area;
+    CGameMainMenu* m_mainMenu = nullptr;
+    CMainMenuSubWindow* m_mainMenuPage = nullptr;
+    CGameSystemWindow* m_systemWindow = nullptr;
     std::unique_ptr<CDragDropManager> m_drag;
     int32_t m_loadResult = 0;
     int32_t m_loadingImage = 0;

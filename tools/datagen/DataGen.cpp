@@ -84,6 +84,7 @@ static const Generator kGenerators[] = {
     GenerateWalkGrids,
     GenerateMapPictures,
     GeneratePictures,
+    GenerateInGameGui,
     GenerateRoleStateSprites,
     GenerateTexts,
     GenerateSoundsAndMovies,

@@ -39,6 +39,9 @@ void GenerateMapPictures(DataGenContext& context);
 
 // Image sets, sprites and the key-frame animation's pictures.
 void GeneratePictures(DataGenContext& context);
+// The running game's interface pictures: "Image\InGameGUI", the hero's
+// portrait and the main menu's blinking ring.
+void GenerateInGameGui(DataGenContext& context);
 // The 24 role-state sprites "Image\RoleState\RoleState<n>.Sprite".
 void GenerateRoleStateSprites(DataGenContext& context);
 

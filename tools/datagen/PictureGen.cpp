@@ -9,46 +9,9 @@
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
+#include "tools/datagen/ImageSetSheet.h"
 
 namespace {
-
-struct NamedPicture {
-    std::string name;
-    Picture picture;
-    int32_t offsetX = 0;
-    int32_t offsetY = 0;
-};
-
-// Lays the pictures out in rows on one sheet and writes the image set and
-// its index under the stem (relative to the data root, without extension).
-// A transparent gutter keeps the pictures apart: the display filters
-// linearly, so a picture drawn stretched or turned samples a texel beyond
-// its edge, which would otherwise be its neighbour's.
-void AddImageSet(DataGenContext& context, const std::string& stem, const std::vector<NamedPicture>& images,
-                 int32_t sheetWidth)
-{
-    constexpr int32_t kGutter = 1;
-    std::vector<VyLib::IntRect> rects;
-    int32_t x = 0, y = 0, rowHeight = 0;
-    for (const NamedPicture& image : images) {
-        if (x + image.picture.width > sheetWidth) {
-            x = 0;
-            y += rowHeight + kGutter;
-            rowHeight = 0;
-        }
-        rects.emplace_back(x, y, x + image.picture.width, y + image.picture.height);
-        x += image.picture.width + kGutter;
-        rowHeight = std::max(rowHeight, image.picture.height);
-    }
-    Picture sheet(sheetWidth, y + rowHeight, 0);
-    std::vector<IndexEntry> index;
-    for (size_t i = 0; i < images.size(); ++i) {
-        sheet.Blit(images[i].picture, rects[i].left, rects[i].top);
-        index.push_back({images[i].name, images[i].offsetX, images[i].offsetY});
-    }
-    context.AddPackEntry(stem + ".imageData", WriteImageSetFile(sheet, rects));
-    context.AddPackEntry(stem + ".imageIdx", WriteImageIndex(index));
-}
 
 // A button face: a filled, framed bar with a marker whose place tells the
 // state apart (left normal, middle hover, right pressed).
@@ -113,14 +76,6 @@ void GenerateFrontEndPictures(DataGenContext& context)
 void GenerateTitleSet(DataGenContext& context)
 {
     std::vector<NamedPicture> images;
-    // The options window's board with its two mute boxes; the title checks
-    // that it is here.
-    Picture board(640, 420, 0xf0382418);
-    board.FrameRect(0, 0, 640, 420, 0xfff0c060);
-    board.FrameRect(3, 3, 637, 417, 0xff805030);
-    // The two mute boxes: empty squares that the mute mark fills.
-    for (int32_t y : {340, 376}) board.FrameRect(150, y, 170, y + 20, 0xfff0e0c0);
-    images.push_back({"OptionBackBoard", board});
 
     static const struct {
         const char* stem;
@@ -229,6 +184,16 @@ void GeneratePublicSet(DataGenContext& context)
     images.push_back({"CancelBtn", Button(0x903020, 0)});
     images.push_back({"CancelBtnHover", Button(0xb04030, 1)});
     images.push_back({"CancelBtnDown", Button(0x602010, 2)});
+    // The options window's board with its two mute boxes, here with the
+    // images of the whole run: the title checks that it is there, and the
+    // system menu shows the window during a game, after the title's set has
+    // gone.
+    Picture board(640, 420, 0xf0382418);
+    board.FrameRect(0, 0, 640, 420, 0xfff0c060);
+    board.FrameRect(3, 3, 637, 417, 0xff805030);
+    // The two mute boxes: empty squares that the mute mark fills.
+    for (int32_t y : {340, 376}) board.FrameRect(150, y, 170, y + 20, 0xfff0e0c0);
+    images.push_back({"OptionBackBoard", board});
     // The options window's parts that its buttons find when it is made at
     // start-up: the mute mark, the volume bar and its knob, and a small
     // toggle button face with its hover and down looks.

@@ -689,9 +689,10 @@ TEST(SamplePictures, TitleSetSignSpriteAndOpeningAnimationLoad)
     gm.SetDisplay(&display);
 
     ASSERT_TRUE(gm.LoadImageSet("../Image/Title.imageData", "Default"));
-    for (const char* name : {"OptionBackBoard", "StartGameBtn", "StartGameBtnHover", "ExpertBtnDown"})
+    for (const char* name : {"StartGameBtn", "StartGameBtnHover", "ExpertBtnDown"})
         EXPECT_NE(nullptr, gm.FindImage(name)) << name;
     ASSERT_TRUE(gm.LoadImageSet("../Image/PublicGUI.imageData", "Default"));
+    EXPECT_NE(nullptr, gm.FindImage("OptionBackBoard")) << "with the images of the whole run";
     const ImageRecord* quarters = gm.FindImage("ColourQuarters");
     ASSERT_NE(nullptr, quarters);
     EXPECT_EQ(64, quarters->GetWidth());

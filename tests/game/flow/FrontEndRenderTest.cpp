@@ -402,3 +402,118 @@ TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVill
         EXPECT_EQ(after.find("Script call"), std::string::npos) << "every hook of the way ran";
     }
 }
+
+namespace {
+
+// The system menu (360 by 300) stands at the screen centre plus (-180, -150);
+// its exit and options buttons (200 by 40) at (80, 20) and (80, 76) in it;
+// its confirmation box (400 by 200) at (-20, 60), whose yes button (100 by
+// 32) stands a quarter across, two thirds down.
+constexpr int kSystemLeft = 332, kSystemTop = 234;
+constexpr int kSystemExitX = kSystemLeft + 80 + 100, kSystemExitY = kSystemTop + 20 + 20;
+constexpr int kYesX = kSystemLeft - 20 + 100, kYesY = kSystemTop + 60 + 132 + 16;
+
+// How often the text stands in the log.
+size_t Count(const std::string& log, const std::string& text)
+{
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
+{
+    OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    ASSERT_FALSE(server.display.empty());
+    Ogre::LogManager logs;
+    logs.createLog("system_menu_ogre.log", true, false, true);
+    Ogre::Root engine("", "", "");
+    engine.loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
+    TestSupport::ScratchDir dir;
+    const fs::path root = MakeRoot(dir);
+
+    Program program(root / "bin", server.display);
+    ASSERT_TRUE(program.WaitForLog("Title: warning movie")) << program.Log();
+    ASSERT_TRUE(program.WaitForWindow());
+    SkipIntro(program);
+    ASSERT_TRUE(program.WaitForLog("Title: main menu"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    program.Click(kButtonX, kStartY);
+    ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    program.Click(kButtonX, kEasyY);
+    ASSERT_TRUE(program.WaitForLog("LuaLog: entered the village")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    program.Xdotool("key Escape");
+    ASSERT_TRUE(program.WaitForLog("Main menu: page 7")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the page fades in
+    const Ogre::Image page = program.Shot("system_menu.png");
+    ASSERT_EQ(page.getWidth(), 1024u) << "no screenshot";
+    // Left of the labels: the flat faces of the exit (red) and options
+    // (orange) buttons, and the main-menu bar's system button, selected
+    // (its pressed, darker grey).
+    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 86, kSystemTop + 26), 0xa03030))
+        << std::hex << Rgb(page, kSystemLeft + 86, kSystemTop + 26) << " the exit button";
+    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 86, kSystemTop + 82), 0xa06030))
+        << std::hex << Rgb(page, kSystemLeft + 86, kSystemTop + 82) << " the options button";
+    EXPECT_TRUE(Near(Rgb(page, 1024 - 48 + 3, 768 - 56 + 3), 0x3e3e3e))
+        << std::hex << Rgb(page, 1024 - 48 + 3, 768 - 56 + 3) << " the main menu's system button";
+
+    // The options window, hosted by the system menu where the title shows
+    // it; its buttons hide until the page opens again.
+    program.Click(kSystemExitX, kSystemExitY + 56);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Ogre::Image options = program.Shot("system_options.png");
+    ASSERT_EQ(options.getWidth(), 1024u) << "no screenshot";
+    EXPECT_TRUE(Near(Rgb(options, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
+        << std::hex << Rgb(options, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
+    program.Xdotool("key Escape");
+    ASSERT_TRUE(program.WaitForLog("Main menu: page 0")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    program.Xdotool("key Escape");
+    for (int i = 0; i < 100 && Count(program.Log(), "Main menu: page 7") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    program.Click(kSystemExitX, kSystemExitY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Ogre::Image confirm = program.Shot("exit_confirmation.png");
+    ASSERT_EQ(confirm.getWidth(), 1024u) << "no screenshot";
+    EXPECT_TRUE(Near(Rgb(confirm, kSystemLeft - 20 + 12, kSystemTop + 60 + 12), 0xe8dcc0))
+        << std::hex << Rgb(confirm, kSystemLeft - 20 + 12, kSystemTop + 60 + 12) << " the confirmation's board";
+    EXPECT_TRUE(Near(Rgb(confirm, kYesX - 44, kYesY), 0x408030))
+        << std::hex << Rgb(confirm, kYesX - 44, kYesY) << " its yes button";
+
+    program.Click(kYesX, kYesY);
+    ASSERT_TRUE(program.WaitForLog("System menu: exit to the title")) << program.Log();
+    ASSERT_TRUE(program.WaitForLog("Game window: closed")) << program.Log();
+    for (int i = 0; i < 100 && Count(program.Log(), "Title: main menu") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));   // the menu fades in
+    const Ogre::Image title = program.Shot("back_to_title.png");
+    ASSERT_EQ(title.getWidth(), 1024u) << "no screenshot";
+    EXPECT_TRUE(Near(Rgb(title, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(title, 532, 424)
+                                                                << " the title's start button";
+    EXPECT_FALSE(Near(Rgb(title, kSystemLeft + 86, kSystemTop + 26), 0xa03030)) << "the system menu is gone";
+    // The options window the game borrowed is the title's again.
+    program.Click(kButtonX, kOptionsY);
+    ASSERT_TRUE(program.WaitForLog("Title: options opened"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const Ogre::Image titleOptions = program.Shot("options_after_game.png");
+    ASSERT_EQ(titleOptions.getWidth(), 1024u) << "no screenshot";
+    EXPECT_TRUE(Near(Rgb(titleOptions, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
+        << std::hex << Rgb(titleOptions, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
+
+    const std::string log = program.Log();
+    EXPECT_EQ(Count(log, "Title: main menu"), 2u) << "the title's menu is back, without the movies";
+    EXPECT_EQ(Count(log, "Title: warning movie"), 1u);
+    const size_t exit = Find(log, "System menu: exit to the title"), closed = Find(log, "Game window: closed"),
+                 menu = log.rfind("Title: main menu");
+    EXPECT_LT(exit, menu);
+    EXPECT_LT(exit, closed);
+    EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the way ran";
+}

@@ -9,6 +9,11 @@
 
 #include "game/flow/GameArea.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/GameMainMenu.h"
+#include "game/windows/GameSystemWindow.h"
+#include "game/windows/MainMenuSubWindow.h"
+#include "gui/ButtonSubWindow.h"
+#include "gui/MessageBoxSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "tests/game/flow/GameStepRecorder.h"
 #include "tests/game/map/MapTestSupport.h"
@@ -198,6 +203,7 @@ TEST_F(GameWindowTest, KeysReachTheGameAreaUnlessTheWindowTakesThem)
         {"escape taken", 1, 0, false, 0x01, 0},
         {"other key passes", 1, 0, false, 0x02, 0x02},
         {"page key on map 600 passes", 600, 0, false, 0x14, 0x14},
+        {"escape on map 600 passes", 600, 0, false, 0x01, 0x01},
         {"escape skips a story", 1, 2, true, 0x01, 0x01},
         {"nothing else while halted", 1, 3, true, 0x01, 0},
     };
@@ -274,6 +280,77 @@ TEST_F(GameWindowTest, EndOfGameLeavesForTheTitleOrTheGameOverScreen)
     EXPECT_EQ(GetGameArea(), nullptr);
     EXPECT_EQ(GetDragDropManager(), nullptr);
     EXPECT_EQ(m_managers.log.back(), "destroy managers");
+}
+
+TEST_F(GameWindowTest, EscapeOpensTheSystemPageWhichHoldsTheClockUntilItCloses)
+{
+    CMainMenuSubWindow* page = m_window->GetMainMenuPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->IsVisible());
+    m_managers.currentMapId = 1;
+    m_managers.log.clear();
+    m_manager.SetFocusWindow(m_window);
+    Key(0x01);
+    EXPECT_EQ(page->GetCurrentPage(), 7) << "the system menu";
+    EXPECT_EQ(m_window->GetMainMenu()->GetSelectedButton(), 0);
+    EXPECT_EQ(m_managers.log, Calls{"clock paused"});
+    EXPECT_EQ(m_window->GetGameArea()->GetLastKey(), 0) << "taken";
+
+    Key(0x01);
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_FALSE(page->IsVisible());
+    EXPECT_TRUE(Has("clock resumed"));
+    EXPECT_EQ(m_window->GetMainMenu()->GetSelectedButton(), -1);
+    EXPECT_TRUE(m_window->GetMainMenu()->IsButtonLocked(2)) << "no partner";
+    EXPECT_FALSE(m_window->GetMainMenu()->IsButtonLocked(3));
+}
+
+TEST_F(GameWindowTest, ALockedPageKeyIsTakenAndOpensNothing)
+{
+    m_managers.currentMapId = 1;
+    m_window->GetMainMenu()->SetButtonLocked(3, true);
+    m_manager.SetFocusWindow(m_window);
+    Key(0x1F);   // S: the skills, button 3
+    EXPECT_EQ(m_window->GetGameArea()->GetLastKey(), 0);
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 0);
+    EXPECT_FALSE(m_window->OpenMainMenu(3));
+    EXPECT_FALSE(m_window->OpenMainMenu(-1)) << "nothing open to close";
+    EXPECT_TRUE(m_window->OpenMainMenu(4));
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 3);
+}
+
+TEST_F(GameWindowTest, RightReleaseClosesAnOpenPage)
+{
+    ASSERT_TRUE(m_window->OpenMainMenu(1));
+    VyMouseEventArg arg;
+    arg.button = 1;
+    arg.x = 10;
+    arg.y = 10;
+    m_manager.SetFocusWindow(nullptr);
+    m_window->rButtonReleaseEvent.Fire(&arg);
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 0);
+    EXPECT_EQ(m_manager.GetFocusWindow(), m_window);
+}
+
+TEST_F(GameWindowTest, SystemMenuExitLeavesForTheTitleAndLetsTheClockRun)
+{
+    m_manager.SetFocusWindow(m_window);
+    m_managers.currentMapId = 1;
+    Key(0x14);   // T: the system menu
+    CGameSystemWindow* system = m_window->GetSystemWindow();
+    ASSERT_TRUE(system->IsVisible());
+    VyEventArg click;
+    click.window = system->GetExitButton();
+    system->GetExitButton()->buttonClickEvent.Fire(&click);
+    m_managers.log.clear();
+    click.window = system->GetConfirmBox()->GetOKButton();
+    system->GetConfirmBox()->GetOKButton()->buttonClickEvent.Fire(&click);
+    EXPECT_EQ(m_managers.log, (Calls{"call 0 ExitGame", "call 0 ExitGameClearUp"}));
+    EXPECT_EQ(m_manager.GetActiveScreenId(), 0);
+    m_manager.Update(GuiTest::g_tick += 300);
+    EXPECT_EQ(m_manager.FindScreen(CGameWindow::kScreenId), nullptr);
+    EXPECT_TRUE(Has("clock resumed")) << "the page that held the clock went with the game";
 }
 
 } // namespace

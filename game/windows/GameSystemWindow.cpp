@@ -1,0 +1,234 @@
+#include "game/windows/GameSystemWindow.h"
+
+#include <string>
+
+#include "engine/files/LogSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/GameConfig.h"
+#include "game/flow/GameStateController.h"
+#include "game/flow/OptionWindow.h"
+#include "game/windows/MainMenuSubWindow.h"
+#include "game/windows/WindowSound.h"
+#include "gui/ButtonSubWindow.h"
+#include "gui/MessageBoxSubWindow.h"
+#include "gui/VyWindowManager.h"
+
+namespace {
+
+VyLib::IntPos UIPosition(int32_t id)
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetUIPosition(id) : VyLib::IntPos();
+}
+
+bool CanSaveGame()
+{
+    const CGameStateController* controller = GetGameStateController();
+    return controller && controller->CanSaveGame();
+}
+
+CButtonSubWindow* MakeButton(int32_t position, const char* name, const char* normal, const char* hover,
+                             const char* down, const char* disabled)
+{
+    const VyLib::IntPos at = UIPosition(position);
+    auto* button = new CButtonSubWindow(name, normal, hover, down, at.x, at.y, true, "Default");
+    if (disabled) button->SetStateImage(CButtonSubWindow::kDisabled, disabled, "Default");
+    return button;
+}
+
+void SetFaces(CButtonSubWindow* button, const std::string& normal, const std::string& hover)
+{
+    button->SetStateImage(CButtonSubWindow::kNormal, normal, "Default");
+    button->SetStateImage(CButtonSubWindow::kHover, hover, "Default");
+}
+
+} // namespace
+
+CGameSystemWindow::CGameSystemWindow()
+{
+    SetAcceptFocus(false);
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const ImageRecord* back = graphics ? graphics->FindImage("SystemWindowBack") : nullptr;
+    SetRect(0, 0, back ? back->GetWidth() : 0, back ? back->GetHeight() : 0);
+
+    m_exitButton = MakeButton(132, "exitGameActive", "ExitGameSysBtn", "ExitGameSysBtnHover", "ExitGameSysBtn", nullptr);
+    m_optionButton = MakeButton(133, "OptionActive", "OptionSysBtn", "OptionSysBtnHover", "OptionSysBtnDown",
+                                "OptionSysBtnDiable");
+    m_loadButton = MakeButton(134, "LoadActvie", "LoadSysBtn", "LoadSysBtnHover", "LoadSysBtnDown", "LoadSysBtnDiable");
+    m_saveButton = MakeButton(135, "SaveActive", "SaveSysBtn", "SaveSysBtnHover", "SaveSysBtnDown", "SaveSysBtnDiable");
+    m_collectionButton = MakeButton(136, "CollectionActive", "CollectionSysBtn", "CollectionSysBtnHover",
+                                    "CollectionSysBtnDown", "CollectionSysBtnDiable");
+    for (CButtonSubWindow* button : {m_exitButton, m_optionButton, m_loadButton, m_saveButton, m_collectionButton}) {
+        AddChild(button, false);
+        AddEventHandler(button->buttonClickEvent, this, &CGameSystemWindow::OnClick);
+    }
+    // Without the save/load and collection windows these buttons have
+    // nothing to open.
+    for (CButtonSubWindow* button : {m_loadButton, m_saveButton, m_collectionButton})
+        button->SetState(CButtonSubWindow::kDisabled);
+
+    const CGameConfig* config = GetGameConfig();
+    m_optionWindow = config ? config->GetOptionWindow() : nullptr;
+    if (m_optionWindow) {
+        if (CVyWindow* host = m_optionWindow->GetParent()) host->RemoveChild(m_optionWindow);
+        m_optionWindow->Show(false, 0);
+        AddChild(m_optionWindow, false);
+    }
+
+    m_confirmBox = new CMessageBoxSubWindow("", 2, "PublicMessageWindowBoard", true, true, "GamePublicOKBtn",
+                                            "GamePublicCancelBtn");
+    AddChild(m_confirmBox, false);
+    const VyLib::IntPos boxAt = UIPosition(137), boxSize = UIPosition(138);
+    m_confirmBox->SetRect(boxAt.x, boxAt.y, boxAt.x + boxSize.x, boxAt.y + boxSize.y);
+    m_confirmBox->Show(false, 0);
+    AddEventHandler(m_confirmBox->okEvent, this, &CGameSystemWindow::OnConfirm);
+    AddEventHandler(m_confirmBox->cancelEvent, this, &CGameSystemWindow::OnCancel);
+    m_confirmBox->SetDisplayParam(6);
+
+    AddEventHandler(showEvent, this, &CGameSystemWindow::OnShowWindow);
+    AddEventHandler(hideEvent, this, &CGameSystemWindow::OnHideWindow);
+    AddMouseEventHandler(rButtonReleaseEvent, this, &CGameSystemWindow::OnRightRelease);
+    // A press on the menu is the menu's: the game under it does not walk there.
+    AddMouseEventHandler(lButtonPressEvent, this, &CGameSystemWindow::OnPress);
+}
+
+CGameSystemWindow::~CGameSystemWindow()
+{
+    if (m_optionWindow) {
+        // A title screen made while the game ended has taken the options
+        // window back already: it stays there, hidden.
+        CVyWindow* host = m_optionWindow->GetParent();
+        RemoveChild(m_optionWindow);
+        if (host && host != this) {
+            host->RemoveChild(m_optionWindow);
+            host->AddChild(m_optionWindow, false);
+        }
+    }
+    for (CVyWindow* child : {static_cast<CVyWindow*>(m_confirmBox), static_cast<CVyWindow*>(m_exitButton),
+                             static_cast<CVyWindow*>(m_optionButton), static_cast<CVyWindow*>(m_loadButton),
+                             static_cast<CVyWindow*>(m_saveButton), static_cast<CVyWindow*>(m_collectionButton)}) {
+        RemoveChild(child);
+        delete child;
+    }
+}
+
+void CGameSystemWindow::Hide(CVyWindow* window, int32_t fadeTime)
+{
+    if (window && window->IsVisible()) window->Show(false, fadeTime);
+}
+
+void CGameSystemWindow::ShowButtons(bool show, int32_t fadeTime)
+{
+    for (CButtonSubWindow* button : {m_exitButton, m_optionButton, m_loadButton, m_saveButton, m_collectionButton})
+        button->Show(show, fadeTime);
+}
+
+void CGameSystemWindow::SetMode(int32_t mode)
+{
+    if (mode < kLoadMode || mode > kOptionMode) return;
+    if (mode == kOptionMode) {
+        if (m_optionWindow && !m_optionWindow->IsVisible()) m_optionWindow->Show(true, kFadeTime);
+        SetFaces(m_optionButton, "OptionSysBtnDown", "OptionSysBtnDown");
+        SetFaces(m_loadButton, "LoadSysBtn", "LoadSysBtnHover");
+        SetFaces(m_saveButton, "SaveSysBtn", "SaveSysBtnHover");
+    } else {
+        // The save/load window joins here, in the mode's save or load form.
+        Hide(m_optionWindow, kFadeTime);
+        SetFaces(m_optionButton, "OptionSysBtn", "OptionSysBtnHover");
+        if (mode == kLoadMode) {
+            SetFaces(m_loadButton, "LoadSysBtnDown", "LoadSysBtnDown");
+            SetFaces(m_saveButton, "SaveSysBtn", "SaveSysBtnHover");
+        } else {
+            SetFaces(m_saveButton, "SaveSysBtnDown", "SaveSysBtnDown");
+            SetFaces(m_loadButton, "LoadSysBtn", "LoadSysBtnHover");
+        }
+    }
+    m_mode = mode;
+}
+
+void CGameSystemWindow::OnClick(VyEventArg* arg)
+{
+    if (!arg) return;
+    arg->continueFlag = false;
+    if (arg->window == m_exitButton) {
+        CGraphicsManager* graphics = GetGraphicsManager();
+        m_confirmBox->ShowMessage(graphics ? graphics->GetString(kExitTextId) : std::string());
+    } else if (arg->window == m_optionButton) {
+        SetMode(kOptionMode);
+        PlayWindowSound(3056);
+        if (m_pageFrame) m_pageFrame->MoveCloseButton(UIPosition(339));
+        ShowButtons(false, 0);
+    } else if (arg->window == m_loadButton) {
+        SetMode(kLoadMode);
+        PlayWindowSound(3056);
+    } else if (arg->window == m_saveButton) {
+        if (!CanSaveGame()) return;
+        SetMode(kSaveMode);
+        PlayWindowSound(3056);
+    }
+    // The collection button waits for the collection window.
+}
+
+void CGameSystemWindow::OnConfirm(VyEventArg*)
+{
+    Hide(m_confirmBox, kFadeTime);
+    Hide(m_optionWindow, kFadeTime);
+    PlayWindowSound(3057);
+    LogLine("System menu: exit to the title");
+    if (m_endGame) m_endGame(0);
+}
+
+void CGameSystemWindow::OnCancel(VyEventArg*)
+{
+    Hide(m_confirmBox, kFadeTime);
+    PlayWindowSound(3058);
+}
+
+void CGameSystemWindow::OnShowWindow(VyEventArg*)
+{
+    // The box draws over the pages whatever layer the game window gave the
+    // menu's subtree.
+    m_confirmBox->SetDisplayParam(6);
+    if (m_confirmBox->IsVisible()) m_confirmBox->Show(false, 0);
+    int32_t mode = m_mode;
+    if (CanSaveGame()) {
+        // Without the save/load window there is no save mode to return to.
+        mode = kLoadMode;
+    } else if (mode == kSaveMode) {
+        mode = kLoadMode;
+    }
+    SetMode(mode);
+    ShowButtons(true, 100);
+}
+
+void CGameSystemWindow::OnHideWindow(VyEventArg*)
+{
+    for (CVyWindow* window : {static_cast<CVyWindow*>(m_confirmBox), m_optionWindow}) Hide(window, 0);
+}
+
+void CGameSystemWindow::OnRightRelease(VyMouseEventArg*)
+{
+    Show(false, kFadeTime);
+    Hide(m_confirmBox, kFadeTime);
+    Hide(m_optionWindow, kFadeTime);
+}
+
+void CGameSystemWindow::OnPress(VyMouseEventArg* arg)
+{
+    if (arg) arg->continueFlag = false;
+}
+
+void CGameSystemWindow::OnUpdate(uint32_t)
+{
+    if (GetZOrder() == 1) SetZOrder(0);
+    if (m_confirmBox->IsVisible()) {
+        if (m_optionWindow) m_optionWindow->SetZOrder(0);
+        m_confirmBox->SetZOrder(1);
+    } else if (m_optionWindow) {
+        m_optionWindow->SetZOrder(1);
+    }
+    if (m_optionWindow) {
+        const VyLib::IntPos at = UIPosition(130);
+        m_optionWindow->MoveTo(at.x, at.y);
+    }
+}

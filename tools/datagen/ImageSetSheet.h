@@ -1,0 +1,24 @@
+// Image sets of the sample game: named pictures laid out on one sheet and
+// written as an image set with its index.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/DataGenContext.h"
+#include "tools/datagen/PictureFileWriter.h"
+
+struct NamedPicture {
+    std::string name;
+    Picture picture;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+};
+
+// Lays the pictures out in rows on one sheet and writes the image set and
+// its index under the stem (relative to the data root, without extension).
+// A transparent gutter keeps the pictures apart: the display filters
+// linearly, so a picture drawn stretched or turned samples a texel beyond
+// its edge, which would otherwise be its neighbour's.
+void AddImageSet(DataGenContext& context, const std::string& stem, const std::vector<NamedPicture>& images,
+                 int32_t sheetWidth);
