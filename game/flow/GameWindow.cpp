@@ -187,6 +187,7 @@ void CGameWindow::OnIconMessageClosed(VyEventArg*)
         m_iconMessageBox->Hide();
     else
         ShowIconMessage();
+}
 
 void CGameWindow::CreateInGameWindows()
 {

@@ -85,6 +85,36 @@ int Xdotool(const std::string& display, const std::string& args)
     return std::system(("DISPLAY=" + display + " xdotool " + args).c_str());
 }
 
+UseDisplay::UseDisplay(const std::string& display)
+{
+    const char* previous = std::getenv("DISPLAY");
+    m_previous = previous ? previous : "";
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+}
+
+UseDisplay::~UseDisplay() { setenv("DISPLAY", m_previous.c_str(), 1); }
+
+std::filesystem::path MakeLinkedDataRoot(const TestSupport::ScratchDir& dir)
+{
+    namespace fs = std::filesystem;
+    const fs::path sample = TestSupport::SampleDataRoot();
+    const fs::path root = dir / "root";
+    fs::create_directories(root / "bin" / "log");
+    for (const auto& entry : fs::directory_iterator(sample)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "bin" || name == "GameCFG.vycfg" || name == "Save") continue;
+        fs::create_symlink(entry.path(), root / name);
+    }
+    fs::copy_file(sample / "GameCFG.vycfg", root / "GameCFG.vycfg");
+    for (const auto& entry : fs::directory_iterator(sample / "bin")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "log" || name.rfind("screenshot_", 0) == 0 || name.find(".png") != std::string::npos) continue;
+        fs::create_symlink(entry.path(), root / "bin" / name);
+    }
+    return root;
+}
+
 void OgreRenderTest::SetUp()
 {
     ASSERT_TRUE(CreateTestWindow(window, m_title)) << window.GetError() << " (run under xvfb-run)";

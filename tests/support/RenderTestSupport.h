@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,6 +60,23 @@ struct OwnXServer {
 
 // Runs xdotool with the arguments on the display; its exit status.
 int Xdotool(const std::string& display, const std::string& args);
+
+// For its life the process draws on the display (DISPLAY) and shows its
+// message boxes on stderr; the previous DISPLAY comes back at the end.
+class UseDisplay {
+public:
+    explicit UseDisplay(const std::string& display);
+    ~UseDisplay();
+    UseDisplay(const UseDisplay&) = delete;
+    UseDisplay& operator=(const UseDisplay&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// The sample data root seen through links, with settings (a copy), records
+// and a working folder "bin" of its own, under dir/root; its path.
+std::filesystem::path MakeLinkedDataRoot(const TestSupport::ScratchDir& dir);
 
 class OgreRenderTest : public ::testing::Test {
 protected:

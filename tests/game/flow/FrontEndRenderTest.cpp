@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -40,27 +41,6 @@ using RenderTest::Near;
 using RenderTest::Rgb;
 using RenderTest::OwnXServer;
 using RenderTest::Xdotool;
-
-// The sample data root seen through links, with settings and a working
-// folder of its own.
-fs::path MakeRoot(const TestSupport::ScratchDir& dir)
-{
-    const fs::path sample = TestSupport::SampleDataRoot();
-    const fs::path root = dir / "root";
-    fs::create_directories(root / "bin" / "log");
-    for (const auto& entry : fs::directory_iterator(sample)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "bin" || name == "GameCFG.vycfg" || name == "Save") continue;
-        fs::create_symlink(entry.path(), root / name);
-    }
-    fs::copy_file(sample / "GameCFG.vycfg", root / "GameCFG.vycfg");
-    for (const auto& entry : fs::directory_iterator(sample / "bin")) {
-        const std::string name = entry.path().filename().string();
-        if (name == "log" || name.rfind("screenshot_", 0) == 0 || name.find(".png") != std::string::npos) continue;
-        fs::create_symlink(entry.path(), root / "bin" / name);
-    }
-    return root;
-}
 
 class Program {
 public:
@@ -181,19 +161,30 @@ void SkipIntro(const Program& program)
 
 } // namespace
 
-TEST(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVillage)
-{
+// Each run: an X server of its own, an engine root of the test's own for
+// its picture codec (the shots are read with it) and a data root of links
+// with its own settings and working folder.
+class FrontEndRenderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(server.pid, 0);
+        ASSERT_FALSE(server.display.empty());
+        logs.createLog("front_end_ogre.log", true, false, true);
+        engine = std::make_unique<Ogre::Root>("", "", "");
+        engine->loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
+        root = RenderTest::MakeLinkedDataRoot(dir);
+    }
+
     OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    ASSERT_FALSE(server.display.empty());
-    // An engine root of the test's own, for its picture codec: the shots are
-    // read with it.
     Ogre::LogManager logs;
-    logs.createLog("front_end_ogre.log", true, false, true);
-    Ogre::Root engine("", "", "");
-    engine.loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
+    std::unique_ptr<Ogre::Root> engine;
     TestSupport::ScratchDir dir;
-    const fs::path root = MakeRoot(dir);
+    fs::path root;
+};
+
+TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVillage)
+{
 
     int setVolume = -1;
     {
@@ -423,17 +414,8 @@ size_t Count(const std::string& log, const std::string& text)
 
 } // namespace
 
-TEST(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
+TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
 {
-    OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    ASSERT_FALSE(server.display.empty());
-    Ogre::LogManager logs;
-    logs.createLog("system_menu_ogre.log", true, false, true);
-    Ogre::Root engine("", "", "");
-    engine.loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
-    TestSupport::ScratchDir dir;
-    const fs::path root = MakeRoot(dir);
 
     Program program(root / "bin", server.display);
     ASSERT_TRUE(program.WaitForLog("Title: warning movie")) << program.Log();

@@ -65,27 +65,6 @@ struct ManagersScope {
     ~ManagersScope() { SetGameManagers(nullptr); }
 };
 
-// The sample data root seen through links, with settings, records and a
-// working folder of its own.
-fs::path MakeRoot(const TestSupport::ScratchDir& dir)
-{
-    const fs::path sample = TestSupport::SampleDataRoot();
-    const fs::path root = dir / "root";
-    fs::create_directories(root / "bin" / "log");
-    for (const auto& entry : fs::directory_iterator(sample)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "bin" || name == "GameCFG.vycfg" || name == "Save") continue;
-        fs::create_symlink(entry.path(), root / name);
-    }
-    fs::copy_file(sample / "GameCFG.vycfg", root / "GameCFG.vycfg");
-    for (const auto& entry : fs::directory_iterator(sample / "bin")) {
-        const std::string name = entry.path().filename().string();
-        if (name == "log" || name.find(".png") != std::string::npos) continue;
-        fs::create_symlink(entry.path(), root / "bin" / name);
-    }
-    return root;
-}
-
 size_t Count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
@@ -173,7 +152,7 @@ TEST(GameOverRenderTest, AFinishedGameShowsItsScoreAndAReleaseReturnsToTheTitleF
     setenv("ALSOFT_DRIVERS", "null", 0);
     const std::string testFolder = fs::current_path().string();
     TestSupport::ScratchDir dir;
-    const fs::path root = MakeRoot(dir);
+    const fs::path root = RenderTest::MakeLinkedDataRoot(dir);
     TestSupport::WorkingDir workingDir((root / "bin").string());
     FlagManagers flags;
     ManagersScope installed(flags);

@@ -40,9 +40,7 @@ TEST(HeroWalkRenderTest, AClickOnTheVillageGroundWalksTheHeroThereUnderTheClickM
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
     ASSERT_FALSE(server.display.empty());
-    const std::string previousDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", server.display.c_str(), 1);
-    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    RenderTest::UseDisplay useDisplay(server.display);
     TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
     {
         CZOLTApplication application;
@@ -128,5 +126,4 @@ TEST(HeroWalkRenderTest, AClickOnTheVillageGroundWalksTheHeroThereUnderTheClickM
             }
         EXPECT_GT(heroPixels, 200) << "the hero at " << footX << "," << footY;
     }
-    setenv("DISPLAY", previousDisplay.c_str(), 1);
 }

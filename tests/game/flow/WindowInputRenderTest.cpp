@@ -51,9 +51,7 @@ TEST(WindowInputRenderTest, XdotoolClicksTheLayoutsButtonItsTooltipShowsAndPrint
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
     ASSERT_FALSE(server.display.empty());
-    const std::string previousDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    setenv("DISPLAY", server.display.c_str(), 1);
-    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    RenderTest::UseDisplay useDisplay(server.display);
     TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
     std::remove("screenshot_1.png");
 
@@ -126,7 +124,6 @@ TEST(WindowInputRenderTest, XdotoolClicksTheLayoutsButtonItsTooltipShowsAndPrint
         EXPECT_GT(dark, inside / 2) << "the frame's face";
         EXPECT_GT(white, 20) << "the tooltip's letters";
     }
-    setenv("DISPLAY", previousDisplay.c_str(), 1);
 
     const std::string png = TestSupport::ReadFileBytes("screenshot_1.png");
     ASSERT_GE(png.size(), 24u);
