@@ -12,6 +12,7 @@
 #include "game/flow/GameManagers.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -25,12 +26,6 @@ uint32_t RealTime()
 {
     const CGraphicsManager* graphics = GetGraphicsManager();
     return graphics ? graphics->GetRealTime() : 0;
-}
-
-VyLib::IntPos UIPosition(int32_t id)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetUIPosition(id) : VyLib::IntPos();
 }
 
 CVyWindow* GameScreen()

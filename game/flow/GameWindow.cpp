@@ -21,6 +21,7 @@
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/DragDropManager.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -38,17 +39,11 @@ const CConfigFile* Resources()
     return config ? &config->GetResourceFile() : nullptr;
 }
 
-VyLib::IntPos RenderSize()
-{
-    const CVyWindowManager* windows = GetWindowManager();
-    return windows ? VyLib::IntPos(windows->GetScreenWidth(), windows->GetScreenHeight()) : VyLib::IntPos(1024, 768);
-}
-
 } // namespace
 
 CGameWindow::CGameWindow(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
 {
-    const VyLib::IntPos size = RenderSize();
+    const VyLib::IntPos size = ScreenSize();
     m_viewRect = VyLib::IntRect(0, 0, size.x, size.y);
     SetAcceptFocus(true);
     SetRect(m_viewRect);
@@ -279,14 +274,14 @@ void CGameWindow::OnPaint(VyEventArg*)
             graphics->SetDrawLayer(6);
             const SpriteFrame* frame = m_loadingSprite ? m_loadingSprite->GetCurrent() : nullptr;
             if (frame) {
-                const int32_t x = (RenderSize().x - frame->source.Width()) / 2;
+                const int32_t x = (ScreenSize().x - frame->source.Width()) / 2;
                 graphics->DrawSprite(m_loadingSprite.get(), x, 0, 1.0f, 1.0f, 0xffffffff);
             }
             Managers().DrawLoadingBar();
         } else if (m_loadingImage == kBlackCover) {
             m_area->Render();
             graphics->SetDrawLayer(6);
-            const VyLib::IntPos size = RenderSize();
+            const VyLib::IntPos size = ScreenSize();
             graphics->DrawImageByNameStretched("BlackBoard", VyLib::IntRect(0, 0, size.x, size.y), 0xffffffff);
         }
         m_area->SetMapReady();
@@ -315,7 +310,7 @@ void CGameWindow::OnShow(VyEventArg*)
 
 bool CGameWindow::InRenderArea(int32_t x, int32_t y) const
 {
-    const VyLib::IntPos size = RenderSize();
+    const VyLib::IntPos size = ScreenSize();
     return x >= 0 && x < size.x && y >= 0 && y < size.y;
 }
 

@@ -11,6 +11,7 @@
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/ButtonSubWindow.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -26,12 +27,6 @@ const int32_t kSpeedValues[] = {200, 100, 50, 0};
 const char* const kVoice[] = {"Voice1Btn", "Voice2Btn", "NoVoiceBtn"};
 const int32_t kVoiceValues[] = {0, 1, -1};
 const char* const kDifficulty[] = {"EasyBtn", "NormalBtn", "HardBtn", "ExpertBtn"};
-
-VyLib::IntPos UIPosition(int32_t id)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetUIPosition(id) : VyLib::IntPos();
-}
 
 // The entry of `names` whose value in `values` equals value, or null.
 const char* NameOf(const char* const* names, const int32_t* values, size_t count, int32_t value)

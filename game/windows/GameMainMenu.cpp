@@ -7,21 +7,10 @@
 #include "game/flow/GameStateController.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/DragDropManager.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
-
-VyLib::IntPos UIPosition(int32_t id)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetUIPosition(id) : VyLib::IntPos();
-}
-
-VyLib::IntPos ScreenSize()
-{
-    const CVyWindowManager* windows = GetWindowManager();
-    return windows ? VyLib::IntPos(windows->GetScreenWidth(), windows->GetScreenHeight()) : VyLib::IntPos(1024, 768);
-}
 
 std::string Numbered(const char* stem, int32_t index) { return stem + std::to_string(index); }
 

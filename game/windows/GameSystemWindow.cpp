@@ -11,15 +11,10 @@
 #include "game/windows/WindowSound.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/MessageBoxSubWindow.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
-
-VyLib::IntPos UIPosition(int32_t id)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetUIPosition(id) : VyLib::IntPos();
-}
 
 bool CanSaveGame()
 {

@@ -6,6 +6,7 @@
 #include "game/flow/GameStateController.h"
 #include "gui/ImageFrame.h"
 #include "gui/RichTextBoard.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -15,18 +16,12 @@ constexpr int32_t kBaseSize = 650, kIconSize = 651, kMessageTopLeft = 652, kMess
                   kEntryBottomRight = 658;
 constexpr int32_t kMessageStyle = 300, kCountStyle = 301, kEntryStyle = 302;
 
-VyLib::IntPos Position(int32_t id)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetUIPosition(id) : VyLib::IntPos(0, 0);
-}
-
 // A board of the box: its rectangle, line height 16, the style's colour and
 // shadow, the base fonts.
 std::unique_ptr<CRichTextBoard> MakeBoard(int32_t topLeft, int32_t bottomRight, int32_t style)
 {
     auto board = std::make_unique<CRichTextBoard>();
-    const VyLib::IntPos a = Position(topLeft), b = Position(bottomRight);
+    const VyLib::IntPos a = UIPosition(topLeft), b = UIPosition(bottomRight);
     board->SetRect(VyLib::IntRect(a.x, a.y, b.x, b.y));
     board->SetLineHeight(16);
     const CGraphicsManager* graphics = GetGraphicsManager();
@@ -40,12 +35,6 @@ std::unique_ptr<CRichTextBoard> MakeBoard(int32_t topLeft, int32_t bottomRight, 
     return board;
 }
 
-VyLib::IntPos RenderSize()
-{
-    const CVyWindowManager* windows = GetWindowManager();
-    return windows ? VyLib::IntPos(windows->GetScreenWidth(), windows->GetScreenHeight()) : VyLib::IntPos(0, 0);
-}
-
 } // namespace
 
 CIconMessageBoxSubWindow::CIconMessageBoxSubWindow()
@@ -53,11 +42,11 @@ CIconMessageBoxSubWindow::CIconMessageBoxSubWindow()
     SetAcceptFocus(false);
     SetTopMost(true);
     SetCaptureMouseOutside(true);
-    const VyLib::IntPos size = Position(kBaseSize);
+    const VyLib::IntPos size = UIPosition(kBaseSize);
     SetRect(0, 0, size.x, size.y);
     m_messageBoard = MakeBoard(kMessageTopLeft, kMessageBottomRight, kMessageStyle);
     m_entryBoard = MakeBoard(kEntryTopLeft, kEntryBottomRight, kEntryStyle);
-    const VyLib::IntPos origin = Position(kColumnOrigin), cell = Position(kCellSize);
+    const VyLib::IntPos origin = UIPosition(kColumnOrigin), cell = UIPosition(kCellSize);
     m_iconColumn.Init(origin.x, origin.y, 1, kMaxEntries, cell.x, cell.y, true);
     AddEventHandler(paintEvent, this, &CIconMessageBoxSubWindow::OnPaint);
     AddEventHandler(showEvent, this, &CIconMessageBoxSubWindow::OnShow);
@@ -107,7 +96,7 @@ void CIconMessageBoxSubWindow::OnShow(VyEventArg*)
     m_clockWasRunning = controller && !controller->IsClockStopped();
     if (controller) controller->SetClockPaused(true);
 
-    const VyLib::IntPos base = Position(kBaseSize), cell = Position(kCellSize);
+    const VyLib::IntPos base = UIPosition(kBaseSize), cell = UIPosition(kCellSize);
     int32_t width = base.x, height = base.y;
     const int32_t n = static_cast<int32_t>(m_entries.size());
     if (n > 1) height += (n - 1) * cell.y;
@@ -116,10 +105,10 @@ void CIconMessageBoxSubWindow::OnShow(VyEventArg*)
         m_iconOffset = m_messageBoard->GetTextHeight() - 7;
         height += m_iconOffset;
     }
-    const VyLib::IntPos screen = RenderSize();
+    const VyLib::IntPos screen = ScreenSize();
     SetRect((screen.x - width) / 2, (screen.y - height) / 2, (screen.x + width) / 2, (screen.y + height) / 2);
     const VyLib::IntRect& board = m_messageBoard->GetRect();
-    const VyLib::IntPos at = Position(kMessageTopLeft);
+    const VyLib::IntPos at = UIPosition(kMessageTopLeft);
     m_messageBoard->SetRect(VyLib::IntRect(m_rect.left + at.x, m_rect.top + at.y, m_rect.left + at.x + board.Width(),
                                            m_rect.top + at.y + board.Height()));
     const CGraphicsManager* graphics = GetGraphicsManager();
@@ -162,8 +151,8 @@ void CIconMessageBoxSubWindow::OnPaint(VyEventArg*)
         m_entryBoard->Draw();
         return;
     }
-    const VyLib::IntPos iconSize = Position(kIconSize), iconAt = Position(kIconInCell);
-    const VyLib::IntPos entryA = Position(kEntryTopLeft), entryB = Position(kEntryBottomRight);
+    const VyLib::IntPos iconSize = UIPosition(kIconSize), iconAt = UIPosition(kIconInCell);
+    const VyLib::IntPos entryA = UIPosition(kEntryTopLeft), entryB = UIPosition(kEntryBottomRight);
     for (size_t i = 0; i < m_entries.size() && i < static_cast<size_t>(kMaxEntries); ++i) {
         const IconEntry& entry = m_entries[i];
         const VyLib::IntPos cell = m_iconColumn.GetCellPos(static_cast<int32_t>(i));

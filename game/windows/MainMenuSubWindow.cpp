@@ -10,6 +10,7 @@
 #include "game/windows/WindowSound.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/DragDropManager.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 
 const int32_t MainMenuPageTable[12][8] = {
@@ -31,18 +32,6 @@ namespace {
 
 constexpr int32_t kButtonOfPage[CMainMenuSubWindow::kPageCount] = {-1, 6, 5, 4, 3, 2, 1, 0};
 constexpr const char* kPortraitSet = "MainRolePortrait";
-
-VyLib::IntPos UIPosition(int32_t id)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetUIPosition(id) : VyLib::IntPos();
-}
-
-VyLib::IntPos ScreenSize()
-{
-    const CVyWindowManager* windows = GetWindowManager();
-    return windows ? VyLib::IntPos(windows->GetScreenWidth(), windows->GetScreenHeight()) : VyLib::IntPos(1024, 768);
-}
 
 // A UI position taken relative to the screen centre.
 VyLib::IntPos FromCentre(int32_t id)
