@@ -153,10 +153,17 @@ constexpr int kButtonX = 532, kStartY = 440, kOptionsY = 420 + 2 * 52 + 20, kExi
 constexpr int kEasyY = 380;
 constexpr int kOptionsLeft = 192, kOptionsTop = 174;
 
-void SkipIntro(const Program& program)
+// From the program's start to its title menu: the intro clicked away, the
+// buttons faded in. False (with the log) when it does not get there.
+testing::AssertionResult ReachTitleMenu(const Program& program)
 {
+    if (!program.WaitForLog("Title: warning movie") || !program.WaitForWindow())
+        return testing::AssertionFailure() << "no window: " << program.Log();
     for (int i = 0; i < 40 && program.Log().find("Title: main menu") == std::string::npos; ++i)
         program.Click(900, 700);
+    if (!program.WaitForLog("Title: main menu")) return testing::AssertionFailure() << "no menu: " << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return testing::AssertionSuccess();
 }
 
 } // namespace
@@ -189,11 +196,7 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
     int setVolume = -1;
     {
         Program program(root / "bin", server.display);
-        ASSERT_TRUE(program.WaitForLog("Title: warning movie")) << program.Log();
-        ASSERT_TRUE(program.WaitForWindow());
-        SkipIntro(program);
-        ASSERT_TRUE(program.WaitForLog("Title: main menu"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));   // the buttons fade in
+        ASSERT_TRUE(ReachTitleMenu(program));
 
         const Ogre::Image title = program.Shot("title.png");
         ASSERT_EQ(title.getWidth(), 1024u) << "no screenshot";
@@ -258,11 +261,7 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
 
     {
         Program program(root / "bin", server.display);
-        ASSERT_TRUE(program.WaitForLog("Title: warning movie"));
-        ASSERT_TRUE(program.WaitForWindow());
-        SkipIntro(program);
-        ASSERT_TRUE(program.WaitForLog("Title: main menu"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        ASSERT_TRUE(ReachTitleMenu(program));
         program.Click(kButtonX, kStartY);
         ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -418,11 +417,7 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
 {
 
     Program program(root / "bin", server.display);
-    ASSERT_TRUE(program.WaitForLog("Title: warning movie")) << program.Log();
-    ASSERT_TRUE(program.WaitForWindow());
-    SkipIntro(program);
-    ASSERT_TRUE(program.WaitForLog("Title: main menu"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(ReachTitleMenu(program));
     program.Click(kButtonX, kStartY);
     ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
