@@ -7,7 +7,6 @@
 #include <OGRE/OgreMaterialManager.h>
 #include <OGRE/OgreMesh.h>
 #include <OGRE/OgrePass.h>
-#include <OGRE/OgreRoot.h>
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreSceneNode.h>
 #include <OGRE/OgreSubEntity.h>
@@ -116,16 +115,9 @@ CShatterEffect::CShatterEffect(VyLib::CVy3DObj* target, const FragParam& params,
     m_startTime = m_lastUpdate = GameTime();
 }
 
-bool CShatterEffect::SceneAlive() const
-{
-    Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    return m_sceneManager && root && root->hasSceneManager(m_sceneName) &&
-           root->getSceneManager(m_sceneName) == m_sceneManager;
-}
-
 CShatterEffect::~CShatterEffect()
 {
-    if (!SceneAlive()) return;
+    if (!VyLib::CVy3DObj::IsSceneAlive(m_sceneManager, m_sceneName)) return;
     for (auto& list : m_fragments)
         for (Fragment& f : list) {
             m_sceneManager->destroyManualObject(f.mesh);

@@ -100,6 +100,9 @@ public:
     static int32_t TakeObjectNumber();
     // The scene every 3-D object lives in; null while the engine has none.
     static Ogre::SceneManager* FindMainScene();
+    // Whether the engine still has the scene under its name: a scene goes
+    // with the engine's root, and engine objects made in it with it.
+    static bool IsSceneAlive(const Ogre::SceneManager* scene, const std::string& name);
 
 protected:
     friend class CVyMultiMesh;

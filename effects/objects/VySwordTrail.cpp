@@ -6,7 +6,6 @@
 #include <OGRE/OgreMaterial.h>
 #include <OGRE/OgreMaterialManager.h>
 #include <OGRE/OgrePass.h>
-#include <OGRE/OgreRoot.h>
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreSceneNode.h>
 #include <OGRE/OgreSkeletonInstance.h>
@@ -93,16 +92,9 @@ CVySwordTrail::CVySwordTrail(uint32_t startTime, uint32_t lastTime, uint32_t fad
     }
 }
 
-bool CVySwordTrail::SceneAlive() const
-{
-    Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    return m_sceneManager && root && root->hasSceneManager(m_sceneName) &&
-           root->getSceneManager(m_sceneName) == m_sceneManager;
-}
-
 CVySwordTrail::~CVySwordTrail()
 {
-    if (!SceneAlive()) return;
+    if (!CVy3DObj::IsSceneAlive(m_sceneManager, m_sceneName)) return;
     if (m_ribbon) m_sceneManager->destroyManualObject(m_ribbon);
     if (m_node) m_sceneManager->destroySceneNode(m_node);
     if (m_materialCopy) Ogre::MaterialManager::getSingleton().remove(m_materialCopy);
