@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "effects/objects/MaterialTint.h"
 #include "effects/objects/Vy3DObj.h"
 #include "engine/graphics/GraphicsManager.h"
 
@@ -264,21 +265,9 @@ void CShatterEffect::SetDiffuse(float r, float g, float b, float a)
 
 void CShatterEffect::SetTint(float r, float g, float b, int32_t mode)
 {
-    const Ogre::MaterialPtr& material = m_material;
-    Ogre::Pass* pass = material && material->getNumTechniques() && material->getTechnique(0)->getNumPasses()
-                           ? material->getTechnique(0)->getPass(0)
-                           : nullptr;
-    if (pass) {
-        if (pass->getNumTextureUnitStates() < 2) {
-            Ogre::TextureUnitState* unit = pass->createTextureUnitState("roleColor_white.jpg", 1);
-            unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                       Ogre::ColourValue(1, 1, 1, 1));
-        }
-        static const Ogre::LayerBlendOperationEx kOperations[4] = {Ogre::LBX_MODULATE, Ogre::LBX_MODULATE_X2,
-                                                                   Ogre::LBX_MODULATE_X4, Ogre::LBX_ADD};
-        if (mode >= 0 && mode <= 3 && pass->getNumTextureUnitStates() >= 2)
-            pass->getTextureUnitState(1)->setColourOperationEx(kOperations[mode], Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                                               Ogre::ColourValue(r, g, b, 1));
+    if (Ogre::Pass* pass = VyLib::FirstPass(m_material)) {
+        if (pass->getNumTextureUnitStates() < 2) VyLib::AddTintUnit(*pass);
+        VyLib::SetTintColour(*pass, r, g, b, mode);
     }
     m_tint[0] = r;
     m_tint[1] = g;

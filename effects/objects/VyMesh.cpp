@@ -18,6 +18,7 @@
 #include <OGRE/OgreTagPoint.h>
 #include <OGRE/OgreTechnique.h>
 
+#include "effects/objects/MaterialTint.h"
 #include "effects/objects/MeshFileCheck.h"
 #include "engine/graphics/GraphicsManager.h"
 
@@ -25,15 +26,6 @@ namespace VyLib {
 namespace {
 
 int32_t g_materialCounter = 0;
-
-const char* const kTintTexture = "roleColor_white.jpg";
-
-Ogre::Pass* FirstPass(const Ogre::MaterialPtr& material)
-{
-    if (!material || material->getNumTechniques() == 0) return nullptr;
-    Ogre::Technique* technique = material->getTechnique(0);
-    return technique->getNumPasses() ? technique->getPass(0) : nullptr;
-}
 
 Ogre::MaterialPtr CopyMaterial(const Ogre::MaterialPtr& material)
 {
@@ -329,25 +321,12 @@ void CVyMesh::SetTint(float r, float g, float b, int32_t mode)
             Ogre::MaterialPtr copy = CopyMaterial(sub->getMaterial());
             m_materialCopies.push_back(copy);
             sub->setMaterial(copy);
-            Ogre::TextureUnitState* unit = FirstPass(copy)->createTextureUnitState(kTintTexture, 1);
-            unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                       Ogre::ColourValue(1, 1, 1, 1));
+            AddTintUnit(*FirstPass(copy));
         }
-        Ogre::LayerBlendOperationEx operation;
-        switch (mode) {
-        case 0: operation = Ogre::LBX_MODULATE; break;
-        case 1: operation = Ogre::LBX_MODULATE_X2; break;
-        case 2: operation = Ogre::LBX_MODULATE_X4; break;
-        case 3: operation = Ogre::LBX_ADD; break;
-        default: operation = Ogre::LBX_SOURCE1; break;
+        for (size_t i = 0; i < m_entity->getNumSubEntities(); ++i) {
+            Ogre::Pass* pass = FirstPass(m_entity->getSubEntity(i)->getMaterial());
+            if (pass && pass->getNumTextureUnitStates() == 2) SetTintColour(*pass, r, g, b, mode);
         }
-        if (mode >= 0 && mode <= 3)
-            for (size_t i = 0; i < m_entity->getNumSubEntities(); ++i) {
-                Ogre::Pass* pass = FirstPass(m_entity->getSubEntity(i)->getMaterial());
-                if (!pass || pass->getNumTextureUnitStates() != 2) continue;
-                pass->getTextureUnitState(1)->setColourOperationEx(operation, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                                                   Ogre::ColourValue(r, g, b, 1));
-            }
     }
     m_tintR = r;
     m_tintG = g;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "effects/objects/MaterialTint.h"
 #include "effects/objects/VyMesh.h"
 #include "engine/graphics/GraphicsManager.h"
 
@@ -31,13 +32,6 @@ uint32_t ClockTime(bool gameClock)
     const CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics) return 0;
     return gameClock ? static_cast<uint32_t>(graphics->GetGameTime()) : graphics->GetRealTime();
-}
-
-Ogre::Pass* FirstPass(const Ogre::MaterialPtr& material)
-{
-    if (!material || material->getNumTechniques() == 0 || material->getTechnique(0)->getNumPasses() == 0)
-        return nullptr;
-    return material->getTechnique(0)->getPass(0);
 }
 
 } // namespace
