@@ -19,6 +19,17 @@ void Neighbours(const std::map<uint32_t, Key>& keys, uint32_t t, const Key*& p, 
 
 } // namespace
 
+uint32_t ClampToClock(double ms)
+{
+    if (!(ms > 0.0)) return 0;
+    return ms >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(ms);
+}
+
+uint32_t ScaledElapsed(uint32_t now, uint32_t startTime, float speed)
+{
+    return ClampToClock(double(now - startTime) * speed);
+}
+
 AlphaKey AlphaTrackAt(const std::map<uint32_t, AlphaKey>& keys, int64_t scaled)
 {
     if (keys.empty()) return AlphaKey();
@@ -148,8 +159,7 @@ std::vector<size_t> StepTrailKeys(TimedKeyRun& run, const std::vector<uint32_t>&
     if (WrapTimedRun(run, elapsed, timeLength, now)) return fired;
     const double f = run.speed != 0.0f ? 1.0 / run.speed : 0.0;
     for (size_t i = 0; i < keyTimes.size(); ++i) {
-        const double scaled = f * keyTimes[i];
-        const uint32_t k = scaled >= 4294967295.0 ? UINT32_MAX : scaled <= 0.0 ? 0 : static_cast<uint32_t>(scaled);
+        const uint32_t k = ClampToClock(f * keyTimes[i]);
         if (run.lastFired <= k && k < elapsed) fired.push_back(i);
     }
     run.lastFired = elapsed;
@@ -161,8 +171,7 @@ std::vector<size_t> StepShatterKeys(TimedKeyRun& run, const std::vector<uint32_t
 {
     std::vector<size_t> fired;
     if (!run.started || keyTimes.empty()) return fired;
-    const double product = double(now - run.startTime) * run.speed;
-    uint32_t t = product >= 4294967295.0 ? UINT32_MAX : product <= 0.0 ? 0 : static_cast<uint32_t>(product);
+    uint32_t t = ScaledElapsed(now, run.startTime, run.speed);
     if (WrapTimedRun(run, t, timeLength, now)) return fired;
     for (size_t i = 0; i < keyTimes.size(); ++i)
         if (run.lastFired <= keyTimes[i] && keyTimes[i] < t) fired.push_back(i);
