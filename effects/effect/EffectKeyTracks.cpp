@@ -17,6 +17,24 @@ void Neighbours(const std::map<uint32_t, Key>& keys, uint32_t t, const Key*& p, 
     p = &std::prev(next)->second;
 }
 
+// The loop wrap of every keyed run (see WrapKeyedRun), for unsigned key
+// times and for the signed scaled time of the colour track.
+template <typename Time>
+bool WrapLoop(Time lastTime, bool loop, Time& t, uint32_t& startTime)
+{
+    if (t <= lastTime) return true;
+    if (!loop) return false;
+    if (lastTime == 0) {
+        // A track that ends at 0 has nothing to loop over: it shows its key.
+        t = 0;
+        return true;
+    }
+    const Time turns = (t - 1) / lastTime;
+    t -= turns * lastTime;
+    startTime += static_cast<uint32_t>(turns * lastTime);
+    return true;
+}
+
 } // namespace
 
 uint32_t ClampToClock(double ms)
@@ -67,21 +85,10 @@ bool AlphaTrackStep(const std::map<uint32_t, AlphaKey>& keys, uint32_t now, uint
                                                                               ? -int64_t{9000000000000000000}
                                                                               : static_cast<int64_t>(product);
     const AlphaKey& last = keys.rbegin()->second;
-    const int64_t lastTime = last.time;
-    if (scaled > lastTime) {
-        if (!loop) {
-            playing = false;
-            values = last;
-            return true;
-        }
-        if (lastTime == 0) {
-            // A track that ends at 0 has nothing to loop over: it shows its key.
-            scaled = 0;
-        } else {
-            const int64_t turns = (scaled - 1) / lastTime;
-            scaled -= turns * lastTime;
-            loopBase += static_cast<uint32_t>(static_cast<uint64_t>(turns) * static_cast<uint64_t>(lastTime));
-        }
+    if (!WrapLoop<int64_t>(last.time, loop, scaled, loopBase)) {
+        playing = false;
+        values = last;
+        return true;
     }
     values = AlphaTrackAt(keys, scaled);
     return true;
@@ -122,16 +129,7 @@ bool ParticleTrackAt(const std::map<uint32_t, ParticleKey>& keys, uint32_t t)
 
 bool WrapKeyedRun(uint32_t lastTime, bool loop, uint32_t& t, uint32_t& startTime)
 {
-    if (t <= lastTime) return true;
-    if (!loop) return false;
-    if (lastTime == 0) {
-        t = 0;
-        return true;
-    }
-    const uint32_t turns = (t - 1) / lastTime;
-    t -= turns * lastTime;
-    startTime += turns * lastTime;
-    return true;
+    return WrapLoop(lastTime, loop, t, startTime);
 }
 
 namespace {
