@@ -78,6 +78,15 @@ void CVyMultiEffect::TakeMesh()
     ApplyRotation();
 }
 
+void CVyMultiEffect::BuildMesh()
+{
+    TakeMesh();
+    ApplyMaterial();
+    if (!m_mesh || !m_mesh->GetEntity() || !m_mesh->GetSceneNode()) return;
+    m_nodeTarget = m_mesh->GetSceneNode();
+    if (m_mesh->GetEntity()->getParentSceneNode() == m_nodeTarget) m_nodeTarget->detachObject(m_mesh->GetEntity());
+}
+
 void CVyMultiEffect::ApplyRotation()
 {
     if (!m_mesh) return;
@@ -100,17 +109,12 @@ bool CVyMultiEffect::Load(const std::string& path)
     m_rotateY = data.rotateY;
     m_rotateZ = data.rotateZ;
     m_rotateAngle = data.rotateAngle;
-    TakeMesh();
+    m_materialName = data.materialName;
+    BuildMesh();
     if (!m_mesh && !m_meshFile.empty())
         LogLine("Effect %s: the mesh \"%s\" does not load; the effect shows its elements only", path.c_str(),
                 m_meshFile.c_str());
-    m_materialName = data.materialName;
-    ApplyMaterial();
     m_alphaKeys = data.alphaKeys;
-    if (m_mesh && m_mesh->GetEntity() && m_mesh->GetSceneNode()) {
-        m_nodeTarget = m_mesh->GetSceneNode();
-        if (m_mesh->GetEntity()->getParentSceneNode() == m_nodeTarget) m_nodeTarget->detachObject(m_mesh->GetEntity());
-    }
     m_timeLength = data.timeLength;
     m_bindType = data.bindType;
     if (m_bindType == 1) m_boneName = data.boneName;
@@ -217,15 +221,9 @@ CVyMultiEffect* CVyMultiEffect::Clone() const
     c->m_rotateY = m_rotateY;
     c->m_rotateZ = m_rotateZ;
     c->m_rotateAngle = m_rotateAngle;
-    c->TakeMesh();
     c->m_materialName = m_materialName;
-    c->ApplyMaterial();
+    c->BuildMesh();
     c->m_alphaKeys = m_alphaKeys;
-    if (c->m_mesh && c->m_mesh->GetEntity() && c->m_mesh->GetSceneNode()) {
-        c->m_nodeTarget = c->m_mesh->GetSceneNode();
-        if (c->m_mesh->GetEntity()->getParentSceneNode() == c->m_nodeTarget)
-            c->m_nodeTarget->detachObject(c->m_mesh->GetEntity());
-    }
     c->m_timeLength = m_timeLength;
     c->m_bindType = m_bindType;
     c->m_boneName = m_boneName;
