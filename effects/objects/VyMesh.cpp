@@ -235,7 +235,7 @@ void CVyMesh::PlayAnimation(const char* name, bool loop, int32_t blendMs, float 
     CVy3DObj::PlayAnimation(name, loop, blendMs, speed, gameClock);
 }
 
-void CVyMesh::StopAnimations(int32_t blendMs) { m_player.Stop(blendMs, GetCurrentTime()); }
+void CVyMesh::StopAnimations(int32_t blendMs) { m_player.Stop(blendMs); }
 
 void CVyMesh::PauseAnimations(bool paused) { m_player.Pause(paused, ClockNow()); }
 
