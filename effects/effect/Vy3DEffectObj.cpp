@@ -18,25 +18,20 @@
 #include "effects/objects/VyMesh.h"
 #include "effects/objects/VySwordTrail.h"
 #include "engine/files/LogSystem.h"
-#include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
 
 namespace {
-
-uint32_t ClockNow(bool gameClock)
-{
-    CGraphicsManager* gm = GetGraphicsManager();
-    if (!gm) return 0;
-    return gameClock ? static_cast<uint32_t>(gm->GetGameTime()) : gm->GetRealTime();
-}
 
 // Process-wide numbering of the billboards' material copies.
 uint64_t g_billboardMaterialCounter = 0;
 
 } // namespace
 
-void CVy3DEffectObj::Play(bool loop, float speed, bool gameClock) { Start(ClockNow(gameClock), loop, speed); }
+void CVy3DEffectObj::Play(bool loop, float speed, bool gameClock)
+{
+    Start(CVy3DObj::ClockTime(gameClock), loop, speed);
+}
 
 // ---- Billboard -------------------------------------------------------------
 

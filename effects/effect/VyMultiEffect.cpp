@@ -25,12 +25,6 @@ namespace {
 // Process-wide numbering of the effects' material copies.
 uint64_t g_effectMaterialCounter = 0;
 
-uint32_t RealNow()
-{
-    CGraphicsManager* gm = GetGraphicsManager();
-    return gm ? gm->GetRealTime() : 0;
-}
-
 Ogre::Entity* EntityOf(CVy3DObj* object)
 {
     if (!object) return nullptr;
@@ -97,7 +91,7 @@ void CVyMultiEffect::ApplyRotation()
 
 bool CVyMultiEffect::Load(const std::string& path)
 {
-    m_createdAt = RealNow();
+    m_createdAt = CVy3DObj::ClockTime(false);
     if (path.empty()) return true;
     EffectFileData data;
     if (!ReadEffectFile(path, data)) return false;
@@ -213,7 +207,7 @@ void CVyMultiEffect::ApplyMaterial()
 CVyMultiEffect* CVyMultiEffect::Clone() const
 {
     auto* c = new CVyMultiEffect;
-    c->m_createdAt = RealNow();
+    c->m_createdAt = CVy3DObj::ClockTime(false);
     c->m_name = m_name;
     c->m_path = m_path;
     c->m_meshFile = m_meshFile;
@@ -240,12 +234,7 @@ CVyMultiEffect* CVyMultiEffect::Clone() const
     return c;
 }
 
-uint32_t CVyMultiEffect::GetCurrentTime() const
-{
-    CGraphicsManager* gm = GetGraphicsManager();
-    if (!gm) return 0;
-    return m_useGameClock ? static_cast<uint32_t>(gm->GetGameTime()) : gm->GetRealTime();
-}
+uint32_t CVyMultiEffect::GetCurrentTime() const { return CVy3DObj::ClockTime(m_useGameClock); }
 
 void CVyMultiEffect::Play(bool loop, float speed, bool gameClock)
 {

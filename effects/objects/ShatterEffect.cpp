@@ -19,18 +19,13 @@
 
 #include "effects/objects/MaterialTint.h"
 #include "effects/objects/Vy3DObj.h"
-#include "engine/graphics/GraphicsManager.h"
 
 namespace {
 
 int32_t g_fragMeshCounter = 0;
 int32_t g_fragMaterialCounter = 0;
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
+uint32_t GameTime() { return VyLib::CVy3DObj::ClockTime(true); }
 
 // A time of the parameters scaled by the speed factor (0 without one).
 uint32_t Scaled(int32_t ms, float speedFactor)

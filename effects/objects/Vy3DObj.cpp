@@ -51,6 +51,13 @@ bool CVy3DObj::IsSceneAlive(const Ogre::SceneManager* scene, const std::string& 
     return scene && root && root->hasSceneManager(name) && root->getSceneManager(name) == scene;
 }
 
+uint32_t CVy3DObj::ClockTime(bool gameClock)
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return 0;
+    return gameClock ? static_cast<uint32_t>(graphics->GetGameTime()) : graphics->GetRealTime();
+}
+
 bool CVy3DObj::SceneAlive() const { return IsSceneAlive(m_sceneManager, m_sceneName); }
 
 void CVy3DObj::ReleasePreviewScene()

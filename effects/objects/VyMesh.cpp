@@ -20,7 +20,6 @@
 
 #include "effects/objects/MaterialTint.h"
 #include "effects/objects/MeshFileCheck.h"
-#include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
 namespace {
@@ -143,12 +142,7 @@ bool CVyMesh::Load(const std::string& fileName)
     return true;
 }
 
-uint32_t CVyMesh::ClockNow() const
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    if (!graphics) return 0;
-    return m_useGameClock ? static_cast<uint32_t>(graphics->GetGameTime()) : graphics->GetRealTime();
-}
+uint32_t CVyMesh::ClockNow() const { return ClockTime(m_useGameClock); }
 
 uint32_t CVyMesh::GetCurrentTime() const { return m_player.CurrentTime(ClockNow()); }
 

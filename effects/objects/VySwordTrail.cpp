@@ -15,7 +15,6 @@
 
 #include "effects/objects/MaterialTint.h"
 #include "effects/objects/VyMesh.h"
-#include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
 namespace {
@@ -26,13 +25,6 @@ int32_t g_materialCounter = 0;
 // Points added for one stretch at most: a bone that jumps far in one frame
 // must not flood the strip.
 constexpr int kMostPointsPerStretch = 1000;
-
-uint32_t ClockTime(bool gameClock)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    if (!graphics) return 0;
-    return gameClock ? static_cast<uint32_t>(graphics->GetGameTime()) : graphics->GetRealTime();
-}
 
 } // namespace
 
@@ -106,7 +98,7 @@ Ogre::Vector3 CVySwordTrail::BoneWorldPosition(const std::string& bone) const
     return node->_getDerivedOrientation() * p + node->_getDerivedPosition();
 }
 
-uint32_t CVySwordTrail::GetCurrentTime() const { return ClockTime(m_useGameClock); }
+uint32_t CVySwordTrail::GetCurrentTime() const { return CVy3DObj::ClockTime(m_useGameClock); }
 
 void CVySwordTrail::SetClock(bool useGameClock)
 {
@@ -261,6 +253,6 @@ void CVySwordTrailSet::FinishAll()
 
 void CVySwordTrailSet::Clear() { m_trails.clear(); }
 
-uint32_t CVySwordTrailSet::GetCurrentTime() const { return ClockTime(m_useGameClock); }
+uint32_t CVySwordTrailSet::GetCurrentTime() const { return CVy3DObj::ClockTime(m_useGameClock); }
 
 } // namespace VyLib
