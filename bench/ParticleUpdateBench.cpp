@@ -4,8 +4,11 @@
 //
 // Ours: one sequence of N particles living 2 s, emitted at N / 2 per second
 // within a 200 x 200 box, with a colour fade, a size fade, a random starting
-// velocity and gravity. OGRE's: a point emitter of the same quota, rate,
-// lifetime and starting speed, a colour fader and a linear force. Both are
+// velocity and gravity. A second run of ours takes the slow paths: a
+// gravity range (picked per particle and frame) and a timeline that an
+// event timer restarts every 0.3 s, so that events run every few frames.
+// OGRE's: a point emitter of the same quota, rate, lifetime and starting
+// speed, a colour fader and a linear force. Both are
 // first run for one lifetime to fill up, then each iteration is one frame
 // of 1/60 s. items/s and particles_per_ms count live particles updated;
 // allocs_per_frame counts heap allocations during the measured frames.
@@ -38,18 +41,24 @@ namespace {
 constexpr float kLifetime = 2.0f;
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string Script(int64_t particles)
+// The timeline of the busy run: mid-life events and an event timer that
+// sends the clock back to 0.
+const char* const kBusyTimeline =
+    " at 0.1 Rotate = Random(0, 360)  at 0.2 AlphaColor = Random(0.5, 1)"
+    " at 0.3 EventTimer = 0";
+
+std::string Script(int64_t particles, bool busy)
 {
     const std::string n = std::to_string(particles);
     const std::string rate = std::to_string(static_cast<double>(particles) / kLifetime);
     return "ParticleSystem \"bench\" 1 { EventSequence \"s\" {"
            " NumParticles = " + n + " EmitRate = " + rate + " Lifetime = 2"
            " EmitRadius = XYZ(Random(-100, 100), Random(-100, 100), 0)"
-           " Gravity = XYZ(0, 30, 0)"
+           + (busy ? " Gravity = XYZ(0, Random(20, 40), 0)" : " Gravity = XYZ(0, 30, 0)") +
            " initial Color = RGBA(1, 1, 1, 1)  fade so final Color = RGBA(0.5, 0.2, 0, 0)"
            " initial Size = XY(8, 8)  fade so final Size = XY(2, 2)"
-           " initial Velocity = XYZ(Random(-20, 20), Random(-40, -20), 0)"
-           " } }";
+           " initial Velocity = XYZ(Random(-20, 20), Random(-40, -20), 0)" +
+           (busy ? kBusyTimeline : "") + " } }";
 }
 
 int32_t LiveParticles(const CParticleEmitter& emitter)
@@ -68,10 +77,10 @@ void Report(benchmark::State& state, int64_t updated, int64_t allocations, Clock
         static_cast<double>(allocations) / static_cast<double>(state.iterations() ? state.iterations() : 1);
 }
 
-void BM_ScriptedParticles(benchmark::State& state)
+void RunScriptedParticles(benchmark::State& state, bool busy)
 {
     CParticleEmitter emitter;
-    if (!emitter.Compile(Script(state.range(0)).c_str())) {
+    if (!emitter.Compile(Script(state.range(0), busy).c_str())) {
         state.SkipWithError(emitter.GetMessage().c_str());
         return;
     }
@@ -88,6 +97,9 @@ void BM_ScriptedParticles(benchmark::State& state)
     Report(state, updated, TestSupport::AllocationCount() - allocationsBefore, elapsed);
     state.counters["live"] = LiveParticles(emitter);
 }
+
+void BM_ScriptedParticles(benchmark::State& state) { RunScriptedParticles(state, false); }
+void BM_ScriptedParticlesBusyTimeline(benchmark::State& state) { RunScriptedParticles(state, true); }
 
 // OGRE's root with no render system, its log silenced, and ParticleFX.
 class OgreParticles {
@@ -164,6 +176,9 @@ void BM_OgreParticleFX(benchmark::State& state)
 
 BENCHMARK(BM_ScriptedParticles)
     ->Name("ScriptedParticles/colour_size_velocity_events/pool")
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScriptedParticlesBusyTimeline)
+    ->Name("ScriptedParticles/gravity_range_timeline_restarted_every_300ms/pool")
     ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OgreParticleFX)
     ->Name("OgreParticleFX/colour_fader_linear_force/quota")

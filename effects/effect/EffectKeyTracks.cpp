@@ -17,7 +17,36 @@ void Neighbours(const std::map<uint32_t, Key>& keys, uint32_t t, const Key*& p, 
     p = &std::prev(next)->second;
 }
 
+// The loop wrap of every keyed run (see WrapKeyedRun), for unsigned key
+// times and for the signed scaled time of the colour track.
+template <typename Time>
+bool WrapLoop(Time lastTime, bool loop, Time& t, uint32_t& startTime)
+{
+    if (t <= lastTime) return true;
+    if (!loop) return false;
+    if (lastTime == 0) {
+        // A track that ends at 0 has nothing to loop over: it shows its key.
+        t = 0;
+        return true;
+    }
+    const Time turns = (t - 1) / lastTime;
+    t -= turns * lastTime;
+    startTime += static_cast<uint32_t>(turns * lastTime);
+    return true;
+}
+
 } // namespace
+
+uint32_t ClampToClock(double ms)
+{
+    if (!(ms > 0.0)) return 0;
+    return ms >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(ms);
+}
+
+uint32_t ScaledElapsed(uint32_t now, uint32_t startTime, float speed)
+{
+    return ClampToClock(double(now - startTime) * speed);
+}
 
 AlphaKey AlphaTrackAt(const std::map<uint32_t, AlphaKey>& keys, int64_t scaled)
 {
@@ -56,21 +85,10 @@ bool AlphaTrackStep(const std::map<uint32_t, AlphaKey>& keys, uint32_t now, uint
                                                                               ? -int64_t{9000000000000000000}
                                                                               : static_cast<int64_t>(product);
     const AlphaKey& last = keys.rbegin()->second;
-    const int64_t lastTime = last.time;
-    if (scaled > lastTime) {
-        if (!loop) {
-            playing = false;
-            values = last;
-            return true;
-        }
-        if (lastTime == 0) {
-            // A track that ends at 0 has nothing to loop over: it shows its key.
-            scaled = 0;
-        } else {
-            const int64_t turns = (scaled - 1) / lastTime;
-            scaled -= turns * lastTime;
-            loopBase += static_cast<uint32_t>(static_cast<uint64_t>(turns) * static_cast<uint64_t>(lastTime));
-        }
+    if (!WrapLoop<int64_t>(last.time, loop, scaled, loopBase)) {
+        playing = false;
+        values = last;
+        return true;
     }
     values = AlphaTrackAt(keys, scaled);
     return true;
@@ -111,16 +129,7 @@ bool ParticleTrackAt(const std::map<uint32_t, ParticleKey>& keys, uint32_t t)
 
 bool WrapKeyedRun(uint32_t lastTime, bool loop, uint32_t& t, uint32_t& startTime)
 {
-    if (t <= lastTime) return true;
-    if (!loop) return false;
-    if (lastTime == 0) {
-        t = 0;
-        return true;
-    }
-    const uint32_t turns = (t - 1) / lastTime;
-    t -= turns * lastTime;
-    startTime += turns * lastTime;
-    return true;
+    return WrapLoop(lastTime, loop, t, startTime);
 }
 
 namespace {
@@ -148,8 +157,7 @@ std::vector<size_t> StepTrailKeys(TimedKeyRun& run, const std::vector<uint32_t>&
     if (WrapTimedRun(run, elapsed, timeLength, now)) return fired;
     const double f = run.speed != 0.0f ? 1.0 / run.speed : 0.0;
     for (size_t i = 0; i < keyTimes.size(); ++i) {
-        const double scaled = f * keyTimes[i];
-        const uint32_t k = scaled >= 4294967295.0 ? UINT32_MAX : scaled <= 0.0 ? 0 : static_cast<uint32_t>(scaled);
+        const uint32_t k = ClampToClock(f * keyTimes[i]);
         if (run.lastFired <= k && k < elapsed) fired.push_back(i);
     }
     run.lastFired = elapsed;
@@ -161,8 +169,7 @@ std::vector<size_t> StepShatterKeys(TimedKeyRun& run, const std::vector<uint32_t
 {
     std::vector<size_t> fired;
     if (!run.started || keyTimes.empty()) return fired;
-    const double product = double(now - run.startTime) * run.speed;
-    uint32_t t = product >= 4294967295.0 ? UINT32_MAX : product <= 0.0 ? 0 : static_cast<uint32_t>(product);
+    uint32_t t = ScaledElapsed(now, run.startTime, run.speed);
     if (WrapTimedRun(run, t, timeLength, now)) return fired;
     for (size_t i = 0; i < keyTimes.size(); ++i)
         if (run.lastFired <= keyTimes[i] && keyTimes[i] < t) fired.push_back(i);

@@ -12,6 +12,12 @@
 
 #include "effects/effect/EffectFile.h"
 
+// Milliseconds as a clock value: negative times and NaN give 0, times past
+// the 32-bit range its largest value.
+uint32_t ClampToClock(double ms);
+// The key time a run started at startTime has reached at `speed` by now.
+uint32_t ScaledElapsed(uint32_t now, uint32_t startTime, float speed);
+
 // The values of the colour and scale track at `scaled` ms (first key before
 // the first time, last key after the last, linear between).
 AlphaKey AlphaTrackAt(const std::map<uint32_t, AlphaKey>& keys, int64_t scaled);

@@ -18,31 +18,20 @@
 #include "effects/objects/VyMesh.h"
 #include "effects/objects/VySwordTrail.h"
 #include "engine/files/LogSystem.h"
-#include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
 
 namespace {
-
-uint32_t ClockNow(bool gameClock)
-{
-    CGraphicsManager* gm = GetGraphicsManager();
-    if (!gm) return 0;
-    return gameClock ? static_cast<uint32_t>(gm->GetGameTime()) : gm->GetRealTime();
-}
-
-uint32_t ScaledElapsed(uint32_t now, uint32_t startTime, float speed)
-{
-    const double t = double(now - startTime) * speed;
-    return t >= 4294967295.0 ? UINT32_MAX : t <= 0.0 ? 0 : static_cast<uint32_t>(t);
-}
 
 // Process-wide numbering of the billboards' material copies.
 uint64_t g_billboardMaterialCounter = 0;
 
 } // namespace
 
-void CVy3DEffectObj::Play(bool loop, float speed, bool gameClock) { Start(ClockNow(gameClock), loop, speed); }
+void CVy3DEffectObj::Play(bool loop, float speed, bool gameClock)
+{
+    Start(CVy3DObj::ClockTime(gameClock), loop, speed);
+}
 
 // ---- Billboard -------------------------------------------------------------
 
@@ -229,8 +218,7 @@ uint32_t CVyParticle::GetEmitterLength() const
     if (!m_particleSystem) return 0;
     uint32_t longest = 0;
     for (unsigned short i = 0; i < m_particleSystem->getNumEmitters(); ++i) {
-        const double ms = double(m_particleSystem->getEmitter(i)->getDuration()) * 1000.0;
-        if (ms > 0) longest = std::max(longest, ms >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(ms));
+        longest = std::max(longest, ClampToClock(double(m_particleSystem->getEmitter(i)->getDuration()) * 1000.0));
     }
     return longest;
 }
@@ -340,8 +328,7 @@ void CVyTrailEffect::Update(uint32_t now)
     const double f = m_run.speed != 0.0f ? 1.0 / m_run.speed : 0.0;
     for (size_t i : StepTrailKeys(m_run, m_times, timeLength, now)) {
         const TrailKey& k = m_keys[i];
-        m_trailSet->StartTrailWithBones(static_cast<uint32_t>(std::min(f * k.lastTime, 4294967295.0)),
-                                        static_cast<uint32_t>(std::min(f * k.fadeTime, 4294967295.0)), k.materialName,
+        m_trailSet->StartTrailWithBones(ClampToClock(f * k.lastTime), ClampToClock(f * k.fadeTime), k.materialName,
                                         k.minLength, k.bone0, k.bone1);
     }
     m_trailSet->Update(now);

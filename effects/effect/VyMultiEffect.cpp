@@ -25,12 +25,6 @@ namespace {
 // Process-wide numbering of the effects' material copies.
 uint64_t g_effectMaterialCounter = 0;
 
-uint32_t RealNow()
-{
-    CGraphicsManager* gm = GetGraphicsManager();
-    return gm ? gm->GetRealTime() : 0;
-}
-
 Ogre::Entity* EntityOf(CVy3DObj* object)
 {
     if (!object) return nullptr;
@@ -78,6 +72,15 @@ void CVyMultiEffect::TakeMesh()
     ApplyRotation();
 }
 
+void CVyMultiEffect::BuildMesh()
+{
+    TakeMesh();
+    ApplyMaterial();
+    if (!m_mesh || !m_mesh->GetEntity() || !m_mesh->GetSceneNode()) return;
+    m_nodeTarget = m_mesh->GetSceneNode();
+    if (m_mesh->GetEntity()->getParentSceneNode() == m_nodeTarget) m_nodeTarget->detachObject(m_mesh->GetEntity());
+}
+
 void CVyMultiEffect::ApplyRotation()
 {
     if (!m_mesh) return;
@@ -88,7 +91,7 @@ void CVyMultiEffect::ApplyRotation()
 
 bool CVyMultiEffect::Load(const std::string& path)
 {
-    m_createdAt = RealNow();
+    m_createdAt = CVy3DObj::ClockTime(false);
     if (path.empty()) return true;
     EffectFileData data;
     if (!ReadEffectFile(path, data)) return false;
@@ -100,17 +103,12 @@ bool CVyMultiEffect::Load(const std::string& path)
     m_rotateY = data.rotateY;
     m_rotateZ = data.rotateZ;
     m_rotateAngle = data.rotateAngle;
-    TakeMesh();
+    m_materialName = data.materialName;
+    BuildMesh();
     if (!m_mesh && !m_meshFile.empty())
         LogLine("Effect %s: the mesh \"%s\" does not load; the effect shows its elements only", path.c_str(),
                 m_meshFile.c_str());
-    m_materialName = data.materialName;
-    ApplyMaterial();
     m_alphaKeys = data.alphaKeys;
-    if (m_mesh && m_mesh->GetEntity() && m_mesh->GetSceneNode()) {
-        m_nodeTarget = m_mesh->GetSceneNode();
-        if (m_mesh->GetEntity()->getParentSceneNode() == m_nodeTarget) m_nodeTarget->detachObject(m_mesh->GetEntity());
-    }
     m_timeLength = data.timeLength;
     m_bindType = data.bindType;
     if (m_bindType == 1) m_boneName = data.boneName;
@@ -209,7 +207,7 @@ void CVyMultiEffect::ApplyMaterial()
 CVyMultiEffect* CVyMultiEffect::Clone() const
 {
     auto* c = new CVyMultiEffect;
-    c->m_createdAt = RealNow();
+    c->m_createdAt = CVy3DObj::ClockTime(false);
     c->m_name = m_name;
     c->m_path = m_path;
     c->m_meshFile = m_meshFile;
@@ -217,15 +215,9 @@ CVyMultiEffect* CVyMultiEffect::Clone() const
     c->m_rotateY = m_rotateY;
     c->m_rotateZ = m_rotateZ;
     c->m_rotateAngle = m_rotateAngle;
-    c->TakeMesh();
     c->m_materialName = m_materialName;
-    c->ApplyMaterial();
+    c->BuildMesh();
     c->m_alphaKeys = m_alphaKeys;
-    if (c->m_mesh && c->m_mesh->GetEntity() && c->m_mesh->GetSceneNode()) {
-        c->m_nodeTarget = c->m_mesh->GetSceneNode();
-        if (c->m_mesh->GetEntity()->getParentSceneNode() == c->m_nodeTarget)
-            c->m_nodeTarget->detachObject(c->m_mesh->GetEntity());
-    }
     c->m_timeLength = m_timeLength;
     c->m_bindType = m_bindType;
     c->m_boneName = m_boneName;
@@ -242,12 +234,7 @@ CVyMultiEffect* CVyMultiEffect::Clone() const
     return c;
 }
 
-uint32_t CVyMultiEffect::GetCurrentTime() const
-{
-    CGraphicsManager* gm = GetGraphicsManager();
-    if (!gm) return 0;
-    return m_useGameClock ? static_cast<uint32_t>(gm->GetGameTime()) : gm->GetRealTime();
-}
+uint32_t CVyMultiEffect::GetCurrentTime() const { return CVy3DObj::ClockTime(m_useGameClock); }
 
 void CVyMultiEffect::Play(bool loop, float speed, bool gameClock)
 {

@@ -104,6 +104,9 @@ public:
 
 private:
     void TakeMesh();
+    // The mesh of m_meshFile with its rotation and a copy of m_materialName;
+    // its own node becomes the target and the entity leaves it until bound.
+    void BuildMesh();
     void ApplyRotation();
     void ApplyValues(const AlphaKey& values, bool ambientToo);
     void HangOnBone(CVy3DEffectObj& element);

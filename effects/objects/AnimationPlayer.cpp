@@ -32,7 +32,6 @@ void CAnimationPlayer::Update(uint32_t timeMs, float animationSpeed)
             if (w > 1.0f) {
                 e.weight = 1.0f;
                 e.fadingIn = false;
-                e.fadeInStart = 0;
                 fadeInCompleted = true;
             } else {
                 e.weight = w;
@@ -63,9 +62,7 @@ void CAnimationPlayer::Play(Ogre::AnimationStateSet* states, const std::string& 
     entry.state->setEnabled(true);
     entry.state->setLoop(loop);
     entry.fadingIn = true;
-    entry.fadeInStart = m_lastTime;
     entry.fadingOut = false;
-    entry.fadeOutStart = 0;
     entry.blendTime = blend;
     entry.name = name;
     entry.speed = speed;
@@ -73,7 +70,6 @@ void CAnimationPlayer::Play(Ogre::AnimationStateSet* states, const std::string& 
         entry.weight = 1.0f;
         entry.state->setWeight(1.0f);
         entry.fadingIn = false;
-        entry.fadeInStart = 0;
     }
     for (auto it = m_table.begin(); it != m_table.end();) {
         Entry& other = it->second;
@@ -82,10 +78,8 @@ void CAnimationPlayer::Play(Ogre::AnimationStateSet* states, const std::string& 
             continue;
         }
         other.fadingOut = true;
-        other.fadeOutStart = m_lastTime;
         other.blendTime = blend;
         other.fadingIn = false;
-        other.fadeInStart = 0;
         if (blend == 0) {
             other.state->setEnabled(false);
             it = m_table.erase(it);
@@ -95,16 +89,14 @@ void CAnimationPlayer::Play(Ogre::AnimationStateSet* states, const std::string& 
     }
 }
 
-void CAnimationPlayer::Stop(int32_t blendMs, uint32_t now)
+void CAnimationPlayer::Stop(int32_t blendMs)
 {
     Freeze(false);
     for (auto& item : m_table) {
         Entry& e = item.second;
         e.fadingOut = true;
-        e.fadeOutStart = now;
         e.blendTime = blendMs;
         e.fadingIn = false;
-        e.fadeInStart = 0;
     }
 }
 
@@ -135,15 +127,7 @@ void CAnimationPlayer::Pause(bool paused, uint32_t clockNow)
         m_pauseTime = m_lastTime;
         return;
     }
-    const uint32_t now = clockNow;
-    m_lastTime = now;
-    if (now != m_pauseTime) {
-        const uint32_t shift = now - m_pauseTime;
-        for (auto& item : m_table) {
-            if (item.second.fadeInStart) item.second.fadeInStart += shift;
-            if (item.second.fadeOutStart) item.second.fadeOutStart += shift;
-        }
-    }
+    m_lastTime = clockNow;
     m_pauseTime = 0;
 }
 

@@ -31,8 +31,6 @@ public:
         float weight = 0.0f;
         bool fadingIn = false;
         bool fadingOut = false;
-        uint32_t fadeInStart = 0;
-        uint32_t fadeOutStart = 0;
         int32_t blendTime = 0;
         float speed = 1.0f;
         std::string name;
@@ -45,7 +43,7 @@ public:
     // current time. A name the set lacks changes nothing but the last time.
     void Play(Ogre::AnimationStateSet* states, const std::string& name, bool loop, int32_t blendMs, float speed,
               uint32_t now);
-    void Stop(int32_t blendMs, uint32_t now);
+    void Stop(int32_t blendMs);
     void Freeze(bool frozen);
     // clockNow: the clock's time (not the paused time).
     void Pause(bool paused, uint32_t clockNow);

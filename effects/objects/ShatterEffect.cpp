@@ -7,7 +7,6 @@
 #include <OGRE/OgreMaterialManager.h>
 #include <OGRE/OgreMesh.h>
 #include <OGRE/OgrePass.h>
-#include <OGRE/OgreRoot.h>
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreSceneNode.h>
 #include <OGRE/OgreSubEntity.h>
@@ -18,19 +17,15 @@
 #include <map>
 #include <memory>
 
+#include "effects/objects/MaterialTint.h"
 #include "effects/objects/Vy3DObj.h"
-#include "engine/graphics/GraphicsManager.h"
 
 namespace {
 
 int32_t g_fragMeshCounter = 0;
 int32_t g_fragMaterialCounter = 0;
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
+uint32_t GameTime() { return VyLib::CVy3DObj::ClockTime(true); }
 
 // A time of the parameters scaled by the speed factor (0 without one).
 uint32_t Scaled(int32_t ms, float speedFactor)
@@ -116,16 +111,9 @@ CShatterEffect::CShatterEffect(VyLib::CVy3DObj* target, const FragParam& params,
     m_startTime = m_lastUpdate = GameTime();
 }
 
-bool CShatterEffect::SceneAlive() const
-{
-    Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    return m_sceneManager && root && root->hasSceneManager(m_sceneName) &&
-           root->getSceneManager(m_sceneName) == m_sceneManager;
-}
-
 CShatterEffect::~CShatterEffect()
 {
-    if (!SceneAlive()) return;
+    if (!VyLib::CVy3DObj::IsSceneAlive(m_sceneManager, m_sceneName)) return;
     for (auto& list : m_fragments)
         for (Fragment& f : list) {
             m_sceneManager->destroyManualObject(f.mesh);
@@ -272,21 +260,9 @@ void CShatterEffect::SetDiffuse(float r, float g, float b, float a)
 
 void CShatterEffect::SetTint(float r, float g, float b, int32_t mode)
 {
-    const Ogre::MaterialPtr& material = m_material;
-    Ogre::Pass* pass = material && material->getNumTechniques() && material->getTechnique(0)->getNumPasses()
-                           ? material->getTechnique(0)->getPass(0)
-                           : nullptr;
-    if (pass) {
-        if (pass->getNumTextureUnitStates() < 2) {
-            Ogre::TextureUnitState* unit = pass->createTextureUnitState("roleColor_white.jpg", 1);
-            unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                       Ogre::ColourValue(1, 1, 1, 1));
-        }
-        static const Ogre::LayerBlendOperationEx kOperations[4] = {Ogre::LBX_MODULATE, Ogre::LBX_MODULATE_X2,
-                                                                   Ogre::LBX_MODULATE_X4, Ogre::LBX_ADD};
-        if (mode >= 0 && mode <= 3 && pass->getNumTextureUnitStates() >= 2)
-            pass->getTextureUnitState(1)->setColourOperationEx(kOperations[mode], Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                                               Ogre::ColourValue(r, g, b, 1));
+    if (Ogre::Pass* pass = VyLib::FirstPass(m_material)) {
+        if (pass->getNumTextureUnitStates() < 2) VyLib::AddTintUnit(*pass);
+        VyLib::SetTintColour(*pass, r, g, b, mode);
     }
     m_tint[0] = r;
     m_tint[1] = g;

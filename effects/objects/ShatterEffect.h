@@ -57,7 +57,6 @@ public:
 
 private:
     void Build(VyLib::CVy3DObj* target);
-    bool SceneAlive() const;
 
     FragParam m_params;
     uint32_t m_startTime = 0;

@@ -45,12 +45,20 @@ void CVy3DObj::SetScene(Ogre::SceneManager* scene)
     m_sceneName = scene ? scene->getName() : std::string();
 }
 
-bool CVy3DObj::SceneAlive() const
+bool CVy3DObj::IsSceneAlive(const Ogre::SceneManager* scene, const std::string& name)
 {
     Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    return m_sceneManager && root && root->hasSceneManager(m_sceneName) &&
-           root->getSceneManager(m_sceneName) == m_sceneManager;
+    return scene && root && root->hasSceneManager(name) && root->getSceneManager(name) == scene;
 }
+
+uint32_t CVy3DObj::ClockTime(bool gameClock)
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return 0;
+    return gameClock ? static_cast<uint32_t>(graphics->GetGameTime()) : graphics->GetRealTime();
+}
+
+bool CVy3DObj::SceneAlive() const { return IsSceneAlive(m_sceneManager, m_sceneName); }
 
 void CVy3DObj::ReleasePreviewScene()
 {

@@ -100,6 +100,12 @@ public:
     static int32_t TakeObjectNumber();
     // The scene every 3-D object lives in; null while the engine has none.
     static Ogre::SceneManager* FindMainScene();
+    // Whether the engine still has the scene under its name: a scene goes
+    // with the engine's root, and engine objects made in it with it.
+    static bool IsSceneAlive(const Ogre::SceneManager* scene, const std::string& name);
+    // The game clock's or the real clock's time in ms; 0 without a graphics
+    // facade. 3-D objects and effects run on one or the other.
+    static uint32_t ClockTime(bool gameClock);
 
 protected:
     friend class CVyMultiMesh;

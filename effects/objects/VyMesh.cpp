@@ -18,22 +18,13 @@
 #include <OGRE/OgreTagPoint.h>
 #include <OGRE/OgreTechnique.h>
 
+#include "effects/objects/MaterialTint.h"
 #include "effects/objects/MeshFileCheck.h"
-#include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
 namespace {
 
 int32_t g_materialCounter = 0;
-
-const char* const kTintTexture = "roleColor_white.jpg";
-
-Ogre::Pass* FirstPass(const Ogre::MaterialPtr& material)
-{
-    if (!material || material->getNumTechniques() == 0) return nullptr;
-    Ogre::Technique* technique = material->getTechnique(0);
-    return technique->getNumPasses() ? technique->getPass(0) : nullptr;
-}
 
 Ogre::MaterialPtr CopyMaterial(const Ogre::MaterialPtr& material)
 {
@@ -151,12 +142,7 @@ bool CVyMesh::Load(const std::string& fileName)
     return true;
 }
 
-uint32_t CVyMesh::ClockNow() const
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    if (!graphics) return 0;
-    return m_useGameClock ? static_cast<uint32_t>(graphics->GetGameTime()) : graphics->GetRealTime();
-}
+uint32_t CVyMesh::ClockNow() const { return ClockTime(m_useGameClock); }
 
 uint32_t CVyMesh::GetCurrentTime() const { return m_player.CurrentTime(ClockNow()); }
 
@@ -243,7 +229,7 @@ void CVyMesh::PlayAnimation(const char* name, bool loop, int32_t blendMs, float 
     CVy3DObj::PlayAnimation(name, loop, blendMs, speed, gameClock);
 }
 
-void CVyMesh::StopAnimations(int32_t blendMs) { m_player.Stop(blendMs, GetCurrentTime()); }
+void CVyMesh::StopAnimations(int32_t blendMs) { m_player.Stop(blendMs); }
 
 void CVyMesh::PauseAnimations(bool paused) { m_player.Pause(paused, ClockNow()); }
 
@@ -329,25 +315,12 @@ void CVyMesh::SetTint(float r, float g, float b, int32_t mode)
             Ogre::MaterialPtr copy = CopyMaterial(sub->getMaterial());
             m_materialCopies.push_back(copy);
             sub->setMaterial(copy);
-            Ogre::TextureUnitState* unit = FirstPass(copy)->createTextureUnitState(kTintTexture, 1);
-            unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                       Ogre::ColourValue(1, 1, 1, 1));
+            AddTintUnit(*FirstPass(copy));
         }
-        Ogre::LayerBlendOperationEx operation;
-        switch (mode) {
-        case 0: operation = Ogre::LBX_MODULATE; break;
-        case 1: operation = Ogre::LBX_MODULATE_X2; break;
-        case 2: operation = Ogre::LBX_MODULATE_X4; break;
-        case 3: operation = Ogre::LBX_ADD; break;
-        default: operation = Ogre::LBX_SOURCE1; break;
+        for (size_t i = 0; i < m_entity->getNumSubEntities(); ++i) {
+            Ogre::Pass* pass = FirstPass(m_entity->getSubEntity(i)->getMaterial());
+            if (pass && pass->getNumTextureUnitStates() == 2) SetTintColour(*pass, r, g, b, mode);
         }
-        if (mode >= 0 && mode <= 3)
-            for (size_t i = 0; i < m_entity->getNumSubEntities(); ++i) {
-                Ogre::Pass* pass = FirstPass(m_entity->getSubEntity(i)->getMaterial());
-                if (!pass || pass->getNumTextureUnitStates() != 2) continue;
-                pass->getTextureUnitState(1)->setColourOperationEx(operation, Ogre::LBS_MANUAL, Ogre::LBS_CURRENT,
-                                                                   Ogre::ColourValue(r, g, b, 1));
-            }
     }
     m_tintR = r;
     m_tintG = g;

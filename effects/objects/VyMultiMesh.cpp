@@ -9,10 +9,7 @@ namespace VyLib {
 
 CVyMultiMesh::CVyMultiMesh() { SetScene(FindMainScene()); }
 
-CVyMultiMesh::~CVyMultiMesh()
-{
-    for (auto& part : m_parts) part.reset();
-}
+CVyMultiMesh::~CVyMultiMesh() = default;
 
 CVy3DObj* CVyMultiMesh::Main() const
 {

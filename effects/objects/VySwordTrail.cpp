@@ -6,7 +6,6 @@
 #include <OGRE/OgreMaterial.h>
 #include <OGRE/OgreMaterialManager.h>
 #include <OGRE/OgrePass.h>
-#include <OGRE/OgreRoot.h>
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreSceneNode.h>
 #include <OGRE/OgreSkeletonInstance.h>
@@ -14,8 +13,8 @@
 
 #include <algorithm>
 
+#include "effects/objects/MaterialTint.h"
 #include "effects/objects/VyMesh.h"
-#include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
 namespace {
@@ -26,20 +25,6 @@ int32_t g_materialCounter = 0;
 // Points added for one stretch at most: a bone that jumps far in one frame
 // must not flood the strip.
 constexpr int kMostPointsPerStretch = 1000;
-
-uint32_t ClockTime(bool gameClock)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    if (!graphics) return 0;
-    return gameClock ? static_cast<uint32_t>(graphics->GetGameTime()) : graphics->GetRealTime();
-}
-
-Ogre::Pass* FirstPass(const Ogre::MaterialPtr& material)
-{
-    if (!material || material->getNumTechniques() == 0 || material->getTechnique(0)->getNumPasses() == 0)
-        return nullptr;
-    return material->getTechnique(0)->getPass(0);
-}
 
 } // namespace
 
@@ -93,16 +78,9 @@ CVySwordTrail::CVySwordTrail(uint32_t startTime, uint32_t lastTime, uint32_t fad
     }
 }
 
-bool CVySwordTrail::SceneAlive() const
-{
-    Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    return m_sceneManager && root && root->hasSceneManager(m_sceneName) &&
-           root->getSceneManager(m_sceneName) == m_sceneManager;
-}
-
 CVySwordTrail::~CVySwordTrail()
 {
-    if (!SceneAlive()) return;
+    if (!CVy3DObj::IsSceneAlive(m_sceneManager, m_sceneName)) return;
     if (m_ribbon) m_sceneManager->destroyManualObject(m_ribbon);
     if (m_node) m_sceneManager->destroySceneNode(m_node);
     if (m_materialCopy) Ogre::MaterialManager::getSingleton().remove(m_materialCopy);
@@ -120,7 +98,7 @@ Ogre::Vector3 CVySwordTrail::BoneWorldPosition(const std::string& bone) const
     return node->_getDerivedOrientation() * p + node->_getDerivedPosition();
 }
 
-uint32_t CVySwordTrail::GetCurrentTime() const { return ClockTime(m_useGameClock); }
+uint32_t CVySwordTrail::GetCurrentTime() const { return CVy3DObj::ClockTime(m_useGameClock); }
 
 void CVySwordTrail::SetClock(bool useGameClock)
 {
@@ -275,6 +253,6 @@ void CVySwordTrailSet::FinishAll()
 
 void CVySwordTrailSet::Clear() { m_trails.clear(); }
 
-uint32_t CVySwordTrailSet::GetCurrentTime() const { return ClockTime(m_useGameClock); }
+uint32_t CVySwordTrailSet::GetCurrentTime() const { return CVy3DObj::ClockTime(m_useGameClock); }
 
 } // namespace VyLib

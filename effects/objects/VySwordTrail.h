@@ -75,7 +75,6 @@ public:
 
 private:
     void Draw();
-    bool SceneAlive() const;
 
     int32_t m_state = kFinished;
     Ogre::ManualObject* m_ribbon = nullptr;

@@ -217,6 +217,7 @@ void CParticleEventSequence::Render(const Ogre::Vector3& origin)
     const int32_t originY = TruncateWithin(origin.y, INT32_MIN / 2, INT32_MAX / 2);
     constexpr int32_t kLimit = INT32_MAX / 4;
     const int32_t last = std::min(poolSize, pool->GetCapacity());
+    if (additive) display->SetDrawFlag(1);
     for (int32_t i = 0; i < last; ++i) {
         if (!pool->IsAlive(i)) continue;
         const CParticle& particle = *pool->GetAt(i);
@@ -225,10 +226,9 @@ void CParticleEventSequence::Render(const Ogre::Vector3& origin)
         const int32_t right = left + TruncateWithin(particle.size.x, -kLimit, kLimit);
         const int32_t bottom = top + TruncateWithin(particle.size.y, -kLimit, kLimit);
         const uint32_t colour = BlendColour(ColourToArgb(particle.colour), sourceBlendMode);
-        if (additive) display->SetDrawFlag(1);
         graphics->DrawImageRotated(particle.rotation, image, VyLib::IntRect(left, top, right, bottom), colour);
-        if (additive) display->SetDrawFlag(savedFlag);
     }
+    if (additive) display->SetDrawFlag(savedFlag);
 }
 
 void CParticleEventSequence::SetTexture(const std::string& path)
@@ -266,7 +266,8 @@ void CParticleEventSequence::PickEventTimes()
 
 void CParticleEventSequence::SortEvents()
 {
-    // Insertion sort: events of equal time keep their script order.
+    // Insertion sort: events of equal time keep their script order, and a
+    // time a script made NaN cannot upset it.
     for (size_t i = 1; i < events.size(); ++i) {
         std::unique_ptr<CParticleEvent> event = std::move(events[i]);
         size_t j = i;

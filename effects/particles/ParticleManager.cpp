@@ -33,10 +33,8 @@ void CParticleManager::Update()
     const uint32_t gameTime = graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
     const float now = static_cast<float>(gameTime) * 0.001f;
     float step = now - m_lastClock;
-    for (auto& entry : m_emitters) {
-        if (step > kMaxStep) step = kMaxStep;
-        entry.second->Update(now, step);
-    }
+    if (step > kMaxStep) step = kMaxStep;
+    for (auto& entry : m_emitters) entry.second->Update(now, step);
     m_lastClock = now;
 }
 

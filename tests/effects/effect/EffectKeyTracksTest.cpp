@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 std::map<uint32_t, AlphaKey> FadeTrack()
@@ -124,6 +126,20 @@ TEST(EffectKeyTracksTest, ParticleKeysSwitchTheEmitters)
     EXPECT_TRUE(ParticleTrackAt(keys, 499));
     EXPECT_FALSE(ParticleTrackAt(keys, 500));
     EXPECT_FALSE(ParticleTrackAt(keys, 9000));
+}
+
+TEST(EffectKeyTracksTest, ScaledTimesStayWithinTheClock)
+{
+    // Negative speeds and overflowing products must not reach a float to
+    // unsigned conversion.
+    const struct {
+        double ms;
+        uint32_t clock;
+    } kCases[] = {{12.9, 12u}, {0.0, 0u}, {-0.5, 0u}, {-1.0e12, 0u}, {std::nan(""), 0u}, {1.0e12, UINT32_MAX}};
+    for (const auto& c : kCases) EXPECT_EQ(ClampToClock(c.ms), c.clock) << c.ms;
+    EXPECT_EQ(ScaledElapsed(1500, 1000, 2.0f), 1000u);
+    EXPECT_EQ(ScaledElapsed(1500, 1000, -2.0f), 0u);
+    EXPECT_EQ(ScaledElapsed(10, UINT32_MAX - 9, 1.0f), 20u) << "a wrapped clock";
 }
 
 TEST(EffectKeyTracksTest, TrailKeysFireOnTheirScaledTimes)

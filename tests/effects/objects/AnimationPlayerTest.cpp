@@ -138,13 +138,13 @@ TEST_F(AnimationPlayer, AnUnknownNameChangesNothingAndStoppingFadesEverythingOut
     player.Play(&states, "fly", true, 0, 1.0f, 200);
     ASSERT_EQ(player.GetTable().size(), 1u);
     EXPECT_FLOAT_EQ(Weight("stand"), 1.0f);
-    player.Stop(100, 200);
+    player.Stop(100);
     player.Update(250, 1.0f);
     EXPECT_FLOAT_EQ(Weight("stand"), 0.5f);
     player.Update(300, 1.0f);
     EXPECT_TRUE(player.GetTable().empty());
     player.Play(&states, "stand", true, 0, 1.0f, 300);
-    player.Stop(0, 300);
+    player.Stop(0);
     player.Update(300, 1.0f);
     EXPECT_TRUE(player.GetTable().empty());
 }
