@@ -30,9 +30,22 @@ constexpr int kRate = 44100;
 constexpr double kSeconds = 60.0;
 double g_plainRate = 0.0;
 
-const std::string& MusicPath()
+// A file of the run's own in /tmp, removed when the program ends.
+struct TempFile {
+    TempFile(const char* suffix, const std::string& bytes)
+        : path("/tmp/zolt_stream_bench_" + std::to_string(getpid()) + suffix)
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+const std::string& MusicBytes()
 {
-    static const std::string path = [] {
+    static const std::string bytes = [] {
         const std::vector<double> notes = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349};
         std::vector<int16_t> mono;
         while (mono.size() < static_cast<size_t>(kRate * kSeconds)) {
@@ -46,14 +59,15 @@ const std::string& MusicPath()
             stereo.push_back(mono[i]);
             stereo.push_back(mono[(i + 300) % mono.size()]);
         }
-        const std::string bytes = MediaWriter::EncodeVorbis(stereo, 2, kRate, 0.4f);
-        const std::string file = "/tmp/zolt_stream_bench_" + std::to_string(getpid()) + ".ogg";
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-        return file;
+        return MediaWriter::EncodeVorbis(stereo, 2, kRate, 0.4f);
     }();
-    return path;
+    return bytes;
+}
+
+const std::string& MusicPath()
+{
+    static const TempFile file(".ogg", MusicBytes());
+    return file.path;
 }
 
 // An archive holding the music (deflated, as the data generator packs it)
@@ -61,19 +75,12 @@ const std::string& MusicPath()
 constexpr const char* kArchivedMusic = "../Sound/BenchMusic.ogg";
 const std::string& ArchivePath()
 {
-    static const std::string path = [] {
-        std::string bytes;
-        std::FILE* in = std::fopen(MusicPath().c_str(), "rb");
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
-        std::fclose(in);
+    static const TempFile file(".pak", [] {
         CZipWriter writer;
-        writer.AddEntry("Sound\\BenchMusic.ogg", bytes);
-        const std::string file = "/tmp/zolt_stream_bench_" + std::to_string(getpid()) + ".pak";
-        writer.Save(file);
-        return file;
-    }();
-    return path;
+        writer.AddEntry("Sound\\BenchMusic.ogg", MusicBytes());
+        return writer.ToBytes();
+    }());
+    return file.path;
 }
 
 struct Memory {
@@ -83,13 +90,7 @@ struct Memory {
 
 void BM_PlainOvRead_60sStereo44k(benchmark::State& state)
 {
-    std::string bytes;
-    {
-        std::FILE* in = std::fopen(MusicPath().c_str(), "rb");
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
-        std::fclose(in);
-    }
+    const std::string& bytes = MusicBytes();
     ov_callbacks callbacks{};
     callbacks.read_func = [](void* out, size_t size, size_t count, void* source) -> size_t {
         auto* m = static_cast<Memory*>(source);
