@@ -1,8 +1,10 @@
 // Decoding rate of a 60-second Ogg Vorbis music (44.1 kHz stereo) through
 // the audio manager's streaming path (pack-file callbacks, quarter-second
 // chunks, each handed to an OpenAL buffer as the refill does) against plain
-// ov_read of the same bytes. Items are sample frames; the streaming run also
-// reports its rate as a fraction of plain's (goal: at least 0.9).
+// ov_read of the same bytes. Items are sample frames; the streaming runs also
+// report their rate as a fraction of plain's (goal: at least 0.9). The music
+// streams once as a loose file and once from a deflated archive entry, as the
+// game's music does, which the pack file system extracts whole at open.
 // Plays on OpenAL Soft's null device.
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -19,6 +21,7 @@
 
 #include "engine/audio/OggStreamAudio.h"
 #include "engine/files/PackFileSystem.h"
+#include "platform/ZipArchive.h"
 #include "tools/datagen/OggMediaWriter.h"
 
 namespace {
@@ -27,9 +30,22 @@ constexpr int kRate = 44100;
 constexpr double kSeconds = 60.0;
 double g_plainRate = 0.0;
 
-const std::string& MusicPath()
+// A file of the run's own in /tmp, removed when the program ends.
+struct TempFile {
+    TempFile(const char* suffix, const std::string& bytes)
+        : path("/tmp/zolt_stream_bench_" + std::to_string(getpid()) + suffix)
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+    std::string path;
+};
+
+const std::string& MusicBytes()
 {
-    static const std::string path = [] {
+    static const std::string bytes = [] {
         const std::vector<double> notes = {262, 330, 392, 523, 392, 330, 294, 349, 440, 587, 440, 349};
         std::vector<int16_t> mono;
         while (mono.size() < static_cast<size_t>(kRate * kSeconds)) {
@@ -43,14 +59,28 @@ const std::string& MusicPath()
             stereo.push_back(mono[i]);
             stereo.push_back(mono[(i + 300) % mono.size()]);
         }
-        const std::string bytes = MediaWriter::EncodeVorbis(stereo, 2, kRate, 0.4f);
-        const std::string file = "/tmp/zolt_stream_bench_" + std::to_string(getpid()) + ".ogg";
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-        return file;
+        return MediaWriter::EncodeVorbis(stereo, 2, kRate, 0.4f);
     }();
-    return path;
+    return bytes;
+}
+
+const std::string& MusicPath()
+{
+    static const TempFile file(".ogg", MusicBytes());
+    return file.path;
+}
+
+// An archive holding the music (deflated, as the data generator packs it)
+// under the entry that kArchivedMusic names.
+constexpr const char* kArchivedMusic = "../Sound/BenchMusic.ogg";
+const std::string& ArchivePath()
+{
+    static const TempFile file(".pak", [] {
+        CZipWriter writer;
+        writer.AddEntry("Sound\\BenchMusic.ogg", MusicBytes());
+        return writer.ToBytes();
+    }());
+    return file.path;
 }
 
 struct Memory {
@@ -60,13 +90,7 @@ struct Memory {
 
 void BM_PlainOvRead_60sStereo44k(benchmark::State& state)
 {
-    std::string bytes;
-    {
-        std::FILE* in = std::fopen(MusicPath().c_str(), "rb");
-        char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
-        std::fclose(in);
-    }
+    const std::string& bytes = MusicBytes();
     ov_callbacks callbacks{};
     callbacks.read_func = [](void* out, size_t size, size_t count, void* source) -> size_t {
         auto* m = static_cast<Memory*>(source);
@@ -91,7 +115,7 @@ void BM_PlainOvRead_60sStereo44k(benchmark::State& state)
 }
 BENCHMARK(BM_PlainOvRead_60sStereo44k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_StreamedRefill_60sStereo44k(benchmark::State& state)
+void StreamWholeMusic(benchmark::State& state, bool fromArchive)
 {
     setenv("ALSOFT_DRIVERS", "null", 0);
     ALCdevice* device = alcOpenDevice(nullptr);
@@ -102,13 +126,21 @@ void BM_StreamedRefill_60sStereo44k(benchmark::State& state)
     }
     alcMakeContextCurrent(context);
     CPackFileSystem packFileSystem;
+    if (fromArchive && !packFileSystem.AddArchive(ArchivePath())) {
+        state.SkipWithError("the archive does not open");
+        return;
+    }
+    const std::string music = fromArchive ? std::string(kArchivedMusic) : MusicPath();
     int64_t frames = 0;
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         VyLib::CVyOggStreamAudio stream;
-        stream.Open(MusicPath());                 // decodes and queues the first second
+        if (!stream.Open(music) || stream.GetChunkSize() == 0) {   // decodes and queues the first second
+            state.SkipWithError("the music does not stream");
+            break;
+        }
         frames += static_cast<int64_t>(VyLib::CVyOggStreamAudio::kBufferCount * stream.GetChunkSize() / 4);
         for (size_t got; (got = stream.ReadChunk()) > 0;) {
             alBufferData(buffer, stream.GetFormat(), stream.GetChunk(), static_cast<ALsizei>(got), kRate);
@@ -125,6 +157,11 @@ void BM_StreamedRefill_60sStereo44k(benchmark::State& state)
     alcDestroyContext(context);
     alcCloseDevice(device);
 }
+
+void BM_StreamedRefill_60sStereo44k(benchmark::State& state) { StreamWholeMusic(state, false); }
 BENCHMARK(BM_StreamedRefill_60sStereo44k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_StreamedRefillFromArchive_60sStereo44k(benchmark::State& state) { StreamWholeMusic(state, true); }
+BENCHMARK(BM_StreamedRefillFromArchive_60sStereo44k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

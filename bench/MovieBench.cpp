@@ -3,8 +3,11 @@
 // BGRA into the locked texture (a memory buffer here), against plain
 // libtheora decoding of the same movie (packets in, Y'CbCr out, nothing
 // else). The player's run reports its rate as a fraction of plain's (goal:
-// at least 0.7). The conversion run counts heap allocations per converted
-// frame (goal: none).
+// at least 0.7); a second run plays the same pictures with a sound track,
+// which the worker decodes besides the pictures, as the game's movies have
+// one. The picture run counts heap allocations per shown picture of the
+// player's own steps, the copy into a ring slot and the conversion out of it
+// (goal: none).
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -29,25 +32,36 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480, kFps = 30, kFrames = 90;
 double g_plainRate = 0.0;
 
+std::string EncodeMovie(bool withSound)
+{
+    MediaWriter::MovieOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.fps = kFps;
+    options.frames = kFrames;
+    options.quality = 40;
+    if (withSound)
+        options.sound = MediaWriter::Tone(options.soundRate, static_cast<double>(kFrames) / kFps, 220, 880, 0.3);
+    return MediaWriter::EncodeTheoraMovie(options, [](int f, int w, int h, std::vector<uint8_t>& rgb) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &rgb[static_cast<size_t>((y * w + x) * 3)];
+                p[0] = static_cast<uint8_t>((x + f * 4) ^ y);
+                p[1] = static_cast<uint8_t>((y * 2 + f * 3));
+                p[2] = static_cast<uint8_t>((x / 3) + (y / 5) + f);
+            }
+    });
+}
+
 const std::string& Movie()
 {
-    static const std::string movie = [] {
-        MediaWriter::MovieOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.fps = kFps;
-        options.frames = kFrames;
-        options.quality = 40;
-        return MediaWriter::EncodeTheoraMovie(options, [](int f, int w, int h, std::vector<uint8_t>& rgb) {
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    uint8_t* p = &rgb[static_cast<size_t>((y * w + x) * 3)];
-                    p[0] = static_cast<uint8_t>((x + f * 4) ^ y);
-                    p[1] = static_cast<uint8_t>((y * 2 + f * 3));
-                    p[2] = static_cast<uint8_t>((x / 3) + (y / 5) + f);
-                }
-        });
-    }();
+    static const std::string movie = EncodeMovie(false);
+    return movie;
+}
+
+const std::string& MovieWithSound()
+{
+    static const std::string movie = EncodeMovie(true);
     return movie;
 }
 
@@ -124,9 +138,8 @@ struct MemoryTexture : Video::CVideoFrameSink {
     void UnlockFrame() override {}
 };
 
-void BM_MoviePlayerFrames_640x480(benchmark::State& state)
+void PlayEveryPicture(benchmark::State& state, const std::string& movie)
 {
-    const std::string& movie = Movie();
     MemoryTexture texture;
     int64_t frames = 0;
     const double frameMs = 1000.0 / kFps;
@@ -153,24 +166,36 @@ void BM_MoviePlayerFrames_640x480(benchmark::State& state)
     state.SetItemsProcessed(frames);
     if (g_plainRate > 0.0) state.counters["vs_plain"] = ours / g_plainRate;
 }
+
+void BM_MoviePlayerFrames_640x480(benchmark::State& state) { PlayEveryPicture(state, Movie()); }
 BENCHMARK(BM_MoviePlayerFrames_640x480)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ColourConversion_640x480(benchmark::State& state)
+void BM_MoviePlayerFrames_640x480_StereoSound(benchmark::State& state) { PlayEveryPicture(state, MovieWithSound()); }
+BENCHMARK(BM_MoviePlayerFrames_640x480_StereoSound)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the player does with each shown picture: the worker copies it out of
+// the decoder into a ring slot, the main thread converts the slot into the
+// texture.
+void BM_PictureCopyAndConversion_640x480(benchmark::State& state)
 {
     Video::COggTheoraDecoder decoder;
     decoder.OpenMemory(Movie().data(), Movie().size());
     double time = 0.0;
     decoder.NextFrame(time);
+    Video::CYCbCrFrame slot;
+    decoder.CopyFrame(slot);   // a slot's planes are allocated on its first picture
+    std::vector<uint8_t> rowChroma(static_cast<size_t>(kWidth) * 2);
     std::vector<uint8_t> bgra(static_cast<size_t>(kWidth * kHeight * 4));
     const int64_t before = TestSupport::AllocationCount();
     for (auto _ : state) {
-        decoder.ConvertFrame(bgra.data(), kWidth * 4);
+        decoder.CopyFrame(slot);
+        slot.Convert(bgra.data(), kWidth * 4, rowChroma.data());
         benchmark::DoNotOptimize(bgra.data());
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ColourConversion_640x480);
+BENCHMARK(BM_PictureCopyAndConversion_640x480);
 
 } // namespace

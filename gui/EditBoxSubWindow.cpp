@@ -106,7 +106,6 @@ void CEditBoxSubWindow::OnPress(VyMouseEventArg* arg)
 
 void CEditBoxSubWindow::SetText(const std::string& gbkText)
 {
-    m_gbkText = gbkText;
     std::string kept = gbkText;
     if (static_cast<int32_t>(kept.size()) > m_maxLength) {
         // Cut at a character boundary: a lead byte whose trail would fall

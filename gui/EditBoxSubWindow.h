@@ -57,7 +57,6 @@ private:
     int32_t m_caretX = 0;
     int32_t m_maxLength = 128;
     int32_t m_length = 0;
-    std::string m_gbkText;
     std::u16string m_text;
     std::string m_fontName;
     CImageFrame* m_frame = nullptr;   // owned

@@ -1,6 +1,7 @@
 #include "gui/ListBoxSubWindow.h"
 
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/math/IntGeometry.h"
 #include "gui/ImageFrame.h"
 #include "gui/ScrollBarSubWindow.h"
 
@@ -103,7 +104,7 @@ void CListBoxSubWindow::OnPress(VyMouseEventArg* arg)
     VyLib::IntRect active = m_absRect;
     const bool scrolled = ScrollBarShown();
     if (scrolled) active.right -= 10;
-    if (!(active.left <= arg->x && arg->x < active.right && active.top <= arg->y && arg->y < active.bottom)) return;
+    if (!PointInRect(arg->x, arg->y, active)) return;
     int32_t row = (arg->y - m_absRect.top) / m_rowHeight;
     if (scrolled) row += m_scrollBar->GetPosition();
     if (row < 0 || row >= static_cast<int32_t>(m_items.size()) || row == m_selectedIndex) return;

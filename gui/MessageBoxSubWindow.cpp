@@ -1,6 +1,7 @@
 #include "gui/MessageBoxSubWindow.h"
 
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/math/IntGeometry.h"
 #include "engine/graphics/ImageRecord.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/ImageFrame.h"
@@ -70,9 +71,7 @@ void CMessageBoxSubWindow::OnClose(VyMouseEventArg* arg)
         Show(false, kFadeTime);
         return;
     }
-    if (m_buttons == 0 && m_absRect.left <= arg->x && arg->x < m_absRect.right && m_absRect.top <= arg->y &&
-        arg->y < m_absRect.bottom)
-        Show(false, kFadeTime);
+    if (m_buttons == 0 && PointInRect(arg->x, arg->y, m_absRect)) Show(false, kFadeTime);
 }
 
 void CMessageBoxSubWindow::PlaceButtons()

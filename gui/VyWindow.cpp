@@ -34,11 +34,6 @@ uint32_t Now()
     return graphics ? graphics->GetRealTime() : 0;
 }
 
-bool PointIn(const VyLib::IntRect& r, int32_t x, int32_t y)
-{
-    return r.left <= x && x < r.right && r.top <= y && y < r.bottom;
-}
-
 std::string Trim(const std::string& s)
 {
     size_t b = 0, e = s.size();
@@ -338,7 +333,7 @@ void CVyWindow::Update(uint32_t time)
     const VyLib::IntPos pointer = manager->GetMousePos();
     m_mouseX = pointer.x;
     m_mouseY = pointer.y;
-    if (PointIn(m_absRect, m_mouseX, m_mouseY)) {
+    if (PointInRect(m_mouseX, m_mouseY, m_absRect)) {
         const int32_t dx = m_mouseX - m_hoverPos.x, dy = m_mouseY - m_hoverPos.y;
         if (m_hoverStart != 0 && dx * dx + dy * dy <= 4) {
             if (time - m_hoverStart > m_toolTipTime) {
@@ -418,7 +413,7 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
     const bool press = kind == MouseKind::Press;
     if (m_inputLocked) {
         if (press) {
-            if (m_acceptFocus && m_visible && PointIn(m_absRect, m_mouseX, m_mouseY) && manager)
+            if (m_acceptFocus && m_visible && PointInRect(m_mouseX, m_mouseY, m_absRect) && manager)
                 manager->SetFocusWindow(this);
             if (arg->button == 0) {
                 VyEventArg lockArg;
@@ -447,7 +442,7 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
         }
         CVyWindow* child = m_children[i];
         if (!child->m_visible || child->m_layer != 0) continue;
-        const bool inside = PointIn(child->m_absRect, m_mouseX, m_mouseY);
+        const bool inside = PointInRect(m_mouseX, m_mouseY, child->m_absRect);
         childHeldPoint = childHeldPoint || inside;
         if (inside || child->m_captureMouseOutside) child->DispatchMouse(kind, arg);
         topMostTook = true;
@@ -461,7 +456,7 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
             }
             CVyWindow* child = m_children[i];
             if (child->m_visible && child->m_layer != 0) {
-                const bool inside = PointIn(child->m_absRect, m_mouseX, m_mouseY);
+                const bool inside = PointInRect(m_mouseX, m_mouseY, child->m_absRect);
                 childHeldPoint = childHeldPoint || inside;
                 if (inside || child->m_captureMouseOutside) child->DispatchMouse(kind, arg);
             }
@@ -525,7 +520,7 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
     arg->y = receivedY;
 
     if (press && m_acceptFocus && manager && !manager->GetFocusWindow() && m_visible &&
-        PointIn(m_absRect, m_mouseX, m_mouseY))
+        PointInRect(m_mouseX, m_mouseY, m_absRect))
         manager->SetFocusWindow(this);
 }
 

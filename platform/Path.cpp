@@ -173,6 +173,19 @@ std::FILE* OpenFile(const std::string& path, const char* mode, std::string* why)
     return file;
 }
 
+bool ReadFileBytes(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr) return false;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
 bool PathExists(const std::string& path)
 {
     if (path.empty()) {

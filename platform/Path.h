@@ -22,6 +22,11 @@ std::string ResolvePath(const std::string& path);
 // open). why, when given, receives the cause of a failure.
 std::FILE* OpenFile(const std::string& path, const char* mode, std::string* why = nullptr);
 
+// Every byte of the regular file at the path (opened as OpenFile does), read
+// to its end. False when it does not open or a read fails; bytes then hold
+// what was read.
+bool ReadFileBytes(const std::string& path, std::string& bytes);
+
 // True when the path (resolved as above) exists on the disk.
 bool PathExists(const std::string& path);
 

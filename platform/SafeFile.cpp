@@ -69,15 +69,8 @@ bool WriteFileSafely(const std::string& path, const void* data, size_t size, std
 std::string KeepFileAside(const std::string& path, const std::string& tag)
 {
     const std::string source = ResolvePath(path);
-    std::FILE* file = std::fopen(source.c_str(), "rb");
-    if (!file) return {};
     std::string bytes;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readError) return {};
+    if (!ReadFileBytes(source, bytes)) return {};
     for (int n = 0; n < 1000; ++n) {
         const std::string aside = source + "." + tag + (n == 0 ? std::string() : std::to_string(n));
         if (PathExists(aside)) continue;

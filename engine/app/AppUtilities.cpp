@@ -10,28 +10,7 @@
 
 #include "platform/Path.h"
 
-bool ReadWholeFile(const std::string& path, std::string& text)
-{
-    std::FILE* file = Sys::OpenFile(path, "rb");
-    if (!file) return false;
-    text.clear();
-    // A folder opens too on Linux; its length means nothing.
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
-        return false;
-    }
-    const off_t length = info.st_size;
-    text.reserve(static_cast<size_t>(length));
-    char chunk[1023];
-    while (text.size() < static_cast<size_t>(length)) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        if (got == 0) break;
-        text.append(chunk, got);
-    }
-    std::fclose(file);
-    return text.size() >= static_cast<size_t>(length);
-}
+bool ReadWholeFile(const std::string& path, std::string& text) { return Sys::ReadFileBytes(path, text); }
 
 void GetLastErrorText(char* buffer, size_t size)
 {

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The whole file, every byte kept. False when it cannot be opened or a read
-// stops before its length; the text is then what was read.
+// fails; the text is then what was read.
 bool ReadWholeFile(const std::string& path, std::string& text);
 
 // The text of the last failed system call (errno) in the buffer, cut to fit

@@ -1,5 +1,7 @@
 #include "engine/audio/OggAudio.h"
 
+#include <vector>
+
 #include "engine/audio/OggPackSource.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
@@ -40,22 +42,23 @@ bool CVyOggAudio::Open(const std::string& path)
     m_format = info && info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     m_rate = info ? info->rate : 0;
     const bool usable = info && (info->channels == 1 || info->channels == 2) && m_rate > 0;
+    std::vector<char> pcm;
     std::vector<char> piece(32768);
     for (;;) {
         const size_t got = ReadVorbisPcm(file, piece.data(), piece.size());
         if (got == 0) break;
-        m_pcm.insert(m_pcm.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
+        pcm.insert(pcm.end(), piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got));
     }
     ov_clear(&file);
     // A stereo buffer holds whole four-byte frames.
-    if (m_format == AL_FORMAT_STEREO16) m_pcm.resize(m_pcm.size() & ~size_t(3));
-    if (!usable || m_pcm.empty()) {
+    if (m_format == AL_FORMAT_STEREO16) pcm.resize(pcm.size() & ~size_t(3));
+    if (!usable || pcm.empty()) {
         LogLine("Sound file %s decodes to nothing playable: it stays silent", path.c_str());
-        m_pcm.clear();
         return true;
     }
-    alBufferData(m_buffer, m_format, m_pcm.data(), static_cast<ALsizei>(m_pcm.size()), static_cast<ALsizei>(m_rate));
+    alBufferData(m_buffer, m_format, pcm.data(), static_cast<ALsizei>(pcm.size()), static_cast<ALsizei>(m_rate));
     alSourcei(m_source, AL_BUFFER, static_cast<ALint>(m_buffer));
+    m_decodedBytes = pcm.size();
     return true;
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <AL/al.h>
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "engine/audio/BaseAudio.h"
 
@@ -28,7 +28,9 @@ public:
     void Update() override {}
 
     ALuint GetSource() const { return m_source; }
-    size_t GetDecodedBytes() const { return m_pcm.size(); }
+    // The PCM bytes handed to the buffer (0 for a silent sound); OpenAL keeps
+    // its own copy, so the decoded bytes are not kept here.
+    size_t GetDecodedBytes() const { return m_decodedBytes; }
 
 private:
     void ApplyGain();
@@ -38,7 +40,7 @@ private:
     ALuint m_source = 0;
     ALenum m_format = 0;
     long m_rate = 0;
-    std::vector<char> m_pcm;
+    size_t m_decodedBytes = 0;
     float m_volume = 1.0f;
     float m_fade = 1.0f;
 };

@@ -133,18 +133,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         return packFiles->ReadWholeFile(path, bytes);
     }
 
-    std::FILE* file = Sys::OpenFile(path, "rb");
-    if (!file) {
-        return false;
-    }
-    char chunk[4096];
-    size_t read = 0;
-    while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        bytes.append(chunk, read);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
+    return Sys::ReadFileBytes(path, bytes);
 }
 
 } // namespace
