@@ -2,7 +2,8 @@
 // host's typed call and through the plain Lua C API on the same kind of
 // state, in one run. The host should cost at most 1.5 times the plain call.
 // A third case passes a skill record, an object argument, which the host
-// pushes inside the protected call.
+// pushes inside the protected call. A fourth alternates between two slots,
+// so that the host's memory of the last slot found never helps.
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -64,6 +65,26 @@ void BM_FormulaCall_TwoNumbersInOneOut_ScriptHost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_ScriptHost);
+
+void BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_ScriptHost(benchmark::State& state)
+{
+    CPackFileSystem files;
+    CLuaScriptManager scripts;
+    const std::string path = WriteFormula();
+    if (scripts.LoadScript(2, path) != 2 || scripts.LoadScript(3, path) != 3) {
+        state.SkipWithError("the formula script did not load");
+        return;
+    }
+    int64_t sum = 0;
+    int32_t i = 0;
+    for (auto _ : state) {
+        sum += scripts.CallInt2B(2 + (i & 1), "Mix", i, 3);
+        ++i;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_ScriptHost);
 
 void BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost(benchmark::State& state)
 {

@@ -102,6 +102,24 @@ void CountHook(lua_State* state, lua_Debug*)
     if (lua_gethookcount(state) != kHookStep) lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookStep);
 }
 
+// Calls the base function a wrapper replaced (its upvalue) with the
+// wrapper's arguments and returns all its results.
+int CallOriginal(lua_State* state)
+{
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+// Makes argument `index`, the mode of a load, text only.
+void ForceTextMode(lua_State* state, int index)
+{
+    if (lua_gettop(state) < index) lua_settop(state, index);
+    lua_pushliteral(state, "t");
+    lua_replace(state, index);
+}
+
 // The reader function of "load", which may hand over the same big text
 // again and again: each byte read costs an instruction.
 int ChargedReader(lua_State* state)
@@ -123,14 +141,8 @@ int LoadText(lua_State* state)
         lua_pushcclosure(state, ChargedReader, 1);
         lua_replace(state, 1);
     }
-    const int count = lua_gettop(state);
-    if (count < 3) lua_settop(state, 3);
-    lua_pushliteral(state, "t");
-    lua_replace(state, 3);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
+    ForceTextMode(state, 3);
+    return CallOriginal(state);
 }
 
 // A file a script may load: named, and a regular file (a pipe or a device
@@ -148,13 +160,8 @@ const char* CheckedFileName(lua_State* state)
 int LoadFileText(lua_State* state)
 {
     CheckedFileName(state);
-    if (lua_gettop(state) < 2) lua_settop(state, 2);
-    lua_pushliteral(state, "t");
-    lua_replace(state, 2);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
+    ForceTextMode(state, 2);
+    return CallOriginal(state);
 }
 
 int DoFileDone(lua_State* state) { return lua_gettop(state) - 1; }
@@ -184,10 +191,7 @@ int SetMetatableNoFinaliser(lua_State* state)
         if (lua_rawequal(state, 1, -1)) BoundsOf(state).globalsMeta = true;
         lua_pop(state, 1);
     }
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallOriginal(state);
 }
 
 // "collectgarbage": a full collection or a big step walks the whole heap in
@@ -197,10 +201,7 @@ int CollectGarbageCharged(lua_State* state)
     const char* option = luaL_optstring(state, 1, "collect");
     if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0)
         Charge(state, BoundsOf(state).used / LuaStateLimits::kBytesPerInstruction);
-    lua_pushvalue(state, lua_upvalueindex(1));
-    lua_insert(state, 1);
-    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-    return lua_gettop(state);
+    return CallOriginal(state);
 }
 
 // Replaces the base function `name` by `wrapper`, which gets the original

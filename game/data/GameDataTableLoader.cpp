@@ -553,26 +553,17 @@ bool CGameDataTableLoader::LoadMapSpawnTables()
     std::map<int32_t, MapAutoObjData> objects;
     std::map<int32_t, MapNPCData> characters;
     std::map<int32_t, MapEnemyLairData> lairs;
-    {
+    auto read = [this](const char* key, auto readRows, auto& rows) {
         CTextTableReader table;
-        if (!OpenTable("MapEnemyDataFile", table)) return false;
-        ReadMapEnemyRows(table, enemies);
-    }
-    {
-        CTextTableReader table;
-        if (!OpenTable("MapAutoObjDataFile", table)) return false;
-        ReadMapAutoObjRows(table, objects);
-    }
-    {
-        CTextTableReader table;
-        if (!OpenTable("MapNPCDataFile", table)) return false;
-        ReadMapNPCRows(table, characters);
-    }
-    {
-        CTextTableReader table;
-        if (!OpenTable("MapEnemyLairFile", table)) return false;
-        ReadMapLairRows(table, lairs);
-    }
+        if (!OpenTable(key, table)) return false;
+        (this->*readRows)(table, rows);
+        return true;
+    };
+    if (!read("MapEnemyDataFile", &CGameDataTableLoader::ReadMapEnemyRows, enemies) ||
+        !read("MapAutoObjDataFile", &CGameDataTableLoader::ReadMapAutoObjRows, objects) ||
+        !read("MapNPCDataFile", &CGameDataTableLoader::ReadMapNPCRows, characters) ||
+        !read("MapEnemyLairFile", &CGameDataTableLoader::ReadMapLairRows, lairs))
+        return false;
     m_manager.m_mapEnemies.swap(enemies);
     m_manager.m_mapAutoObjs.swap(objects);
     m_manager.m_mapNPCs.swap(characters);

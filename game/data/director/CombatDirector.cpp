@@ -1,6 +1,7 @@
 #include "game/data/director/CombatDirector.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
@@ -42,6 +43,28 @@ int32_t DefaultAICode(int32_t code)
     const CGameConfig* config = GetGameConfig();
     const RoleParam* param = config ? config->GetRoleParam(code) : nullptr;
     return param ? param->aiCode : -1;
+}
+
+// A fighter made by `create`, put on the first free standing place found
+// near one of the points in turn and given its code's default AI unless that
+// is -1; nothing stays behind when no place is found.
+template <class Role, class Create>
+Role* AddFighter(Create create, std::initializer_list<VyLib::IntPos> points)
+{
+    CRoleManager* roles = GetRoleManager();
+    Role* role = roles ? create(*roles) : nullptr;
+    if (!role) return nullptr;
+    VyLib::IntPos place = kNoPlace;
+    for (const VyLib::IntPos& at : points)
+        if (place == kNoPlace) place = FindStandPlace(*role, at);
+    if (place == kNoPlace) {
+        roles->RemoveRole(role->GetId());
+        return nullptr;
+    }
+    role->MoveTo(place.x, place.y, false);
+    const int32_t ai = DefaultAICode(role->GetCode());
+    if (ai != -1) role->SetAI(ai);
+    return role;
 }
 
 bool Matches(const CActionRole& role, int32_t kind, int32_t code)
@@ -92,6 +115,27 @@ void ReAddRows(const CGameDataManager::MapIndex<Record>& index, const std::vecto
 {
     for (const int32_t row : CurrentMapRows(index))
         if (std::find(kept.begin(), kept.end(), row) == kept.end()) add(row);
+}
+
+// Removes the roles made from spawn-table rows (`rowOf` gives a role's row
+// id, -1 for none) whose row no longer holds, or all of them, and makes the
+// current map's rows anew that no kept role stands for.
+template <class Record, class RowOf, class FindRow, class Add>
+void RefreshRoles(bool all, const CGameDataManager::MapIndex<Record>& index, RowOf rowOf, FindRow findRow, Add add)
+{
+    std::vector<int32_t> kept;
+    std::vector<int32_t> removed;
+    if (const CRoleManager* roles = GetRoleManager())
+        for (const auto& entry : roles->GetRoles()) {
+            const int32_t rowId = rowOf(*entry.second);
+            if (rowId == -1) continue;
+            if (!all && KeepOnRefresh(findRow(rowId)))
+                kept.push_back(rowId);
+            else
+                removed.push_back(entry.first);
+        }
+    RemoveRoles(removed);
+    ReAddRows(index, kept, add);
 }
 
 // Registered while a director exists: every new enemy reports its death.
@@ -157,13 +201,6 @@ void CCombatDirector::Update(uint32_t now)
 
 // ---- Creating and binding roles
 
-void CCombatDirector::PlaceAndBindDefaultAI(CActionRole* role, const VyLib::IntPos& at)
-{
-    role->MoveTo(at.x, at.y, false);
-    const int32_t ai = DefaultAICode(role->GetCode());
-    if (ai != -1) role->SetAI(ai);
-}
-
 CNPCRole* CCombatDirector::AddNPC(int32_t code, int32_t x, int32_t y, int32_t direction)
 {
     CRoleManager* roles = GetRoleManager();
@@ -177,49 +214,20 @@ CNPCRole* CCombatDirector::AddNPC(int32_t code, int32_t x, int32_t y, int32_t di
 
 CEnemyRole* CCombatDirector::AddEnemy(int32_t code, int32_t x, int32_t y, int32_t level, int32_t spread)
 {
-    CRoleManager* roles = GetRoleManager();
-    CEnemyRole* role = roles ? roles->CreateEnemy(code, level, -1) : nullptr;
-    if (!role) return nullptr;
-    VyLib::IntPos place = FindStandPlace(*role, VyLib::IntPos(x + spread, y));
-    if (place == kNoPlace) place = FindStandPlace(*role, VyLib::IntPos(x - spread, y));
-    if (place == kNoPlace) {
-        roles->RemoveRole(role->GetId());
-        return nullptr;
-    }
-    PlaceAndBindDefaultAI(role, place);
-    return role;
+    return AddFighter<CEnemyRole>([&](CRoleManager& roles) { return roles.CreateEnemy(code, level, -1); },
+                                  {VyLib::IntPos(x + spread, y), VyLib::IntPos(x - spread, y)});
 }
-
-namespace {
-
-template <class Role, class Create>
-Role* AddFighter(Create create, int32_t x, int32_t y)
-{
-    CRoleManager* roles = GetRoleManager();
-    Role* role = roles ? create(*roles) : nullptr;
-    if (!role) return nullptr;
-    const VyLib::IntPos place = FindStandPlace(*role, VyLib::IntPos(x, y));
-    if (place == kNoPlace) {
-        roles->RemoveRole(role->GetId());
-        return nullptr;
-    }
-    role->MoveTo(place.x, place.y, false);
-    const int32_t ai = DefaultAICode(role->GetCode());
-    if (ai != -1) role->SetAI(ai);
-    return role;
-}
-
-} // namespace
 
 CAllyRole* CCombatDirector::AddAlly(int32_t code, int32_t x, int32_t y, int32_t level)
 {
-    return AddFighter<CAllyRole>([&](CRoleManager& roles) { return roles.CreateAlly(code, level, -1); }, x, y);
+    return AddFighter<CAllyRole>([&](CRoleManager& roles) { return roles.CreateAlly(code, level, -1); },
+                                 {VyLib::IntPos(x, y)});
 }
 
 CPartnerRole* CCombatDirector::AddPartner(int32_t code, int32_t x, int32_t y, int32_t level)
 {
-    return AddFighter<CPartnerRole>([&](CRoleManager& roles) { return roles.CreatePartner(code, level, -1); }, x,
-                                    y);
+    return AddFighter<CPartnerRole>([&](CRoleManager& roles) { return roles.CreatePartner(code, level, -1); },
+                                    {VyLib::IntPos(x, y)});
 }
 
 CCombatDirector::EnemyRange CCombatDirector::AddEnemyGroup(int32_t code, int32_t levelMin, int32_t levelMax,
@@ -332,40 +340,26 @@ void CCombatDirector::RefreshAutoNPC(bool all)
 {
     CGameDataManager* data = GameData();
     if (!data) return;
-    std::vector<int32_t> kept;
-    std::vector<int32_t> removed;
-    for (const int32_t id : RoleIdsWhere([](const CActionRole& role) {
-             const auto* npc = dynamic_cast<const CNPCRole*>(&role);
-             return role.GetRoleKind() == kRoleNPC && npc && npc->GetAutoNPCId() != -1;
-         })) {
-        const int32_t rowId = static_cast<CNPCRole*>(GetRoleManager()->FindRole(id))->GetAutoNPCId();
-        if (!all && KeepOnRefresh(data->FindMapNPCData(rowId)))
-            kept.push_back(rowId);
-        else
-            removed.push_back(id);
-    }
-    RemoveRoles(removed);
-    ReAddRows(data->GetMapAutoNPCTable(), kept, [this](int32_t row) { AddAutoNPC(row, false); });
+    RefreshRoles(
+        all, data->GetMapAutoNPCTable(),
+        [](const CActionRole& role) {
+            const auto* npc = dynamic_cast<const CNPCRole*>(&role);
+            return role.GetRoleKind() == kRoleNPC && npc ? npc->GetAutoNPCId() : -1;
+        },
+        [data](int32_t row) { return data->FindMapNPCData(row); }, [this](int32_t row) { AddAutoNPC(row, false); });
 }
 
 void CCombatDirector::RefreshAutoEnemy(bool all)
 {
     CGameDataManager* data = GameData();
     if (!data) return;
-    std::vector<int32_t> kept;
-    std::vector<int32_t> removed;
-    for (const int32_t id : RoleIdsWhere([](const CActionRole& role) {
-             const auto* enemy = dynamic_cast<const CCombatRole*>(&role);
-             return role.GetRoleKind() == kRoleEnemy && enemy && enemy->GetDirectorSlot() != -1;
-         })) {
-        const int32_t rowId = dynamic_cast<CCombatRole*>(GetRoleManager()->FindRole(id))->GetDirectorSlot();
-        if (!all && KeepOnRefresh(data->FindMapEnemyData(rowId)))
-            kept.push_back(rowId);
-        else
-            removed.push_back(id);
-    }
-    RemoveRoles(removed);
-    ReAddRows(data->GetMapAutoEnemyTable(), kept, [this](int32_t row) { AddAutoEnemy(row, false); });
+    RefreshRoles(
+        all, data->GetMapAutoEnemyTable(),
+        [](const CActionRole& role) {
+            const auto* enemy = dynamic_cast<const CCombatRole*>(&role);
+            return role.GetRoleKind() == kRoleEnemy && enemy ? enemy->GetDirectorSlot() : -1;
+        },
+        [data](int32_t row) { return data->FindMapEnemyData(row); }, [this](int32_t row) { AddAutoEnemy(row, false); });
 }
 
 void CCombatDirector::RefreshAutoLair(bool all)
@@ -452,10 +446,7 @@ void CCombatDirector::SetBornPosAI(int32_t id, int32_t aiCode)
 
 void CCombatDirector::RemoveBornPos(int32_t id)
 {
-    const auto found = m_bornPositions.find(id);
-    if (found == m_bornPositions.end()) return;
-    found->second->SetActive(false);
-    m_bornPositions.erase(found);
+    m_bornPositions.erase(id);
 }
 
 void CCombatDirector::ClearAllBornPos() { m_bornPositions.clear(); }

@@ -26,7 +26,6 @@
 #include "game/data/director/BornPos.h"
 
 struct VyEventArg;
-class CActionRole;
 class CEnemyRole;
 class CAllyRole;
 class CNPCRole;
@@ -98,10 +97,6 @@ public:
     static bool RowOnCurrentMap(const MapSpawnRow& row);
 
 private:
-    // Puts a role on the point at once and binds the default AI of its
-    // code's role parameters unless that is -1.
-    static void PlaceAndBindDefaultAI(CActionRole* role, const VyLib::IntPos& at);
-
     int32_t m_state = kIdle;
     bool m_paused = false;
     std::map<int32_t, std::unique_ptr<BornPos>> m_bornPositions;
