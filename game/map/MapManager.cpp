@@ -187,6 +187,10 @@ MapConnection* CMapManager::GetConnection(int32_t id)
 
 void CMapManager::SetConnection(int32_t id, const MapConnection& connection)
 {
+    // A record replaced under its id leaves its old owner's listing, or the
+    // old owner would keep showing (and triggering) it.
+    const auto old = m_connections.find(id);
+    if (old != m_connections.end()) EraseOwnerEntry(old->second.ownerMap, id);
     m_connections[id] = connection;
     m_ownerIndex.emplace(connection.ownerMap, id);
     AttachConnections();

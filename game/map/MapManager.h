@@ -64,8 +64,8 @@ public:
 
     // Null when absent.
     MapConnection* GetConnection(int32_t id);
-    // Stores a copy, lists it under its owner map and re-attaches the
-    // current map's connections.
+    // Stores a copy (replacing any record of the id), lists it under its
+    // owner map only and re-attaches the current map's connections.
     void SetConnection(int32_t id, const MapConnection& connection);
     void RemoveConnection(int32_t id);
     // When old exists and new does not: the record moves to the new id and

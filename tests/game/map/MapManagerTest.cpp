@@ -159,6 +159,15 @@ TEST_F(MapManagerTest, EditingConnectionsKeepsTheMapsAttachmentsAndDestinationsI
     manager.RemoveConnection(99);
     EXPECT_EQ(std::set<int32_t>{11}, manager.GetCurrentMap()->GetConnections());
 
+    // A record set again under its id with another owner leaves this map,
+    // and removing it leaves nothing behind.
+    manager.SetConnection(11, b);
+    EXPECT_EQ(std::set<int32_t>{}, manager.GetCurrentMap()->GetConnections());
+    manager.SetConnection(11, a);
+    manager.SetConnection(11, a);
+    EXPECT_EQ(std::set<int32_t>{11}, manager.GetCurrentMap()->GetConnections());
+    manager.RemoveConnection(11);
+    EXPECT_EQ(std::set<int32_t>{}, manager.GetCurrentMap()->GetConnections());
 }
 
 TEST_F(MapManagerTest, DestinationsAreDrawnFromTheOpenGroupsWithEqualOdds)
