@@ -55,12 +55,7 @@ void CDymaticLoadMap::LoadMapData(const std::string& name)
     m_tileHeight = m_reader->GetTileHeight();
     SetPictureSize(m_reader->GetPixelWidth(), m_reader->GetPixelHeight());
     m_inDrawList.assign(static_cast<size_t>(m_tilesX) * static_cast<size_t>(m_tilesY), 0);
-    if (m_tileWidth > 0 && m_tileHeight > 0) {
-        const VyLib::IntRect& view = GetViewRect();
-        // Two more a side than the view holds: a view that does not start
-        // on a tile border covers one more tile each way.
-        m_drawList.reserve(static_cast<size_t>((view.Width() / m_tileWidth + 2) * (view.Height() / m_tileHeight + 2)));
-    }
+    ReserveDrawList(m_tileWidth, m_tileHeight);
 }
 
 void CDymaticLoadMap::RebuildVisibleTiles(int32_t centreX, int32_t centreY)
@@ -75,13 +70,8 @@ void CDymaticLoadMap::RebuildVisibleTiles(int32_t centreX, int32_t centreY)
 void CDymaticLoadMap::UpdateTiles(int32_t cx, int32_t cy, bool rebuildList, bool loadVisible, bool queueRing)
 {
     if (m_tileWidth <= 0 || m_tileHeight <= 0) return;   // no picture
-    const VyLib::IntRect& view = GetViewRect();
-    const int32_t left = cx - view.Width() / 2;
-    const int32_t right = cx + view.Width() / 2;
-    const int32_t top = cy - view.Height() / 2;
-    const int32_t bottom = cy + view.Height() / 2;
-    const int32_t tx0 = left / m_tileWidth, tx1 = right / m_tileWidth;
-    const int32_t ty0 = top / m_tileHeight, ty1 = bottom / m_tileHeight;
+    const TileRange r = VisibleTileRange(cx, cy, m_tileWidth, m_tileHeight);
+    const int32_t tx0 = r.tx0, tx1 = r.tx1, ty0 = r.ty0, ty1 = r.ty1;
     if (rebuildList) {
         for (const TileSlot& slot : m_drawList) m_inDrawList[static_cast<size_t>(slot.tileX + slot.tileY * m_tilesX)] = 0;
         m_drawList.clear();
@@ -93,7 +83,7 @@ void CDymaticLoadMap::UpdateTiles(int32_t cx, int32_t cy, bool rebuildList, bool
             const auto cached = m_tileCache.find(index);
             if (tx >= tx0 && tx <= tx1 && ty >= ty0 && ty <= ty1) {
                 if (rebuildList) {
-                    m_drawList.push_back(TileSlot{tx, ty, tx * m_tileWidth - left, ty * m_tileHeight - top});
+                    m_drawList.push_back(TileSlot{tx, ty, tx * m_tileWidth - r.left, ty * m_tileHeight - r.top});
                     m_inDrawList[static_cast<size_t>(index)] = 1;
                     if (cached != m_tileCache.end())
                         cached->second.ttl = kTileLife;

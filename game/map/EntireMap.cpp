@@ -45,8 +45,7 @@ void CEntireMap::LoadMapData(const std::string& name)
     m_tileWidth = h.tileWidth;
     m_tileHeight = h.tileHeight;
     SetPictureSize(h.pixelWidth, h.pixelHeight);
-    const VyLib::IntRect& view = GetViewRect();
-    m_drawList.reserve(static_cast<size_t>((view.Width() / m_tileWidth + 2) * (view.Height() / m_tileHeight + 2)));
+    ReserveDrawList(m_tileWidth, m_tileHeight);
 
     CGraphicsManager* graphics = GetGraphicsManager();
     float progress = 0.1f;
@@ -68,14 +67,10 @@ void CEntireMap::RebuildVisibleTiles(int32_t cx, int32_t cy)
 {
     m_drawList.clear();
     if (m_tileWidth > 0 && m_tileHeight > 0) {
-        const VyLib::IntRect& view = GetViewRect();
-        const int32_t left = cx - view.Width() / 2;
-        const int32_t right = cx + view.Width() / 2;
-        const int32_t top = cy - view.Height() / 2;
-        const int32_t bottom = cy + view.Height() / 2;
-        for (int32_t tx = left / m_tileWidth; tx <= right / m_tileWidth; ++tx)
-            for (int32_t ty = top / m_tileHeight; ty <= bottom / m_tileHeight; ++ty)
-                m_drawList.push_back(TileSlot{tx, ty, tx * m_tileWidth - left, ty * m_tileHeight - top});
+        const TileRange r = VisibleTileRange(cx, cy, m_tileWidth, m_tileHeight);
+        for (int32_t tx = r.tx0; tx <= r.tx1; ++tx)
+            for (int32_t ty = r.ty0; ty <= r.ty1; ++ty)
+                m_drawList.push_back(TileSlot{tx, ty, tx * m_tileWidth - r.left, ty * m_tileHeight - r.top});
     }
     const VyLib::IntPos centre = GetMapPoint();
     GetMapHost().SetCameraTarget(centre.x, centre.y);

@@ -1,14 +1,6 @@
 #include "game/map/EntireMapFile.h"
 
-namespace {
-
-uint32_t ReadUInt32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-} // namespace
+#include "engine/files/ByteReader.h"
 
 bool ParseEntireMapFile(const uint8_t* bytes, size_t size, EntireMapLayout& out, std::string& fault,
                         int32_t* damagedTiles)
@@ -33,9 +25,13 @@ bool ParseEntireMapFile(const uint8_t* bytes, size_t size, EntireMapLayout& out,
     }
     out.header = h;
     out.tiles.resize(static_cast<size_t>(count));
+    // The table lies inside the file (checked above): every read succeeds.
+    CByteReader table(bytes + CMapFileReader::kHeaderSize, static_cast<size_t>(count * 4));
+    uint32_t next = 0;
+    table.ReadU32(next);
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t start = ReadUInt32(bytes + CMapFileReader::kHeaderSize + i * 4);
-        const uint64_t end = i + 1 < count ? ReadUInt32(bytes + CMapFileReader::kHeaderSize + (i + 1) * 4) : size;
+        const uint64_t start = next;
+        const uint64_t end = table.ReadU32(next) ? next : size;
         if (start < tableEnd || end <= start || end > size) {
             if (damagedTiles) ++*damagedTiles;
             continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/files/ByteReader.h"
 #include "engine/files/LogSystem.h"
 
 namespace {
@@ -15,23 +16,14 @@ void Log(const char* text, int line)
     if (CLogSystem* log = GetLogSystem()) log->LogFileLine(text, line, kLogSource);
 }
 
-int32_t ReadInt32(const uint8_t* p)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
 } // namespace
 
 CMapFileReader::Header CMapFileReader::ParseHeader(const uint8_t* bytes)
 {
     Header h;
-    h.tilesX = ReadInt32(bytes);
-    h.tilesY = ReadInt32(bytes + 4);
-    h.tileWidth = ReadInt32(bytes + 8);
-    h.tileHeight = ReadInt32(bytes + 12);
-    h.pixelWidth = ReadInt32(bytes + 16);
-    h.pixelHeight = ReadInt32(bytes + 20);
+    CByteReader in(bytes, kHeaderSize);
+    for (int32_t* field : {&h.tilesX, &h.tilesY, &h.tileWidth, &h.tileHeight, &h.pixelWidth, &h.pixelHeight})
+        in.ReadI32(*field);
     return h;
 }
 

@@ -51,10 +51,17 @@ CMapManager* GetMapManager() { return g_mapManager; }
 
 void CMapManager::DeleteMaps()
 {
-    m_currentMap = nullptr;
-    // The walk help keeps a pointer to its map: it goes first.
-    for (auto& entry : m_maps) entry.second.walkHelp.reset();
-    m_maps.clear();
+    m_walkHelp.reset();
+    m_currentMap.reset();
+}
+
+void CMapManager::MakeCurrent(int32_t mapId, std::unique_ptr<CZOLTMap> map, std::unique_ptr<CZOLTWalkHelpMap> walkHelp)
+{
+    DeleteMaps();
+    m_currentMap = std::move(map);
+    m_walkHelp = std::move(walkHelp);
+    m_currentMapId = mapId;
+    AttachConnections();
 }
 
 bool CMapManager::ChangeMap(int32_t mapId)
@@ -92,12 +99,7 @@ bool CMapManager::ChangeMap(int32_t mapId)
         }
     }
 
-    LoadedMap& loaded = m_maps[mapId];
-    loaded.map = std::move(map);
-    loaded.walkHelp = std::move(walkHelp);
-    m_currentMapId = mapId;
-    m_currentMap = loaded.map.get();
-    AttachConnections();
+    MakeCurrent(mapId, std::move(map), std::move(walkHelp));
     return true;
 }
 
@@ -109,12 +111,8 @@ void CMapManager::AdoptMap(int32_t mapId, std::unique_ptr<CZOLTMap> map)
         return;
     }
     map->SetId(mapId);
-    LoadedMap& loaded = m_maps[mapId];
-    loaded.walkHelp = std::make_unique<CZOLTWalkHelpMap>(map.get());
-    loaded.map = std::move(map);
-    m_currentMapId = mapId;
-    m_currentMap = loaded.map.get();
-    AttachConnections();
+    auto walkHelp = std::make_unique<CZOLTWalkHelpMap>(map.get());
+    MakeCurrent(mapId, std::move(map), std::move(walkHelp));
 }
 
 std::string CMapManager::CurrentParticleScript(bool* screenFixed) const
@@ -155,16 +153,14 @@ void CMapManager::Render()
 
 CZOLTWalkHelpMap* CMapManager::GetCurrentWalkHelp() const
 {
-    const auto found = m_maps.find(m_currentMapId);
-    return m_currentMap && found != m_maps.end() ? found->second.walkHelp.get() : nullptr;
+    return m_walkHelp.get();
 }
 
 bool CMapManager::RebuildWalkHelp()
 {
-    const auto found = m_maps.find(m_currentMapId);
-    if (!m_currentMap || found == m_maps.end()) return false;
-    found->second.walkHelp.reset();
-    found->second.walkHelp = std::make_unique<CZOLTWalkHelpMap>(m_currentMap);
+    if (!m_currentMap) return false;
+    m_walkHelp.reset();
+    m_walkHelp = std::make_unique<CZOLTWalkHelpMap>(m_currentMap.get());
     return true;
 }
 
@@ -191,6 +187,10 @@ MapConnection* CMapManager::GetConnection(int32_t id)
 
 void CMapManager::SetConnection(int32_t id, const MapConnection& connection)
 {
+    // A record replaced under its id leaves its old owner's listing, or the
+    // old owner would keep showing (and triggering) it.
+    const auto old = m_connections.find(id);
+    if (old != m_connections.end()) EraseOwnerEntry(old->second.ownerMap, id);
     m_connections[id] = connection;
     m_ownerIndex.emplace(connection.ownerMap, id);
     AttachConnections();

@@ -47,7 +47,7 @@ public:
     // The current map's tiles and markers, then its particles (draw layer 3).
     void Render();
 
-    CZOLTMap* GetCurrentMap() const { return m_currentMap; }
+    CZOLTMap* GetCurrentMap() const { return m_currentMap.get(); }
     int32_t GetCurrentMapId() const { return m_currentMapId; }
     CZOLTWalkHelpMap* GetCurrentWalkHelp() const;
     // A new walk help over the current map replaces the old; false without a map.
@@ -64,8 +64,8 @@ public:
 
     // Null when absent.
     MapConnection* GetConnection(int32_t id);
-    // Stores a copy, lists it under its owner map and re-attaches the
-    // current map's connections.
+    // Stores a copy (replacing any record of the id), lists it under its
+    // owner map only and re-attaches the current map's connections.
     void SetConnection(int32_t id, const MapConnection& connection);
     void RemoveConnection(int32_t id);
     // When old exists and new does not: the record moves to the new id and
@@ -83,21 +83,19 @@ public:
     static bool HasConditionFlag(const MapConnection& connection, int32_t flag);
 
 private:
-    struct LoadedMap {
-        std::unique_ptr<CZOLTMap> map;
-        std::unique_ptr<CZOLTWalkHelpMap> walkHelp;
-    };
-
     void DeleteMaps();
+    void MakeCurrent(int32_t mapId, std::unique_ptr<CZOLTMap> map, std::unique_ptr<CZOLTWalkHelpMap> walkHelp);
     void EraseOwnerEntry(int32_t mapId, int32_t id);
     // The current map's particle script; empty for none.
     std::string CurrentParticleScript(bool* screenFixed) const;
 
-    std::map<int32_t, LoadedMap> m_maps;
     std::map<int32_t, MapConnection> m_connections;
     std::multimap<int32_t, int32_t> m_ownerIndex;
     int32_t m_currentMapId = -1;
-    CZOLTMap* m_currentMap = nullptr;
+    // The one loaded map and the walk help over it (which keeps a pointer
+    // to the map: it goes first).
+    std::unique_ptr<CZOLTMap> m_currentMap;
+    std::unique_ptr<CZOLTWalkHelpMap> m_walkHelp;
 };
 
 CMapManager* GetMapManager();

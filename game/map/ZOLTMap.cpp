@@ -47,6 +47,26 @@ void CZOLTMap::DrawTiles()
                                   view.top + slot.offsetY, 0xFFFFFFFF, kImageSet);
 }
 
+CZOLTMap::TileRange CZOLTMap::VisibleTileRange(int32_t cx, int32_t cy, int32_t tileWidth, int32_t tileHeight) const
+{
+    const int32_t halfW = m_viewport.Width() / 2;
+    const int32_t halfH = m_viewport.Height() / 2;
+    TileRange r;
+    r.left = cx - halfW;
+    r.top = cy - halfH;
+    r.tx0 = r.left / tileWidth;
+    r.tx1 = (cx + halfW) / tileWidth;
+    r.ty0 = r.top / tileHeight;
+    r.ty1 = (cy + halfH) / tileHeight;
+    return r;
+}
+
+void CZOLTMap::ReserveDrawList(int32_t tileWidth, int32_t tileHeight)
+{
+    if (tileWidth <= 0 || tileHeight <= 0) return;
+    m_drawList.reserve(static_cast<size_t>((m_viewport.Width() / tileWidth + 2) * (m_viewport.Height() / tileHeight + 2)));
+}
+
 std::string CZOLTMap::TileImageName(int32_t, int32_t) const
 {
     return std::string();

@@ -204,6 +204,17 @@ public:
 protected:
     VyLib::IntPos ScreenSize() const;
 
+    // The tiles that cover the view centred on (cx, cy): columns tx0..tx1
+    // and rows ty0..ty1, both ends included, divisions truncating toward
+    // zero; left and top are the view's top-left map pixel.
+    struct TileRange {
+        int32_t left, top, tx0, tx1, ty0, ty1;
+    };
+    TileRange VisibleTileRange(int32_t cx, int32_t cy, int32_t tileWidth, int32_t tileHeight) const;
+    // Room in the draw list for the tiles of one view (two more a side: a
+    // view that does not start on a tile border covers one more each way).
+    void ReserveDrawList(int32_t tileWidth, int32_t tileHeight);
+
     // The tiles in view, rebuilt by RebuildVisibleTiles.
     std::vector<TileSlot> m_drawList;
 

@@ -17,6 +17,7 @@ public:
     CEnemyRole()
     {
         m_roleKind = kRoleEnemy;
+        m_side = 2;   // hostile
         if (s_deathSubscriber) s_deathSubscriber(deathEvents);
     }
     // Fired once when the enemy dies; the argument's value is its role id.
@@ -46,7 +47,11 @@ public:
 
 class CAllyRole : public CCombatRole {
 public:
-    CAllyRole() { m_roleKind = kRoleAlly; }
+    CAllyRole()
+    {
+        m_roleKind = kRoleAlly;
+        m_side = 1;   // the hero's side
+    }
 };
 
 class CNPCRole : public CActionRole {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
@@ -16,14 +14,6 @@ MapConnectionRows Parse(const std::string& text)
     CTextTableReader reader;
     reader.OpenFromString(text);
     return ReadMapConnectionRows(reader);
-}
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace
@@ -108,7 +98,7 @@ TEST(MapConnectionTableTest, AWrittenTableReadsBackAndWritesOutByteForByte)
     CPackFileSystem files;
     const std::string path = scratch / "MapConnect.txt";
     ASSERT_TRUE(WriteMapConnectionTable(path, table));
-    const std::string first = Slurp(path);
+    const std::string first = TestSupport::ReadFileBytes(path);
     EXPECT_EQ(0u, first.find("//\xb5\xd8\xcd\xbc\xc1\xac\xbd\xd3\xc7\xf8\xd3\xf2\xb1\xed\n//\n//\n//"))
         << "the title in GBK, then two empty comment lines";
     EXPECT_NE(std::string::npos, first.find("... \n" + std::string(112, '/') + "\n")) << "the column line keeps its blank";
@@ -119,7 +109,7 @@ TEST(MapConnectionTableTest, AWrittenTableReadsBackAndWritesOutByteForByte)
     EXPECT_EQ(2u, rows[1].second.destinationGroups.size()) << "the group without destinations is not written";
     std::map<int32_t, MapConnection> again(rows.begin(), rows.end());
     ASSERT_TRUE(WriteMapConnectionTable(path, again));
-    EXPECT_EQ(first, Slurp(path));
+    EXPECT_EQ(first, TestSupport::ReadFileBytes(path));
 
     EXPECT_FALSE(ReadMapConnectionTable(scratch / "none.txt", rows));
     EXPECT_FALSE(WriteMapConnectionTable(scratch / "no/such/folder/x.txt", table));
@@ -130,5 +120,5 @@ TEST(MapConnectionTableTest, AWrittenTableReadsBackAndWritesOutByteForByte)
     wide.destinations.assign(20, -2147483647);
     table[10].destinationGroups.assign(5, wide);
     EXPECT_FALSE(WriteMapConnectionTable(path, table));
-    EXPECT_EQ(first, Slurp(path));
+    EXPECT_EQ(first, TestSupport::ReadFileBytes(path));
 }

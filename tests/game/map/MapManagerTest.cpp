@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "effects/particles/ParticleManager.h"
 #include "engine/files/PackFileSystem.h"
@@ -48,14 +46,6 @@ protected:
     MapTest::FakeMapHost host;
     CMapManager manager;
 };
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 } // namespace
 
@@ -126,7 +116,7 @@ TEST_F(MapManagerTest, TheSampleConnectionsAttachToTheirMapsAndRoundTripByteForB
     ASSERT_TRUE(files.ReadWholeFile("../Data/MapConnect.txt", original));
     TestSupport::ScratchDir scratch;
     ASSERT_TRUE(manager.SaveConnectionTable(scratch / "MapConnect.txt"));
-    EXPECT_EQ(original, Slurp(scratch / "MapConnect.txt"));
+    EXPECT_EQ(original, TestSupport::ReadFileBytes(scratch / "MapConnect.txt"));
 
     EXPECT_FALSE(manager.LoadConnectionTable(scratch / "missing.txt"));
     EXPECT_EQ(onVillage.size() + manager.GetCurrentMap()->GetConnections().size(), manager.GetConnections().size())
@@ -168,6 +158,16 @@ TEST_F(MapManagerTest, EditingConnectionsKeepsTheMapsAttachmentsAndDestinationsI
     manager.RemoveConnection(20);
     manager.RemoveConnection(99);
     EXPECT_EQ(std::set<int32_t>{11}, manager.GetCurrentMap()->GetConnections());
+
+    // A record set again under its id with another owner leaves this map,
+    // and removing it leaves nothing behind.
+    manager.SetConnection(11, b);
+    EXPECT_EQ(std::set<int32_t>{}, manager.GetCurrentMap()->GetConnections());
+    manager.SetConnection(11, a);
+    manager.SetConnection(11, a);
+    EXPECT_EQ(std::set<int32_t>{11}, manager.GetCurrentMap()->GetConnections());
+    manager.RemoveConnection(11);
+    EXPECT_EQ(std::set<int32_t>{}, manager.GetCurrentMap()->GetConnections());
 }
 
 TEST_F(MapManagerTest, DestinationsAreDrawnFromTheOpenGroupsWithEqualOdds)

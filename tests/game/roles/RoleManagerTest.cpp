@@ -95,6 +95,26 @@ TEST_F(RoleManagerTest, CreatedRolesAreRegisteredAndSetUpByKind)
     EXPECT_EQ(world.scene.GetRegistered().size(), 3u);
 }
 
+TEST_F(RoleManagerTest, EachKindTakesItsKindAndSide)
+{
+    const struct {
+        CActionRole* role;
+        int32_t kind;
+        int32_t side;
+    } cases[] = {
+        {roles.CreateMainRole(1, 1, -1), kRoleMain, 1},
+        {roles.CreateEnemy(101, 1, -1), kRoleEnemy, 2},
+        {roles.CreatePartner(201, 1, -1), kRolePartner, 1},
+        {roles.CreateAlly(101, 1, -1), kRoleAlly, 1},
+        {roles.CreateNPC(301, -1), kRoleNPC, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.role, nullptr) << c.kind;
+        EXPECT_EQ(c.role->GetRoleKind(), c.kind);
+        EXPECT_EQ(c.role->GetSide(), c.side) << "kind " << c.kind;
+    }
+}
+
 TEST_F(RoleManagerTest, DeadEnemiesAndAlliesGoTwoSecondsAfterTheirDeath)
 {
     CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
