@@ -19,7 +19,6 @@
 #include "game/data/FormulaBridge.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/CursorPicker.h"
-#include "engine/app/VyApplication.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameOverVyWindow.h"
@@ -134,6 +133,12 @@ void CGameManagers::ReportProgress(float fraction, const char* text, bool redraw
 {
     CGameConfig* config = GetGameConfig();
     if (CLoadingBar* bar = config ? config->GetLoadingBar() : nullptr) bar->SetProgress(fraction, text ? text : "", redraw);
+}
+
+void CGameManagers::SetLoadingBase(float base)
+{
+    CGameConfig* config = GetGameConfig();
+    if (CLoadingBar* bar = config ? config->GetLoadingBar() : nullptr) bar->SetBase(base);
 }
 
 void CGameManagers::DrawLoadingBar()
@@ -422,6 +427,13 @@ void CGameManagers::ResumeCombatDirector()
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Begin();
 }
 
+void CGameManagers::BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3,
+                             int32_t p4)
+{
+    if (CCombatDirector* director = CCombatDirector::GetSingletonPtr())
+        director->Buff(role, duration, type, p1, p2, p3, p4);
+}
+
 void CGameManagers::ClearTemporaryFlags()
 {
     if (CEventFlagManager* flags = GetEventFlagManager()) flags->ClearTemporaryFlags();
@@ -435,6 +447,12 @@ void CGameManagers::ApplyFlagChanges(uint32_t)
 void CGameManagers::DrawSceneLayer(int32_t layer)
 {
     if (CSceneObjManager* scene = GetSceneObjManager()) scene->DrawLayer(layer);
+}
+
+bool CGameManagers::AreShadowsEnabled() const
+{
+    CEngineAdapter* engine = Engine();
+    return engine && engine->IsShadowsEnabled();
 }
 
 void CGameManagers::DrawRoleShadows()

@@ -62,7 +62,7 @@ public:
     virtual void LoadAIParams();
 
     // ---- Loading bar (each report redraws the screen at once).
-    virtual void SetLoadingBase(float base) { (void)base; }
+    virtual void SetLoadingBase(float base);
     virtual void ReportProgress(float fraction, const char* text, bool redraw);
 
     // ---- Rage and the hero's technicals.
@@ -86,10 +86,7 @@ public:
     // Every running 2-D screen effect of the id ends.
     virtual void EndScreenEffects(int32_t id) { (void)id; }
     // A combat modifier for a time on a role (the combat director's buff).
-    virtual void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4)
-    {
-        (void)role, (void)duration, (void)type, (void)p1, (void)p2, (void)p3, (void)p4;
-    }
+    virtual void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
 
     // ---- Story player.
     virtual void UpdateStory() {}
@@ -205,7 +202,8 @@ public:
     virtual void RenderMap();
     virtual void DrawEffectLayer(int32_t layer) { (void)layer; }
     virtual void DrawSceneLayer(int32_t layer);
-    virtual bool AreShadowsEnabled() const { return false; }
+    // The engine's shadows (the "Shadow" option); off without an engine.
+    virtual bool AreShadowsEnabled() const;
     virtual void DrawRoleShadows();
     // The cursor picker's HUD parts of a hovered role (health bar, level
     // and name unless an NPC; the selection circle) and of a hovered map

@@ -4,6 +4,8 @@
 // the map manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 extern "C" {
 #include <lauxlib.h>
 }
@@ -16,6 +18,7 @@ extern "C" {
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/CombatRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
@@ -100,6 +103,16 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), exit) << "the forest's script knows the way in";
         EXPECT_EQ(GetRoleManager()->GetMainRole(), hero) << "the hero stays across the change";
         EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), maps->GetConnection(destination)->arrival);
+
+        // A cancelled rage: the combat director gives role 0, the hero, its
+        // combat modifier.
+        ASSERT_EQ(hero->GetId(), 0);
+        const size_t modifiers = hero->GetTimedModifiers().size();
+        area.CancelRage();
+        ASSERT_EQ(hero->GetTimedModifiers().size(), modifiers + 1);
+        const CombatModifier expected{7, 9, 12, 59, 0};
+        const auto& timed = hero->GetTimedModifiers();
+        EXPECT_TRUE(std::any_of(timed.begin(), timed.end(), [&](const auto& entry) { return *entry.second == expected; }));
     }
     SetRoleModelLoader(nullptr);
     EXPECT_EQ(GetMapManager(), nullptr);
