@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include <OGRE/OgreCamera.h>
-#include <OGRE/OgreSceneManager.h>
-#include <OGRE/OgreSceneNode.h>
 #include <ois/OISKeyboard.h>
 
 #include <memory>
 
+#include "effects/effect/EffectManager.h"
 #include "effects/objects/Vy3DObj.h"
 #include "engine/app/CursorManager.h"
 #include "engine/app/OgreEngineAdapter.h"
@@ -264,6 +263,12 @@ void CGameManagers::UpdateMaps()
     if (CMapManager* maps = GetMapManager()) maps->Update();
 }
 
+void CGameManagers::ReleaseOldMapResources()
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->Update();
+    if (CEffectManager* effects = GetEffectManager()) effects->Update();
+}
+
 void CGameManagers::ChangeMap(int32_t mapId)
 {
     CMapManager* maps = GetMapManager();
@@ -513,8 +518,11 @@ void CGameManagers::SetSceneShown(bool shown)
 {
     if (CVyApplication* application = GetApplication()) application->SetEngineOnlyFrame(!shown);
     auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
-    if (Ogre::SceneManager* scene = engine ? engine->GetSceneManager() : nullptr)
-        scene->getRootSceneNode()->setVisible(shown, true);
+    if (!engine) return;
+    if (shown)
+        engine->ShowScene();
+    else
+        engine->HideScene();
 }
 
 void CGameManagers::SetCameraFieldOfView(float radians)
@@ -526,6 +534,11 @@ void CGameManagers::SetCameraFieldOfView(float radians)
 void CGameManagers::SetAmbientLight(int32_t r, int32_t g, int32_t b)
 {
     if (CEngineAdapter* engine = Engine()) engine->SetAmbientLight(r, g, b);
+}
+
+void CGameManagers::SetLightsVisible(bool visible)
+{
+    if (auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine())) engine->SetLightAndPlaneVisible(visible);
 }
 
 int32_t CGameManagers::GetRagingGameSpeed() const { return FormulaRagingGameSpeed(); }

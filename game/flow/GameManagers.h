@@ -169,7 +169,9 @@ public:
     // ---- Map change, in its order.
     // The combat director stops; the map's roles go (the hero and partners stay).
     virtual void ClearForMapChange();
-    virtual void ReleaseOldMapResources() {}
+    // One update of the graphics facade and of the effect manager, so that
+    // the old map's sprites and effects are released.
+    virtual void ReleaseOldMapResources();
     virtual void ChangeMap(int32_t mapId);
     // The combat director takes up the new map.
     virtual void LoadMapObjects(int32_t mapId);
@@ -263,6 +265,9 @@ public:
     virtual void SetCameraFieldOfView(float radians);
     // The engine's ambient light (the scene's base colour).
     virtual void SetAmbientLight(int32_t r, int32_t g, int32_t b);
+    // The scene's main light and shadow-receiving ground shown or hidden (a
+    // whole map shows them when it is built).
+    virtual void SetLightsVisible(bool visible);
     // The loading bar over the map-switch screen.
     virtual void DrawLoadingBar();
     // The title screen's phase (2: its main menu), the game-over screen's result.

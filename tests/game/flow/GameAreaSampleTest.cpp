@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -14,6 +15,7 @@ extern "C" {
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameManagers.h"
 #include "game/flow/LuaEventExecutor.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
@@ -150,6 +152,35 @@ TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScen
     }
     EXPECT_EQ(GetSceneObjManager(), nullptr);
     EXPECT_EQ(GetRoleManager(), nullptr);
+}
+
+// The program's managers, noting what the map asks of the scene's lights.
+class LightsManagers : public CGameManagers {
+public:
+    void SetLightsVisible(bool visible) override { lights.push_back(visible); }
+    std::vector<bool> lights;
+};
+
+TEST(GameAreaSample, AWholeMapShowsTheSceneLightsAStreamedMapLeavesThem)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem files;
+    CGameConfig config;
+    std::string mapList;
+    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
+    config.LoadMapList(mapList);
+    CLuaScriptManager scripts;
+    LightsManagers managers;
+    CGameArea area(&managers);
+    for (const int32_t mapId : {1, 2}) {
+        area.RequestMapChange(mapId);
+        area.UpdateSession();
+        area.SetMapReady();
+        area.UpdateSession();
+        ASSERT_EQ(GetMapManager()->GetCurrentMapId(), mapId);
+        // The village streams its tiles; the forest is one whole map.
+        EXPECT_EQ(managers.lights, mapId == 1 ? std::vector<bool>{} : std::vector<bool>{true}) << mapId;
+    }
 }
 
 } // namespace
