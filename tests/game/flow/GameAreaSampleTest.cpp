@@ -13,32 +13,51 @@ extern "C" {
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
+#include "engine/graphics/SpriteAnim.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
 #include "game/flow/LuaEventExecutor.h"
 #include "game/map/MapHost.h"
+#include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "script/LuaScriptManager.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoTheForest)
+// The sample game's data root and archive, its configuration with the map
+// list read, and the script host.
+bool ReadMapList(CGameConfig& config)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    std::string mapList;
+    if (!config.GetResourceFile().GetStringTo("MapListFile", mapList)) return false;
+    config.LoadMapList(mapList);
+    return true;
+}
+
+struct SampleGame {
+    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
     CPackFileSystem files;
     CGameConfig config;
-    std::string mapList;
-    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
-    config.LoadMapList(mapList);
+    bool mapListRead = ReadMapList(config);
     CLuaScriptManager scripts;
+};
+
+TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoTheForest)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    CLuaScriptManager& scripts = game.scripts;
     CLuaEventExecutor executor;
     scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
     // Models without a window.
@@ -123,19 +142,10 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
     EXPECT_FALSE(GetMapHost().GetMapListRow(1, row)) << "the game's host goes with the game";
 }
 
-} // namespace
-
-namespace {
-
 TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScene)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
-    CPackFileSystem files;
-    CGameConfig config;
-    std::string mapList;
-    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
-    config.LoadMapList(mapList);
-    CLuaScriptManager scripts;
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
     {
         CGameArea area;
         ASSERT_NE(GetSceneObjManager(), nullptr);
@@ -163,13 +173,8 @@ public:
 
 TEST(GameAreaSample, AWholeMapShowsTheSceneLightsAStreamedMapLeavesThem)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
-    CPackFileSystem files;
-    CGameConfig config;
-    std::string mapList;
-    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
-    config.LoadMapList(mapList);
-    CLuaScriptManager scripts;
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
     LightsManagers managers;
     CGameArea area(&managers);
     for (const int32_t mapId : {1, 2}) {
@@ -183,17 +188,6 @@ TEST(GameAreaSample, AWholeMapShowsTheSceneLightsAStreamedMapLeavesThem)
     }
 }
 
-} // namespace
-
-#include "engine/graphics/SpriteAnim.h"
-#include "game/flow/GameManagers.h"
-#include "game/map/MapCamera.h"
-#include "game/map/ZOLTWalkHelpMap.h"
-#include "game/roles/MainRole.h"
-#include "tests/game/roles/RoleTestSupport.h"
-#include "tests/support/RecordingDisplay.h"
-
-namespace {
 
 // The program's managers with a frame counter of their own (no application runs here).
 class FramedManagers : public CGameManagers {
