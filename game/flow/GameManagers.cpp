@@ -470,6 +470,11 @@ void CGameManagers::DrawAllOverlays()
     if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleOverlays();
 }
 
+void CGameManagers::DrawHoverOverlay(int32_t role, int32_t)
+{
+    if (CRoleManager* roles = GetRoleManager(); roles && role != -1) roles->DrawRoleOverlay(roles->FindRole(role));
+}
+
 void CGameManagers::DrawRoleTexts()
 {
     if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleTexts();

@@ -220,11 +220,9 @@ public:
     // The display name of a map's record; empty when the map is unknown.
     virtual std::string GetMapName(int32_t mapId) const;
     virtual void DrawAllOverlays();
-    virtual void DrawHoverOverlay(int32_t role, int32_t dropItem)
-    {
-        (void)role;
-        (void)dropItem;
-    }
+    // The hovered role's overlay (the role manager's); the hovered dropped
+    // item's label joins with the scene items.
+    virtual void DrawHoverOverlay(int32_t role, int32_t dropItem);
     virtual void DrawRoleTexts();
     virtual void DrawMissionMessages() {}
 

@@ -275,6 +275,20 @@ TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
         EXPECT_NE(std::find(played.begin(), played.end(), "walk"), played.end());
         ASSERT_FALSE(played.empty());
         EXPECT_EQ(played.back(), "stand");
+
+        // The hovered role's overlay: a wolf's health bar; the hero has none.
+        const std::vector<uint8_t> pixels(4 * 4 * 3, 200);
+        ASSERT_TRUE(clock.graphics.AddImageFromPixels(pixels.data(), nullptr, 4, 4, "EnemyBloodBar", "Default"));
+        CEnemyRole* wolf = GetRoleManager()->CreateEnemy(101, 1, -1);
+        ASSERT_NE(wolf, nullptr);
+        wolf->SetMapPosition(target);
+        wolf->GetAttributes().maxHP = 100;
+        wolf->SetHP(50);
+        display.draws.clear();
+        managers.DrawHoverOverlay(hero->GetId(), -1);
+        EXPECT_TRUE(display.draws.empty());
+        managers.DrawHoverOverlay(wolf->GetId(), -1);
+        EXPECT_EQ(display.draws.size(), 1u);
     }
     SetRoleModelLoader(nullptr);
 }
