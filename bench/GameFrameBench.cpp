@@ -16,6 +16,9 @@
 // map. The frame times' median and 99th percentile are counters, the rate
 // is frames per second; "roles" and "scene_objects" say what the village
 // held, since whatever the game places there is what is measured.
+//
+// BM_VillageWalkFrame_600Frames: the same frames while the hero walks back
+// and forth across the village (see below).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -35,6 +38,7 @@
 #include "game/flow/ZOLTWindowFactory.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
@@ -225,36 +229,90 @@ void BM_NewGameToFirstVillageFrame(benchmark::State& state)
 }
 BENCHMARK(BM_NewGameToFirstVillageFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_VillageFrame_600Frames(benchmark::State& state)
+// Starts a new game on the normal difficulty and lets the village settle
+// (tiles streamed in, roles placed and walking) for two seconds, the mouse
+// resting over the middle of the map; an error text when it did not get there.
+std::string StartInVillage(Program& program)
 {
-    Program program;
     std::string error = StartToDifficultyChoice(program);
     if (error.empty() && !program.ClickButton("NormalBtn")) error = "no normal difficulty button";
     if (error.empty() && program.RunToFirstMapFrame() == 0) error = "the new game never drew its first map";
     if (error.empty() && Program::CurrentMapName() != "village") error = "the new game did not start in the village";
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    // The mouse rests over the middle of the map; the village settles
-    // (tiles streamed in, roles placed and walking) for two seconds.
+    if (!error.empty()) return error;
     program.MoveMouse(512, 384);
     const Clock::time_point settle = Clock::now();
     while (Seconds(Clock::now() - settle) < 2.0) program.Frame();
+    return std::string();
+}
 
-    BenchSupport::TimeFrames(state, 600, [&] { program.Frame(); });
-    if (!Program::MapIsCurrent() || Program::CurrentMapName() != "village") {
-        state.SkipWithError("the game left the village while it was timed");
-        return;
-    }
+// What the village held while it was timed.
+void CountVillage(benchmark::State& state)
+{
     state.counters["roles"] = GetRoleManager() ? static_cast<double>(GetRoleManager()->GetRoles().size()) : 0.0;
     // The objects on the layer lists: the decorations near the view and every registered object.
     size_t listed = 0;
     if (const CSceneObjManager* objects = GetSceneObjManager())
         for (const auto& layer : objects->GetLayers()) listed += layer.second.size();
     state.counters["scene_objects"] = static_cast<double>(listed);
+}
+
+void BM_VillageFrame_600Frames(benchmark::State& state)
+{
+    Program program;
+    const std::string error = StartInVillage(program);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    BenchSupport::TimeFrames(state, 600, [&] { program.Frame(); });
+    if (!Program::MapIsCurrent() || Program::CurrentMapName() != "village") {
+        state.SkipWithError("the game left the village while it was timed");
+        return;
+    }
+    CountVillage(state);
     program.Stop();
 }
 BENCHMARK(BM_VillageFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// BM_VillageWalkFrame_600Frames: as above, but the hero walks: every 100
+// frames a click sends him to the left or the right edge of the view, so
+// the camera follows and the map scrolls, streams its tiles and rebuilds
+// its visible objects while the frames are timed. "view_moves" counts the
+// timed frames in which the view's centre moved.
+void BM_VillageWalkFrame_600Frames(benchmark::State& state)
+{
+    Program program;
+    const std::string error = StartInVillage(program);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    int frame = 0;
+    int viewMoves = 0;
+    VyLib::IntPos centre(-1, -1);
+    BenchSupport::TimeFrames(state, 600, [&] {
+        if (frame % 100 == 0) program.Click(frame % 200 == 0 ? 80 : 944, 384);
+        ++frame;
+        program.Frame();
+        const CMapManager* maps = GetMapManager();
+        const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+        if (map && map->GetMapPoint() != centre) {
+            viewMoves += centre != VyLib::IntPos(-1, -1);
+            centre = map->GetMapPoint();
+        }
+    });
+    if (!Program::MapIsCurrent() || Program::CurrentMapName() != "village") {
+        state.SkipWithError("the game left the village while it was timed");
+        return;
+    }
+    if (viewMoves == 0) {
+        state.SkipWithError("the hero's walk never moved the view");
+        return;
+    }
+    state.counters["view_moves"] = viewMoves;
+    CountVillage(state);
+    program.Stop();
+}
+BENCHMARK(BM_VillageWalkFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -65,7 +65,7 @@ private:
 };
 
 // What a map asks of the running game: the halt, the passage through a
-// connection, the screen size and the loading bar.
+// connection, the screen size, the scene's lights and the loading bar.
 class GameMapHost : public CMapHost {
 public:
     GameMapHost(CGameArea& area, CGameManagers& managers) : m_area(area), m_managers(managers) {}
@@ -93,6 +93,7 @@ public:
         if (CEngineAdapter* engine = application ? application->GetEngineAdapter() : nullptr)
             engine->SetCameraTarget(x, y);
     }
+    void SetLightsVisible(bool visible) override { m_managers.SetLightsVisible(visible); }
     int32_t GetEventFlagValue(int32_t flag) const override { return m_managers.GetEventFlagValue(flag); }
     bool GetMapListRow(int32_t mapId, MapListRow& row) const override
     {

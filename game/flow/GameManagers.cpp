@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include <OGRE/OgreCamera.h>
-#include <OGRE/OgreSceneManager.h>
-#include <OGRE/OgreSceneNode.h>
 #include <ois/OISKeyboard.h>
 
 #include <memory>
 
+#include "effects/effect/EffectManager.h"
 #include "effects/objects/Vy3DObj.h"
 #include "engine/app/CursorManager.h"
 #include "engine/app/OgreEngineAdapter.h"
@@ -19,7 +18,6 @@
 #include "game/data/FormulaBridge.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/CursorPicker.h"
-#include "engine/app/VyApplication.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameOverVyWindow.h"
@@ -134,6 +132,12 @@ void CGameManagers::ReportProgress(float fraction, const char* text, bool redraw
 {
     CGameConfig* config = GetGameConfig();
     if (CLoadingBar* bar = config ? config->GetLoadingBar() : nullptr) bar->SetProgress(fraction, text ? text : "", redraw);
+}
+
+void CGameManagers::SetLoadingBase(float base)
+{
+    CGameConfig* config = GetGameConfig();
+    if (CLoadingBar* bar = config ? config->GetLoadingBar() : nullptr) bar->SetBase(base);
 }
 
 void CGameManagers::DrawLoadingBar()
@@ -257,6 +261,12 @@ void CGameManagers::UpdateCamera(CMapCamera* camera)
 void CGameManagers::UpdateMaps()
 {
     if (CMapManager* maps = GetMapManager()) maps->Update();
+}
+
+void CGameManagers::ReleaseOldMapResources()
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->Update();
+    if (CEffectManager* effects = GetEffectManager()) effects->Update();
 }
 
 void CGameManagers::ChangeMap(int32_t mapId)
@@ -422,6 +432,13 @@ void CGameManagers::ResumeCombatDirector()
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Begin();
 }
 
+void CGameManagers::BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3,
+                             int32_t p4)
+{
+    if (CCombatDirector* director = CCombatDirector::GetSingletonPtr())
+        director->Buff(role, duration, type, p1, p2, p3, p4);
+}
+
 void CGameManagers::ClearTemporaryFlags()
 {
     if (CEventFlagManager* flags = GetEventFlagManager()) flags->ClearTemporaryFlags();
@@ -437,6 +454,12 @@ void CGameManagers::DrawSceneLayer(int32_t layer)
     if (CSceneObjManager* scene = GetSceneObjManager()) scene->DrawLayer(layer);
 }
 
+bool CGameManagers::AreShadowsEnabled() const
+{
+    CEngineAdapter* engine = Engine();
+    return engine && engine->IsShadowsEnabled();
+}
+
 void CGameManagers::DrawRoleShadows()
 {
     if (CRoleManager* roles = GetRoleManager()) roles->DrawShadows();
@@ -445,6 +468,11 @@ void CGameManagers::DrawRoleShadows()
 void CGameManagers::DrawAllOverlays()
 {
     if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleOverlays();
+}
+
+void CGameManagers::DrawHoverOverlay(int32_t role, int32_t)
+{
+    if (CRoleManager* roles = GetRoleManager(); roles && role != -1) roles->DrawRoleOverlay(roles->FindRole(role));
 }
 
 void CGameManagers::DrawRoleTexts()
@@ -495,8 +523,11 @@ void CGameManagers::SetSceneShown(bool shown)
 {
     if (CVyApplication* application = GetApplication()) application->SetEngineOnlyFrame(!shown);
     auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
-    if (Ogre::SceneManager* scene = engine ? engine->GetSceneManager() : nullptr)
-        scene->getRootSceneNode()->setVisible(shown, true);
+    if (!engine) return;
+    if (shown)
+        engine->ShowScene();
+    else
+        engine->HideScene();
 }
 
 void CGameManagers::SetCameraFieldOfView(float radians)
@@ -508,6 +539,11 @@ void CGameManagers::SetCameraFieldOfView(float radians)
 void CGameManagers::SetAmbientLight(int32_t r, int32_t g, int32_t b)
 {
     if (CEngineAdapter* engine = Engine()) engine->SetAmbientLight(r, g, b);
+}
+
+void CGameManagers::SetLightsVisible(bool visible)
+{
+    if (auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine())) engine->SetLightAndPlaneVisible(visible);
 }
 
 int32_t CGameManagers::GetRagingGameSpeed() const { return FormulaRagingGameSpeed(); }

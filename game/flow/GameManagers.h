@@ -62,7 +62,7 @@ public:
     virtual void LoadAIParams();
 
     // ---- Loading bar (each report redraws the screen at once).
-    virtual void SetLoadingBase(float base) { (void)base; }
+    virtual void SetLoadingBase(float base);
     virtual void ReportProgress(float fraction, const char* text, bool redraw);
 
     // ---- Rage and the hero's technicals.
@@ -86,10 +86,7 @@ public:
     // Every running 2-D screen effect of the id ends.
     virtual void EndScreenEffects(int32_t id) { (void)id; }
     // A combat modifier for a time on a role (the combat director's buff).
-    virtual void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4)
-    {
-        (void)role, (void)duration, (void)type, (void)p1, (void)p2, (void)p3, (void)p4;
-    }
+    virtual void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
 
     // ---- Story player.
     virtual void UpdateStory() {}
@@ -172,7 +169,9 @@ public:
     // ---- Map change, in its order.
     // The combat director stops; the map's roles go (the hero and partners stay).
     virtual void ClearForMapChange();
-    virtual void ReleaseOldMapResources() {}
+    // One update of the graphics facade and of the effect manager, so that
+    // the old map's sprites and effects are released.
+    virtual void ReleaseOldMapResources();
     virtual void ChangeMap(int32_t mapId);
     // The combat director takes up the new map.
     virtual void LoadMapObjects(int32_t mapId);
@@ -205,7 +204,8 @@ public:
     virtual void RenderMap();
     virtual void DrawEffectLayer(int32_t layer) { (void)layer; }
     virtual void DrawSceneLayer(int32_t layer);
-    virtual bool AreShadowsEnabled() const { return false; }
+    // The engine's shadows (the "Shadow" option); off without an engine.
+    virtual bool AreShadowsEnabled() const;
     virtual void DrawRoleShadows();
     // The cursor picker's HUD parts of a hovered role (health bar, level
     // and name unless an NPC; the selection circle) and of a hovered map
@@ -220,11 +220,9 @@ public:
     // The display name of a map's record; empty when the map is unknown.
     virtual std::string GetMapName(int32_t mapId) const;
     virtual void DrawAllOverlays();
-    virtual void DrawHoverOverlay(int32_t role, int32_t dropItem)
-    {
-        (void)role;
-        (void)dropItem;
-    }
+    // The hovered role's overlay (the role manager's); the hovered dropped
+    // item's label joins with the scene items.
+    virtual void DrawHoverOverlay(int32_t role, int32_t dropItem);
     virtual void DrawRoleTexts();
     virtual void DrawMissionMessages() {}
 
@@ -265,6 +263,9 @@ public:
     virtual void SetCameraFieldOfView(float radians);
     // The engine's ambient light (the scene's base colour).
     virtual void SetAmbientLight(int32_t r, int32_t g, int32_t b);
+    // The scene's main light and shadow-receiving ground shown or hidden (a
+    // whole map shows them when it is built).
+    virtual void SetLightsVisible(bool visible);
     // The loading bar over the map-switch screen.
     virtual void DrawLoadingBar();
     // The title screen's phase (2: its main menu), the game-over screen's result.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "engine/audio/AudioManager.h"
@@ -15,6 +14,7 @@
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
 #include "game/flow/GameStateController.h"
+#include "game/flow/LoadingGameVyWindow.h"
 #include "game/map/ZOLTMap.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/GameSystemWindow.h"
@@ -395,13 +395,7 @@ void CGameWindow::LoadLoadingImage(int32_t choice)
     std::string format;
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics || !resources->GetStringTo("LoadingImageFile", format)) return;
-    // The registry's format takes one number; anything else in it is not
-    // handed to printf.
-    std::string file;
-    const size_t at = format.find("%d");
-    if (at == std::string::npos || format.find('%', at + 2) != std::string::npos) return;
-    file = format.substr(0, at) + std::to_string(choice) + format.substr(at + 2);
-    m_loadingSprite = graphics->CreateSprite(file, false, 0);
+    m_loadingSprite = graphics->CreateSprite(CLoadingGameVyWindow::LoadingImageFile(format, choice), false, 0);
 }
 
 VyLib::IntRect CGameWindow::ZoomViewRect(int32_t w, int32_t h, float f)

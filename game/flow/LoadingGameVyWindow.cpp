@@ -14,6 +14,7 @@
 #include "game/flow/LoadingBar.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -72,8 +73,7 @@ CLoadingGameVyWindow::CLoadingGameVyWindow()
         m_loadingImageIndex = RandomInt(1, count);
     if (CLoadingBar* bar = Bar()) {
         const int32_t ox = (FrontEndRenderWidth() - 1280) / 2;
-        const VyLib::IntPos from = graphics ? graphics->GetUIPosition(600) : VyLib::IntPos();
-        const VyLib::IntPos to = graphics ? graphics->GetUIPosition(601) : VyLib::IntPos();
+        const VyLib::IntPos from = UIPosition(600), to = UIPosition(601);
         bar->SetRect(VyLib::IntRect(from.x + ox, from.y, to.x + ox, to.y));
     }
 }

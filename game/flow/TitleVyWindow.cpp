@@ -15,6 +15,7 @@
 #include "game/flow/OptionWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/ButtonSubWindow.h"
+#include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
 #include "platform/MessageBox.h"
 
@@ -30,12 +31,6 @@ CMoviePlayer* Movie()
 {
     CGameConfig* config = GetGameConfig();
     return config ? config->GetMoviePlayer() : nullptr;
-}
-
-VyLib::IntPos UIPosition(int32_t id)
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetUIPosition(id) : VyLib::IntPos();
 }
 
 void DrawCentred(const CSpriteAnim* sprite)
@@ -57,28 +52,18 @@ void PlayInterfaceSound(int32_t id)
 
 int32_t FrontEndRenderWidth()
 {
-    if (const CVyApplication* application = GetApplication()) return application->GetRenderWidth();
-    const CVyWindowManager* windows = GetWindowManager();
-    return windows ? windows->GetScreenWidth() : 1024;
+    const CVyApplication* application = GetApplication();
+    return application ? application->GetRenderWidth() : FrontEndScreenWidth();
 }
 
-int32_t FrontEndScreenWidth()
-{
-    const CVyWindowManager* windows = GetWindowManager();
-    return windows ? windows->GetScreenWidth() : 1024;
-}
+int32_t FrontEndScreenWidth() { return ScreenSize().x; }
 
-int32_t FrontEndScreenHeight()
-{
-    const CVyWindowManager* windows = GetWindowManager();
-    return windows ? windows->GetScreenHeight() : 768;
-}
+int32_t FrontEndScreenHeight() { return ScreenSize().y; }
 
 int32_t FrontEndRenderHeight()
 {
-    if (const CVyApplication* application = GetApplication()) return application->GetRenderHeight();
-    const CVyWindowManager* windows = GetWindowManager();
-    return windows ? windows->GetScreenHeight() : 768;
+    const CVyApplication* application = GetApplication();
+    return application ? application->GetRenderHeight() : FrontEndScreenHeight();
 }
 
 CTitleVyWindow::CTitleVyWindow()

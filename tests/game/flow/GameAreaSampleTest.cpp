@@ -4,36 +4,60 @@
 // the map manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 extern "C" {
 #include <lauxlib.h>
 }
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
+#include "engine/graphics/SpriteAnim.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/GameManagers.h"
 #include "game/flow/LuaEventExecutor.h"
 #include "game/map/MapHost.h"
+#include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "script/LuaScriptManager.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoTheForest)
+// The sample game's data root and archive, its configuration with the map
+// list read, and the script host.
+bool ReadMapList(CGameConfig& config)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    std::string mapList;
+    if (!config.GetResourceFile().GetStringTo("MapListFile", mapList)) return false;
+    config.LoadMapList(mapList);
+    return true;
+}
+
+struct SampleGame {
+    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
     CPackFileSystem files;
     CGameConfig config;
-    std::string mapList;
-    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
-    config.LoadMapList(mapList);
+    bool mapListRead = ReadMapList(config);
     CLuaScriptManager scripts;
+};
+
+TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoTheForest)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    CLuaScriptManager& scripts = game.scripts;
     CLuaEventExecutor executor;
     scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
     // Models without a window.
@@ -100,6 +124,16 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), exit) << "the forest's script knows the way in";
         EXPECT_EQ(GetRoleManager()->GetMainRole(), hero) << "the hero stays across the change";
         EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), maps->GetConnection(destination)->arrival);
+
+        // A cancelled rage: the combat director gives role 0, the hero, its
+        // combat modifier.
+        ASSERT_EQ(hero->GetId(), 0);
+        const size_t modifiers = hero->GetTimedModifiers().size();
+        area.CancelRage();
+        ASSERT_EQ(hero->GetTimedModifiers().size(), modifiers + 1);
+        const CombatModifier expected{7, 9, 12, 59, 0};
+        const auto& timed = hero->GetTimedModifiers();
+        EXPECT_TRUE(std::any_of(timed.begin(), timed.end(), [&](const auto& entry) { return *entry.second == expected; }));
     }
     SetRoleModelLoader(nullptr);
     EXPECT_EQ(GetMapManager(), nullptr);
@@ -108,19 +142,10 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
     EXPECT_FALSE(GetMapHost().GetMapListRow(1, row)) << "the game's host goes with the game";
 }
 
-} // namespace
-
-namespace {
-
 TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScene)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
-    CPackFileSystem files;
-    CGameConfig config;
-    std::string mapList;
-    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", mapList));
-    config.LoadMapList(mapList);
-    CLuaScriptManager scripts;
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
     {
         CGameArea area;
         ASSERT_NE(GetSceneObjManager(), nullptr);
@@ -139,17 +164,30 @@ TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScen
     EXPECT_EQ(GetRoleManager(), nullptr);
 }
 
-} // namespace
+// The program's managers, noting what the map asks of the scene's lights.
+class LightsManagers : public CGameManagers {
+public:
+    void SetLightsVisible(bool visible) override { lights.push_back(visible); }
+    std::vector<bool> lights;
+};
 
-#include "engine/graphics/SpriteAnim.h"
-#include "game/flow/GameManagers.h"
-#include "game/map/MapCamera.h"
-#include "game/map/ZOLTWalkHelpMap.h"
-#include "game/roles/MainRole.h"
-#include "tests/game/roles/RoleTestSupport.h"
-#include "tests/support/RecordingDisplay.h"
+TEST(GameAreaSample, AWholeMapShowsTheSceneLightsAStreamedMapLeavesThem)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    LightsManagers managers;
+    CGameArea area(&managers);
+    for (const int32_t mapId : {1, 2}) {
+        area.RequestMapChange(mapId);
+        area.UpdateSession();
+        area.SetMapReady();
+        area.UpdateSession();
+        ASSERT_EQ(GetMapManager()->GetCurrentMapId(), mapId);
+        // The village streams its tiles; the forest is one whole map.
+        EXPECT_EQ(managers.lights, mapId == 1 ? std::vector<bool>{} : std::vector<bool>{true}) << mapId;
+    }
+}
 
-namespace {
 
 // The program's managers with a frame counter of their own (no application runs here).
 class FramedManagers : public CGameManagers {
@@ -237,6 +275,20 @@ TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
         EXPECT_NE(std::find(played.begin(), played.end(), "walk"), played.end());
         ASSERT_FALSE(played.empty());
         EXPECT_EQ(played.back(), "stand");
+
+        // The hovered role's overlay: a wolf's health bar; the hero has none.
+        const std::vector<uint8_t> pixels(4 * 4 * 3, 200);
+        ASSERT_TRUE(clock.graphics.AddImageFromPixels(pixels.data(), nullptr, 4, 4, "EnemyBloodBar", "Default"));
+        CEnemyRole* wolf = GetRoleManager()->CreateEnemy(101, 1, -1);
+        ASSERT_NE(wolf, nullptr);
+        wolf->SetMapPosition(target);
+        wolf->GetAttributes().maxHP = 100;
+        wolf->SetHP(50);
+        display.draws.clear();
+        managers.DrawHoverOverlay(hero->GetId(), -1);
+        EXPECT_TRUE(display.draws.empty());
+        managers.DrawHoverOverlay(wolf->GetId(), -1);
+        EXPECT_EQ(display.draws.size(), 1u);
     }
     SetRoleModelLoader(nullptr);
 }

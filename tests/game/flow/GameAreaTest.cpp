@@ -19,21 +19,12 @@
 namespace {
 
 using GameFlowTest::GameStepRecorder;
+using GameFlowTest::LayerDisplay;
 using GameFlowTest::RecordingPicker;
 using Calls = std::vector<std::string>;
 
 uint32_t g_tick = 0;
 uint32_t Tick() { return g_tick; }
-
-// Notes the draw layers in the recorder's log.
-class LayerDisplay : public TestSupport::RecordingDisplay {
-public:
-    explicit LayerDisplay(GameStepRecorder& recorder) : m_recorder(recorder) {}
-    void SetDrawLayer(int32_t layer) override { m_recorder.Note("layer " + std::to_string(layer)); }
-
-private:
-    GameStepRecorder& m_recorder;
-};
 
 class GameAreaTest : public testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameManagers.h"
 #include "platform/TextEncoding.h"
+#include "tests/support/RecordingDisplay.h"
 
 namespace GameFlowTest {
 
@@ -237,6 +238,16 @@ public:
         m_recorder.Note("clear hover");
         CCursorPicker::ClearHover();
     }
+
+private:
+    GameStepRecorder& m_recorder;
+};
+
+// A display that notes the draw layers in the recorder's log.
+class LayerDisplay : public TestSupport::RecordingDisplay {
+public:
+    explicit LayerDisplay(GameStepRecorder& recorder) : m_recorder(recorder) {}
+    void SetDrawLayer(int32_t layer) override { m_recorder.Note("layer " + std::to_string(layer)); }
 
 private:
     GameStepRecorder& m_recorder;

@@ -22,16 +22,8 @@
 namespace {
 
 using GameFlowTest::GameStepRecorder;
+using GameFlowTest::LayerDisplay;
 using Calls = std::vector<std::string>;
-
-class LayerDisplay : public TestSupport::RecordingDisplay {
-public:
-    explicit LayerDisplay(GameStepRecorder& recorder) : m_recorder(recorder) {}
-    void SetDrawLayer(int32_t layer) override { m_recorder.Note("layer " + std::to_string(layer)); }
-
-private:
-    GameStepRecorder& m_recorder;
-};
 
 class GameWindowTest : public GuiTest::Fixture {
 protected:
