@@ -4,7 +4,7 @@
 # under a virtual X server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-JOBS=$(nproc)
+JOBS=${ZOLT_BUILD_JOBS:-$(nproc)}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
 # Every ctest run's output is kept here, so the script can close with one

@@ -5,25 +5,18 @@
 // lie inside the file.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "game/map/EntireMapFile.h"
 #include "game/map/MapFileReader.h"
+#include "tests/fuzz/FuzzScratchFile.h"
 
 namespace {
 
 void Check(bool condition)
 {
     if (!condition) std::abort();
-}
-
-const std::string& ScratchFile()
-{
-    static const std::string path = "/tmp/zolt_fuzz_map_" + std::to_string(getpid()) + ".mapData";
-    return path;
 }
 
 } // namespace
@@ -34,11 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* file = data + 1;
     const size_t fileSize = size - 1;
     if ((data[0] & 1) == 0) {
-        std::FILE* out = std::fopen(ScratchFile().c_str(), "wb");
-        if (!out) return 0;
-        if (fileSize) std::fwrite(file, 1, fileSize, out);
-        std::fclose(out);
-        CMapFileReader reader(ScratchFile());
+        CMapFileReader reader(WriteScratchFile(".mapData", file, fileSize));
         if (!reader.IsReady()) {
             Check(reader.GetTilesX() == 0 && !reader.ReadTile(0, 0) && !reader.StartPrefetch(0, 0));
             return 0;

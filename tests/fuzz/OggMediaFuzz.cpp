@@ -2,16 +2,14 @@
 // over the bytes in memory (every picture decoded and converted, the sound
 // decoded), and the sound decoder over a pack-file handle, read to its end,
 // seeked back to the start and read again, as a looping stream does.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Source/Video/TheoraDecoder.h"
 #include "engine/audio/OggPackSource.h"
 #include "engine/files/PackFileSystem.h"
+#include "tests/fuzz/FuzzScratchFile.h"
 
 namespace {
 
@@ -50,12 +48,7 @@ void DecodeSound(const std::string& path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CPackFileSystem packFileSystem;
-    static const std::string path = "/tmp/zolt_fuzz_ogg_" + std::to_string(getpid()) + ".ogg";
     DecodeMovie(data, size);
-    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-        DecodeSound(path);
-    }
+    DecodeSound(WriteScratchFile(".ogg", data, size));
     return 0;
 }

@@ -60,16 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     } else {
         const std::string chunk = std::string(kHeader, sizeof kHeader - 1) + rest;
-        if (ScriptChunk::CheckPrecompiled(chunk, error) &&
-            luaL_loadbufferx(state, chunk.data(), chunk.size(), "=fuzz", "b") == LUA_OK) {
+        const bool accepted = ScriptChunk::CheckPrecompiled(chunk, error);
+        // A refusal says why.
+        Check(accepted || !error.empty());
+        if (accepted && luaL_loadbufferx(state, chunk.data(), chunk.size(), "=fuzz", "b") == LUA_OK) {
             ScriptLimits::StartBudget(ScriptLimits::BoundsOf(state));
             if (lua_pcall(state, 0, 1, 0) == LUA_OK && lua_type(state, -1) == LUA_TFUNCTION) {
                 ScriptLimits::StartBudget(ScriptLimits::BoundsOf(state));
                 lua_pushnumber(state, 1);
                 lua_pcall(state, 1, 0, 0);
             }
-        } else {
-            Check(!error.empty() || chunk.size() > 0);
         }
     }
     ScriptLimits::CloseState(state);

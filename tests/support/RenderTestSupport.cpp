@@ -66,7 +66,7 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
 
 OwnXServer::OwnXServer()
 {
-    FILE* out = popen("sh -c 'Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null & echo $!'", "r");
+    FILE* out = popen("sh -c 'Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null & echo $!'", "r");
     if (!out) return;
     char line[64];
     if (fgets(line, sizeof line, out)) pid = std::atoi(line);

@@ -47,7 +47,9 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 24);
 
 // An Xvfb of the test's own, for tests that drive a program through
 // xdotool and so need the display's name: it picks a free display number
-// and reports it; the server stops with the object.
+// and reports it; the server stops with the object. It stays up between
+// clients, so a program started again (or xdotool after a program quit)
+// finds it.
 struct OwnXServer {
     OwnXServer();
     ~OwnXServer();
