@@ -145,6 +145,10 @@ CGameArea::~CGameArea()
 {
     Managers().CallScript(kTitleSlot, "EndNameTitleLua");
     m_picker.reset();
+    // A map that outlives the game (its map manager is not the game's own)
+    // forgets the game's handler.
+    if (CZOLTMap* map = Managers().GetCurrentMap())
+        map->BlockedConnectionEvent().Remove(this, &CGameArea::OnBlockedConnection);
     if (m_ownsMapManager) delete GetMapManager();
     m_camera.reset();
     m_cameraHost.reset();
