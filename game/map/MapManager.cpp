@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "effects/particles/ParticleManager.h"
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/DymaticLoadMap.h"
 #include "game/map/EntireMap.h"
@@ -95,7 +96,7 @@ bool CMapManager::ChangeMap(int32_t mapId)
     if (host.IsParticleEnabled()) {
         if (CParticleManager* particles = GetParticleManager()) {
             particles->RemoveEmitter(kMapParticle);
-            if (!row.particleScript.empty()) particles->LoadScript(row.particleScript, kMapParticle, 0);
+            if (!row.particleScript.empty()) LoadMapParticles(*particles, row.particleScript);
         }
     }
 
@@ -131,7 +132,19 @@ void CMapManager::Update()
     particles->Update();
     if (!particles->FindNamedEntry(kMapParticle)) {
         const std::string script = CurrentParticleScript(nullptr);
-        if (!script.empty()) particles->LoadScript(script, kMapParticle, 0);
+        if (!script.empty()) LoadMapParticles(*particles, script);
+    }
+}
+
+void CMapManager::LoadMapParticles(CParticleManager& particles, const std::string& script)
+{
+    if (script == m_unreadableParticleScript) return;
+    try {
+        particles.LoadScript(script, kMapParticle, 0);
+        m_unreadableParticleScript.clear();
+    } catch (const char* message) {
+        LogLine("Map %d particle script %s: %s", m_currentMapId, script.c_str(), message);
+        m_unreadableParticleScript = script;
     }
 }
 

@@ -21,6 +21,7 @@
 #include "engine/math/IntGeometry.h"
 #include "game/map/MapConnection.h"
 
+class CParticleManager;
 class CZOLTMap;
 class CZOLTWalkHelpMap;
 
@@ -88,6 +89,9 @@ private:
     void EraseOwnerEntry(int32_t mapId, int32_t id);
     // The current map's particle script; empty for none.
     std::string CurrentParticleScript(bool* screenFixed) const;
+    // Loads the map's particle script; a script that cannot be read is
+    // logged once and not tried again until another one is asked for.
+    void LoadMapParticles(CParticleManager& particles, const std::string& script);
 
     std::map<int32_t, MapConnection> m_connections;
     std::multimap<int32_t, int32_t> m_ownerIndex;
@@ -96,6 +100,7 @@ private:
     // to the map: it goes first).
     std::unique_ptr<CZOLTMap> m_currentMap;
     std::unique_ptr<CZOLTWalkHelpMap> m_walkHelp;
+    std::string m_unreadableParticleScript;
 };
 
 CMapManager* GetMapManager();

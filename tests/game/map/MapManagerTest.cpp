@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "effects/particles/ParticleManager.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/ZOLTMap.h"
@@ -249,3 +250,26 @@ TEST_F(MapManagerTest, TheMapsParticlesScrollWithTheMapUnlessFixedToTheScreen)
         EXPECT_EQ(fixed[i].y - visible.top, scrolled[i].y);
     }
 }
+
+namespace {
+
+// A map-list row naming a particle script that cannot be read: the map
+// opens without particles, the log says why once, and the frames go on.
+TEST_F(MapManagerTest, AMissingParticleScriptIsLoggedOnceAndTheMapRunsWithout)
+{
+    CLogSystem log;
+    CGraphicsManager graphics;
+    CParticleManager particles;
+    host.particles = true;
+    host.mapList[2] = Row(3, "forest", "../Particle/nosuchscript.txt");
+    ASSERT_TRUE(manager.ChangeMap(2));
+    EXPECT_EQ(nullptr, particles.FindNamedEntry("mapParticle"));
+    for (int frame = 0; frame < 3; ++frame) manager.Update();
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    const std::string line = "particle script ../Particle/nosuchscript.txt: Cannot open file for input!";
+    const size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged once";
+}
+
+} // namespace
