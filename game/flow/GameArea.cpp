@@ -8,6 +8,7 @@
 #include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
+#include "game/data/RageController.h"
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
@@ -18,6 +19,7 @@
 #include "game/map/ZOLTMap.h"
 #include "gui/DragDropManager.h"
 #include "gui/VyWindowManager.h"
+#include "script/StoryPlayer.h"
 
 namespace {
 
@@ -137,6 +139,7 @@ CGameArea::CGameArea(CGameManagers* managers) : m_managers(managers ? managers :
     Managers().CreateGameData();
     Managers().ReportProgress(0.05f, "\xD7\xB0\xD4\xD8\xC8\xCE\xCE\xF1\xCA\xFD\xBE\xDD", true);   // "loading mission data"
     Managers().CreateMissions();
+    m_story = std::make_unique<CStoryPlayer>();
     Managers().ReportProgress(0.1f, "\xD7\xB0\xD4\xD8\xB9\xA5\xBB\xF7\xCA\xFD\xBE\xDD", true);   // "loading attack data"
     Managers().CreateAttacksAndBullets();
 }
@@ -144,6 +147,7 @@ CGameArea::CGameArea(CGameManagers* managers) : m_managers(managers ? managers :
 CGameArea::~CGameArea()
 {
     Managers().CallScript(kTitleSlot, "EndNameTitleLua");
+    m_rage.reset();
     m_picker.reset();
     // A map that outlives the game (its map manager is not the game's own)
     // forgets the game's handler.
@@ -153,6 +157,7 @@ CGameArea::~CGameArea()
     m_camera.reset();
     m_cameraHost.reset();
     Managers().DestroyGameManagers();
+    m_story.reset();
     if (CGameStateController* controller = GetGameStateController()) {
         controller->stateChangeHandlers.Remove(this, &CGameArea::OnChangeState);
         controller->SetRageCancel(nullptr);
@@ -184,9 +189,12 @@ int32_t CGameArea::LoadData()
     m.LoadConnectionTable();
     m.ReportProgress(0.35f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xE4\xD6\xC8\xBE\xC6\xF7", true);   // "loading the attribute renderer"
     m.ReportProgress(0.39f, "\xD7\xB0\xD4\xD8\xD7\xD3\xB5\xAF\xCA\xF4\xD0\xD4", true);   // "loading bullet attributes"
+    m.LoadBulletData();
     m_picker = std::make_unique<CCursorPicker>(m);
     m_picker->SetMask(-3);
     m.ReportProgress(0.42f, "\xD7\xB0\xD4\xD8\xB1\xA9\xC5\xAD\xBD\xE7\xC3\xE6", true);   // "loading the rage interface"
+    m_rage = std::make_unique<RageController>(m_picker.get());
+    m_rage->SetEndHandler([this] { OnRage(false); });
     m.ReportProgress(0.554f, "\xB4\xB4\xBD\xA8\xC9\xE3\xCF\xF1\xBB\xFA", true);   // "creating the camera"
     if (CGameStateController* controller = GetGameStateController()) {
         AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);

@@ -31,6 +31,8 @@ class CMapCamera;
 class CMapCameraHost;
 class CMapHost;
 class CSpriteAnim;
+class CStoryPlayer;
+class RageController;
 
 class CGameArea {
 public:
@@ -132,6 +134,8 @@ public:
 
     CCursorPicker* GetCursorPicker() const { return m_picker.get(); }
     CMapCamera* GetCamera() const { return m_camera.get(); }
+    CStoryPlayer* GetStoryPlayer() const { return m_story.get(); }
+    RageController* GetRageController() const { return m_rage.get(); }
     // Replaces the cursor picker (tests).
     void SetCursorPicker(std::unique_ptr<CCursorPicker> picker);
     // The cursor chosen by the last update.
@@ -172,7 +176,9 @@ private:
     int32_t m_shakeAmplitude = 0;
     VyLib::IntPos m_shakeOffset{0, 0};
     uint32_t m_lastShakeTime = 0;
+    std::unique_ptr<CStoryPlayer> m_story;
     std::unique_ptr<CCursorPicker> m_picker;
+    std::unique_ptr<RageController> m_rage;
     std::unique_ptr<CMapCameraHost> m_cameraHost;
     std::unique_ptr<CMapCamera> m_camera;
     // What the maps ask of the running game, installed for its life.

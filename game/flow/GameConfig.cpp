@@ -10,6 +10,8 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/LoadingBar.h"
 #include "game/flow/OptionWindow.h"
+#include "game/flow/SaveManager.h"
+#include "script/DialogBoard.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -20,6 +22,7 @@ constexpr const char* kArchiveListPath = "../GameData.dat";
 constexpr const char* kSettingsPath = "../GameCFG.vycfg";
 constexpr const char* kResourcesPath = "../GameResource.vycfg";
 constexpr const char* kDefaultSet = "Default";
+constexpr int32_t kInitialDialogSpeed = 40;
 // The interface image sets that the destructor takes out of the default set.
 constexpr const char* kUnloadedAtExit[] = {"GamePublicGUIFile", "PublicGUIFile", "CollectWnd_imageData",
                                            "SaveLoadUI_imageData"};
@@ -43,6 +46,8 @@ CGameConfig::~CGameConfig()
     m_optionWindow.reset();
     m_loadingBar.reset();
     m_moviePlayer.reset();
+    m_dialogBoard.reset();
+    m_saveManager.reset();
     m_collectionData.reset();
     if (m_globalObjectsCreated) {
         if (CGraphicsManager* graphics = GetGraphicsManager()) {
@@ -100,6 +105,8 @@ void CGameConfig::CreateGlobalObjects()
     if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
         LogLine("The interface positions %s could not be read", file.c_str());
     if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
+    m_dialogBoard = std::make_unique<CDialogBoard>(kInitialDialogSpeed);
+    m_saveManager = std::make_unique<CSaveManager>();
     LoadIntroductionTable();
     LoadSoundList();
     CreateRecords();

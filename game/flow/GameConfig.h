@@ -45,6 +45,8 @@
 namespace VyLib {
 class SoundInstance;
 }
+class CDialogBoard;
+class CSaveManager;
 class CCollectionData;
 class CConfigFile;
 class CLoadingBar;
@@ -159,6 +161,8 @@ public:
     // ("NewLoadingBar" of the default set).
     COptionWindow* GetOptionWindow() const { return m_optionWindow.get(); }
     CLoadingBar* GetLoadingBar() const { return m_loadingBar.get(); }
+    // The dialog board (made with the initial dialog speed 40).
+    CDialogBoard* GetDialogBoard() const { return m_dialogBoard.get(); }
     // How the movie player is made: it draws through the engine, which this
     // library does not know, so the application hands the maker in before
     // CreateGlobalObjects. Without one there is no movie player.
@@ -242,6 +246,8 @@ private:
     std::unique_ptr<CCollectionData> m_collectionData;
     MoviePlayerMaker m_moviePlayerMaker;
     std::shared_ptr<CMoviePlayer> m_moviePlayer;
+    std::unique_ptr<CDialogBoard> m_dialogBoard;
+    std::unique_ptr<CSaveManager> m_saveManager;
     std::unique_ptr<COptionWindow> m_optionWindow;
     std::unique_ptr<CLoadingBar> m_loadingBar;
 

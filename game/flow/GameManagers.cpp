@@ -9,13 +9,17 @@
 #include <memory>
 
 #include "effects/effect/EffectManager.h"
+#include "effects/screen/Effect2DManager.h"
 #include "effects/objects/Vy3DObj.h"
 #include "engine/app/CursorManager.h"
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
+#include "game/data/AttackManager.h"
+#include "game/data/BulletManager.h"
 #include "game/data/FormulaBridge.h"
+#include "game/data/RageController.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/CursorPicker.h"
 #include "game/flow/GameArea.h"
@@ -23,6 +27,7 @@
 #include "game/flow/GameOverVyWindow.h"
 #include "game/flow/GameStateController.h"
 #include "game/flow/LoadingBar.h"
+#include "game/flow/SaveManager.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/GameWindow.h"
 #include "game/map/MapCamera.h"
@@ -33,13 +38,19 @@
 #include "game/data/GameDataManager.h"
 #include "game/roles/ActionRole.h"
 #include "game/roles/CombatRole.h"
+#include "game/roles/RoleAIController.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
+#include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
+#include "script/EventManager.h"
 #include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
+#include "script/ScheduleManager.h"
+#include "script/StoryPlayer.h"
 
 namespace {
 
@@ -56,6 +67,7 @@ std::unique_ptr<CSceneObjManager> g_sceneObjManager;
 std::unique_ptr<CRoleManager> g_roleManager;
 std::unique_ptr<CGameDataManager> g_gameData;
 std::unique_ptr<CEventFlagManager> g_flagManager;
+std::unique_ptr<CEffect2DManager> g_effect2DManager;
 
 CEngineAdapter* Engine()
 {
@@ -75,6 +87,24 @@ std::string RegistryFile(const char* key)
     std::string file;
     if (const CGameConfig* config = GetGameConfig()) config->GetResourceFile().GetStringTo(key, file);
     return file;
+}
+
+RageController* Rage()
+{
+    CGameArea* area = GetGameArea();
+    return area ? area->GetRageController() : nullptr;
+}
+
+CStoryPlayer* Story()
+{
+    CGameArea* area = GetGameArea();
+    return area ? area->GetStoryPlayer() : nullptr;
+}
+
+const CDialogBoard* DialogBoard()
+{
+    const CGameConfig* config = GetGameConfig();
+    return config ? config->GetDialogBoard() : nullptr;
 }
 
 CGameWindow* FindGameWindow()
@@ -288,9 +318,14 @@ void CGameManagers::ChangeMap(int32_t mapId)
 
 void CGameManagers::CreateStateAndWorldManagers()
 {
-    if (!GetSceneObjManager()) g_sceneObjManager = std::make_unique<CSceneObjManager>();
     if (!GetRoleManager()) g_roleManager = std::make_unique<CRoleManager>();
-    // The director outlives the game: the application deletes it.
+    if (!GetEffect2DManager()) g_effect2DManager = std::make_unique<CEffect2DManager>();
+    if (!GetSceneObjManager()) g_sceneObjManager = std::make_unique<CSceneObjManager>();
+    // The schedules, the event records, the AI factory and the director
+    // outlive the game: the application deletes them.
+    if (!GetScheduleManager()) new CScheduleManager;
+    if (!GetEventManager()) new CEventManager;
+    if (!GetAIFactory()) new CAIFactory;
     if (!CCombatDirector::GetSingletonPtr()) new CCombatDirector;
     if (!GetEventFlagManager()) {
         g_flagManager = std::make_unique<CEventFlagManager>();
@@ -303,11 +338,159 @@ void CGameManagers::DestroyGameManagers()
 {
     // The roles leave the scene's lists before the scene goes; the game
     // data outlives every role that reads it.
+    if (CMissionManager* missions = GetMissionManager()) missions->Reset();
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Reset();
-    g_roleManager.reset();
+    if (CAIFactory* factory = GetAIFactory()) factory->Clear();
+    if (CScheduleManager* schedules = GetScheduleManager()) schedules->Reset();
+    if (CAttackManager* attacks = CAttackManager::GetSingleton()) attacks->Clear();
+    if (CBulletManager* bullets = CBulletManager::GetSingleton()) bullets->Clear();
     g_sceneObjManager.reset();
+    g_effect2DManager.reset();
+    g_roleManager.reset();
     g_flagManager.reset();
     g_gameData.reset();
+}
+
+void CGameManagers::CreateMissions()
+{
+    // Kept across games: the application deletes it.
+    if (!GetMissionManager()) new CMissionManager;
+}
+
+void CGameManagers::CreateAttacksAndBullets()
+{
+    // Kept across games: the application deletes them.
+    if (!CAttackManager::GetSingleton()) new CAttackManager;
+    if (!CBulletManager::GetSingleton()) new CBulletManager;
+}
+
+void CGameManagers::LoadBulletData()
+{
+    if (CBulletManager* bullets = CBulletManager::GetSingleton()) bullets->LoadData();
+}
+
+void CGameManagers::StartRageShow()
+{
+    if (RageController* rage = Rage()) rage->Start();
+}
+
+void CGameManagers::EndRageShow()
+{
+    if (RageController* rage = Rage()) rage->End();
+}
+
+void CGameManagers::RestartRageAfterLoad(uint32_t endTime)
+{
+    if (RageController* rage = Rage()) rage->RestartAfterLoad(endTime);
+}
+
+bool CGameManagers::IsRageActive() const
+{
+    const RageController* rage = Rage();
+    return rage && rage->IsActive();
+}
+
+void CGameManagers::UpdateRage()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    if (RageController* rage = Rage()) rage->Update(graphics ? uint32_t(graphics->GetGameTime()) : 0);
+}
+
+void CGameManagers::DrawRage()
+{
+    if (RageController* rage = Rage()) rage->Draw();
+}
+
+void CGameManagers::EndScreenEffects(int32_t id)
+{
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->End(id);
+}
+
+void CGameManagers::UpdateEffects2D()
+{
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->Update();
+}
+
+void CGameManagers::DrawEffectLayer(int32_t layer)
+{
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->DrawLayer(layer, 0);
+}
+
+void CGameManagers::UpdateStory()
+{
+    if (CStoryPlayer* story = Story()) story->Update();
+}
+
+void CGameManagers::DrawStory()
+{
+    if (CStoryPlayer* story = Story()) story->Draw();
+}
+
+int32_t CGameManagers::GetLoadSlot() const
+{
+    const CSaveManager* saves = GetSaveManager();
+    return saves ? saves->GetLoadSlot() : -1;
+}
+
+uint32_t CGameManagers::GetPlaySeconds() const
+{
+    const CSaveManager* saves = GetSaveManager();
+    return saves ? uint32_t(saves->GetPlaySeconds()) : 0;
+}
+
+void CGameManagers::StartPlayClock(uint32_t realTime)
+{
+    if (CSaveManager* saves = GetSaveManager()) {
+        saves->StartPlayClock(realTime);
+        saves->ResetPlayedSeconds();
+    }
+}
+
+void CGameManagers::SaveGame(int32_t slot)
+{
+    if (CSaveManager* saves = GetSaveManager()) saves->SaveGame(slot);
+}
+
+bool CGameManagers::IsDialogOver() const
+{
+    const CDialogBoard* board = DialogBoard();
+    return !board || board->IsDialogOver();
+}
+
+bool CGameManagers::IsDialogVisible() const
+{
+    const CDialogBoard* board = DialogBoard();
+    return board && board->IsVisible();
+}
+
+void CGameManagers::UpdateAttacks()
+{
+    if (CAttackManager* attacks = CAttackManager::GetSingleton()) attacks->Update();
+}
+
+void CGameManagers::UpdateBullets(uint32_t time)
+{
+    if (CBulletManager* bullets = CBulletManager::GetSingleton()) bullets->Update(time);
+}
+
+void CGameManagers::UpdateSchedules()
+{
+    if (CScheduleManager* schedules = GetScheduleManager()) schedules->Update();
+}
+
+void CGameManagers::UpdateMissions(uint32_t time)
+{
+    if (CMissionManager* missions = GetMissionManager()) missions->Update(time);
+}
+
+void CGameManagers::NotifyMission(int32_t kind, int32_t value)
+{
+    if (CMissionManager* missions = GetMissionManager()) missions->Notify(kind, value);
+}
+
+void CGameManagers::DrawMissionMessages()
+{
+    if (CMissionManager* missions = GetMissionManager()) missions->Render();
 }
 
 void CGameManagers::CreateGameData()
@@ -390,6 +573,8 @@ void CGameManagers::UpdateRoles()
 
 void CGameManagers::ClearForMapChange()
 {
+    if (CAttackManager* attacks = CAttackManager::GetSingleton()) attacks->Clear();
+    if (CBulletManager* bullets = CBulletManager::GetSingleton()) bullets->Clear();
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Reset();
     if (CRoleManager* roles = GetRoleManager()) roles->RemoveMapRoles();
     if (CMainRole* hero = Hero()) hero->ForceStop(true);

@@ -4,11 +4,11 @@
 // attacks, bullets, roles, maps, schedules, story flags, missions, saves,
 // the loading bar and the title screen), gathered in one place.
 //
-// Each call does the real thing where the manager is in the program (the
-// map manager, the script manager, the graphics facade, the window
-// manager) and nothing where it is not yet; a manager that joins replaces
-// the body of its calls here. Tests install their own to record the order
-// in which a game step reaches the managers.
+// Each call reaches its manager when that exists and does nothing without
+// it. The calls whose inline bodies do nothing wait for abilities not built
+// yet (partners, dialogs, save slots, the hero's rage and bag). Tests
+// install their own to record the order in which a game step reaches the
+// managers.
 //
 // Main thread only.
 #pragma once
@@ -30,8 +30,8 @@ public:
     // the story flags (those absent only).
     virtual void CreateStateAndWorldManagers();
     virtual void CreateGameData();
-    virtual void CreateMissions() {}
-    virtual void CreateAttacksAndBullets() {}
+    virtual void CreateMissions();
+    virtual void CreateAttacksAndBullets();
     // After the map manager went: everything else a game leaves behind.
     virtual void DestroyGameManagers();
 
@@ -60,6 +60,8 @@ public:
     virtual void LoadRoleParams();
     virtual void CreateHero();
     virtual void LoadAIParams();
+    // The bullet manager reads its tables.
+    virtual void LoadBulletData();
 
     // ---- Loading bar (each report redraws the screen at once).
     virtual void SetLoadingBase(float base);
@@ -70,9 +72,9 @@ public:
     virtual int32_t GetRagingGameSpeed() const;
     virtual void SetClockPaused(bool paused);
     // The rage display plays its start, ends rage, resumes after a load.
-    virtual void StartRageShow() {}
-    virtual void EndRageShow() {}
-    virtual void RestartRageAfterLoad(uint32_t endTime) { (void)endTime; }
+    virtual void StartRageShow();
+    virtual void EndRageShow();
+    virtual void RestartRageAfterLoad(uint32_t endTime);
     // The hero ends its rage; stops when it is moving.
     virtual void HeroEndRage() {}
     // The hero's rage flag (false until the hero can rage).
@@ -84,13 +86,13 @@ public:
     // The cross-game records note the hero's current monster.
     virtual void AddHeroMonsterRecord() {}
     // Every running 2-D screen effect of the id ends.
-    virtual void EndScreenEffects(int32_t id) { (void)id; }
+    virtual void EndScreenEffects(int32_t id);
     // A combat modifier for a time on a role (the combat director's buff).
     virtual void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4);
 
     // ---- Story player.
-    virtual void UpdateStory() {}
-    virtual void DrawStory() {}
+    virtual void UpdateStory();
+    virtual void DrawStory();
 
     // ---- Scripts (the script manager; slots without a script are skipped).
     virtual void LoadScript(int32_t slot, const std::string& path);
@@ -103,17 +105,18 @@ public:
     virtual void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args = {});
 
     // ---- Saves.
-    virtual int32_t GetLoadSlot() const { return -1; }
-    virtual uint32_t GetPlaySeconds() const { return 0; }
-    virtual void StartPlayClock(uint32_t realTime) { (void)realTime; }
-    virtual void SaveGame(int32_t slot) { (void)slot; }
+    virtual int32_t GetLoadSlot() const;
+    virtual uint32_t GetPlaySeconds() const;
+    // Starts the play clock at the real time, from no seconds played.
+    virtual void StartPlayClock(uint32_t realTime);
+    virtual void SaveGame(int32_t slot);
     virtual void LoadSavedGame() {}
     // The map id of the load slot's header; -1 when unreadable.
     virtual int32_t GetLoadSlotMap() { return -1; }
 
     // ---- Dialog board.
-    virtual bool IsDialogOver() const { return true; }
-    virtual bool IsDialogVisible() const { return false; }
+    virtual bool IsDialogOver() const;
+    virtual bool IsDialogVisible() const;
     virtual void AddDialog(int32_t dialog) { (void)dialog; }
     // As a click on the board would; drawn over the game-over screen's black.
     virtual void AdvanceDialog() {}
@@ -124,24 +127,24 @@ public:
     virtual int32_t GetEventFlagValue(int32_t flag) const;
 
     // ---- Per-frame updates, in the game step's order.
-    virtual void UpdateEffects2D() {}
+    virtual void UpdateEffects2D();
     virtual void UpdateHeroView(uint32_t realTime) { (void)realTime; }
     virtual bool HeroHasActivePartner() const { return false; }
-    virtual bool IsRageActive() const { return false; }
-    virtual void UpdateRage() {}
+    virtual bool IsRageActive() const;
+    virtual void UpdateRage();
     virtual bool HasCurrentMap() const;
     virtual CZOLTMap* GetCurrentMap() const;
     virtual int32_t GetCurrentMapId() const;
     virtual void UpdateCombatDirector(uint32_t time);
     virtual void UpdateSceneObjects();
     virtual void UpdateCamera(CMapCamera* camera);
-    virtual void UpdateAttacks() {}
-    virtual void UpdateBullets(uint32_t time) { (void)time; }
+    virtual void UpdateAttacks();
+    virtual void UpdateBullets(uint32_t time);
     virtual void UpdateRoles();
     virtual void UpdateMaps();
-    virtual void UpdateSchedules() {}
+    virtual void UpdateSchedules();
     virtual void ApplyFlagChanges(uint32_t time);
-    virtual void UpdateMissions(uint32_t time) { (void)time; }
+    virtual void UpdateMissions(uint32_t time);
     // The hero picks up the dropped items it walks over (joins with the bag).
     virtual void PickUpScan() {}
     virtual bool IsLeftCtrlDown() const;
@@ -182,11 +185,7 @@ public:
     // row says so), born positions (reset first when the row says so), map
     // objects.
     virtual void AddAutoRecords(int32_t mapId);
-    virtual void NotifyMission(int32_t kind, int32_t value)
-    {
-        (void)kind;
-        (void)value;
-    }
+    virtual void NotifyMission(int32_t kind, int32_t value);
     virtual void CameraFollowHero(CMapCamera* camera, bool snap);
     // The hero's model at its role parameters' scale times the factor.
     virtual void SetHeroScale(float factor);
@@ -200,9 +199,9 @@ public:
     virtual bool GetConnectionArrival(int32_t connection, VyLib::IntPos& arrival) const;
 
     // ---- Drawing, in the game drawing's order.
-    virtual void DrawRage() {}
+    virtual void DrawRage();
     virtual void RenderMap();
-    virtual void DrawEffectLayer(int32_t layer) { (void)layer; }
+    virtual void DrawEffectLayer(int32_t layer);
     virtual void DrawSceneLayer(int32_t layer);
     // The engine's shadows (the "Shadow" option); off without an engine.
     virtual bool AreShadowsEnabled() const;
@@ -224,7 +223,7 @@ public:
     // item's label joins with the scene items.
     virtual void DrawHoverOverlay(int32_t role, int32_t dropItem);
     virtual void DrawRoleTexts();
-    virtual void DrawMissionMessages() {}
+    virtual void DrawMissionMessages();
 
     // ---- What the cursor may pick, in map pixels.
     struct PickRole {

@@ -22,11 +22,17 @@
 #include "gui/VyWindowManager.h"
 #include "engine/app/WindowCursorDevice.h"
 #include "game/flow/GameConfig.h"
+#include "game/data/AttackManager.h"
+#include "game/data/BulletManager.h"
 #include "game/data/director/CombatDirector.h"
+#include "game/roles/RoleAIController.h"
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "platform/MainWindow.h"
+#include "script/EventManager.h"
 #include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
+#include "script/ScheduleManager.h"
 
 namespace {
 
@@ -97,10 +103,15 @@ CZOLTApplication::~CZOLTApplication()
         LogLine("Script manager stopped");
     }
     m_eventExecutor.reset();
-    // Not yet built, so skipped (each deleted only when it exists): the
-    // schedule, event and AI-factory managers.
+    // The managers a game area makes and leaves for the next game, each
+    // deleted only when it exists.
+    delete GetScheduleManager();
+    delete GetEventManager();
+    delete GetAIFactory();
     delete CCombatDirector::GetSingletonPtr();
-    // Not yet built: the mission, attack and bullet managers.
+    delete GetMissionManager();
+    delete CAttackManager::GetSingleton();
+    delete CBulletManager::GetSingleton();
     CFontFace::SetFontAdjust(nullptr);
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
 }

@@ -27,7 +27,8 @@ private:
     CActionRole* m_target = nullptr;
 };
 
-// One instance (GetAIFactory), made and deleted by the game area.
+// One instance (GetAIFactory), made by the game area when absent and
+// deleted by the application at exit.
 class CAIFactory {
 public:
     CAIFactory();
@@ -36,6 +37,9 @@ public:
     CAIFactory& operator=(const CAIFactory&) = delete;
 
     void RegisterPrototype(int32_t code, std::unique_ptr<CRoleAIController> prototype);
+    // Every prototype dropped (a game ends or a save is loaded), so the next
+    // requests build them again.
+    void Clear() { m_prototypes.clear(); }
     // A clone of the prototype of the code; null for -1 and unknown codes.
     std::unique_ptr<CRoleAIController> CreateAI(int32_t code) const;
 

@@ -13,11 +13,17 @@ extern "C" {
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
+#include "effects/screen/Effect2DManager.h"
 #include "engine/graphics/SpriteAnim.h"
+#include "game/data/AttackManager.h"
+#include "game/data/BulletManager.h"
+#include "game/data/RageController.h"
+#include "game/data/director/CombatDirector.h"
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
 #include "game/flow/LuaEventExecutor.h"
+#include "game/flow/SaveManager.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
@@ -25,10 +31,15 @@ extern "C" {
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/RoleAIController.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
+#include "script/EventManager.h"
 #include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
+#include "script/ScheduleManager.h"
+#include "script/StoryPlayer.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
@@ -162,6 +173,58 @@ TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScen
     }
     EXPECT_EQ(GetSceneObjManager(), nullptr);
     EXPECT_EQ(GetRoleManager(), nullptr);
+}
+
+TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGame)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    CSaveManager saves;
+    saves.StartPlayClock(777);
+    const auto lasting = [] {
+        return std::vector<const void*>{GetScheduleManager(), GetEventManager(), GetAIFactory(),
+                                        CCombatDirector::GetSingletonPtr(), GetMissionManager(),
+                                        CAttackManager::GetSingleton(), CBulletManager::GetSingleton()};
+    };
+    std::vector<const void*> first;
+    {
+        CGameArea area;
+        first = lasting();
+        for (const void* manager : first) EXPECT_NE(manager, nullptr);
+        EXPECT_NE(GetEffect2DManager(), nullptr);
+        EXPECT_NE(area.GetStoryPlayer(), nullptr);
+        EXPECT_EQ(area.GetRageController(), nullptr) << "made by the data load";
+        EXPECT_EQ(area.LoadData(), 100);
+        ASSERT_NE(area.GetRageController(), nullptr);
+        EXPECT_EQ(area.GetRageController()->GetCursorPicker(), area.GetCursorPicker());
+
+        // A new game starts the play clock from no seconds played (no
+        // graphics here: real time 0).
+        area.GameStart();
+        EXPECT_EQ(saves.GetPlaySeconds(2500), 2);
+
+        // Rage shows through the rage controller; cancelling it ends the
+        // rage and the game area hears the end.
+        area.OnRage(true);
+        EXPECT_TRUE(area.GetRageController()->IsActive());
+        area.CancelRage();
+        EXPECT_FALSE(area.GetRageController()->IsActive());
+    }
+    EXPECT_EQ(GetEffect2DManager(), nullptr) << "the game's own screen effects go with it";
+    EXPECT_EQ(lasting(), first);
+    {
+        CGameArea next;
+        EXPECT_EQ(lasting(), first) << "the next game finds them";
+    }
+    // As the application does at exit.
+    delete GetScheduleManager();
+    delete GetEventManager();
+    delete GetAIFactory();
+    delete CCombatDirector::GetSingletonPtr();
+    delete GetMissionManager();
+    delete CAttackManager::GetSingleton();
+    delete CBulletManager::GetSingleton();
+    EXPECT_EQ(lasting(), std::vector<const void*>(7, nullptr));
 }
 
 // The program's managers, noting what the map asks of the scene's lights.

@@ -1,0 +1,27 @@
+// CBulletManager: the running bullets and barrages. Made by the game area
+// when absent, cleared (not deleted) at every map change and when a game
+// ends, and deleted by the application at exit; GetSingleton returns it or
+// null.
+//
+// The bullet, trajectory and barrage tables are not read yet and no bullet
+// is fired: the step advances none.
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+class CBulletManager {
+public:
+    CBulletManager();
+    ~CBulletManager();
+    CBulletManager(const CBulletManager&) = delete;
+    CBulletManager& operator=(const CBulletManager&) = delete;
+
+    static CBulletManager* GetSingleton();
+
+    // Reads the bullet, trajectory and barrage tables.
+    void LoadData();
+    // Advances bullets and barrages, once per game step, with the game time.
+    void Update(uint32_t gameTime);
+    // Every running bullet and barrage removed.
+    void Clear();
+};

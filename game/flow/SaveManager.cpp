@@ -1,0 +1,30 @@
+#include "game/flow/SaveManager.h"
+
+#include "engine/graphics/GraphicsManager.h"
+
+namespace {
+CSaveManager* g_saveManager = nullptr;
+} // namespace
+
+CSaveManager::CSaveManager() { g_saveManager = this; }
+
+CSaveManager::~CSaveManager()
+{
+    if (g_saveManager == this) g_saveManager = nullptr;
+}
+
+int32_t CSaveManager::GetPlaySeconds(uint32_t now) const
+{
+    // Unsigned difference: the real-time counter may have wrapped since the start.
+    return int32_t((now - m_playStart) / 1000) + m_playedSecondsBefore;
+}
+
+int32_t CSaveManager::GetPlaySeconds() const
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return GetPlaySeconds(graphics ? uint32_t(graphics->GetRealTime()) : m_playStart);
+}
+
+bool CSaveManager::SaveGame(int32_t) { return false; }
+
+CSaveManager* GetSaveManager() { return g_saveManager; }

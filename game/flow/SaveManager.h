@@ -1,0 +1,43 @@
+// CSaveManager: the saved games and the play clock. The game configuration
+// makes the one instance at start-up and deletes it at exit;
+// GetSaveManager returns it or null.
+//
+// So far it keeps the load slot (-1: a new game) and the play clock: the
+// seconds played are the real time since the clock started, in whole
+// seconds, plus the seconds played before. Writing and reading save slots
+// are not built yet: SaveGame writes nothing and answers false.
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+class CSaveManager {
+public:
+    static constexpr int32_t kSlotCount = 101;
+
+    CSaveManager();
+    ~CSaveManager();
+    CSaveManager(const CSaveManager&) = delete;
+    CSaveManager& operator=(const CSaveManager&) = delete;
+
+    void SetLoadSlot(int32_t slot) { m_loadSlot = slot; }
+    int32_t GetLoadSlot() const { return m_loadSlot; }
+
+    // The play clock starts at the real time `tick` (milliseconds).
+    void StartPlayClock(uint32_t tick) { m_playStart = tick; }
+    void ResetPlayedSeconds() { m_playedSecondsBefore = 0; }
+    // Seconds played, at the real time `now`.
+    int32_t GetPlaySeconds(uint32_t now) const;
+    // As above, at the graphics facade's real time.
+    int32_t GetPlaySeconds() const;
+
+    // Saves the running game into the slot (0 the autosave, 1 to 100 the
+    // player's); false when nothing was written.
+    bool SaveGame(int32_t slot);
+
+private:
+    int32_t m_loadSlot = -1;
+    uint32_t m_playStart = 0;
+    int32_t m_playedSecondsBefore = 0;
+};
+
+CSaveManager* GetSaveManager();

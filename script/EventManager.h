@@ -1,0 +1,15 @@
+// CEventManager: the story's event records. Made by the game area when
+// absent, kept across games and deleted by the application at exit;
+// GetEventManager returns it or null. It holds nothing yet.
+// Main thread only.
+#pragma once
+
+class CEventManager {
+public:
+    CEventManager();
+    virtual ~CEventManager();
+    CEventManager(const CEventManager&) = delete;
+    CEventManager& operator=(const CEventManager&) = delete;
+};
+
+CEventManager* GetEventManager();
