@@ -22,7 +22,6 @@ constexpr const char* kArchiveListPath = "../GameData.dat";
 constexpr const char* kSettingsPath = "../GameCFG.vycfg";
 constexpr const char* kResourcesPath = "../GameResource.vycfg";
 constexpr const char* kDefaultSet = "Default";
-constexpr int32_t kInitialDialogSpeed = 40;
 // The interface image sets that the destructor takes out of the default set.
 constexpr const char* kUnloadedAtExit[] = {"GamePublicGUIFile", "PublicGUIFile", "CollectWnd_imageData",
                                            "SaveLoadUI_imageData"};
@@ -105,7 +104,7 @@ void CGameConfig::CreateGlobalObjects()
     if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
         LogLine("The interface positions %s could not be read", file.c_str());
     if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
-    m_dialogBoard = std::make_unique<CDialogBoard>(kInitialDialogSpeed);
+    m_dialogBoard = std::make_unique<CDialogBoard>();
     m_saveManager = std::make_unique<CSaveManager>();
     LoadIntroductionTable();
     LoadSoundList();

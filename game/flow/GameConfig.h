@@ -161,7 +161,7 @@ public:
     // ("NewLoadingBar" of the default set).
     COptionWindow* GetOptionWindow() const { return m_optionWindow.get(); }
     CLoadingBar* GetLoadingBar() const { return m_loadingBar.get(); }
-    // The dialog board (made with the initial dialog speed 40).
+    // The dialog board.
     CDialogBoard* GetDialogBoard() const { return m_dialogBoard.get(); }
     // How the movie player is made: it draws through the engine, which this
     // library does not know, so the application hands the maker in before
