@@ -10,6 +10,8 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/CollectionData.h"
 #include "game/flow/GameConfig.h"
+#include "game/flow/SaveManager.h"
+#include "script/DialogBoard.h"
 #include "gui/VyWindow.h"
 #include "gui/VyWindowManager.h"
 #include "platform/ZipArchive.h"
@@ -204,6 +206,11 @@ TEST_F(GameConfigTables, GlobalObjectsReadTheTablesAndMakeTheRecords)
     EXPECT_EQ(config.GetText(99), "");
     ASSERT_NE(config.GetRecords(), nullptr);
     EXPECT_EQ(GetCollectionData(), config.GetRecords());
+    // The dialog board and the save manager the game asks during play.
+    ASSERT_NE(config.GetDialogBoard(), nullptr);
+    EXPECT_TRUE(config.GetDialogBoard()->IsDialogOver());
+    ASSERT_NE(GetSaveManager(), nullptr);
+    EXPECT_EQ(GetSaveManager()->GetLoadSlot(), -1) << "a new game by default";
 }
 
 TEST_F(GameConfigTables, AIParametersAreReplacedOnEveryRead)
