@@ -115,32 +115,35 @@ std::string StartInVillage(Program& program)
     return std::string();
 }
 
-// What the village held while it was timed.
-void CountVillage(benchmark::State& state)
+// Starts a game in the village, times 600 frames, each run by `frame`,
+// and counts what the village held; false (the run skipped with the
+// reason) when the game did not get there or left it while timed.
+template <class Frame>
+bool TimeVillageFrames(benchmark::State& state, Program& program, Frame&& frame)
 {
+    const std::string error = StartInVillage(program);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    BenchSupport::TimeFrames(state, 600, frame);
+    if (!MapIsCurrent() || CurrentMapName() != "village") {
+        state.SkipWithError("the game left the village while it was timed");
+        return false;
+    }
     state.counters["roles"] = GetRoleManager() ? static_cast<double>(GetRoleManager()->GetRoles().size()) : 0.0;
     // The objects on the layer lists: the decorations near the view and every registered object.
     size_t listed = 0;
     if (const CSceneObjManager* objects = GetSceneObjManager())
         for (const auto& layer : objects->GetLayers()) listed += layer.second.size();
     state.counters["scene_objects"] = static_cast<double>(listed);
+    return true;
 }
 
 void BM_VillageFrame_600Frames(benchmark::State& state)
 {
     Program program;
-    const std::string error = StartInVillage(program);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    BenchSupport::TimeFrames(state, 600, [&] { program.Frame(); });
-    if (!MapIsCurrent() || CurrentMapName() != "village") {
-        state.SkipWithError("the game left the village while it was timed");
-        return;
-    }
-    CountVillage(state);
-    program.Stop();
+    TimeVillageFrames(state, program, [&] { program.Frame(); });
 }
 BENCHMARK(BM_VillageFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -152,15 +155,10 @@ BENCHMARK(BM_VillageFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_VillageWalkFrame_600Frames(benchmark::State& state)
 {
     Program program;
-    const std::string error = StartInVillage(program);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     int frame = 0;
     int viewMoves = 0;
     VyLib::IntPos centre(-1, -1);
-    BenchSupport::TimeFrames(state, 600, [&] {
+    const bool timed = TimeVillageFrames(state, program, [&] {
         if (frame % 100 == 0) program.Click(frame % 200 == 0 ? 80 : 944, 384);
         ++frame;
         program.Frame();
@@ -171,17 +169,12 @@ void BM_VillageWalkFrame_600Frames(benchmark::State& state)
             centre = map->GetMapPoint();
         }
     });
-    if (!MapIsCurrent() || CurrentMapName() != "village") {
-        state.SkipWithError("the game left the village while it was timed");
-        return;
-    }
+    if (!timed) return;
     if (viewMoves == 0) {
         state.SkipWithError("the hero's walk never moved the view");
         return;
     }
     state.counters["view_moves"] = viewMoves;
-    CountVillage(state);
-    program.Stop();
 }
 BENCHMARK(BM_VillageWalkFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -105,8 +105,6 @@ public:
         return true;
     }
 
-    void Stop() { m_application.reset(); }
-
 private:
     static OIS::MouseState MouseAt(int32_t x, int32_t y)
     {

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of archives, settings files, text
 // tables and the string and text-style tables, and to the game-data table
-// loaders. The first byte chooses the
+// loaders with the four map spawn tables. The first byte chooses the
 // reader; the rest is the file. Nothing may be read or written out of
 // bounds, no buffer may exceed the pack file system's size limit, and what
 // fails must say why.
@@ -84,6 +84,8 @@ const Reader kGameDataReaders[] = {
     &CGameDataTableLoader::ReadPrescriptionTable, &CGameDataTableLoader::ReadItemComponentTable,
     &CGameDataTableLoader::ReadSoulTable,         &CGameDataTableLoader::ReadDefaultModTable,
     &CGameDataTableLoader::ReadMapObjectTable,    &CGameDataTableLoader::ReadEquipSkillTable,
+    &CGameDataTableLoader::ReadMapEnemyTable,     &CGameDataTableLoader::ReadMapAutoObjTable,
+    &CGameDataTableLoader::ReadMapNPCTable,       &CGameDataTableLoader::ReadMapLairTable,
 };
 constexpr size_t kGameDataReaderCount = sizeof(kGameDataReaders) / sizeof(kGameDataReaders[0]);
 
@@ -104,6 +106,16 @@ void ReadGameDataTable(size_t which, const std::string& text)
     manager.FindSkillData(1, INT32_MAX);
     manager.FindPrescription(1, INT32_MAX);
     manager.FindEquipSkillData(1, INT32_MAX);
+    // A spawn table's per-map index points at its own rows, on their map.
+    auto indexKeepsRows = [&manager](auto& index, auto find) {
+        for (const auto& entry : index)
+            Check(entry.second.second == (manager.*find)(entry.second.first) &&
+                  entry.second.second->mapId == entry.first);
+    };
+    indexKeepsRows(manager.GetMapAutoEnemyTable(), &CGameDataManager::FindMapEnemyData);
+    indexKeepsRows(manager.GetMapAutoObjTable(), &CGameDataManager::FindMapAutoObjData);
+    indexKeepsRows(manager.GetMapAutoNPCTable(), &CGameDataManager::FindMapNPCData);
+    indexKeepsRows(manager.GetMapAutoBornPosTable(), &CGameDataManager::FindMapEnemyLairData);
 }
 
 } // namespace
