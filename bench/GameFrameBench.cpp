@@ -20,172 +20,42 @@
 // BM_VillageWalkFrame_600Frames: the same frames while the hero walks back
 // and forth across the village (see below).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <ois/OISMouse.h>
-
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "bench/FrameTiming.h"
+#include "bench/ProgramDriver.h"
 #include "game/flow/GameArea.h"
-#include "game/flow/TitleVyWindow.h"
-#include "game/flow/ZOLTApplication.h"
-#include "game/flow/ZOLTWindowFactory.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
-#include "gui/VyWindowManager.h"
-#include "platform/MainWindow.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Program = BenchSupport::ProgramDriver;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// A front end that never gets as far within this many frames is stuck.
-constexpr int kFrameLimit = 2000;
+// True after the tick of a frame once a map is current and no map change
+// waits: that frame draws the map.
+bool MapIsCurrent()
+{
+    const CGameArea* area = GetGameArea();
+    const CMapManager* maps = GetMapManager();
+    return area && maps && maps->GetCurrentMap() && !area->IsMapChangePending();
+}
 
-// The application on the sample data root, driven frame by frame.
-class Program {
-public:
-    // Empty when it started; otherwise why not.
-    std::string Start()
-    {
-        // A failure must end the run with a line on stderr, not wait on a dialog.
-        setenv("ZOLT_MESSAGEBOX", "stderr", 0);
-        // The program runs from the data root's bin/ folder.
-        if (chdir(ZOLT_SAMPLE_DATA_ROOT "/bin") != 0) return "no sample data root";
-        m_application = std::make_unique<CZOLTApplication>();
-        m_application->SetNoLoop(true);
-        if (!m_application->Start(false)) return "the application did not start (no display?): " + m_application->GetStartError();
-        return std::string();
-    }
-
-    // One pass of the program's loop: the window messages that wait, the
-    // tick, then the frame (without the loop's 1 ms rest).
-    void Frame()
-    {
-        DispatchMessages();
-        m_application->Tick();
-        m_application->RenderFrame();
-    }
-
-    CVyWindowManager& Windows() const { return *m_application->GetWindowManager(); }
-    CTitleVyWindow* Title() const
-    {
-        return dynamic_cast<CTitleVyWindow*>(Windows().FindScreen(CZOLTWindowFactory::kTitle));
-    }
-
-    // The mouse moves to (x, y), as OIS reports it to the window manager.
-    void MoveMouse(int32_t x, int32_t y)
-    {
-        Windows().mouseMoved(OIS::MouseEvent(nullptr, MouseAt(x, y)));
-    }
-    void Click(int32_t x, int32_t y)
-    {
-        const OIS::MouseState state = MouseAt(x, y);
-        Windows().mouseMoved(OIS::MouseEvent(nullptr, state));
-        Windows().mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Windows().mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-    }
-
-    // Clicks the intro away, then waits for the main menu's buttons to
-    // have faded in. False when the menu never came.
-    bool ToMainMenu()
-    {
-        for (int i = 0; i < kFrameLimit; ++i) {
-            CTitleVyWindow* title = Title();
-            if (!title) return false;
-            if (title->GetState() == CTitleVyWindow::kMenu) return WaitForButton("StartGame");
-            // A click stops the movie that plays; the next opens the menu.
-            Click(500, 300);
-            Frame();
-        }
-        return false;
-    }
-
-    // Clicks "Start" and waits for the difficulty buttons.
-    bool ToDifficultyChoice() { return ClickButton("StartGame") && WaitForButton("NormalBtn"); }
-
-    // Clicks a button of the title where it is drawn.
-    bool ClickButton(const char* name)
-    {
-        CTitleVyWindow* title = Title();
-        const CVyWindow* button = title ? title->FindChild(name) : nullptr;
-        if (!button) return false;
-        const VyLib::IntRect r = button->GetAbsRect();
-        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        return true;
-    }
-
-    // True after the tick of a frame once a map is current and no map
-    // change waits: that frame draws the map.
-    static bool MapIsCurrent()
-    {
-        const CGameArea* area = GetGameArea();
-        const CMapManager* maps = GetMapManager();
-        return area && maps && maps->GetCurrentMap() && !area->IsMapChangePending();
-    }
-    // The current map's name in the map list ("village" for the first map of a new game).
-    static std::string CurrentMapName()
-    {
-        const CMapManager* maps = GetMapManager();
-        MapListRow row;
-        return maps && GetMapHost().GetMapListRow(maps->GetCurrentMapId(), row) ? row.mapName : std::string();
-    }
-
-    // Runs frames up to and including the first that draws a map; their
-    // number, or 0 when none came.
-    int RunToFirstMapFrame()
-    {
-        for (int i = 1; i <= kFrameLimit; ++i) {
-            DispatchMessages();
-            m_application->Tick();
-            const bool map = MapIsCurrent();
-            m_application->RenderFrame();
-            if (map) return i;
-        }
-        return 0;
-    }
-
-    void Stop() { m_application.reset(); }
-
-private:
-    void DispatchMessages()
-    {
-        if (Sys::CMainWindow* window = m_application->GetMainWindow(); window && window->HasPendingMessages())
-            window->DispatchMessages();
-    }
-    static OIS::MouseState MouseAt(int32_t x, int32_t y)
-    {
-        OIS::MouseState state;
-        state.X.abs = x;
-        state.Y.abs = y;
-        return state;
-    }
-
-    // Frames until the button is shown and has faded in whole.
-    bool WaitForButton(const char* name)
-    {
-        for (int i = 0; i < kFrameLimit; ++i) {
-            CTitleVyWindow* title = Title();
-            const CVyWindow* button = title ? title->FindChild(name) : nullptr;
-            if (button && button->IsVisible() && button->GetAlpha() == 255) return true;
-            Frame();
-        }
-        return false;
-    }
-
-    std::unique_ptr<CZOLTApplication> m_application;
-};
+// The current map's name in the map list ("village" for the first map of a new game).
+std::string CurrentMapName()
+{
+    const CMapManager* maps = GetMapManager();
+    MapListRow row;
+    return maps && GetMapHost().GetMapListRow(maps->GetCurrentMapId(), row) ? row.mapName : std::string();
+}
 
 // Starts the program and brings it to the difficulty choice; an error text
 // when it did not get there.
@@ -213,13 +83,13 @@ void BM_NewGameToFirstVillageFrame(benchmark::State& state)
             state.SkipWithError("no normal difficulty button");
             break;
         }
-        const int frames = program.RunToFirstMapFrame();
+        const int frames = program.RunFramesUntil(MapIsCurrent);
         state.SetIterationTime(Seconds(Clock::now() - start));
         if (frames == 0) {
             state.SkipWithError("the new game never drew its first map");
             break;
         }
-        if (Program::CurrentMapName() != "village") {
+        if (CurrentMapName() != "village") {
             state.SkipWithError("the new game did not start in the village");
             break;
         }
@@ -236,8 +106,8 @@ std::string StartInVillage(Program& program)
 {
     std::string error = StartToDifficultyChoice(program);
     if (error.empty() && !program.ClickButton("NormalBtn")) error = "no normal difficulty button";
-    if (error.empty() && program.RunToFirstMapFrame() == 0) error = "the new game never drew its first map";
-    if (error.empty() && Program::CurrentMapName() != "village") error = "the new game did not start in the village";
+    if (error.empty() && program.RunFramesUntil(MapIsCurrent) == 0) error = "the new game never drew its first map";
+    if (error.empty() && CurrentMapName() != "village") error = "the new game did not start in the village";
     if (!error.empty()) return error;
     program.MoveMouse(512, 384);
     const Clock::time_point settle = Clock::now();
@@ -245,32 +115,35 @@ std::string StartInVillage(Program& program)
     return std::string();
 }
 
-// What the village held while it was timed.
-void CountVillage(benchmark::State& state)
+// Starts a game in the village, times 600 frames, each run by `frame`,
+// and counts what the village held; false (the run skipped with the
+// reason) when the game did not get there or left it while timed.
+template <class Frame>
+bool TimeVillageFrames(benchmark::State& state, Program& program, Frame&& frame)
 {
+    const std::string error = StartInVillage(program);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    BenchSupport::TimeFrames(state, 600, frame);
+    if (!MapIsCurrent() || CurrentMapName() != "village") {
+        state.SkipWithError("the game left the village while it was timed");
+        return false;
+    }
     state.counters["roles"] = GetRoleManager() ? static_cast<double>(GetRoleManager()->GetRoles().size()) : 0.0;
     // The objects on the layer lists: the decorations near the view and every registered object.
     size_t listed = 0;
     if (const CSceneObjManager* objects = GetSceneObjManager())
         for (const auto& layer : objects->GetLayers()) listed += layer.second.size();
     state.counters["scene_objects"] = static_cast<double>(listed);
+    return true;
 }
 
 void BM_VillageFrame_600Frames(benchmark::State& state)
 {
     Program program;
-    const std::string error = StartInVillage(program);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    BenchSupport::TimeFrames(state, 600, [&] { program.Frame(); });
-    if (!Program::MapIsCurrent() || Program::CurrentMapName() != "village") {
-        state.SkipWithError("the game left the village while it was timed");
-        return;
-    }
-    CountVillage(state);
-    program.Stop();
+    TimeVillageFrames(state, program, [&] { program.Frame(); });
 }
 BENCHMARK(BM_VillageFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -282,15 +155,10 @@ BENCHMARK(BM_VillageFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_VillageWalkFrame_600Frames(benchmark::State& state)
 {
     Program program;
-    const std::string error = StartInVillage(program);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
     int frame = 0;
     int viewMoves = 0;
     VyLib::IntPos centre(-1, -1);
-    BenchSupport::TimeFrames(state, 600, [&] {
+    const bool timed = TimeVillageFrames(state, program, [&] {
         if (frame % 100 == 0) program.Click(frame % 200 == 0 ? 80 : 944, 384);
         ++frame;
         program.Frame();
@@ -301,17 +169,12 @@ void BM_VillageWalkFrame_600Frames(benchmark::State& state)
             centre = map->GetMapPoint();
         }
     });
-    if (!Program::MapIsCurrent() || Program::CurrentMapName() != "village") {
-        state.SkipWithError("the game left the village while it was timed");
-        return;
-    }
+    if (!timed) return;
     if (viewMoves == 0) {
         state.SkipWithError("the hero's walk never moved the view");
         return;
     }
     state.counters["view_moves"] = viewMoves;
-    CountVillage(state);
-    program.Stop();
 }
 BENCHMARK(BM_VillageWalkFrame_600Frames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

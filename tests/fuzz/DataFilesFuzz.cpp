@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the readers of archives, settings files, text
 // tables and the string and text-style tables, and to the game-data table
-// loaders. The first byte chooses the
+// loaders with the four map spawn tables. The first byte chooses the
 // reader; the rest is the file. Nothing may be read or written out of
 // bounds, no buffer may exceed the pack file system's size limit, and what
 // fails must say why.
@@ -16,14 +16,10 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/GameDataTableLoader.h"
 #include "platform/ZipArchive.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzScratchFile.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
 
 // Every entry of the archive, read whole and in pieces.
 void ReadArchive(const uint8_t* data, size_t size)
@@ -33,7 +29,7 @@ void ReadArchive(const uint8_t* data, size_t size)
     fs.SetSizeLimit(1u << 22);
     fs.SetArchivePassword("FuzzPassword16ch");
     if (!fs.AddArchive(path)) {
-        Check(!fs.GetLastError().empty());
+        FuzzCheck(!fs.GetLastError().empty());
         return;
     }
     CZipArchive zip;
@@ -49,17 +45,17 @@ void ReadArchive(const uint8_t* data, size_t size)
         const std::string name = "../" + header.name;
         std::string whole;
         if (fs.ReadWholeFile(name, whole))
-            Check(whole.size() <= fs.GetSizeLimit());
+            FuzzCheck(whole.size() <= fs.GetSizeLimit());
         else
-            Check(!fs.GetLastError().empty());
+            FuzzCheck(!fs.GetLastError().empty());
         const int32_t handle = fs.Open(name, "rb");
         if (handle < 0) continue;
         char buffer[64];
         int32_t total = 0;
         for (int32_t got; (got = fs.Read(handle, buffer, sizeof(buffer))) > 0;) total += got;
-        Check(total == fs.GetSize(handle));
+        FuzzCheck(total == fs.GetSize(handle));
         fs.Seek(handle, 0, 2);
-        Check(fs.Read(handle, buffer, 1) == 0);
+        FuzzCheck(fs.Read(handle, buffer, 1) == 0);
         fs.Close(handle);
     }
 }
@@ -70,9 +66,9 @@ void ReadTableRows(const std::string& text)
     table.OpenFromString(text);
     std::string column;
     while (table.ReadRow()) {
-        Check(table.GetColumnCount() >= 0);
-        for (int i = 0; i < table.GetColumnCount(); ++i) Check(table.GetColumn(i, column) && !column.empty());
-        Check(table.GetLine().size() < CTextTableReader::kLineBufferSize);
+        FuzzCheck(table.GetColumnCount() >= 0);
+        for (int i = 0; i < table.GetColumnCount(); ++i) FuzzCheck(table.GetColumn(i, column) && !column.empty());
+        FuzzCheck(table.GetLine().size() < CTextTableReader::kLineBufferSize);
     }
 }
 
@@ -84,6 +80,8 @@ const Reader kGameDataReaders[] = {
     &CGameDataTableLoader::ReadPrescriptionTable, &CGameDataTableLoader::ReadItemComponentTable,
     &CGameDataTableLoader::ReadSoulTable,         &CGameDataTableLoader::ReadDefaultModTable,
     &CGameDataTableLoader::ReadMapObjectTable,    &CGameDataTableLoader::ReadEquipSkillTable,
+    &CGameDataTableLoader::ReadMapEnemyTable,     &CGameDataTableLoader::ReadMapAutoObjTable,
+    &CGameDataTableLoader::ReadMapNPCTable,       &CGameDataTableLoader::ReadMapLairTable,
 };
 constexpr size_t kGameDataReaderCount = sizeof(kGameDataReaders) / sizeof(kGameDataReaders[0]);
 
@@ -104,6 +102,16 @@ void ReadGameDataTable(size_t which, const std::string& text)
     manager.FindSkillData(1, INT32_MAX);
     manager.FindPrescription(1, INT32_MAX);
     manager.FindEquipSkillData(1, INT32_MAX);
+    // A spawn table's per-map index points at its own rows, on their map.
+    auto indexKeepsRows = [&manager](auto& index, auto find) {
+        for (const auto& entry : index)
+            FuzzCheck(entry.second.second == (manager.*find)(entry.second.first) &&
+                      entry.second.second->mapId == entry.first);
+    };
+    indexKeepsRows(manager.GetMapAutoEnemyTable(), &CGameDataManager::FindMapEnemyData);
+    indexKeepsRows(manager.GetMapAutoObjTable(), &CGameDataManager::FindMapAutoObjData);
+    indexKeepsRows(manager.GetMapAutoNPCTable(), &CGameDataManager::FindMapNPCData);
+    indexKeepsRows(manager.GetMapAutoBornPosTable(), &CGameDataManager::FindMapEnemyLairData);
 }
 
 } // namespace

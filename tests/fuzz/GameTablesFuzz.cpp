@@ -12,16 +12,8 @@
 
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/GameConfig.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzScratchFile.h"
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,15 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (data[0] % 5) {
     case 0:
         config.LoadMapList(path);
-        for (const auto& map : config.GetMaps()) Check(config.GetMapInfo(map.first) == &map.second);
-        Check(config.GetMapInfo(INT32_MIN) || !config.GetMessage().empty());
+        for (const auto& map : config.GetMaps()) FuzzCheck(config.GetMapInfo(map.first) == &map.second);
+        FuzzCheck(config.GetMapInfo(INT32_MIN) || !config.GetMessage().empty());
         break;
     case 1:
         config.LoadRoleParams(path);
         // Read twice: rows update the codes they name.
         config.LoadRoleParams(path);
         for (int32_t code : {0, 1, 101, -1, INT32_MAX})
-            if (const RoleParam* role = config.GetRoleParam(code)) Check(role->range[0] <= role->range[1]);
+            if (const RoleParam* role = config.GetRoleParam(code)) FuzzCheck(role->range[0] <= role->range[1]);
         break;
     case 2:
         config.LoadRoleBoneMap(path);
@@ -53,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             config.LoadIntroductions(path);
         } catch (const char* error) {
-            Check(std::strcmp(error, "Use Same Introduce ID in Introduce.dat!") == 0);
+            FuzzCheck(std::strcmp(error, "Use Same Introduce ID in Introduce.dat!") == 0);
         }
         for (int32_t id : {0, 1, 2, -1}) config.GetText(id);
         break;

@@ -10,16 +10,8 @@
 
 #include "game/map/EntireMapFile.h"
 #include "game/map/MapFileReader.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzScratchFile.h"
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,31 +21,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((data[0] & 1) == 0) {
         CMapFileReader reader(WriteScratchFile(".mapData", file, fileSize));
         if (!reader.IsReady()) {
-            Check(reader.GetTilesX() == 0 && !reader.ReadTile(0, 0) && !reader.StartPrefetch(0, 0));
+            FuzzCheck(reader.GetTilesX() == 0 && !reader.ReadTile(0, 0) && !reader.StartPrefetch(0, 0));
             return 0;
         }
         const int32_t lastX = reader.GetTilesX() - 1;
         const int32_t lastY = reader.GetTilesY() - 1;
-        Check(reader.TileOffset(lastX, lastY) + reader.TileBytes() <= static_cast<int64_t>(fileSize));
-        Check(reader.ReadTile(lastX, lastY));
-        Check(reader.StartPrefetch(0, 0));
+        FuzzCheck(reader.TileOffset(lastX, lastY) + reader.TileBytes() <= static_cast<int64_t>(fileSize));
+        FuzzCheck(reader.ReadTile(lastX, lastY));
+        FuzzCheck(reader.StartPrefetch(0, 0));
         // The read ahead of a tile inside the file completes.
         while (!reader.PollPrefetch()) {}
-        Check(reader.FinishPrefetch());
-        Check(reader.StartPrefetch(lastX, 0));
-        Check(reader.ReadTile(lastX, 0));
-        Check(!reader.ReadTile(lastX + 1, 0));
+        FuzzCheck(reader.FinishPrefetch());
+        FuzzCheck(reader.StartPrefetch(lastX, 0));
+        FuzzCheck(reader.ReadTile(lastX, 0));
+        FuzzCheck(!reader.ReadTile(lastX + 1, 0));
     } else {
         EntireMapLayout layout;
         std::string fault;
         if (ParseEntireMapFile(file, fileSize, layout, fault)) {
-            Check(layout.tiles.size() ==
-                  static_cast<size_t>(layout.header.tilesX) * static_cast<size_t>(layout.header.tilesY));
+            FuzzCheck(layout.tiles.size() ==
+                      static_cast<size_t>(layout.header.tilesX) * static_cast<size_t>(layout.header.tilesY));
             for (const EntireMapLayout::Tile& tile : layout.tiles)
-                Check(tile.length == 0 ||
-                      (tile.offset >= 24 && static_cast<size_t>(tile.offset) + tile.length <= fileSize));
+                FuzzCheck(tile.length == 0 ||
+                          (tile.offset >= 24 && static_cast<size_t>(tile.offset) + tile.length <= fileSize));
         } else {
-            Check(!fault.empty() && layout.tiles.empty());
+            FuzzCheck(!fault.empty() && layout.tiles.empty());
         }
     }
     return 0;

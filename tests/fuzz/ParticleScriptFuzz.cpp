@@ -12,14 +12,10 @@
 #include "effects/particles/ParticleScriptTokenizer.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "platform/Debugger.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/support/RecordingDisplay.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
 
 void Quiet(const char*) {}
 
@@ -32,26 +28,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     ParticleScriptTokenizer tokenizer;
     tokenizer.Tokenize(text.c_str());
-    for (const ParticleScriptToken& token : tokenizer.Tokens()) Check(!token.text.empty());
+    for (const ParticleScriptToken& token : tokenizer.Tokens()) FuzzCheck(!token.text.empty());
 
     TestSupport::RecordingDisplay display;
     CGraphicsManager graphics;
     graphics.SetDisplay(&display);
     CParticleEmitter emitter;
     if (emitter.Compile(text.c_str())) {
-        Check(emitter.GetMessage() == CParticleEmitter::kSuccessMessage);
+        FuzzCheck(emitter.GetMessage() == CParticleEmitter::kSuccessMessage);
         int64_t particles = 0;
         for (const auto& sequence : emitter.GetSequences()) {
-            Check(sequence->pool && sequence->pool->GetCapacity() == sequence->poolSize);
+            FuzzCheck(sequence->pool && sequence->pool->GetCapacity() == sequence->poolSize);
             particles += sequence->poolSize;
         }
-        Check(particles <= CParticleEmitter::kMaxParticlesPerEmitter);
+        FuzzCheck(particles <= CParticleEmitter::kMaxParticlesPerEmitter);
         emitter.Play();
         for (int i = 0; i < 4; ++i) emitter.Update(0.0f, 0.1f);
         emitter.Render(Ogre::Vector3(0.0f, 0.0f, 0.0f));
     } else {
-        Check(!emitter.GetMessage().empty());
-        Check(emitter.GetSequences().empty() && emitter.GetName().empty() && !emitter.IsPlaying());
+        FuzzCheck(!emitter.GetMessage().empty());
+        FuzzCheck(emitter.GetSequences().empty() && emitter.GetName().empty() && !emitter.IsPlaying());
     }
     return 0;
 }

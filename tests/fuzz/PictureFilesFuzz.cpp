@@ -8,15 +8,7 @@
 
 #include "engine/graphics/ImageSetFile.h"
 #include "engine/graphics/SpriteFile.h"
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
-
-} // namespace
+#include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -27,23 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CImageSetFile reader;
         if (reader.LoadFromMemory(file, fileSize)) {
             const size_t pixels = static_cast<size_t>(reader.GetWidth()) * static_cast<size_t>(reader.GetHeight());
-            Check(reader.GetColour().size() == pixels * 3);
-            Check(reader.GetAlpha().size() == pixels);
+            FuzzCheck(reader.GetColour().size() == pixels * 3);
+            FuzzCheck(reader.GetAlpha().size() == pixels);
             for (const VyLib::IntRect& r : reader.GetRects())
-                Check(r.left >= 0 && r.top >= 0 && r.right <= reader.GetWidth() && r.bottom <= reader.GetHeight());
+                FuzzCheck(r.left >= 0 && r.top >= 0 && r.right <= reader.GetWidth() && r.bottom <= reader.GetHeight());
         } else {
-            Check(!reader.GetError().empty());
+            FuzzCheck(!reader.GetError().empty());
         }
     } else {
         CSpriteFile reader;
         if (reader.LoadFromMemory(file, fileSize)) {
             for (int32_t i = 0; i < reader.GetFrameCount(); ++i) {
                 const SpriteFrameRecord& r = reader.GetFrame(i);
-                Check(reader.GetColour(i).size() == static_cast<size_t>(r.colourSize));
-                Check(reader.GetAlpha(i).size() == static_cast<size_t>(r.alphaSize));
+                FuzzCheck(reader.GetColour(i).size() == static_cast<size_t>(r.colourSize));
+                FuzzCheck(reader.GetAlpha(i).size() == static_cast<size_t>(r.alphaSize));
             }
         } else {
-            Check(!reader.GetError().empty());
+            FuzzCheck(!reader.GetError().empty());
         }
     }
     return 0;

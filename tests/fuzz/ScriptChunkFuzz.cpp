@@ -17,13 +17,9 @@ extern "C" {
 
 #include "script/LuaStateLimits.h"
 #include "script/PrecompiledChunkCheck.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
 
 int Append(lua_State*, const void* data, size_t size, void* out)
 {
@@ -49,20 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1) return 0;
     const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     lua_State* state = ScriptLimits::NewState(FuzzLimits());
-    Check(state != nullptr);
+    FuzzCheck(state != nullptr);
     ScriptLimits::OpenBaseLibrary(state);
     std::string error;
     if ((data[0] & 1) == 0) {
         if (luaL_loadbufferx(state, rest.data(), rest.size(), "=fuzz", "t") == LUA_OK) {
             std::string chunk;
             lua_dump(state, Append, &chunk);
-            Check(ScriptChunk::CheckPrecompiled(chunk, error));
+            FuzzCheck(ScriptChunk::CheckPrecompiled(chunk, error));
         }
     } else {
         const std::string chunk = std::string(kHeader, sizeof kHeader - 1) + rest;
         const bool accepted = ScriptChunk::CheckPrecompiled(chunk, error);
         // A refusal says why.
-        Check(accepted || !error.empty());
+        FuzzCheck(accepted || !error.empty());
         if (accepted && luaL_loadbufferx(state, chunk.data(), chunk.size(), "=fuzz", "b") == LUA_OK) {
             ScriptLimits::StartBudget(ScriptLimits::BoundsOf(state));
             if (lua_pcall(state, 0, 1, 0) == LUA_OK && lua_type(state, -1) == LUA_TFUNCTION) {

@@ -16,13 +16,9 @@
 #include "game/data/GameDataRecords.h"
 #include "platform/MessageBox.h"
 #include "script/LuaScriptManager.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
 
 // Small bounds, so that a runaway input ends fast.
 LuaStateLimits FuzzLimits()
@@ -38,7 +34,7 @@ struct Host {
     Host()
     {
         char pattern[] = "/tmp/zolt_script_fuzz_XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
+        FuzzCheck(mkdtemp(pattern) != nullptr);
         folder = pattern;
         Sys::SetMessageBoxSink([](const Sys::MessageBoxRequest&) { return Sys::MessageBoxResult::Ok; });
     }
@@ -67,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CLuaScriptManager& scripts = host.scripts;
     const size_t cap = FuzzLimits().memoryCap;
     if (scripts.LoadScript(0, host.folder + "/fuzz.lua") != 0) {
-        Check(!scripts.HasScript(0));
+        FuzzCheck(!scripts.HasScript(0));
         return 0;
     }
     SkillData skill{};
@@ -82,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CScriptValueError&) {
     }
     // The host's own names may take the state a little past its cap.
-    if (scripts.HasScript(0)) Check(ScriptLimits::MemoryInUse(scripts.GetState(0)) <= cap + (size_t(1) << 20));
+    if (scripts.HasScript(0)) FuzzCheck(ScriptLimits::MemoryInUse(scripts.GetState(0)) <= cap + (size_t(1) << 20));
     scripts.UnloadScript(0);
     return 0;
 }

@@ -17,17 +17,9 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/GameDataTableLoader.h"
 #include "gui/VyWindow.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzScratchFile.h"
 #include "tests/support/XmlTreeDepth.h"
-
-namespace {
-
-void Check(bool condition)
-{
-    if (!condition) std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string refusal;
         const int measured = XmlNestingDepth(text);
         if (ParseXmlText(document, text, refusal)) {
-            Check(measured <= kMaxXmlNesting);
-            Check(TestSupport::BuiltXmlDepth(document) <= measured);
+            FuzzCheck(measured <= kMaxXmlNesting);
+            FuzzCheck(TestSupport::BuiltXmlDepth(document) <= measured);
         } else {
-            Check(measured > kMaxXmlNesting && !refusal.empty());
+            FuzzCheck(measured > kMaxXmlNesting && !refusal.empty());
         }
         break;
     }

@@ -43,10 +43,10 @@ ModelGen::ModelRecipe Carrier(const std::string& name, const Ogre::Vector3& half
     recipe.boxes = {{"core", Ogre::Vector3(0, 0, 40), half}};
     // The core rises a little and settles again over one second.
     recipe.animations = {{"effect", 1.0f,
-                        {{"core",
-                          {{0.0f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO},
-                           {0.5f, Ogre::Quaternion::IDENTITY, Ogre::Vector3(0, 0, 10)},
-                           {1.0f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO}}}}}};
+                          {{"core",
+                            {{0.0f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO},
+                             {0.5f, Ogre::Quaternion::IDENTITY, Ogre::Vector3(0, 0, 10)},
+                             {1.0f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO}}}}}};
     return recipe;
 }
 
@@ -60,14 +60,14 @@ ModelGen::ModelRecipe Blade()
     recipe.material = "Effect/Carrier";
     recipe.texture = "effect_rock.png";
     recipe.bones = {{"root", "", Ogre::Vector3::ZERO},
-                  {"trail_a", "root", Ogre::Vector3(0, 0, 20)},
-                  {"trail_b", "root", Ogre::Vector3(0, 0, 110)}};
+                    {"trail_a", "root", Ogre::Vector3(0, 0, 20)},
+                    {"trail_b", "root", Ogre::Vector3(0, 0, 110)}};
     recipe.boxes = {{"root", Ogre::Vector3(0, 0, 65), Ogre::Vector3(3, 3, 45)}};
     recipe.animations = {{"effect", 0.8f,
-                        {{"root",
-                          {{0.0f, Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_Y), Ogre::Vector3::ZERO},
-                           {0.4f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO},
-                           {0.8f, Ogre::Quaternion(Ogre::Degree(60), Ogre::Vector3::UNIT_Y), Ogre::Vector3::ZERO}}}}}};
+                          {{"root",
+                            {{0.0f, Ogre::Quaternion(Ogre::Degree(-60), Ogre::Vector3::UNIT_Y), Ogre::Vector3::ZERO},
+                             {0.4f, Ogre::Quaternion::IDENTITY, Ogre::Vector3::ZERO},
+                             {0.8f, Ogre::Quaternion(Ogre::Degree(60), Ogre::Vector3::UNIT_Y), Ogre::Vector3::ZERO}}}}}};
     return recipe;
 }
 
@@ -76,8 +76,9 @@ ModelGen::ModelRecipe Blade()
 void GenerateEffects(DataGenContext& context)
 {
     ModelGen::HeadlessOgre ogre;
-    for (const ModelGen::ModelRecipe& recipe : {Carrier("effect_carrier", Ogre::Vector3(0.5f, 0.5f, 0.5f), 0xff808080),
-                                            Carrier("effect_rock", Ogre::Vector3(30, 30, 30), 0xff8a6a4a), Blade()}) {
+    for (const ModelGen::ModelRecipe& recipe :
+         {Carrier("effect_carrier", Ogre::Vector3(0.5f, 0.5f, 0.5f), 0xff808080),
+          Carrier("effect_rock", Ogre::Vector3(30, 30, 30), 0xff8a6a4a), Blade()}) {
         const ModelGen::ModelFiles files = ModelGen::WriteModel(recipe);
         context.AddPackEntry(recipe.name + ".mesh", files.mesh);
         context.AddPackEntry(recipe.name + ".skeleton", files.skeleton);

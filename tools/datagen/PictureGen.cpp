@@ -1,7 +1,9 @@
 // The sample game's pictures, drawn here in code: the title screen's image
-// set with its backgrounds and the loading picture, the public interface image set, the digit images, an animated sprite
-// the image set of the opening key-frame animation (whose XML is a
-// readable source under data/sample/pack/Image) and the game-over pictures.
+// set with its backgrounds and the loading picture, the public interface
+// image set, the digit images, an animated sprite, the image set of the
+// opening key-frame animation (whose XML is a readable source under
+// data/sample/pack/Image), the game-over pictures and the running game's
+// hover marks.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -321,7 +323,7 @@ void GenerateNumberSet(DataGenContext& context)
         for (int32_t y = 0; y < h; ++y) {
             const int32_t x = (w - t) * (h - 1 - y) / std::max(1, h - 1);
             slash.FillRect(x, y, x + t, y + 1, c);
-            const int32_t px = (w + t - t) * (h - 1 - y) / std::max(1, h - 1);
+            const int32_t px = w * (h - 1 - y) / std::max(1, h - 1);
             percent.FillRect(px, y, px + t, y + 1, c);
         }
         colon.FillRect(0, h / 4, t * 2, h / 4 + t * 2, c);

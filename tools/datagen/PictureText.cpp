@@ -6,16 +6,16 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+const char* const kSystemFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
-const char* const kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+namespace {
 
 struct Font {
     Font()
     {
         if (FT_Init_FreeType(&library) != 0) throw std::runtime_error("FreeType does not start");
-        if (FT_New_Face(library, kFontFile, 0, &face) != 0)
-            throw std::runtime_error(std::string("The label font cannot be read: ") + kFontFile);
+        if (FT_New_Face(library, kSystemFontFile, 0, &face) != 0)
+            throw std::runtime_error(std::string("The label font cannot be read: ") + kSystemFontFile);
     }
     ~Font()
     {

@@ -9,12 +9,11 @@
 #include "engine/files/CodePage.h"
 #include "platform/TextEncoding.h"
 #include "tools/datagen/DataGenContext.h"
+#include "tools/datagen/PictureText.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 // The code of one character in the other encoding as a two-byte entry, or
 // 0, 0 when it has none.
@@ -51,8 +50,8 @@ std::string CodePageTable(Sys::CodePage from, Sys::CodePage to, size_t size, lon
 
 void GenerateTexts(DataGenContext& context)
 {
-    std::ifstream font(kSystemFont, std::ios::binary);
-    if (!font) throw std::runtime_error(std::string("cannot read ") + kSystemFont + " (package fonts-wqy-microhei)");
+    std::ifstream font(kSystemFontFile, std::ios::binary);
+    if (!font) throw std::runtime_error(std::string("cannot read ") + kSystemFontFile + " (package fonts-wqy-microhei)");
     context.WriteLoose("Gui/wqy-microhei.ttc", std::string(std::istreambuf_iterator<char>(font), {}));
 
     context.WriteLoose("Gui/GBtable.dat",

@@ -1,0 +1,132 @@
+// The game's application on the sample data root (ZOLT_SAMPLE_DATA_ROOT),
+// built and started as the program does and driven frame by frame as the
+// program's loop drives it, with the mouse given to the window manager as
+// OIS reports it: the running program for the benchmarks that need an X
+// server (run with DISPLAY set and ALSOFT_DRIVERS=null).
+#pragma once
+#include <unistd.h>
+
+#include <ois/OISMouse.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "game/flow/TitleVyWindow.h"
+#include "game/flow/ZOLTApplication.h"
+#include "game/flow/ZOLTWindowFactory.h"
+#include "gui/VyWindowManager.h"
+#include "platform/MainWindow.h"
+
+namespace BenchSupport {
+
+class ProgramDriver {
+public:
+    // A front end that never gets as far within this many frames is stuck.
+    static constexpr int kFrameLimit = 2000;
+
+    // Empty when it started; otherwise why not.
+    std::string Start()
+    {
+        // A failure must end the run with a line on stderr, not wait on a dialog.
+        setenv("ZOLT_MESSAGEBOX", "stderr", 0);
+        // The program runs from the data root's bin/ folder.
+        if (chdir(ZOLT_SAMPLE_DATA_ROOT "/bin") != 0) return "no sample data root";
+        m_application = std::make_unique<CZOLTApplication>();
+        m_application->SetNoLoop(true);
+        if (!m_application->Start(false)) return "the application did not start (no display?): " + m_application->GetStartError();
+        return std::string();
+    }
+
+    // One pass of the program's loop: the window messages that wait, the
+    // tick, then the frame (without the loop's 1 ms rest).
+    void Frame() { RunFramesUntil([] { return true; }); }
+
+    // Runs frames up to and including the first after whose tick `ready`
+    // holds (that frame is drawn too); their number, or 0 when none came
+    // within kFrameLimit.
+    template <class Ready>
+    int RunFramesUntil(Ready&& ready)
+    {
+        for (int i = 1; i <= kFrameLimit; ++i) {
+            if (Sys::CMainWindow* window = m_application->GetMainWindow(); window && window->HasPendingMessages())
+                window->DispatchMessages();
+            m_application->Tick();
+            const bool done = ready();
+            m_application->RenderFrame();
+            if (done) return i;
+        }
+        return 0;
+    }
+
+    CVyWindowManager& Windows() const { return *m_application->GetWindowManager(); }
+    CTitleVyWindow* Title() const
+    {
+        return dynamic_cast<CTitleVyWindow*>(Windows().FindScreen(CZOLTWindowFactory::kTitle));
+    }
+
+    // The mouse moves to (x, y), as OIS reports it to the window manager.
+    void MoveMouse(int32_t x, int32_t y) { Windows().mouseMoved(OIS::MouseEvent(nullptr, MouseAt(x, y))); }
+    void Click(int32_t x, int32_t y)
+    {
+        const OIS::MouseState state = MouseAt(x, y);
+        Windows().mouseMoved(OIS::MouseEvent(nullptr, state));
+        Windows().mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        Windows().mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    }
+
+    // Clicks the intro away, then waits for the main menu's buttons to
+    // have faded in. False when the menu never came.
+    bool ToMainMenu()
+    {
+        for (int i = 0; i < kFrameLimit; ++i) {
+            CTitleVyWindow* title = Title();
+            if (!title) return false;
+            if (title->GetState() == CTitleVyWindow::kMenu) return WaitForButton("StartGame");
+            // A click stops the movie that plays; the next opens the menu.
+            Click(500, 300);
+            Frame();
+        }
+        return false;
+    }
+
+    // Clicks "Start" and waits for the difficulty buttons.
+    bool ToDifficultyChoice() { return ClickButton("StartGame") && WaitForButton("NormalBtn"); }
+
+    // Clicks a button of the title where it is drawn.
+    bool ClickButton(const char* name)
+    {
+        CTitleVyWindow* title = Title();
+        const CVyWindow* button = title ? title->FindChild(name) : nullptr;
+        if (!button) return false;
+        const VyLib::IntRect r = button->GetAbsRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        return true;
+    }
+
+private:
+    static OIS::MouseState MouseAt(int32_t x, int32_t y)
+    {
+        OIS::MouseState state;
+        state.X.abs = x;
+        state.Y.abs = y;
+        return state;
+    }
+
+    // Frames until the button is shown and has faded in whole.
+    bool WaitForButton(const char* name)
+    {
+        for (int i = 0; i < kFrameLimit; ++i) {
+            CTitleVyWindow* title = Title();
+            const CVyWindow* button = title ? title->FindChild(name) : nullptr;
+            if (button && button->IsVisible() && button->GetAlpha() == 255) return true;
+            Frame();
+        }
+        return false;
+    }
+
+    std::unique_ptr<CZOLTApplication> m_application;
+};
+
+} // namespace BenchSupport
