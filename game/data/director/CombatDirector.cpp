@@ -88,12 +88,12 @@ std::vector<int32_t> CurrentMapRows(const CGameDataManager::MapIndex<Record>& in
     return rows;
 }
 
-// A kept object's row: true (keep and collect) unless the row exists, has a
-// flag and the flag lies outside the bounds.
+// A kept object's row: true (keep and collect) unless the row exists and
+// its condition fails.
 template <class Record>
 bool KeepOnRefresh(const Record* row)
 {
-    return !row || row->flagIndex == -1 || CCombatDirector::RowConditionHolds(*row);
+    return !row || CCombatDirector::RowConditionHolds(*row);
 }
 
 template <class Record, class Add>
