@@ -1,6 +1,7 @@
 #include "script/EventFlagManager.h"
 
 #include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
 #include "script/ScriptSlot.h"
 
 namespace {
@@ -63,7 +64,7 @@ void CEventFlagManager::ApplyPendingChanges()
             for (const int32_t slot : {ScriptSlot::kGlobalEvents, ScriptSlot::kMap, ScriptSlot::kNameTitle})
                 if (scripts->HasScript(slot)) scripts->CallVoid2A(slot, "OnFlagChange", index, value);
         }
-        if (m_notifier) m_notifier(kMissionFlagChanged, index);
+        if (m_notifier) m_notifier(CMissionManager::kFlagChanged, index);
         if (index >= kFirstEmotion && index <= kLastEmotion) {
             CLuaScriptManager* scripts = GetLuaScriptManager();
             if (scripts && scripts->HasScript(ScriptSlot::kNameTitle))

@@ -24,13 +24,12 @@ public:
     static constexpr int32_t kFirstTemporary = 800;
     static constexpr int32_t kFirstEmotion = 61;
     static constexpr int32_t kLastEmotion = 65;
-    // The mission notification kind of a flag change.
-    static constexpr int32_t kMissionFlagChanged = 5;
     // Changes applied in one frame at most; hooks that keep queuing changes
     // leave the rest for the next frame.
     static constexpr int32_t kMaxChangesPerFrame = 10000;
 
-    // Called with (notification kind, flag index) for each applied change.
+    // Called with (CMissionManager::kFlagChanged, flag index) for each
+    // applied change.
     using MissionNotifier = std::function<void(int32_t kind, int32_t flag)>;
 
     CEventFlagManager();

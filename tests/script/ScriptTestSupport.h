@@ -31,6 +31,16 @@ inline std::string CompileChunk(const std::string& source)
     return bytes;
 }
 
+// The global `name` of the state as text; empty when it is no string or number.
+inline std::string GlobalText(lua_State* state, const char* name)
+{
+    lua_getglobal(state, name);
+    const char* text = lua_tostring(state, -1);
+    std::string value = text ? text : "";
+    lua_pop(state, 1);
+    return value;
+}
+
 // A data root with bin/ as the working folder and a pack file system that
 // finds files on the disk.
 class ScriptDataRoot {

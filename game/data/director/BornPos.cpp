@@ -2,10 +2,9 @@
 
 #include "engine/math/GameMath.h"
 #include "game/data/GameDataManager.h"
-#include "game/flow/GameConfig.h"
+#include "game/data/director/CombatDirector.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
-#include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "platform/Random.h"
@@ -13,7 +12,6 @@
 namespace {
 
 constexpr int32_t kSpawnTries = 10;
-constexpr int32_t kStandRadius = 10;
 const VyLib::IntPos kNoPlace(-1, -1);
 
 } // namespace
@@ -49,23 +47,16 @@ void BornPos::Spawn()
     if (!roles) return;
     CEnemyRole* role = roles->CreateEnemy(roleCode, RandomInt(levelMin, levelMax), -1);
     if (!role) return;
-    const CMapManager* maps = GetMapManager();
-    CZOLTWalkHelpMap* help = maps ? maps->GetCurrentWalkHelp() : nullptr;
     VyLib::IntPos place = kNoPlace;
-    for (int32_t attempt = 0; help && attempt < kSpawnTries && place == kNoPlace; ++attempt)
-        place = help->FindStandPosition(*role, RandomPoint(), kStandRadius, true);
+    for (int32_t attempt = 0; attempt < kSpawnTries && place == kNoPlace; ++attempt)
+        place = CCombatDirector::FindStandPlace(*role, RandomPoint());
     if (place == kNoPlace) {
         roles->RemoveRole(role->GetId());
         return;
     }
     role->MoveTo(place.x, place.y, false);
-    if (aiCode == 0) {
-        const CGameConfig* config = GetGameConfig();
-        const RoleParam* param = config ? config->GetRoleParam(roleCode) : nullptr;
-        if (param && param->aiCode != -1) role->SetAI(param->aiCode);
-    } else if (aiCode != -1) {
-        role->SetAI(aiCode);
-    }
+    const int32_t ai = aiCode == 0 ? CCombatDirector::DefaultAICode(roleCode) : aiCode;
+    if (ai != -1) role->SetAI(ai);
     roleIds.push_back(role->GetId());
 }
 

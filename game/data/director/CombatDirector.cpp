@@ -31,20 +31,6 @@ uint32_t GameTime()
 
 CGameDataManager* GameData() { return CGameDataManager::GetSingletonPtr(); }
 
-VyLib::IntPos FindStandPlace(CActionRole& role, const VyLib::IntPos& at)
-{
-    const CMapManager* maps = GetMapManager();
-    CZOLTWalkHelpMap* help = maps ? maps->GetCurrentWalkHelp() : nullptr;
-    return help ? help->FindStandPosition(role, at, kStandRadius, true) : kNoPlace;
-}
-
-int32_t DefaultAICode(int32_t code)
-{
-    const CGameConfig* config = GetGameConfig();
-    const RoleParam* param = config ? config->GetRoleParam(code) : nullptr;
-    return param ? param->aiCode : -1;
-}
-
 // A fighter made by `create`, put on the first free standing place found
 // near one of the points in turn and given its code's default AI unless that
 // is -1; nothing stays behind when no place is found.
@@ -56,13 +42,13 @@ Role* AddFighter(Create create, std::initializer_list<VyLib::IntPos> points)
     if (!role) return nullptr;
     VyLib::IntPos place = kNoPlace;
     for (const VyLib::IntPos& at : points)
-        if (place == kNoPlace) place = FindStandPlace(*role, at);
+        if (place == kNoPlace) place = CCombatDirector::FindStandPlace(*role, at);
     if (place == kNoPlace) {
         roles->RemoveRole(role->GetId());
         return nullptr;
     }
     role->MoveTo(place.x, place.y, false);
-    const int32_t ai = DefaultAICode(role->GetCode());
+    const int32_t ai = CCombatDirector::DefaultAICode(role->GetCode());
     if (ai != -1) role->SetAI(ai);
     return role;
 }
@@ -102,12 +88,12 @@ std::vector<int32_t> CurrentMapRows(const CGameDataManager::MapIndex<Record>& in
     return rows;
 }
 
-// A kept object's row: true (keep and collect) unless the row exists, has a
-// flag and the flag lies outside the bounds.
+// A kept object's row: true (keep and collect) unless the row exists and
+// its condition fails.
 template <class Record>
 bool KeepOnRefresh(const Record* row)
 {
-    return !row || row->flagIndex == -1 || CCombatDirector::RowConditionHolds(*row);
+    return !row || CCombatDirector::RowConditionHolds(*row);
 }
 
 template <class Record, class Add>
@@ -171,6 +157,20 @@ bool CCombatDirector::RowOnCurrentMap(const MapSpawnRow& row)
 {
     const CMapManager* maps = GetMapManager();
     return maps && row.mapId == maps->GetCurrentMapId();
+}
+
+VyLib::IntPos CCombatDirector::FindStandPlace(CActionRole& role, const VyLib::IntPos& at)
+{
+    const CMapManager* maps = GetMapManager();
+    CZOLTWalkHelpMap* help = maps ? maps->GetCurrentWalkHelp() : nullptr;
+    return help ? help->FindStandPosition(role, at, kStandRadius, true) : kNoPlace;
+}
+
+int32_t CCombatDirector::DefaultAICode(int32_t roleCode)
+{
+    const CGameConfig* config = GetGameConfig();
+    const RoleParam* param = config ? config->GetRoleParam(roleCode) : nullptr;
+    return param ? param->aiCode : -1;
 }
 
 // ---- Lifecycle

@@ -26,6 +26,7 @@
 #include "game/data/director/BornPos.h"
 
 struct VyEventArg;
+class CActionRole;
 class CEnemyRole;
 class CAllyRole;
 class CNPCRole;
@@ -95,6 +96,11 @@ public:
     // A row's condition (see above), and whether it lies on the current map.
     static bool RowConditionHolds(const MapSpawnRow& row);
     static bool RowOnCurrentMap(const MapSpawnRow& row);
+    // A free standing place for the role near the point (within 10 pixels,
+    // clear of other roles) on the current map; (-1, -1) when there is none.
+    static VyLib::IntPos FindStandPlace(CActionRole& role, const VyLib::IntPos& at);
+    // The AI code of the role code's parameters; -1 when it has none.
+    static int32_t DefaultAICode(int32_t roleCode);
 
 private:
     int32_t m_state = kIdle;

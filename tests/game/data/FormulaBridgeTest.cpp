@@ -67,14 +67,7 @@ protected:
     {
         ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("combatFormula", kRecordingFormulas)));
     }
-    std::string Last()
-    {
-        lua_State* state = scripts.GetState(2);
-        lua_getglobal(state, "last");
-        std::string name = lua_tostring(state, -1) ? lua_tostring(state, -1) : "";
-        lua_pop(state, 1);
-        return name;
-    }
+    std::string Last() { return ScriptTest::GlobalText(scripts.GetState(2), "last"); }
     int Arg(int i) { return scripts.GetIntVariable(2, "args.a" + std::to_string(i)); }
 };
 

@@ -28,14 +28,7 @@ protected:
         ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("globalEvent", kGlobalEvents)));
         rage.SetEndHandler([this] { ++ends; });
     }
-    std::string Calls()
-    {
-        lua_State* state = scripts.GetState(0);
-        lua_getglobal(state, "calls");
-        std::string calls = lua_tostring(state, -1) ? lua_tostring(state, -1) : "";
-        lua_pop(state, 1);
-        return calls;
-    }
+    std::string Calls() { return ScriptTest::GlobalText(scripts.GetState(0), "calls"); }
 };
 
 TEST_F(RageControllerTest, AStartedRageRunsUntilEndedAndEndsOnce)
