@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
 #include "game/data/CombatModifier.h"
@@ -234,6 +235,10 @@ CCombatDirector::EnemyRange CCombatDirector::AddEnemyGroup(int32_t code, int32_t
                                                            int32_t x, int32_t y, int32_t spread, int32_t count)
 {
     EnemyRange made(nullptr, nullptr);
+    if (count > kMaxGroupSize) {
+        LogLine("An enemy group of %d roles of code %d is cut to %d", count, code, kMaxGroupSize);
+        count = kMaxGroupSize;
+    }
     for (int32_t i = 0; i < count; ++i) {
         CEnemyRole* role = AddEnemy(code, x, y, RandomInt(levelMin, levelMax), spread);
         if (!role) continue;
@@ -431,7 +436,9 @@ void CCombatDirector::SetBornPosParam(int32_t id, int32_t totalLimit, int32_t al
     position->aliveLimit = aliveLimit;
     position->intervalMs = intervalMs;
     position->oddsPercent = oddsPercent;
-    position->perRound = perRound;
+    if (perRound > kMaxSpawnsPerRound)
+        LogLine("Born position %d: %d spawns per round are cut to %d", id, perRound, kMaxSpawnsPerRound);
+    position->perRound = std::clamp(perRound, 0, kMaxSpawnsPerRound);
 }
 
 void CCombatDirector::SetBornPosStop(int32_t id, bool stop)

@@ -54,6 +54,9 @@ public:
     CEnemyRole* AddEnemy(int32_t code, int32_t x, int32_t y, int32_t level, int32_t spread);
     CAllyRole* AddAlly(int32_t code, int32_t x, int32_t y, int32_t level);
     CPartnerRole* AddPartner(int32_t code, int32_t x, int32_t y, int32_t level);
+    // At most kMaxGroupSize roles (a larger count, from a table or a
+    // script, is cut there with a log line).
+    static constexpr int32_t kMaxGroupSize = 200;
     EnemyRange AddEnemyGroup(int32_t code, int32_t levelMin, int32_t levelMax, int32_t x, int32_t y,
                              int32_t spread, int32_t count);
     void BindRoleAI(int32_t roleId, int32_t aiCode);
@@ -74,6 +77,9 @@ public:
     int32_t AddBornPos(int32_t code, int32_t levelMin, int32_t levelMax, int32_t radius, int32_t x, int32_t y,
                        int32_t id);
     BornPos* GetBornPos(int32_t id) const;
+    // Spawns per round are kept within 0 to kMaxSpawnsPerRound (a larger
+    // number is cut there with a log line).
+    static constexpr int32_t kMaxSpawnsPerRound = 200;
     void SetBornPosParam(int32_t id, int32_t totalLimit, int32_t aliveLimit, int32_t intervalMs,
                          int32_t oddsPercent, int32_t perRound);
     void SetBornPosStop(int32_t id, bool stop);

@@ -227,6 +227,26 @@ TEST_F(CombatDirectorTest, AnAutoEnemyRowCountsItsDeadDown)
     EXPECT_TRUE(roles.GetRoles().empty());
 }
 
+TEST_F(CombatDirectorTest, HugeCountsFromATableAreCutInsteadOfExhaustingTheGame)
+{
+    // A damaged row asks for two billion enemies at once.
+    data.Read(&CGameDataTableLoader::ReadMapEnemyTable, "4 1 -1 0,0 450,100 101 2000000000 1,3 20 0 0\n");
+    director.AddAutoEnemy(4, false);
+    // As many as find room, and never more than a group holds.
+    EXPECT_GT(IdsOf(kRoleEnemy).size(), 0u);
+    EXPECT_LE(IdsOf(kRoleEnemy).size(), size_t(CCombatDirector::kMaxGroupSize));
+    director.MassRemoveRole(-1, -1);
+
+    // A born position that tries two billion times a round, never spawning.
+    director.Start();
+    director.Begin();
+    const int32_t id = director.AddBornPos(101, 1, 1, 40, 450, 100, -1);
+    director.SetBornPosParam(id, 0, 0, 1000, 0, 2000000000);
+    EXPECT_EQ(director.GetBornPos(id)->perRound, CCombatDirector::kMaxSpawnsPerRound);
+    director.SetBornPosParam(id, 0, 0, 1000, 0, -5);
+    EXPECT_EQ(director.GetBornPos(id)->perRound, 0);
+}
+
 TEST_F(CombatDirectorTest, RefreshingCharactersAfterAFlagChangeSwapsOnlyTheRowsThatChanged)
 {
     // rowId mapId flag range position code facing hidden ai
