@@ -18,7 +18,8 @@ public:
 
     static CBulletManager* GetSingleton();
 
-    // Reads the bullet, trajectory and barrage tables.
+    // The data load's step for the bullet, trajectory and barrage tables;
+    // reads nothing yet (see above).
     void LoadData();
     // Advances bullets and barrages, once per game step, with the game time.
     void Update(uint32_t gameTime);
