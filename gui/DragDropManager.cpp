@@ -7,11 +7,8 @@
 
 CDragDropManager::CDragDropManager(int32_t noDragKind) : m_noDragKind(noDragKind), m_sourceKind(noDragKind) {}
 
-CDragDropManager::~CDragDropManager()
-{
-    m_source = nullptr;
-    m_cancel = nullptr;
-}
+// The callbacks go with their members.
+CDragDropManager::~CDragDropManager() = default;
 
 void CDragDropManager::SetIconSize(int32_t width, int32_t height)
 {

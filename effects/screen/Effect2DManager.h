@@ -8,13 +8,10 @@
 #pragma once
 #include <cstdint>
 
-class CEffect2DManager {
-public:
-    CEffect2DManager();
-    ~CEffect2DManager();
-    CEffect2DManager(const CEffect2DManager&) = delete;
-    CEffect2DManager& operator=(const CEffect2DManager&) = delete;
+#include "engine/app/Singleton.h"
 
+class CEffect2DManager : public Singleton<CEffect2DManager> {
+public:
     // The game step.
     void Update();
     // Every running effect of the id ends.

@@ -185,14 +185,10 @@ void CGameSystemWindow::OnShowWindow(VyEventArg*)
     // menu's subtree.
     m_confirmBox->SetDisplayParam(6);
     if (m_confirmBox->IsVisible()) m_confirmBox->Show(false, 0);
-    int32_t mode = m_mode;
-    if (CanSaveGame()) {
-        // Without the save/load window there is no save mode to return to.
-        mode = kLoadMode;
-    } else if (mode == kSaveMode) {
-        mode = kLoadMode;
-    }
-    SetMode(mode);
+    // A remembered save mode becomes load; while saving is allowed the menu
+    // opens in the save/load window's own mode, and without that window
+    // there is no save mode to return to.
+    SetMode(CanSaveGame() || m_mode == kSaveMode ? kLoadMode : m_mode);
     ShowButtons(true, 100);
 }
 

@@ -92,7 +92,7 @@ CMainMenuSubWindow::CMainMenuSubWindow()
 
     const std::string portrait = PortraitFile();
     if (CGraphicsManager* graphics = GetGraphicsManager(); graphics && !portrait.empty()) {
-        graphics->LoadImageSet(portrait, kPortraitSet);
+        if (graphics->LoadImageSet(portrait, kPortraitSet)) m_portraitFile = portrait;
         m_portrait = graphics->FindImage("image1", kPortraitSet);
     }
 
@@ -110,9 +110,8 @@ CMainMenuSubWindow::~CMainMenuSubWindow()
         if (window) RemoveMouseHandler(window);
     RemoveChild(m_closeButton);
     delete m_closeButton;
-    const std::string portrait = PortraitFile();
-    if (CGraphicsManager* graphics = GetGraphicsManager(); graphics && m_portrait && !portrait.empty())
-        graphics->UnloadImageSet(portrait, kPortraitSet);
+    if (CGraphicsManager* graphics = GetGraphicsManager(); graphics && !m_portraitFile.empty())
+        graphics->UnloadImageSet(m_portraitFile, kPortraitSet);
 }
 
 void CMainMenuSubWindow::RemoveMouseHandler(CVyWindow* window)

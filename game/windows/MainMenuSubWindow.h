@@ -14,6 +14,7 @@
 // the game window are the game window's. Main thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "engine/math/Mover2D.h"
 #include "gui/VyWindow.h"
@@ -96,6 +97,7 @@ private:
     CButtonSubWindow* m_closeButton = nullptr;
     CVyWindow* m_rows[kRowCount] = {};
     const ImageRecord* m_portrait = nullptr;
+    std::string m_portraitFile;   // the image set file loaded, empty when none
     bool m_portraitVisible = false;
     CGameMainMenu* m_mainMenu = nullptr;
     CVyWindow* m_gameWindow = nullptr;
