@@ -3,13 +3,8 @@
 // GetEventManager returns it or null. It holds nothing yet.
 // Main thread only.
 #pragma once
+#include "engine/app/Singleton.h"
 
-class CEventManager {
-public:
-    CEventManager();
-    virtual ~CEventManager();
-    CEventManager(const CEventManager&) = delete;
-    CEventManager& operator=(const CEventManager&) = delete;
-};
+class CEventManager : public Singleton<CEventManager> {};
 
 CEventManager* GetEventManager();

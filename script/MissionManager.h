@@ -6,9 +6,10 @@
 // running missions, so notifications change nothing and nothing is drawn.
 // Main thread only.
 #pragma once
+#include "engine/app/Singleton.h"
 #include <cstdint>
 
-class CMissionManager {
+class CMissionManager : public Singleton<CMissionManager> {
 public:
     // Condition kinds of Notify.
     enum : int32_t {
@@ -22,10 +23,6 @@ public:
         kGetSoul = 8,
     };
 
-    CMissionManager();
-    ~CMissionManager();
-    CMissionManager(const CMissionManager&) = delete;
-    CMissionManager& operator=(const CMissionManager&) = delete;
 
     // A condition of the kind was met with the value (an enemy code, a map id...).
     void Notify(int32_t kind, int32_t value);

@@ -6,13 +6,10 @@
 // to run.
 // Main thread only.
 #pragma once
+#include "engine/app/Singleton.h"
 
-class CScheduleManager {
+class CScheduleManager : public Singleton<CScheduleManager> {
 public:
-    CScheduleManager();
-    ~CScheduleManager();
-    CScheduleManager(const CScheduleManager&) = delete;
-    CScheduleManager& operator=(const CScheduleManager&) = delete;
 
     // The game step.
     void Update();
