@@ -4,6 +4,7 @@
 
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/ActionRole.h"
 #include "gui/ImageFrame.h"
 #include "gui/RichTextBoard.h"
 
@@ -33,7 +34,7 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
         for (const CGameManagers::PickRole& candidate : m_roles) {
             if (!candidate.rect.Contains(m) || candidate.side == 1 || candidate.depth <= best) continue;
             int32_t candidateKind = kNPC;
-            if (candidate.roleKind != kNPCRoleKind) {
+            if (candidate.roleKind != kRoleNPC) {
                 if (candidate.dead) continue;
                 candidateKind = kRole;
             }

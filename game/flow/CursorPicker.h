@@ -21,7 +21,6 @@ class CRichTextBoard;
 class CCursorPicker {
 public:
     enum HoverKind : int32_t { kNothing = 0, kDropItem = 4, kRole = 8, kNPC = 16, kMapObject = 128 };
-    static constexpr int32_t kNPCRoleKind = 2;
 
     explicit CCursorPicker(CGameManagers& managers);
     virtual ~CCursorPicker();

@@ -231,7 +231,7 @@ public:
         VyLib::IntRect rect;
         int32_t depth = 0;      // larger: lower on the screen
         int32_t side = 0;       // side 1 is never picked
-        int32_t roleKind = 0;   // 2: a non-player character
+        int32_t roleKind = 0;   // RoleKind (kRoleNPC: a non-player character)
         bool dead = false;
     };
     struct PickThing {
