@@ -26,8 +26,9 @@ public:
     virtual ~CGameManagers() = default;
 
     // ---- Making and ending the managers of a game (those absent only).
-    // The scene-object manager, the role manager, the combat director and
-    // the story flags (those absent only).
+    // The role manager, the 2-D screen effects, the scene-object manager,
+    // the schedules, the event records, the AI factory, the combat director
+    // and the story flags (those absent only).
     virtual void CreateStateAndWorldManagers();
     virtual void CreateGameData();
     virtual void CreateMissions();
