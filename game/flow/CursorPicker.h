@@ -45,8 +45,9 @@ public:
     int32_t GetMapObjectCursor() const { return m_mapObjectCursor; }
 
 private:
-    // Moves the highlight of one hovered member from the old id to the new.
-    void MoveHighlight(int32_t kind, int32_t& member, int32_t id);
+    // Moves the highlight of one hovered member from the old id (highlighted
+    // as oldKind) to the new one (as kind).
+    void MoveHighlight(int32_t oldKind, int32_t kind, int32_t& member, int32_t id);
     void DrawConnectionName();
 
     CGameManagers& m_managers;
