@@ -4,6 +4,7 @@
 
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/ActionRole.h"
 #include "gui/ImageFrame.h"
 #include "gui/RichTextBoard.h"
 
@@ -33,7 +34,7 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
         for (const CGameManagers::PickRole& candidate : m_roles) {
             if (!candidate.rect.Contains(m) || candidate.side == 1 || candidate.depth <= best) continue;
             int32_t candidateKind = kNPC;
-            if (candidate.roleKind != kNPCRoleKind) {
+            if (candidate.roleKind != kRoleNPC) {
                 if (candidate.dead) continue;
                 candidateKind = kRole;
             }
@@ -63,19 +64,17 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
         }
     }
     m_hoverKind = kind;
-    if (role != m_role && m_role != -1) m_managers.SetHighlight(m_roleKind, m_role, false);
-    if (role != m_role && role != -1) m_managers.SetHighlight(roleKind, role, true);
-    m_role = role;
+    MoveHighlight(m_roleKind, roleKind, m_role, role);
     m_roleKind = roleKind;
-    MoveHighlight(kDropItem, m_dropItem, dropItem);
-    MoveHighlight(kMapObject, m_mapObject, mapObject);
+    MoveHighlight(kDropItem, kDropItem, m_dropItem, dropItem);
+    MoveHighlight(kMapObject, kMapObject, m_mapObject, mapObject);
     m_mapObjectCursor = mapObjectCursor;
 }
 
-void CCursorPicker::MoveHighlight(int32_t kind, int32_t& member, int32_t id)
+void CCursorPicker::MoveHighlight(int32_t oldKind, int32_t kind, int32_t& member, int32_t id)
 {
     if (id == member) return;
-    if (member != -1) m_managers.SetHighlight(kind, member, false);
+    if (member != -1) m_managers.SetHighlight(oldKind, member, false);
     if (id != -1) m_managers.SetHighlight(kind, id, true);
     member = id;
 }
@@ -83,10 +82,9 @@ void CCursorPicker::MoveHighlight(int32_t kind, int32_t& member, int32_t id)
 void CCursorPicker::ClearHover()
 {
     m_hoverKind = kNothing;
-    if (m_role != -1) m_managers.SetHighlight(m_roleKind, m_role, false);
-    m_role = -1;
-    MoveHighlight(kDropItem, m_dropItem, -1);
-    MoveHighlight(kMapObject, m_mapObject, -1);
+    MoveHighlight(m_roleKind, m_roleKind, m_role, -1);
+    MoveHighlight(kDropItem, kDropItem, m_dropItem, -1);
+    MoveHighlight(kMapObject, kMapObject, m_mapObject, -1);
     m_mapObjectCursor = -1;
     m_connection = -1;
 }

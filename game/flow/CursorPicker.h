@@ -21,7 +21,6 @@ class CRichTextBoard;
 class CCursorPicker {
 public:
     enum HoverKind : int32_t { kNothing = 0, kDropItem = 4, kRole = 8, kNPC = 16, kMapObject = 128 };
-    static constexpr int32_t kNPCRoleKind = 2;
 
     explicit CCursorPicker(CGameManagers& managers);
     virtual ~CCursorPicker();
@@ -46,8 +45,9 @@ public:
     int32_t GetMapObjectCursor() const { return m_mapObjectCursor; }
 
 private:
-    // Moves the highlight of one hovered member from the old id to the new.
-    void MoveHighlight(int32_t kind, int32_t& member, int32_t id);
+    // Moves the highlight of one hovered member from the old id (highlighted
+    // as oldKind) to the new one (as kind).
+    void MoveHighlight(int32_t oldKind, int32_t kind, int32_t& member, int32_t id);
     void DrawConnectionName();
 
     CGameManagers& m_managers;

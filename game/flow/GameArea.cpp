@@ -554,7 +554,12 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     VyEventArg arg;
     mapChangedHandlers.Fire(&arg);
     m.ReportProgress(0.6f, "\xD7\xAA\xD4\xD8\xCE\xEF\xBC\xFE", true);   // "loading objects"
-    if (CZOLTMap* map = m.GetCurrentMap()) AddEventHandler(map->BlockedConnectionEvent(), this, &CGameArea::OnBlockedConnection);
+    if (CZOLTMap* map = m.GetCurrentMap()) {
+        // The map manager keeps the map when the current one is asked for
+        // again: the handler is on its list once all the same.
+        map->BlockedConnectionEvent().Remove(this, &CGameArea::OnBlockedConnection);
+        AddEventHandler(map->BlockedConnectionEvent(), this, &CGameArea::OnBlockedConnection);
+    }
     m.LoadMapObjects(mapId);
     m.ReportProgress(0.65f, "\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "map connection"
     m.ReattachParty();

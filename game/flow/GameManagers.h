@@ -26,8 +26,9 @@ public:
     virtual ~CGameManagers() = default;
 
     // ---- Making and ending the managers of a game (those absent only).
-    // The scene-object manager, the role manager, the combat director and
-    // the story flags (those absent only).
+    // The role manager, the 2-D screen effects, the scene-object manager,
+    // the schedules, the event records, the AI factory, the combat director
+    // and the story flags (those absent only).
     virtual void CreateStateAndWorldManagers();
     virtual void CreateGameData();
     virtual void CreateMissions();
@@ -231,7 +232,7 @@ public:
         VyLib::IntRect rect;
         int32_t depth = 0;      // larger: lower on the screen
         int32_t side = 0;       // side 1 is never picked
-        int32_t roleKind = 0;   // 2: a non-player character
+        int32_t roleKind = 0;   // RoleKind (kRoleNPC: a non-player character)
         bool dead = false;
     };
     struct PickThing {

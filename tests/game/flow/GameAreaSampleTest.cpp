@@ -292,8 +292,7 @@ TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
         ASSERT_NE(village, nullptr);
         ASSERT_NE(help, nullptr);
         CMainRole* hero = GetRoleManager()->GetMainRole();
-        if (!hero) hero = GetRoleManager()->CreateMainRole(1, 1, -1);
-        ASSERT_NE(hero, nullptr);
+        ASSERT_NE(hero, nullptr) << "the data load makes the hero";
         const VyLib::IntPos start = help->FindStandPosition(*hero, VyLib::IntPos(1024, 1024), 40, false);
         const VyLib::IntPos target = help->FindStandPosition(*hero, VyLib::IntPos(1264, 1104), 40, false);
         ASSERT_NE(start, VyLib::IntPos(-1, -1));

@@ -750,4 +750,26 @@ TEST_F(GameAreaTest, BlockedConnectionShowsTheMostSpecificLockDialog)
     }
 }
 
+TEST_F(GameAreaTest, ReenteringTheCurrentMapKeepsOneLockDialogHandlerThatGoesWithTheGame)
+{
+    // The map manager keeps the map when the current one is asked for again.
+    auto map = MapTest::MapFromArt(MapTest::OpenArt(300, 200));
+    m_managers.map = map.get();
+    m_area->SetLockMapDialog(-1, -1, 900);
+    for (int change = 0; change < 2; ++change) {
+        m_area->RequestMapChange(5);
+        m_area->SetMapReady();
+        Step();
+    }
+    m_managers.log.clear();
+    VyEventArg arg;
+    arg.param2 = 3;
+    arg.param3 = -1;
+    map->BlockedConnectionEvent().Fire(&arg);
+    EXPECT_EQ(m_managers.log, Calls{"dialog 900"});
+    m_area.reset();
+    EXPECT_TRUE(map->BlockedConnectionEvent().Empty()) << "a map that outlives the game forgets it";
+    m_managers.map = nullptr;
+}
+
 } // namespace

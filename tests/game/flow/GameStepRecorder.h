@@ -27,10 +27,11 @@ public:
     bool shadows = false;
     int32_t loadSlot = -1;
     int32_t currentMapId = -1;
-    CZOLTMap* map = nullptr;
+    CZOLTMap* map = nullptr;   // the current map for the steps that move its view
     float fieldOfView = 0.0f;
     int32_t hoverConnection = -1;
-    bool roleExists = true;   // the current map for the steps that move its view
+    bool roleExists = true;   // the hovered role's HUD finds it
+    bool heroRaging = false;
     std::vector<PickRole> roles;
     std::vector<PickThing> dropItems;
     std::vector<PickThing> mapObjects;
@@ -66,7 +67,6 @@ public:
     }
     void SetSceneShown(bool shown) override { Note(shown ? "scene shown" : "scene hidden"); }
     void StopParty() override { Note("stop party"); }
-    bool heroRaging = false;
     int32_t GetRagingGameSpeed() const override { return 60; }
     void SetClockPaused(bool paused) override { Note(paused ? "clock paused" : "clock resumed"); }
     void StartRageShow() override { Note("rage show starts"); }

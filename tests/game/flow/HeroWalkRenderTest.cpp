@@ -64,8 +64,7 @@ TEST(HeroWalkRenderTest, AClickOnTheVillageGroundWalksTheHeroThereUnderTheClickM
         ASSERT_EQ(maps->GetCurrentMapId(), 1) << "the new game starts in the village";
         CZOLTMap* village = maps->GetCurrentMap();
         CMainRole* hero = GetRoleManager()->GetMainRole();
-        if (!hero) hero = GetRoleManager()->CreateMainRole(1, 1, -1);
-        ASSERT_NE(hero, nullptr);
+        ASSERT_NE(hero, nullptr) << "the data load makes the hero";
         const VyLib::IntPos start =
             maps->GetCurrentWalkHelp()->FindStandPosition(*hero, VyLib::IntPos(1024, 1024), 40, false);
         hero->SetMapPosition(start);
