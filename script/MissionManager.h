@@ -6,8 +6,9 @@
 // running missions, so notifications change nothing and nothing is drawn.
 // Main thread only.
 #pragma once
-#include "engine/app/Singleton.h"
 #include <cstdint>
+
+#include "engine/app/Singleton.h"
 
 class CMissionManager : public Singleton<CMissionManager> {
 public:

@@ -1,21 +1,15 @@
 // CAttackManager: the running attacks (a skill's hits resolved over time).
 // Made by the game area when absent, cleared (not deleted) at every map
 // change and when a game ends, and deleted by the application at exit;
-// GetSingleton returns it or null.
+// GetSingletonPtr returns it or null.
 //
 // Attacks are not read or started yet: the step advances none.
 // Main thread only.
 #pragma once
+#include "engine/app/Singleton.h"
 
-class CAttackManager {
+class CAttackManager : public Singleton<CAttackManager> {
 public:
-    CAttackManager();
-    ~CAttackManager();
-    CAttackManager(const CAttackManager&) = delete;
-    CAttackManager& operator=(const CAttackManager&) = delete;
-
-    static CAttackManager* GetSingleton();
-
     // Advances and resolves the running attacks, once per game step.
     void Update();
     // Every running attack removed.

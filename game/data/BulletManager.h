@@ -1,6 +1,6 @@
 // CBulletManager: the running bullets and barrages. Made by the game area
 // when absent, cleared (not deleted) at every map change and when a game
-// ends, and deleted by the application at exit; GetSingleton returns it or
+// ends, and deleted by the application at exit; GetSingletonPtr returns it or
 // null.
 //
 // The bullet, trajectory and barrage tables are not read yet and no bullet
@@ -9,15 +9,10 @@
 #pragma once
 #include <cstdint>
 
-class CBulletManager {
+#include "engine/app/Singleton.h"
+
+class CBulletManager : public Singleton<CBulletManager> {
 public:
-    CBulletManager();
-    ~CBulletManager();
-    CBulletManager(const CBulletManager&) = delete;
-    CBulletManager& operator=(const CBulletManager&) = delete;
-
-    static CBulletManager* GetSingleton();
-
     // The data load's step for the bullet, trajectory and barrage tables;
     // reads nothing yet (see above).
     void LoadData();

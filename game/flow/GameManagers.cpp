@@ -342,8 +342,8 @@ void CGameManagers::DestroyGameManagers()
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Reset();
     if (CAIFactory* factory = GetAIFactory()) factory->Clear();
     if (CScheduleManager* schedules = GetScheduleManager()) schedules->Reset();
-    if (CAttackManager* attacks = CAttackManager::GetSingleton()) attacks->Clear();
-    if (CBulletManager* bullets = CBulletManager::GetSingleton()) bullets->Clear();
+    if (CAttackManager* attacks = CAttackManager::GetSingletonPtr()) attacks->Clear();
+    if (CBulletManager* bullets = CBulletManager::GetSingletonPtr()) bullets->Clear();
     g_sceneObjManager.reset();
     g_effect2DManager.reset();
     g_roleManager.reset();
@@ -360,13 +360,13 @@ void CGameManagers::CreateMissions()
 void CGameManagers::CreateAttacksAndBullets()
 {
     // Kept across games: the application deletes them.
-    if (!CAttackManager::GetSingleton()) new CAttackManager;
-    if (!CBulletManager::GetSingleton()) new CBulletManager;
+    if (!CAttackManager::GetSingletonPtr()) new CAttackManager;
+    if (!CBulletManager::GetSingletonPtr()) new CBulletManager;
 }
 
 void CGameManagers::LoadBulletData()
 {
-    if (CBulletManager* bullets = CBulletManager::GetSingleton()) bullets->LoadData();
+    if (CBulletManager* bullets = CBulletManager::GetSingletonPtr()) bullets->LoadData();
 }
 
 void CGameManagers::StartRageShow()
@@ -465,12 +465,12 @@ bool CGameManagers::IsDialogVisible() const
 
 void CGameManagers::UpdateAttacks()
 {
-    if (CAttackManager* attacks = CAttackManager::GetSingleton()) attacks->Update();
+    if (CAttackManager* attacks = CAttackManager::GetSingletonPtr()) attacks->Update();
 }
 
 void CGameManagers::UpdateBullets(uint32_t time)
 {
-    if (CBulletManager* bullets = CBulletManager::GetSingleton()) bullets->Update(time);
+    if (CBulletManager* bullets = CBulletManager::GetSingletonPtr()) bullets->Update(time);
 }
 
 void CGameManagers::UpdateSchedules()
@@ -573,8 +573,8 @@ void CGameManagers::UpdateRoles()
 
 void CGameManagers::ClearForMapChange()
 {
-    if (CAttackManager* attacks = CAttackManager::GetSingleton()) attacks->Clear();
-    if (CBulletManager* bullets = CBulletManager::GetSingleton()) bullets->Clear();
+    if (CAttackManager* attacks = CAttackManager::GetSingletonPtr()) attacks->Clear();
+    if (CBulletManager* bullets = CBulletManager::GetSingletonPtr()) bullets->Clear();
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Reset();
     if (CRoleManager* roles = GetRoleManager()) roles->RemoveMapRoles();
     if (CMainRole* hero = Hero()) hero->ForceStop(true);

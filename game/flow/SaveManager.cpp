@@ -2,17 +2,6 @@
 
 #include "engine/graphics/GraphicsManager.h"
 
-namespace {
-CSaveManager* g_saveManager = nullptr;
-} // namespace
-
-CSaveManager::CSaveManager() { g_saveManager = this; }
-
-CSaveManager::~CSaveManager()
-{
-    if (g_saveManager == this) g_saveManager = nullptr;
-}
-
 int32_t CSaveManager::GetPlaySeconds(uint32_t now) const
 {
     // Unsigned difference: the real-time counter may have wrapped since the start.
@@ -27,4 +16,4 @@ int32_t CSaveManager::GetPlaySeconds() const
 
 bool CSaveManager::SaveGame(int32_t) { return false; }
 
-CSaveManager* GetSaveManager() { return g_saveManager; }
+CSaveManager* GetSaveManager() { return CSaveManager::GetSingletonPtr(); }

@@ -10,14 +10,11 @@
 #pragma once
 #include <cstdint>
 
-class CSaveManager {
+#include "engine/app/Singleton.h"
+
+class CSaveManager : public Singleton<CSaveManager> {
 public:
     static constexpr int32_t kSlotCount = 101;
-
-    CSaveManager();
-    ~CSaveManager();
-    CSaveManager(const CSaveManager&) = delete;
-    CSaveManager& operator=(const CSaveManager&) = delete;
 
     void SetLoadSlot(int32_t slot) { m_loadSlot = slot; }
     int32_t GetLoadSlot() const { return m_loadSlot; }

@@ -110,8 +110,8 @@ CZOLTApplication::~CZOLTApplication()
     delete GetAIFactory();
     delete CCombatDirector::GetSingletonPtr();
     delete GetMissionManager();
-    delete CAttackManager::GetSingleton();
-    delete CBulletManager::GetSingleton();
+    delete CAttackManager::GetSingletonPtr();
+    delete CBulletManager::GetSingletonPtr();
     CFontFace::SetFontAdjust(nullptr);
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
 }

@@ -184,7 +184,7 @@ TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGa
     const auto lasting = [] {
         return std::vector<const void*>{GetScheduleManager(), GetEventManager(), GetAIFactory(),
                                         CCombatDirector::GetSingletonPtr(), GetMissionManager(),
-                                        CAttackManager::GetSingleton(), CBulletManager::GetSingleton()};
+                                        CAttackManager::GetSingletonPtr(), CBulletManager::GetSingletonPtr()};
     };
     std::vector<const void*> first;
     {
@@ -222,8 +222,8 @@ TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGa
     delete GetAIFactory();
     delete CCombatDirector::GetSingletonPtr();
     delete GetMissionManager();
-    delete CAttackManager::GetSingleton();
-    delete CBulletManager::GetSingleton();
+    delete CAttackManager::GetSingletonPtr();
+    delete CBulletManager::GetSingletonPtr();
     EXPECT_EQ(lasting(), std::vector<const void*>(7, nullptr));
 }
 
