@@ -27,22 +27,6 @@ int32_t GameTime()
     return graphics ? graphics->GetGameTime() : 0;
 }
 
-std::vector<int32_t> SplitInts(const std::string& text)
-{
-    std::vector<int32_t> values;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!item.empty())
-            values.push_back(static_cast<int32_t>(std::strtol(item.c_str(), nullptr, 10)));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return values;
-}
-
 bool IsBetween(int32_t value, int32_t a, int32_t b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 } // namespace
@@ -379,7 +363,7 @@ void CRoleManager::ReadNPCDialogList(CTextTableReader& table)
         const int32_t code = static_cast<int32_t>(std::strtol(c[0].c_str(), nullptr, 10));
         std::vector<NPCDialogEntry>& entries = m_npcDialogs[code];
         for (size_t i = 1; i < c.size(); ++i) {
-            const std::vector<int32_t> values = SplitInts(c[i]);
+            const std::vector<int32_t> values = SplitIntList(c[i]);
             if (values.size() < 3)
                 continue;
             NPCDialogEntry entry;
