@@ -121,36 +121,35 @@ Role* CRoleManager::Create(int32_t code, int32_t id, uint32_t queryFlags)
     return role;
 }
 
-CEnemyRole* CRoleManager::CreateEnemy(int32_t code, int32_t level, int32_t id)
+template <class Role>
+Role* CRoleManager::CreateCombat(int32_t code, int32_t level, int32_t id, uint32_t queryFlags)
 {
-    CEnemyRole* role = Create<CEnemyRole>(code, id, 8);
+    Role* role = Create<Role>(code, id, queryFlags);
     if (role)
         role->SetLevel(level, true);
     return role;
+}
+
+CEnemyRole* CRoleManager::CreateEnemy(int32_t code, int32_t level, int32_t id)
+{
+    return CreateCombat<CEnemyRole>(code, level, id, 8);
 }
 
 CPartnerRole* CRoleManager::CreatePartner(int32_t code, int32_t level, int32_t id)
 {
-    CPartnerRole* role = Create<CPartnerRole>(code, id, 32);
-    if (role)
-        role->SetLevel(level, true);
-    return role;
+    return CreateCombat<CPartnerRole>(code, level, id, 32);
 }
 
 CAllyRole* CRoleManager::CreateAlly(int32_t code, int32_t level, int32_t id)
 {
-    CAllyRole* role = Create<CAllyRole>(code, id, 32);
-    if (role)
-        role->SetLevel(level, true);
-    return role;
+    return CreateCombat<CAllyRole>(code, level, id, 32);
 }
 
 CMainRole* CRoleManager::CreateMainRole(int32_t code, int32_t level, int32_t id)
 {
-    CMainRole* role = Create<CMainRole>(code, id, 2);
+    CMainRole* role = CreateCombat<CMainRole>(code, level, id, 2);
     if (!role)
         return nullptr;
-    role->SetLevel(level, true);
     CMainRole* previous = m_mainRole;
     m_mainRole = role;
     m_mainRoleId = role->GetId();
