@@ -374,7 +374,6 @@ void CSceneObjManager::RemoveSceneObj(int32_t code)
         // Decorations sit in the layer lists without being registered.
         for (auto& layer : m_layers)
             layer.second.remove(decoration);
-        RemoveObject(decoration);
         delete decoration;
         m_decorations.erase(m_decorations.begin() + static_cast<std::ptrdiff_t>(i));
         m_placements.erase(m_placements.begin() + static_cast<std::ptrdiff_t>(i));
