@@ -11,7 +11,6 @@
 #include "game/flow/GameConfig.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
-#include "game/roles/RoleAIController.h"
 #include "game/roles/RoleMessage.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/SceneObjManager.h"
@@ -30,24 +29,6 @@ int32_t GameTime()
 bool IsBetween(int32_t value, int32_t a, int32_t b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 } // namespace
-
-void CNPCRole::StartAI(CRoleAIController* ai)
-{
-    if (ai)
-        ai->Start(*this);
-}
-
-void CNPCRole::StopAI(CRoleAIController* ai)
-{
-    if (ai)
-        ai->Stop(*this);
-}
-
-void CNPCRole::UpdateAI(int32_t now)
-{
-    if (m_ai)
-        m_ai->Update(*this, now);
-}
 
 CRoleManager* GetRoleManager() { return g_roleManager; }
 CRoleManager* GetRoleManagerInstance() { return g_roleManager; }
