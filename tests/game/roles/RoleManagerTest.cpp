@@ -294,6 +294,15 @@ TEST_F(RoleManagerTest, TemporaryAIsStandInForTheBoundOneAndTargetsAreLookedUpEa
     wolf->SetAIPaused(true);
     wolf->Update(clock.Now());
     EXPECT_EQ(log, (std::vector<std::string>{"stop chase"}));
+
+    // The player steers the hero: a controller bound to it (a script can
+    // bind one to any role id) is never started or run.
+    CMainRole* player = roles.CreateMainRole(1, 1, -1);
+    log.clear();
+    player->SetAI(1);
+    player->Update(clock.Now());
+    player->SetAI(-1);
+    EXPECT_TRUE(log.empty()) << log.front();
 }
 
 } // namespace
