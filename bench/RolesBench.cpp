@@ -1,8 +1,11 @@
 // Roles on the sample village: a logic tick of 100 wolves walking routes
-// across the map and planning a new route whenever they stop (scene-object
-// update with every role's walk, detours round the others, then the role
-// manager), time per tick on one core; and the depth sort of the role layer
-// with 1,000 scene objects at fresh depths each draw.
+// and planning a new route whenever they stop (scene-object update with
+// every role's walk, detours round the others, then the role manager), time
+// per tick on one core, once spread over the whole map (they seldom meet)
+// and once crowded on an 800 x 200 patch, as a pack closing on the hero is
+// (they keep standing in each other's way, so the detour search runs); and
+// the depth sort of the role layer with 1,000 scene objects at fresh depths
+// each draw.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -73,13 +76,16 @@ struct Village {
     }
     ~Village() { SetRoleModelLoader(nullptr); }
 
-    VyLib::IntPos RandomOpenPoint()
+    // A point of open ground in the box (edges included); (-1, -1) when
+    // none turns up.
+    VyLib::IntPos RandomOpenPoint(const VyLib::IntRect& box)
     {
-        for (;;) {
-            const VyLib::IntPos p(std::uniform_int_distribution<int32_t>(40, 4050)(random),
-                                  std::uniform_int_distribution<int32_t>(40, 3030)(random));
+        for (int tries = 0; tries < 100000; ++tries) {
+            const VyLib::IntPos p(std::uniform_int_distribution<int32_t>(box.left, box.right)(random),
+                                  std::uniform_int_distribution<int32_t>(box.top, box.bottom)(random));
             if (help->CanStandAt(probe, p)) return p;
         }
+        return VyLib::IntPos(-1, -1);
     }
 
     // Only its footprint matters to CanStandAt.
@@ -112,16 +118,20 @@ void BM_Tick100WalkingRolesOnTheVillage(benchmark::State& state)
             std::filesystem::current_path(previous);
             return;
         }
+        // The whole map, or open ground below the village's houses.
+        const VyLib::IntRect area = state.range(0) != 0 ? VyLib::IntRect(100, 560, 900, 760)
+                                                        : VyLib::IntRect(40, 40, 4050, 3030);
         CRoleManager roles;
         std::vector<CEnemyRole*> wolves;
         for (int i = 0; i < 100; ++i) {
             CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
-            if (!wolf) break;
-            wolf->SetMapPosition(village.RandomOpenPoint());
+            const VyLib::IntPos at = village.RandomOpenPoint(area);
+            if (!wolf || at == VyLib::IntPos(-1, -1)) break;
+            wolf->SetMapPosition(at);
             wolves.push_back(wolf);
         }
         if (wolves.size() != 100) {
-            state.SkipWithError("the wolves could not be created");
+            state.SkipWithError("the wolves could not be created or placed");
             std::filesystem::current_path(previous);
             return;
         }
@@ -133,7 +143,7 @@ void BM_Tick100WalkingRolesOnTheVillage(benchmark::State& state)
             roles.Update();
             for (CEnemyRole* wolf : wolves)
                 if (!wolf->IsMoving()) {
-                    const VyLib::IntPos target = village.RandomOpenPoint();
+                    const VyLib::IntPos target = village.RandomOpenPoint(area);
                     wolf->MoveTo(target.x, target.y, true);
                     ++plans;
                 }
@@ -143,7 +153,12 @@ void BM_Tick100WalkingRolesOnTheVillage(benchmark::State& state)
     }
     std::filesystem::current_path(previous);
 }
-BENCHMARK(BM_Tick100WalkingRolesOnTheVillage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Tick100WalkingRolesOnTheVillage)
+    ->ArgName("crowded")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 // Scene objects that draw nothing, at a depth the benchmark sets.
 class Marker : public CSceneObj {

@@ -13,6 +13,7 @@
 #include "effects/objects/VyMesh.h"
 #include "effects/objects/VySwordTrail.h"
 #include "engine/audio/AudioManager.h"
+#include "engine/files/ConfigFile.h"
 #include "engine/files/TextTableReader.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
@@ -235,19 +236,8 @@ void CActionRole::ReadActions(CTextTableReader& table)
             record.animation = c[1];
         if (c.size() > 2)
             record.speed = std::strtof(c[2].c_str(), nullptr);
-        if (c.size() > 3) {
-            const std::string& list = c[3];
-            size_t start = 0;
-            while (start <= list.size()) {
-                const size_t comma = list.find(',', start);
-                const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-                if (!item.empty())
-                    record.sounds.push_back(static_cast<int32_t>(std::strtol(item.c_str(), nullptr, 10)));
-                if (comma == std::string::npos)
-                    break;
-                start = comma + 1;
-            }
-        }
+        if (c.size() > 3)
+            record.sounds = SplitIntList(c[3]);
         m_actions[id] = record;
     }
 }

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "game/data/GameDataManager.h"
-#include "game/roles/RoleAIController.h"
 
 CCombatRole::CCombatRole() = default;
 
@@ -39,24 +38,6 @@ void CCombatRole::Die(int32_t now, int32_t killerId)
     PlayAction(20, false, 1.0f, 0, 0);
     blockLevel = 0;
     hittable = false;
-}
-
-void CCombatRole::StartAI(CRoleAIController* ai)
-{
-    if (ai)
-        ai->Start(*this);
-}
-
-void CCombatRole::StopAI(CRoleAIController* ai)
-{
-    if (ai)
-        ai->Stop(*this);
-}
-
-void CCombatRole::UpdateAI(int32_t now)
-{
-    if (m_ai)
-        m_ai->Update(*this, now);
 }
 
 void CCombatRole::SetHP(int32_t value) { m_hp = std::max(0, std::min(value, m_attributes.maxHP)); }

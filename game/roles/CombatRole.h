@@ -1,7 +1,8 @@
 // CCombatRole: a role that fights. Started here with what the role manager
 // and the script proxy need: the level and the attribute record of the
-// role table, HP, MP and MOR, death with its time, and the AI controller
-// driven through the role's AI slots.
+// role table, HP, MP and MOR, and death with its time. Its AI slots stay
+// empty: each kind that a controller steers fills them (RoleKinds.h), the
+// hero does not.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -40,10 +41,6 @@ public:
     // The map enemy row the combat director made the role from; -1 none.
     int32_t GetDirectorSlot() const { return m_directorSlot; }
     void SetDirectorSlot(int32_t rowId) { m_directorSlot = rowId; }
-
-    void StartAI(CRoleAIController* ai) override;
-    void StopAI(CRoleAIController* ai) override;
-    void UpdateAI(int32_t now) override;
 
     // ICombatRole.
     int32_t GetRoleId() const override { return m_roleId; }

@@ -20,6 +20,9 @@ public:
         m_side = 2;   // hostile
         if (s_deathSubscriber) s_deathSubscriber(deathEvents);
     }
+    void StartAI(CRoleAIController* ai) override;
+    void StopAI(CRoleAIController* ai) override;
+    void UpdateAI(int32_t now) override;
     // Fired once when the enemy dies; the argument's value is its role id.
     void OnDeath(int32_t killerId) override
     {
@@ -43,6 +46,9 @@ public:
         m_roleKind = kRolePartner;
         m_side = 1;   // the hero's side
     }
+    void StartAI(CRoleAIController* ai) override;
+    void StopAI(CRoleAIController* ai) override;
+    void UpdateAI(int32_t now) override;
 };
 
 class CAllyRole : public CCombatRole {
@@ -52,6 +58,9 @@ public:
         m_roleKind = kRoleAlly;
         m_side = 1;   // the hero's side
     }
+    void StartAI(CRoleAIController* ai) override;
+    void StopAI(CRoleAIController* ai) override;
+    void UpdateAI(int32_t now) override;
 };
 
 class CNPCRole : public CActionRole {

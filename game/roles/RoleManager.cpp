@@ -11,7 +11,6 @@
 #include "game/flow/GameConfig.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
-#include "game/roles/RoleAIController.h"
 #include "game/roles/RoleMessage.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/SceneObjManager.h"
@@ -27,43 +26,9 @@ int32_t GameTime()
     return graphics ? graphics->GetGameTime() : 0;
 }
 
-std::vector<int32_t> SplitInts(const std::string& text)
-{
-    std::vector<int32_t> values;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!item.empty())
-            values.push_back(static_cast<int32_t>(std::strtol(item.c_str(), nullptr, 10)));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return values;
-}
-
 bool IsBetween(int32_t value, int32_t a, int32_t b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 } // namespace
-
-void CNPCRole::StartAI(CRoleAIController* ai)
-{
-    if (ai)
-        ai->Start(*this);
-}
-
-void CNPCRole::StopAI(CRoleAIController* ai)
-{
-    if (ai)
-        ai->Stop(*this);
-}
-
-void CNPCRole::UpdateAI(int32_t now)
-{
-    if (m_ai)
-        m_ai->Update(*this, now);
-}
 
 CRoleManager* GetRoleManager() { return g_roleManager; }
 CRoleManager* GetRoleManagerInstance() { return g_roleManager; }
@@ -137,36 +102,35 @@ Role* CRoleManager::Create(int32_t code, int32_t id, uint32_t queryFlags)
     return role;
 }
 
-CEnemyRole* CRoleManager::CreateEnemy(int32_t code, int32_t level, int32_t id)
+template <class Role>
+Role* CRoleManager::CreateCombat(int32_t code, int32_t level, int32_t id, uint32_t queryFlags)
 {
-    CEnemyRole* role = Create<CEnemyRole>(code, id, 8);
+    Role* role = Create<Role>(code, id, queryFlags);
     if (role)
         role->SetLevel(level, true);
     return role;
+}
+
+CEnemyRole* CRoleManager::CreateEnemy(int32_t code, int32_t level, int32_t id)
+{
+    return CreateCombat<CEnemyRole>(code, level, id, 8);
 }
 
 CPartnerRole* CRoleManager::CreatePartner(int32_t code, int32_t level, int32_t id)
 {
-    CPartnerRole* role = Create<CPartnerRole>(code, id, 32);
-    if (role)
-        role->SetLevel(level, true);
-    return role;
+    return CreateCombat<CPartnerRole>(code, level, id, 32);
 }
 
 CAllyRole* CRoleManager::CreateAlly(int32_t code, int32_t level, int32_t id)
 {
-    CAllyRole* role = Create<CAllyRole>(code, id, 32);
-    if (role)
-        role->SetLevel(level, true);
-    return role;
+    return CreateCombat<CAllyRole>(code, level, id, 32);
 }
 
 CMainRole* CRoleManager::CreateMainRole(int32_t code, int32_t level, int32_t id)
 {
-    CMainRole* role = Create<CMainRole>(code, id, 2);
+    CMainRole* role = CreateCombat<CMainRole>(code, level, id, 2);
     if (!role)
         return nullptr;
-    role->SetLevel(level, true);
     CMainRole* previous = m_mainRole;
     m_mainRole = role;
     m_mainRoleId = role->GetId();
@@ -379,7 +343,7 @@ void CRoleManager::ReadNPCDialogList(CTextTableReader& table)
         const int32_t code = static_cast<int32_t>(std::strtol(c[0].c_str(), nullptr, 10));
         std::vector<NPCDialogEntry>& entries = m_npcDialogs[code];
         for (size_t i = 1; i < c.size(); ++i) {
-            const std::vector<int32_t> values = SplitInts(c[i]);
+            const std::vector<int32_t> values = SplitIntList(c[i]);
             if (values.size() < 3)
                 continue;
             NPCDialogEntry entry;

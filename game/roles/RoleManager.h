@@ -100,6 +100,9 @@ public:
 private:
     template <class Role>
     Role* Create(int32_t code, int32_t id, uint32_t queryFlags);
+    // Create, then the level from the role table (the combat kinds).
+    template <class Role>
+    Role* CreateCombat(int32_t code, int32_t level, int32_t id, uint32_t queryFlags);
     void Remove(std::map<int32_t, CActionRole*>::iterator it);
 
     std::map<int32_t, CActionRole*> m_roles;

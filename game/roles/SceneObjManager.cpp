@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/TextTableReader.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/data/TableRowReader.h"
 #include "game/flow/GameConfig.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -27,9 +27,8 @@ CZOLTMap* CurrentMap()
 // Decimal value of the leading digits (and sign); 0 without any.
 int32_t LeadingInt(const std::vector<std::string>& columns, size_t index)
 {
-    if (index >= columns.size())
-        return 0;
-    return static_cast<int32_t>(std::strtol(columns[index].c_str(), nullptr, 10));
+    bool whole = false;
+    return index < columns.size() ? ParseLeadingInt(columns[index], whole) : 0;
 }
 
 std::string Column(const std::vector<std::string>& columns, size_t index)
@@ -375,7 +374,6 @@ void CSceneObjManager::RemoveSceneObj(int32_t code)
         // Decorations sit in the layer lists without being registered.
         for (auto& layer : m_layers)
             layer.second.remove(decoration);
-        RemoveObject(decoration);
         delete decoration;
         m_decorations.erase(m_decorations.begin() + static_cast<std::ptrdiff_t>(i));
         m_placements.erase(m_placements.begin() + static_cast<std::ptrdiff_t>(i));

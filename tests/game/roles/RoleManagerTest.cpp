@@ -17,11 +17,12 @@ namespace {
 struct DataRoot {
     DataRoot()
     {
-        dir.Write("Data/Action/test.txt", "// id animation speed sounds\n0 stand 1.0 -1\n1 walk 2.0 -1\n20 die 1.0\n5 N/A 1.0\n");
+        dir.Write("Data/Action/test.txt", "// id animation speed sounds\n0 stand 1.0 -1\n1 walk 2.0 -1\n20 die 1.0\n5 N/A 1.0\n7 hit 1.0 3,,4\n");
         dir.Write("Data/NPCDialog.txt",
                   "// code entries: flag,low,high,dialogs (-1 between groups)\n"
                   "301 7,5,2,10,11 -1,0,0,20,-1,-1,21 8,0,9,30\n"
-                  "302 -1,0,0,40\n");
+                  "302 -1,0,0,40\n"
+                  "303 -1,0,0,50,,51\n");
         dir.Write("bin/.keep", "");
         dir.Write("Data/RoleParam.txt", RoleTest::kRoleParamTable);
     }
@@ -181,6 +182,8 @@ TEST_F(RoleManagerTest, NPCDialogsFollowTheFirstEntryWhoseFlagFits)
     const std::vector<NPCDialogEntry>& entries = roles.GetNPCDialogs().at(301);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[1].groups, (std::vector<std::vector<int32_t>>{{20}, {21}}));
+    EXPECT_EQ(roles.GetNPCDialogs().at(303).at(0).groups, (std::vector<std::vector<int32_t>>{{50, 0, 51}}))
+        << "an empty item of a list reads as 0";
 
     SetFlagValueReader(&ReadFlag);
     g_flags[7] = 3;   // between 5 and 2, bounds in either order
@@ -247,6 +250,7 @@ TEST_F(RoleManagerTest, ActionsPlayOnceWhileLoopingAndReportUndefinedOnes)
     EXPECT_FLOAT_EQ(elder->GetActionLength(1), 1.0f);
     EXPECT_FLOAT_EQ(elder->GetActionLength(66), 0.0f);
     EXPECT_FLOAT_EQ(elder->GetActionSpeed(66), 1.0f);
+    EXPECT_EQ(elder->GetActions().at(7).sounds, (std::vector<int32_t>{3, 0, 4})) << "an empty item reads as 0";
 }
 
 class ProbeAI : public CRoleAIController {
@@ -290,6 +294,15 @@ TEST_F(RoleManagerTest, TemporaryAIsStandInForTheBoundOneAndTargetsAreLookedUpEa
     wolf->SetAIPaused(true);
     wolf->Update(clock.Now());
     EXPECT_EQ(log, (std::vector<std::string>{"stop chase"}));
+
+    // The player steers the hero: a controller bound to it (a script can
+    // bind one to any role id) is never started or run.
+    CMainRole* player = roles.CreateMainRole(1, 1, -1);
+    log.clear();
+    player->SetAI(1);
+    player->Update(clock.Now());
+    player->SetAI(-1);
+    EXPECT_TRUE(log.empty()) << log.front();
 }
 
 } // namespace

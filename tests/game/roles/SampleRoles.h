@@ -1,7 +1,7 @@
 // The sample game's roles on a map, as the spawn tables give them: the hero
 // at a point, every non-player character row of the map and every enemy
 // group of the map (its roles side by side, the spread radius apart, at the
-// group's lowest level). Shared by the render test and the benchmark.
+// group's lowest level). Used by the render test.
 #pragma once
 #include <cstdint>
 #include <vector>
