@@ -119,8 +119,7 @@ CZOLTApplication::~CZOLTApplication()
 void CZOLTApplication::Init()
 {
     // Not yet built, so skipped: of the game configuration's global objects
-    // the dialog board, the save/load and collection windows and the save
-    // manager.
+    // the save/load and collection windows.
     m_scriptManager.reset(new CLuaScriptManager);
     m_eventExecutor.reset(new CLuaEventExecutor);
     // Every script state but the formula one reaches the command object.
