@@ -1,5 +1,7 @@
 #include "game/flow/TitleVyWindow.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "Source/Video/MoviePlayer.h"
@@ -112,7 +114,6 @@ CTitleVyWindow::CTitleVyWindow()
         AddEventHandler(button->buttonClickEvent, this, &CTitleVyWindow::OnClick);
     }
     for (CButtonSubWindow* button : menuButtons) AddChild(button, false);
-
 
     AddEventHandler(paintEvent, this, &CTitleVyWindow::OnPaint);
     AddMouseEventHandler(lButtonPressEvent, this, &CTitleVyWindow::OnLeftPress);
@@ -302,13 +303,11 @@ void CTitleVyWindow::OnClick(VyEventArg* arg)
         // The collection window joins here when it is built.
         PlayInterfaceSound(3000);
     } else {
-        const std::string name = button->GetName();
-        int32_t difficulty = 0;
-        if (name == "EasyBtn") difficulty = -1;
-        else if (name == "NormalBtn") difficulty = 0;
-        else if (name == "HardBtn") difficulty = 1;
-        else if (name == "ExpertBtn") difficulty = 2;
-        else return;
+        // Easy, normal, hard and expert stand for -1 to 2.
+        CButtonSubWindow* const* const end = std::end(m_difficultyButtons);
+        CButtonSubWindow* const* const chosen = std::find(std::cbegin(m_difficultyButtons), end, button);
+        if (chosen == end) return;
+        const int32_t difficulty = static_cast<int32_t>(chosen - std::cbegin(m_difficultyButtons)) - 1;
         LogLine("Title: difficulty %d chosen", difficulty);
         if (config) config->SetDifficulty(difficulty);
         if (CVyWindowManager* windows = GetWindowManager()) windows->SetActiveScreen(CZOLTWindowFactory::kLoading);
