@@ -35,6 +35,15 @@ CMoviePlayer* Movie()
     return config ? config->GetMoviePlayer() : nullptr;
 }
 
+// Plays a movie file from its start, its sound at the music volume.
+void PlayMovie(CMoviePlayer& movie, const char* file)
+{
+    const CGameConfig* config = GetGameConfig();
+    movie.SetFile(file);
+    movie.Play();
+    movie.Forward(config ? config->GetMusicVolume() : 1.0f);
+}
+
 void DrawCentred(const CSpriteAnim* sprite)
 {
     CGraphicsManager* graphics = GetGraphicsManager();
@@ -190,20 +199,14 @@ void CTitleVyWindow::SetState(int32_t state)
     switch (state) {
     case kWarningMovie:
         LogLine("Title: warning movie");
-        if (movie) {
-            movie->SetFile(kWarningMovieFile);
-            movie->Play();
-            movie->Forward(config ? config->GetMusicVolume() : 1.0f);
-        }
+        if (movie) PlayMovie(*movie, kWarningMovieFile);
         break;
     case kLogoMovie:
         LogLine("Title: logo movie");
         if (movie) {
             movie->Stop();
             movie->StopPlayback();
-            movie->SetFile(kLogoMovieFile);
-            movie->Play();
-            movie->Forward(config ? config->GetMusicVolume() : 1.0f);
+            PlayMovie(*movie, kLogoMovieFile);
         }
         break;
     case kMenu:
