@@ -114,8 +114,7 @@ CTitleVyWindow::CTitleVyWindow()
         m_difficultyButtons[i] = new CButtonSubWindow(kLevels[i], image, image + "Hover", image + "Down",
                                                       level.x + ox, level.y + i * levelStep + oy, true, "Default");
     }
-    CButtonSubWindow* menuButtons[5] = {m_startButton, m_loadButton, m_optionButton, m_collectionButton,
-                                        m_exitButton};
+    const auto menuButtons = MenuButtons();
     for (CButtonSubWindow* button : menuButtons) button->Show(false, 0);
     for (CButtonSubWindow* button : m_difficultyButtons) {
         button->Show(false, 0);
@@ -145,13 +144,12 @@ CTitleVyWindow::~CTitleVyWindow()
     std::string file;
     if (config && graphics && config->GetResourceFile().GetStringTo(kTitleImageKey, file))
         graphics->UnloadImageSet(file, "Default");
-    CButtonSubWindow* buttons[9] = {m_startButton, m_loadButton, m_optionButton, m_collectionButton, m_exitButton,
-                                    m_difficultyButtons[0], m_difficultyButtons[1], m_difficultyButtons[2],
-                                    m_difficultyButtons[3]};
-    for (CButtonSubWindow* button : buttons) {
+    auto release = [this](CButtonSubWindow* button) {
         RemoveChild(button);
         delete button;
-    }
+    };
+    for (CButtonSubWindow* button : MenuButtons()) release(button);
+    for (CButtonSubWindow* button : m_difficultyButtons) release(button);
     if (graphics) {
         if (m_titleImage0) graphics->RemoveSprite(m_titleImage0);
         if (m_titleImage1) graphics->RemoveSprite(m_titleImage1);
@@ -185,10 +183,14 @@ bool CTitleVyWindow::HideSharedWindows()
     return closed;
 }
 
+std::array<CButtonSubWindow*, 5> CTitleVyWindow::MenuButtons() const
+{
+    return {m_startButton, m_loadButton, m_optionButton, m_collectionButton, m_exitButton};
+}
+
 void CTitleVyWindow::ShowMenu(bool show, int32_t fadeTime)
 {
-    for (CButtonSubWindow* button : {m_startButton, m_optionButton, m_exitButton, m_loadButton, m_collectionButton})
-        button->Show(show, fadeTime);
+    for (CButtonSubWindow* button : MenuButtons()) button->Show(show, fadeTime);
 }
 
 void CTitleVyWindow::SetState(int32_t state)
