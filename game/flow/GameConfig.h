@@ -10,13 +10,12 @@
 // CreateGlobalObjects, run once by the application's start-up after the
 // fonts, makes what lives for the whole run: the interface image sets, the
 // map list, the role parameters and their bone table, the string table, the
-// text styles, the interface positions, the movie player, the introduction
-// texts, the sound list (when there is sound), the cross-game records and
-// the window manager's tooltip frame. The objects of screens and subsystems
-// that do not exist yet (dialog board, save manager, save/load and
-// collection windows) join as they are built; the options window and the
-// loading bar are made last. A key the registry lacks gives its
-// reader no file: that object stays empty.
+// text styles, the interface positions, the movie player, the dialog board,
+// the save manager, the introduction texts, the sound list (when there is
+// sound), the cross-game records and the window manager's tooltip frame;
+// the options window and the loading bar are made last. The save/load and
+// collection windows, not built yet, join as they are. A key the registry
+// lacks gives its reader no file: that object stays empty.
 //
 // Options and background music (GameConfigOptions.cpp): LoadOptions applies
 // the settings at start-up and SaveOptions writes them all back, safely, when

@@ -10,9 +10,11 @@
 #include "game/flow/GameArea.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/GameManagers.h"
+#include "game/flow/GameWindow.h"
 #include "game/flow/TitleVyWindow.h"
 #include "game/flow/ZOLTWindowFactory.h"
 #include "gui/ScreenPlacement.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -32,6 +34,14 @@ CVyWindow* GameScreen()
 {
     const CVyWindowManager* windows = GetWindowManager();
     return windows ? windows->FindScreen(CZOLTWindowFactory::kGame) : nullptr;
+}
+
+// The game window's icon message box while it is shown, or null.
+CIconMessageBoxSubWindow* ShownIconMessageBox()
+{
+    const auto* game = dynamic_cast<const CGameWindow*>(GameScreen());
+    CIconMessageBoxSubWindow* box = game ? game->GetIconMessageBox() : nullptr;
+    return box && box->IsVisible() ? box : nullptr;
 }
 
 // Wrapped to 32 bits as the statistics' texts show them; computed wide so
@@ -122,8 +132,7 @@ void CGameOverVyWindow::SetMode(int32_t mode)
 
 bool CGameOverVyWindow::IsBusy() const
 {
-    // The game window's icon message box joins here when it is built.
-    return !Managers().IsDialogOver();
+    return !Managers().IsDialogOver() || ShownIconMessageBox();
 }
 
 void CGameOverVyWindow::OnUpdate(uint32_t time)
@@ -146,9 +155,9 @@ void CGameOverVyWindow::OnPaint(VyEventArg*)
     graphics->DrawImageByNameStretched("BlackBoard", GetAbsRect(),
                                        FadeColorByDistance(now, m_startTime + kFadeDelay, kFadeTime));
     if (m_inGameView) {
-        // The dialog board over the black; the game window's icon message
-        // box joins here when it is built.
+        // The dialog board and the icon message box over the black.
         if (!Managers().IsDialogOver()) Managers().DrawDialogBoard();
+        if (CIconMessageBoxSubWindow* box = ShownIconMessageBox()) box->Render();
         return;
     }
     if (const SpriteFrame* frame = m_picture ? m_picture->GetCurrent() : nullptr) {
@@ -222,8 +231,8 @@ void CGameOverVyWindow::Leave()
     if (m_startTime == 0) return;
     CGameManagers& m = Managers();
     if (m_inGameView) {
-        // The game window's icon message box, once built, is dismissed here too.
         if (!m.IsDialogOver()) m.AdvanceDialog();
+        if (CIconMessageBoxSubWindow* box = ShownIconMessageBox()) box->FireClose();
         return;
     }
     LogLine("Game over: back to the title");

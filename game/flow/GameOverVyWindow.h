@@ -2,8 +2,11 @@
 //
 // The game window's end of game makes it active and hands it the result:
 // -1 the game is lost, 1 or more it is finished. For at least 1.8 s (and
-// while a dialog runs, or, for a finished game, while play is halted) the
-// game goes on behind it; from 1.0 s the screen fades to black over 0.8 s.
+// while a dialog runs or the game window's icon message box is shown, or,
+// for a finished game, while play is halted) the game goes on behind it;
+// from 1.0 s the screen fades to black over 0.8 s, under the dialog board
+// and the message box; a release meanwhile advances the dialog and closes
+// the message box.
 // Then it shows the game-over picture, or for a finished game the score
 // picture with 21 statistics read from story flags. A mouse-button or key
 // release then cleans up the game and returns to the title's main menu.

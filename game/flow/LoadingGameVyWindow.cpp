@@ -57,6 +57,14 @@ CLoadingGameVyWindow::LoadStep& CLoadingGameVyWindow::GameLoadStep()
 
 void CLoadingGameVyWindow::SetGameLoadStep(LoadStep step) { GameLoadStep() = std::move(step); }
 
+CLoadingGameVyWindow::HandOver& CLoadingGameVyWindow::GameHandOver()
+{
+    static HandOver handOver;
+    return handOver;
+}
+
+void CLoadingGameVyWindow::SetGameHandOver(HandOver handOver) { GameHandOver() = std::move(handOver); }
+
 CLoadingGameVyWindow::CLoadingGameVyWindow()
 {
     m_name = "LoadingScreen";
@@ -118,7 +126,7 @@ void CLoadingGameVyWindow::OnUpdate(uint32_t)
         LogLine("Loading screen: no game window to hand over to");
         return;
     }
-    // The game window takes the picture number here when it is built.
+    if (GameHandOver()) GameHandOver()(m_loadingImageIndex);
     windows->SetActiveScreen(CZOLTWindowFactory::kGame);
     windows->QueueScreenDestroy(CZOLTWindowFactory::kLoading);
 }

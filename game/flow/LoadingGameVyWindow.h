@@ -6,8 +6,10 @@
 // window it stays, showing the full first part of the bar.
 //
 // The game window's load step (it creates the in-game windows and the game
-// area, reporting its fractions on the bar) is handed in through
-// SetGameLoadStep until the game window exists.
+// area, reporting its fractions on the bar) and its hand-over (it takes the
+// loading picture's number, so that its map loads show the same picture)
+// are handed in through SetGameLoadStep and SetGameHandOver: the game window
+// lies above this library.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -36,9 +38,12 @@ public:
 
     using LoadStep = std::function<void(CLoadingBar& bar)>;
     static void SetGameLoadStep(LoadStep step);
+    using HandOver = std::function<void(int32_t loadingImageIndex)>;
+    static void SetGameHandOver(HandOver handOver);
 
 private:
     static LoadStep& GameLoadStep();
+    static HandOver& GameHandOver();
     void OnStart(VyEventArg* arg);
     void OnPaint(VyEventArg* arg);
 

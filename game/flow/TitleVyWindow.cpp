@@ -1,5 +1,7 @@
 #include "game/flow/TitleVyWindow.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "Source/Video/MoviePlayer.h"
@@ -31,6 +33,15 @@ CMoviePlayer* Movie()
 {
     CGameConfig* config = GetGameConfig();
     return config ? config->GetMoviePlayer() : nullptr;
+}
+
+// Plays a movie file from its start, its sound at the music volume.
+void PlayMovie(CMoviePlayer& movie, const char* file)
+{
+    const CGameConfig* config = GetGameConfig();
+    movie.SetFile(file);
+    movie.Play();
+    movie.Forward(config ? config->GetMusicVolume() : 1.0f);
 }
 
 void DrawCentred(const CSpriteAnim* sprite)
@@ -103,8 +114,7 @@ CTitleVyWindow::CTitleVyWindow()
         m_difficultyButtons[i] = new CButtonSubWindow(kLevels[i], image, image + "Hover", image + "Down",
                                                       level.x + ox, level.y + i * levelStep + oy, true, "Default");
     }
-    CButtonSubWindow* menuButtons[5] = {m_startButton, m_loadButton, m_optionButton, m_collectionButton,
-                                        m_exitButton};
+    const auto menuButtons = MenuButtons();
     for (CButtonSubWindow* button : menuButtons) button->Show(false, 0);
     for (CButtonSubWindow* button : m_difficultyButtons) {
         button->Show(false, 0);
@@ -112,7 +122,6 @@ CTitleVyWindow::CTitleVyWindow()
         AddEventHandler(button->buttonClickEvent, this, &CTitleVyWindow::OnClick);
     }
     for (CButtonSubWindow* button : menuButtons) AddChild(button, false);
-
 
     AddEventHandler(paintEvent, this, &CTitleVyWindow::OnPaint);
     AddMouseEventHandler(lButtonPressEvent, this, &CTitleVyWindow::OnLeftPress);
@@ -135,13 +144,12 @@ CTitleVyWindow::~CTitleVyWindow()
     std::string file;
     if (config && graphics && config->GetResourceFile().GetStringTo(kTitleImageKey, file))
         graphics->UnloadImageSet(file, "Default");
-    CButtonSubWindow* buttons[9] = {m_startButton, m_loadButton, m_optionButton, m_collectionButton, m_exitButton,
-                                    m_difficultyButtons[0], m_difficultyButtons[1], m_difficultyButtons[2],
-                                    m_difficultyButtons[3]};
-    for (CButtonSubWindow* button : buttons) {
+    auto release = [this](CButtonSubWindow* button) {
         RemoveChild(button);
         delete button;
-    }
+    };
+    for (CButtonSubWindow* button : MenuButtons()) release(button);
+    for (CButtonSubWindow* button : m_difficultyButtons) release(button);
     if (graphics) {
         if (m_titleImage0) graphics->RemoveSprite(m_titleImage0);
         if (m_titleImage1) graphics->RemoveSprite(m_titleImage1);
@@ -175,10 +183,14 @@ bool CTitleVyWindow::HideSharedWindows()
     return closed;
 }
 
+std::array<CButtonSubWindow*, 5> CTitleVyWindow::MenuButtons() const
+{
+    return {m_startButton, m_loadButton, m_optionButton, m_collectionButton, m_exitButton};
+}
+
 void CTitleVyWindow::ShowMenu(bool show, int32_t fadeTime)
 {
-    for (CButtonSubWindow* button : {m_startButton, m_optionButton, m_exitButton, m_loadButton, m_collectionButton})
-        button->Show(show, fadeTime);
+    for (CButtonSubWindow* button : MenuButtons()) button->Show(show, fadeTime);
 }
 
 void CTitleVyWindow::SetState(int32_t state)
@@ -189,20 +201,14 @@ void CTitleVyWindow::SetState(int32_t state)
     switch (state) {
     case kWarningMovie:
         LogLine("Title: warning movie");
-        if (movie) {
-            movie->SetFile(kWarningMovieFile);
-            movie->Play();
-            movie->Forward(config ? config->GetMusicVolume() : 1.0f);
-        }
+        if (movie) PlayMovie(*movie, kWarningMovieFile);
         break;
     case kLogoMovie:
         LogLine("Title: logo movie");
         if (movie) {
             movie->Stop();
             movie->StopPlayback();
-            movie->SetFile(kLogoMovieFile);
-            movie->Play();
-            movie->Forward(config ? config->GetMusicVolume() : 1.0f);
+            PlayMovie(*movie, kLogoMovieFile);
         }
         break;
     case kMenu:
@@ -302,13 +308,11 @@ void CTitleVyWindow::OnClick(VyEventArg* arg)
         // The collection window joins here when it is built.
         PlayInterfaceSound(3000);
     } else {
-        const std::string name = button->GetName();
-        int32_t difficulty = 0;
-        if (name == "EasyBtn") difficulty = -1;
-        else if (name == "NormalBtn") difficulty = 0;
-        else if (name == "HardBtn") difficulty = 1;
-        else if (name == "ExpertBtn") difficulty = 2;
-        else return;
+        // Easy, normal, hard and expert stand for -1 to 2.
+        CButtonSubWindow* const* const end = std::end(m_difficultyButtons);
+        CButtonSubWindow* const* const chosen = std::find(std::cbegin(m_difficultyButtons), end, button);
+        if (chosen == end) return;
+        const int32_t difficulty = static_cast<int32_t>(chosen - std::cbegin(m_difficultyButtons)) - 1;
         LogLine("Title: difficulty %d chosen", difficulty);
         if (config) config->SetDifficulty(difficulty);
         if (CVyWindowManager* windows = GetWindowManager()) windows->SetActiveScreen(CZOLTWindowFactory::kLoading);

@@ -9,6 +9,7 @@
 // It owns its nine buttons and releases its two pictures; the shared
 // windows stay the game configuration's.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,6 +44,8 @@ private:
     std::vector<CVyWindow*> SharedWindows() const;
     bool AnySharedWindowVisible() const;
     bool HideSharedWindows();
+    // Start, load, options, collection and exit, top to bottom.
+    std::array<CButtonSubWindow*, 5> MenuButtons() const;
     void ShowMenu(bool show, int32_t fadeTime);
 
     int32_t m_state = kNone;

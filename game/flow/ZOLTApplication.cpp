@@ -42,6 +42,12 @@ CZOLTApplication* g_zoltApplication = nullptr;
 // throw, up to the entry point's message box.
 std::string g_startFailure;
 
+// The running game's screen, made when it does not exist yet.
+CGameWindow* GameWindow()
+{
+    CVyWindowManager* windows = GetWindowManager();
+    return dynamic_cast<CGameWindow*>(windows ? windows->GetScreen(CZOLTWindowFactory::kGame) : nullptr);
+}
 
 } // namespace
 
@@ -92,6 +98,7 @@ CZOLTApplication::~CZOLTApplication()
     m_windowManager.reset();
     m_windowFactory.reset();
     CLoadingGameVyWindow::SetGameLoadStep(nullptr);
+    CLoadingGameVyWindow::SetGameHandOver(nullptr);
     m_cursorManager.reset();
     m_cursorDevice.reset();
     // The game configuration writes the options, with the size and
@@ -119,19 +126,20 @@ CZOLTApplication::~CZOLTApplication()
 void CZOLTApplication::Init()
 {
     // Not yet built, so skipped: of the game configuration's global objects
-    // the dialog board, the save/load and collection windows and the save
-    // manager.
+    // the save/load and collection windows.
     m_scriptManager.reset(new CLuaScriptManager);
     m_eventExecutor.reset(new CLuaEventExecutor);
     // Every script state but the formula one reaches the command object.
     m_scriptManager->SetInterfaceRegistrar(
         [](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
-    // The loading screen runs the game window's load step (the front end
-    // lies below the running game, so it is handed the step here).
-    CLoadingGameVyWindow::SetGameLoadStep([this](CLoadingBar&) {
-        CVyWindowManager* windows = GetWindowManager();
-        if (auto* game = dynamic_cast<CGameWindow*>(windows ? windows->GetScreen(CZOLTWindowFactory::kGame) : nullptr))
-            game->LoadStep();
+    // The loading screen runs the game window's load step and hands it the
+    // loading picture (the front end lies below the running game, so it is
+    // handed both here).
+    CLoadingGameVyWindow::SetGameLoadStep([](CLoadingBar&) {
+        if (CGameWindow* game = GameWindow()) game->LoadStep();
+    });
+    CLoadingGameVyWindow::SetGameHandOver([](int32_t loadingImageIndex) {
+        if (CGameWindow* game = GameWindow()) game->LoadLoadingImage(loadingImageIndex);
     });
     LogLine("Script manager started");
     m_gameConfig->SetEngineAdapter(m_engineAdapter.get());

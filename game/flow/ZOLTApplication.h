@@ -9,9 +9,10 @@
 // script command object, loads the
 // fonts (the font adjustment of the settings reaches every glyph), and has
 // the game configuration make its global objects (interface image sets,
-// strings, text styles, interface positions, tooltip frame). Screens and
-// game managers join as they are built; until then start-up and shutdown
-// pass over them (see the .cpp for the exact steps).
+// strings, text styles, interface positions, tooltip frame, dialog board,
+// options window, loading bar), then opens the title screen on its warning
+// movie. Shutdown deletes the game managers a game left behind (see the
+// .cpp for the exact steps).
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -90,10 +90,12 @@ protected:
         Press(x, y);
         Release(x, y);
     }
-    // True when the sound was played (or there is no sound device to ask).
-    bool Played(int32_t id) const { return !m_audio || m_audio->IsCached(id); }
+    // Whether the sound was played; both answer false without a sound
+    // device (the fixture asks for OpenAL Soft's null one), so a check of
+    // either fails rather than passes when the sound cannot be heard.
+    bool Played(int32_t id) const { return m_audio && m_audio->IsCached(id); }
     bool HasSound() const { return m_audio != nullptr; }
-    bool NotPlayed(int32_t id) const { return !m_audio || !m_audio->IsCached(id); }
+    bool NotPlayed(int32_t id) const { return m_audio && !m_audio->IsCached(id); }
     std::string Log() const { return TestSupport::ReadFileBytes(m_log.GetFileName()); }
 
     TestSupport::ScratchDir m_dir;

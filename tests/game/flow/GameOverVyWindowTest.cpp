@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "engine/graphics/SpriteAnim.h"
+#include "game/flow/GameArea.h"
 #include "game/flow/GameManagers.h"
+#include "game/flow/GameWindow.h"
 #include "game/flow/TitleVyWindow.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "tests/game/flow/FrontEndTestSupport.h"
+#include "tests/game/flow/GameStepRecorder.h"
 
 namespace {
 
@@ -267,6 +271,80 @@ TEST_F(GameOverTest, KeyReleaseLeavesLikeAClick)
     FrameAt(2500);
     m_manager.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_SPACE, 0));
     EXPECT_EQ(m_manager.GetActiveScreenId(), CZOLTWindowFactory::kTitle);
+}
+
+// Over a loaded game window, whose icon message box the screen waits for.
+class GameOverOverAGameTest : public FrontEndTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        CGameArea::ResetMinuteTick();
+        SetGameManagers(&m_managers);
+        // The message box's board, which the sample game lacks: nine grey pieces.
+        const std::vector<uint8_t> grey(8 * 8 * 3, 0x80);
+        for (int piece = 0; piece < 9; ++piece)
+            ASSERT_TRUE(m_graphics.AddImageFromPixels(grey.data(), nullptr, 8, 8,
+                                                      "PublicMessageWindowBoard" + std::to_string(piece), "Default"));
+        m_game = new CGameWindow(&m_managers);
+        ASSERT_TRUE(m_manager.AddScreen(CZOLTWindowFactory::kGame, m_game));
+        m_manager.SetActiveScreen(CZOLTWindowFactory::kGame);
+        m_game->LoadStep();
+        m_manager.SetActiveScreen(CGameOverVyWindow::kScreenId);
+        m_screen = dynamic_cast<CGameOverVyWindow*>(m_manager.FindScreen(CGameOverVyWindow::kScreenId));
+        ASSERT_NE(m_screen, nullptr);
+    }
+    void TearDown() override
+    {
+        // The game goes before the recorder it calls.
+        m_manager.SetActiveScreen(2);
+        for (int32_t id : {0, 4, 8}) m_manager.QueueScreenDestroy(id);
+        m_manager.Update(FrontEndTest::g_tick);
+        SetGameManagers(nullptr);
+        Fixture::TearDown();
+    }
+    void FrameAt(uint32_t since)
+    {
+        FrontEndTest::g_tick = m_start + since;
+        m_display.draws.clear();
+        m_manager.Update(FrontEndTest::g_tick);
+        m_manager.Render();
+    }
+    // Draws after the black cover this frame (-1: no cover).
+    int DrawsOverTheBlack() const
+    {
+        for (size_t i = 0; i < m_display.draws.size(); ++i)
+            if (m_display.draws[i].scaleX == 64.0f && m_display.draws[i].scaleY == 48.0f)
+                return static_cast<int>(m_display.draws.size() - i - 1);
+        return -1;
+    }
+
+    GameFlowTest::GameStepRecorder m_managers;
+    CGameWindow* m_game = nullptr;   // owned by the window manager
+    CGameOverVyWindow* m_screen = nullptr;
+    uint32_t m_start = 0;
+};
+
+TEST_F(GameOverOverAGameTest, AShownMessageKeepsTheGameInViewOverTheBlackUntilAReleaseClosesIt)
+{
+    CIconMessageBoxSubWindow* box = m_game->GetIconMessageBox();
+    ASSERT_NE(box, nullptr);
+    m_game->PushIconMessage("the last words", -1, "", -1, -1);
+    ASSERT_TRUE(box->IsVisible());
+    m_start = FrontEndTest::g_tick;
+    m_screen->SetMode(CGameOverVyWindow::kLost);
+    FrameAt(3000);
+    EXPECT_TRUE(m_screen->IsInGameView()) << "the message is still to be read";
+    EXPECT_GT(DrawsOverTheBlack(), 0) << "the message box over the black";
+
+    Press(500, 400);
+    Release(500, 400);
+    EXPECT_EQ(m_manager.GetActiveScreenId(), CGameOverVyWindow::kScreenId) << "the release only closes the message";
+    EXPECT_EQ(m_game->GetIconMessageCount(), 0u);
+    FrameAt(3300);
+    FrameAt(3600);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_FALSE(m_screen->IsInGameView()) << "the game-over picture shows";
 }
 
 } // namespace

@@ -16,7 +16,11 @@ using LoadingTest = FrontEndTest::Fixture;
 
 class LoadStepGuard {
 public:
-    ~LoadStepGuard() { CLoadingGameVyWindow::SetGameLoadStep(nullptr); }
+    ~LoadStepGuard()
+    {
+        CLoadingGameVyWindow::SetGameLoadStep(nullptr);
+        CLoadingGameVyWindow::SetGameHandOver(nullptr);
+    }
 };
 
 } // namespace
@@ -75,6 +79,14 @@ TEST_F(LoadingTest, TheBarFollowsTheLoadStepsAndTheTitleGoes)
         bar.SetProgress(0.5f, "windows", true);
         seen.push_back(bar.GetProgress());
     });
+    // The game window gets the loading picture's number once the bar is full
+    // to its base, before it becomes the active screen.
+    std::vector<int32_t> handedOver;
+    CLoadingGameVyWindow::SetGameHandOver([&](int32_t loadingImageIndex) {
+        handedOver.push_back(loadingImageIndex);
+        seen.push_back(m_config->GetLoadingBar()->GetProgress());
+        EXPECT_EQ(m_manager.GetActiveScreenId(), CZOLTWindowFactory::kLoading);
+    });
     m_manager.SetActiveScreen(CZOLTWindowFactory::kTitle);
     m_manager.SetActiveScreen(CZOLTWindowFactory::kLoading);
     CLoadingBar* bar = m_config->GetLoadingBar();
@@ -84,15 +96,18 @@ TEST_F(LoadingTest, TheBarFollowsTheLoadStepsAndTheTitleGoes)
     EXPECT_EQ(loading->GetLoadingImageIndex(), 1) << "the sample game has one loading picture";
     Frame();
     EXPECT_EQ(m_manager.FindScreen(CZOLTWindowFactory::kTitle), nullptr);
-    ASSERT_EQ(seen.size(), 2u);
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_NEAR(seen[0], 0.02f, 1e-6f);
     EXPECT_NEAR(seen[1], 0.5f, 1e-6f);
+    EXPECT_NEAR(seen[2], 0.6f, 1e-6f);
+    EXPECT_EQ(handedOver, std::vector<int32_t>{1});
+    EXPECT_EQ(m_manager.GetActiveScreenId(), CZOLTWindowFactory::kGame);
     EXPECT_NEAR(bar->GetProgress(), 0.6f, 1e-6f);
     EXPECT_NEAR(bar->GetBase(), 0.6f, 1e-6f);
     bar->SetProgress(0.5f, "", false);
     EXPECT_NEAR(bar->GetProgress(), 0.8f, 1e-6f) << "a map load fills the last 40 %";
     Frame();
-    EXPECT_EQ(seen.size(), 2u) << "the load step runs once";
+    EXPECT_EQ(seen.size(), 3u) << "the load step and the hand-over run once";
     const std::string log = Log();
     const size_t p1 = log.find("Loading 1%"), p2 = log.find("Loading 2%"), p50 = log.find("Loading 50%"),
                  p60 = log.find("Loading 60%");
