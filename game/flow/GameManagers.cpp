@@ -320,7 +320,18 @@ void CGameManagers::CreateStateAndWorldManagers()
 {
     if (!GetRoleManager()) g_roleManager = std::make_unique<CRoleManager>();
     if (!GetEffect2DManager()) g_effect2DManager = std::make_unique<CEffect2DManager>();
-    if (!GetSceneObjManager()) g_sceneObjManager = std::make_unique<CSceneObjManager>();
+    if (!GetSceneObjManager()) {
+        g_sceneObjManager = std::make_unique<CSceneObjManager>();
+        // The role layer follows the game window's colour scale and sorts its
+        // sprites against the 3-D scene by the engine's depth of the ground.
+        g_sceneObjManager->SetColourScaleSource([](int32_t& r, int32_t& g, int32_t& b) {
+            if (const CGameWindow* window = FindGameWindow()) window->GetColourScale(r, g, b);
+        });
+        g_sceneObjManager->SetDepthSource([](int32_t x, int32_t y) {
+            CEngineAdapter* engine = Engine();
+            return engine ? engine->GetDepthAt(x, y) : 0.0f;
+        });
+    }
     // The schedules, the event records, the AI factory and the director
     // outlive the game: the application deletes them.
     if (!GetScheduleManager()) new CScheduleManager;
@@ -676,7 +687,17 @@ bool CGameManagers::FindRolePosition(int32_t roleId, VyLib::IntPos& position) co
 
 void CGameManagers::UpdateVisibleSet(const VyLib::IntPos& centre)
 {
-    if (CSceneObjManager* scene = GetSceneObjManager()) scene->UpdateVisibleSet(centre.x, centre.y);
+    CSceneObjManager* scene = GetSceneObjManager();
+    if (!scene) return;
+    // The culling view: the rendered size and the camera's vertical angle,
+    // which zoom narrows.
+    const CVyApplication* application = GetApplication();
+    const auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
+    const Ogre::Camera* camera = engine ? engine->GetCamera() : nullptr;
+    if (application && camera)
+        scene->SetViewSize(application->GetRenderWidth(), application->GetRenderHeight(),
+                           camera->getFOVy().valueDegrees());
+    scene->UpdateVisibleSet(centre.x, centre.y);
 }
 
 void CGameManagers::RenderMap()
