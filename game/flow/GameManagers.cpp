@@ -119,6 +119,17 @@ CGameManagers* g_installed = nullptr;
 CGameManagers& GetGameManagers() { return g_installed ? *g_installed : g_programManagers; }
 void SetGameManagers(CGameManagers* managers) { g_installed = managers; }
 
+void DeleteLastingGameManagers()
+{
+    delete GetScheduleManager();
+    delete GetEventManager();
+    delete GetAIFactory();
+    delete CCombatDirector::GetSingletonPtr();
+    delete GetMissionManager();
+    delete CAttackManager::GetSingletonPtr();
+    delete CBulletManager::GetSingletonPtr();
+}
+
 int32_t CGameManagers::GetPlayState() const
 {
     const CGameStateController* controller = GetGameStateController();

@@ -277,3 +277,7 @@ public:
 CGameManagers& GetGameManagers();
 // Installs (not owned); null restores the program's own.
 void SetGameManagers(CGameManagers* managers);
+// Deletes the managers a game makes and leaves for the next game (the
+// schedules, event records, AI factory, combat director, missions, attacks
+// and bullets), each only when it exists: the program's end.
+void DeleteLastingGameManagers();

@@ -14,6 +14,7 @@
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
+#include "game/flow/GameManagers.h"
 #include "game/flow/GameWindow.h"
 #include "game/flow/LoadingGameVyWindow.h"
 #include "game/flow/LuaEventExecutor.h"
@@ -22,17 +23,10 @@
 #include "gui/VyWindowManager.h"
 #include "engine/app/WindowCursorDevice.h"
 #include "game/flow/GameConfig.h"
-#include "game/data/AttackManager.h"
-#include "game/data/BulletManager.h"
-#include "game/data/director/CombatDirector.h"
-#include "game/roles/RoleAIController.h"
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "platform/MainWindow.h"
-#include "script/EventManager.h"
 #include "script/LuaScriptManager.h"
-#include "script/MissionManager.h"
-#include "script/ScheduleManager.h"
 
 namespace {
 
@@ -112,13 +106,7 @@ CZOLTApplication::~CZOLTApplication()
     m_eventExecutor.reset();
     // The managers a game area makes and leaves for the next game, each
     // deleted only when it exists.
-    delete GetScheduleManager();
-    delete GetEventManager();
-    delete GetAIFactory();
-    delete CCombatDirector::GetSingletonPtr();
-    delete GetMissionManager();
-    delete CAttackManager::GetSingletonPtr();
-    delete CBulletManager::GetSingletonPtr();
+    DeleteLastingGameManagers();
     CFontFace::SetFontAdjust(nullptr);
     if (g_zoltApplication == this) g_zoltApplication = nullptr;
 }

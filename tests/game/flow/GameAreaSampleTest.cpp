@@ -217,13 +217,7 @@ TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGa
         EXPECT_EQ(lasting(), first) << "the next game finds them";
     }
     // As the application does at exit.
-    delete GetScheduleManager();
-    delete GetEventManager();
-    delete GetAIFactory();
-    delete CCombatDirector::GetSingletonPtr();
-    delete GetMissionManager();
-    delete CAttackManager::GetSingletonPtr();
-    delete CBulletManager::GetSingletonPtr();
+    DeleteLastingGameManagers();
     EXPECT_EQ(lasting(), std::vector<const void*>(7, nullptr));
 }
 
