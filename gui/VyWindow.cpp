@@ -101,6 +101,10 @@ void CVyWindow::AddChild(CVyWindow* child, bool owned)
 {
     if (!child || child == this) return;
     DispatchScope scope;
+    // A window stands in one parent's list: it leaves the one it had, and
+    // the new parent owns it when either parent does.
+    if (CVyWindow* previous = child->m_parent)
+        if (previous->TakeChild(child)) owned = true;
     m_children.push_back(child);
     if (owned) m_ownedChildren.push_back(child);
     child->m_parent = this;
@@ -110,10 +114,10 @@ void CVyWindow::AddChild(CVyWindow* child, bool owned)
     child->MoveTo(child->m_rect.left + 1, child->m_rect.top);
 }
 
-void CVyWindow::RemoveChild(CVyWindow* child)
+bool CVyWindow::TakeChild(CVyWindow* child)
 {
     auto it = std::find(m_children.begin(), m_children.end(), child);
-    if (it == m_children.end()) return;
+    if (it == m_children.end()) return false;
     if (CVyWindowManager* manager = GetWindowManager()) {
         // The focus may sit anywhere in the child's subtree, not only on it.
         for (CVyWindow* w = manager->GetFocusWindow(); w; w = w->m_parent) {
@@ -124,19 +128,22 @@ void CVyWindow::RemoveChild(CVyWindow* child)
         }
     }
     m_children.erase(it);
+    child->m_parent = nullptr;
     auto owned = std::find(m_ownedChildren.begin(), m_ownedChildren.end(), child);
-    if (owned == m_ownedChildren.end()) {
-        child->m_parent = nullptr;
-        return;
-    }
+    if (owned == m_ownedChildren.end()) return false;
     m_ownedChildren.erase(owned);
+    return true;
+}
+
+void CVyWindow::RemoveChild(CVyWindow* child)
+{
+    if (!TakeChild(child)) return;
     if (g_dispatchDepth == 0) {
         delete child;
         return;
     }
     // An event may still be travelling through the child (its own handler
     // may be running): it goes when the dispatch ends.
-    child->m_parent = nullptr;
     child->m_closing = true;
     g_closedWindows.push_back(child);
 }

@@ -44,7 +44,9 @@ public:
     virtual void OnCreate();
 
     // ---- Tree and geometry.
+    // A child that has a parent leaves it first; ownership goes with it.
     void AddChild(CVyWindow* child, bool owned);
+    // Takes the child out of the tree; an owned child is deleted.
     void RemoveChild(CVyWindow* child);
     CVyWindow* FindChild(const std::string& name) const;
     CVyWindow* GetParent() const { return m_parent; }
@@ -189,6 +191,9 @@ protected:
     bool m_closing = false;
 
 private:
+    // Takes the child out of this window's lists without deleting it; true
+    // when this window owned it.
+    bool TakeChild(CVyWindow* child);
     enum class MouseKind { Move, Wheel, Press, Release };
     void DispatchMouse(MouseKind kind, VyMouseEventArg* arg);
     void BringToFront();

@@ -65,7 +65,6 @@ CGameSystemWindow::CGameSystemWindow()
     const CGameConfig* config = GetGameConfig();
     m_optionWindow = config ? config->GetOptionWindow() : nullptr;
     if (m_optionWindow) {
-        if (CVyWindow* host = m_optionWindow->GetParent()) host->RemoveChild(m_optionWindow);
         m_optionWindow->Show(false, 0);
         AddChild(m_optionWindow, false);
     }
@@ -89,16 +88,9 @@ CGameSystemWindow::CGameSystemWindow()
 
 CGameSystemWindow::~CGameSystemWindow()
 {
-    if (m_optionWindow) {
-        // A title screen made while the game ended has taken the options
-        // window back already: it stays there, hidden.
-        CVyWindow* host = m_optionWindow->GetParent();
-        RemoveChild(m_optionWindow);
-        if (host && host != this) {
-            host->RemoveChild(m_optionWindow);
-            host->AddChild(m_optionWindow, false);
-        }
-    }
+    // A title screen made while the game ended has taken the options window
+    // already (it stays there, hidden); otherwise it leaves with the menu.
+    if (m_optionWindow && m_optionWindow->GetParent() == this) RemoveChild(m_optionWindow);
     for (CVyWindow* child : {static_cast<CVyWindow*>(m_confirmBox), static_cast<CVyWindow*>(m_exitButton),
                              static_cast<CVyWindow*>(m_optionButton), static_cast<CVyWindow*>(m_loadButton),
                              static_cast<CVyWindow*>(m_saveButton), static_cast<CVyWindow*>(m_collectionButton)}) {

@@ -2,7 +2,6 @@
 // drawing order and layout files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +88,32 @@ TEST_F(WindowTest, AbsoluteRectanglesFollowTheParentThroughMovesAndReparenting)
     EXPECT_EQ(panel->GetAbsRect(), VyLib::IntRect(200, 100, 250, 160));
     panel->RemoveChild(child);   // owned: deleted
     EXPECT_TRUE(panel->GetChildren().empty());
+}
+
+TEST_F(WindowTest, AWindowGivenToASecondParentLeavesTheFirstAndItsOwnershipGoesWithIt)
+{
+    Probe* first = AddProbe(m_screen, "first", VyLib::IntRect(0, 0, 200, 200));
+    Probe* second = AddProbe(m_screen, "second", VyLib::IntRect(300, 0, 500, 200));
+    // Shared, owned by no one.
+    Probe shared("shared", &m_calls, VyLib::IntRect(10, 10, 50, 50));
+    first->AddChild(&shared, false);
+    second->AddChild(&shared, false);
+    EXPECT_TRUE(first->GetChildren().empty());
+    ASSERT_EQ(second->GetChildren().size(), 1u);
+    EXPECT_EQ(shared.GetParent(), second);
+    EXPECT_EQ(shared.GetAbsRect(), VyLib::IntRect(310, 10, 350, 50));
+    first->RemoveChild(&shared);   // not there: nothing happens
+    EXPECT_EQ(shared.GetParent(), second);
+    second->RemoveChild(&shared);
+    EXPECT_EQ(shared.GetParent(), nullptr);
+
+    // An owned child moves with its ownership: the new parent deletes it.
+    Probe* owned = AddProbe(first, "owned", VyLib::IntRect(0, 0, 10, 10));
+    second->AddChild(owned, false);
+    EXPECT_TRUE(first->GetChildren().empty());
+    m_screen->RemoveChild(first);   // deletes the first, which no longer holds it
+    EXPECT_EQ(owned->GetParent(), second);
+    m_screen->RemoveChild(second);   // deletes the second and, with it, the child
 }
 
 TEST_F(WindowTest, OverlappingChildrenBothReceiveAMoveFrontFirstThenTheParent)
