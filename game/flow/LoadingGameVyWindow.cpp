@@ -9,6 +9,7 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
+#include "engine/text/IntPattern.h"
 #include "engine/math/GameMath.h"
 #include "game/flow/GameConfig.h"
 #include "game/flow/LoadingBar.h"
@@ -29,24 +30,8 @@ CLoadingBar* Bar()
 
 std::string CLoadingGameVyWindow::LoadingImageFile(const std::string& pattern, int32_t index)
 {
-    size_t conversions = 0;
-    bool integerOnly = true;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '%') continue;
-        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
-            ++i;
-            continue;
-        }
-        ++conversions;
-        size_t j = i + 1;
-        // A zero-padded width of at most two digits, then d or i.
-        while (j < pattern.size() && j < i + 3 && std::isdigit(static_cast<unsigned char>(pattern[j]))) ++j;
-        if (j >= pattern.size() || (pattern[j] != 'd' && pattern[j] != 'i')) integerOnly = false;
-    }
-    if (conversions != 1 || !integerOnly) return pattern;
-    char buffer[512];
-    std::snprintf(buffer, sizeof(buffer), pattern.c_str(), index);
-    return buffer;
+    std::string file;
+    return FormatIntPattern(pattern, index, file) ? file : pattern;
 }
 
 CLoadingGameVyWindow::LoadStep& CLoadingGameVyWindow::GameLoadStep()

@@ -5,6 +5,7 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/text/IntPattern.h"
 #include "game/flow/GameConfig.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/WindowSound.h"
@@ -53,11 +54,8 @@ std::string PortraitFile()
     const CGameConfig* config = GetGameConfig();
     std::string format;
     if (!config || !config->GetResourceFile().GetStringTo("RolePortraitFile", format)) return std::string();
-    const size_t at = format.find("%d");
-    if (at == std::string::npos || format.find('%', at + 2) != std::string::npos ||
-        format.find('%') != at)
-        return std::string();
-    return format.substr(0, at) + "0" + format.substr(at + 2);
+    std::string file;
+    return FormatIntPattern(format, 0, file) ? file : std::string();
 }
 
 void SetupMover(CMover2D& mover)
