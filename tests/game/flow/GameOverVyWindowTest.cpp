@@ -53,21 +53,25 @@ public:
     int paints = 0;
 };
 
-class GameOverTest : public FrontEndTest::Fixture {
+// A game-over screen over a game screen, with the calls the screens make
+// going to `ManagersT`.
+template <class ManagersT>
+class GameOverFixture : public FrontEndTest::Fixture {
 protected:
-    void SetUp() override
+    // Makes the game screen active, then the game-over screen over it.
+    void ShowOver(CVyWindow* game)
     {
-        Fixture::SetUp();
-        SetGameManagers(&m_managers);
-        ASSERT_TRUE(m_manager.AddScreen(CZOLTWindowFactory::kGame, m_game));
+        ASSERT_TRUE(m_manager.AddScreen(CZOLTWindowFactory::kGame, game));
         m_manager.SetActiveScreen(CZOLTWindowFactory::kGame);
+        if (auto* window = dynamic_cast<CGameWindow*>(game)) window->LoadStep();
         m_manager.SetActiveScreen(CGameOverVyWindow::kScreenId);
         m_screen = dynamic_cast<CGameOverVyWindow*>(m_manager.FindScreen(CGameOverVyWindow::kScreenId));
         ASSERT_NE(m_screen, nullptr) << "the factory makes the game-over screen";
     }
     void TearDown() override
     {
-        // An id without a screen is active while the screens go.
+        // An id without a screen is active while the screens go; the game
+        // goes before the managers it calls.
         m_manager.SetActiveScreen(2);
         for (int32_t id : {0, 4, 8}) m_manager.QueueScreenDestroy(id);
         m_manager.Update(FrontEndTest::g_tick);
@@ -86,6 +90,20 @@ protected:
     {
         m_start = FrontEndTest::g_tick;
         m_screen->SetMode(mode);
+    }
+
+    ManagersT m_managers;
+    CGameOverVyWindow* m_screen = nullptr;
+    uint32_t m_start = 0;
+};
+
+class GameOverTest : public GameOverFixture<Managers> {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        SetGameManagers(&m_managers);
+        ShowOver(m_game);
     }
     // The alpha of the black cover drawn this frame, -1 when it is not drawn
     // (the 16 x 16 "BlackBoard" stretched over the 1024 x 768 screen).
@@ -124,10 +142,7 @@ protected:
         return VyLib::IntRect(at.x, at.y, at.x + grid.GetCellWidth(), at.y + grid.GetCellHeight());
     }
 
-    Managers m_managers;
     GameScreen* m_game = new GameScreen;   // owned by the window manager
-    CGameOverVyWindow* m_screen = nullptr;
-    uint32_t m_start = 0;
 };
 
 TEST_F(GameOverTest, LostGameStaysInViewFadesToBlackThenShowsTheGameOverPicture)
@@ -274,7 +289,7 @@ TEST_F(GameOverTest, KeyReleaseLeavesLikeAClick)
 }
 
 // Over a loaded game window, whose icon message box the screen waits for.
-class GameOverOverAGameTest : public FrontEndTest::Fixture {
+class GameOverOverAGameTest : public GameOverFixture<GameFlowTest::GameStepRecorder> {
 protected:
     void SetUp() override
     {
@@ -287,28 +302,7 @@ protected:
             ASSERT_TRUE(m_graphics.AddImageFromPixels(grey.data(), nullptr, 8, 8,
                                                       "PublicMessageWindowBoard" + std::to_string(piece), "Default"));
         m_game = new CGameWindow(&m_managers);
-        ASSERT_TRUE(m_manager.AddScreen(CZOLTWindowFactory::kGame, m_game));
-        m_manager.SetActiveScreen(CZOLTWindowFactory::kGame);
-        m_game->LoadStep();
-        m_manager.SetActiveScreen(CGameOverVyWindow::kScreenId);
-        m_screen = dynamic_cast<CGameOverVyWindow*>(m_manager.FindScreen(CGameOverVyWindow::kScreenId));
-        ASSERT_NE(m_screen, nullptr);
-    }
-    void TearDown() override
-    {
-        // The game goes before the recorder it calls.
-        m_manager.SetActiveScreen(2);
-        for (int32_t id : {0, 4, 8}) m_manager.QueueScreenDestroy(id);
-        m_manager.Update(FrontEndTest::g_tick);
-        SetGameManagers(nullptr);
-        Fixture::TearDown();
-    }
-    void FrameAt(uint32_t since)
-    {
-        FrontEndTest::g_tick = m_start + since;
-        m_display.draws.clear();
-        m_manager.Update(FrontEndTest::g_tick);
-        m_manager.Render();
+        ShowOver(m_game);
     }
     // Draws after the black cover this frame (-1: no cover).
     int DrawsOverTheBlack() const
@@ -319,10 +313,7 @@ protected:
         return -1;
     }
 
-    GameFlowTest::GameStepRecorder m_managers;
     CGameWindow* m_game = nullptr;   // owned by the window manager
-    CGameOverVyWindow* m_screen = nullptr;
-    uint32_t m_start = 0;
 };
 
 TEST_F(GameOverOverAGameTest, AShownMessageKeepsTheGameInViewOverTheBlackUntilAReleaseClosesIt)
