@@ -7,7 +7,7 @@
 
 #include "engine/files/PackFileSystem.h"
 #include "game/data/GameDataManager.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 
 namespace {
 

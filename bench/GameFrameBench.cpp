@@ -26,7 +26,7 @@
 
 #include "bench/FrameTiming.h"
 #include "bench/ProgramDriver.h"
-#include "game/flow/GameArea.h"
+#include "game/flow/session/GameArea.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "game/flow/TitleVyWindow.h"
-#include "game/flow/ZOLTApplication.h"
-#include "game/flow/ZOLTWindowFactory.h"
+#include "game/flow/frontend/TitleVyWindow.h"
+#include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/app/ZOLTWindowFactory.h"
 #include "gui/VyWindowManager.h"
 #include "platform/MainWindow.h"
 

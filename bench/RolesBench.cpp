@@ -16,7 +16,7 @@
 #include "effects/objects/Vy3DObj.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/map/MapManager.h"
 #include "game/map/WalkGrid.h"
 #include "game/map/ZOLTMap.h"

@@ -5,7 +5,7 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/data/GameDataTableLoader.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/windows/ItemInfoBoard.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/files/TextTableReader.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"

@@ -7,7 +7,7 @@
 #include "engine/files/TextTableReader.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/TableRowReader.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"

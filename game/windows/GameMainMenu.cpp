@@ -4,7 +4,7 @@
 
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
-#include "game/flow/GameStateController.h"
+#include "game/flow/session/GameStateController.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"

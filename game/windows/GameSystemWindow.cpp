@@ -4,9 +4,9 @@
 
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
-#include "game/flow/GameConfig.h"
-#include "game/flow/GameStateController.h"
-#include "game/flow/OptionWindow.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/flow/frontend/OptionWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/WindowSound.h"
 #include "gui/ButtonSubWindow.h"

@@ -3,7 +3,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
 #include "engine/text/TextTable.h"
-#include "game/flow/GameStateController.h"
+#include "game/flow/session/GameStateController.h"
 #include "gui/ImageFrame.h"
 #include "gui/RichTextBoard.h"
 #include "gui/ScreenPlacement.h"

@@ -6,7 +6,7 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/text/IntPattern.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/WindowSound.h"
 #include "gui/ButtonSubWindow.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "game/flow/TitleVyWindow.h"
+#include "game/flow/frontend/TitleVyWindow.h"
 
 namespace {
 std::function<void(int32_t)> g_listener;

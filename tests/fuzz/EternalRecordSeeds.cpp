@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/flow/EternalRecord.h"
+#include "game/flow/records/EternalRecord.h"
 
 namespace {
 

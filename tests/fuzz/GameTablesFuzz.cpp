@@ -11,7 +11,7 @@
 #include <string>
 
 #include "engine/files/PackFileSystem.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzScratchFile.h"
 

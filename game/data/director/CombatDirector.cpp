@@ -9,7 +9,7 @@
 #include "engine/math/GameMath.h"
 #include "game/data/CombatModifier.h"
 #include "game/data/GameDataManager.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"

@@ -16,7 +16,7 @@
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/data/GameDataManager.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "tests/game/data/GameDataTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/CursorPicker.h"
-#include "game/flow/GameManagers.h"
+#include "game/flow/session/CursorPicker.h"
+#include "game/flow/session/GameManagers.h"
 #include "platform/TextEncoding.h"
 #include "tests/support/RecordingDisplay.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/files/PackFileSystem.h"
 #include "game/data/GameDataManager.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "tests/game/map/FakeMapHost.h"
 #include "tests/support/TestSupport.h"
 

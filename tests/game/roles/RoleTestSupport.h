@@ -112,7 +112,7 @@ private:
 
 } // namespace RoleTest
 
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "effects/objects/Vy3DObj.h"
 #include "game/roles/RoleModel.h"
 

@@ -15,7 +15,7 @@
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/GameDataManager.h"
-#include "game/flow/GameConfig.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/map/DymaticLoadMap.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTWalkHelpMap.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "game/flow/GameStateController.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/MessageBoxSubWindow.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/files/PackFileSystem.h"
-#include "game/flow/GameStateController.h"
+#include "game/flow/session/GameStateController.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 

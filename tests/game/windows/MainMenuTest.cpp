@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/GameStateController.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/ButtonSubWindow.h"

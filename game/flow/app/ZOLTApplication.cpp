@@ -1,0 +1,202 @@
+#include "game/flow/app/ZOLTApplication.h"
+
+#include <OGRE/OgreLogManager.h>
+
+#include <string>
+#include <vector>
+
+#include "Source/Video/MoviePlayer.h"
+#include "effects/effect/EffectManager.h"
+#include "effects/particles/ParticleManager.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/app/CursorManager.h"
+#include "engine/audio/AudioManager.h"
+#include "effects/objects/MeshFactory.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "gui/FontFace.h"
+#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/flow/frontend/LoadingGameVyWindow.h"
+#include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/frontend/TitleVyWindow.h"
+#include "game/flow/app/ZOLTWindowFactory.h"
+#include "gui/VyWindowManager.h"
+#include "engine/app/WindowCursorDevice.h"
+#include "game/flow/config/GameConfig.h"
+#include "engine/app/EngineAdapter.h"
+#include "engine/files/LogSystem.h"
+#include "platform/MainWindow.h"
+#include "script/LuaScriptManager.h"
+
+namespace {
+
+CZOLTApplication* g_zoltApplication = nullptr;
+
+// The text of a start-up failure, thrown as a C string: it must outlive the
+// throw, up to the entry point's message box.
+std::string g_startFailure;
+
+// The running game's screen, made when it does not exist yet.
+CGameWindow* GameWindow()
+{
+    CVyWindowManager* windows = GetWindowManager();
+    return dynamic_cast<CGameWindow*>(windows ? windows->GetScreen(CZOLTWindowFactory::kGame) : nullptr);
+}
+
+} // namespace
+
+CZOLTApplication* GetVyApplication() { return g_zoltApplication; }
+
+void CZOLTApplication::ChooseSizeFromModes(const std::vector<Sys::DisplayMode>& modes, int32_t& width,
+                                           int32_t& height)
+{
+    for (const Sys::DisplayMode& mode : modes) {
+        if (mode.height == 768 && (mode.width == 1024 || mode.width == 1280)) {
+            width = mode.width;
+            height = 768;
+        }
+    }
+}
+
+CZOLTApplication::CZOLTApplication()
+{
+    // The engine layer's particle manager, after the graphics facade.
+    SetParticleManager(std::make_unique<CParticleManager>());
+    // The effect manager lives for the whole run, across games and maps.
+    SetEffectManager(std::make_unique<CEffectManager>());
+    g_zoltApplication = this;
+    m_windowFactory.reset(new CZOLTWindowFactory);
+    auto* windowManager = new CVyWindowManager(m_windowFactory.get());
+    m_windowManager.reset(windowManager);
+    AddKeyEventHandler(windowManager->globalKeyHandlers, this, &CZOLTApplication::OnKeyPressed);
+    m_gameConfig.reset(new CGameConfig);
+    // Glyphs read the adjustment when they load and draw, so the values
+    // Init takes from the settings reach every glyph.
+    CFontFace::SetFontAdjust(GetFontAdjust());
+    const CConfigFile& settings = m_gameConfig->GetSettingFile();
+    const bool hasWidth = settings.GetInt("ApplicationWidth", m_requestedWidth);
+    const bool hasHeight = settings.GetInt("ApplicationHeight", m_requestedHeight);
+    if (!hasWidth || !hasHeight) {
+        ChooseSizeFromModes(Sys::ListDisplayModes(), m_requestedWidth, m_requestedHeight);
+    }
+    int32_t fullScreen = 0;
+    settings.GetInt("FullScreen", fullScreen);
+    m_fullScreen = fullScreen == 1;
+    settings.GetInt("FSAA", m_antiAliasing);
+}
+
+CZOLTApplication::~CZOLTApplication()
+{
+    // The window manager goes before its factory: deleting its screens may
+    // still reach it.
+    m_windowManager.reset();
+    m_windowFactory.reset();
+    CLoadingGameVyWindow::SetGameLoadStep(nullptr);
+    CLoadingGameVyWindow::SetGameHandOver(nullptr);
+    m_cursorManager.reset();
+    m_cursorDevice.reset();
+    // The game configuration writes the options, with the size and
+    // full-screen flag of this run, and the records.
+    if (m_gameConfig) m_gameConfig->SetDisplayForSave(m_requestedWidth, m_requestedHeight, m_fullScreen);
+    m_gameConfig.reset();
+    if (m_scriptManager) {
+        m_scriptManager.reset();
+        LogLine("Script manager stopped");
+    }
+    m_eventExecutor.reset();
+    // The managers a game area makes and leaves for the next game, each
+    // deleted only when it exists.
+    DeleteLastingGameManagers();
+    CFontFace::SetFontAdjust(nullptr);
+    if (g_zoltApplication == this) g_zoltApplication = nullptr;
+}
+
+void CZOLTApplication::Init()
+{
+    // Not yet built, so skipped: of the game configuration's global objects
+    // the save/load and collection windows.
+    m_scriptManager.reset(new CLuaScriptManager);
+    m_eventExecutor.reset(new CLuaEventExecutor);
+    // Every script state but the formula one reaches the command object.
+    m_scriptManager->SetInterfaceRegistrar(
+        [](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+    // The loading screen runs the game window's load step and hands it the
+    // loading picture (the front end lies below the running game, so it is
+    // handed both here).
+    CLoadingGameVyWindow::SetGameLoadStep([](CLoadingBar&) {
+        if (CGameWindow* game = GameWindow()) game->LoadStep();
+    });
+    CLoadingGameVyWindow::SetGameHandOver([](int32_t loadingImageIndex) {
+        if (CGameWindow* game = GameWindow()) game->LoadLoadingImage(loadingImageIndex);
+    });
+    LogLine("Script manager started");
+    m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
+    m_gameConfig->LoadOptions();
+    const CConfigFile& settings = m_gameConfig->GetSettingFile();
+    int32_t fullScreen = 0;
+    settings.GetInt("FullScreen", fullScreen);
+    m_popupStyle = fullScreen == 1 ? 1 : 0;
+    m_fullScreen = fullScreen == 1;
+    int32_t autoEffects = 30;
+    settings.GetInt("MaxAutoEffectCount", autoEffects);
+    if (CEffectManager* effects = GetEffectManager()) effects->SetMaxAutoEffects(autoEffects);
+
+    // The three interface fonts have nothing to fall back on: without their
+    // settings the program stops with a message.
+    static const char* const kFontNames[3] = {"BaseSmallTextType", "BaseTextType", "BaseBigTextType"};
+    static const char* const kFontSizes[3] = {"FontType0", "FontType1", "FontType2"};
+    std::string fontFile;
+    if (!m_gameConfig->GetResourceFile().GetStringTo("FontFile", fontFile)) {
+        g_startFailure = m_gameConfig->MissingKeyMessage("FontFile");
+        throw g_startFailure.c_str();
+    }
+    CGraphicsManager* graphics = GetGraphicsManager();
+    graphics->SetFontFactory(CFontFace::Create);
+    for (int n = 0; n < 3; ++n) {
+        int32_t size = 0;
+        if (!settings.GetInt(kFontSizes[n], size)) throw "A font size setting (FontType0 to FontType2) is missing";
+        if (!graphics->LoadFont(kFontNames[n], fontFile, size)) LogLine("Font %s could not be made", kFontNames[n]);
+    }
+    settings.GetInt("FontFixX", m_fontAdjust[0]);
+    settings.GetInt("FontFixY", m_fontAdjust[1]);
+    settings.GetInt("FontIntervalX", m_fontAdjust[2]);
+    graphics->SetDefaultFont("BaseSmallTextType");
+    graphics->SetFontSlot(0, "BaseBigTextType");
+    graphics->SetFontSlot(1, "BaseTextType");
+    graphics->SetFontSlot(2, "BaseSmallTextType");
+    if (Ogre::LogManager::getSingletonPtr()) Ogre::LogManager::getSingleton().setLogDetail(Ogre::LL_LOW);
+    // Meshes of the facade's cache are the 3-D objects layer's.
+    VyLib::InstallMeshFactory(*graphics);
+
+    // The cursors of the registry's "CursorFile", showing cursor 0 as the
+    // title screen will; then the game configuration's global objects.
+    std::string cursorTable;
+    if (m_gameConfig->GetResourceFile().GetStringTo("CursorFile", cursorTable) && GetMainWindow()) {
+        m_cursorDevice.reset(new CWindowCursorDevice(*GetMainWindow()));
+        m_cursorManager.reset(new CCursorManager(cursorTable, *m_cursorDevice));
+        m_cursorManager->SetCursor(0);
+    }
+    m_gameConfig->SetMoviePlayerMaker([] { return std::make_shared<CMoviePlayer>(); });
+    m_gameConfig->CreateGlobalObjects();
+    // The title screen, through the factory, starting with the warning movie.
+    GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
+    if (auto* title = dynamic_cast<CTitleVyWindow*>(GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle)))
+        title->SetState(CTitleVyWindow::kWarningMovie);
+}
+
+void CZOLTApplication::OnFrame()
+{
+    if (m_cursorManager) m_cursorManager->Refresh();
+    if (m_gameConfig) m_gameConfig->UpdateMusic();
+    // The dialog board's step joins here.
+}
+
+void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)
+{
+    if (arg && arg->key == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
+}
+
+CVyWindowManager* CZOLTApplication::GetWindowManager() const
+{
+    return static_cast<CVyWindowManager*>(m_windowManager.get());
+}

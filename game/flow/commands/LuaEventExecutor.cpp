@@ -1,0 +1,82 @@
+#include "game/flow/commands/LuaEventExecutor.h"
+
+#include <cstdio>
+
+#include "engine/files/LogSystem.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+
+namespace {
+CLuaEventExecutor* g_eventExecutor = nullptr;
+} // namespace
+
+CLuaEventExecutor* GetLuaEventExecutor() { return g_eventExecutor; }
+
+CLuaEventExecutor::CLuaEventExecutor() { g_eventExecutor = this; }
+
+CLuaEventExecutor::~CLuaEventExecutor()
+{
+    if (g_eventExecutor == this) g_eventExecutor = nullptr;
+}
+
+namespace {
+
+void ChooseLoadingImage(int32_t loadingImage)
+{
+    const CGameConfig* config = GetGameConfig();
+    if (auto* window = dynamic_cast<CGameWindow*>(config ? config->GetGameWindow() : nullptr))
+        window->LoadLoadingImage(loadingImage);
+}
+
+} // namespace
+
+void CLuaEventExecutor::ChangeMap(int32_t mapId, int32_t loadingImage)
+{
+    ChooseLoadingImage(loadingImage);
+    // Outside a running game there is no area to change.
+    if (CGameArea* area = GetGameArea()) area->RequestMapChange(mapId);
+}
+
+void CLuaEventExecutor::GoToMapConnect(int32_t connection, int32_t loadingImage)
+{
+    ChooseLoadingImage(loadingImage);
+    if (CGameArea* area = GetGameArea()) area->GoToMapConnect(connection, -1);
+}
+
+void CLuaEventExecutor::AddLog(const char* text)
+{
+    char message[1024];
+    std::snprintf(message, sizeof message, "LuaLog: %s", text ? text : "");
+    if (CLogSystem* log = GetLogSystem()) log->LogFileLine(message, 234, ".\\LuaEventExecutor");
+}
+
+int32_t CLuaEventExecutor::GetCurMapId() const
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMapId() : -1;
+}
+
+void CLuaEventExecutor::AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id)
+{
+    const CMapManager* maps = GetMapManager();
+    if (CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr)
+        map->AddEventRegion(VyLib::IntRect(left, top, right, bottom), id, 0);
+}
+
+void CLuaEventExecutor::AutoSave()
+{
+    if (CGameArea* area = GetGameArea()) area->RequestAutoSave();
+}
+
+void CLuaEventExecutor::SkipAutoSave()
+{
+    if (CGameArea* area = GetGameArea()) area->SkipAutoSave();
+}
+
+void CLuaEventExecutor::SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination)
+{
+    if (CGameArea* area = GetGameArea()) area->SetLockMapDialog(connection, destination, dialog);
+}

@@ -1,0 +1,28 @@
+// The command object's script class. Kept apart from the commands: luabind
+// takes long to compile.
+#include "game/flow/commands/LuaEventExecutorCommands.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "script/EventFlagManager.h"
+
+void CLuaEventExecutor::RegisterInterface(lua_State* state)
+{
+    using namespace luabind;
+    module(state)[
+        AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
+            .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
+            .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
+            .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
+            .def("AddLog", &CLuaEventExecutor::AddLog)
+            .def("AutoSave", &CLuaEventExecutor::AutoSave)
+            .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
+            .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
+            .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave)
+            .def("EndGame", &CLuaEventExecutor::EndGame))
+    ];
+    if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
+    CEventFlagManager::RegisterInterface(state);
+}

@@ -1,0 +1,138 @@
+#include "game/flow/config/GameConfig.h"
+
+#include <string>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/files/ConfigFile.h"
+#include "game/flow/records/CollectionData.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/frontend/LoadingBar.h"
+#include "game/flow/frontend/OptionWindow.h"
+#include "game/flow/records/SaveManager.h"
+#include "script/DialogBoard.h"
+#include "gui/VyWindowManager.h"
+
+namespace {
+
+CGameConfig* g_gameConfig = nullptr;
+
+constexpr const char* kArchiveListPath = "../GameData.dat";
+constexpr const char* kSettingsPath = "../GameCFG.vycfg";
+constexpr const char* kResourcesPath = "../GameResource.vycfg";
+constexpr const char* kDefaultSet = "Default";
+// The interface image sets that the destructor takes out of the default set.
+constexpr const char* kUnloadedAtExit[] = {"GamePublicGUIFile", "PublicGUIFile", "CollectWnd_imageData",
+                                           "SaveLoadUI_imageData"};
+
+} // namespace
+
+CGameConfig* GetGameConfig() { return g_gameConfig; }
+
+CGameConfig::CGameConfig()
+    : m_resources(std::make_unique<CConfigFile>()), m_settings(std::make_unique<CConfigFile>())
+{
+    g_gameConfig = this;
+    LoadFiles();
+}
+
+CGameConfig::~CGameConfig()
+{
+    SaveAtExit();
+    // A screen that still hosts the options window lets it go first.
+    if (m_optionWindow && m_optionWindow->GetParent()) m_optionWindow->GetParent()->RemoveChild(m_optionWindow.get());
+    m_optionWindow.reset();
+    m_loadingBar.reset();
+    m_moviePlayer.reset();
+    m_dialogBoard.reset();
+    m_saveManager.reset();
+    m_collectionData.reset();
+    if (m_globalObjectsCreated) {
+        if (CGraphicsManager* graphics = GetGraphicsManager()) {
+            std::string file;
+            for (const char* key : kUnloadedAtExit)
+                if (m_resources->GetStringTo(key, file)) graphics->UnloadImageSet(file, kDefaultSet);
+        }
+    }
+    if (g_gameConfig == this) g_gameConfig = nullptr;
+}
+
+void CGameConfig::LoadFiles()
+{
+    m_loadProblems.clear();
+    CPackFileSystem* files = GetPackFileSystem();
+    if (files) RegisterArchiveList(*files, kArchiveListPath, kSettingsPath, &m_loadProblems);
+    m_settings = std::make_unique<CConfigFile>();
+    if (!m_settings->Load(kSettingsPath, true))
+        m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");
+    m_resources = std::make_unique<CConfigFile>();
+    if (!m_resources->Load(kResourcesPath, true))
+        m_loadProblems.push_back(files ? files->GetLastError() : std::string(kResourcesPath) + ": not read");
+}
+
+std::string CGameConfig::MissingKeyMessage(const std::string& key) const
+{
+    std::string message = "The resource key " + key + " is missing";
+    if (!m_loadProblems.empty()) message += " (the first problem at start-up: " + m_loadProblems.front() + ")";
+    return message;
+}
+
+void CGameConfig::CreateGlobalObjects()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return;
+    m_globalObjectsCreated = true;
+    const CConfigFile& registry = *m_resources;
+    // A key the registry lacks names no file; LoadImageSet logs a file that
+    // cannot be read.
+    auto loadSet = [&](const char* key, const char* set) {
+        std::string file;
+        if (registry.GetStringTo(key, file)) graphics->LoadImageSet(file, set);
+    };
+    loadSet("PublicGUIFile", kDefaultSet);
+    loadSet("GamePublicGUIFile", kDefaultSet);
+    loadSet("IconFile", "IconImageSet");
+    loadSet("NumbersFile", kDefaultSet);
+    LoadGlobalTables();
+
+    std::string file;
+    if (registry.GetStringTo("StringContentFile", file) && !graphics->LoadStrings(file))
+        LogLine("The string table %s could not be read", file.c_str());
+    if (registry.GetStringTo("StringDescribeFile", file) && !graphics->LoadTextStyles(file))
+        LogLine("The text styles %s could not be read", file.c_str());
+    if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
+        LogLine("The interface positions %s could not be read", file.c_str());
+    if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
+    m_dialogBoard = std::make_unique<CDialogBoard>();
+    m_saveManager = std::make_unique<CSaveManager>();
+    LoadIntroductionTable();
+    LoadSoundList();
+    CreateRecords();
+    loadSet("SystemSetting_imageData", kDefaultSet);
+    loadSet("CollectWnd_imageData", kDefaultSet);
+    loadSet("SaveLoadUI_imageData", kDefaultSet);
+
+    if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
+    m_optionWindow = std::make_unique<COptionWindow>("OutOfGame");
+    m_loadingBar = std::make_unique<CLoadingBar>("NewLoadingBar", kDefaultSet);
+}
+
+void CGameConfig::SaveAtExit()
+{
+    // Written only while the pack file system exists, as in the normal
+    // shutdown order.
+    if (!GetPackFileSystem()) return;
+    // Options never applied (a start that failed before it) are the
+    // defaults, not the player's: the file is left as it is.
+    if (m_optionsLoaded) SaveOptions();
+    if (m_collectionData) m_collectionData->SaveEternalRecord();
+}
+
+void CGameConfig::LoadSoundList()
+{
+    // Throws "SoundFile Error" when the list does not open.
+    std::string file;
+    if (VyLib::CVyAudioManager* audio = GetAudioManager())
+        if (m_resources->GetStringTo("SoundListFile", file)) audio->LoadSoundList(file);
+}

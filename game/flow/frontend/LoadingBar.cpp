@@ -1,0 +1,59 @@
+#include "game/flow/frontend/LoadingBar.h"
+
+#include "engine/app/EngineAdapter.h"
+#include "engine/app/VyApplication.h"
+#include "engine/files/LogSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "gui/VyWindowManager.h"
+
+CLoadingBar::CLoadingBar(const std::string& imageName, const std::string& imageSet)
+{
+    if (const CGraphicsManager* graphics = GetGraphicsManager())
+        m_image = graphics->FindImage(imageName, imageSet.c_str());
+}
+
+void CLoadingBar::SetRect(const VyLib::IntRect& rect)
+{
+    m_barRect = rect;
+    UpdateFill();
+}
+
+void CLoadingBar::UpdateFill()
+{
+    m_fillClip = m_barRect;
+    m_fillClip.right =
+        static_cast<int32_t>(static_cast<float>(m_barRect.left) + static_cast<float>(m_barRect.Width()) * m_progress);
+}
+
+void CLoadingBar::Draw()
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return;
+    graphics->SetClipRect(&m_fillClip);
+    graphics->DrawImage(m_image, m_barRect.left, m_barRect.top, 0xffffffff);
+    graphics->SetClipRect(nullptr);
+}
+
+void CLoadingBar::SetProgress(float fraction, const std::string& text, bool redraw)
+{
+    m_progress = m_base + (1.0f - m_base) * fraction;
+    if (!text.empty()) m_text = text;
+    UpdateFill();
+    if (redraw) Redraw();
+}
+
+void CLoadingBar::Advance(const std::string& text)
+{
+    m_progress = m_progress + (1.0f - m_progress) / 3.0f;
+    if (!text.empty()) m_text = text;
+    UpdateFill();
+    Redraw();
+}
+
+void CLoadingBar::Redraw()
+{
+    LogLine("Loading %d%%: %s", static_cast<int>(m_progress * 100.0f + 0.5f), m_text.c_str());
+    if (CVyWindowManager* windows = GetWindowManager()) windows->Render();
+    if (CVyApplication* application = GetApplication())
+        if (CEngineAdapter* engine = application->GetEngineAdapter()) engine->RenderOneFrame();
+}

@@ -1,0 +1,202 @@
+#include "game/flow/records/CollectionData.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/TextTableReader.h"
+#include "game/flow/records/EternalRecord.h"
+#include "game/flow/config/GameConfig.h"
+#include "platform/Path.h"
+#include "platform/SafeFile.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
+
+namespace {
+
+CCollectionData* g_collectionData = nullptr;
+
+constexpr const char* kSaveFolder = "../Save";
+
+std::string RecordKey(const std::string& name) { return name.substr(0, EternalRecord::kNameBytes); }
+
+std::string Lookup(const std::map<int32_t, std::string>& table, int32_t id)
+{
+    const auto found = table.find(id);
+    return found == table.end() ? std::string() : found->second;
+}
+
+// One list table: ids in file order, column 1 and column 2 texts where given.
+// False when the table does not open.
+bool ReadList(const char* key, std::vector<int32_t>& ids, std::map<int32_t, std::string>& column1,
+              std::map<int32_t, std::string>& column2)
+{
+    const CGameConfig* config = GetGameConfig();
+    std::string file;
+    if (!config || !config->GetResourceFile().GetStringTo(key, file)) return false;
+    CTextTableReader table;
+    if (!table.Open(file)) return false;
+    while (table.ReadRow()) {
+        if (table.GetColumnCount() == 0) continue;
+        std::string text;
+        table.GetColumn(0, text);
+        const int32_t id = static_cast<int32_t>(std::atoi(text.c_str()));
+        if (table.GetColumn(1, text)) column1[id] = text;
+        if (table.GetColumn(2, text)) column2[id] = text;
+        ids.push_back(id);
+    }
+    return true;
+}
+
+} // namespace
+
+CCollectionData* GetCollectionData() { return g_collectionData; }
+
+CCollectionData::CCollectionData()
+{
+    g_collectionData = this;
+    LoadLists();
+    LoadEternalRecord();
+}
+
+CCollectionData::~CCollectionData()
+{
+    if (g_collectionData == this) g_collectionData = nullptr;
+}
+
+void CCollectionData::LoadLists()
+{
+    // A missing title table stops here: the eternal file is read all the same.
+    if (!ReadList("NameTitleListFile", m_titleIds, m_titleTexts, m_titleNames)) return;
+    ReadList("MonsterPicFile", m_monsterIds, m_monsterNames, m_monsterTexts);
+}
+
+void CCollectionData::LoadEternalRecord()
+{
+    std::FILE* file = Sys::OpenFile(kRecordPath, "rb");
+    if (!file) return;
+    // One byte more than a record tells a too-long file from a whole one.
+    std::vector<uint8_t> bytes(EternalRecord::kFileSize + 1);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    EternalRecord record;
+    if (!ReadEternalRecord(bytes.data(), size, record)) {
+        m_fileDamaged = true;
+        LogLine("The records file %s is damaged (%u bytes); what it holds is read and the file is kept aside "
+                "before it is next written",
+                kRecordPath, static_cast<unsigned>(size));
+    }
+    for (int32_t i = 0; i < record.count; ++i) m_gameRecords[record.Name(static_cast<size_t>(i))] = record.values[static_cast<size_t>(i)];
+    for (int32_t id : record.titleIds)
+        if (id > -1) m_collectedTitles.insert(id);
+    for (int32_t id : record.monsterIds)
+        if (id > -1) m_collectedMonsters.insert(id);
+}
+
+bool CCollectionData::SaveEternalRecord()
+{
+    EternalRecord record = EternalRecord::Empty();
+    size_t slot = 0;
+    for (int32_t id : m_collectedTitles) {
+        if (slot == record.titleIds.size()) break;
+        record.titleIds[slot++] = id;
+    }
+    slot = 0;
+    for (int32_t id : m_collectedMonsters) {
+        if (slot == record.monsterIds.size()) break;
+        record.monsterIds[slot++] = id;
+    }
+    slot = 0;
+    for (const auto& [name, value] : m_gameRecords) {
+        if (slot == EternalRecord::kRecordSlots) break;
+        name.copy(record.names[slot].data(), EternalRecord::kNameBytes);
+        record.values[slot] = value;
+        ++slot;
+    }
+    record.count = static_cast<int32_t>(slot);
+
+    if (m_fileDamaged) {
+        m_damagedCopy = Sys::KeepFileAside(kRecordPath, "damaged");
+        if (m_damagedCopy.empty() && Sys::PathExists(kRecordPath)) {
+            LogLine("The damaged records file %s could not be kept aside; it is not overwritten", kRecordPath);
+            return false;
+        }
+        m_fileDamaged = false;
+        if (!m_damagedCopy.empty()) LogLine("The damaged records file was kept as %s", m_damagedCopy.c_str());
+    }
+    Sys::MakeDirectory(kSaveFolder);
+    std::string error;
+    if (!Sys::WriteFileSafely(kRecordPath, WriteEternalRecord(record), &error)) {
+        LogLine("The records file %s was not written (%s); the old file is kept", kRecordPath, error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int32_t CCollectionData::GetGameRecord(const std::string& name) const
+{
+    const auto found = m_gameRecords.find(RecordKey(name));
+    return found == m_gameRecords.end() ? 0 : found->second;
+}
+
+void CCollectionData::AddOneToGameRecord(const std::string& name)
+{
+    const std::string key = RecordKey(name);
+    if (!m_gameRecords.count(key)) SetGameRecord(key, 0);
+    const auto found = m_gameRecords.find(key);
+    if (found != m_gameRecords.end()) found->second += 1;
+}
+
+void CCollectionData::SetGameRecord(const std::string& name, int32_t value)
+{
+    const std::string key = RecordKey(name);
+    const auto found = m_gameRecords.find(key);
+    if (found != m_gameRecords.end()) {
+        found->second = value;
+        return;
+    }
+    if (m_gameRecords.size() >= EternalRecord::kRecordSlots) {
+        LogLine("The game records are full (%u); the record %s is not kept",
+                static_cast<unsigned>(EternalRecord::kRecordSlots), key.c_str());
+        return;
+    }
+    m_gameRecords.emplace(key, value);
+}
+
+void CCollectionData::AddNameTitleRecord(int32_t id)
+{
+    // -1 marks an empty slot in the file: no title can be stored under it.
+    if (id < 0 || m_collectedTitles.count(id)) return;
+    if (m_collectedTitles.size() >= EternalRecord::kTitleSlots) {
+        LogLine("The name-title records are full; title %d is not kept", id);
+        return;
+    }
+    m_collectedTitles.insert(id);
+    // The notice in the game window (string 900 with the title's name, sound
+    // 3092) joins with the game window.
+    if (CLuaScriptManager* scripts = GetLuaScriptManager())
+        if (scripts->HasScript(ScriptSlot::kNameTitle)) scripts->CallVoid1A(ScriptSlot::kNameTitle, "GetTitle", id);
+    SaveEternalRecord();
+}
+
+bool CCollectionData::HasNameTitleRecord(int32_t id) const { return m_collectedTitles.count(id) != 0; }
+std::string CCollectionData::GetNameTitleName(int32_t id) const { return Lookup(m_titleNames, id); }
+std::string CCollectionData::GetNameTitleText(int32_t id) const { return Lookup(m_titleTexts, id); }
+
+void CCollectionData::AddMonsterRecord(int32_t id)
+{
+    if (id < 0 || !m_monsterNames.count(id) || m_collectedMonsters.count(id)) return;
+    if (m_collectedMonsters.size() >= EternalRecord::kMonsterSlots) {
+        LogLine("The monster-picture records are full; picture %d is not kept", id);
+        return;
+    }
+    m_collectedMonsters.insert(id);
+    // The notice in the game window (string 901 with the monster's name,
+    // sound 3093) joins with the game window.
+    SaveEternalRecord();
+}
+
+bool CCollectionData::HasMonsterRecord(int32_t id) const { return m_collectedMonsters.count(id) != 0; }
+std::string CCollectionData::GetMonsterName(int32_t id) const { return Lookup(m_monsterNames, id); }
+std::string CCollectionData::GetMonsterText(int32_t id) const { return Lookup(m_monsterTexts, id); }

@@ -1,0 +1,123 @@
+#include "game/flow/session/CursorPicker.h"
+
+#include <string>
+
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/ActionRole.h"
+#include "gui/ImageFrame.h"
+#include "gui/RichTextBoard.h"
+
+CCursorPicker::CCursorPicker(CGameManagers& managers)
+    : m_managers(managers), m_nameFrame(new CImageFrame("PublicSimpleBoard", 1)), m_nameBoard(new CRichTextBoard)
+{
+    m_nameBoard->SetTextColor(0xffffffff);
+}
+
+CCursorPicker::~CCursorPicker() = default;
+
+void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
+{
+    if (!m_managers.HasCurrentMap()) return;
+    const VyLib::IntPos m = m_managers.ScreenToMap(screenX, screenY);
+    m_connection = m_managers.FindConnectionAt(m);
+
+    int32_t kind = kNothing;
+    int32_t role = -1;
+    int32_t roleKind = kRole;
+    int32_t dropItem = -1;
+    int32_t mapObject = -1;
+    int32_t mapObjectCursor = -1;
+    if (m_mask & (kRole | kNPC)) {
+        m_managers.ListRoles(m_roles);
+        int32_t best = -9999;
+        for (const CGameManagers::PickRole& candidate : m_roles) {
+            if (!candidate.rect.Contains(m) || candidate.side == 1 || candidate.depth <= best) continue;
+            int32_t candidateKind = kNPC;
+            if (candidate.roleKind != kRoleNPC) {
+                if (candidate.dead) continue;
+                candidateKind = kRole;
+            }
+            if (!(m_mask & candidateKind)) continue;
+            best = candidate.depth;
+            role = candidate.id;
+            kind = roleKind = candidateKind;
+        }
+    }
+    if (kind == kNothing && (m_mask & kDropItem)) {
+        m_managers.ListDropItems(m_things);
+        for (const CGameManagers::PickThing& item : m_things) {
+            if (!item.rect.Contains(m)) continue;
+            kind = kDropItem;
+            dropItem = item.id;
+            break;
+        }
+    }
+    if (kind == kNothing && (m_mask & kMapObject)) {
+        m_managers.ListMapObjects(m_things);
+        for (const CGameManagers::PickThing& object : m_things) {
+            if (!object.rect.Contains(m)) continue;
+            kind = kMapObject;
+            mapObject = object.id;
+            mapObjectCursor = object.cursor;
+            break;
+        }
+    }
+    m_hoverKind = kind;
+    MoveHighlight(m_roleKind, roleKind, m_role, role);
+    m_roleKind = roleKind;
+    MoveHighlight(kDropItem, kDropItem, m_dropItem, dropItem);
+    MoveHighlight(kMapObject, kMapObject, m_mapObject, mapObject);
+    m_mapObjectCursor = mapObjectCursor;
+}
+
+void CCursorPicker::MoveHighlight(int32_t oldKind, int32_t kind, int32_t& member, int32_t id)
+{
+    if (id == member) return;
+    if (member != -1) m_managers.SetHighlight(oldKind, member, false);
+    if (id != -1) m_managers.SetHighlight(kind, id, true);
+    member = id;
+}
+
+void CCursorPicker::ClearHover()
+{
+    m_hoverKind = kNothing;
+    MoveHighlight(m_roleKind, m_roleKind, m_role, -1);
+    MoveHighlight(kDropItem, kDropItem, m_dropItem, -1);
+    MoveHighlight(kMapObject, kMapObject, m_mapObject, -1);
+    m_mapObjectCursor = -1;
+    m_connection = -1;
+}
+
+void CCursorPicker::Draw()
+{
+    DrawConnectionName();
+    if (m_mapObject != -1 && !m_managers.DrawMapObjectName(m_mapObject)) m_mapObject = -1;
+    if (m_dropItem != -1 && !m_managers.DropItemExists(m_dropItem)) m_dropItem = -1;
+    if (m_role != -1 && !m_managers.DrawHoveredRoleHud(m_role)) m_role = -1;
+}
+
+void CCursorPicker::DrawConnectionName()
+{
+    if (m_connection == -1) return;
+    const CZOLTMap* map = m_managers.GetCurrentMap();
+    CMapManager* maps = GetMapManager();
+    if (!map || map->IsLocked() || !maps) return;
+    const MapConnection* connection = maps->GetConnection(m_connection);
+    if (!connection || !connection->HasTrigger()) return;
+    const int32_t destination = maps->PickDestination(*connection);
+    const MapConnection* target = destination == -1 ? nullptr : maps->GetConnection(destination);
+    if (!target) return;
+    const std::string name = m_managers.GetMapName(target->ownerMap);
+    if (name.empty()) return;
+    m_nameBoard->SetText(name);
+    const VyLib::IntPos size = m_nameBoard->Measure();
+    const VyLib::IntRect& trigger = connection->trigger;
+    const int32_t sx = map->MapXToScreenX((trigger.left + trigger.right) / 2);
+    const int32_t sy = map->MapYToScreenY((trigger.top + trigger.bottom) / 2);
+    const VyLib::IntRect board(sx - size.x / 2 - 1, sy - size.y - 1, sx + size.x / 2 + 1, sy + 1);
+    m_nameFrame->Draw(VyLib::IntRect(board.left - 6, board.top - 2, board.right + 5, board.bottom + 1), 0xffffffff,
+                      100, 4);
+    m_nameBoard->SetRect(board);
+    m_nameBoard->Draw();
+}

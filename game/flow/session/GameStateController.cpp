@@ -1,0 +1,109 @@
+#include "game/flow/session/GameStateController.h"
+
+#include <cmath>
+
+#include "engine/graphics/GraphicsManager.h"
+
+namespace {
+
+CGameStateController* g_gameStateController = nullptr;
+
+int32_t ReadTimeScale()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetTimeScale() : 0;
+}
+
+void WriteTimeScale(int32_t scale)
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->SetTimeScale(scale);
+}
+
+} // namespace
+
+CGameStateController* GetGameStateController() { return g_gameStateController; }
+
+CGameStateController::CGameStateController() { g_gameStateController = this; }
+
+CGameStateController::~CGameStateController()
+{
+    if (g_gameStateController == this) g_gameStateController = nullptr;
+}
+
+void CGameStateController::SetState(int32_t state)
+{
+    const int32_t old = m_state;
+    m_state = state;
+    if (state < kStory) m_lastPlayingState = state;
+    // Rage ends when battle does.
+    if (state != kBattle && m_rageCancel) m_rageCancel();
+    VyEventArg arg;
+    arg.param = state;
+    arg.param2 = old;
+    stateChangeHandlers.Fire(&arg);
+}
+
+void CGameStateController::RestoreLastState()
+{
+    if (m_state >= kStory) SetState(m_lastPlayingState);
+}
+
+bool CGameStateController::IsHalted() const { return m_state >= kStory || m_cutScenePending || m_gameOver; }
+
+bool CGameStateController::IsPlaying() const { return !IsHalted() && !IsClockStopped() && m_state == kBattle; }
+
+bool CGameStateController::IsClockStopped() const { return ReadTimeScale() == 0; }
+
+void CGameStateController::SetClockPaused(bool pause)
+{
+    if (pause)
+        WriteTimeScale(0);
+    else
+        ApplySpeed();
+}
+
+void CGameStateController::SetTimeStep(int32_t scale)
+{
+    if (scale < 0) return;
+    if (scale == 0) {
+        SetClockPaused(true);
+        return;
+    }
+    SyncSpeedFromClock();
+    m_speedFactor = static_cast<float>(scale) / static_cast<float>(m_baseSpeed);
+    WriteTimeScale(scale);
+}
+
+void CGameStateController::ChangeSpeedPercent(int32_t percent, bool divide)
+{
+    if (percent < 0) return;
+    if (percent == 0) {
+        SetClockPaused(true);
+        return;
+    }
+    const bool running = !IsClockStopped();
+    if (running) SyncSpeedFromClock();
+    const float ratio = static_cast<float>(percent / 100.0);
+    m_speedFactor = divide ? m_speedFactor / ratio : m_speedFactor * ratio;
+    if (running) ApplySpeed();
+}
+
+int32_t CGameStateController::ComputeTimeScale() const
+{
+    const float product = static_cast<float>(m_baseSpeed) * m_speedFactor;
+    const float scale = std::ceil(product);
+    if (!(scale >= 1.0f)) return 1;
+    if (scale >= 2147483520.0f) return 2147483520;
+    return static_cast<int32_t>(scale);
+}
+
+void CGameStateController::ApplySpeed() { WriteTimeScale(ComputeTimeScale()); }
+
+void CGameStateController::SyncSpeedFromClock()
+{
+    const int32_t scale = ReadTimeScale();
+    if (scale <= 0 || scale == ComputeTimeScale()) return;
+    if (!(m_speedFactor > 0.0f)) return;
+    const float base = std::floor(static_cast<float>(scale) / m_speedFactor);
+    m_baseSpeed = base >= 2147483520.0f ? 2147483520 : static_cast<int32_t>(base);
+}

@@ -1,0 +1,480 @@
+#include "game/flow/session/GameWindow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/SpriteAnim.h"
+#include "engine/math/GameMath.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/flow/frontend/LoadingGameVyWindow.h"
+#include "game/map/ZOLTMap.h"
+#include "game/windows/GameMainMenu.h"
+#include "game/windows/GameSystemWindow.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/MainMenuSubWindow.h"
+#include "gui/DragDropManager.h"
+#include "gui/ScreenPlacement.h"
+#include "gui/VyWindowManager.h"
+
+namespace {
+
+constexpr uint8_t kKeyEscape = 0x01;
+constexpr uint8_t kKeyM = 0x32;
+// The main-menu pages by key: T, Q, P, S, I, E, C open pages 0 to 6.
+constexpr uint8_t kPageKeys[] = {0x14, 0x10, 0x19, 0x1F, 0x17, 0x12, 0x2E};
+constexpr const char* kImageSetKeys[] = {"InGameGUIFile", "InGameGUINewFile"};
+constexpr int32_t kPartnerButton = 2;
+
+const CConfigFile* Resources()
+{
+    const CGameConfig* config = GetGameConfig();
+    return config ? &config->GetResourceFile() : nullptr;
+}
+
+} // namespace
+
+CGameWindow::CGameWindow(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
+{
+    const VyLib::IntPos size = ScreenSize();
+    m_viewRect = VyLib::IntRect(0, 0, size.x, size.y);
+    SetAcceptFocus(true);
+    SetRect(m_viewRect);
+    SetDisplayParam(4);
+    AddEventHandler(paintEvent, this, &CGameWindow::OnPaint);
+    AddEventHandler(afterSubWndPaintEvent, this, &CGameWindow::OnAfterSubWndPaint);
+    AddEventHandler(showEvent, this, &CGameWindow::OnShow);
+    AddMouseEventHandler(lButtonPressEvent, this, &CGameWindow::OnPress);
+    AddMouseEventHandler(rButtonPressEvent, this, &CGameWindow::OnPress);
+    AddMouseEventHandler(mButtonPressEvent, this, &CGameWindow::OnPress);
+    AddMouseEventHandler(lButtonReleaseEvent, this, &CGameWindow::OnRelease);
+    AddMouseEventHandler(rButtonReleaseEvent, this, &CGameWindow::OnRelease);
+    AddKeyEventHandler(keyPressEvent, this, &CGameWindow::OnKeyDown);
+    AddKeyEventHandler(keyReleaseEvent, this, &CGameWindow::OnKeyUp);
+}
+
+CGameWindow::~CGameWindow()
+{
+    // A game that ends from an open main-menu page (the system menu's exit)
+    // never hears the page close: the clock it paused runs again.
+    if (m_mainMenuPage && m_mainMenuPage->IsVisible()) Managers().SetClockPaused(false);
+    // The in-game windows, in their order: the page frame first, the main
+    // menu after the pages, the icon message box near the end.
+    for (CVyWindow* window : {static_cast<CVyWindow*>(m_mainMenuPage), static_cast<CVyWindow*>(m_systemWindow),
+                              static_cast<CVyWindow*>(m_mainMenu), static_cast<CVyWindow*>(m_iconMessageBox)}) {
+        if (!window) continue;
+        RemoveChild(window);
+        delete window;
+    }
+    m_mainMenuPage = nullptr;
+    m_systemWindow = nullptr;
+    m_mainMenu = nullptr;
+    m_iconMessageBox = nullptr;
+    m_drag.reset();
+    m_area.reset();
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const CConfigFile* resources = Resources();
+    if (m_imageSetsLoaded && graphics && resources) {
+        for (const char* key : kImageSetKeys) {
+            std::string file;
+            if (resources->GetStringTo(key, file)) graphics->UnloadImageSet(file, "Default");
+        }
+    }
+    m_loadingSprite.reset();
+    LogLine("Game window: closed");
+}
+
+void CGameWindow::LoadStep()
+{
+    CGameManagers& m = Managers();
+    m.ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
+    m_area = std::make_unique<CGameArea>(m_managers);
+    m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const CConfigFile* resources = Resources();
+    if (graphics && resources) {
+        for (const char* key : kImageSetKeys) {
+            std::string file;
+            if (resources->GetStringTo(key, file)) graphics->LoadImageSet(file, "Default");
+        }
+        m_imageSetsLoaded = true;
+    }
+    m_drag = std::make_unique<CDragDropManager>(0);
+    m_drag->SetIconSize(38, 38);
+    m_loadResult = m_area->LoadData();
+    m.ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
+    CreateInGameWindows();
+    m.ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
+    m.ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
+    m_area->SetMouseHeld(false);
+    m_area->GameStart();
+    // A new game starts in the scene's plain light.
+    if (m.GetLoadSlot() == -1) SetBaseColour(255, 255, 255);
+}
+
+void CGameWindow::OnUpdate(uint32_t time)
+{
+    CVyWindow::OnUpdate(time);
+    if (m_drag) m_drag->MoveTo(m_mouseX, m_mouseY);
+    if (m_area) {
+        m_area->SetMousePosition(m_mouseX, m_mouseY);
+        m_area->Update();
+    }
+    if (!Managers().IsClockStopped()) LockPartnerButton();
+    if (!m_iconMessageBox) return;
+    CGameManagers& m = Managers();
+    if (m.IsDialogOver() && m.CanAct()) {
+        if (!m_iconMessages.empty() && !m_iconMessageBox->IsVisible()) ShowIconMessage();
+    } else if (m_iconMessageBox->IsVisible()) {
+        m_iconMessageBox->Hide();
+    }
+}
+
+void CGameWindow::PushIconMessage(const std::string& text, int32_t iconId, const std::string& caption,
+                                  int32_t soundId, int32_t spare)
+{
+    IconMessage message;
+    message.text = text;
+    message.entries.push_back(IconMessage::Entry{iconId, spare, caption});
+    message.soundId = soundId;
+    PushIconMessage(std::move(message));
+}
+
+void CGameWindow::PushIconMessage(IconMessage message)
+{
+    m_iconMessages.push_back(std::move(message));
+    if (m_iconMessages.size() == 1) ShowIconMessage();
+}
+
+void CGameWindow::ShowIconMessage()
+{
+    if (!m_iconMessageBox || m_iconMessages.empty()) return;
+    CGameManagers& m = Managers();
+    if (!m.IsDialogOver() || !m.CanAct()) {
+        if (m_iconMessageBox->IsVisible()) m_iconMessageBox->Hide();
+        return;
+    }
+    const IconMessage& message = m_iconMessages.front();
+    m_iconMessageBox->Clear();
+    m_iconMessageBox->SetText(message.text);
+    const CGameConfig* config = GetGameConfig();
+    for (const IconMessage::Entry& entry : message.entries) {
+        const ImageRecord* icon = entry.iconId < 0 || !config ? nullptr : config->GetIconImage(entry.iconId);
+        m_iconMessageBox->AddIcon(icon, entry.caption, entry.count);
+    }
+    if (m_iconMessageBox->IsVisible()) m_iconMessageBox->Show(false, 0);
+    m_iconMessageBox->Show(true, CIconMessageBoxSubWindow::kFadeTime);
+    if (message.soundId != -1)
+        if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(message.soundId);
+}
+
+void CGameWindow::OnIconMessageClosed(VyEventArg*)
+{
+    if (!m_iconMessages.empty()) m_iconMessages.pop_front();
+    if (m_iconMessages.empty())
+        m_iconMessageBox->Hide();
+    else
+        ShowIconMessage();
+}
+
+void CGameWindow::CreateInGameWindows()
+{
+    m_iconMessageBox = new CIconMessageBoxSubWindow;
+    AddChild(m_iconMessageBox, false);
+    m_iconMessageBox->SetDisplayParam(6);
+    m_iconMessageBox->SetBoard("PublicMessageWindowBoard");
+    AddEventHandler(m_iconMessageBox->closeEvent, this, &CGameWindow::OnIconMessageClosed);
+    m_iconMessageBox->Show(false, 0);
+
+    m_mainMenu = new CGameMainMenu();
+    AddChild(m_mainMenu, false);
+    m_mainMenu->SetDisplayParam(4);
+
+    m_systemWindow = new CGameSystemWindow();
+    AddChild(m_systemWindow, false);
+    m_systemWindow->SetDisplayParam(4);
+    m_systemWindow->Show(false, 0);
+    m_systemWindow->SetEndGame([this](int32_t result) { EndGame(result); });
+
+    m_mainMenuPage = new CMainMenuSubWindow();
+    AddChild(m_mainMenuPage, false);
+    m_mainMenuPage->SetDisplayParam(5);
+    // Hidden before its events are bound: a game does not start by resuming.
+    m_mainMenuPage->Show(false, 0);
+    m_mainMenuPage->SetGameWindow(this);
+    m_mainMenuPage->SetMainMenu(m_mainMenu);
+    AddEventHandler(m_mainMenuPage->openedEvent, this, &CGameWindow::OnMainMenuOpened);
+    AddEventHandler(m_mainMenuPage->closedEvent, this, &CGameWindow::OnMainMenuClosed);
+    AddEventHandler(m_mainMenu->buttonEvent, m_mainMenuPage, &CMainMenuSubWindow::OnMainMenuButton);
+    // The other pages join the frame as they are built.
+    m_mainMenuPage->SetSystemWindow(m_systemWindow);
+    m_systemWindow->SetPageFrame(m_mainMenuPage);
+}
+
+void CGameWindow::OnMainMenuOpened(VyEventArg*) { Managers().SetClockPaused(true); }
+
+void CGameWindow::OnMainMenuClosed(VyEventArg*)
+{
+    Managers().SetClockPaused(false);
+    if (!m_mainMenu) return;
+    m_mainMenu->SelectButton(-1);
+    for (int32_t button : {6, 5, 4, 3, 1}) m_mainMenu->SetButtonLocked(button, false);
+    LockPartnerButton();
+}
+
+void CGameWindow::LockPartnerButton()
+{
+    const CGameStateController* controller = GetGameStateController();
+    if (m_mainMenu) m_mainMenu->SetButtonLocked(kPartnerButton, !(controller && controller->GetControlFlag0()));
+}
+
+bool CGameWindow::OpenMainMenu(int32_t button)
+{
+    if (!m_mainMenu || !m_mainMenuPage) return false;
+    if (button == -1) {
+        if (!m_mainMenuPage->IsVisible()) return false;
+        m_mainMenu->SelectButton(-1);
+        m_mainMenuPage->OpenPageOfButton(-1);
+        return true;
+    }
+    if (m_mainMenu->IsButtonLocked(button)) return false;
+    m_mainMenu->SelectButton(button);
+    m_mainMenuPage->OpenPageOfButton(button);
+    return true;
+}
+
+void CGameWindow::OnScreenResize(int32_t width, int32_t height)
+{
+    CVyWindow::OnScreenResize(width, height);
+    if (!m_area) return;
+    if (CZOLTMap* map = Managers().GetCurrentMap()) {
+        map->SetViewRect(VyLib::IntRect(0, 0, width, height));
+        const VyLib::IntPos centre = map->GetMapPoint();
+        map->SetViewCentre(centre.x, centre.y, true);
+    }
+}
+
+void CGameWindow::OnPaint(VyEventArg*)
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!m_area || !graphics) return;
+    if (m_area->IsMapChangePending()) {
+        if (m_loadingImage == 0) {
+            Managers().ReportProgress(0.0f, "\xC7\xD0\xBB\xBB\xB5\xD8\xCD\xBC", false);   // "switching map"
+            LoadLoadingImage(-1);
+        }
+        if (m_loadingImage > 0) {
+            graphics->SetDrawLayer(6);
+            const SpriteFrame* frame = m_loadingSprite ? m_loadingSprite->GetCurrent() : nullptr;
+            if (frame) {
+                const int32_t x = (ScreenSize().x - frame->source.Width()) / 2;
+                graphics->DrawSprite(m_loadingSprite.get(), x, 0, 1.0f, 1.0f, 0xffffffff);
+            }
+            Managers().DrawLoadingBar();
+        } else if (m_loadingImage == kBlackCover) {
+            m_area->Render();
+            graphics->SetDrawLayer(6);
+            const VyLib::IntPos size = ScreenSize();
+            graphics->DrawImageByNameStretched("BlackBoard", VyLib::IntRect(0, 0, size.x, size.y), 0xffffffff);
+        }
+        m_area->SetMapReady();
+    } else {
+        m_loadingSprite.reset();
+        const float f = GetZoomFactor();
+        graphics->PushScale(f, f);
+        graphics->PushColor(GetCurrentColour());
+        m_loadingImage = 0;
+        m_area->Render();
+        graphics->PopColor();
+        graphics->PopScale();
+    }
+    graphics->SetDrawLayer(4);
+}
+
+void CGameWindow::OnAfterSubWndPaint(VyEventArg*)
+{
+    if (m_drag) m_drag->Draw(0xffffffff);
+}
+
+void CGameWindow::OnShow(VyEventArg*)
+{
+    if (CVyWindowManager* windows = GetWindowManager()) windows->SetFocusWindow(this);
+}
+
+bool CGameWindow::InRenderArea(int32_t x, int32_t y) const
+{
+    const VyLib::IntPos size = ScreenSize();
+    return x >= 0 && x < size.x && y >= 0 && y < size.y;
+}
+
+void CGameWindow::OnPress(VyMouseEventArg* arg)
+{
+    if (!m_area || !arg || !InRenderArea(arg->x, arg->y)) return;
+    if (arg->button == 0)
+        m_area->OnLeftPress(arg->x, arg->y);
+    else if (arg->button == 1)
+        m_area->OnRightPress(arg->x, arg->y);
+    else
+        m_area->OnMiddlePress(arg->x, arg->y);
+}
+
+void CGameWindow::OnRelease(VyMouseEventArg* arg)
+{
+    if (!arg) return;
+    if (m_area) {
+        if (!InRenderArea(arg->x, arg->y))
+            m_area->SetMouseHeld(false);
+        else if (arg->button == 0)
+            m_area->OnLeftRelease(arg->x, arg->y);
+        else if (arg->button == 1)
+            m_area->OnRightRelease(arg->x, arg->y);
+    }
+    if (arg->button == 1 && m_mainMenuPage && m_mainMenuPage->IsVisible()) {
+        m_mainMenuPage->OpenPageOfButton(-1);
+        if (CVyWindowManager* windows = GetWindowManager()) windows->SetFocusWindow(this);
+    }
+    if (m_drag) m_drag->CancelDrag(true);
+}
+
+void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
+{
+    if (!m_area || !arg) return;
+    if (m_iconMessageBox && m_iconMessageBox->IsVisible()) {
+        m_iconMessageBox->FireClose();
+        return;
+    }
+    const uint8_t key = arg->key;
+    CGameManagers& m = Managers();
+    if (m.IsHalted()) {
+        if (m.GetPlayState() == 2 && key == kKeyEscape) m_area->OnKeyPress(key);
+        return;
+    }
+    // The minimap's M waits for the minimap.
+    if (key == kKeyM) return;
+    if (m.GetCurrentMapId() != CGameArea::kHalfScaleMap) {
+        // The main menu's pages; a locked page's key is taken all the same.
+        if (key == kKeyEscape) {
+            if (!OpenMainMenu(-1)) OpenMainMenu(0);
+            return;
+        }
+        const auto* page = std::find(std::begin(kPageKeys), std::end(kPageKeys), key);
+        if (page != std::end(kPageKeys)) {
+            OpenMainMenu(static_cast<int32_t>(page - std::begin(kPageKeys)));
+            return;
+        }
+    }
+    m_area->OnKeyPress(key);
+}
+
+void CGameWindow::OnKeyUp(VyKeyEventArg*) {}
+
+void CGameWindow::LoadLoadingImage(int32_t choice)
+{
+    const CConfigFile* resources = Resources();
+    int32_t count = 0;
+    if (!resources || !resources->GetInt("LoadingImageCount", count) || count <= 0) {
+        m_loadingImage = choice == kBlackCover ? kBlackCover : 0;
+        return;
+    }
+    if (choice < 1 || choice > count) {
+        if (choice == -1)
+            choice = RandomInt(1, count);
+        else if (choice != kBlackCover)
+            choice = 0;
+    }
+    const bool changed = choice != m_loadingImage;
+    m_loadingImage = choice;
+    if (!changed || choice < 1) return;
+    std::string format;
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics || !resources->GetStringTo("LoadingImageFile", format)) return;
+    m_loadingSprite = graphics->CreateSprite(CLoadingGameVyWindow::LoadingImageFile(format, choice), false, 0);
+}
+
+VyLib::IntRect CGameWindow::ZoomViewRect(int32_t w, int32_t h, float f)
+{
+    const float inv = 1.0f / f;
+    const float hw = w / 2.0f;
+    const float hh = h / 2.0f;
+    return VyLib::IntRect(static_cast<int32_t>(hw - hw * inv), static_cast<int32_t>(hh - hh * inv),
+                          static_cast<int32_t>(hw + hw * inv), static_cast<int32_t>(hh + hh * inv));
+}
+
+void CGameWindow::SetZoom(float value)
+{
+    m_zoom = value;
+    const float f = value * m_zoomLimit;
+    if (!(f > 0.0f)) return;
+    Managers().SetCameraFieldOfView(2.0f * std::atan(1.0f / f));
+    if (CZOLTMap* map = Managers().GetCurrentMap())
+        map->SetViewRect(ZoomViewRect(m_viewRect.Width(), m_viewRect.Height(), f));
+}
+
+void CGameWindow::SetZoomLimit(float limit)
+{
+    m_zoomLimit = limit;
+    SetZoom(m_zoom);
+}
+
+void CGameWindow::SetBaseColour(int32_t r, int32_t g, int32_t b)
+{
+    const int32_t c[3] = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
+    Managers().SetAmbientLight(c[0], c[1], c[2]);
+    for (int i = 0; i < 3; ++i) m_baseColour[i] = m_colour[i] = c[i];
+}
+
+void CGameWindow::SetColourScale(int32_t r, int32_t g, int32_t b)
+{
+    const int32_t s[3] = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
+    for (int i = 0; i < 3; ++i) {
+        m_colourScale[i] = s[i];
+        m_colour[i] = m_baseColour[i] * s[i] / 255;
+    }
+}
+
+void CGameWindow::GetBaseColour(int32_t& r, int32_t& g, int32_t& b) const
+{
+    r = m_baseColour[0];
+    g = m_baseColour[1];
+    b = m_baseColour[2];
+}
+
+void CGameWindow::GetColourScale(int32_t& r, int32_t& g, int32_t& b) const
+{
+    r = m_colourScale[0];
+    g = m_colourScale[1];
+    b = m_colourScale[2];
+}
+
+uint32_t CGameWindow::GetCurrentColour() const
+{
+    return 0xff000000u + static_cast<uint32_t>(m_colour[0]) * 0x10000u + static_cast<uint32_t>(m_colour[1]) * 0x100u +
+           static_cast<uint32_t>(m_colour[2]);
+}
+
+void CGameWindow::EndGame(int32_t result)
+{
+    CGameManagers& m = Managers();
+    if (result > 0) m.CallScript(CGameArea::kTitleSlot, "EndGame");
+    if (result < 0) m.CallScript(CGameArea::kTitleSlot, "GameOver");
+    if (m_area) m_area->ExitGame();
+    CVyWindowManager* windows = GetWindowManager();
+    if (result != 0) {
+        if (windows) windows->SetActiveScreen(4);
+        m.SetGameOverMode(result);
+        return;
+    }
+    m.CallScript(CGameArea::kGlobalSlot, "ExitGameClearUp");
+    if (windows) {
+        windows->SetActiveScreen(0);
+        windows->QueueScreenDestroy(kScreenId);
+    }
+    m.SetTitleState(2);
+}

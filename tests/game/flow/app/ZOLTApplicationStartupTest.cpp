@@ -1,0 +1,237 @@
+// The program's start-up without a window: a data root of the test's own
+// (the sample game's archive, fonts from the sample root, settings written
+// here), the application object built and initialised as the program does,
+// drawing into a recording display. What the settings file says must show
+// in what is drawn.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <ois/OISMouse.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/effect/EffectManager.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
+#include "game/flow/records/CollectionData.h"
+#include "game/flow/config/GameConfig.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/app/ZOLTApplication.h"
+#include "gui/RichTextBoard.h"
+#include "gui/VyWindow.h"
+#include "gui/VyWindowManager.h"
+#include "script/LuaScriptManager.h"
+#include "tests/support/RecordingDisplay.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+const char kFontSizes[] = "[INT]FontType0 = 12\n[INT]FontType1 = 14\n[INT]FontType2 = 18\n";
+
+// A data root whose settings are the given text; the sample game's archive
+// and its loose fonts and code-page tables.
+class DataRoot {
+public:
+    explicit DataRoot(const std::string& settings)
+    {
+        m_dir.Write("GameData.dat", TestSupport::SampleDataRoot() + "/ZOLTData.pak\n");
+        m_dir.Write("GameCFG.vycfg", "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 768\n" + settings);
+        m_dir.Write("bin/log/.keep", "");
+        EXPECT_EQ(symlink((TestSupport::SampleDataRoot() + "/Gui").c_str(), (m_dir / "Gui").c_str()), 0);
+    }
+    std::string Bin() const { return m_dir / "bin"; }
+    std::string operator/(const std::string& name) const { return m_dir / name; }
+
+private:
+    TestSupport::ScratchDir m_dir;
+};
+
+// The application as the program makes it, up to the end of Init, drawing
+// into the recording display.
+class Program {
+public:
+    explicit Program(const std::string& settings)
+        : m_root(settings), m_cwd(m_root.Bin()), application(std::make_unique<CZOLTApplication>())
+    {
+        GetGraphicsManager()->SetDisplay(&display);
+        application->Init();
+        display.draws.clear();
+    }
+    ~Program() { application.reset(); }
+
+    // The glyphs drawn: every draw from a font page.
+    std::vector<TestSupport::SurfaceDraw> GlyphDraws() const
+    {
+        std::vector<TestSupport::SurfaceDraw> glyphs;
+        for (const TestSupport::SurfaceDraw& draw : display.draws)
+            if (draw.name.find("wqy-microhei") != std::string::npos) glyphs.push_back(draw);
+        return glyphs;
+    }
+
+    const DataRoot& Root() const { return m_root; }
+
+private:
+    DataRoot m_root;
+    TestSupport::WorkingDir m_cwd;
+
+public:
+    TestSupport::RecordingDisplay display;   // outlives the application's surfaces
+    std::unique_ptr<CZOLTApplication> application;
+};
+
+TEST(ZOLTApplicationStartup, FontSettingsMoveEveryGlyphAndWidenItsAdvance)
+{
+    struct Drawn {
+        std::vector<TestSupport::SurfaceDraw> glyphs;
+        int32_t width;
+    };
+    auto draw = [](const std::string& adjust) {
+        Program program(kFontSizes + adjust);
+        CGraphicsManager* graphics = GetGraphicsManager();
+        graphics->SetFont("BaseSmallTextType");
+        graphics->DrawText(100, 200, "AB", 0xffffffff, 0, 0);
+        return Drawn{program.GlyphDraws(), graphics->MeasureText("AB")};
+    };
+    const Drawn plain = draw("[INT]FontFixX = 0\n[INT]FontFixY = 0\n[INT]FontIntervalX = 0\n");
+    const Drawn moved = draw("[INT]FontFixX = 3\n[INT]FontFixY = -2\n[INT]FontIntervalX = 4\n");
+    ASSERT_EQ(plain.glyphs.size(), 2u);
+    ASSERT_EQ(moved.glyphs.size(), 2u);
+    EXPECT_EQ(moved.glyphs[0].x, plain.glyphs[0].x + 3);
+    EXPECT_EQ(moved.glyphs[0].y, plain.glyphs[0].y - 2);
+    EXPECT_EQ(moved.glyphs[1].x, plain.glyphs[1].x + 3 + 4) << "A's advance is 4 wider";
+    EXPECT_EQ(moved.glyphs[1].y, plain.glyphs[1].y - 2);
+    EXPECT_EQ(moved.width, plain.width + 8);
+}
+
+TEST(ZOLTApplicationStartup, StartsTheScriptHostAndMakesTheGlobalObjectsAndShutdownStopsTheHost)
+{
+    Program program(kFontSizes);
+    const std::string logFile = GetLogSystem()->GetFileName();
+    {
+        EXPECT_NE(GetLuaScriptManager(), nullptr);
+
+        CGraphicsManager* graphics = GetGraphicsManager();
+        EXPECT_EQ(graphics->GetString(2), "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7") << "string table";
+        EXPECT_EQ(graphics->GetUIPosition(601), VyLib::IntPos(980, 716)) << "interface positions";
+        char text[CGraphicsManager::kStyledTextSize];
+        EXPECT_TRUE(graphics->FormatStyled({100, -1, CGraphicsManager::kStyleColour, true}, nullptr, 0, text,
+                                           sizeof text))
+            << "text styles";
+        EXPECT_NE(graphics->FindImage("SmallCyanNum7"), nullptr) << "NumbersFile";
+        EXPECT_NE(graphics->FindImage("SampleBtn"), nullptr) << "PublicGUIFile";
+
+        // The tooltip frame: a tooltip shows and draws nine pieces and its text.
+        CVyWindowManager* manager = program.application->GetWindowManager();
+        auto* screen = new CVyWindow;
+        screen->SetRect(0, 0, 1024, 768);
+        ASSERT_TRUE(manager->AddScreen(50, screen));
+        manager->SetActiveScreen(50);
+        manager->ShowTooltip("Hint", screen);
+        ASSERT_EQ(manager->GetTooltipOwner(), screen);
+        manager->Render();
+        int pieces = 0;
+        for (const TestSupport::SurfaceDraw& d : program.display.draws) pieces += d.name.find("PublicGUI") != std::string::npos;
+        EXPECT_EQ(pieces, 9);
+        EXPECT_EQ(program.GlyphDraws().size(), 4u);
+    }
+    program.application.reset();
+    EXPECT_EQ(GetLuaScriptManager(), nullptr);
+    const std::string log = TestSupport::ReadFileBytes(logFile);
+    const size_t started = log.find("Script manager started");
+    const size_t stopped = log.find("Script manager stopped");
+    ASSERT_NE(started, std::string::npos) << log;
+    ASSERT_NE(stopped, std::string::npos) << log;
+    EXPECT_LT(started, log.find("Screen 0"));
+    EXPECT_LT(stopped, log.find("====ShutDown LogSystem===="));
+}
+
+TEST(ZOLTApplicationStartup, TheEffectManagerLivesWithTheApplicationAndTakesItsLimitFromTheSettings)
+{
+    for (const auto& [settings, limit] : {std::pair<std::string, int32_t>{"", 30},
+                                          std::pair<std::string, int32_t>{"[INT]MaxAutoEffectCount = 12\n", 12}}) {
+        Program program(kFontSizes + settings);
+        CEffectManager* effects = GetEffectManager();
+        ASSERT_NE(effects, nullptr);
+        EXPECT_EQ(effects->GetMaxAutoEffects(), limit);
+        // The tick steps it: a dropped effect of the cache is recycled.
+        program.application->Tick();
+        effects->ShowEffect("../Effect/hit_spark.effect", true, 1.0f);
+        for (int frame = 0; frame < 40; ++frame) {
+            usleep(10000);
+            program.application->Tick();
+        }
+        EXPECT_EQ(effects->GetCache().IdleCount(), 1u);
+        program.application.reset();
+        EXPECT_EQ(GetEffectManager(), nullptr);
+    }
+}
+
+TEST(ZOLTApplicationStartup, LinksLightUnderTheMouseThatTheActiveScreenSaw)
+{
+    Program program(kFontSizes);
+    CVyWindowManager* manager = program.application->GetWindowManager();
+    auto* screen = new CVyWindow;
+    screen->SetRect(0, 0, 1024, 768);
+    ASSERT_TRUE(manager->AddScreen(50, screen));
+    manager->SetActiveScreen(50);
+    CRichTextBoard board;
+    board.SetRect(VyLib::IntRect(100, 100, 500, 200));
+    board.SetTextW(u"go [hr]link[/hr] now");
+
+    // The colours the link's letters were drawn in.
+    auto linkColours = [&] {
+        program.display.draws.clear();
+        board.Draw();
+        std::vector<uint32_t> colours;
+        for (const TestSupport::SurfaceDraw& d : program.GlyphDraws())
+            if (d.colour == CRichTextBoard::kLink || d.colour == CRichTextBoard::kLinkHover) colours.push_back(d.colour);
+        return colours;
+    };
+    const std::vector<uint32_t> plain(4, CRichTextBoard::kLink), lit(4, CRichTextBoard::kLinkHover);
+    EXPECT_EQ(linkColours(), plain) << "the mouse is nowhere yet";
+    const VyLib::IntRect i = board.GetGlyphs()[8].rect;   // the "i" of "link"
+    ASSERT_EQ(board.GetGlyphs()[8].code, u'i');
+
+    OIS::MouseState state;
+    state.X.abs = (i.left + i.right) / 2;
+    state.Y.abs = (i.top + i.bottom) / 2;
+    manager->mouseMoved(OIS::MouseEvent(nullptr, state));   // the player's mouse
+    EXPECT_EQ(linkColours(), lit);
+    SetMousePosition(20, 20);   // the program's own move
+    EXPECT_EQ(linkColours(), plain);
+    SetMousePosition(state.X.abs, state.Y.abs);
+    EXPECT_EQ(linkColours(), lit);
+}
+
+TEST(ZOLTApplicationStartup, AStartAndStopWritesTheRecordsAndTheSettingsBack)
+{
+    Program program(std::string(kFontSizes) + "[INT]FontFixX = 1\n[INT]UseParticle = 0\n[INT]UsingName = 2\n");
+    const std::string root = program.Root() / "";
+    ASSERT_NE(GetGameConfig(), nullptr);
+    EXPECT_FALSE(GetGameConfig()->IsParticleEnabled()) << "the options are applied at start";
+    ASSERT_NE(GetCollectionData(), nullptr);
+    EXPECT_EQ(GetCollectionData()->GetMonsterName(101), "Slime") << "the sample lists";
+    EXPECT_NE(GetGameConfig()->GetMapInfo(1), nullptr) << "the sample map list";
+    EXPECT_NE(GetGameConfig()->GetMoviePlayer(), nullptr);
+    program.application.reset();
+    EXPECT_EQ(GetCollectionData(), nullptr);
+    EXPECT_EQ(TestSupport::ReadFileBytes(root + "Save/eternal.dat").size(), 6804u);
+    CConfigFile settings;
+    ASSERT_TRUE(settings.LoadFromString(TestSupport::ReadFileBytes(root + "GameCFG.vycfg"), true));
+    int32_t value = -1;
+    EXPECT_TRUE(settings.GetInt("UseParticle", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(settings.GetInt("UsingName", value));
+    EXPECT_EQ(value, 2);
+    EXPECT_TRUE(settings.GetInt("FontFixX", value)) << "keys read at start are written back";
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(settings.GetInt("ApplicationWidth", value));
+    EXPECT_EQ(value, 1024);
+    EXPECT_FALSE(TestSupport::PathExistsForTest(root + "GameCFG.vycfg.tmp"));
+    EXPECT_FALSE(TestSupport::PathExistsForTest(root + "Save/eternal.dat.tmp"));
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// The options window on the sample game's layout: the buttons show the
+// current values, clicks change them in the game configuration, the volume
+// bars and mute boxes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/flow/frontend/OptionWindow.h"
+#include "gui/ButtonSubWindow.h"
+#include "tests/game/flow/FrontEndTestSupport.h"
+
+namespace {
+
+class OptionTest : public FrontEndTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        m_screen = new CVyWindow;
+        m_screen->SetRect(0, 0, 1024, 768);
+        ASSERT_TRUE(m_manager.AddScreen(20, m_screen));
+        m_manager.SetActiveScreen(20);
+        m_options = m_config->GetOptionWindow();
+        m_screen->AddChild(m_options, false);
+        m_options->Show(false, 0);
+        m_options->MoveTo(100, 50);
+        m_options->Show(true, 0);
+    }
+    int32_t State(const char* name) const
+    {
+        auto* button = dynamic_cast<CButtonSubWindow*>(m_options->FindChild(name));
+        return button ? button->GetState() : -99;
+    }
+    // Clicks the middle of the named button.
+    void ClickButton(const char* name)
+    {
+        const VyLib::IntRect& r = m_options->FindChild(name)->GetAbsRect();
+        Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
+    CVyWindow* m_screen = nullptr;
+    COptionWindow* m_options = nullptr;
+};
+
+// Bars at (190, 344) and (190, 380), 200 by 12; mute boxes at (150, 340) and (150, 376).
+constexpr int32_t kWx = 100, kWy = 50;
+
+} // namespace
+
+TEST_F(OptionTest, OnShowEachGroupDisablesTheButtonOfItsCurrentValue)
+{
+    EXPECT_EQ(State("WindowedBtn"), 3);
+    EXPECT_EQ(State("FullScreenBtn"), 0);
+    EXPECT_EQ(State("ParticleOpenBtn"), 3);
+    EXPECT_EQ(State("ImmediateBtn"), 3) << "text speed 0 at start";
+    EXPECT_EQ(State("Voice1Btn"), 3);
+    EXPECT_EQ(m_options->GetMode(), "OutOfGame");
+}
+
+TEST_F(OptionTest, AClickSetsTheValueAndSwapsTheStatesInItsGroup)
+{
+    ClickButton("SlowBtn");
+    EXPECT_EQ(m_config->GetDialogSpeed(), 200);
+    EXPECT_EQ(State("SlowBtn"), 3);
+    EXPECT_EQ(State("ImmediateBtn"), 0);
+    EXPECT_TRUE(Played(3007));
+    ClickButton("ParticleCloseBtn");
+    EXPECT_FALSE(m_config->IsParticleEnabled());
+    EXPECT_EQ(State("ParticleOpenBtn"), 0);
+    EXPECT_EQ(State("ParticleCloseBtn"), 3);
+    EXPECT_TRUE(Played(3006));
+    ClickButton("NoVoiceBtn");
+    EXPECT_EQ(m_config->GetVoiceStyle(), -1);
+    // A value no button stands for leaves the whole group clickable.
+    m_config->SetDialogSpeed(75);
+    m_options->Show(false, 0);
+    m_options->Show(true, 0);
+    for (const char* name : {"SlowBtn", "MiddleBtn", "FastBtn", "ImmediateBtn"}) EXPECT_EQ(State(name), 0) << name;
+}
+
+TEST_F(OptionTest, AVolumeBarRunsFromZeroAtItsLeftEdgeToJustUnderOne)
+{
+    Press(kWx + 190, kWy + 344 + 5);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.0f);
+    Press(kWx + 190 + 199, kWy + 344 + 5);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 199.0f / 200.0f);
+    Press(kWx + 190 + 200, kWy + 344 + 5);   // just outside
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 199.0f / 200.0f);
+    EXPECT_TRUE(Played(3009));
+    EXPECT_FLOAT_EQ(COptionWindow::BarValue(390, 190, 200), 1.0f);
+}
+
+TEST_F(OptionTest, TheMuteBoxesSwitchAndTheMusicBarUnmutes)
+{
+    m_config->SetMusicVolume(0.5f);
+    Press(kWx + 155, kWy + 345);
+    EXPECT_FALSE(m_config->IsMusicOn());
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.0f);
+    EXPECT_TRUE(Played(3008));
+    Press(kWx + 190 + 50, kWy + 344 + 5);
+    EXPECT_TRUE(m_config->IsMusicOn());
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.25f);
+    Press(kWx + 155, kWy + 345);
+    Press(kWx + 155, kWy + 345);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.25f) << "unmuting restores the volume";
+}

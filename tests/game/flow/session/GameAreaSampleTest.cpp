@@ -1,0 +1,352 @@
+// The game area over the sample game's data with the program's own managers:
+// the global script's game start asks for the village through the script
+// command object; the connection table, the map list and the map host reach
+// the map manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
+#include "effects/screen/Effect2DManager.h"
+#include "engine/graphics/SpriteAnim.h"
+#include "game/data/AttackManager.h"
+#include "game/data/BulletManager.h"
+#include "game/data/RageController.h"
+#include "game/data/director/CombatDirector.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/session/GameManagers.h"
+#include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/records/SaveManager.h"
+#include "game/map/MapHost.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleAIController.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/SceneObjManager.h"
+#include "script/EventManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
+#include "script/ScheduleManager.h"
+#include "script/StoryPlayer.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// The sample game's data root and archive, its configuration with the map
+// list read, and the script host.
+bool ReadMapList(CGameConfig& config)
+{
+    std::string mapList;
+    if (!config.GetResourceFile().GetStringTo("MapListFile", mapList)) return false;
+    config.LoadMapList(mapList);
+    return true;
+}
+
+struct SampleGame {
+    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    CPackFileSystem files;
+    CGameConfig config;
+    bool mapListRead = ReadMapList(config);
+    CLuaScriptManager scripts;
+};
+
+TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoTheForest)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    CLuaScriptManager& scripts = game.scripts;
+    CLuaEventExecutor executor;
+    scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+    // Models without a window.
+    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    {
+        CGameArea area;
+        MapListRow row;
+        ASSERT_TRUE(GetMapHost().GetMapListRow(1, row)) << "the game answers the maps";
+        EXPECT_EQ(row.mapName, "village");
+        EXPECT_EQ(area.LoadData(), 100);
+        ASSERT_NE(area.GetCamera(), nullptr);
+        ASSERT_NE(GetRoleManager(), nullptr);
+        const CMainRole* hero = GetRoleManager()->GetMainRole();
+        ASSERT_NE(hero, nullptr) << "the data load makes the hero";
+        EXPECT_EQ(hero->GetCode(), 0);
+        EXPECT_NE(hero->GetModel(), nullptr) << "from the role parameters read by the data load";
+        CMapManager* maps = GetMapManager();
+        ASSERT_NE(maps, nullptr);
+        EXPECT_FALSE(maps->GetConnections().empty()) << "the registry's connection table is read";
+
+        // A new game: the global script's "GameStart" sends the hero to the
+        // village's start connection.
+        area.GameStart();
+        EXPECT_EQ(area.GetPendingMap(), 1);
+        EXPECT_EQ(area.GetPendingConnection(), 3);
+        EXPECT_TRUE(area.IsInputBlocked());
+        area.UpdateSession();
+        EXPECT_EQ(maps->GetCurrentMapId(), -1) << "not before the switch screen is drawn";
+        area.SetMapReady();
+        area.UpdateSession();
+        ASSERT_EQ(maps->GetCurrentMapId(), 1);
+        // The global and the village's scripts heard of the arrival.
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 1);
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), -1);
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_enteredMap"), 1) << "the map script asks the command object";
+        EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), VyLib::IntPos(540, 780)) << "at the start connection's arrival";
+        EXPECT_FALSE(hero->IsMoving());
+        // The camera holds the hero in the middle of the view (as far as the
+        // map's edge allows).
+        area.UpdateSession();
+        const CZOLTMap* village = maps->GetCurrentMap();
+        const VyLib::IntPos screen(village->MapXToScreenX(hero->x), village->MapYToScreenY(hero->y));
+        EXPECT_TRUE(village->GetViewRect().Contains(screen)) << screen.x << "," << screen.y;
+
+        // The commands that reach the game area.
+        ASSERT_EQ(luaL_dostring(scripts.GetState(0), "MyEventExecutor:SkipAutoSave() MyEventExecutor:AutoSave() "
+                                                     "MyEventExecutor:SetLockMapDialog(905, 1, -1)"),
+                  0);
+        EXPECT_TRUE(area.IsAutoSaveRequested());
+        EXPECT_EQ(area.FindLockMapDialog(1, 2), 905);
+
+        // The map hands a connection the hero walked into to the game area.
+        const int32_t exit = *maps->GetCurrentMap()->GetConnections().begin();
+        const int32_t destination = maps->PickDestination(*maps->GetConnection(exit));
+        GetMapHost().GoToMapConnect(destination, exit);
+        EXPECT_EQ(area.GetPendingMap(), 2);
+        EXPECT_TRUE(area.IsInputBlocked());
+        area.SetMapReady();
+        area.UpdateSession();
+        EXPECT_EQ(maps->GetCurrentMapId(), 2);
+        EXPECT_EQ(area.GetPendingConnection(), -1);
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 2);
+        EXPECT_EQ(scripts.GetIntVariable(0, "g_mapChanges"), 2);
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), exit) << "the forest's script knows the way in";
+        EXPECT_EQ(GetRoleManager()->GetMainRole(), hero) << "the hero stays across the change";
+        EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), maps->GetConnection(destination)->arrival);
+
+        // A cancelled rage: the combat director gives role 0, the hero, its
+        // combat modifier.
+        ASSERT_EQ(hero->GetId(), 0);
+        const size_t modifiers = hero->GetTimedModifiers().size();
+        area.CancelRage();
+        ASSERT_EQ(hero->GetTimedModifiers().size(), modifiers + 1);
+        const CombatModifier expected{7, 9, 12, 59, 0};
+        const auto& timed = hero->GetTimedModifiers();
+        EXPECT_TRUE(std::any_of(timed.begin(), timed.end(), [&](const auto& entry) { return *entry.second == expected; }));
+    }
+    SetRoleModelLoader(nullptr);
+    EXPECT_EQ(GetMapManager(), nullptr);
+    EXPECT_EQ(GetGameArea(), nullptr);
+    MapListRow row;
+    EXPECT_FALSE(GetMapHost().GetMapListRow(1, row)) << "the game's host goes with the game";
+}
+
+TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScene)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    {
+        CGameArea area;
+        ASSERT_NE(GetSceneObjManager(), nullptr);
+        ASSERT_NE(GetRoleManager(), nullptr);
+        area.RequestMapChange(1);
+        area.UpdateSession();
+        area.SetMapReady();
+        area.UpdateSession();
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        ASSERT_NE(village, nullptr);
+        village->SetViewCentre(900, 700, true);
+        const VyLib::IntPos centre = village->GetMapPoint();
+        EXPECT_EQ(GetSceneObjManager()->GetLastCentre(), centre) << "the view centre rebuilds the visible set";
+    }
+    EXPECT_EQ(GetSceneObjManager(), nullptr);
+    EXPECT_EQ(GetRoleManager(), nullptr);
+}
+
+TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGame)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    CSaveManager saves;
+    saves.StartPlayClock(777);
+    const auto lasting = [] {
+        return std::vector<const void*>{GetScheduleManager(), GetEventManager(), GetAIFactory(),
+                                        CCombatDirector::GetSingletonPtr(), GetMissionManager(),
+                                        CAttackManager::GetSingletonPtr(), CBulletManager::GetSingletonPtr()};
+    };
+    std::vector<const void*> first;
+    {
+        CGameArea area;
+        first = lasting();
+        for (const void* manager : first) EXPECT_NE(manager, nullptr);
+        EXPECT_NE(GetEffect2DManager(), nullptr);
+        EXPECT_NE(area.GetStoryPlayer(), nullptr);
+        EXPECT_EQ(area.GetRageController(), nullptr) << "made by the data load";
+        EXPECT_EQ(area.LoadData(), 100);
+        ASSERT_NE(area.GetRageController(), nullptr);
+        EXPECT_EQ(area.GetRageController()->GetCursorPicker(), area.GetCursorPicker());
+
+        // A new game starts the play clock from no seconds played (no
+        // graphics here: real time 0).
+        area.GameStart();
+        EXPECT_EQ(saves.GetPlaySeconds(2500), 2);
+
+        // Rage shows through the rage controller; cancelling it ends the
+        // rage and the game area hears the end.
+        area.OnRage(true);
+        EXPECT_TRUE(area.GetRageController()->IsActive());
+        area.CancelRage();
+        EXPECT_FALSE(area.GetRageController()->IsActive());
+    }
+    EXPECT_EQ(GetEffect2DManager(), nullptr) << "the game's own screen effects go with it";
+    EXPECT_EQ(lasting(), first);
+    {
+        CGameArea next;
+        EXPECT_EQ(lasting(), first) << "the next game finds them";
+    }
+    // As the application does at exit.
+    DeleteLastingGameManagers();
+    EXPECT_EQ(lasting(), std::vector<const void*>(7, nullptr));
+}
+
+// The program's managers, noting what the map asks of the scene's lights.
+class LightsManagers : public CGameManagers {
+public:
+    void SetLightsVisible(bool visible) override { lights.push_back(visible); }
+    std::vector<bool> lights;
+};
+
+TEST(GameAreaSample, AWholeMapShowsTheSceneLightsAStreamedMapLeavesThem)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    LightsManagers managers;
+    CGameArea area(&managers);
+    for (const int32_t mapId : {1, 2}) {
+        area.RequestMapChange(mapId);
+        area.UpdateSession();
+        area.SetMapReady();
+        area.UpdateSession();
+        ASSERT_EQ(GetMapManager()->GetCurrentMapId(), mapId);
+        // The village streams its tiles; the forest is one whole map.
+        EXPECT_EQ(managers.lights, mapId == 1 ? std::vector<bool>{} : std::vector<bool>{true}) << mapId;
+    }
+}
+
+
+// The program's managers with a frame counter of their own (no application runs here).
+class FramedManagers : public CGameManagers {
+public:
+    uint32_t GetFrameCount() const override { return 12; }
+};
+
+TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem files;
+    RoleTest::Clock clock;
+    CGameConfig config;
+    std::string file;
+    ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", file));
+    config.LoadMapList(file);
+    ASSERT_TRUE(config.GetResourceFile().GetStringTo("RoleParamListFile", file));
+    config.LoadRoleParams(file);
+    std::vector<std::shared_ptr<RoleTest::FakeModel>> models;
+    SetRoleModelLoader([&](const std::string&) {
+        models.push_back(std::make_shared<RoleTest::FakeModel>());
+        return models.back();
+    });
+    CLuaScriptManager scripts;
+    FramedManagers managers;
+    TestSupport::RecordingDisplay display;
+    clock.graphics.SetDisplay(&display);
+    ASSERT_TRUE(clock.graphics.LoadUIPositions("../Data/Gui/UIPosition.txt"));
+    {
+        CGameArea area(&managers);
+        area.LoadData();
+        ASSERT_NE(area.GetMarker(), nullptr) << "the click marker's sprite";
+        area.RequestMapChange(1);
+        area.UpdateSession();
+        area.SetMapReady();
+        area.UpdateSession();
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        CZOLTWalkHelpMap* help = GetMapManager()->GetCurrentWalkHelp();
+        ASSERT_NE(village, nullptr);
+        ASSERT_NE(help, nullptr);
+        CMainRole* hero = GetRoleManager()->GetMainRole();
+        ASSERT_NE(hero, nullptr) << "the data load makes the hero";
+        const VyLib::IntPos start = help->FindStandPosition(*hero, VyLib::IntPos(1024, 1024), 40, false);
+        const VyLib::IntPos target = help->FindStandPosition(*hero, VyLib::IntPos(1264, 1104), 40, false);
+        ASSERT_NE(start, VyLib::IntPos(-1, -1));
+        ASSERT_NE(target, VyLib::IntPos(-1, -1));
+        hero->SetMapPosition(start);
+        village->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+        area.GetCamera()->SetFollowRole(hero->GetId(), true);
+        area.Update();   // the first frame lets input through
+
+        // A click: pressed and released on the ground, then the frames run.
+        const int32_t sx = village->MapXToScreenX(target.x);
+        const int32_t sy = village->MapYToScreenY(target.y);
+        area.SetMousePosition(sx, sy);
+        area.OnLeftPress(sx, sy);
+        area.Update();
+        area.OnLeftRelease(sx, sy);
+        EXPECT_TRUE(hero->IsMoving());
+        EXPECT_EQ(area.GetMarkerPosition(), target);
+        ASSERT_TRUE(area.GetMarker()->IsPlaying());
+        // The marker's ring is drawn centred on the clicked point, at its
+        // size on the ground (56 x 40 for a picture made 48 x 48).
+        display.draws.clear();
+        area.Render();
+        const SpriteFrame* ring = area.GetMarker()->GetCurrent();
+        ASSERT_NE(ring, nullptr);
+        const auto drawn = std::find_if(display.draws.begin(), display.draws.end(),
+                                        [&](const TestSupport::SurfaceDraw& d) { return d.surface == ring->surface.get(); });
+        ASSERT_NE(drawn, display.draws.end());
+        EXPECT_NEAR(drawn->x + drawn->source.Width() * drawn->scaleX / 2, sx, 1.0);
+        EXPECT_NEAR(drawn->y + drawn->source.Height() * drawn->scaleY / 2, sy, 1.0);
+        EXPECT_FLOAT_EQ(drawn->scaleX, 56.0f / 48.0f);
+        EXPECT_FLOAT_EQ(drawn->scaleY, 40.0f / 48.0f);
+        for (int frame = 0; frame < 200 && hero->IsMoving(); ++frame) {
+            clock.Step(40);
+            area.Update();
+        }
+        EXPECT_FALSE(hero->IsMoving());
+        const VyLib::IntPos at = hero->GetPosition();
+        EXPECT_LE(std::abs(at.x - target.x) + std::abs(at.y - target.y), 4) << at.x << "," << at.y;
+        EXPECT_EQ(hero->GetMoveTarget(), VyLib::IntPos(-1, -1)) << "the walk is over";
+        const std::vector<std::string>& played = models.front()->played;
+        EXPECT_NE(std::find(played.begin(), played.end(), "walk"), played.end());
+        ASSERT_FALSE(played.empty());
+        EXPECT_EQ(played.back(), "stand");
+
+        // The hovered role's overlay: a wolf's health bar; the hero has none.
+        const std::vector<uint8_t> pixels(4 * 4 * 3, 200);
+        ASSERT_TRUE(clock.graphics.AddImageFromPixels(pixels.data(), nullptr, 4, 4, "EnemyBloodBar", "Default"));
+        CEnemyRole* wolf = GetRoleManager()->CreateEnemy(101, 1, -1);
+        ASSERT_NE(wolf, nullptr);
+        wolf->SetMapPosition(target);
+        wolf->GetAttributes().maxHP = 100;
+        wolf->SetHP(50);
+        display.draws.clear();
+        managers.DrawHoverOverlay(hero->GetId(), -1);
+        EXPECT_TRUE(display.draws.empty());
+        managers.DrawHoverOverlay(wolf->GetId(), -1);
+        EXPECT_EQ(display.draws.size(), 1u);
+    }
+    SetRoleModelLoader(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,775 @@
+#include "game/flow/session/GameArea.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/map/MapManager.h"
+#include "gui/DragDropManager.h"
+#include "gui/RichTextBoard.h"
+#include "tests/game/map/MapTestSupport.h"
+#include "tests/game/flow/GameStepRecorder.h"
+#include "tests/support/RecordingDisplay.h"
+
+namespace {
+
+using GameFlowTest::GameStepRecorder;
+using GameFlowTest::LayerDisplay;
+using GameFlowTest::RecordingPicker;
+using Calls = std::vector<std::string>;
+
+uint32_t g_tick = 0;
+uint32_t Tick() { return g_tick; }
+
+class GameAreaTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_tick = 0;
+        CGameArea::ResetMinuteTick();
+        m_graphics.SetDisplay(&m_display);
+        m_area = std::make_unique<CGameArea>(&m_managers);
+        m_area->SetCursorPicker(std::make_unique<RecordingPicker>(m_managers));
+        m_area->GetCursorPicker()->SetMask(-3);
+        m_managers.log.clear();
+    }
+    void TearDown() override { m_area.reset(); }
+
+    // Advances the game clock by about ms at normal speed.
+    void Advance(uint32_t ms)
+    {
+        for (uint32_t done = 0; done < ms; done += 100) {
+            g_tick += 100;
+            m_graphics.UpdateFrameTime(60, 10);
+        }
+    }
+    Calls Step()
+    {
+        m_managers.log.clear();
+        m_area->Update();
+        return m_managers.log;
+    }
+
+    GameStepRecorder m_managers;
+    LayerDisplay m_display{m_managers};
+    CGraphicsManager m_graphics{Tick};
+    std::unique_ptr<CGameArea> m_area;
+};
+
+TEST_F(GameAreaTest, OneGameStepReachesTheManagersInTheGameOrder)
+{
+    m_managers.playState = 1;
+    m_managers.rage = true;
+    Advance(60100);
+    m_area->RequestAutoSave();
+    const Calls expected = {
+        "call 400 GameTimePass 3", "effects 2d",    "loading shown 0", "hero view", "has partner", "rage",
+        "hover",                   "combat director", "scene objects", "camera",      "attacks",   "bullets",
+        "roles",                   "maps",          "schedules",       "flags",       "missions",  "save 0",
+        "pick up",                 "cursor 0",
+    };
+    EXPECT_EQ(Step(), expected);
+    EXPECT_FALSE(m_area->IsInputBlocked());
+    EXPECT_FALSE(m_area->IsAutoSaveRequested());
+
+    // The minute tick does not run again within the minute; out of battle
+    // the combat director rests.
+    m_managers.playState = 0;
+    m_managers.rage = false;
+    const Calls second = Step();
+    EXPECT_EQ(std::count(second.begin(), second.end(), "call 400 GameTimePass 3"), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "combat director"), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "scene objects"), 1);
+}
+
+TEST_F(GameAreaTest, EarlyEndsOfTheGameStep)
+{
+    struct Case {
+        const char* what;
+        int32_t state;
+        bool halted, stopped, map;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {"a story runs alone", 2, true, false, true, {"story", "clear hover", "draw story", "cursor 0"}},
+        {"stopped clock", 0, false, true, true,
+         {"effects 2d", "loading shown 0", "hero view", "has partner", "clear hover", "cursor 0"}},
+        {"no map", 0, false, false, false,
+         {"effects 2d", "loading shown 0", "hero view", "has partner", "clear hover", "cursor 0"}},
+        {"halted: managers run, no autosave or held button", 3, true, false, true,
+         {"effects 2d", "loading shown 0", "hero view", "has partner", "clear hover", "scene objects", "camera",
+          "attacks", "bullets", "roles", "maps", "schedules", "flags", "missions", "cursor 0"}},
+    };
+    for (const Case& c : cases) {
+        m_managers.playState = c.state;
+        m_managers.halted = c.halted;
+        m_managers.clockStopped = c.stopped;
+        m_managers.hasMap = c.map;
+        m_area->RequestAutoSave();
+        EXPECT_EQ(Step(), c.expected) << c.what;
+        EXPECT_TRUE(m_area->IsAutoSaveRequested()) << c.what;
+    }
+}
+
+TEST_F(GameAreaTest, AutoSaveWaitsForAnUnblockedFrameAndSkipDropsExactlyOne)
+{
+    // Requested during the step (as a cut-scene's end does): next frame.
+    Step();
+    m_area->RequestAutoSave();
+    m_area->SkipAutoSave();
+    Calls got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 0);
+    EXPECT_FALSE(m_area->IsAutoSaveRequested());
+    m_area->RequestAutoSave();
+    got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 1);
+    // A dialog on screen blocks input: the request waits.
+    m_managers.dialogVisible = true;
+    m_area->RequestAutoSave();
+    got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 0);
+    EXPECT_TRUE(m_area->IsInputBlocked());
+    m_managers.dialogVisible = false;
+    got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 1);
+}
+
+TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
+{
+    struct Listener {
+        GameStepRecorder* recorder;
+        void OnMapChanged(VyEventArg*) { recorder->Note("map changed handlers"); }
+    } listener{&m_managers};
+    AddEventHandler(m_area->mapChangedHandlers, &listener, &Listener::OnMapChanged);
+
+    Step();
+    ASSERT_FALSE(m_area->IsInputBlocked());
+    m_managers.log.clear();
+    m_area->RequestMapChange(5);
+    EXPECT_EQ(m_managers.log, Calls{"loading base 0"});
+    EXPECT_TRUE(m_area->IsInputBlocked());
+    EXPECT_FALSE(m_area->IsMapReady());
+
+    // The frame of the request: nothing changes before the switch screen is drawn.
+    Calls got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "change map 5"), 0);
+    EXPECT_TRUE(m_area->IsInputBlocked());
+    EXPECT_EQ(got.back(), "cursor 0");
+
+    // Drawn, but a dialog is queued: still waiting, input still blocked.
+    m_area->SetMapReady();
+    m_managers.dialogOver = false;
+    got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "change map 5"), 0);
+    EXPECT_TRUE(m_area->IsInputBlocked());
+    EXPECT_EQ(m_area->GetPendingMap(), 5);
+
+    m_managers.dialogOver = true;
+    got = Step();
+    const Calls change = {
+        "effects 2d",
+        "loading shown 1",
+        "progress 0 清理状态",
+        "clear old map",
+        "release old map",
+        "progress 0.1 加载地图",
+        "change map 5",
+        "map changed handlers",
+        "progress 0.6 转载物件",
+        "map objects 5",
+        "progress 0.65 地图连接",
+        "party",
+        "temporary flags",
+        "progress 0.7 装载人物",
+        "load 1 ../Data/Lua/Map5Event.lua",
+        "auto records 5",
+        "call 0 ChangeMap 5",
+        "call 1 InitMap -1",
+        "call 400 EnterMap 5",
+        "mission 7 5",
+        "follow hero snap",
+        "hero scale 1",
+        "progress 1 装载地图完毕",
+        "loading shown 0",
+    };
+    ASSERT_GE(got.size(), change.size());
+    EXPECT_EQ(Calls(got.begin(), got.begin() + change.size()), change);
+    EXPECT_FALSE(m_area->IsMapChangePending());
+    // The frame of the change keeps input blocked; the next one frees it.
+    EXPECT_TRUE(m_area->IsInputBlocked());
+    Step();
+    EXPECT_FALSE(m_area->IsInputBlocked());
+}
+
+TEST_F(GameAreaTest, MapChangeDetailsByMapAndLoadKind)
+{
+    // Map 600 halves the hero; a loading save calls the map's LoadGame quietly.
+    m_managers.loadSlot = 3;
+    m_area->RequestMapChange(600);
+    m_area->SetMapReady();
+    const Calls got = Step();
+    const Calls tail = {"progress 0.65 装载进度", "load saved game",    "call 1 LoadGame -1 quiet",
+                        "call 400 LoadGame",      "follow hero snap", "hero scale 0.5"};
+    auto at = std::search(got.begin(), got.end(), tail.begin(), tail.end());
+    EXPECT_NE(at, got.end());
+    EXPECT_EQ(std::count(got.begin(), got.end(), "call 0 ChangeMap 600"), 0);
+}
+
+TEST_F(GameAreaTest, ConnectionToAnotherMapArrivesDuringTheChangeAndTellsTheMapWhereFrom)
+{
+    m_managers.currentMapId = 1;
+    m_managers.connectionMaps = {-1, -1, -1, 4};
+    m_area->GoToMapConnect(3, 2);
+    EXPECT_EQ(m_area->GetPendingMap(), 4);
+    m_area->SetMapReady();
+    const Calls got = Step();
+    const Calls order = {"party", "hero at 300,50", "temporary flags"};
+    EXPECT_NE(std::search(got.begin(), got.end(), order.begin(), order.end()), got.end());
+    EXPECT_EQ(std::count(got.begin(), got.end(), "call 1 InitMap 2"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "hero at 300,50"), 1) << "placed once, by the change";
+    EXPECT_EQ(m_area->GetPendingConnection(), -1);
+}
+
+TEST_F(GameAreaTest, ConnectionOnTheCurrentMapPlacesTheHeroWithoutAMapChange)
+{
+    ASSERT_NE(GetMapManager(), nullptr) << "the game area makes the map manager";
+    m_managers.currentMapId = 4;
+    m_managers.connectionMaps = {-1, -1, -1, 4};   // connection 3 lies on this map
+    Step();
+    m_area->GoToMapConnect(9, 1);   // unknown: nothing
+    EXPECT_FALSE(m_area->IsInputBlocked());
+    m_area->GoToMapConnect(3, 1);
+    EXPECT_TRUE(m_area->IsInputBlocked());
+    EXPECT_FALSE(m_area->IsMapChangePending());
+    Calls got = Step();   // the switch screen is not needed, but the map must be ready
+    EXPECT_EQ(std::count(got.begin(), got.end(), "hero at 300,50"), 0);
+    m_area->SetMapReady();
+    got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "hero at 300,50"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "change map -1"), 0);
+    EXPECT_EQ(m_area->GetPendingConnection(), -1);
+}
+
+TEST_F(GameAreaTest, GameDrawsItsLayersInOrder)
+{
+    m_area->Update();
+    m_managers.log.clear();
+    m_area->Render();
+    const Calls expected = {
+        "draw rage",     "layer 0",       "draw map",        "effect layer 0", "scene layer 0",   "scene layer 1",
+        "scene layer 2", "scene layer 3", "layer 1",         "effect layer 1", "shadows",         "layer 2",
+        "scene layer 4", "effect layer 2", "layer 4",        "effect layer 3", "effect layer 4",
+        "hover overlay -1", "role texts", "layer 6",         "effect layer 5", "mission messages",
+    };
+    EXPECT_EQ(m_managers.log, expected);
+    EXPECT_EQ(m_graphics.GetCurrentColor(), 0xffffffffu);
+
+    // Engine shadows on: no simple shadows; left Ctrl: every overlay; a
+    // halted game: no hover parts.
+    m_managers.shadows = true;
+    m_managers.ctrl = true;
+    m_area->Update();
+    m_managers.log.clear();
+    m_area->Render();
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "shadows"), 0);
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "all overlays"), 1);
+    m_managers.halted = true;
+    m_managers.log.clear();
+    m_area->Render();
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "all overlays"), 0);
+    m_managers.hasMap = false;
+    m_managers.log.clear();
+    m_area->Render();
+    EXPECT_TRUE(m_managers.log.empty());
+}
+
+TEST_F(GameAreaTest, ReleasingTheHeldButtonCancelsADragWithItsDropBack)
+{
+    CDragDropManager drag(0);
+    int32_t cancelled = -1;
+    ASSERT_TRUE(drag.BeginDrag(7, 2, nullptr, nullptr, [&](int32_t v) { cancelled = v; }));
+    m_area->SetMouseHeld(true);
+    EXPECT_TRUE(drag.IsDragging());
+    // While a drag is under way nothing is hovered.
+    Step();
+    Calls got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "hover"), 0);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "clear hover"), 1);
+    m_area->SetMouseHeld(false);
+    EXPECT_FALSE(drag.IsDragging());
+    EXPECT_EQ(cancelled, 7);
+}
+
+TEST_F(GameAreaTest, PlayStateChangesMoveCameraSceneAndPartyThenTellTheScript)
+{
+    m_area->LoadData();
+    CGameStateController* controller = GetGameStateController();
+    ASSERT_NE(controller, nullptr) << "the game area makes the play-state controller";
+    struct Case {
+        int32_t state;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {1, {"follow hero snap", "resume combat director", "call 0 OnChangeState 0 1"}},
+        {2, {"scene hidden", "call 0 OnChangeState 1 2"}},
+        {2, {"call 0 OnChangeState 2 2"}},
+        {3, {"stop party", "scene shown", "call 0 OnChangeState 2 3"}},
+        {3, {"call 0 OnChangeState 3 3"}},
+        {0, {"follow hero snap", "call 0 OnChangeState 3 0"}},
+    };
+    for (const Case& c : cases) {
+        m_managers.log.clear();
+        controller->SetState(c.state);
+        EXPECT_EQ(m_managers.log, c.expected) << c.state;
+    }
+}
+
+TEST_F(GameAreaTest, ScreenShakeMovesTheViewAndPutsItBackByTheLastOffsetOnce)
+{
+    auto map = MapTest::MapFromArt(MapTest::OpenArt(300, 200));
+    map->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+    map->SetViewCentre(1500, 1000, true);
+    m_managers.map = map.get();
+    m_area->SetShakeAmplitude(5);
+    std::srand(7);
+    VyLib::IntPos last;
+    for (int i = 0; i < 20; ++i) {
+        g_tick += 31;
+        Step();
+        last = m_area->GetShakeOffset();
+        EXPECT_TRUE(last.x >= -5 && last.x <= 3 && (last.x + 5) % 2 == 0) << last.x;
+        EXPECT_TRUE(last.y >= -5 && last.y <= 3 && (last.y + 5) % 2 == 0) << last.y;
+    }
+    const VyLib::IntPos shaken = map->GetMapPoint();
+    // Within 30 ms of the last shake the view stays.
+    Step();
+    EXPECT_EQ(map->GetMapPoint(), shaken);
+    m_area->SetShakeAmplitude(0);
+    Step();
+    EXPECT_EQ(map->GetMapPoint(), VyLib::IntPos(shaken.x - last.x, shaken.y - last.y));
+    EXPECT_EQ(m_area->GetShakeOffset(), VyLib::IntPos(0, 0));
+    const VyLib::IntPos settled = map->GetMapPoint();
+    Step();
+    EXPECT_EQ(map->GetMapPoint(), settled);
+    m_managers.map = nullptr;
+}
+
+using PickRole = CGameManagers::PickRole;
+using PickThing = CGameManagers::PickThing;
+
+// Map point of screen (x, y) in the recorder: (x + 1000, y + 2000).
+VyLib::IntRect Around(int32_t x, int32_t y) { return VyLib::IntRect(x + 990, y + 1990, x + 1010, y + 2010); }
+
+TEST_F(GameAreaTest, HoverHudNamesTheMapAConnectionLeadsToAndForgetsWhatIsGone)
+{
+    std::vector<uint8_t> pixels(4 * 4 * 3, 0x80);
+    for (int piece = 0; piece < 9; ++piece)
+        ASSERT_TRUE(m_graphics.AddImageFromPixels(pixels.data(), nullptr, 4, 4,
+                                                  "PublicSimpleBoard" + std::to_string(piece), "Default"));
+    m_area->SetCursorPicker(std::make_unique<RecordingPicker>(m_managers));
+    auto map = MapTest::MapFromArt(MapTest::OpenArt(300, 200));
+    map->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+    map->SetViewCentre(1500, 1000, true);
+    m_managers.map = map.get();
+    CMapManager* maps = GetMapManager();
+    MapConnection exit;
+    exit.ownerMap = 1;
+    exit.trigger = VyLib::IntRect(1400, 900, 1500, 1000);
+    exit.destinationGroups.push_back({-1, 0, 0, {2}});
+    maps->SetConnection(1, exit);
+    MapConnection arrival;
+    arrival.ownerMap = 7;
+    maps->SetConnection(2, arrival);
+
+    m_managers.hoverConnection = 1;
+    m_managers.roles = {{4, Around(50, 60), 10, 0, 0, false}};
+    m_area->SetMousePosition(50, 60);
+    Step();
+    ASSERT_EQ(m_area->GetCursorPicker()->GetHoveredConnection(), 1);
+    m_display.draws.clear();
+    m_managers.log.clear();
+    m_area->Render();
+
+    CRichTextBoard board;
+    board.SetText("Forest");
+    const VyLib::IntPos size = board.Measure();
+    const int32_t sx = map->MapXToScreenX(1450);
+    const int32_t sy = map->MapYToScreenY(950);
+    const VyLib::IntPos corner(sx - size.x / 2 - 1 - 6, sy - size.y - 1 - 2);
+    const auto at = [&](const VyLib::IntPos& p) {
+        return std::any_of(m_display.draws.begin(), m_display.draws.end(),
+                           [&](const TestSupport::SurfaceDraw& d) { return d.x == p.x && d.y == p.y; });
+    };
+    EXPECT_TRUE(at(corner)) << "the name frame's corner";
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "hover hud 4"), 1);
+
+    // A locked map shows no name; a role gone from the list is forgotten.
+    map->SetLocked(true);
+    m_managers.roleExists = false;
+    m_display.draws.clear();
+    m_area->Render();
+    EXPECT_FALSE(at(corner));
+    EXPECT_EQ(m_area->GetCursorPicker()->GetHoveredRole(), -1);
+    m_managers.map = nullptr;
+}
+
+TEST_F(GameAreaTest, CursorPickerTakesTheLowestLivingRoleThenItemsThenObjects)
+{
+    struct Case {
+        const char* what;
+        std::vector<PickRole> roles;
+        std::vector<PickThing> items, objects;
+        int32_t mask;
+        int32_t kind, role, item, object, cursor;
+    };
+    const VyLib::IntRect here = Around(50, 60);
+    const VyLib::IntRect elsewhere = Around(500, 600);
+    const Case cases[] = {
+        {"deeper enemy wins", {{1, here, 10, 0, 0, false}, {2, here, 20, 0, 0, false}, {3, here, 15, 0, 0, false}},
+         {}, {}, -3, 8, 2, -1, -1, 12},
+        {"first of equal depth keeps it", {{1, here, 10, 0, 0, false}, {2, here, 10, 0, 0, false}}, {}, {}, -3, 8,
+         1, -1, -1, 12},
+        {"dead enemy under a living NPC", {{1, here, 30, 0, 0, true}, {2, here, 10, 0, 2, false}}, {}, {}, -3, 16,
+         2, -1, -1, 14},
+        {"dead enemy alone, item found", {{1, here, 30, 0, 0, true}}, {{7, here, -1}}, {}, -3, 4, -1, 7, -1, 13},
+        {"side 1 never picked", {{1, here, 30, 1, 0, false}}, {}, {}, -3, 0, -1, -1, -1, 0},
+        {"masked NPC does not hide a shallower enemy", {{1, here, 30, 0, 2, false}, {2, here, 10, 0, 0, false}},
+         {}, {}, -3 & ~16, 8, 2, -1, -1, 12},
+        {"role off the point", {{1, elsewhere, 30, 0, 0, false}}, {}, {{4, here, 21}}, -3, 128, -1, -1, 4, 21},
+        {"item before object", {}, {{8, elsewhere, -1}, {7, here, -1}}, {{4, here, 21}}, -3, 4, -1, 7, -1, 13},
+        {"object without a cursor of its own", {}, {}, {{4, here, -1}}, -3, 128, -1, -1, 4, 0},
+    };
+    for (const Case& c : cases) {
+        m_managers.roles = c.roles;
+        m_managers.dropItems = c.items;
+        m_managers.mapObjects = c.objects;
+        m_area->GetCursorPicker()->SetMask(c.mask);
+        m_area->SetMousePosition(50, 60);
+        Step();
+        const CCursorPicker& picker = *m_area->GetCursorPicker();
+        EXPECT_EQ(picker.GetHoverKind(), c.kind) << c.what;
+        EXPECT_EQ(picker.GetHoveredRole(), c.role) << c.what;
+        EXPECT_EQ(picker.GetHoveredDropItem(), c.item) << c.what;
+        EXPECT_EQ(picker.GetHoveredMapObject(), c.object) << c.what;
+        EXPECT_EQ(m_area->GetCursor(), c.cursor) << c.what;
+        EXPECT_EQ(m_managers.log.back(), "cursor " + std::to_string(c.cursor)) << c.what;
+    }
+}
+
+TEST_F(GameAreaTest, HighlightFollowsTheHoverAndBlockedInputOrADragClearsIt)
+{
+    m_managers.roles = {{1, Around(50, 60), 10, 0, 0, false}, {2, Around(300, 300), 10, 0, 2, false}};
+    m_managers.blocked = {VyLib::IntRect(0, 0, 100, 100)};
+    m_area->SetMousePosition(50, 60);
+    Calls got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "highlight 8 1 on"), 1);
+    m_area->SetMousePosition(300, 300);
+    got = Step();
+    const Calls moved = {"highlight 8 1 off", "highlight 16 2 on"};
+    EXPECT_NE(std::search(got.begin(), got.end(), moved.begin(), moved.end()), got.end());
+
+    // A dialog blocks input: nothing highlighted, cursor 0 even over blocked ground.
+    m_managers.dialogVisible = true;
+    m_area->SetMousePosition(50, 60);
+    got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "highlight 16 2 off"), 1);
+    EXPECT_EQ(m_area->GetCursor(), 0);
+    m_managers.dialogVisible = false;
+
+    // During a drag nothing is highlighted; the cursor still tells blocked ground.
+    CDragDropManager drag(0);
+    ASSERT_TRUE(drag.BeginDrag(1, 2, nullptr, nullptr, nullptr));
+    got = Step();
+    EXPECT_EQ(m_area->GetCursorPicker()->GetHoverKind(), 0);
+    EXPECT_EQ(m_area->GetCursor(), 17);
+    m_area->SetMousePosition(200, 60);
+    Step();
+    EXPECT_EQ(m_area->GetCursor(), 0);
+}
+
+// ---- Mouse input -------------------------------------------------------
+
+class GameAreaInputTest : public GameAreaTest {
+protected:
+    void SetUp() override
+    {
+        GameAreaTest::SetUp();
+        Step();   // the first frame's pause decision lets input through
+        ASSERT_FALSE(m_area->IsInputBlocked());
+        m_managers.hero.clear();
+    }
+    // One frame of 50 ms of game time.
+    void Frame()
+    {
+        g_tick += 50;
+        m_graphics.UpdateFrameTime(60, 10);
+        Step();
+    }
+    size_t Count(const std::string& command) const
+    {
+        return static_cast<size_t>(std::count(m_managers.hero.begin(), m_managers.hero.end(), command));
+    }
+};
+
+TEST_F(GameAreaInputTest, APressStoresTheFrameCounterAndTheNextUpdateRunsOneClickStep)
+{
+    m_area->SetMousePosition(200, 300);
+    // The frame after the counter wraps stores 0: no click.
+    m_managers.frame = 0;
+    m_area->OnLeftPress(200, 300);
+    m_area->OnMiddlePress(200, 300);
+    EXPECT_FALSE(m_area->HasStoredClick());
+    Step();
+    EXPECT_TRUE(m_managers.hero.empty());
+
+    // Both buttons in one frame: one click step.
+    m_managers.frame = 42;
+    m_area->OnLeftPress(200, 300);
+    m_area->OnRightPress(200, 300);
+    EXPECT_TRUE(m_area->HasStoredClick());
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"charge", "walk 200,300"}));
+    EXPECT_FALSE(m_area->HasStoredClick());
+    EXPECT_TRUE(m_area->IsMouseHeld());
+    EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(1200, 2300)) << "the marker shows the walk's target";
+
+    // Ground the hero cannot stand on hides the marker.
+    m_managers.heroCanStand = false;
+    m_area->OnLeftPress(200, 300);
+    Step();
+    EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(-1, -1));
+}
+
+TEST_F(GameAreaInputTest, AClickDoesNothingWhileInputIsBlockedWithoutAMapOrWithoutAHero)
+{
+    struct Case {
+        const char* what;
+        bool blocked, map, hero;
+    };
+    const Case cases[] = {{"blocked", true, true, true}, {"no map", false, false, true}, {"no hero", false, true, false}};
+    for (const Case& c : cases) {
+        m_managers.hasMap = c.map;
+        m_managers.hasHero = c.hero;
+        m_area->SetInputBlocked(c.blocked);
+        m_managers.hero.clear();
+        m_area->OnLeftPress(10, 10);
+        m_area->Update();
+        EXPECT_TRUE(m_managers.hero.empty()) << c.what;
+        EXPECT_FALSE(m_area->IsMouseHeld()) << c.what;
+        EXPECT_FALSE(m_area->HasStoredClick()) << c.what << ": the click is used up";
+    }
+}
+
+TEST_F(GameAreaInputTest, AClickOnADropItemWalksUpToIt)
+{
+    m_managers.dropItems = {{9, Around(50, 60), -1}};
+    m_area->SetMousePosition(50, 60);
+    Step();
+    m_area->OnLeftPress(50, 60);
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"charge", "approach 9"}));
+    EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(-1, -1));
+}
+
+TEST_F(GameAreaInputTest, AHeldButtonWalksTowardTheCursorFirstAfter550MsThenEvery50Ms)
+{
+    m_area->SetMousePosition(100, 100);
+    m_area->OnLeftPress(100, 100);
+    Step();
+    const int32_t pressed = m_graphics.GetGameTime();
+    ASSERT_EQ(Count("walk 100,100"), 1u);
+    std::vector<int32_t> repeats;
+    for (int i = 0; i < 14; ++i) {
+        m_area->SetMousePosition(100 + i, 100);
+        const size_t before = m_managers.hero.size();
+        Frame();
+        if (m_managers.hero.size() > before) repeats.push_back(m_graphics.GetGameTime() - pressed);
+    }
+    EXPECT_EQ(repeats, (std::vector<int32_t>{550, 600, 650, 700}));
+    EXPECT_EQ(m_managers.hero.back(), "walk 113,100") << "toward where the cursor is now";
+
+    // Over a role nothing is issued; over a drop item the hero walks up to it.
+    m_managers.roles = {{4, Around(113, 100), 10, 0, 0, false}};
+    m_managers.hero.clear();
+    Frame();
+    EXPECT_TRUE(m_managers.hero.empty());
+    m_managers.roles.clear();
+    m_managers.dropItems = {{3, Around(113, 100), -1}};
+    Frame();
+    EXPECT_EQ(m_managers.hero, (Calls{"approach 3"}));
+
+    // Released: no more walks.
+    m_area->OnLeftRelease(113, 100);
+    m_managers.hero.clear();
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_TRUE(m_managers.hero.empty());
+}
+
+TEST_F(GameAreaInputTest, PressAndReleaseWithinOneFrameLeaveNoButtonHeld)
+{
+    m_area->SetMousePosition(40, 50);
+    m_area->OnLeftPress(40, 50);
+    m_area->OnLeftRelease(40, 50);
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"charge", "walk 40,50", "release -1 at 1040,2050"}));
+    EXPECT_FALSE(m_area->IsMouseHeld());
+    m_managers.hero.clear();
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_TRUE(m_managers.hero.empty()) << "no held-button walks";
+}
+
+TEST_F(GameAreaInputTest, TheReleaseStepLetsGoAndReleasesTheChargedSkillAtThePoint)
+{
+    m_area->SetMousePosition(40, 50);
+    m_area->OnLeftPress(40, 50);
+    Step();
+    m_managers.hero.clear();
+    m_area->OnRightRelease(40, 50);
+    EXPECT_FALSE(m_area->IsMouseHeld());
+    EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050"}));
+
+    // Over a role the release aims at it; over a drop item the hero walks up to it.
+    m_managers.roles = {{6, Around(40, 50), 10, 0, 0, false}};
+    Step();
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release 6 at 1040,2050"}));
+    m_managers.roles.clear();
+    m_managers.dropItems = {{2, Around(40, 50), -1}};
+    Step();
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050", "approach 2"}));
+
+    // While input is blocked a release does nothing, not even let go.
+    m_area->SetMouseHeld(true);
+    m_area->SetInputBlocked(true);
+    m_area->SetMouseHeld(true);
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_TRUE(m_area->IsMouseHeld());
+    EXPECT_TRUE(m_managers.hero.empty());
+    m_area->SetInputBlocked(false);
+
+    // A drag under way goes back where it came from; nothing is released.
+    CDragDropManager drag(0);
+    int32_t back = -1;
+    ASSERT_TRUE(drag.BeginDrag(4, 1, nullptr, nullptr, [&](int32_t v) { back = v; }));
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(back, 4);
+    EXPECT_TRUE(m_managers.hero.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameAreaTest, RageStartsOnceUntilItEndsAndLeavingBattleCancelsItOnlyWhileTheHeroRages)
+{
+    m_area->LoadData();
+    Advance(1000);
+    m_managers.log.clear();
+    m_area->OnRage(true);
+    EXPECT_EQ(m_managers.log, (Calls{"call 0 StartRage 60", "clock paused", "rage show starts"}));
+    const uint32_t first = m_area->GetRageStartTime();
+    EXPECT_NE(first, 0u);
+    Advance(500);
+    m_managers.log.clear();
+    m_area->OnRage(true);
+    EXPECT_TRUE(m_managers.log.empty()) << "a second start only renews the time";
+    EXPECT_GT(m_area->GetRageStartTime(), first);
+    m_area->OnRage(false);
+    EXPECT_EQ(m_managers.log, (Calls{"hero ends rage", "hero stops if moving"}));
+    EXPECT_EQ(m_area->GetRageStartTime(), 0u);
+    m_managers.log.clear();
+    m_area->OnRage(false);
+    EXPECT_EQ(m_managers.log, Calls{"hero ends rage"}) << "no rage ran: the hero keeps walking";
+
+    CGameStateController* controller = GetGameStateController();
+    ASSERT_NE(controller, nullptr);
+    const Calls cancel{"rage show ends", "end screen effects 0", "buff 0 1 7 9 12 59 0"};
+    struct Case {
+        bool raging;
+        int32_t state;
+        bool cancels;
+    };
+    for (const Case& c : {Case{true, 0, true}, Case{true, 1, false}, Case{false, 0, false}, Case{true, 3, true}}) {
+        m_managers.heroRaging = c.raging;
+        m_managers.log.clear();
+        controller->SetState(c.state);
+        const bool cancelled = std::search(m_managers.log.begin(), m_managers.log.end(), cancel.begin(),
+                                           cancel.end()) == m_managers.log.begin();
+        EXPECT_EQ(cancelled, c.cancels) << c.raging << " " << c.state;
+    }
+}
+
+TEST_F(GameAreaTest, TechnicalsPassTheirSkillNumbersAndTheFrontOneEndsWithAMonsterRecord)
+{
+    m_area->OnTechnicalTarget(800);
+    EXPECT_EQ(m_managers.log, Calls{"call 0 StartTechnical 800 8000 8001 8002 8003 8004"});
+    m_managers.log.clear();
+    m_area->OnTechnicalTarget(800);
+    EXPECT_TRUE(m_managers.log.empty());
+    m_area->OnTechnicalTarget(801);
+    EXPECT_EQ(m_managers.log, (Calls{"call 0 EndTechnical 800 8000 8001 8002 8003 8004", "call 400 EndFrontTechnical",
+                                     "monster record", "call 0 StartTechnical 801 8010 8011 8012 8013 8014"}));
+    m_managers.log.clear();
+    m_area->OnTechnicalTarget(-1);
+    EXPECT_EQ(m_managers.log,
+              (Calls{"call 0 EndTechnical 801 8010 8011 8012 8013 8014", "call 400 EndBackTechnical"}));
+}
+
+TEST_F(GameAreaTest, BlockedConnectionShowsTheMostSpecificLockDialog)
+{
+    m_area->SetLockMapDialog(-1, -1, 900);
+    m_area->SetLockMapDialog(-1, 7, 901);
+    m_area->SetLockMapDialog(3, -1, 902);
+    m_area->SetLockMapDialog(3, 7, 903);
+    m_area->SetLockMapDialog(4, -1, -1);   // silenced
+    struct Case {
+        int32_t connection, destination;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {3, 7, {"dialog 903"}}, {3, 8, {"dialog 902"}}, {5, 7, {"dialog 901"}},
+        {5, -1, {"dialog 900"}}, {4, 7, {}},
+    };
+    for (const Case& c : cases) {
+        m_managers.log.clear();
+        VyEventArg arg;
+        arg.param2 = c.connection;
+        arg.param3 = c.destination;
+        m_area->OnBlockedConnection(&arg);
+        EXPECT_EQ(m_managers.log, c.expected) << c.connection << " " << c.destination;
+    }
+}
+
+TEST_F(GameAreaTest, ReenteringTheCurrentMapKeepsOneLockDialogHandlerThatGoesWithTheGame)
+{
+    // The map manager keeps the map when the current one is asked for again.
+    auto map = MapTest::MapFromArt(MapTest::OpenArt(300, 200));
+    m_managers.map = map.get();
+    m_area->SetLockMapDialog(-1, -1, 900);
+    for (int change = 0; change < 2; ++change) {
+        m_area->RequestMapChange(5);
+        m_area->SetMapReady();
+        Step();
+    }
+    m_managers.log.clear();
+    VyEventArg arg;
+    arg.param2 = 3;
+    arg.param3 = -1;
+    map->BlockedConnectionEvent().Fire(&arg);
+    EXPECT_EQ(m_managers.log, Calls{"dialog 900"});
+    m_area.reset();
+    EXPECT_TRUE(map->BlockedConnectionEvent().Empty()) << "a map that outlives the game forgets it";
+    m_managers.map = nullptr;
+}
+
+} // namespace

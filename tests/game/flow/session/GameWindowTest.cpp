@@ -1,0 +1,395 @@
+#include "game/flow/session/GameWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/flow/session/GameArea.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/GameMainMenu.h"
+#include "game/windows/GameSystemWindow.h"
+#include "game/windows/MainMenuSubWindow.h"
+#include "gui/ButtonSubWindow.h"
+#include "gui/MessageBoxSubWindow.h"
+#include "gui/DragDropManager.h"
+#include "tests/game/flow/GameStepRecorder.h"
+#include "tests/game/map/MapTestSupport.h"
+#include "tests/gui/GuiTestSupport.h"
+
+namespace {
+
+using GameFlowTest::GameStepRecorder;
+using GameFlowTest::LayerDisplay;
+using Calls = std::vector<std::string>;
+
+class GameWindowTest : public GuiTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        CGameArea::ResetMinuteTick();
+        m_graphics.SetDisplay(&m_layers);
+        m_window = new CGameWindow(&m_managers);
+        ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, m_window));
+        m_manager.SetActiveScreen(CGameWindow::kScreenId);
+        m_window->LoadStep();
+    }
+    void TearDown() override
+    {
+        // The game goes before the recorder it calls.
+        if (m_manager.FindScreen(CGameWindow::kScreenId)) {
+            m_manager.SetActiveScreen(0);
+            m_manager.QueueScreenDestroy(CGameWindow::kScreenId);
+            m_manager.Update(3000);
+        }
+        m_graphics.SetDisplay(&m_display);
+    }
+    bool Has(const std::string& call) const
+    {
+        return std::find(m_managers.log.begin(), m_managers.log.end(), call) != m_managers.log.end();
+    }
+    void Key(uint8_t key) { m_manager.keyPressed(OIS::KeyEvent(nullptr, static_cast<OIS::KeyCode>(key), 0)); }
+
+    GameStepRecorder m_managers;
+    LayerDisplay m_layers{m_managers};
+    CGameWindow* m_window = nullptr;   // owned by the window manager
+};
+
+TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
+{
+    const Calls expected = {
+        "progress 0.025 装载对话表",
+        "create managers",
+        "progress 0.03 装载战斗数据",
+        "progress 0.05 装载任务数据",
+        "progress 0.1 装载攻击数据",
+        "progress 0.12 装载基本界面",
+        "loading shown 1",
+        "progress 0.12 装载属性数据",
+        "game data",
+        "progress 0.13 装载角色列表",
+        "role params",
+        "load 2 ../Data/Lua/combatFormula.lua",
+        "game level",
+        "progress 0.14 装载主角",
+        "hero",
+        "progress 0.3 装载AI",
+        "AI params",
+        "progress 0.33 装载地图连接",
+        "connection table",
+        "progress 0.35 装载属性渲染器",
+        "progress 0.39 装载子弹属性",
+        "progress 0.42 装载暴怒界面",
+        "progress 0.554 创建摄像机",
+        "progress 0.55 执行全局脚本和任务脚本",
+        "load 0 ../Data/Lua/globalEvent.lua",
+        "load 3 ../Data/Lua/MissionFunction.lua",
+        "load 400 ../Data/Lua/NameTitle.lua",
+        "progress 0.56 ",
+        "call 400 InitNameTitleLua",
+        "progress 0.58 装载游戏界面",
+        "progress 0.59 装载提示工具",
+        "progress 0.595 开始游戏...",
+        "call 0 GameStart",
+        "ambient 255 255 255",
+    };
+    EXPECT_EQ(m_managers.log, expected);
+    EXPECT_EQ(m_window->GetLoadResult(), 100);
+    ASSERT_NE(GetDragDropManager(), nullptr);
+    EXPECT_EQ(GetGameArea(), m_window->GetGameArea());
+    ASSERT_NE(GetGameArea(), nullptr);
+    EXPECT_EQ(GetGameArea()->GetCursorPicker()->GetMask(), -3);
+}
+
+TEST_F(GameWindowTest, MapSwitchScreenIsDrawnBeforeTheChangeRuns)
+{
+    CGameArea* area = m_window->GetGameArea();
+    area->RequestMapChange(3);
+    m_managers.log.clear();
+    m_manager.Update(2000);   // the frame of the request
+    EXPECT_FALSE(Has("change map 3"));
+    m_manager.Render();       // no loading pictures configured: the bar's text only
+    EXPECT_TRUE(Has("progress 0 切换地图"));
+    EXPECT_FALSE(Has("draw map"));
+    EXPECT_TRUE(area->IsMapReady());
+    m_manager.Update(2016);
+    EXPECT_TRUE(Has("change map 3"));
+
+    // The black cover draws the last game picture under "BlackBoard" in the top layer.
+    AddImage("BlackBoard", 4, 4);
+    m_window->LoadLoadingImage(CGameWindow::kBlackCover);
+    area->RequestMapChange(4);
+    m_managers.log.clear();
+    m_layers.draws.clear();
+    m_manager.Render();
+    const Calls cover = {"mission messages", "layer 6"};
+    EXPECT_NE(std::search(m_managers.log.begin(), m_managers.log.end(), cover.begin(), cover.end()),
+              m_managers.log.end());
+    ASSERT_FALSE(m_layers.draws.empty());
+    EXPECT_FLOAT_EQ(m_layers.draws.back().scaleX, 1024.0f / 4.0f);
+    EXPECT_TRUE(area->IsMapReady());
+    EXPECT_EQ(m_window->GetLoadingImageChoice(), CGameWindow::kBlackCover);
+}
+
+TEST_F(GameWindowTest, GameIsDrawnInItsColourAndTheDraggedIconLast)
+{
+    AddImage("Icon", 10, 10);
+    m_window->SetBaseColour(300, 200, -4);
+    EXPECT_EQ(m_managers.log.back(), "ambient 255 200 0");
+    int32_t r, g, b;
+    m_window->GetBaseColour(r, g, b);
+    EXPECT_EQ((std::vector<int32_t>{r, g, b}), (std::vector<int32_t>{255, 200, 0}));
+    m_window->SetColourScale(128, 255, 255);
+    EXPECT_EQ(m_window->GetCurrentColour(), 0xff80c800u);
+
+    ASSERT_TRUE(GetDragDropManager()->BeginDrag(1, 2, nullptr, m_graphics.FindImage("Icon"), nullptr));
+    Move(400, 300);
+    m_manager.Update(2000);
+    m_managers.log.clear();
+    m_layers.draws.clear();
+    m_manager.Render();
+    EXPECT_EQ(m_managers.log.back(), "layer 6") << "the dragged icon's layer comes last";
+    ASSERT_FALSE(m_layers.draws.empty());
+    // 38 x 38 centred on the mouse, not tinted by the game's colour.
+    EXPECT_EQ(m_layers.draws.back().x, 381);
+    EXPECT_EQ(m_layers.draws.back().y, 281);
+    EXPECT_EQ(m_layers.draws.back().colour, 0xffffffffu);
+}
+
+TEST_F(GameWindowTest, ZoomSetsTheViewAndTheCameraAngle)
+{
+    struct Case {
+        float f;
+        VyLib::IntRect rect;
+    };
+    for (const Case& c : {Case{1.0f, {0, 0, 1024, 768}}, Case{2.0f, {256, 192, 768, 576}},
+                          Case{0.5f, {-512, -384, 1536, 1152}}})
+        EXPECT_EQ(CGameWindow::ZoomViewRect(1024, 768, c.f), c.rect) << c.f;
+    auto map = MapTest::MapFromArt(MapTest::OpenArt(300, 200));
+    m_managers.map = map.get();
+    m_window->SetZoom(2.0f);
+    EXPECT_EQ(map->GetViewRect(), VyLib::IntRect(256, 192, 768, 576));
+    EXPECT_NEAR(m_managers.fieldOfView, 2.0 * std::atan(0.5), 1e-6);
+    m_window->SetZoomLimit(0.5f);
+    EXPECT_FLOAT_EQ(m_window->GetZoomValue(), 2.0f);
+    EXPECT_FLOAT_EQ(m_window->GetZoomFactor(), 1.0f);
+    EXPECT_EQ(map->GetViewRect(), VyLib::IntRect(0, 0, 1024, 768));
+    EXPECT_NEAR(m_managers.fieldOfView, M_PI / 2, 1e-6) << "90 degrees at factor 1";
+    m_managers.map = nullptr;
+}
+
+TEST_F(GameWindowTest, KeysReachTheGameAreaUnlessTheWindowTakesThem)
+{
+    CGameArea* area = m_window->GetGameArea();
+    struct Case {
+        const char* what;
+        int32_t map, state;
+        bool halted;
+        uint8_t key, reached;
+    };
+    const Case cases[] = {
+        {"page key taken", 1, 0, false, 0x14, 0},
+        {"escape taken", 1, 0, false, 0x01, 0},
+        {"other key passes", 1, 0, false, 0x02, 0x02},
+        {"page key on map 600 passes", 600, 0, false, 0x14, 0x14},
+        {"escape on map 600 passes", 600, 0, false, 0x01, 0x01},
+        {"escape skips a story", 1, 2, true, 0x01, 0x01},
+        {"nothing else while halted", 1, 3, true, 0x01, 0},
+    };
+    for (const Case& c : cases) {
+        m_managers.currentMapId = c.map;
+        m_managers.playState = c.state;
+        m_managers.halted = c.halted;
+        area->OnKeyPress(0);
+        m_manager.SetFocusWindow(m_window);
+        Key(c.key);
+        EXPECT_EQ(area->GetLastKey(), c.reached) << c.what;
+    }
+}
+
+TEST_F(GameWindowTest, ReleaseOutsideTheScreenLetsGoAndCancelsTheDrag)
+{
+    int32_t back = -1;
+    ASSERT_TRUE(GetDragDropManager()->BeginDrag(5, 2, nullptr, nullptr, [&](int32_t v) { back = v; }));
+    m_window->GetGameArea()->SetMouseHeld(true);
+    VyMouseEventArg arg;
+    arg.button = 0;
+    arg.x = 2000;
+    arg.y = 10;
+    m_managers.hero.clear();
+    m_window->lButtonReleaseEvent.Fire(&arg);
+    EXPECT_FALSE(m_window->GetGameArea()->IsMouseHeld());
+    EXPECT_EQ(back, 5);
+    EXPECT_FALSE(GetDragDropManager()->IsDragging());
+    EXPECT_EQ(m_managers.hero, (Calls{"stop charge reset"})) << "no release step: only the button is let go";
+}
+
+TEST_F(GameWindowTest, PressesInsideTheScreenStoreAClickOfTheFrame)
+{
+    CGameArea* area = m_window->GetGameArea();
+    struct Case {
+        const char* what;
+        int32_t button, x;
+        uint32_t frame;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"left", 0, 10, 7, true},        {"right", 1, 10, 7, true},         {"middle", 2, 10, 7, false},
+        {"outside", 0, 5000, 7, false}, {"wrapped counter", 0, 10, 0, false},
+    };
+    for (const Case& c : cases) {
+        m_managers.frame = c.frame;
+        VyMouseEventArg arg;
+        arg.button = c.button;
+        arg.x = c.x;
+        arg.y = 10;
+        EventHandlerList<VyMouseEventArg>& list = c.button == 0   ? m_window->lButtonPressEvent
+                                          : c.button == 1 ? m_window->rButtonPressEvent
+                                                          : m_window->mButtonPressEvent;
+        list.Fire(&arg);
+        EXPECT_EQ(area->HasStoredClick(), c.stored) << c.what;
+        area->Update();   // uses the click up
+    }
+}
+
+TEST_F(GameWindowTest, EndOfGameLeavesForTheTitleOrTheGameOverScreen)
+{
+    m_managers.log.clear();
+    m_window->EndGame(-1);
+    EXPECT_EQ(m_managers.log, (Calls{"call 400 GameOver", "call 0 ExitGame"}));
+    EXPECT_EQ(m_manager.GetActiveScreenId(), 4);
+
+    m_manager.SetActiveScreen(CGameWindow::kScreenId);
+    m_managers.log.clear();
+    m_window->EndGame(0);
+    EXPECT_EQ(m_managers.log, (Calls{"call 0 ExitGame", "call 0 ExitGameClearUp"}));
+    EXPECT_EQ(m_manager.GetActiveScreenId(), 0);
+    m_manager.Update(2000);   // the queued game screen goes between frames, and the game with it
+    EXPECT_EQ(m_manager.FindScreen(CGameWindow::kScreenId), nullptr);
+    EXPECT_EQ(GetGameArea(), nullptr);
+    EXPECT_EQ(GetDragDropManager(), nullptr);
+    EXPECT_EQ(m_managers.log.back(), "destroy managers");
+}
+
+TEST_F(GameWindowTest, EscapeOpensTheSystemPageWhichHoldsTheClockUntilItCloses)
+{
+    CMainMenuSubWindow* page = m_window->GetMainMenuPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->IsVisible());
+    m_managers.currentMapId = 1;
+    m_managers.log.clear();
+    m_manager.SetFocusWindow(m_window);
+    Key(0x01);
+    EXPECT_EQ(page->GetCurrentPage(), 7) << "the system menu";
+    EXPECT_EQ(m_window->GetMainMenu()->GetSelectedButton(), 0);
+    EXPECT_EQ(m_managers.log, Calls{"clock paused"});
+    EXPECT_EQ(m_window->GetGameArea()->GetLastKey(), 0) << "taken";
+
+    Key(0x01);
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_FALSE(page->IsVisible());
+    EXPECT_TRUE(Has("clock resumed"));
+    EXPECT_EQ(m_window->GetMainMenu()->GetSelectedButton(), -1);
+    EXPECT_TRUE(m_window->GetMainMenu()->IsButtonLocked(2)) << "no partner";
+    EXPECT_FALSE(m_window->GetMainMenu()->IsButtonLocked(3));
+}
+
+TEST_F(GameWindowTest, ALockedPageKeyIsTakenAndOpensNothing)
+{
+    m_managers.currentMapId = 1;
+    m_window->GetMainMenu()->SetButtonLocked(3, true);
+    m_manager.SetFocusWindow(m_window);
+    Key(0x1F);   // S: the skills, button 3
+    EXPECT_EQ(m_window->GetGameArea()->GetLastKey(), 0);
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 0);
+    EXPECT_FALSE(m_window->OpenMainMenu(3));
+    EXPECT_FALSE(m_window->OpenMainMenu(-1)) << "nothing open to close";
+    EXPECT_TRUE(m_window->OpenMainMenu(4));
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 3);
+}
+
+TEST_F(GameWindowTest, RightReleaseClosesAnOpenPage)
+{
+    ASSERT_TRUE(m_window->OpenMainMenu(1));
+    VyMouseEventArg arg;
+    arg.button = 1;
+    arg.x = 10;
+    arg.y = 10;
+    m_manager.SetFocusWindow(nullptr);
+    m_window->rButtonReleaseEvent.Fire(&arg);
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 0);
+    EXPECT_EQ(m_manager.GetFocusWindow(), m_window);
+}
+
+TEST_F(GameWindowTest, SystemMenuExitLeavesForTheTitleAndLetsTheClockRun)
+{
+    m_manager.SetFocusWindow(m_window);
+    m_managers.currentMapId = 1;
+    Key(0x14);   // T: the system menu
+    CGameSystemWindow* system = m_window->GetSystemWindow();
+    ASSERT_TRUE(system->IsVisible());
+    VyEventArg click;
+    click.window = system->GetExitButton();
+    system->GetExitButton()->buttonClickEvent.Fire(&click);
+    m_managers.log.clear();
+    click.window = system->GetConfirmBox()->GetOKButton();
+    system->GetConfirmBox()->GetOKButton()->buttonClickEvent.Fire(&click);
+    EXPECT_EQ(m_managers.log, (Calls{"call 0 ExitGame", "call 0 ExitGameClearUp"}));
+    EXPECT_EQ(m_manager.GetActiveScreenId(), 0);
+    m_manager.Update(GuiTest::g_tick += 300);
+    EXPECT_EQ(m_manager.FindScreen(CGameWindow::kScreenId), nullptr);
+    EXPECT_TRUE(Has("clock resumed")) << "the page that held the clock went with the game";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GameWindowTest, IconMessagesShowOneAfterAnotherAndWaitForAnIdleDialogBoard)
+{
+    CIconMessageBoxSubWindow* box = m_window->GetIconMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsVisible()) << "hidden until a message comes";
+    m_window->PushIconMessage("first", -1, "a", -1, 2);
+    m_window->PushIconMessage("second", -1, "b", -1, 3);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetMessage(), "first");
+    ASSERT_EQ(box->GetEntries().size(), 1u);
+    EXPECT_EQ(box->GetEntries()[0].count, 2);
+    EXPECT_EQ(box->GetEntries()[0].text, "a");
+
+    // A key closes the box and goes no further; the next message shows.
+    CGameArea* area = m_window->GetGameArea();
+    area->OnKeyPress(0);
+    m_manager.SetFocusWindow(m_window);
+    Key(0x02);
+    EXPECT_EQ(area->GetLastKey(), 0);
+    EXPECT_EQ(box->GetMessage(), "second");
+    EXPECT_EQ(m_window->GetIconMessageCount(), 1u);
+
+    // A dialog on the board hides the box; the message waits for it.
+    m_managers.dialogOver = false;
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_FALSE(box->IsVisible());
+    EXPECT_EQ(m_window->GetIconMessageCount(), 1u);
+    m_managers.dialogOver = true;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetMessage(), "second");
+
+    // The last one closed: the box goes.
+    box->FireClose();
+    EXPECT_EQ(m_window->GetIconMessageCount(), 0u);
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_FALSE(box->IsVisible());
+}
+
+} // namespace
