@@ -505,6 +505,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     m.combat->ClearForMapChange();
     m.roles->RemoveMapRoles();
     m.hero->HeroForceStop();
+    m.maps->RemoveMapObjects();
     OnTechnicalTarget(-1);
     m.effects->ReleaseOldMapResources();
     m.play->ReportProgress(0.1f, "\xBC\xD3\xD4\xD8\xB5\xD8\xCD\xBC", true);   // "loading the map"

@@ -178,6 +178,7 @@ TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
         "clear combat",
         "remove map roles",
         "hero stops",
+        "remove map objects",
         "release old map",
         "progress 0.1 加载地图",
         "change map 5",
