@@ -14,6 +14,7 @@ extern "C" {
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
+#include "effects/effect/EffectManager.h"
 #include "effects/screen/Effect2DManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/data/AttackManager.h"
@@ -195,6 +196,42 @@ TEST(GameAreaSample, EnteringTheVillageAgainFindsEverythingOfItOnce)
         }
     }
     SetRoleModelLoader(nullptr);
+}
+
+// The running game's map host takes the connections' markers from the
+// effect manager: every usable connection of the village shows one.
+TEST(GameAreaSample, TheVillagesConnectionsShowTheEffectManagersMarker)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    RoleTest::Clock clock;
+    CEffectManager effects;
+    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    {
+        CGameArea area;
+        ASSERT_EQ(area.LoadData(), 100) << "the connection table is read";
+        area.RequestMapChange(1);
+        area.SetMapReady();
+        area.UpdateSession();
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        ASSERT_NE(village, nullptr);
+        clock.Step(40);
+        area.UpdateSession();
+        area.Render();   // the map's drawing shows and places the markers
+        const auto& markers = village->GetConnectionEffects();
+        // The west gate (4) and the road to the forest (1); the start (3) has no trigger.
+        std::vector<int32_t> shown;
+        for (const auto& marker : markers) {
+            EXPECT_EQ(marker.second->GetFile(), "../Effect/c1-jinchuquan.effect");
+            if (marker.second->IsVisible()) shown.push_back(marker.first);
+        }
+        EXPECT_EQ(shown, (std::vector<int32_t>{1, 4}));
+        EXPECT_GE(effects.GetCache().ActiveCount(), 2u) << "instances of the effect manager";
+    }
+    SetRoleModelLoader(nullptr);
+    clock.Step(40);
+    effects.Update();
+    EXPECT_GE(effects.GetCache().IdleCount(), 2u) << "the map gave its markers back";
 }
 
 TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScene)
