@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/GridLayout.h"
 #include "game/flow/session/services/GameServices.h"
+#include "gui/GridLayout.h"
 #include "gui/VyWindow.h"
 
 class CSpriteAnim;

@@ -14,8 +14,8 @@
 // marks the map ready; the next game step in which the dialog board is idle
 // performs the change.
 //
-// The managers are reached through the game's services (CGameServices). One instance
-// (GetGameArea). Main thread only.
+// The managers are reached through the game's services (CGameServices).
+// One instance (GetGameArea). Main thread only.
 #pragma once
 #include <cstdint>
 #include <map>

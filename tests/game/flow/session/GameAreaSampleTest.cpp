@@ -198,23 +198,38 @@ TEST(GameAreaSample, EnteringTheVillageAgainFindsEverythingOfItOnce)
     SetRoleModelLoader(nullptr);
 }
 
+// A model that counts the resets of its turn.
+class TurnCountingModel : public RoleTest::FakeModel {
+public:
+    void ResetTurn(bool) override { ++resets; }
+    int resets = 0;
+};
+
 // The running game's map host takes the connections' markers from the
-// effect manager: every usable connection of the village shows one.
-TEST(GameAreaSample, TheVillagesConnectionsShowTheEffectManagersMarker)
+// effect manager (every usable connection of the village shows one) and
+// puts the hero's view back when a map opens.
+TEST(GameAreaSample, TheVillagesConnectionsShowTheEffectManagersMarkerAndTheHerosViewIsReset)
 {
     SampleGame game;
     ASSERT_TRUE(game.mapListRead);
     RoleTest::Clock clock;
     CEffectManager effects;
-    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    std::shared_ptr<TurnCountingModel> heroModel;
+    SetRoleModelLoader([&](const std::string& name) -> std::shared_ptr<VyLib::CVy3DObj> {
+        auto model = std::make_shared<TurnCountingModel>();
+        if (name == "hero") heroModel = model;
+        return model;
+    });
     {
         CGameArea area;
         ASSERT_EQ(area.LoadData(), 100) << "the connection table is read";
+        ASSERT_NE(heroModel, nullptr);
         area.RequestMapChange(1);
         area.SetMapReady();
         area.UpdateSession();
         CZOLTMap* village = GetMapManager()->GetCurrentMap();
         ASSERT_NE(village, nullptr);
+        EXPECT_EQ(heroModel->resets, 1) << "the village opened once";
         clock.Step(40);
         area.UpdateSession();
         area.Render();   // the map's drawing shows and places the markers
