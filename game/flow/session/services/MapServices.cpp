@@ -51,6 +51,9 @@ void CMapServices::RemoveMapObjects()
     std::vector<int32_t> ids;
     for (const auto& object : map->GetMapObjects()) ids.push_back(object.first);
     for (const int32_t id : ids) map->RemoveMapObject(id);
+    // The save points the objects made go with them: a map that is entered
+    // again makes them again with its objects.
+    map->RemoveEventRegionsOfKind(CZOLTMap::kSavePointRegion);
 }
 
 void CMapServices::ChangeMap(int32_t mapId)

@@ -25,8 +25,9 @@ public:
     virtual void UpdateMaps();
     virtual void RenderMap();
 
-    // A map change: the current map's objects go (the map manager keeps a
-    // map that is asked for again), then the map manager makes the new one.
+    // A map change: the current map's objects and save points go (the map
+    // manager keeps a map that is asked for again, whose entry makes them
+    // again), then the map manager makes the new one.
     virtual void RemoveMapObjects();
     virtual void ChangeMap(int32_t mapId);
 

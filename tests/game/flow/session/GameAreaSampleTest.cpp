@@ -160,7 +160,7 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
 
 // Entering the map that is already current runs the whole change again;
 // what it places must not pile up.
-TEST(GameAreaSample, EnteringTheVillageAgainFindsEverythingOfItOnce)
+TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
 {
     SampleGame game;
     ASSERT_TRUE(game.mapListRead);
@@ -193,6 +193,22 @@ TEST(GameAreaSample, EnteringTheVillageAgainFindsEverythingOfItOnce)
             size_t decorations = 0;
             for (const CSceneObj* decoration : scene->GetDecorations()) decorations += decoration ? 1 : 0;
             EXPECT_EQ(listed.size(), GetRoleManager()->GetRoles().size() + decorations) << "entry " << entry;
+        }
+        // The forest's barrel keeps a save point around it: one however often
+        // the forest is entered.
+        std::map<int32_t, int32_t> firstKinds;
+        for (int entry = 1; entry <= 3; ++entry) {
+            area.RequestMapChange(2);
+            area.SetMapReady();
+            area.UpdateSession();
+            const CZOLTMap* forest = GetMapManager()->GetCurrentMap();
+            ASSERT_NE(forest, nullptr);
+            EXPECT_EQ(forest->GetMapObjects().size(), 2u) << "the barrel and a chest, entry " << entry;
+            std::map<int32_t, int32_t> kinds;
+            for (const auto& region : forest->GetRegions()) ++kinds[region.second.kind];
+            if (entry == 1) firstKinds = kinds;
+            EXPECT_EQ(kinds, firstKinds) << "entry " << entry;
+            EXPECT_EQ(kinds[CZOLTMap::kSavePointRegion], 1) << "entry " << entry;
         }
     }
     SetRoleModelLoader(nullptr);
