@@ -14,7 +14,7 @@
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/GameLife.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/flow/frontend/LoadingGameVyWindow.h"
 #include "game/flow/commands/LuaEventExecutor.h"

@@ -5,7 +5,8 @@
 // the options close and the exit button ends the program, which writes the
 // settings. Second run: the setting is back, a new game is chosen with a
 // difficulty, the loading screen runs and the game enters the village with
-// the hero in the middle of the view; a wolf under the mouse shows its
+// the hero in the middle of the view and the connection marker over the
+// gate beside him; a wolf under the mouse shows its
 // health bar; a click walks the hero to the shrine, which ends the game as
 // won; the score screen leads back to the title and Exit ends the program.
 // Print Screen takes a shot at each step; pixels and the log's order are
@@ -322,6 +323,21 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
                 heroPixels += b > 90 && b > r + 40 && b > g + 20;
             }
         EXPECT_GT(heroPixels, 150) << "the hero in the middle of the screen";
+        // The west gate beside the start (its trigger centred on map 210, 780,
+        // screen 182, 384) shows the connection marker: a cyan ring on the
+        // ground with a light over it, drawn additively, so its pixels are
+        // brighter in green and blue than anything of the map.
+        const auto markerPixels = [&](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t c = Rgb(village, x, y);
+                    n += ((c >> 8) & 0xff) > 225 && (c & 0xff) > 200;
+                }
+            return n;
+        };
+        EXPECT_GT(markerPixels(82, 304, 282, 444), 150) << "the marker over the west gate";
+        EXPECT_LT(markerPixels(600, 420, 1000, 700), 20) << "nothing like it away from a connection";
 
         // The village's wolves stand up and right of the hero (the spawn
         // table's row, placed by the combat director); under the mouse one
