@@ -215,6 +215,29 @@ void GeneratePublicSet(DataGenContext& context)
         toggle.FrameRect(0, 0, 72, 24, 0xff402010);
         images.push_back({std::string("OptionToggleBtn") + kToggleStates[state], toggle});
     }
+    // The layout editor's pictures: the blue frame of its components and
+    // their handles (a two-pixel border round a clear middle), the green
+    // frame of its menu items (round a light face), the green frame of its
+    // panels (round a clear middle, drawn over the white board "whitebg"),
+    // and the panels' OK and Cancel buttons.
+    for (int piece = 0; piece < 9; ++piece) {
+        const bool middle = piece == 4;
+        images.push_back({"bulerect" + std::to_string(piece), Picture(2, 2, middle ? 0 : 0xff2060ff)});
+        images.push_back({"greenrecta" + std::to_string(piece), Picture(2, 2, middle ? 0xf8f0fff0 : 0xff209040)});
+        images.push_back({"greenrect" + std::to_string(piece), Picture(3, 3, middle ? 0 : 0xff209040)});
+    }
+    images.push_back({"whitebg", Picture(8, 8, 0xffffffff)});
+    static const char* const kEditorButtons[2][3] = {{"OK_button", "OK_button_ho", "OK_button_down"},
+                                                     {"Cancel_Button", "Cancel_button_ho", "Cancel_button_down"}};
+    static const uint32_t kEditorButtonFaces[3] = {0xffd8e4d8, 0xffe8f8e8, 0xffa8c0a8};
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int state = 0; state < 3; ++state) {
+            Picture face(73, 19, kEditorButtonFaces[state]);
+            face.FrameRect(0, 0, 73, 19, 0xff209040);
+            DrawLabel(face, kind == 0 ? "OK" : "Cancel", 36, 9, 13, 0x103010);
+            images.push_back({kEditorButtons[kind][state], face});
+        }
+    }
     AddImageSet(context, "Image\\PublicGUI", images, 1024);
 }
 
