@@ -2,7 +2,9 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
@@ -95,10 +97,7 @@ void CGuiEditorComWindow::WriteXml(TiXmlElement& parent) const
 
 std::string CGuiEditorComWindow::LayoutText() const
 {
-    TiXmlDocument document;
-    document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-    auto* root = new TiXmlElement("Window");
-    document.LinkEndChild(root);
+    auto root = std::make_unique<TiXmlElement>("Window");
     for (const CBaseComponent* child : GetChildren()) child->WriteXml(*root);
     AddProperty(*root, "WndName", m_name);
     AddProperty(*root, "Visible", m_visible);
@@ -106,6 +105,17 @@ std::string CGuiEditorComWindow::LayoutText() const
     AddProperty(*root, "WndRect", JoinInts({m_rect.left, m_rect.top, m_rect.right, m_rect.bottom}));
     AddProperty(*root, "AcceptFocus", m_acceptFocus);
     WriteToolTip(*root);
+    // The texts are GBK. Undeclared, the reader takes them for UTF-8, and a
+    // GBK character whose last byte looks like a UTF-8 lead byte swallows
+    // the quote that ends its value; declared, they are read byte for byte.
+    // A layout of plain ASCII is written without an encoding.
+    TiXmlPrinter body;
+    root->Accept(&body);
+    const std::string text = body.CStr();
+    const bool gbk = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", gbk ? "GBK" : "", ""));
+    document.LinkEndChild(root.release());
     TiXmlPrinter printer;
     document.Accept(&printer);
     return printer.CStr();

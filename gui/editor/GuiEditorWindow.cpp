@@ -296,23 +296,21 @@ void CGuiEditorWindow::MoveSelected(CBaseComponent* component, int32_t dx, int32
 void CGuiEditorWindow::ResizeSelected(CBaseComponent* component, int32_t handle, int32_t dx, int32_t dy)
 {
     IntRect r = component->GetRect();
-    switch (handle) {
-    case 0: r.left += dx, r.top += dy; break;
-    case 1: r.left += dx; break;
-    case 2: r.left += dx, r.bottom += dy; break;
-    case 3: r.bottom += dy; break;
-    case 4: r.right += dx, r.bottom += dy; break;
-    case 5: r.right += dx; break;
-    case 6: r.right += dx, r.top += dy; break;
-    case 7: r.top += dy; break;
-    default: return;
-    }
+    if (handle < 0 || handle >= CBaseComponent::kHandleCount) return;
+    // Handles 0 to 2 hold the left edge, 4 to 6 the right; 0, 6 and 7 the
+    // top, 2 to 4 the bottom.
+    const bool left = handle <= 2, right = handle >= 4 && handle <= 6;
+    const bool top = handle == 0 || handle == 6 || handle == 7, bottom = handle >= 2 && handle <= 4;
+    if (left) r.left += dx;
+    if (right) r.right += dx;
+    if (top) r.top += dy;
+    if (bottom) r.bottom += dy;
     // An edge dragged past the opposite one stops there: a layout cannot
     // hold a rectangle of negative size.
-    if (handle <= 2) r.left = std::min(r.left, r.right);
-    else if (handle >= 4 && handle <= 6) r.right = std::max(r.right, r.left);
-    if (handle == 0 || handle == 6 || handle == 7) r.top = std::min(r.top, r.bottom);
-    else if (handle >= 2 && handle <= 4) r.bottom = std::max(r.bottom, r.top);
+    if (left) r.left = std::min(r.left, r.right);
+    if (right) r.right = std::max(r.right, r.left);
+    if (top) r.top = std::min(r.top, r.bottom);
+    if (bottom) r.bottom = std::max(r.bottom, r.top);
     const bool originMoved = r.left != component->GetRect().left || r.top != component->GetRect().top;
     component->SetOwnRect(r);
     component->SetRect(r);

@@ -45,10 +45,8 @@ protected:
         EXPECT_FALSE(m_document.Error()) << m_text;
         const TiXmlNode* declaration = m_document.FirstChild();
         EXPECT_TRUE(declaration && declaration->ToDeclaration()) << m_text;
-        if (declaration && declaration->ToDeclaration()) {
+        if (declaration && declaration->ToDeclaration())
             EXPECT_STREQ(declaration->ToDeclaration()->Version(), "1.0");
-            EXPECT_STREQ(declaration->ToDeclaration()->Encoding(), "");
-        }
         return m_document.RootElement();
     }
 
@@ -74,6 +72,8 @@ TEST_F(GuiEditorComponentsTest, AButtonWritesWndPosAndItsImagesAndNoVisible)
     auto* button = new CButtonSubWindow("OkBtn", "SampleBtn", "SampleBtnHover", "SampleBtnDown", 40, 30, false);
     screen.AddChild(button, true);
     const TiXmlElement* root = Write(screen);
+    EXPECT_STREQ(m_document.FirstChild()->ToDeclaration()->Encoding(), "") << "plain ASCII declares none";
+    EXPECT_STREQ(m_document.FirstChild()->ToDeclaration()->Standalone(), "");
     const TiXmlElement* written = root->FirstChildElement("Button");
     ASSERT_NE(written, nullptr) << m_text;
     EXPECT_EQ(ChildNames(written), (Names{"WndName", "WndPos", "DefaultImage", "HoverImage", "DownImage"}));
@@ -281,4 +281,29 @@ TEST_F(GuiEditorComponentsTest, SavingReplacesTheFileWholeAndAFailedSaveLeavesNo
     EXPECT_FALSE(editor.GetRoot()->Save(m_dir / "missing/folder/New.xml", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(TestSupport::PathExistsForTest(m_dir / "missing"));
+}
+
+TEST_F(GuiEditorComponentsTest, GbkTextsAreDeclaredSoTheReaderGetsThemBackByteForByte)
+{
+    // "保存" ends in 0xE6, which a UTF-8 reader takes for the lead byte of a
+    // three-byte character.
+    const std::string save = "\xb1\xa3\xb4\xe6", start = "\xbf\xaa\xca\xbc";
+    CVyWindow screen;
+    screen.SetProperty("WndName", "Screen");
+    screen.SetRect(0, 0, 1024, 768);
+    CVyWindow* panel = AddWindow(screen, new CVyWindow, save, IntRect(10, 10, 300, 200));
+    panel->SetProperty("ToolTip", save);
+    auto* button = new CButtonSubWindow("Start", "SampleBtn", "SampleBtnHover", "SampleBtnDown", 20, 20, true);
+    button->SetProperty("WindowText", start);
+    panel->AddChild(button, true);
+
+    const TiXmlElement* root = Write(screen);
+    EXPECT_STREQ(m_document.FirstChild()->ToDeclaration()->Encoding(), "GBK");
+    const std::string written = m_dir / "Gbk.xml";
+    ASSERT_TRUE(m_editor->GetRoot()->Save(written, nullptr));
+    CVyWindow reloaded;
+    ASSERT_TRUE(reloaded.LoadLayout(written)) << Log();
+    EditorTest::ExpectSameWindows(screen, reloaded, "Screen");
+    EXPECT_EQ(reloaded.FindChild(save)->GetToolTip(), save);
+    ASSERT_NE(root, nullptr);
 }
