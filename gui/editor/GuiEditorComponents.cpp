@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
@@ -40,9 +41,20 @@ std::string JoinInts(std::initializer_list<int32_t> values)
 void CLiveWindowComponent::SetRect(const IntRect& rect)
 {
     const CBaseComponent* parent = GetParent();
-    if (!parent || !m_window) return;
+    if (!parent || !LiveWindowInTree()) return;
     const IntRect& origin = parent->GetRect();
     m_window->SetRect(rect.Offset(-origin.left, -origin.top));
+}
+
+bool CLiveWindowComponent::LiveWindowInTree() const
+{
+    if (!m_window) return false;
+    const auto* parent = dynamic_cast<const CLiveWindowComponent*>(GetParent());
+    // The root's window is the screen, which holds the editor itself.
+    if (!parent) return true;
+    if (!parent->LiveWindowInTree()) return false;
+    const std::vector<CVyWindow*>& siblings = parent->m_window->GetChildren();
+    return std::find(siblings.begin(), siblings.end(), m_window) != siblings.end();
 }
 
 void CLiveWindowComponent::Attach(CVyWindow* window)

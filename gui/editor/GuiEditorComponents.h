@@ -3,7 +3,8 @@
 //
 // Each may be tied to the live window it mirrors (null for a component added
 // from the editor's menu). Placing a component (SetRect) moves only its live
-// window, at the rectangle relative to the parent component; the
+// window, at the rectangle relative to the parent component, and only while
+// that window still stands in its parent's window; the
 // component's own rectangle changes through Move, SetOwnRect and Attach.
 // Property texts are what the window held when attached ("1" or "0" for
 // the flags) or what the developer typed; a component added from the menu
@@ -35,6 +36,10 @@ public:
     void Attach(CVyWindow* window) override;
 
     CVyWindow* GetLiveWindow() const { return m_window; }
+    // Whether the live window is still where it was mirrored: the screen's
+    // code may close windows while the editor is open, and a closed one is
+    // never touched.
+    bool LiveWindowInTree() const;
     const std::string& GetVisible() const { return m_visible; }
     void SetVisible(const std::string& value) { m_visible = value; }
     const std::string& GetAcceptFocus() const { return m_acceptFocus; }

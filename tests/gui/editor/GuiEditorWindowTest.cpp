@@ -518,3 +518,17 @@ TEST_F(GuiEditorWindowTest, TheEditorDrawsItsWashTheSelectionAndTheMenuOnTopOfTh
     }
     EXPECT_LT(counted, firstEditor);
 }
+
+TEST_F(GuiEditorWindowTest, AWindowTheScreenClosesWhileTheEditorIsOpenIsNeverTouchedAgain)
+{
+    CGuiEditorWindow* editor = Open();
+    Click(200, 170);
+    ASSERT_EQ(editor->GetSelected(), Component(*editor, "Btn"));
+    m_panel->RemoveChild(m_button);
+    m_button = nullptr;
+    Drag(200, 170, 230, 180);
+    Key(OIS::KC_DOWN);
+    EXPECT_EQ(Component(*editor, "Btn")->GetRect(), IntRect(180, 161, 340, 201)) << "the component still moves";
+    EXPECT_FALSE(dynamic_cast<CLiveWindowComponent*>(Component(*editor, "Btn"))->LiveWindowInTree());
+    EXPECT_TRUE(dynamic_cast<CLiveWindowComponent*>(Component(*editor, "Panel"))->LiveWindowInTree());
+}
