@@ -1,10 +1,10 @@
 // The layout editor in the running program, end to end: the real executable
 // on an X server of the test's own, driven by xdotool, on a copy of the
 // sample data root whose settings turn the editor's key on. On the title
-// menu F12 opens the editor; the start button is selected and dragged; the
-// context menu cancels the selection, the title screen is selected and
-// "save xml" asks for a path, which is typed; F12 closes the editor and the
-// program exits. The saved layout is then read back by the window
+// menu F12 opens the editor; the start button is selected and dragged, and
+// its property panel is opened and closed; the context menu cancels the
+// selection, the title screen is selected and "save xml" asks for a path,
+// which is typed; F12 closes the editor and the program exits. The saved layout is then read back by the window
 // framework in this process and drawn through the engine: the button is
 // where it was dragged to. Print Screen takes a shot at each step.
 #include <gtest/gtest.h>
@@ -254,6 +254,26 @@ TEST_F(LayoutEditorRenderTest, F12OpensTheEditorOnTheTitleAButtonDraggedAndSaved
             << "nor at the old one";
         EXPECT_TRUE(Near(Rgb(moved, placed.right - 1, placed.top + 12), 0x2060ff, 40))
             << std::hex << Rgb(moved, placed.right - 1, placed.top + 12) << " the selection's blue frame";
+
+        // The property panel of the button, from the menu's first item,
+        // centred: the row names and the button's name and images in black
+        // on white; Cancel closes it.
+        program.Click(300, 200, 3);
+        program.Click(350, 215);
+        program.Pause(200);
+        const Ogre::Image properties = program.Shot("properties.png");
+        ASSERT_EQ(properties.getWidth(), 1024u) << "no screenshot";
+        constexpr int kPanelLeft = 512 - 173, kPanelTop = 384 - 221;
+        const auto names = LightAndDark(properties, kPanelLeft + 8, kPanelTop + 20, kPanelLeft + 124,
+                                        kPanelTop + 240, 0xe0);
+        EXPECT_GT(names.first, 15000) << "the white board behind the row names";
+        EXPECT_GT(names.second, 100) << "the row names";
+        for (int row : {0, 2, 3, 4}) {
+            const int top = kPanelTop + 25 + 37 * row;
+            const auto box = LightAndDark(properties, kPanelLeft + 131, top + 3, kPanelLeft + 319, top + 29, 0xd0);
+            EXPECT_GT(box.second, 20) << "the text of row " << row;
+        }
+        program.Click(kPanelLeft + 255, kPanelTop + 421);
 
         // The menu at the pointer: "cancel selection", then the title itself
         // is selected and saved.
