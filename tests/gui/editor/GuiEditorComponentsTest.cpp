@@ -45,8 +45,9 @@ protected:
         EXPECT_FALSE(m_document.Error()) << m_text;
         const TiXmlNode* declaration = m_document.FirstChild();
         EXPECT_TRUE(declaration && declaration->ToDeclaration()) << m_text;
-        if (declaration && declaration->ToDeclaration())
+        if (declaration && declaration->ToDeclaration()) {
             EXPECT_STREQ(declaration->ToDeclaration()->Version(), "1.0");
+        }
         return m_document.RootElement();
     }
 
