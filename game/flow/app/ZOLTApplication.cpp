@@ -14,6 +14,7 @@
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
+#include "gui/editor/GuiEditorSwitch.h"
 #include "game/flow/session/services/GameLife.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/flow/frontend/LoadingGameVyWindow.h"
@@ -70,6 +71,9 @@ CZOLTApplication::CZOLTApplication()
     m_windowManager.reset(windowManager);
     AddKeyEventHandler(windowManager->globalKeyHandlers, this, &CZOLTApplication::OnKeyPressed);
     m_gameConfig.reset(new CGameConfig);
+    // The layout editor's state lives for the whole run; players never see
+    // the editor unless the settings give them its key.
+    m_guiEditorSwitch.reset(new CGuiEditorSwitch);
     // Glyphs read the adjustment when they load and draw, so the values
     // Init takes from the settings reach every glyph.
     CFontFace::SetFontAdjust(GetFontAdjust());
@@ -83,6 +87,9 @@ CZOLTApplication::CZOLTApplication()
     settings.GetInt("FullScreen", fullScreen);
     m_fullScreen = fullScreen == 1;
     settings.GetInt("FSAA", m_antiAliasing);
+    int32_t layoutEditor = 0;
+    settings.GetInt("LayoutEditor", layoutEditor);
+    m_layoutEditorKey = layoutEditor == 1;
 }
 
 CZOLTApplication::~CZOLTApplication()
@@ -91,6 +98,7 @@ CZOLTApplication::~CZOLTApplication()
     // still reach it.
     m_windowManager.reset();
     m_windowFactory.reset();
+    m_guiEditorSwitch.reset();
     CLoadingGameVyWindow::SetGameLoadStep(nullptr);
     CLoadingGameVyWindow::SetGameHandOver(nullptr);
     m_cursorManager.reset();
@@ -194,6 +202,7 @@ void CZOLTApplication::OnFrame()
 void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)
 {
     if (arg && arg->key == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
+    if (arg && arg->key == kLayoutEditorKey && m_layoutEditorKey && m_guiEditorSwitch) m_guiEditorSwitch->Toggle();
 }
 
 CVyWindowManager* CZOLTApplication::GetWindowManager() const
