@@ -40,7 +40,7 @@ TEST(SampleSounds, EverySoundTheGamePlaysIsInTheSampleSoundListWithItsFile)
     std::map<int32_t, std::string> listed;
     std::string id, file;
     while (list.ReadRow())
-        if (list.GetColumn(0, id) && list.GetColumn(2, file)) listed[std::atoi(id.c_str())] = file;
+        if (list.GetColumn(0, id) && list.GetColumn(1, file)) listed[std::atoi(id.c_str())] = file;
 
     for (const CodeScan::Use& use : uses) {
         const auto entry = listed.find(use.id);
