@@ -7,7 +7,9 @@
 // difficulty, the loading screen runs and the game enters the village with
 // the hero in the middle of the view; a wolf under the mouse shows its
 // health bar; a click walks the hero to the shrine, which ends the game as
-// won; the score screen leads back to the title and Exit ends the program.
+// won; the score screen shows the play time and the maps visited and leads
+// back to the title, which now offers the expert difficulty; Exit ends the
+// program.
 // Print Screen takes a shot at each step; pixels and the log's order are
 // checked.
 #include <gtest/gtest.h>
