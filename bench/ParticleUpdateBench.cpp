@@ -17,9 +17,10 @@
 // updated per millisecond on each side, vs_plain (ours over OGRE's), and
 // heap allocations per frame of each side, counted at the allocator (the
 // program replaces operator new, which OGRE 1.12 allocates through).
-// A second benchmark times ours alone on its slow paths: a gravity range
+// Another times ours alone on its slow paths: a gravity range
 // picked per particle and frame, and a timeline an event timer restarts
-// every 0.3 s; OGRE has no such peer.
+// every 0.3 s; OGRE has no such peer. The last two time the start of a
+// system with its pre-run, hostile and everyday.
 #include <OGRE/OgreControllerManager.h>
 #include <OGRE/OgreLogManager.h>
 #include <OGRE/OgreMaterialManager.h>
@@ -40,6 +41,7 @@
 #include <vector>
 
 #include "effects/particles/ParticleEmitter.h"
+#include "effects/particles/ParticleManager.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -240,8 +242,47 @@ void BM_ScriptedParticlesBusyTimeline(benchmark::State& state)
     state.counters["live"] = static_cast<double>(LiveParticles(emitter));
 }
 
+// Starting a system through the particle manager, as the title and a map
+// change do: compile, new pools and the pre-run its show time asks for. The
+// hostile script (a pool of 100,000 that dies and refills every update, a
+// show time of 1) asked for 10,000 updates over every slot, 10 to 45 s; its
+// pre-run is now cut. The sample title's script is the everyday case.
+void BM_ParticleStart(benchmark::State& state, const char* script)
+{
+    int64_t emitted = 0;
+    for (auto _ : state) {
+        CParticleManager manager;
+        if (!manager.CreateEmitter(script, "mapParticle") || !manager.StartEmitter("mapParticle", 0)) {
+            state.SkipWithError("the script did not start");
+            return;
+        }
+        emitted = manager.FindNamedEntry("mapParticle")->GetSequences()[0]->emittedCount;
+    }
+    state.counters["emitted_in_pre_run"] = static_cast<double>(emitted);
+}
+
+const char* const kHostilePreRun =
+    "ParticleSystem \"flood\" 1 { ShowTime = 1 EventSequence \"all\" {"
+    " NumParticles = 100000 EmitRate = 10000000 Lifetime = 0.05 } }";
+const char* const kTitleLeaves =
+    "ParticleSystem \"titleautumn\" 1.0 { Position = XYZ(512, -40, 0) ShowTime = 0.015"
+    " EventSequence \"leaves\" { NumParticles = 100 EmitRate = 5 Lifetime = Random(16, 19)"
+    " EmitRadius = XYZ(Random(-560, 560), Random(-20, 0), 0)"
+    " initial Size = XY(Random(22, 34), Random(22, 34))"
+    " initial Color = RGBA(1, Random(0.55, 0.95), Random(0.2, 0.45), 1)"
+    " initial VelocityY = Random(40, 65) initial VelocityX = Random(-15, 15) initial Rotate = Random(0, 360)"
+    " fade so at 3 VelocityX = Random(-35, 35) fade so at 7 VelocityX = Random(-35, 35)"
+    " fade so at 11 VelocityX = Random(-35, 35) fade so final VelocityX = 0 fade so final Rotate = Random(400, 900)"
+    " at 10 AlphaColor = 1 fade so at 16 AlphaColor = 0 } }";
+
 } // namespace
 
+BENCHMARK_CAPTURE(BM_ParticleStart, hostile_pool_100000_show_time_1_pre_run_cut, kHostilePreRun)
+    ->Name("ParticleStart/compile_pools_pre_run/hostile_pool_100000_show_time_1_pre_run_cut")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParticleStart, title_leaves, kTitleLeaves)
+    ->Name("ParticleStart/compile_pools_pre_run/sample_title_leaves")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleFrame_OursVsOgre)
     ->Name("ParticleFrame/update_only_no_drawing/ours_vs_OgreParticleFX/box_colour_size_gravity/pool")
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
