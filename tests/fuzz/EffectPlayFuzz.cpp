@@ -18,6 +18,7 @@
 
 #include "effects/effect/EffectFile.h"
 #include "effects/effect/EffectManager.h"
+#include "effects/effect/Vy3DEffectObj.h"
 #include "effects/effect/VyMultiEffect.h"
 #include "effects/objects/MeshFactory.h"
 #include "effects/objects/ShatterEffect.h"
