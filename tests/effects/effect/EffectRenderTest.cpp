@@ -2,6 +2,9 @@
 // found on screen by their pixels. Run under Xvfb.
 #include <OGRE/OgreColourValue.h>
 #include <OGRE/OgreImage.h>
+#include <OGRE/OgreMaterialManager.h>
+#include <OGRE/OgrePass.h>
+#include <OGRE/OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
