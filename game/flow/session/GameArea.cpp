@@ -361,7 +361,7 @@ void CGameArea::CancelRage()
 {
     const CGameServices& m = m_services;
     m.combat->EndRageShow();
-    m.effects->EndScreenEffects(0);
+    m.effects->EndRoleFlash(0);
     m.combat->BuffRole(0, 1, 7, 9, 12, 59, 0);
 }
 

@@ -303,3 +303,16 @@ TEST_F(Effect2DManagerTest, ABarTransitionStartsFromTheLastCompletedTarget)
     world.Step(50);
     EXPECT_NEAR(world.manager->GetBarTransition().current[0], 0.1f, 1e-4f);
 }
+
+TEST_F(Effect2DManagerTest, StartingAnEffectLeavesTheFramesClocksAlone)
+{
+    world.Tables(Row(1, 1, 5, "0", -1), resources);
+    world.Step(16);
+    Effect2DTest::Tick() += 5;
+    const int32_t delta = world.graphics.GetFrameDelta();
+    const int32_t game = world.graphics.GetGameTime();
+    world.manager->StartEvent(1);
+    EXPECT_EQ(world.graphics.GetFrameDelta(), delta) << "what the rest of the frame reads of its length";
+    EXPECT_EQ(world.graphics.GetGameTime(), game);
+    EXPECT_EQ(world.manager->GetRunningElements().at(0).startTime, static_cast<uint32_t>(game));
+}

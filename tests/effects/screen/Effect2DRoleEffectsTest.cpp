@@ -273,3 +273,16 @@ TEST_F(Effect2DRoleEffectsTest, AMarkFollowsItsRoleAtTheHeightBetweenBaseAndHead
     EXPECT_EQ(draws[0].x, 450) << "it stays where the role was last";
     EXPECT_EQ(world.manager->GetRunningElements().begin()->second.p[2], 0);
 }
+
+TEST_F(Effect2DRoleEffectsTest, LoopingRoleEffectsOfNoDurationStayAtTheirStart)
+{
+    world.Tables(Row(70, 7, -1, "0,0,255,0,0,0", 0, 1, 300) + Row(71, 18, -1, "0,3,0,100,0,0", 0, 1, 300), "");
+    world.manager->AttachToRole(70, kRole, 0.0f);
+    world.manager->AttachToRole(71, kRole, 0.0f);
+    for (int i = 0; i < 5; ++i) world.Step(50);
+    EXPECT_EQ(world.host.log.size(), 1u) << "one play: a cycle of no length never comes round";
+    world.Step(100);
+    world.Step(1);
+    EXPECT_EQ(Count(CEffect2DManager::kFlashList), 0u);
+    EXPECT_EQ(Count(CEffect2DManager::kActionList), 0u);
+}

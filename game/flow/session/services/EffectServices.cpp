@@ -37,9 +37,9 @@ void CEffectServices::DrawEffectLayer(int32_t layer)
     if (CEffect2DManager* effects = GetEffect2DManager()) effects->Draw(layer, false);
 }
 
-void CEffectServices::EndScreenEffects(int32_t id)
+void CEffectServices::EndRoleFlash(int32_t roleId)
 {
-    if (CEffect2DManager* effects = GetEffect2DManager()) effects->EndEffect(id);
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->EndRoleFlash(roleId);
 }
 
 void CEffectServices::ReleaseOldMapResources()
