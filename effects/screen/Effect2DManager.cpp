@@ -1,6 +1,7 @@
 #include "effects/screen/Effect2DManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "effects/effect/EffectManager.h"
@@ -24,8 +25,9 @@ constexpr float kLeastVisibleFraction = 0.01f;
 // a + t (b - a) with t clamped to [0, 1], as an integer.
 int32_t Lerp(int32_t a, int32_t b, float t)
 {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return static_cast<int32_t>(static_cast<float>(a) + t * static_cast<float>(b - a));
+    const double share = std::clamp(static_cast<double>(t), 0.0, 1.0);
+    const double value = static_cast<double>(a) + share * (static_cast<double>(b) - static_cast<double>(a));
+    return static_cast<int32_t>(std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 // The share of a fade of T ms that has passed; a fade of no length is over.
@@ -120,13 +122,12 @@ int32_t CEffect2DManager::StartEventElements(int32_t eventId, const VyLib::IntPo
 {
     const auto event = m_events.find(eventId);
     if (event == m_events.end()) return 0;
-    // Starting may not change the table under the loop: copy the rows.
-    const std::vector<Effect2DElement> rows = event->second;
+    const std::vector<Effect2DElement>& rows = event->second;
     for (const Effect2DElement& row : rows) {
         Effect2DElement element = row;
-        if (startOffset) element.start = element.start.Offset(startOffset->x, startOffset->y);
+        if (startOffset) element.start = Effect2DShift(element.start, *startOffset);
         const VyLib::IntPos endShift = endOffset ? *endOffset : element.start;
-        element.end = element.end.Offset(endShift.x, endShift.y);
+        element.end = Effect2DShift(element.end, endShift);
         if (override && element.kind != 3) {
             CreateResource(element, *override->name, override->kind);
             element.resourceId = -1;
@@ -162,11 +163,11 @@ void CEffect2DManager::StartElement(Effect2DElement element, float height)
     if (element.kind == 17) moveTime = element.p[3];
     if (element.kind == 5 || element.kind == 6) element.height = height;
     if (element.kind == 17) host.GetRolePosition(element.p[0], element.anchor);
-    if (element.kind == 0 || element.kind == 1 || element.kind == 17) {
-        const int32_t lift = static_cast<int32_t>(height * kHeightProjection);
-        element.start.y -= lift;
-        element.end.y -= lift;
-    }
+    const VyLib::IntPos lift(0, element.kind == 0 || element.kind == 1 || element.kind == 17
+                                    ? -Effect2DPixel(height * kHeightProjection)
+                                    : 0);
+    element.start = Effect2DShift(element.start, lift);
+    element.end = Effect2DShift(element.end, lift);
 
     // The frame's clocks as they stand: stepping them here would shrink
     // the frame delta that the rest of the frame reads.
@@ -184,7 +185,8 @@ void CEffect2DManager::StartElement(Effect2DElement element, float height)
     }
     if (!element.gameTime) {
         const CGraphicsManager* graphics = GetGraphicsManager();
-        length = length * (graphics ? graphics->GetTimeScale() : 10000) / 10000;
+        const double scale = graphics ? graphics->GetTimeScale() : 10000;
+        length = static_cast<int64_t>(std::clamp(static_cast<double>(length) * scale / 10000.0, 0.0, 4294967295.0));
     }
     const int64_t end = static_cast<int64_t>(m_gameTime) + length;
     const uint32_t endTime = static_cast<uint32_t>(std::clamp<int64_t>(end, 0, UINT32_MAX));
@@ -349,15 +351,14 @@ void CEffect2DManager::Draw(int32_t phase, bool skipGameClock)
 void CEffect2DManager::DrawElement(Effect2DElement& e, int32_t phase)
 {
     CEffect2DHost& host = GetEffect2DHost();
-    const VyLib::IntPos moved(static_cast<int32_t>(e.mover.GetX()), static_cast<int32_t>(e.mover.GetY()));
+    const VyLib::IntPos moved(Effect2DPixel(e.mover.GetX()), Effect2DPixel(e.mover.GetY()));
     VyLib::IntPos at;
     int32_t fadeTime = e.p[0], scaleFrom = e.p[1], scaleTo = e.p[2], alphaFrom = e.p[3], alphaTo = e.p[4];
     switch (e.kind) {
     case 0:
     case 4:
         if (phase != 3) return;
-        at = e.kind == 4 ? VyLib::IntPos(static_cast<int32_t>(moved.x / m_ratioX), static_cast<int32_t>(moved.y / m_ratioY))
-                         : moved;
+        at = e.kind == 4 ? VyLib::IntPos(Effect2DPixel(moved.x / m_ratioX), Effect2DPixel(moved.y / m_ratioY)) : moved;
         at = host.MapToScreen(at);
         break;
     case 1:
@@ -382,7 +383,7 @@ void CEffect2DManager::DrawElement(Effect2DElement& e, int32_t phase)
     case 17:
         if (phase != 3) return;
         if (e.p[2] == 1 && !host.GetRolePosition(e.p[0], e.anchor)) e.p[2] = 0;
-        at = host.MapToScreen(moved.Offset(e.anchor.x, e.anchor.y));
+        at = host.MapToScreen(Effect2DShift(moved, e.anchor));
         fadeTime = e.p[3];
         scaleFrom = e.p[4];
         scaleTo = e.p[5];
@@ -430,7 +431,7 @@ void CEffect2DManager::DrawElement(Effect2DElement& e, int32_t phase)
     if (e.effect) {
         float wx = 0.0f, wy = 0.0f, wz = 0.0f;
         host.ScreenToWorld(at, wx, wy, wz);
-        e.effect->SetPosition(static_cast<int32_t>(wx), static_cast<int32_t>(wy), wz + e.height);
+        e.effect->SetPosition(Effect2DPixel(wx), Effect2DPixel(wy), wz + e.height);
     }
 }
 
@@ -473,7 +474,7 @@ void CEffect2DManager::UpdateTransitions()
         colour.Step(m_gameTime);
         const std::vector<float>& c = colour.elapsed <= colour.GetDuration() ? colour.current : colour.target;
         if (colour.elapsed > colour.GetDuration()) colour.active = false;
-        host.SetSceneBaseColour(static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]), static_cast<int32_t>(c[2]));
+        host.SetSceneBaseColour(Effect2DPixel(c[0]), Effect2DPixel(c[1]), Effect2DPixel(c[2]));
     }
     Effect2DTransition& bars = m_transitions[1];
     if (bars.active) {
@@ -503,8 +504,8 @@ void CEffect2DManager::DrawBars()
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics) return;
     const Effect2DTransition& bars = m_transitions[1];
-    const int32_t top = static_cast<int32_t>(static_cast<float>(size.y) * bars.current[0]);
-    const int32_t bottom = static_cast<int32_t>(static_cast<float>(size.y) * bars.current[1]);
+    const int32_t top = Effect2DPixel(static_cast<float>(size.y) * bars.current[0]);
+    const int32_t bottom = Effect2DPixel(static_cast<float>(size.y) * bars.current[1]);
     if (top > 0) {
         graphics->PushScale(1.0f, 1.0f);
         graphics->DrawImageByNameStretched("blackblock", VyLib::IntRect(0, 0, size.x, top), 0xffffffff);

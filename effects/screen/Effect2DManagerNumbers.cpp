@@ -130,7 +130,7 @@ void Apply(const Accumulator& acc, NumberImage& image)
     image.clipX = acc.clipX;
     image.clipY = acc.clipY;
     if (acc.alpha < 255) {
-        const uint32_t alpha = (image.colour >> 24) * static_cast<uint32_t>(std::max(acc.alpha, 0)) / 255;
+        const uint32_t alpha = (image.colour >> 24) * static_cast<uint32_t>(std::clamp(acc.alpha, 0, 255)) / 255;
         image.colour = (image.colour & 0x00ffffffu) | (alpha << 24);
     }
 }
@@ -286,7 +286,7 @@ void CEffect2DManager::AttachNumberEvent(int32_t eventId, int32_t groupId)
 {
     const auto event = m_events.find(eventId);
     if (event == m_events.end()) return;
-    const std::vector<Effect2DElement> rows = event->second;
+    const std::vector<Effect2DElement>& rows = event->second;
     for (const Effect2DElement& row : rows) {
         NumberGroup& group = m_groups[groupId];
         if (row.kind == 15) {
@@ -483,8 +483,8 @@ void CEffect2DManager::DrawGroup(const NumberGroup& group)
                 cw = groupWidth * image.clipX;
                 ch = groupHeight * image.clipY;
             }
-            const VyLib::IntRect box(static_cast<int32_t>(left), static_cast<int32_t>(top),
-                                     static_cast<int32_t>(left + cw), static_cast<int32_t>(top + ch));
+            const VyLib::IntRect box(Effect2DPixel(left), Effect2DPixel(top), Effect2DPixel(left + cw),
+                                     Effect2DPixel(top + ch));
             graphics->SetClipRect(&box);
         }
         if (image.scaleX != 1.0f || image.scaleY != 1.0f) {
@@ -498,12 +498,11 @@ void CEffect2DManager::DrawGroup(const NumberGroup& group)
                 left = x + (1.0f - image.scaleX) * fixedX;
                 top = y + (1.0f - image.scaleY) * fixedY;
             }
-            const VyLib::IntRect destination(static_cast<int32_t>(left), static_cast<int32_t>(top),
-                                             static_cast<int32_t>(left + w * image.scaleX),
-                                             static_cast<int32_t>(top + h * image.scaleY));
+            const VyLib::IntRect destination(Effect2DPixel(left), Effect2DPixel(top), Effect2DPixel(left + w * image.scaleX),
+                                             Effect2DPixel(top + h * image.scaleY));
             graphics->DrawImageStretched(image.image, destination, image.colour);
         } else {
-            graphics->DrawImage(image.image, static_cast<int32_t>(x), static_cast<int32_t>(y), image.colour);
+            graphics->DrawImage(image.image, Effect2DPixel(x), Effect2DPixel(y), image.colour);
         }
         if (clipped) graphics->SetClipRect(hadClip ? &saved : nullptr);
     }

@@ -52,7 +52,7 @@ void CEffect2DManager::AttachToRole(int32_t eventId, int32_t roleId, float angle
     CEffect2DHost& host = GetEffect2DHost();
     const auto event = m_events.find(eventId);
     if (event == m_events.end() || !host.HasRole(roleId)) return;
-    const std::vector<Effect2DElement> rows = event->second;
+    const std::vector<Effect2DElement>& rows = event->second;
     for (const Effect2DElement& row : rows) {
         Effect2DElement e = row;
         e.p[0] = roleId;
@@ -69,8 +69,8 @@ void CEffect2DManager::AttachToRole(int32_t eventId, int32_t roleId, float angle
             if (!host.HasRole(roleId)) break;
             e.work[0] = angle;
             const float distance = static_cast<float>(e.p[2]);
-            e.p[5] = static_cast<int32_t>(-distance * std::sin(angle));
-            e.p[6] = static_cast<int32_t>(distance * std::cos(angle));
+            e.p[5] = Effect2DPixel(-distance * std::sin(angle));
+            e.p[6] = Effect2DPixel(distance * std::cos(angle));
             int32_t x = 0, y = 0, height = 0;
             host.GetRoleDrawOffset(roleId, x, y, height);
             e.p[2] = y;
@@ -264,7 +264,7 @@ void CEffect2DManager::StepPush(Effect2DElement& e, uint32_t c, uint32_t f)
         x += static_cast<float>(r) * std::sin(e.work[0]);
         y += static_cast<float>(r) * std::cos(e.work[0]);
     }
-    host.SetRoleDrawOffset(e.p[0], static_cast<int32_t>(x), static_cast<int32_t>(y), height);
+    host.SetRoleDrawOffset(e.p[0], Effect2DPixel(x), Effect2DPixel(y), height);
 }
 
 void CEffect2DManager::StepShatter(Effect2DElement& e)

@@ -7,6 +7,7 @@
 // Times are milliseconds on the element's clock (the game clock unless the
 // table says the real one).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,27 @@ class CSpriteAnim;
 struct ImageRecord;
 namespace VyLib {
 class CVyMultiEffect;
+}
+
+// Positions and sizes beyond this many pixels are held there: a float
+// counts whole pixels only so far, and no map or screen comes near it.
+constexpr int32_t kEffect2DFarthestPixel = 1 << 24;
+
+// A drawing coordinate as a whole pixel, far-off values held (NaN: 0).
+inline int32_t Effect2DPixel(float value)
+{
+    if (!(value == value)) return 0;
+    const float limit = static_cast<float>(kEffect2DFarthestPixel);
+    return static_cast<int32_t>(std::clamp(value, -limit, limit));
+}
+
+// p + d, held within the farthest pixel on each axis.
+inline VyLib::IntPos Effect2DShift(const VyLib::IntPos& p, const VyLib::IntPos& d)
+{
+    auto axis = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, -kEffect2DFarthestPixel, kEffect2DFarthestPixel));
+    };
+    return VyLib::IntPos(axis(static_cast<int64_t>(p.x) + d.x), axis(static_cast<int64_t>(p.y) + d.y));
 }
 
 // Resource kinds: 0 sprite file, 1 3-D effect file, 2 numbered image

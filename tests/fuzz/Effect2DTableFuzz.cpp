@@ -73,9 +73,12 @@ private:
     VyLib::IntPos m_configured{1024, 768};
 };
 
+// A fresh world each run: the clocks start again, so that no run meets a
+// game clock worn out by the ones before it.
 struct World {
     World()
     {
+        g_tick = 1000;
         graphics.SetDisplay(&display);
         graphics.UpdateFrameTime(1000, 1000000);
         const std::vector<uint8_t> colour(12 * 16 * 3, 0xff), alpha(12 * 16, 0xff);
@@ -84,23 +87,18 @@ struct World {
             graphics.AddImageFromPixels(colour.data(), alpha.data(), 12, 16, name, "Default");
         SetEffect2DHost(&host);
     }
+    ~World() { SetEffect2DHost(nullptr); }
     TestSupport::RecordingDisplay display;
     CGraphicsManager graphics{&Tick};
     Host host;
 };
 
-World& TheWorld()
-{
-    static World world;
-    return world;
-}
-
-void Step(CEffect2DManager& manager, uint32_t ms)
+void Step(World& world, CEffect2DManager& manager, uint32_t ms)
 {
     g_tick += ms;
-    TheWorld().graphics.UpdateFrameTime(1000, 1000000);
+    world.graphics.UpdateFrameTime(1000, 1000000);
     manager.Update();
-    TheWorld().display.draws.clear();
+    world.display.draws.clear();
     for (int32_t phase = -1; phase <= CEffect2DManager::kPhaseCount; ++phase) manager.Draw(phase, phase == 2);
 }
 
@@ -119,7 +117,7 @@ bool InIdOrder(const Map& map, int32_t next)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    World& world = TheWorld();
+    World world;
     CEffect2DManager manager;
     CTextTableReader effects, resources;
     effects.OpenFromString(std::string(reinterpret_cast<const char*>(data), size));
@@ -147,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.SetWidthScreen(static_cast<int32_t>(size % 200), static_cast<int32_t>(size % 120), 50);
     manager.AddFloatingText("text", 10, 10, world.graphics.GetRealTime(), static_cast<int32_t>(size % 2000), true);
     for (uint32_t ms : {0u, 1u, 16u, 33u, 250u, 1000u, 4000u, 100000u, 16u}) {
-        Step(manager, ms);
+        Step(world, manager, ms);
         FuzzCheck(InIdOrder(manager.GetRunningElements(), INT32_MAX));
         FuzzCheck(InIdOrder(manager.GetNumberGroups(), INT32_MAX));
         FuzzCheck(InIdOrder(manager.GetNumberAnimations(), INT32_MAX));

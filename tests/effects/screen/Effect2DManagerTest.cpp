@@ -316,3 +316,14 @@ TEST_F(Effect2DManagerTest, StartingAnEffectLeavesTheFramesClocksAlone)
     EXPECT_EQ(world.graphics.GetGameTime(), game);
     EXPECT_EQ(world.manager->GetRunningElements().at(0).startTime, static_cast<uint32_t>(game));
 }
+
+TEST_F(Effect2DManagerTest, PositionsFarOffTheScreenAreHeldAtTheFarthestPixel)
+{
+    world.Tables(Row(1, 1, 5, "0", 100, 0, 0, {2147483647, -2147483647}, {0, 0}), resources);
+    const VyLib::IntPos offset(12, -12);
+    world.manager->AddEffect(1, &offset, nullptr, 100.0f);
+    const Effect2DElement& e = world.manager->GetRunningElements().at(0);
+    EXPECT_EQ(e.start, VyLib::IntPos(kEffect2DFarthestPixel, -kEffect2DFarthestPixel));
+    EXPECT_EQ(e.end, e.start) << "the end, moved by the start, is held too";
+    EXPECT_EQ(world.DrawPhase(4).size(), 1u);
+}
