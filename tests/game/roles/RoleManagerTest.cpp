@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/math/GameMath.h"
 #include "game/roles/RoleAIController.h"
@@ -346,6 +347,31 @@ TEST_F(RoleManagerTest, ShadowAlphaRoundsUpAndOverlayAlphaDown)
     roles.DrawRoleOverlays();
     EXPECT_EQ(display.draws.size(), 1u);
     clock.graphics.SetDisplay(nullptr);
+}
+
+// A role scale that is no finite number would reach the 3-D engine, whose
+// checks end the program at the new game: the row is logged and the role
+// is made at scale 1.
+TEST_F(RoleManagerTest, AScaleThatIsNoFiniteNumberIsLoggedAndTheRoleIsMadeAtScaleOne)
+{
+    root.dir.Write("bin/log/.keep", "");
+    CLogSystem log;
+    setup.config.LoadRoleParams("../Data/RoleParam.txt");
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    EXPECT_NE(text.find("Role parameter row 103: model scale nan is not a finite number, 1 taken"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Role parameter row 104: model scale 1e39 is not a finite number, 1 taken"), std::string::npos);
+    EXPECT_EQ(text.find("row 105"), std::string::npos);
+    const struct {
+        int32_t code;
+        float scale;
+    } cases[] = {{103, 1.0f}, {104, 1.0f}, {105, 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        CEnemyRole* wolf = roles.CreateEnemy(c.code, 1, -1);
+        ASSERT_NE(wolf, nullptr);
+        EXPECT_FLOAT_EQ(c.scale, setup.models.back()->scale);
+    }
 }
 
 TEST_F(RoleManagerTest, AMissingPortraitIsNullAndNamesItsFile)
