@@ -80,6 +80,55 @@ TEST_F(RegionPathTest, RouteThroughSeveralRegionsKeepsOnlyTheGatesItNeeds)
     EXPECT_EQ((std::vector<IntPos>{Centre(8, 2), Centre(13, 6)}), Points(list));
 }
 
+// The line toward a target on the grid's outer ring ends at (18, 8); the
+// straight walk from the start to (18, 8) is another line, which runs into
+// the rock at (15, 12). The partial walk ends where the walk to it is clear.
+TEST(PartialWalkTest, AWalkTowardAnUnreachableTargetNeverCrossesARock)
+{
+    auto map = MapFromArt({
+        "........................",
+        "....#...................",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        ".#......................",
+        "...................#....",
+        "........................",
+        "........................",
+        "........................",
+        "......................#.",
+        "...............#........",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        ".......................#",
+    });
+    CZOLTWalkHelpMap help(map.get());
+    const IntPos s(3, 18), t(23, 4);
+    ASSERT_EQ(IntPos(18, 8), help.StraightLineEnd(s, t, 1));
+    ASSERT_FALSE(help.CanReachStraight(s, IntPos(18, 8), 1)) << "the map shows what it is meant to";
+    auto roomy = [&help](int x, int y) { return help.IsPassable(x, y, 1); };
+    for (bool tighten : {true, false})
+        for (bool straightOnly : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tighten " << tighten << ", straight only " << straightOnly);
+            help.SetRouteTightening(tighten);
+            TestRole role(Centre(s.x, s.y));
+            WaypointList list;
+            EXPECT_EQ(straightOnly, help.FindRegionPath(&role, Centre(t.x, t.y), list, kNoBounds, straightOnly));
+            ASSERT_EQ(1u, list.size());
+            const IntPos end = help.PixelToCell(list.front());
+            EXPECT_TRUE(help.CanReachStraight(s, end, 1)) << end.x << "," << end.y;
+            EXPECT_TRUE(MapTest::LegKeepsClear(roomy, s, end)) << end.x << "," << end.y;
+            EXPECT_GT(end.x, 12) << "most of the way is still walked";
+        }
+    EXPECT_EQ(help.WalkableLineEnd(s, IntPos(20, 18), 1), IntPos(20, 18)) << "a clear line ends at its end";
+    EXPECT_EQ(help.WalkableLineEnd(IntPos(15, 12), t, 1), IntPos(-1, -1)) << "from a rock";
+}
+
 TEST_F(RegionPathTest, BoundsMustHoldTheTarget)
 {
     EXPECT_FALSE(Plan(Centre(3, 6), Centre(13, 6), false, IntRect(0, 0, 100, 100)));
