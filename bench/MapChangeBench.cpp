@@ -36,7 +36,6 @@
 
 #include "bench/ProgramDriver.h"
 #include "engine/files/LogSystem.h"
-
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/DymaticLoadMap.h"
@@ -44,9 +43,9 @@
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/WalkGrid.h"
-#include "game/map/ZOLTWalkHelpMap.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
+#include "game/map/ZOLTWalkHelpMap.h"
 
 namespace {
 
