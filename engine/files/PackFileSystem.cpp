@@ -249,6 +249,12 @@ int32_t CPackFileSystem::Open(const std::string& path, const char* mode)
     return AddHandle(std::move(handle));
 }
 
+bool CPackFileSystem::ReadArchiveEntry(CPackArchive& archive, uint16_t index, std::vector<uint8_t>& data,
+                                       std::string& why) const
+{
+    return ExtractEntry(archive, index, m_password, m_sizeLimit, data, why);
+}
+
 void CPackFileSystem::SetLastError(const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(m_handleLock);

@@ -89,6 +89,11 @@ public:
     std::FILE* GetFile(int32_t handle);
     bool Close(int32_t handle);
 
+    // One entry of an archive read whole with this file system's password
+    // and size limit, as Open reads it; false with the cause in why. For
+    // readers that keep an archive of their own (the 3-D engine's).
+    bool ReadArchiveEntry(CPackArchive& archive, uint16_t index, std::vector<uint8_t>& data, std::string& why) const;
+
     bool FileExists(const std::string& path);
     int32_t GetFileSize(const std::string& path);
     bool ReadFile(const std::string& path, void* buffer, int32_t count);

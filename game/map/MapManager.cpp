@@ -89,7 +89,10 @@ bool CMapManager::ChangeMap(int32_t mapId)
     const VyLib::IntPos screen = ScreenSize();
     map->SetViewRect(VyLib::IntRect(0, 0, screen.x, screen.y));
     map->Open(row.mapName, true);
-    map->SetViewAngle(row.viewAngle);
+    if (!map->SetViewAngle(row.viewAngle))
+        LogLine("Map list row of map %d (\"%s\"): view angle %g refused (its sine must be at least %g), 90 taken",
+                mapId, row.mapName.c_str(), static_cast<double>(row.viewAngle),
+                static_cast<double>(CZOLTMap::kMinViewSine));
     map->SetConnectionEffect(host.ShowEffect(kConnectionEffect, false, 1.0f));
     auto walkHelp = std::make_unique<CZOLTWalkHelpMap>(map.get());
 
