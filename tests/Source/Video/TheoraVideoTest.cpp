@@ -54,10 +54,10 @@ const std::string& Movie()
     return movie;
 }
 
-struct Bgra {
-    int b, g, r;
+struct Rgb {
+    int r, g, b;
 };
-Bgra PixelOf(const std::vector<uint8_t>& frame, int x, int y)
+Rgb PixelOf(const std::vector<uint8_t>& frame, int x, int y)
 {
     const uint8_t* p = &frame[static_cast<size_t>((y * kWidth + x) * 4)];
     return {p[0], p[1], p[2]};
@@ -81,7 +81,7 @@ TEST(TheoraDecoderTest, DecodesEveryPictureInOrderWithItsColoursAndTheSound)
         EXPECT_DOUBLE_EQ(time, count / static_cast<double>(kFps));
         decoder.ConvertFrame(frame.data(), kWidth * 4);
         if (count == 3) {
-            const Bgra red = PixelOf(frame, 20, 10), blue = PixelOf(frame, 50, 40), white = PixelOf(frame, 13, 24);
+            const Rgb red = PixelOf(frame, 20, 10), blue = PixelOf(frame, 50, 40), white = PixelOf(frame, 13, 24);
             EXPECT_GT(red.r, 180);
             EXPECT_LT(red.b, 70);
             EXPECT_GT(blue.b, 180);
