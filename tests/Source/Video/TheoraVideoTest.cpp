@@ -261,6 +261,30 @@ TEST_F(TheoraVideoClipTest, PicturesFollowTheClockAndTheEndIsReportedOnce)
     EXPECT_EQ(recorder.messages.size(), 2u);
 }
 
+TEST_F(TheoraVideoClipTest, AWaitForAPictureEndsWhenTheWorkerHasItOrTheVideoHasEnded)
+{
+    // The ring holds four pictures: the fourth is decoded without anything shown.
+    ASSERT_TRUE(clip->WaitForDecoded(CTheoraVideoClip::kSlots - 1, 5000));
+    // The fifth needs a slot the main thread has not given back.
+    EXPECT_FALSE(clip->WaitForDecoded(CTheoraVideoClip::kSlots, 50));
+    clip->SetPlayMode(true);
+    g_now += 10000;
+    // Shown and given back one by one, the rest are decoded; past the last
+    // picture the wait ends with the video.
+    for (int i = 0; i < 1000 && !clip->IsDone(); ++i) {
+        clip->BlitFrameCheck();
+        clip->WaitForDecoded(kFrames + 10, 5);
+    }
+    ASSERT_TRUE(clip->IsDone());
+    EXPECT_TRUE(clip->WaitForDecoded(kFrames + 10, 0));
+    // Without an audio driver the sound is decoded and dropped, to its end.
+    for (int i = 0; i < 500 && !clip->IsSoundDecoded(); ++i) {
+        clip->BlitFrameCheck();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(clip->IsSoundDecoded());
+}
+
 TEST_F(TheoraVideoClipTest, TheSoundTrackPlaysThroughItsAudioDriverAndPausesWithThePicture)
 {
     setenv("ALSOFT_DRIVERS", "null", 0);
