@@ -17,9 +17,10 @@
 // OpenGL under the X server) and the pairs print it beside them as
 // "texture_upload_ms_left_out".
 //
-// "one_core" pins the process to one processor for the pair (the goal:
+// "one_core:1" pins the process to one processor for the pair (the goal:
 // the player at least 0.9 of plain there, where the conversion cannot hide
-// on another core); "all_cores" lets the worker decode beside the main thread.
+// on another core); "one_core:0" lets the worker decode beside the main
+// thread on every processor the process may use.
 //
 // The pieces of the player's own work per picture follow: the copy into a
 // ring slot (heap allocations counted: goal none) and the conversion in each
