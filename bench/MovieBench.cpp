@@ -3,7 +3,8 @@
 // iteration decodes the movie once with the bare libraries and plays it
 // once through the player, in turns (plain first on even iterations, ours
 // first on odd ones), so both meet the same machine. The reported time is
-// the player's, per movie; "vs_plain" is the player's rate over plain's.
+// the player's, per movie; "vs_plain" is the player's rate over plain's,
+// "cpu_vs_plain" the same over the processor time of all threads.
 //
 // The player's run: the clip's worker decodes ahead into its ring (a copy of
 // each picture's planes), the main thread shows every picture in turn,
@@ -28,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
 #include <sched.h>
+#include <time.h>
 #include <theora/theoradec.h>
 #include <vorbis/codec.h>
 
@@ -58,6 +60,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 640, kHeight = 480, kFps = 30, kFrames = 90;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Processor time of all the process's threads so far.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 std::string EncodeMovie(bool withSound)
 {
@@ -288,19 +298,22 @@ void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCo
     int64_t plainSamples = 0;
     PlainDecode(movie, plainSamples);
     PlayEveryPicture(movie, texture);
-    double plainSeconds = 0.0, oursSeconds = 0.0;
+    double plainSeconds = 0.0, oursSeconds = 0.0, plainCpu = 0.0, oursCpu = 0.0;
     int64_t iteration = 0, pictures = 0;
     for (auto _ : state) {
         double plain = 0.0, ours = 0.0;
         int plainPictures = 0, ourPictures = 0;
         for (int turn = 0; turn < 2; ++turn) {
+            const double cpuStart = ProcessCpuSeconds();
             const Clock::time_point start = Clock::now();
             if ((turn == 0) == (iteration % 2 == 0)) {
                 plainPictures = PlainDecode(movie, plainSamples);
                 plain = Seconds(Clock::now() - start);
+                plainCpu += ProcessCpuSeconds() - cpuStart;
             } else {
                 ourPictures = PlayEveryPicture(movie, texture);
                 ours = Seconds(Clock::now() - start);
+                oursCpu += ProcessCpuSeconds() - cpuStart;
             }
         }
         if (plainPictures != kFrames || ourPictures != kFrames) {
@@ -315,6 +328,9 @@ void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCo
     }
     state.SetItemsProcessed(pictures);
     state.counters["vs_plain"] = plainSeconds / oursSeconds;
+    // The same over processor time (all threads): the work each does, which
+    // other programs on the machine disturb less than the wall clock.
+    if (oursCpu > 0.0) state.counters["cpu_vs_plain"] = plainCpu / oursCpu;
     state.counters["ms_per_picture"] = oursSeconds * 1000.0 / static_cast<double>(pictures);
     state.counters["plain_ms_per_picture"] = plainSeconds * 1000.0 / static_cast<double>(pictures);
     if (plainSamples > 0) state.counters["sound_frames"] = static_cast<double>(plainSamples);
