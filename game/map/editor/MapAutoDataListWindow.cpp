@@ -283,10 +283,13 @@ void CMapAutoDataListWindow::OnListSelect(VyEventArg*) { TakeListSelection(); }
 
 void CMapAutoDataListWindow::OnDoubleClick(VyMouseEventArg* arg)
 {
-    if (!arg) return;
+    // The list box hears presses outside itself too: a quick second click
+    // elsewhere in the window (a column head, a search box) is no double
+    // click of the list and goes on to its window.
+    const int32_t row = arg ? RowAt(*m_list, arg->x, arg->y) : -1;
+    if (row == -1) return;
     arg->continueFlag = false;
-    const int32_t row = RowAt(*m_list, arg->x, arg->y);
-    if (row == -1 || m_list->GetSelectedIndex() == -1 || row >= m_list->GetItemCount()) return;
+    if (m_list->GetSelectedIndex() == -1 || row >= m_list->GetItemCount()) return;
     TakeListSelection();
     Fire(RowActivatedEvents, m_list->GetSelectedData());
 }

@@ -216,10 +216,13 @@ void CMapCnnListWindow::OnListSelect(VyEventArg*)
 
 void CMapCnnListWindow::OnDoubleClick(VyMouseEventArg* arg)
 {
-    if (!arg) return;
-    arg->continueFlag = false;
+    // The list box hears presses outside itself too: a quick second click
+    // elsewhere in the window (a column head, a search box) is no double
+    // click of the list and goes on to its window.
     const VyLib::IntRect& r = m_list->GetAbsRect();
-    if (!PointInRect(arg->x, arg->y, r) || m_list->GetSelectedIndex() == -1) return;
+    if (!arg || !PointInRect(arg->x, arg->y, r)) return;
+    arg->continueFlag = false;
+    if (m_list->GetSelectedIndex() == -1) return;
     int32_t row = (arg->y - r.top) / kRowHeight;
     if (const CScrollBarSubWindow* bar = m_list->GetScrollBar(); bar && bar->IsVisible()) row += bar->GetPosition();
     if (row >= m_list->GetItemCount()) return;
