@@ -117,7 +117,10 @@ TEST_F(AutoDataListTest, SearchTextsFilterOnWholeNumbersAndSwitchOffOtherwise)
         Search(c.box, c.text);
         EXPECT_EQ(m_window->GetVisibleIds(), c.listed);
     }
-    EXPECT_EQ(m_window->GetFilter(0).value, 0) << "a lone minus sign is the number 0";
+    AutoDataFilter minus;
+    minus.SetFromText(0, "-");
+    EXPECT_TRUE(minus.IsActive());
+    EXPECT_EQ(minus.value, 0) << "a lone minus sign is the number 0";
     EXPECT_FALSE(m_window->GetFilter(1).IsActive()) << "the second value is never searched";
 }
 
