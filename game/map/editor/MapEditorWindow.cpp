@@ -186,6 +186,10 @@ void CMapEditorWindow::AttachMap()
 
 void CMapEditorWindow::OnUpdate(uint32_t)
 {
+    if (m_askQueued) {
+        m_askQueued = false;
+        m_input->Show(true, 0);
+    }
     CMapManager* maps = GetMapManager();
     const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
     if (maps == m_maps && map == m_map) return;
@@ -268,7 +272,10 @@ void CMapEditorWindow::AskPath(Pending pending, const std::string& prompt, const
     m_pending = pending;
     m_input->SetPrompt(prompt);
     m_input->SetText(path);
-    m_input->Show(true, 0);
+    // Shown at the next frame: the character of the key that asked (the
+    // "s" of S) follows the key to the focus window, and must not land in
+    // the path.
+    m_askQueued = true;
 }
 
 void CMapEditorWindow::OnInputConfirm(VyEventArg*)

@@ -7,7 +7,8 @@
 // the fill panel: a left press applies the tool to the cell under the
 // pointer and a drag paints along the way (one stroke, undone as one). The
 // game reads the edited grid only once it is saved (a ".wgm" file, through
-// the input dialog, proposed under the map's own grid path) and reloaded
+// the input dialog, which opens at the next frame with the map's own grid
+// path) and reloaded
 // from that file: the reload gives the map the file's grid and builds its
 // walk help anew, so that routes follow the new walls at once. The spawn
 // list shows the current map's rows of one spawn table at a time (Tab: the
@@ -173,6 +174,7 @@ private:
     CMapAutoDataListWindow* m_spawnList = nullptr;
     CMapCnnListWindow* m_connectionList = nullptr;
     Pending m_pending = Pending::kNone;
+    bool m_askQueued = false;
     int32_t m_spawnTable = kEnemies;
     bool m_hasSpawnMark = false;
     VyLib::IntPos m_spawnMark;

@@ -163,7 +163,8 @@ TEST_F(MapEditorWindowTest, ASavedAndReloadedGridSendsRoutesRoundTheNewWall)
     for (int32_t y = 0; y <= 22; ++y) wall.push_back({20, y});
     Stroke(wall);
 
-    Key(OIS::KC_S);
+    Key(OIS::KC_S, 's');
+    Frame();
     CInputTextBoxSubWindow* dialog = editor->GetInputDialog();
     ASSERT_TRUE(dialog->IsVisible());
     EXPECT_EQ(dialog->GetText(), "testmap.wgm");
@@ -206,10 +207,12 @@ TEST_F(MapEditorWindowTest, AFailedSaveKeepsTheDialogAndTheOldFile)
     CMapEditorWindow* editor = Open();
     m_dir.Write("bin/testmap.wgm", "old");
     Stroke({{3, 3}});
-    Key(OIS::KC_S);
+    Key(OIS::KC_S, 's');
+    Frame();
     CInputTextBoxSubWindow* dialog = editor->GetInputDialog();
     dialog->SetText("missing/folder/testmap.wgm");
     Key(OIS::KC_RETURN);
+    Frame();
     EXPECT_TRUE(dialog->IsVisible()) << "open again to mend the path";
     EXPECT_EQ(editor->GetStatus().rfind("Not saved: ", 0), 0u) << editor->GetStatus();
     EXPECT_TRUE(editor->HasUnsavedEdits());
@@ -273,7 +276,8 @@ TEST_F(MapEditorWindowTest, TheConnectionListAddsAConnectionToTheMapAndTheTableI
     Click(row0.left + 20, row0.top + 8);
     EXPECT_EQ(editor->GetMarkedConnection(), 3);
 
-    Key(OIS::KC_T);
+    Key(OIS::KC_T, 't');
+    Frame();
     ASSERT_TRUE(editor->GetInputDialog()->IsVisible());
     EXPECT_EQ(editor->GetInputDialog()->GetText(), "../Data/MapConnect.txt");
     Key(OIS::KC_RETURN);
