@@ -107,7 +107,8 @@ CMapEditorWindow::CMapEditorWindow(CVyWindow* screen, const std::string& connect
     m_floodPanel = new CFloodEditCustomWindow;
     for (CWGMEditCustomWindow* panel : {static_cast<CWGMEditCustomWindow*>(m_brushPanel),
                                         static_cast<CWGMEditCustomWindow*>(m_floodPanel)}) {
-        panel->MoveTo(width - CWGMEditCustomWindow::kWidth - 10, height - CWGMEditCustomWindow::kHeight - 40);
+        // Above the game's bottom bar.
+        panel->MoveTo(width - CWGMEditCustomWindow::kWidth - 10, height - CWGMEditCustomWindow::kHeight - 70);
         panel->Show(false, 0);
         AddChild(panel, true);
         AddEventHandler(panel->toolChangedEvent, this, &CMapEditorWindow::OnToolChanged);
