@@ -191,6 +191,7 @@ void CMapEditorWindow::OnUpdate(uint32_t)
         m_askQueued = false;
         m_input->Show(true, 0);
     }
+    if (m_painting && LeftButtonReleased()) EndStroke();
     CMapManager* maps = GetMapManager();
     const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
     if (maps == m_maps && map == m_map) return;
@@ -582,11 +583,19 @@ void CMapEditorWindow::OnLeftPress(VyMouseEventArg*)
     Apply(m_tool->OnPress(cell.x, cell.y, m_grid.get()));
 }
 
+bool CMapEditorWindow::LeftButtonReleased() const
+{
+    const CVyWindowManager* manager = GetWindowManager();
+    return manager && !manager->IsLeftButtonDown();
+}
+
 void CMapEditorWindow::OnMouseMove(VyMouseEventArg*)
 {
     const VyLib::IntPos mouse = GetMousePos();
     m_hovering = !OverChild(mouse.x, mouse.y);
     m_hoverCell = CellAt(mouse.x, mouse.y);
+    // A release over a panel goes to the panel: the stroke ends here then.
+    if (m_painting && LeftButtonReleased()) EndStroke();
     if (m_painting && m_grid) PaintTo(m_hoverCell);
 }
 

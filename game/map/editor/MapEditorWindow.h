@@ -143,6 +143,7 @@ private:
     void EndStroke();
     void PaintTo(const VyLib::IntPos& cell);
     bool OverChild(int32_t x, int32_t y) const;
+    bool LeftButtonReleased() const;
     void FillSpawnList();
     void SetStatus(const std::string& text);
     void DrawGrid(CZOLTMap& map);

@@ -142,6 +142,21 @@ TEST_F(MapEditorWindowTest, ADragPaintsAWallIntoTheCopyWithoutGapsAndUndoTakesTh
     EXPECT_EQ(editor->GetStatus(), "Nothing to undo.");
 }
 
+TEST_F(MapEditorWindowTest, AStrokeReleasedOverAPanelEndsThere)
+{
+    CMapEditorWindow* editor = Open();
+    const VyLib::IntRect panel = editor->GetBrushPanel()->GetAbsRect();
+    Move(At(35, 25).x, At(35, 25).y);
+    Press(At(35, 25).x, At(35, 25).y);
+    Move(panel.left + 20, panel.top + 20, 0, 1);
+    Release(panel.left + 20, panel.top + 20);
+    Move(At(5, 5).x, At(5, 5).y);
+    Move(At(6, 5).x, At(6, 5).y);
+    EXPECT_TRUE(editor->GetGrid()->IsWalkable(5, 5)) << "no painting with the button up";
+    EXPECT_FALSE(editor->GetGrid()->IsWalkable(35, 25));
+    EXPECT_EQ(editor->GetUndoDepth(), 1u);
+}
+
 TEST_F(MapEditorWindowTest, TheFillPanelsToolFillsTheRoomUnderThePress)
 {
     CMapEditorWindow* editor = Open();
