@@ -74,9 +74,9 @@ void CInputTextBoxSubWindow::Finish(EventHandlerList<VyEventArg>& list)
     list.Fire(&arg);
 }
 
-void CInputTextBoxSubWindow::Confirm() { Finish(confirmEvent); }
+void CInputTextBoxSubWindow::Confirm() { Finish(OnConfirm); }
 
-void CInputTextBoxSubWindow::Cancel() { Finish(cancelEvent); }
+void CInputTextBoxSubWindow::Cancel() { Finish(OnCancel); }
 
 void CInputTextBoxSubWindow::OnButtonClick(VyEventArg* arg)
 {

@@ -1,7 +1,7 @@
 // CInputTextBoxSubWindow: a one-line text input dialog with a prompt above
 // the line and OK and Cancel buttons. Enter or OK confirms, Escape or
 // Cancel cancels; either gives the dialog the key focus, hides it and fires
-// confirmEvent or cancelEvent (sender: the dialog). The owner reads the
+// OnConfirm or OnCancel (sender: the dialog). The owner reads the
 // line with GetText and shows the dialog again when it needs it. Showing it
 // gives the line the key focus. It keeps every mouse event it gets (a right
 // press hides it). It owns its line, its buttons (children) and its frame.
@@ -34,8 +34,8 @@ public:
     CButtonSubWindow* GetOKButton() const { return m_okButton; }
     CButtonSubWindow* GetCancelButton() const { return m_cancelButton; }
 
-    EventHandlerList<VyEventArg> confirmEvent;
-    EventHandlerList<VyEventArg> cancelEvent;
+    EventHandlerList<VyEventArg> OnConfirm;
+    EventHandlerList<VyEventArg> OnCancel;
 
     static constexpr uint8_t kEnterKey = 28;
     static constexpr uint8_t kEscapeKey = 1;

@@ -206,12 +206,12 @@ void CMapCnnListWindow::OnLeftButtonPress(VyMouseEventArg* arg)
         UseSorter(m_currentSorter == kByMap ? kByMapDescending : kByMap);
         return;
     }
-    if (PointInRect(arg->x, arg->y, m_list->GetAbsRect()) && TakeListSelection()) Fire(selectEvent);
+    if (PointInRect(arg->x, arg->y, m_list->GetAbsRect()) && TakeListSelection()) Fire(onSelect);
 }
 
 void CMapCnnListWindow::OnListSelect(VyEventArg*)
 {
-    if (TakeListSelection()) Fire(selectEvent);
+    if (TakeListSelection()) Fire(onSelect);
 }
 
 void CMapCnnListWindow::OnDoubleClick(VyMouseEventArg* arg)
@@ -226,13 +226,13 @@ void CMapCnnListWindow::OnDoubleClick(VyMouseEventArg* arg)
     int32_t row = (arg->y - r.top) / kRowHeight;
     if (const CScrollBarSubWindow* bar = m_list->GetScrollBar(); bar && bar->IsVisible()) row += bar->GetPosition();
     if (row >= m_list->GetItemCount()) return;
-    if (TakeListSelection()) Fire(selectEvent);
-    Fire(activateEvent);
+    if (TakeListSelection()) Fire(onSelect);
+    Fire(onActivate);
 }
 
 void CMapCnnListWindow::OnAddClick(VyEventArg* arg)
 {
-    if (arg && arg->window == m_addButton) addEvent.Fire(arg);
+    if (arg && arg->window == m_addButton) onAdd.Fire(arg);
 }
 
 void CMapCnnListWindow::OnConditionKey(VyKeyEventArg* arg)

@@ -2,9 +2,9 @@
 // map-connection table by id and owning map, narrows the list with five
 // typed search conditions (Enter in any box applies them all), sorts it by
 // a click on a column head (again on the same head flips the order), and
-// tells its owner which connection is chosen: selectEvent when the
-// selected row changes, activateEvent on a double-click on a row (both with
-// the connection id in param), addEvent when the add button is clicked (the
+// tells its owner which connection is chosen: onSelect when the
+// selected row changes, onActivate on a double-click on a row (both with
+// the connection id in param), onAdd when the add button is clicked (the
 // button's own click argument).
 //
 // It keeps no copy of the table and never changes it: the owner hands the
@@ -56,9 +56,9 @@ public:
     // The list line of a connection.
     static std::string FormatLine(int32_t id, int32_t ownerMap);
 
-    EventHandlerList<VyEventArg> selectEvent;
-    EventHandlerList<VyEventArg> activateEvent;
-    EventHandlerList<VyEventArg> addEvent;
+    EventHandlerList<VyEventArg> onSelect;
+    EventHandlerList<VyEventArg> onActivate;
+    EventHandlerList<VyEventArg> onAdd;
 
     static constexpr int32_t kWidth = 200;
     static constexpr int32_t kHeight = 425;

@@ -111,7 +111,7 @@ CMapEditorWindow::CMapEditorWindow(CVyWindow* screen, const std::string& connect
         panel->MoveTo(width - CWGMEditCustomWindow::kWidth - 10, height - CWGMEditCustomWindow::kHeight - 70);
         panel->Show(false, 0);
         AddChild(panel, true);
-        AddEventHandler(panel->toolChangedEvent, this, &CMapEditorWindow::OnToolChanged);
+        AddEventHandler(panel->OnToolChanged, this, &CMapEditorWindow::OnToolChanged);
     }
     m_spawnList = new CMapAutoDataListWindow;
     m_spawnList->MoveTo(10, 70);
@@ -125,16 +125,16 @@ CMapEditorWindow::CMapEditorWindow(CVyWindow* screen, const std::string& connect
     m_connectionList->MoveTo(width - CMapCnnListWindow::kWidth - 10, 70);
     m_connectionList->Show(false, 0);
     AddChild(m_connectionList, true);
-    AddEventHandler(m_connectionList->selectEvent, this, &CMapEditorWindow::OnConnectionSelected);
-    AddEventHandler(m_connectionList->activateEvent, this, &CMapEditorWindow::OnConnectionActivated);
-    AddEventHandler(m_connectionList->addEvent, this, &CMapEditorWindow::OnConnectionAdd);
+    AddEventHandler(m_connectionList->onSelect, this, &CMapEditorWindow::OnConnectionSelected);
+    AddEventHandler(m_connectionList->onActivate, this, &CMapEditorWindow::OnConnectionActivated);
+    AddEventHandler(m_connectionList->onAdd, this, &CMapEditorWindow::OnConnectionAdd);
     // Modal while shown: the editor's top-most child.
     m_input = new CInputTextBoxSubWindow;
     m_input->SetTopMost(true);
     m_input->Show(false, 0);
     AddChild(m_input, true);
-    AddEventHandler(m_input->confirmEvent, this, &CMapEditorWindow::OnInputConfirm);
-    AddEventHandler(m_input->cancelEvent, this, &CMapEditorWindow::OnInputCancel);
+    AddEventHandler(m_input->OnConfirm, this, &CMapEditorWindow::OnInputConfirm);
+    AddEventHandler(m_input->OnCancel, this, &CMapEditorWindow::OnInputCancel);
 
     AddEventHandler(paintEvent, this, &CMapEditorWindow::OnPaint);
     AddEventHandler(afterSubWndPaintEvent, this, &CMapEditorWindow::OnAfterPaint);

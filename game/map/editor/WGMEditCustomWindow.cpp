@@ -84,7 +84,7 @@ void CWGMEditCustomWindow::FireToolChanged()
 {
     VyEventArg arg;
     arg.window = this;
-    toolChangedEvent.Fire(&arg);
+    OnToolChanged.Fire(&arg);
 }
 
 void CWGMEditCustomWindow::DrawBoard() const

@@ -1,7 +1,7 @@
 // The parameter panels of the walk-grid tools. Each panel owns its tool and
 // shows its settings in list boxes; every change of a selection remakes the
 // tool's settings, updates the panel's description and fires
-// toolChangedEvent (sender: the panel), after which the owner reads the tool
+// OnToolChanged (sender: the panel), after which the owner reads the tool
 // through GetEditTool. The brush panel chooses shape (diamond, disc,
 // square), size (1 to 8) and brush type (eraser or brush); the fill panel
 // chooses the neighbours (8 or 4) and the fill type (erase or fill).
@@ -34,7 +34,7 @@ public:
     const std::string& GetDescription() const { return m_description; }
     const std::string& GetTypeName() const { return m_typeName; }
 
-    EventHandlerList<VyEventArg> toolChangedEvent;
+    EventHandlerList<VyEventArg> OnToolChanged;
 
     static constexpr int32_t kWidth = 270;
     static constexpr int32_t kHeight = 160;

@@ -18,8 +18,8 @@ protected:
         m_dialog = new CInputTextBoxSubWindow;
         m_dialog->Show(false, 0);
         m_screen->AddChild(m_dialog, true);
-        AddEventHandler(m_dialog->confirmEvent, &m_confirmed, &MapEditorTest::EventLog::Note);
-        AddEventHandler(m_dialog->cancelEvent, &m_cancelled, &MapEditorTest::EventLog::Note);
+        AddEventHandler(m_dialog->OnConfirm, &m_confirmed, &MapEditorTest::EventLog::Note);
+        AddEventHandler(m_dialog->OnCancel, &m_cancelled, &MapEditorTest::EventLog::Note);
     }
 
     CInputTextBoxSubWindow* m_dialog = nullptr;

@@ -47,9 +47,9 @@ protected:
         m_window = new CMapCnnListWindow;
         m_window->MoveTo(kLeft, kTop);
         m_screen->AddChild(m_window, true);
-        AddEventHandler(m_window->selectEvent, &m_selected, &MapEditorTest::EventLog::Note);
-        AddEventHandler(m_window->activateEvent, &m_activated, &MapEditorTest::EventLog::Note);
-        AddEventHandler(m_window->addEvent, &m_added, &MapEditorTest::EventLog::Note);
+        AddEventHandler(m_window->onSelect, &m_selected, &MapEditorTest::EventLog::Note);
+        AddEventHandler(m_window->onActivate, &m_activated, &MapEditorTest::EventLog::Note);
+        AddEventHandler(m_window->onAdd, &m_added, &MapEditorTest::EventLog::Note);
         AddKeyEventHandler(m_window->keyPressEvent, &m_keys, &MapEditorTest::EventLog::NoteKey);
     }
     static VyLib::IntPos Line(int32_t n) { return VyLib::IntPos(kLeft + 60, kTop + 30 + 16 * n + 8); }

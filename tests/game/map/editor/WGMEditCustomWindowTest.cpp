@@ -28,7 +28,7 @@ protected:
     {
         panel->MoveTo(100, 100);
         m_screen->AddChild(panel, true);
-        AddEventHandler(panel->toolChangedEvent, &m_events, &MapEditorTest::EventLog::Note);
+        AddEventHandler(panel->OnToolChanged, &m_events, &MapEditorTest::EventLog::Note);
         AddMouseEventHandler(m_screen->lButtonPressEvent, &m_events, &MapEditorTest::EventLog::NoteMouse);
         AddMouseEventHandler(m_screen->rButtonPressEvent, &m_events, &MapEditorTest::EventLog::NoteMouse);
         return panel;
