@@ -72,6 +72,8 @@ public:
     bool SlotExists(int32_t slot) const { return m_slots.count(slot) != 0; }
     bool HasScript(int32_t slot) const { return GetState(slot) != nullptr; }
     lua_State* GetState(int32_t slot) const;
+    // The state whose call runs now (the innermost), or null between calls.
+    lua_State* RunningState() const { return m_running.empty() ? nullptr : m_running.back(); }
 
     // Calls a global function with no arguments; its failure box reads
     // "Can't Run Lua Function \"name\"" with no caption.
@@ -149,17 +151,33 @@ private:
                            std::string& error);
     // Marks a state as running a call; LeaveState closes it when it was
     // unloaded meanwhile and then returns false.
-    // Entering a state that is not running already starts a whole
-    // instruction budget; a call nested in a running one shares its budget.
+    // Entering a state from the host starts a whole instruction budget; a
+    // call nested in a running one (of the same state or another) shares
+    // what is left of the outer budget and time.
     void EnterState(lua_State* state, LuaStateBounds& bounds)
     {
-        if (std::find(m_running.begin(), m_running.end(), state) == m_running.end()) ScriptLimits::StartBudget(bounds);
+        if (m_running.empty()) ScriptLimits::StartBudget(bounds);
+        else EnterNested(state, bounds);
         m_running.push_back(state);
     }
     void EnterState(lua_State* state) { EnterState(state, ScriptLimits::BoundsOf(state)); }
-    bool LeaveState(lua_State* state, LuaStateBounds& bounds);
+    bool LeaveState(lua_State* state, LuaStateBounds& bounds)
+    {
+        if (!m_running.empty() && m_running.back() == state) m_running.pop_back();
+        if (m_running.empty() && m_closeWhenDone.empty()) {
+            // Between calls the budget is whole, so that the host's own steps
+            // never meet memory refused for a spent one.
+            ScriptLimits::StartBudget(bounds);
+            return true;
+        }
+        return LeaveNested(state, bounds);
+    }
     bool LeaveState(lua_State* state) { return LeaveState(state, ScriptLimits::BoundsOf(state)); }
+    void EnterNested(lua_State* state, LuaStateBounds& bounds);
+    bool LeaveNested(lua_State* state, LuaStateBounds& bounds);
     void CloseState(lua_State* state);
+    // After a failed load: frees the slot the state held, or closes it.
+    void UnloadOrClose(int32_t slot, lua_State* state, bool heldSlot);
     // The text of a failed protected call's error (left on the stack).
     static std::string ErrorText(lua_State* state, int status);
 
