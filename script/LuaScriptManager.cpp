@@ -202,7 +202,32 @@ bool CLuaScriptManager::LeaveNested(lua_State* state, LuaStateBounds& bounds)
     return false;
 }
 
-void CLuaScriptManager::CloseState(lua_State* state) { ScriptLimits::CloseState(state); }
+void CLuaScriptManager::CloseState(lua_State* state)
+{
+    ForgetNamesOf(state);
+    ScriptLimits::CloseState(state);
+}
+
+void CLuaScriptManager::PushGlobalAndIntern(lua_State* state, LuaStateBounds& bounds, const char* name)
+{
+    // Outside protected mode the host's few bytes pass the state's cap.
+    ScriptLimits::HostWindow window(bounds);
+    lua_getglobal(state, name);
+    InternedName& entry = m_names[m_nextName];
+    m_nextName = (m_nextName + 1) % m_names.size();
+    if (entry.state) luaL_unref(entry.state, LUA_REGISTRYINDEX, entry.ref);
+    lua_pushstring(state, name);
+    entry.ref = luaL_ref(state, LUA_REGISTRYINDEX);
+    entry.state = state;
+    entry.pointer = name;
+    entry.text = name;
+}
+
+void CLuaScriptManager::ForgetNamesOf(lua_State* state)
+{
+    for (InternedName& entry : m_names)
+        if (entry.state == state) entry = InternedName{};
+}
 
 std::string CLuaScriptManager::ErrorText(lua_State* state, int status)
 {

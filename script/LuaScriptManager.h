@@ -28,7 +28,9 @@
 // call a hook from inside such a callback; states are never shared.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -40,7 +42,10 @@
 #include "script/LuaStateLimits.h"
 #include "script/ScriptSlot.h"
 
-struct lua_State;
+extern "C" {
+#include <lua.h>
+}
+
 struct SkillData;
 class CRoleDataLuaProxy;
 
@@ -143,6 +148,10 @@ public:
 private:
     template <typename Result, typename... Args>
     Result Call(FailureReport report, int32_t slot, const char* name, const Args&... args);
+    // The failed call's report and clean-up, out of the call's hot path.
+    template <typename Result>
+    Result CallFailed(FailureReport report, int32_t slot, const char* name, lua_State* state, LuaStateBounds& bounds,
+                      int status, bool fetchedRaw);
     void ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
                        const char* detail);
     // Writes or reads an integer variable in protected mode; false, with
@@ -181,22 +190,59 @@ private:
     // The text of a failed protected call's error (left on the stack).
     static std::string ErrorText(lua_State* state, int status);
 
-    // The state of a slot, null when there is none; the last slot found is
-    // remembered, since formulas call one slot many times in a row.
-    lua_State* FindScript(int32_t slot)
+    // The state of a slot, null when there is none; the last slots found
+    // are remembered, since formulas call one or two slots many times in a
+    // row.
+    struct FoundSlot {
+        int32_t slot = ScriptSlot::kNone;
+        lua_State* state = nullptr;
+        LuaStateBounds* bounds = nullptr;
+    };
+    const FoundSlot* FindScript(int32_t slot)
     {
-        if (slot == m_foundSlot) return m_foundState;
+        for (const FoundSlot& found : m_found)
+            if (found.slot == slot) return &found;
         auto it = m_slots.find(slot);
         if (it == m_slots.end() || it->second == nullptr) return nullptr;
-        m_foundSlot = slot;
-        m_foundState = it->second;
-        return m_foundState;
+        FoundSlot& found = m_found[m_nextFound];
+        m_nextFound = (m_nextFound + 1) % m_found.size();
+        found = FoundSlot{slot, it->second, &ScriptLimits::BoundsOf(it->second)};
+        return &found;
     }
-    void ForgetFoundSlot() { m_foundSlot = ScriptSlot::kNone; }
+    void ForgetFoundSlot() { m_found.fill(FoundSlot{}); }
+
+    // Pushes the global function `name` of a state whose globals have no
+    // metatable (a raw read is then the same as a read). The names called
+    // last are kept interned in the state's registry, so a call fetches its
+    // function without hashing the name's text again.
+    void PushGlobal(lua_State* state, LuaStateBounds& bounds, const char* name)
+    {
+        for (const InternedName& interned : m_names) {
+            if (interned.state == state && interned.pointer == name && std::strcmp(interned.text.c_str(), name) == 0) {
+                lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+                lua_rawgeti(state, LUA_REGISTRYINDEX, interned.ref);
+                lua_rawget(state, -2);
+                lua_replace(state, -2);
+                return;
+            }
+        }
+        PushGlobalAndIntern(state, bounds, name);
+    }
+    void PushGlobalAndIntern(lua_State* state, LuaStateBounds& bounds, const char* name);
+    void ForgetNamesOf(lua_State* state);
+
+    struct InternedName {
+        lua_State* state = nullptr;
+        const char* pointer = nullptr;  // the caller's text, checked against `text` too
+        std::string text;
+        int ref = 0;                    // the interned name in the state's registry
+    };
 
     std::map<int32_t, lua_State*> m_slots;
-    int32_t m_foundSlot = ScriptSlot::kNone;
-    lua_State* m_foundState = nullptr;
+    std::array<FoundSlot, 4> m_found{};
+    size_t m_nextFound = 0;
+    std::array<InternedName, 16> m_names{};
+    size_t m_nextName = 0;
     std::set<std::pair<int32_t, std::string>> m_reportedFailures;
     std::vector<lua_State*> m_running;        // states inside a call, innermost last
     std::vector<lua_State*> m_closeWhenDone;  // unloaded while running
