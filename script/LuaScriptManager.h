@@ -20,7 +20,10 @@
 //   instruction budget or a state that runs out of memory is a failed call
 //   (or a failed load), never a hang or the end of the program.
 // - Scripts load only text through the base library's "load", "loadfile"
-//   and "dofile"; precompiled chunks come only from LoadScript.
+//   and "dofile", and files only from inside the data root; precompiled
+//   chunks come only from LoadScript.
+// - A one-shot or AI slot is taken while its script's chunk runs, so
+//   scripts that run scripts ("RunScripts") nest at most ten deep.
 // - Integer variables are read and written by dotted name (a.b.c is field c
 //   of the table a.b).
 //

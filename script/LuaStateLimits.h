@@ -13,11 +13,15 @@
 //   taking memory, a call also ends after a fixed time.
 //   Once the budget is spent, every further instruction of any thread of the
 //   state raises the error again, so a script cannot catch it with pcall or
-//   a coroutine and run on.
+//   a coroutine and run on. A call into another state made while one runs
+//   shares what is left of the running call's budget and time.
+// - What scripts write to the log is bounded: one line's text and the bytes
+//   of all lines of one call.
 // - The values are far above what any real script needs.
 // - Scripts cannot load precompiled chunks, whose code Lua runs unchecked:
 //   "load" (and its older name "loadstring"), "loadfile" and "dofile" take
-//   text only.
+//   text only, and "loadfile" and "dofile" read only regular files inside
+//   the data root.
 #pragma once
 extern "C" {
 #include <lua.h>
