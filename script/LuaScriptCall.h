@@ -108,13 +108,13 @@ Result CLuaScriptManager::CallFailed(FailureReport report, int32_t slot, const c
     // The script may have unloaded its own slot meanwhile: then the state
     // closes here and nothing more may touch it.
     if (LeaveState(state, bounds)) {
-        lua_pop(state, 1);   // the error
+        lua_pop(state, fetchedRaw ? 2 : 1);   // the error, and the global table below it
         // A function fetched without protection was not checked before the
         // call (a missing one fails the call): it is told apart here.
         if (fetchedRaw) {
             PushGlobal(state, bounds, name);
             if (lua_type(state, -1) != LUA_TFUNCTION) detail = "no such function";
-            lua_pop(state, 1);
+            lua_pop(state, 2);
         }
     }
     ReportFailure(report, slot, name, "lua runtime error", detail.c_str());
@@ -155,17 +155,20 @@ Result CLuaScriptManager::Call(FailureReport report, int32_t slot, const char* n
     // The script may have unloaded its own slot meanwhile: then the state
     // closes here and nothing more may touch it.
     if (!LeaveState(state, bounds)) return Result();
+    // The results, and in the fast path the global table below them.
+    const int left = kResults + (fetchedRaw ? 1 : 0);
     if (frame.missing) {
-        lua_pop(state, kResults);
+        lua_pop(state, left);
         ReportFailure(report, slot, name, "lua runtime error", "no such function");
         return Result();
     }
     if constexpr (std::is_void<Result>::value) {
+        if (left) lua_pop(state, left);
         return;
     } else {
         Result value{};
         const bool converted = ScriptCall::ToResult(state, value);
-        lua_pop(state, 1);
+        lua_pop(state, left);
         if (!converted) {
             ReportFailure(report, slot, name, "unable to make cast", "the result has the wrong type");
             return Result();

@@ -212,7 +212,8 @@ void CLuaScriptManager::PushGlobalAndIntern(lua_State* state, LuaStateBounds& bo
 {
     // Outside protected mode the host's few bytes pass the state's cap.
     ScriptLimits::HostWindow window(bounds);
-    lua_getglobal(state, name);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_getfield(state, -1, name);
     InternedName& entry = m_names[m_nextName];
     m_nextName = (m_nextName + 1) % m_names.size();
     if (entry.state) luaL_unref(entry.state, LUA_REGISTRYINDEX, entry.ref);

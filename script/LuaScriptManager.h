@@ -214,10 +214,12 @@ private:
     }
     void ForgetFoundSlot() { m_found.fill(FoundSlot{}); }
 
-    // Pushes the global function `name` of a state whose globals have no
-    // metatable (a raw read is then the same as a read). The names called
-    // last are kept interned in the state's registry, so a call fetches its
-    // function without hashing the name's text again.
+    // Pushes the global table and above it its field `name`, in a state
+    // whose globals have no metatable (a raw read is then the same as a
+    // read). The names called last are kept interned in the state's
+    // registry, so a call fetches its function without hashing the name's
+    // text again. The table stays below the function, so that a call does
+    // not spend a step on taking it out.
     void PushGlobal(lua_State* state, LuaStateBounds& bounds, const char* name)
     {
         for (const InternedName& interned : m_names) {
@@ -225,7 +227,6 @@ private:
                 lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
                 lua_rawgeti(state, LUA_REGISTRYINDEX, interned.ref);
                 lua_rawget(state, -2);
-                lua_replace(state, -2);
                 return;
             }
         }
