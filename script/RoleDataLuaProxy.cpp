@@ -6,11 +6,20 @@ extern "C" {
 }
 
 #include <luabind/luabind.hpp>
+#include <luabind/operator.hpp>
+
+#include "engine/graphics/GraphicsManager.h"
 
 #include "script/LuaScriptCall.h"
 #include "script/ScriptRegistration.h"
 
 namespace {
+
+uint32_t GameTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
+}
 
 CRoleDataLuaProxy::RoleFinder& Finder()
 {
@@ -58,6 +67,34 @@ void CRoleDataLuaProxy::SetMP(int32_t v) { if (ICombatRole* r = GetRole()) r->Se
 void CRoleDataLuaProxy::SetMOR(int32_t v) { if (ICombatRole* r = GetRole()) r->SetMOR(v); }
 int32_t CRoleDataLuaProxy::GetDefaultSkill() const { ICombatRole* r = GetRole(); return r ? r->GetDefaultSkill() : 0; }
 void CRoleDataLuaProxy::SetDefaultSkill(int32_t code) { if (ICombatRole* r = GetRole()) r->SetDefaultSkill(code); }
+int32_t CRoleDataLuaProxy::GetCurrentSkill() const { ICombatRole* r = GetRole(); return r ? r->GetCurrentSkill() : -1; }
+bool CRoleDataLuaProxy::IsRaging() const { ICombatRole* r = GetRole(); return r && r->IsRaging(); }
+bool CRoleDataLuaProxy::IsAttacking() const { ICombatRole* r = GetRole(); return r && r->IsAttacking(GameTime()); }
+double CRoleDataLuaProxy::GetHeroDistance() const
+{
+    ICombatRole* r = GetRole();
+    return r ? r->GetHeroDistance() : 999999.0;
+}
+int32_t CRoleDataLuaProxy::GetAttackRange() const
+{
+    ICombatRole* r = GetRole();
+    return r ? r->GetAttackRange(GameTime()) : -1;
+}
+double CRoleDataLuaProxy::DistanceTo(int32_t roleId) const
+{
+    ICombatRole* r = GetRole();
+    return r ? r->DistanceTo(roleId) : 999999.0;
+}
+bool CRoleDataLuaProxy::CanUseSkill(int32_t code) const
+{
+    ICombatRole* r = GetRole();
+    return r && r->CanUseSkill(code, GameTime());
+}
+int32_t CRoleDataLuaProxy::SkillRange(int32_t code) const
+{
+    ICombatRole* r = GetRole();
+    return r ? r->GetSkillRange(code) : -1;
+}
 
 namespace ScriptCall {
 
@@ -88,6 +125,9 @@ void RegisterRoleProxy(lua_State* state)
             .property("code", &P::GetCode)
             .property("level", &P::GetLevel)
             .property("type", &P::GetType)
+            .property("curSkill", &P::GetCurrentSkill)
+            .property("rage", &P::IsRaging)
+            .property("attacking", &P::IsAttacking)
             .property("radian", &P::GetRadian)
             .property("str", &P::GetWord<&RoleData::str>, &P::SetWord<&RoleData::str>)
             .property("inner", &P::GetWord<&RoleData::inner>, &P::SetWord<&RoleData::inner>)
@@ -118,7 +158,13 @@ void RegisterRoleProxy(lua_State* state)
             .property("MPHealing", &P::GetWord<&RoleData::MPHealing>, &P::SetWord<&RoleData::MPHealing>)
             .property("defSkill", &P::GetDefaultSkill, &P::SetDefaultSkill)
             .property("pos", &ProxyPosition)
+            .property("distance", &P::GetHeroDistance)
+            .property("attackRange", &P::GetAttackRange)
+            .def("DistanceTo", &P::DistanceTo)
+            .def("CanUseSkill", &P::CanUseSkill)
+            .def("SkillRange", &P::SkillRange)
             .def("GetSkill", &ProxyGetSkill)
+            .def(const_self == const_self)
     ];
 }
 
