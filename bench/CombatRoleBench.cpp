@@ -8,8 +8,9 @@
 // - 100 roles each carrying 20 modifiers (flat and per-cent buffs, default
 //   sets with their periodic effects, immunities, a stun) for one game
 //   minute of 16 ms ticks: the time per tick, with its median and 99th
-//   percentile; a modifier that ends is given again, so that each role
-//   carries 20 throughout and the ends and their rebuilds are part of it.
+//   percentile; a modifier whose time is over is given again, so that each
+//   role carries 20 throughout and the ends, the new buffs and their
+//   rebuilds are part of it.
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -27,6 +28,7 @@ extern "C" {
 #include "effects/objects/Vy3DObj.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/roles/RoleKinds.h"
@@ -145,6 +147,26 @@ void BM_RoleBasicParamAndRoleParam_Wolf_PlainLuaApi(benchmark::State& state)
 }
 BENCHMARK(BM_RoleBasicParamAndRoleParam_Wolf_PlainLuaApi)->UseRealTime();
 
+// The same two calls through the formula bridge and the script host: what
+// of a rebuild's cost is the host's.
+void BM_RoleBasicParamAndRoleParam_Wolf_ScriptHost(benchmark::State& state)
+{
+    Arena arena;
+    CEnemyRole* wolf = arena.ok ? arena.roles->CreateEnemy(101, 3, -1) : nullptr;
+    if (!wolf) {
+        state.SkipWithError("the sample game or its wolf did not load");
+        return;
+    }
+    for (auto _ : state) {
+        ClearDerived(wolf->GetAttributes());
+        FormulaRoleBasicParam(wolf);
+        FormulaRoleParam(wolf);
+    }
+    benchmark::DoNotOptimize(wolf->GetAttributes().attack);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RoleBasicParamAndRoleParam_Wolf_ScriptHost)->UseRealTime();
+
 void BM_RecalcAttributes_Wolf_ThreeBuffs(benchmark::State& state)
 {
     Arena arena;
@@ -183,7 +205,7 @@ const Carried kCarried[20] = {
     {{1, 2, 12, 0, 0}, 8000},     {{1, 3, 5, 0, 0}, 12000},     {{0, 0, 3, 0, 0}, 20000},
     {{0, 2, 2, 0, 0}, 45000},     {{4, 0, 10, 0, 0}, 15000},    {{5, 0, 20, 0, 0}, 30000},
     {{5, 2, -10, 0, 0}, 9000},    {{9, 1, 1, 0, 0}, 30000},     {{9, 1, 2, 0, 0}, 25000},
-    {{9, 2, 1, 0, 0}, 10000},     {{6, 6, 1, 3, 1000}, 60000},  {{6, 7, 1, 4, 500}, 40000},
+    {{9, 2, 1, 0, 0}, 10000},     {{6, 0, 3, 3, 1000}, 60000},  {{6, 7, 1, 4, 500}, 40000},
     {{8, 12, -1, 0, 50}, 18000},  {{8, 6, -1, -1, 30}, 22000},  {{13, 2, 90, 0, -1}, 16000},
     {{16, 1, 120, 0, 0}, 14000},  {{14, 0, 1, 110, -1}, 35000}, {{17, 0, 50, 100, 150}, 50000},
     {{24, 1, 1, 30, 0}, 11000},   {{12, 3, 0, 0, 0}, 7000},
@@ -203,40 +225,39 @@ void BM_Tick100RolesCarrying20Modifiers_OneGameMinute(benchmark::State& state)
         state.SkipWithError("the wolves could not be made");
         return;
     }
-    // Each role's own modifiers, given again whenever one has ended.
+    // Each role's own modifiers, each given again once its time is over
+    // (also when an immunity refused it).
     std::vector<std::vector<std::shared_ptr<CombatModifier>>> held(wolves.size());
+    std::vector<std::vector<uint32_t>> due(wolves.size(), std::vector<uint32_t>(20, 0));
     for (auto& list : held)
         for (const Carried& c : kCarried) list.push_back(std::make_shared<CombatModifier>(c.modifier));
     std::mt19937 random(3);
-    auto carry = [&](size_t r, bool all) {
-        CEnemyRole* wolf = wolves[r];
+    int64_t given = 0;
+    auto carry = [&](size_t r, uint32_t now) {
         for (size_t k = 0; k < 20; ++k) {
-            bool running = false;
-            if (!all)
-                for (const auto& entry : wolf->GetTimedModifiers()) running = running || entry.second == held[r][k];
-            if (!running)
-                wolf->ApplyBadBuffer(g_tick, kCarried[k].duration + static_cast<int32_t>(random() % 1000),
-                                     held[r][k]);
+            if (due[r][k] > now) continue;
+            const int32_t duration = kCarried[k].duration + static_cast<int32_t>(random() % 1000);
+            wolves[r]->ApplyBadBuffer(now, duration, held[r][k]);
+            due[r][k] = now + static_cast<uint32_t>(duration);
+            ++given;
         }
     };
-    for (size_t r = 0; r < wolves.size(); ++r) carry(r, true);
-    int64_t given = 0;
+    const uint32_t start = static_cast<uint32_t>(arena.graphics.GetGameTime());
+    for (size_t r = 0; r < wolves.size(); ++r) carry(r, start);
+    given = 0;
     BenchSupport::TimeFrames(state, 60000 / 16, [&] {
         g_tick += 16;
         arena.graphics.UpdateFrameTime(60, 10);
         const int32_t now = arena.graphics.GetGameTime();
         for (size_t r = 0; r < wolves.size(); ++r) {
-            CEnemyRole* wolf = wolves[r];
-            const size_t before = wolf->GetTimedModifiers().size();
-            wolf->Update(now);
-            if (wolf->IsDead()) continue;
-            if (wolf->GetTimedModifiers().size() < before || before < 20) {
-                carry(r, false);
-                ++given;
-            }
+            wolves[r]->Update(now);
+            if (!wolves[r]->IsDead()) carry(r, static_cast<uint32_t>(now));
         }
     });
-    state.counters["refills_per_minute"] =
+    int64_t alive = 0;
+    for (CEnemyRole* wolf : wolves) alive += wolf->IsDead() ? 0 : 1;
+    state.counters["alive_at_end"] = static_cast<double>(alive);
+    state.counters["buffs_given_per_minute"] =
         static_cast<double>(given) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_Tick100RolesCarrying20Modifiers_OneGameMinute)->UseManualTime()->Unit(benchmark::kMillisecond);

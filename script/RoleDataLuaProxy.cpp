@@ -98,10 +98,39 @@ int32_t CRoleDataLuaProxy::SkillRange(int32_t code) const
 
 namespace ScriptCall {
 
+// Each state keeps the proxy objects it was handed, by role id, in a table
+// with weak values: a role passed again arrives as the same object (scripts
+// see one object per role), and the formulas that run at every rebuild do
+// not make a new one each time.
 void PushArg(lua_State* state, const CRoleDataLuaProxy* proxy)
 {
-    if (!proxy) lua_pushnil(state);
-    else luabind::object(state, *proxy).push(state);
+    if (!proxy) {
+        lua_pushnil(state);
+        return;
+    }
+    static const char kCacheKey = 0;
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &kCacheKey);
+    if (!lua_istable(state, -1)) {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_newtable(state);
+        lua_pushliteral(state, "v");
+        lua_setfield(state, -2, "__mode");
+        lua_setmetatable(state, -2);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &kCacheKey);
+    }
+    const int32_t id = proxy->GetRoleId();
+    lua_rawgeti(state, -1, id);
+    if (lua_isuserdata(state, -1)) {
+        lua_remove(state, -2);
+        return;
+    }
+    lua_pop(state, 1);
+    luabind::object(state, *proxy).push(state);
+    lua_pushvalue(state, -1);
+    lua_rawseti(state, -3, id);
+    lua_remove(state, -2);
 }
 
 void PushArg(lua_State* state, const SkillData* skill)

@@ -6,8 +6,8 @@
 // keep a proxy past the call that handed it over: once its role is gone,
 // reads give 0 (nil for "pos" and "GetSkill", false for the flags, -1 for
 // "curSkill" and the ranges, 999999 for the distances) and writes are
-// ignored, so no script can reach a deleted role. Proxies are copied by value into scripts;
-// two proxies of one role compare equal there.
+// ignored, so no script can reach a deleted role. A script state holds one
+// proxy object per role; two proxies of one role compare equal there.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -119,30 +119,32 @@ void CCombatRole::RecalcAttributes(bool forced)
 
     CollectModifiers(forced);
     PruneDerived();
-    const auto passives = m_conditionalPassives;
-    for (const auto& entry : passives) {
-        if (!ConditionHolds(entry.second.first)) continue;
-        m_appliedConditional.push_back(entry.second.second);
-        ApplyModifier(entry.second.second, kModifierConditional);
+    // Each pass walks a copy: applying may change the lists it walks.
+    std::vector<ModifierPtr>& pass = m_rebuildPass;
+    pass.clear();
+    for (const auto& entry : m_conditionalPassives)
+        if (ConditionHolds(entry.second.first)) pass.push_back(entry.second.second);
+    for (const ModifierPtr& modifier : pass) {
+        m_appliedConditional.push_back(modifier);
+        ApplyModifier(modifier, kModifierConditional);
     }
-    std::vector<ModifierPtr> sets;
-    sets.reserve(m_stores.activeSets.size());
-    for (const ActiveSetEntry& entry : m_stores.activeSets) sets.push_back(entry.modifier);
-    for (const ModifierPtr& modifier : sets)
+    pass.clear();
+    for (const ActiveSetEntry& entry : m_stores.activeSets) pass.push_back(entry.modifier);
+    for (const ModifierPtr& modifier : pass)
         if (modifier->type != 30) ApplyModifier(modifier, kModifierCollect);
-    std::vector<ModifierPtr> timed;
-    timed.reserve(m_timedModifiers.size());
-    for (const auto& entry : m_timedModifiers) timed.push_back(entry.second);
-    for (const ModifierPtr& modifier : timed)
+    pass.clear();
+    for (const auto& entry : m_timedModifiers) pass.push_back(entry.second);
+    for (const ModifierPtr& modifier : pass)
         if (modifier->type != 30) ApplyModifier(modifier, kModifierRestart);
     PruneDerived();
 
     FormulaRoleBasicParam(this);
-    const auto basePercents = m_stores.basePercents;
-    for (const ModifierPtr& modifier : basePercents) ApplyModifier(modifier, kModifierPercentPass);
+    pass.assign(m_stores.basePercents.begin(), m_stores.basePercents.end());
+    for (const ModifierPtr& modifier : pass) ApplyModifier(modifier, kModifierPercentPass);
     FormulaRoleParam(this);
-    const auto derivedPercents = m_stores.derivedPercents;
-    for (const ModifierPtr& modifier : derivedPercents) ApplyModifier(modifier, kModifierPercentPass);
+    pass.assign(m_stores.derivedPercents.begin(), m_stores.derivedPercents.end());
+    for (const ModifierPtr& modifier : pass) ApplyModifier(modifier, kModifierPercentPass);
+    pass.clear();
     m_attributesBuilt = true;
 
     SetHP(Saturate(int64_t(m_attributes.maxHP) + oldHP - oldMaxHP));
@@ -171,6 +173,9 @@ bool CCombatRole::ConditionHolds(int32_t condition) const
 
 void CCombatRole::PruneDerived()
 {
+    if (m_stores.activeSets.empty() && m_stores.immunities.empty() && m_stores.periodic.empty() &&
+        m_namedStates.empty())
+        return;
     std::unordered_set<const CombatModifier*> held;
     for (const auto& entry : m_timedModifiers) held.insert(entry.second.get());
     for (const ModifierPtr& modifier : m_standing) held.insert(modifier.get());

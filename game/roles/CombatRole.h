@@ -239,6 +239,7 @@ private:
     std::vector<std::shared_ptr<CombatModifier>> m_appliedConditional;
     std::multimap<uint32_t, std::shared_ptr<CombatModifier>> m_timedModifiers;
     std::vector<std::shared_ptr<CombatModifier>> m_standing;
+    std::vector<std::shared_ptr<CombatModifier>> m_rebuildPass;
     std::multimap<uint32_t, std::pair<int32_t, std::shared_ptr<CombatModifier>>> m_delayedEffects;
     std::vector<std::pair<int32_t, std::shared_ptr<CombatModifier>>> m_namedStates;
     CombatModifierStores m_stores;
