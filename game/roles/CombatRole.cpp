@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/SpriteAnim.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/session/GameStateController.h"
@@ -520,6 +521,50 @@ void CCombatRole::Regenerate(uint32_t now)
     };
     if (m_attributes.HPRecover != 0) SetHP(Saturate(m_hp + step(m_attributes.HPRecover, m_hpRemainder)));
     if (m_attributes.MPRecover != 0) SetMP(Saturate(m_mp + step(m_attributes.MPRecover, m_mpRemainder)));
+}
+
+// ---- State icons
+
+int32_t CCombatRole::GetStateIcon(uint32_t realTime) const
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return -1;
+    constexpr size_t kMaxStates = 16;
+    int32_t states[kMaxStates];
+    size_t count = 0;
+    for (const auto& entry : m_timedModifiers) {
+        const CombatModifier& m = *entry.second;
+        if (m.type != 9) continue;
+        const DefaultModData* set = data->FindDefaultModData(m.param1, m.param2);
+        if (!set || set->stateSprite < 0) continue;
+        if (std::find(states, states + count, set->stateSprite) != states + count) continue;
+        states[count++] = set->stateSprite;
+        if (count == kMaxStates) break;
+    }
+    return count == 0 ? -1 : states[(realTime / 1000) % count];
+}
+
+void CCombatRole::Draw(int32_t drawX, int32_t drawY, uint32_t colour)
+{
+    CActionRole::Draw(drawX, drawY, colour);
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (m_dead || !graphics || !data) return;
+    const int32_t state = GetStateIcon(graphics->GetRealTime());
+    const std::shared_ptr<CSpriteAnim> sprite = state < 0 ? nullptr : data->GetRoleStateSprite(state);
+    const SpriteFrame* frame = sprite ? sprite->GetCurrent() : nullptr;
+    if (!frame) return;
+    const CMapManager* maps = GetMapManager();
+    const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    if (!map) return;
+    const int32_t headX = map->MapXToScreenX(drawX + m_drawOffsetX);
+    const int32_t headY = map->MapYToScreenY(drawY + m_drawOffsetY) - m_height;
+    const int32_t layer = graphics->GetDrawLayer();
+    graphics->SetDrawLayer(2);
+    graphics->DrawSprite(sprite.get(), headX - (frame->source.Width() + 5),
+                         headY - (frame->source.Height() + static_cast<int32_t>(m_drawHeight) + 20), 1.0f, 1.0f,
+                         0xffffffff);
+    graphics->SetDrawLayer(layer);
 }
 
 // ---- Windows, skills and scripts' questions

@@ -49,6 +49,12 @@ public:
     ~CCombatRole() override;
 
     void Update(int32_t now) override;
+    // The model, and above a living role's head the icon of one of its
+    // timed default sets that shows a state.
+    void Draw(int32_t drawX, int32_t drawY, uint32_t colour) override;
+    // The state shown at that real time: the states of the role's timed
+    // default sets (at most 16) take turns once a second; -1 for none.
+    int32_t GetStateIcon(uint32_t realTime) const;
     // The attribute "moveSpeed" once the attributes are built.
     int32_t GetMoveSpeed() const override;
 

@@ -22,8 +22,9 @@ function InitMap(connection)
     g_villagers = MyEventExecutor and MyEventExecutor:GetRoleCount(2, -1) or -1
     if MyEventExecutor then
         MyEventExecutor:AddLog("entered the village")
-        -- The elder blesses the hero (role 0) on his way in: +12 attack for 8 seconds.
-        MyEventExecutor:Buff(0, 8000, 1, 2, 12, 0, 0)
+        -- The elder blesses the hero (role 0) on his way in: the default set
+        -- "Blessing", +12 attack for 8 seconds, with its state icon.
+        MyEventExecutor:DefaultBuff(0, 3, 1)
         MyEventExecutor:AddLog("the elder blesses the hero")
     end
     AddEventRegions()

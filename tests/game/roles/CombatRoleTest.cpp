@@ -45,7 +45,9 @@ const char* const kRoleTable = "0 1 10 8 10 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200
 
 // code level duration name strength stateSprite modFlag effectName effectValue effects
 const char* const kSetTable = "1 1 30000 Might 10 3 0 null 0.0 0,0,5,0,0\n"
-                              "2 1 10000 Poison -10 7 0 null 0.0 6,0,-10,2,1000 0,2,-4,0,0\n";
+                              "2 1 10000 Poison -10 7 0 null 0.0 6,0,-10,2,1000 0,2,-4,0,0\n"
+                              "4 1 5000 Slow -5 9 0 null 0.0 1,13,-50,0,0\n"
+                              "5 1 5000 Plain 1 -1 0 null 0.0 1,2,1,0,0\n";
 
 // The roles' files in the script root: actions and parameters.
 struct RoleFiles {
@@ -303,6 +305,23 @@ TEST_F(CombatRoleTest, APeriodicDrainKillsButARevivalSavesOnceAndIsUsedUp)
     for (int i = 0; i < 3 && !wolf->IsDead(); ++i) Step(wolf, 100);
     EXPECT_TRUE(wolf->IsDead()) << "the revival was used up";
     EXPECT_EQ(wolf->GetHP(), 0);
+}
+
+TEST_F(CombatRoleTest, StateIconsTakeTurnsOnceASecond)
+{
+    CEnemyRole* wolf = Wolf();
+    EXPECT_EQ(wolf->GetStateIcon(0), -1);
+    wolf->ApplyBadBuffer(Now(), 3000, Make(9, 1, 1));
+    wolf->ApplyBadBuffer(Now(), 4000, Make(9, 2, 1));
+    wolf->ApplyBadBuffer(Now(), 4500, Make(9, 5, 1));   // no state to show
+    wolf->ApplyBadBuffer(Now(), 5000, Make(9, 4, 1));
+    wolf->ApplyBadBuffer(Now(), 6000, Make(9, 1, 1));   // a state already shown
+    const int32_t expected[] = {3, 7, 9, 3, 7};
+    for (int32_t second = 0; second < 5; ++second)
+        EXPECT_EQ(wolf->GetStateIcon(static_cast<uint32_t>(second * 1000 + 999)), expected[second]) << second;
+    Step(wolf, 4000);
+    EXPECT_EQ(wolf->GetStateIcon(0), 9) << "the might set (still on for 2 s) and the slow set remain";
+    EXPECT_EQ(wolf->GetStateIcon(1000), 3);
 }
 
 TEST_F(CombatRoleTest, TheHeroCallsTheNameTitleHookForHarmfulBuffsOnly)
