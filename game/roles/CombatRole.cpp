@@ -591,6 +591,12 @@ bool CCombatRole::CanAct(uint32_t now) const
 
 bool CCombatRole::IsReadyToAttack(uint32_t now) const { return CanAct(now); }
 
+void CCombatRole::SetDefaultSkill(int32_t skillCode)
+{
+    const std::vector<int32_t>& known = m_attributes.skills;
+    if (std::find(known.begin(), known.end(), skillCode) != known.end()) m_defaultSkill = skillCode;
+}
+
 const SkillData* CCombatRole::GetSkill(int32_t skillCode) const
 {
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();

@@ -166,7 +166,8 @@ public:
     void SetMP(int32_t value) override;
     void SetMOR(int32_t value) override;
     int32_t GetDefaultSkill() const override { return m_defaultSkill; }
-    void SetDefaultSkill(int32_t skillCode) override { m_defaultSkill = skillCode; }
+    // Only a skill the role knows becomes its default.
+    void SetDefaultSkill(int32_t skillCode) override;
     const SkillData* GetSkill(int32_t skillCode) const override;
     ModifierPair GetSkillParamModifier(const SkillData* skill, int32_t index, bool critical) const override;
     int32_t GetCurrentSkill() const override { return -1; }

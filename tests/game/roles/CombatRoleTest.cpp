@@ -106,6 +106,8 @@ TEST_F(CombatRoleTest, ARoleCarriesItsTableRowAndTheFormulaValues)
     EXPECT_EQ(wolf->GetType(), 3);
     EXPECT_EQ(wolf->GetRageTime(), 2000);
     EXPECT_EQ(wolf->GetDefaultSkill(), 3);
+    wolf->SetDefaultSkill(99);
+    EXPECT_EQ(wolf->GetDefaultSkill(), 3) << "a skill the wolf does not know";
     CEnemyRole* missing = Wolf(2);
     EXPECT_EQ(missing->GetLevel(), 1) << "level 2 falls back to 1";
     EXPECT_TRUE(boxes.Boxes().empty()) << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].caption);
