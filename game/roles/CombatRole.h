@@ -139,6 +139,9 @@ public:
     // The damage factor of the role's gauge ramps (1.0 when none is active).
     float GetConditionDamageFactor() const;
     int32_t GetProjectileCode() const { return m_projectileCode; }
+    // The record's turn speed (0 turns at once) unless a skill overrides it.
+    int32_t GetTurnSpeed() const { return m_turnSpeedOverride != -1 ? m_turnSpeedOverride : m_attributes.roleCol15; }
+    void SetTurnSpeedOverride(int32_t speed) { m_turnSpeedOverride = speed; }
     bool IsInvulnerable() const { return m_invulnerable; }
 
     // The role's proxy for scripts, made on first use.
@@ -240,6 +243,7 @@ private:
     int32_t m_hpRemainder = 0;
     int32_t m_mpRemainder = 0;
     int32_t m_projectileCode = -1;
+    int32_t m_turnSpeedOverride = -1;
     bool m_recalcSuppressed = false;
     bool m_recalcPending = false;
     std::multimap<int32_t, std::pair<int32_t, std::shared_ptr<CombatModifier>>> m_conditionalPassives;

@@ -105,6 +105,7 @@ TEST_F(CombatRoleTest, ARoleCarriesItsTableRowAndTheFormulaValues)
     EXPECT_EQ(wolf->GetMP(), 50);
     EXPECT_EQ(wolf->GetType(), 3);
     EXPECT_EQ(wolf->GetRageTime(), 2000);
+    EXPECT_EQ(wolf->GetTurnSpeed(), 1200);
     EXPECT_EQ(wolf->GetDefaultSkill(), 3);
     wolf->SetDefaultSkill(99);
     EXPECT_EQ(wolf->GetDefaultSkill(), 3) << "a skill the wolf does not know";
