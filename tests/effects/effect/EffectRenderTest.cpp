@@ -119,6 +119,7 @@ TEST_F(EffectRenderTest, AnExplosionShattersItsRockIntoFragments)
     EffectHandle blast = Show("explosion", 0, 0);
     Run(60);
     EXPECT_EQ(manager->GetShatterCount(), 1u);
+    EXPECT_GT(manager->GetLiveFragmentCount(), 0) << "the rock has enough faces for its fragments";
     Run(300);
     const Ogre::Image shot = Screenshot("explosion.png");
     EXPECT_GT(Count(shot, 312, 150, 712, 500, kFire), 800) << "the fireball";
