@@ -1,6 +1,6 @@
 // The 2-D effects in the running sample game, under Xvfb: a hit's damage
-// number shown over a wolf of the village through the manager's own calls
-// (those a landed hit makes), a miss over the hero, the wolf's death with
+// number shown over a wolf of the village and a miss over the hero, as the
+// roles show what the attack code reports, the wolf's death with
 // its burst, and the scripts' screen effects (a quake, the wide-screen bars,
 // the scene colour) started by script commands. Screenshots are read back
 // and the pixels that matter counted.
@@ -116,33 +116,35 @@ TEST(ScreenEffectsRenderTest, AHitsNumberAKillsBurstAndTheScriptsScreenEffectsSh
     area->GetCamera()->SetFollowRole(hero->GetId(), true);
     frames(5);
 
-    // The number a landed hit shows: at the wolf's head, anchored on the
-    // map, through the damage events of a normal hit.
-    const VyLib::IntPos foot = wolf->GetPosition();
-    const VyLib::IntPos head(foot.x, foot.y - wolf->GetHeight() - 10);
-    const int32_t hx = village->MapXToScreenX(head.x), hy = village->MapYToScreenY(head.y);
+    // A landed hit on the wolf and a miss on the hero, shown by the roles
+    // themselves as the attack code asks them to.
     const Ogre::Image before = shoot("screen_effects_before.png");
-    const int whiteBefore = CountPixels(before, hx, hy - 20, 60, 45, White);
-    ASSERT_GE(effects->ShowNumberEffect(100, 200, -1234, head, true, 0), 0);
-    const VyLib::IntPos heroFoot = hero->GetPosition();
-    const VyLib::IntPos heroHead(heroFoot.x, heroFoot.y - hero->GetHeight() - 10);
-    ASSERT_GE(effects->ShowRoleNumber(105, 207, heroHead, true, 1), 0);
+    const int32_t hitGroup = wolf->ShowHitResult(5, -1234, 0);
+    ASSERT_GE(hitGroup, 0);
+    const VyLib::IntPos number = effects->GetNumberGroups().at(hitGroup).anchor;
+    const int32_t hx = village->MapXToScreenX(number.x), hy = village->MapYToScreenY(number.y);
+    const int whiteBefore = CountPixels(before, hx, hy - 10, 60, 45, White);
+    const int32_t missGroup = hero->ShowHitResult(4, 0, 0);
+    ASSERT_GE(missGroup, 0);
+    const VyLib::IntPos heroHead = effects->GetNumberGroups().at(missGroup).anchor;
     frames(4);
     const Ogre::Image hit = shoot("screen_effects_hit.png");
-    const int whiteAfter = CountPixels(hit, hx, hy - 20, 60, 45, White);
+    const int whiteAfter = CountPixels(hit, hx, hy - 10, 60, 45, White);
     EXPECT_GT(whiteAfter - whiteBefore, 150) << "the damage digits over the wolf at " << hx << "," << hy;
     const int32_t mx = village->MapXToScreenX(heroHead.x), my = village->MapYToScreenY(heroHead.y);
     EXPECT_GT(CountPixels(hit, mx, my - 20, 60, 40, Grey) - CountPixels(before, mx, my - 20, 60, 40, Grey), 60)
         << "the miss over the hero";
 
     // The wolf dies: its death effects start on it, the burst over its head.
-    const int goldBefore = CountPixels(hit, hx, hy, 70, 70, Gold);
+    const VyLib::IntPos foot = wolf->GetPosition();
+    const int32_t wx = village->MapXToScreenX(foot.x), wy = village->MapYToScreenY(foot.y - wolf->GetHeight() - 10);
+    const int goldBefore = CountPixels(hit, wx, wy, 70, 70, Gold);
     wolf->Die(static_cast<int32_t>(GetGraphicsManager()->GetGameTime()), hero->GetId());
     EXPECT_EQ(effects->GetRoleElements(CEffect2DManager::kFlashList).count(wolf->GetId()), 1u);
     EXPECT_EQ(effects->GetRoleElements(CEffect2DManager::kFadeList).count(wolf->GetId()), 1u);
     frames(2);
     const Ogre::Image kill = shoot("screen_effects_kill.png");
-    EXPECT_GT(CountPixels(kill, hx, hy + 10, 70, 70, Gold) - goldBefore, 100) << "the kill's burst";
+    EXPECT_GT(CountPixels(kill, wx, wy + 10, 70, 70, Gold) - goldBefore, 100) << "the kill's burst";
 
     // The scripts: the ground quakes, the bars close in, the scene reddens.
     lua_State* lua = GetLuaScriptManager()->GetState(0);
