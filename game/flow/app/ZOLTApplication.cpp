@@ -197,6 +197,8 @@ void CZOLTApplication::Init()
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
     if (auto* title = dynamic_cast<CTitleVyWindow*>(GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle)))
         title->SetState(CTitleVyWindow::kWarningMovie);
+    // Only a start that got here writes the player's files at exit.
+    m_gameConfig->MarkStarted();
 }
 
 void CZOLTApplication::OnFrame()
