@@ -57,8 +57,6 @@ int PortraitPixels(const Ogre::Image& shot, const VyLib::IntRect& r)
     return count;
 }
 
-std::string Ascii(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-
 } // namespace
 
 TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOnce)
@@ -150,7 +148,7 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     }
     ASSERT_TRUE(framesUntil([&] { return play->GetState() == 2; }, 100)) << "the story plays";
     ASSERT_TRUE(framesUntil([&] { return !board->IsDialogOver(); }, 300)) << "its line half a second in";
-    EXPECT_EQ(board->GetCurrent().text.size() > 0, true);
+    EXPECT_FALSE(board->GetCurrent().text.empty());
     EXPECT_EQ(play->GetState(), 2);
     framesUntil([&] { return board->IsBoxReady() && board->IsTextRevealed(); }, 300);
     ogre->GetRenderWindow()->writeContentsToFile("story_movie_line.png");
@@ -209,7 +207,7 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     const bool over = framesUntil(
         [&] {
             if (!board->IsDialogOver() && board->IsBoxReady() && board->IsTextRevealed()) {
-                spoke = spoke || Ascii(board->GetCurrent().text).size() > 0;
+                spoke = spoke || !board->GetCurrent().text.empty();
                 key(OIS::KC_RETURN);
             }
             return scripts->GetIntVariable(1, "g_scheduleOver") == 1;
