@@ -93,6 +93,7 @@ static const Generator kGenerators[] = {
     GenerateModels,
     GenerateEffects,
     GenerateScreenEffectSprites,
+    GenerateStory,
 };
 
 int main(int argc, char** argv)

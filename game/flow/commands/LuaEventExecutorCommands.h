@@ -15,3 +15,5 @@ ExecutorClass& AddDirectorCommands(ExecutorClass& commands);
 // The 2-D screen effects' commands (effects by event id, role effects, the
 // scene colour and the wide-screen bars).
 ExecutorClass& AddEffectCommands(ExecutorClass& commands);
+// The commands of dialogs, tips and the story player.
+ExecutorClass& AddStoryCommands(ExecutorClass& commands);

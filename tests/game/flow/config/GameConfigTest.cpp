@@ -209,8 +209,27 @@ TEST_F(GameConfigTables, GlobalObjectsReadTheTablesAndMakeTheRecords)
     // The dialog board and the save manager the game asks during play.
     ASSERT_NE(config.GetDialogBoard(), nullptr);
     EXPECT_TRUE(config.GetDialogBoard()->IsDialogOver());
+    EXPECT_EQ(config.GetDialogBoard()->GetRevealSpeed(), 40) << "no options read: the board's own speed";
+    EXPECT_EQ(config.GetDialogBoard()->GetStyleOverride(), 1);
     ASSERT_NE(GetSaveManager(), nullptr);
     EXPECT_EQ(GetSaveManager()->GetLoadSlot(), -1) << "a new game by default";
+}
+
+TEST_F(GameConfigTables, TheDialogBoardHoldsTheOptionsDialogSpeedAndStyle)
+{
+    config.SetDialogSpeed(70);
+    config.SetDialogStyle(0);
+    config.CreateGlobalObjects();
+    CDialogBoard* board = config.GetDialogBoard();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->GetRevealSpeed(), 70) << "as read before the board existed";
+    EXPECT_EQ(board->GetStyleOverride(), 0);
+    config.SetDialogSpeed(20);
+    config.SetDialogStyle(1);
+    EXPECT_EQ(board->GetRevealSpeed(), 20) << "an option changed in play reaches the board";
+    EXPECT_EQ(board->GetStyleOverride(), 1);
+    board->SetRevealSpeed(55);
+    EXPECT_EQ(config.GetDialogSpeed(), 55) << "the board's own value is the one saved";
 }
 
 TEST_F(GameConfigTables, AIParametersAreReplacedOnEveryRead)
