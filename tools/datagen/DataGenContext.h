@@ -56,3 +56,5 @@ void GenerateParticleTextures(DataGenContext& context);
 void GenerateModels(DataGenContext& context);
 // The carrier meshes and textures of the sample effects.
 void GenerateEffects(DataGenContext& context);
+// The map objects' and dropped items' models with their material script.
+void GenerateMapObjectModels(DataGenContext& context);

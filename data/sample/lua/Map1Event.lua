@@ -22,6 +22,16 @@ function InitMap(connection)
     g_villagers = MyEventExecutor and MyEventExecutor:GetRoleCount(2, -1) or -1
     if MyEventExecutor then MyEventExecutor:AddLog("entered the village") end
     AddEventRegions()
+    LockGateUntilFlag()
+end
+
+-- The gate (map object 4) stays locked until the chest sets story flag 10.
+g_gateCode = 4
+g_gateFlag = 10
+function LockGateUntilFlag()
+    if MyEventExecutor and MyEventFlagManager and MyEventFlagManager:GetEventFlagValue(g_gateFlag) == 0 then
+        MyEventExecutor:MassSetLockMapObject(g_gateCode, true)
+    end
 end
 function LoadGame(connection) g_arrivedThrough = connection end
 function OnEnterEvent(region)
@@ -34,6 +44,11 @@ function OnEnterEvent(region)
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
-function OnFlagChange(flag, value) end
+function OnFlagChange(flag, value)
+    if flag == g_gateFlag and value ~= 0 and MyEventExecutor then
+        MyEventExecutor:MassSetLockMapObject(g_gateCode, false)
+        MyEventExecutor:AddLog("the gate is unlocked")
+    end
+end
 function OnScheduleOver() end
 function MapObjFunc(x, y, a, b, c, d, e) end

@@ -12,3 +12,5 @@ using ExecutorClass = luabind::class_<CLuaEventExecutor>;
 // The combat director's commands (roles, born positions, spawn-table rows,
 // buffs and bulk operations).
 ExecutorClass& AddDirectorCommands(ExecutorClass& commands);
+// The current map's objects: map objects, save points and dropped items.
+ExecutorClass& AddMapObjectCommands(ExecutorClass& commands);
