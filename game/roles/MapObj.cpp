@@ -213,25 +213,27 @@ bool CMapObj::Activate()
 
 void CMapObj::RunFunction(int32_t kind, const int32_t params[5])
 {
-    int32_t runs = kMaxFunctionRuns;
-    RunFunctionAt(kind, params, 0, runs);
+    FunctionBudget budget;
+    RunFunctionAt(kind, params, 0, budget);
 }
 
-void CMapObj::RunRecordFunction(int32_t code, int32_t depth, int32_t& runs)
+void CMapObj::RunRecordFunction(int32_t code, int32_t depth, FunctionBudget& budget)
 {
-    if (depth >= kMaxFunctionDepth || runs <= 0) {
-        LogLine("map object %d: the functions its record names run too deep or too often; record %d does not run",
-                objectCode, code);
-        runs = 0;
+    if (depth >= kMaxFunctionDepth || budget.runs <= 0) {
+        if (!budget.reported)
+            LogLine("map object %d: the functions its records name run too deep or too often; record %d and "
+                    "others do not run",
+                    objectCode, code);
+        budget.reported = true;
         return;
     }
-    if (const MapObjectData* d = RecordOf(code)) RunFunctionAt(d->objCol6, d->objCol7, depth + 1, runs);
+    if (const MapObjectData* d = RecordOf(code)) RunFunctionAt(d->objCol6, d->objCol7, depth + 1, budget);
 }
 
-void CMapObj::RunFunctionAt(int32_t kind, const int32_t p[5], int32_t depth, int32_t& runs)
+void CMapObj::RunFunctionAt(int32_t kind, const int32_t p[5], int32_t depth, FunctionBudget& budget)
 {
-    if (runs <= 0) return;
-    --runs;
+    if (budget.runs <= 0) return;
+    --budget.runs;
     CLuaScriptManager* scripts = GetLuaScriptManager();
     const double fx = GetX(), fy = GetY();
     switch (kind) {
@@ -254,12 +256,12 @@ void CMapObj::RunFunctionAt(int32_t kind, const int32_t p[5], int32_t depth, int
             if (p[i] >= 0) codes.push_back(p[i]);
         if (!codes.empty())
             RunRecordFunction(codes[static_cast<size_t>(RandomInt(0, static_cast<int>(codes.size()) - 1))], depth,
-                              runs);
+                              budget);
         return;
     }
     case kRunAll:
         for (int32_t i = 0; i < 5; ++i)
-            if (p[i] >= 0) RunRecordFunction(p[i], depth, runs);
+            if (p[i] >= 0) RunRecordFunction(p[i], depth, budget);
         return;
     default:
         if (scripts)

@@ -113,9 +113,14 @@ public:
     float facing = 0.0f;
 
 private:
-    // runs: functions that may still run for this call.
-    void RunFunctionAt(int32_t kind, const int32_t params[5], int32_t depth, int32_t& runs);
-    void RunRecordFunction(int32_t code, int32_t depth, int32_t& runs);
+    // What one RunFunction may still do: functions left to run, and whether
+    // running out was logged.
+    struct FunctionBudget {
+        int32_t runs = kMaxFunctionRuns;
+        bool reported = false;
+    };
+    void RunFunctionAt(int32_t kind, const int32_t params[5], int32_t depth, FunctionBudget& budget);
+    void RunRecordFunction(int32_t code, int32_t depth, FunctionBudget& budget);
     MapAutoObjData* AutoRecord() const;
 };
 
