@@ -103,6 +103,17 @@ void CHeroServices::PickUpScan()
     for (const int32_t id : found) hero->PickUpDropItem(id);
 }
 
+void CHeroServices::HeroEndRage()
+{
+    if (CMainRole* hero = Hero()) hero->EndRage();
+}
+
+bool CHeroServices::IsHeroRaging() const
+{
+    const CMainRole* hero = Hero();
+    return hero && hero->IsRaging();
+}
+
 void CHeroServices::HeroStopIfMoving()
 {
     if (CMainRole* hero = Hero()) hero->StopIfMoving();
