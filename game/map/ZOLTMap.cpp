@@ -333,23 +333,15 @@ CMapSceneObject* CZOLTMap::GetMapObject(int32_t id) const
     return found == m_mapObjects.end() ? nullptr : found->second.second.get();
 }
 
-namespace {
-
-void LockObject(CMapSceneObject* object, bool locked)
+void CZOLTMap::SetMapObjectLocked(int32_t id, bool locked)
 {
-    if (!object) return;
-    if (locked && object->GetState() == 1) object->SetState(4);
-    if (!locked && object->GetState() == 4) object->SetState(1);
+    if (CMapSceneObject* object = GetMapObject(id)) object->SetLocked(locked);
 }
-
-} // namespace
-
-void CZOLTMap::SetMapObjectLocked(int32_t id, bool locked) { LockObject(GetMapObject(id), locked); }
 
 void CZOLTMap::SetLockOfObjectsWithData(int32_t code, bool locked)
 {
     for (auto& object : m_mapObjects)
-        if (object.second.first == code) LockObject(object.second.second.get(), locked);
+        if (object.second.first == code && object.second.second) object.second.second->SetLocked(locked);
 }
 
 int32_t CZOLTMap::AddDropItem(int32_t code, const VyLib::IntPos& position)

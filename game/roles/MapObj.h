@@ -82,8 +82,9 @@ public:
 
     void PlaceAt(const VyLib::IntPos& position);
     void SetScale(float scale);
-    // Locking turns any loaded state into 4; unlocking turns 4 back into 1.
-    void SetLocked(bool locked);
+    // Locking turns any loaded state into 4, an activating object's too;
+    // unlocking turns 4 back into 1.
+    void SetLocked(bool locked) override;
     // The point lies within the reach (ground distance on the current map).
     bool IsInReach(const VyLib::IntPos& point) const;
     // Starts the activation; false when the object is not ready, the script

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/math/GameMath.h"
+#include "game/data/GameDataRecords.h"
+#include "game/map/ZOLTMap.h"
 #include "game/roles/RoleModel.h"
 #include "script/LuaScriptManager.h"
 #include "tests/game/data/GameDataTestSupport.h"
@@ -189,6 +191,42 @@ TEST_F(MapObjTest, LockedActivatingOrRefusedObjectsDoNotActivate)
     EXPECT_FALSE(lever->Activate());
     EXPECT_EQ(lever->GetState(), CMapObj::kReady);
     EXPECT_EQ(Calls(), "Can 2 24;") << "a refusal calls no OnActiveMapObj";
+}
+
+// The map's lock commands lock an object the way the object locks itself,
+// so a gate that is still opening is locked as well.
+TEST_F(MapObjTest, TheMapsLocksReachAnActivatingObject)
+{
+    struct Host : CMapHost {
+        Host() { SetMapHost(this); }
+        ~Host() override { SetMapHost(nullptr); }
+        std::unique_ptr<CMapSceneObject> CreateMapObject(int32_t code, const MapObjectData& record,
+                                                         const VyLib::IntPos& position) override
+        {
+            auto object = std::make_unique<CMapObj>(code);
+            object->ChangeResource(record.resourceName);
+            object->PlaceAt(position);
+            return object;
+        }
+    } host;
+    const int32_t id = world.map->AddMapObject(2, VyLib::IntPos(100, 60), -1);
+    const int32_t other = world.map->AddMapObject(2, VyLib::IntPos(300, 60), -1);
+    ASSERT_NE(id, -1);
+    ASSERT_NE(other, -1);
+    auto* lever = dynamic_cast<CMapObj*>(world.map->GetMapObject(id));
+    auto* second = dynamic_cast<CMapObj*>(world.map->GetMapObject(other));
+    ASSERT_NE(lever, nullptr);
+    ASSERT_NE(second, nullptr);
+    lever->SetState(CMapObj::kActivating);
+    world.map->SetMapObjectLocked(id, true);
+    EXPECT_EQ(lever->GetState(), CMapObj::kLocked);
+    world.map->SetLockOfObjectsWithData(2, false);
+    EXPECT_EQ(lever->GetState(), CMapObj::kReady);
+    second->SetState(CMapObj::kActivating);
+    world.map->SetLockOfObjectsWithData(2, true);
+    EXPECT_EQ(second->GetState(), CMapObj::kLocked);
+    world.map->RemoveMapObject(id);
+    world.map->RemoveMapObject(other);
 }
 
 TEST_F(MapObjTest, AFailingCanActiveMapObjShowsItsBoxAndCountsAsNo)

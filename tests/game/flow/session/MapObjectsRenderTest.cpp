@@ -2,8 +2,9 @@
 // real X input: the hero is pointed at the chest and clicked there, walks up
 // and opens it (its scripts drop a potion and a sword and set the flag that
 // unlocks the gate), the drops lie on the ground with their names and are
-// clicked and picked up one after the other, and a click beside the save
-// statue walks the hero into its save point. Screenshots show the chest,
+// clicked and picked up one after the other, the unlocked gate opens once
+// and goes, and a click beside the save statue walks the hero into its save
+// point. Screenshots show the chest,
 // the dropped items with a name over one of them and the hero at the
 // statue; the log holds the script calls in order.
 #include <gtest/gtest.h>
@@ -123,6 +124,7 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
         const CMapObj* gate = FindObject(*village, kGate);
         ASSERT_NE(gate, nullptr);
         EXPECT_EQ(gate->GetState(), CMapObj::kLocked);
+        EXPECT_FALSE(FindObject(*village, kGate)->Activate()) << "the locked gate does not open";
         // The wolves and the elder are taken off: nothing stands in the hero's way.
         GetRoleManager()->RemoveMapRoles();
 
@@ -208,6 +210,12 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
         std::sort(gained.begin(), gained.end());
         EXPECT_EQ(gained, drops) << "the hero holds what the chest gave";
 
+        // The unlocked gate opens once: its animation plays out, its
+        // function runs and, with no use left, the village deletes it.
+        ASSERT_TRUE(FindObject(*village, kGate)->Activate());
+        for (int i = 0; i < 400 && FindObject(*village, kGate); ++i) frames(1);
+        EXPECT_EQ(FindObject(*village, kGate), nullptr) << "the opened gate goes";
+
         // A click beside the statue walks the hero into its save point.
         const VyLib::IntPos statueAt(statue->GetX(), statue->GetY());
         const VyLib::IntPos besideStatue =
@@ -231,11 +239,12 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
     }
 
     // The log: the scripts saw the chest's use with its arguments, then the
-    // gate's unlocking and the save point, in that order.
+    // gate's unlocking and use, and the save point, in that order.
     const std::string log = ReadText(logFile);
     const std::vector<std::string> expected = {
         "LuaLog: CanActiveMapObj 1 1",  "LuaLog: OnActiveMapObj 1 1",
         "LuaLog: MapObjCase1 300 640 2001 1001 10", "LuaLog: the gate is unlocked",
+        "LuaLog: CanActiveMapObj 4 2", "LuaLog: MapObjCase2 1500 650",
         "LuaLog: OnEnterSavePoint 1100 660",
     };
     size_t at = 0;
