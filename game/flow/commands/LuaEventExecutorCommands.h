@@ -14,3 +14,6 @@ using ExecutorClass = luabind::class_<CLuaEventExecutor>;
 ExecutorClass& AddDirectorCommands(ExecutorClass& commands);
 // The current map's objects: map objects, save points and dropped items.
 ExecutorClass& AddMapObjectCommands(ExecutorClass& commands);
+// The 2-D screen effects' commands (effects by event id, role effects, the
+// scene colour and the wide-screen bars).
+ExecutorClass& AddEffectCommands(ExecutorClass& commands);
