@@ -271,6 +271,12 @@ void CLuaScriptManager::CallVoid6(int32_t s, const char* n, double a, double b, 
 {
     Call<void>(FR::Box, s, n, a, b, c, d, e, f);
 }
+void CLuaScriptManager::CallVoid7(int32_t s, const char* n, double a, double b, double c, double d, double e, double f,
+                                  double g)
+{
+    Call<void>(FR::Box, s, n, a, b, c, d, e, f, g);
+}
+bool CLuaScriptManager::CallBool2(int32_t s, const char* n, double a, double b) { return Call<bool>(FR::Box, s, n, a, b); }
 double CLuaScriptManager::CallNumber1A(int32_t s, const char* n, double a) { return Call<double>(FR::Box, s, n, a); }
 double CLuaScriptManager::CallNumber3A(int32_t s, const char* n, double a, double b, double c)
 {

@@ -97,6 +97,8 @@ public:
     void CallVoid2B(int32_t slot, const char* name, double a, double b);
     void CallVoid2C(int32_t slot, const char* name, double a, double b);
     void CallVoid6(int32_t slot, const char* name, double a, double b, double c, double d, double e, double f);
+    void CallVoid7(int32_t slot, const char* name, double a, double b, double c, double d, double e, double f,
+                   double g);
     double CallNumber1A(int32_t slot, const char* name, double a);
     double CallNumber1B(int32_t slot, const char* name, const CRoleDataLuaProxy* p);
     double CallNumber3A(int32_t slot, const char* name, double a, double b, double c);
@@ -109,6 +111,7 @@ public:
                        double f);
     double CallNumber7(int32_t slot, const char* name, const CRoleDataLuaProxy* p, const CRoleDataLuaProxy* q,
                        double a, double b, double c, double d, double e);
+    bool CallBool2(int32_t slot, const char* name, double a, double b);
     bool CallBool3A(int32_t slot, const char* name, const CRoleDataLuaProxy* p, const CRoleDataLuaProxy* q,
                     const SkillData* skill);
     bool CallBool3B(int32_t slot, const char* name, double a, double b, double c);

@@ -25,6 +25,13 @@ public:
     virtual void SetVisible(bool visible) = 0;
     // Faces direction 0-7; -1 a random one.
     virtual void TurnToDirection(int32_t direction) { (void)direction; }
+    // Locking turns a usable object (1) into 4, unlocking turns 4 back
+    // into 1; an object may lock more of its states.
+    virtual void SetLocked(bool locked)
+    {
+        if (locked && GetState() == 1) SetState(4);
+        if (!locked && GetState() == 4) SetState(1);
+    }
     // The automatic map-object row the object was made from; -1 none.
     int32_t GetAutoObjId() const { return m_autoObjId; }
     void SetAutoObjId(int32_t rowId) { m_autoObjId = rowId; }

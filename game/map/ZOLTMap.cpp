@@ -298,6 +298,9 @@ int32_t CZOLTMap::AddMapObject(int32_t code, const VyLib::IntPos& position, int3
     const MapObjectData* record = data ? data->FindMapObjectData(code) : nullptr;
     if (!record) return -1;
     std::unique_ptr<CMapSceneObject> object = GetMapHost().CreateMapObject(code, *record, position);
+    // An object the scene cannot show would be dropped at the next update:
+    // it takes no id and leaves no save point behind.
+    if (!object) return -1;
     if (id == -1) {
         id = m_nextObjectId++;
     } else {
@@ -306,7 +309,7 @@ int32_t CZOLTMap::AddMapObject(int32_t code, const VyLib::IntPos& position, int3
     }
     CMapSceneObject* added = object.get();
     m_mapObjects[id] = std::make_pair(code, std::move(object));
-    if (added) GetMapHost().AddSceneObject(added);
+    GetMapHost().AddSceneObject(added);
     if (record->objCol6 == 0) {
         // The object's save point: the first two values of its list give its size.
         const int32_t w = record->objCol7[0], h = record->objCol7[1];
@@ -330,23 +333,15 @@ CMapSceneObject* CZOLTMap::GetMapObject(int32_t id) const
     return found == m_mapObjects.end() ? nullptr : found->second.second.get();
 }
 
-namespace {
-
-void LockObject(CMapSceneObject* object, bool locked)
+void CZOLTMap::SetMapObjectLocked(int32_t id, bool locked)
 {
-    if (!object) return;
-    if (locked && object->GetState() == 1) object->SetState(4);
-    if (!locked && object->GetState() == 4) object->SetState(1);
+    if (CMapSceneObject* object = GetMapObject(id)) object->SetLocked(locked);
 }
-
-} // namespace
-
-void CZOLTMap::SetMapObjectLocked(int32_t id, bool locked) { LockObject(GetMapObject(id), locked); }
 
 void CZOLTMap::SetLockOfObjectsWithData(int32_t code, bool locked)
 {
     for (auto& object : m_mapObjects)
-        if (object.second.first == code) LockObject(object.second.second.get(), locked);
+        if (object.second.first == code && object.second.second) object.second.second->SetLocked(locked);
 }
 
 int32_t CZOLTMap::AddDropItem(int32_t code, const VyLib::IntPos& position)

@@ -43,6 +43,12 @@ public:
         int32_t kind = 0;
     };
     enum RegionKind : int32_t { kEventRegion = 0, kSavePointRegion = 1 };
+    // An item lying on the ground and the scene object that shows it (none
+    // when the host made none).
+    struct DropItem {
+        VyLib::IntPos position;
+        std::unique_ptr<CMapSceneObject> object;
+    };
     // A tile of the picture in view, and where it is drawn.
     struct TileSlot {
         int32_t tileX = 0;
@@ -148,7 +154,8 @@ public:
     bool AreSavePointsDisabled() const { return m_savePointsDisabled; }
 
     // Map objects and dropped items. AddMapObject answers the id (-1
-    // automatic) or -1 when the code has no object data; an object whose
+    // automatic) or -1 when the code has no object data or the host can make
+    // no object for it (then nothing is added); an object whose
     // data asks for it gets a save-point region of the data's size around it.
     int32_t AddMapObject(int32_t code, const VyLib::IntPos& position, int32_t id);
     void RemoveMapObject(int32_t id);
@@ -167,6 +174,8 @@ public:
     void AddSceneItem(int32_t itemId, const VyLib::IntPos& position);
     void RemoveSceneItem(int32_t itemId);
     bool HasDropItem(int32_t itemId) const { return m_dropItems.count(itemId) != 0; }
+    // By item id, ascending.
+    const std::map<int32_t, DropItem>& GetDropItems() const { return m_dropItems; }
     // Where the item lies; false when it does not lie on this map.
     bool GetDropItemPosition(int32_t itemId, VyLib::IntPos& position) const
     {
@@ -236,10 +245,6 @@ private:
     int32_t m_pixelHeight = 0;
     VyLib::IntPos m_viewCentre;
     std::map<int32_t, EventRegion> m_regions;
-    struct DropItem {
-        VyLib::IntPos position;
-        std::unique_ptr<CMapSceneObject> object;
-    };
     std::map<int32_t, DropItem> m_dropItems;
     // id -> (object-data code, object)
     std::map<int32_t, std::pair<int32_t, std::unique_ptr<CMapSceneObject>>> m_mapObjects;

@@ -2,12 +2,20 @@
 
 #include <cmath>
 
+#include "effects/effect/EffectManager.h"
+#include "effects/effect/VyMultiEffect.h"
+#include "engine/audio/AudioManager.h"
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/data/FormulaBridge.h"
+#include "game/data/GameDataManager.h"
 #include "engine/math/GameMath.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/MapObj.h"
+#include "game/roles/RoleManager.h"
 
 namespace {
 
@@ -20,6 +28,18 @@ int32_t GameTime()
 {
     const CGraphicsManager* graphics = GetGraphicsManager();
     return graphics ? graphics->GetGameTime() : 0;
+}
+
+CZOLTMap* CurrentMap()
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMap() : nullptr;
+}
+
+CMapObj* FindMapObject(int32_t id)
+{
+    const CZOLTMap* map = CurrentMap();
+    return map && id != -1 ? dynamic_cast<CMapObj*>(map->GetMapObject(id)) : nullptr;
 }
 
 bool Blocked(const CMapCamera* camera, int32_t direction)
@@ -40,6 +60,7 @@ void CMainRole::ClearCommand()
     m_movePoint = kNoPoint;
     m_pickupCode = -1;
     m_pickupPoint = kNoPoint;
+    m_mapObjectId = -1;
     SetApproachTarget(-1);
 }
 
@@ -106,6 +127,56 @@ void CMainRole::ApproachRole(int32_t itemId, const VyLib::IntPos& itemPosition)
     SetCommandActive(true);
 }
 
+void CMainRole::MoveToMapObject(int32_t objectId)
+{
+    if (!FindMapObject(objectId))
+        return;
+    ClearCommand();
+    m_lastMoveOrder = 0;
+    m_mapObjectId = objectId;
+    SetCommandActive(true);
+}
+
+bool CMainRole::GainItem(int32_t itemId)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const ItemData* item = data ? data->FindItem(itemId) : nullptr;
+    if (!item)
+        return false;
+    m_gainedItems.push_back(itemId);
+    LogLine("the hero gains item %d (code %d, %s)", itemId, item->baseCode, item->name.c_str());
+    return true;
+}
+
+bool CMainRole::PickUpDropItem(int32_t itemId)
+{
+    CZOLTMap* map = CurrentMap();
+    VyLib::IntPos at;
+    if (!map || !map->GetDropItemPosition(itemId, at) || !GainItem(itemId))
+        return false;
+    if (CEffectManager* effects = GetEffectManager())
+        if (EffectHandle sparkle = effects->ShowEffect(kPickUpEffect, true, 1.0f)) {
+            float wx = 0.0f, wy = 0.0f, wz = 0.0f;
+            map->ScreenToWorld(at.x, at.y, wx, wy, wz);
+            sparkle->SetPosition(static_cast<int32_t>(wx), static_cast<int32_t>(wy), wz);
+        }
+    map->RemoveSceneItem(itemId);
+    if (itemId == m_pickupCode) {
+        m_pickupCode = -1;
+        m_pickupPoint = kNoPoint;
+    }
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const ItemData* item = data ? data->FindItem(itemId) : nullptr;
+    if (CRoleManager* roles = GetRoleManager(); roles && item) {
+        const uint32_t colour =
+            static_cast<uint32_t>(FormulaItemColor(item->baseCode, item->equipKind, item->CountExtraEffects()));
+        roles->ShowRoleText(this, item->name, colour, GameTime(), 0);
+    }
+    if (VyLib::CVyAudioManager* audio = GetAudioManager())
+        audio->PlaySound(kPickUpSound);
+    return true;
+}
+
 void CMainRole::ForceStop(bool)
 {
     ClearCommand();
@@ -116,6 +187,11 @@ bool CMainRole::IsCommandReached()
 {
     if (m_pickupCode != -1)
         return IsNear(m_pickupPoint, kItemReach);
+    if (m_mapObjectId != -1) {
+        if (const CMapObj* object = FindMapObject(m_mapObjectId))
+            return object->IsInReach(GetPosition());
+        m_mapObjectId = -1;
+    }
     if (m_movePoint != kNoPoint)
         return IsNear(m_movePoint);
     return false;
@@ -124,7 +200,13 @@ bool CMainRole::IsCommandReached()
 void CMainRole::CompleteCommand()
 {
     StopIfMoving();
+    const int32_t item = m_pickupCode;
+    CMapObj* object = FindMapObject(m_mapObjectId);
     ClearCommand();
+    if (item != -1)
+        PickUpDropItem(item);
+    else if (object)
+        object->Activate();
 }
 
 void CMainRole::Update(int32_t now)
@@ -136,7 +218,9 @@ void CMainRole::Update(int32_t now)
         CompleteCommand();
         return;
     }
-    const VyLib::IntPos destination = m_pickupCode != -1 ? m_pickupPoint : m_movePoint;
+    VyLib::IntPos destination = m_pickupCode != -1 ? m_pickupPoint : m_movePoint;
+    if (const CMapObj* object = FindMapObject(m_mapObjectId))
+        destination = VyLib::IntPos(object->GetX(), object->GetY());
     if (destination != kNoPoint && m_lastMoveOrder + kReorderInterval < now) {
         MoveTo(destination.x, destination.y, true);
         m_lastMoveOrder = now;

@@ -2,8 +2,9 @@
 //
 // Started with the walking commands the game area gives on a click: walk to
 // the map point under a screen point (a click closer than 40 pixels is
-// lengthened to a 40-pixel step), walk up to an item lying on the map, and
-// stop at once. At most one command runs: each starts by clearing the last.
+// lengthened to a 40-pixel step), walk up to an item lying on the map (and
+// pick it up there), walk up to a map object (and use it once within its
+// reach), and stop at once. At most one command runs: each starts by clearing the last.
 // The per-frame update carries the command out: once the hero is near its
 // destination the command ends and the hero stands; until then a path is
 // asked for again at most every 100 ms, so a hero held up on its way walks
@@ -15,6 +16,7 @@
 // Owned by the role manager. Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/math/IntGeometry.h"
 #include "game/roles/CombatRole.h"
@@ -26,6 +28,8 @@ public:
     static constexpr int32_t kShortStep = 40;
     static constexpr int32_t kItemReach = 80;
     static constexpr int32_t kReorderInterval = 100;
+    static constexpr int32_t kPickUpSound = 3087;
+    static constexpr const char* kPickUpEffect = "../Effect/c6-wupingfaguang.effect";
 
     CMainRole();
 
@@ -40,6 +44,19 @@ public:
     // Walks up to the dropped item (its id and where it lies).
     void ApproachRole(int32_t itemId, const VyLib::IntPos& itemPosition);
     int32_t GetApproachedItem() const { return m_pickupCode; }
+    // Walks up to the current map's map object and activates it once it is
+    // within the object's reach.
+    void MoveToMapObject(int32_t objectId);
+    int32_t GetApproachedMapObject() const { return m_mapObjectId; }
+    // Picks up the item lying on the current map: the hero gains it, the
+    // pick-up sparkle shows where it lay, it leaves the ground, and its name
+    // rises over the hero with the pick-up sound. False when the hero does
+    // not take it (it stays on the ground).
+    bool PickUpDropItem(int32_t itemId);
+    // The hero receives an existing item instance. The bag is not there yet:
+    // the id is logged and kept in the order received.
+    bool GainItem(int32_t itemId);
+    const std::vector<int32_t>& GetGainedItems() const { return m_gainedItems; }
     // Ends the command and stands still at once.
     void ForceStop(bool cancelAttack);
     // Ends the walking command (the hero walks on until told otherwise).
@@ -71,5 +88,7 @@ private:
     VyLib::IntPos m_movePoint{-1, -1};
     int32_t m_pickupCode = -1;
     VyLib::IntPos m_pickupPoint{-1, -1};
+    int32_t m_mapObjectId = -1;
     int32_t m_lastMoveOrder = 0;
+    std::vector<int32_t> m_gainedItems;
 };

@@ -92,6 +92,7 @@ static const Generator kGenerators[] = {
     GenerateParticleTextures,
     GenerateModels,
     GenerateEffects,
+    GenerateMapObjectModels,
     GenerateScreenEffectSprites,
     GenerateStory,
 };

@@ -58,3 +58,5 @@ void GenerateModels(DataGenContext& context);
 void GenerateEffects(DataGenContext& context);
 // The dialog board's and the tips' pictures, the portraits and the story movie.
 void GenerateStory(DataGenContext& context);
+// The map objects' and dropped items' models with their material script.
+void GenerateMapObjectModels(DataGenContext& context);

@@ -28,6 +28,16 @@ function InitMap(connection)
         MyEventExecutor:AddLog("the elder blesses the hero")
     end
     AddEventRegions()
+    LockGateUntilFlag()
+end
+
+-- The gate (map object 4) stays locked until the chest sets story flag 10.
+g_gateCode = 4
+g_gateFlag = 10
+function LockGateUntilFlag()
+    if MyEventExecutor and MyEventFlagManager and MyEventFlagManager:GetEventFlagValue(g_gateFlag) == 0 then
+        MyEventExecutor:MassSetLockMapObject(g_gateCode, true)
+    end
 end
 function LoadGame(connection) g_arrivedThrough = connection end
 function OnEnterEvent(region)
@@ -40,16 +50,22 @@ function OnEnterEvent(region)
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
--- The elder's question (dialog selection 1) raises flag 11 (the hero wants
--- to hear the village's story) or 12 (he leaves at once). Either way the
--- system menu's tip may show from now on; the story plays the village's
--- movie with its first line half a second in.
+-- The chest's story flag unlocks the gate. The elder's question (dialog
+-- selection 1) raises flag 11 (the hero wants to hear the village's story)
+-- or 12 (he leaves at once). Either way the system menu's tip may show from
+-- now on; the story plays the village's movie with its first line half a
+-- second in.
 FLAG_HEAR_STORY = 11
 FLAG_LEAVE_ELDER = 12
 TIP_SYSTEM_MENU = 1
 g_storiesPlayed = 0
 function OnFlagChange(flag, value)
-    if value ~= 1 or not MyEventExecutor then return end
+    if not MyEventExecutor then return end
+    if flag == g_gateFlag and value ~= 0 then
+        MyEventExecutor:MassSetLockMapObject(g_gateCode, false)
+        MyEventExecutor:AddLog("the gate is unlocked")
+    end
+    if value ~= 1 then return end
     if flag == FLAG_HEAR_STORY or flag == FLAG_LEAVE_ELDER then
         MyEventExecutor:EnableTips(TIP_SYSTEM_MENU, true)
     end

@@ -25,10 +25,28 @@ end
 function OnChangeState(oldState, newState) end
 function OnEvent(eventNumber) g_events[eventNumber] = (g_events[eventNumber] or 0) + 1 end
 function OnFlagChange(flag, value) end
-function OnEnterSavePoint(x, y) end
-function OnLeaveSavePoint(x, y) end
-function CanActiveMapObj(code, functionKind) return true end
-function OnActiveMapObj(code, functionKind) end
+-- Save points and map objects. Each hook notes its call in the log.
+function MapObjLog(text)
+	if MyEventExecutor then MyEventExecutor:AddLog(text) end
+end
+function OnEnterSavePoint(x, y) MapObjLog("OnEnterSavePoint " .. x .. " " .. y) end
+function OnLeaveSavePoint(x, y) MapObjLog("OnLeaveSavePoint " .. x .. " " .. y) end
+function CanActiveMapObj(code, functionKind)
+	MapObjLog("CanActiveMapObj " .. code .. " " .. functionKind)
+	return true
+end
+function OnActiveMapObj(code, functionKind) MapObjLog("OnActiveMapObj " .. code .. " " .. functionKind) end
+
+-- The chest: items a and b fall out in front of it; story flag c is set.
+function MapObjCase1(x, y, a, b, c, d, e)
+	MapObjLog("MapObjCase1 " .. x .. " " .. y .. " " .. a .. " " .. b .. " " .. c)
+	if not MyEventExecutor then return end
+	if a > 0 then MyEventExecutor:AddDropItem(a, x - 40, y + 60) end
+	if b > 0 then MyEventExecutor:AddDropItem(b, x + 40, y + 60) end
+	if c > 0 and MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(c, 1) end
+end
+-- A gate or a barrel: it opens or breaks, and goes once it has no use left.
+function MapObjCase2(x, y, a, b, c, d, e) MapObjLog("MapObjCase2 " .. x .. " " .. y) end
 function StartTechnical(a, b, c, d, e, f) end
 function EndTechnical(a, b, c, d, e, f) end
 function StartRage(n) end

@@ -12,6 +12,8 @@ using ExecutorClass = luabind::class_<CLuaEventExecutor>;
 // The combat director's commands (roles, born positions, spawn-table rows,
 // buffs and bulk operations).
 ExecutorClass& AddDirectorCommands(ExecutorClass& commands);
+// The current map's objects: map objects, save points and dropped items.
+ExecutorClass& AddMapObjectCommands(ExecutorClass& commands);
 // The 2-D screen effects' commands (effects by event id, role effects, the
 // scene colour and the wide-screen bars).
 ExecutorClass& AddEffectCommands(ExecutorClass& commands);

@@ -13,7 +13,7 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
     module(state)[
-        AddStoryCommands(AddEffectCommands(AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
+        AddStoryCommands(AddEffectCommands(AddMapObjectCommands(AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
             .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
             .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
@@ -27,7 +27,7 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("GetGameRecord", &CLuaEventExecutor::GetGameRecord)
             .def("AddOneToGameRecord", &CLuaEventExecutor::AddOneToGameRecord)
             .def("SetGameRecord", &CLuaEventExecutor::SetGameRecord)
-            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord))))
+            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord)))))
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
     CEventFlagManager::RegisterInterface(state);

@@ -40,6 +40,8 @@ constexpr const char* kMarkerSprite = "../Effect/sign.Sprite";
 // Interface positions: the marker's picture size and its size on the screen.
 constexpr int32_t kMarkerPictureSizePosition = 122;
 constexpr int32_t kMarkerSizePosition = 123;
+// The cursor while the shop window trades.
+constexpr int32_t kShopBusyCursor = 15;
 // A held button repeats its walk 500 + 50 ms after the press, then every 50 ms.
 constexpr uint32_t kFirstRepeatDelay = 500;
 constexpr uint32_t kRepeatInterval = 50;
@@ -249,9 +251,13 @@ void CGameArea::RunClickStep()
         m.hero->HeroApproachDropItem(dropItem);
         return;
     }
-    // A hovered role engaged or approached, the bound skill cast at the
-    // point and a hovered map object walked to and used join here with the
-    // hero's attacks, skills and the map objects' use.
+    // A hovered role engaged or approached and the bound skill cast at the
+    // point join here with the hero's attacks and skills.
+    const int32_t mapObject = m_picker ? m_picker->GetHoveredMapObject() : -1;
+    if (mapObject != -1) {
+        m.hero->HeroMoveToMapObject(mapObject);
+        return;
+    }
     m.hero->HeroMoveToPoint(m_mouse.x, m_mouse.y);
     m_markerPosition = m.hero->GetHeroMoveTarget();
     if (!m.hero->HeroCanStandAt(m_markerPosition)) m_markerPosition = kNoMarker;
@@ -290,7 +296,8 @@ void CGameArea::ReleaseStep(int32_t x, int32_t y)
     m.hero->HeroStoreSkillRelease(m_picker ? m_picker->GetHoveredRole() : -1, point);
     const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
     if (dropItem != -1) m.hero->HeroApproachDropItem(dropItem);
-    // A hovered map object walked to joins here with the map objects' use.
+    const int32_t mapObject = m_picker ? m_picker->GetHoveredMapObject() : -1;
+    if (mapObject != -1) m.hero->HeroMoveToMapObject(mapObject);
 }
 
 void CGameArea::HeldButtonCommands(uint32_t t)
@@ -657,6 +664,7 @@ void CGameArea::ChooseCursor()
         cursor = m_picker->GetMapObjectCursor();
     else if (!m_services.maps->IsWalkableScreenPoint(m_mouse.x, m_mouse.y))
         cursor = 17;
+    if (m_services.play->IsClockStopped() && m_services.screen->IsShopWindowBusy()) cursor = kShopBusyCursor;
     m_cursor = cursor;
     m_services.screen->SetCursor(cursor);
 }

@@ -2,6 +2,8 @@
 
 #include "engine/app/EngineAdapter.h"
 #include "engine/app/VyApplication.h"
+#include "game/data/GameDataRecords.h"
+#include "game/data/ItemData.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/services/EffectServices.h"
@@ -10,7 +12,18 @@
 #include "game/flow/session/services/RoleServices.h"
 #include "game/flow/session/services/ScreenServices.h"
 #include "game/flow/session/services/StoryServices.h"
+#include "game/roles/MapObj.h"
+#include "game/roles/SceneItem.h"
+#include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
+
+CGameMapHost::CGameMapHost(CGameArea& area, const CGameServices& services) : m_area(area), m_services(services)
+{
+    CScreenServices* screen = m_services.screen;
+    SetSaveWindowOpener([screen] { screen->OpenSaveWindow(); });
+}
+
+CGameMapHost::~CGameMapHost() { SetSaveWindowOpener(nullptr); }
 
 bool CGameMapHost::IsHalted() const { return m_services.play->IsHalted(); }
 
@@ -29,6 +42,38 @@ int32_t CGameMapHost::GetEventFlagValue(int32_t flag) const { return m_services.
 void CGameMapHost::ResetHeroView() { m_services.hero->ResetHeroView(); }
 
 void CGameMapHost::UpdateVisibleSet(const VyLib::IntPos& centre) { m_services.roles->UpdateVisibleSet(centre); }
+
+std::unique_ptr<CMapSceneObject> CGameMapHost::CreateMapObject(int32_t code, const MapObjectData& data,
+                                                               const VyLib::IntPos& position)
+{
+    auto object = std::make_unique<CMapObj>(code);
+    object->ChangeResource(data.resourceName);
+    object->PlaceAt(position);
+    return object;
+}
+
+std::unique_ptr<CMapSceneObject> CGameMapHost::CreateSceneItem(int32_t itemId, const ItemData& item,
+                                                               const VyLib::IntPos& position)
+{
+    auto object = std::make_unique<CSceneItem>();
+    object->ChangeResource(item.mapMesh);
+    object->SetMeshScale(item.mapMeshScale);
+    object->SetPosition(position);
+    object->itemId = itemId;
+    return object;
+}
+
+void CGameMapHost::AddSceneObject(CMapSceneObject* object)
+{
+    CSceneObjManager* scene = GetSceneObjManager();
+    if (auto* shown = dynamic_cast<CSceneObj*>(object); shown && scene) scene->AddObject(shown);
+}
+
+void CGameMapHost::RemoveSceneObject(CMapSceneObject* object)
+{
+    CSceneObjManager* scene = GetSceneObjManager();
+    if (auto* shown = dynamic_cast<CSceneObj*>(object); shown && scene) scene->RemoveObject(shown);
+}
 
 bool CGameMapHost::GetScreenSize(VyLib::IntPos& size) const
 {

@@ -1,7 +1,7 @@
 // CGameMapHost: what the maps ask of the running game (the halt, the hero,
 // the passage through a connection, the screen size, the scene's camera,
-// lights and effects, the loading bar, the map list and the particle
-// option), answered by the game's services. The game area installs it for
+// lights and effects, the map objects and dropped items it shows, the
+// loading bar, the map list and the particle option), answered by the game's services. The game area installs it for
 // its life.
 //
 // Main thread only.
@@ -13,7 +13,11 @@ class CGameArea;
 
 class CGameMapHost : public CMapHost {
 public:
-    CGameMapHost(CGameArea& area, const CGameServices& services) : m_area(area), m_services(services) {}
+    // Save points open the save window through the game's services while the host lives.
+    CGameMapHost(CGameArea& area, const CGameServices& services);
+    ~CGameMapHost() override;
+    CGameMapHost(const CGameMapHost&) = delete;
+    CGameMapHost& operator=(const CGameMapHost&) = delete;
 
     bool IsHalted() const override;
     bool GetHeroPosition(VyLib::IntPos& position) const override;
@@ -21,6 +25,13 @@ public:
     int32_t GetEventFlagValue(int32_t flag) const override;
     void ResetHeroView() override;
     void UpdateVisibleSet(const VyLib::IntPos& centre) override;
+    // Map objects (CMapObj) and dropped items (CSceneItem) in the scene-object manager's lists.
+    std::unique_ptr<CMapSceneObject> CreateMapObject(int32_t code, const MapObjectData& data,
+                                                     const VyLib::IntPos& position) override;
+    std::unique_ptr<CMapSceneObject> CreateSceneItem(int32_t itemId, const ItemData& item,
+                                                     const VyLib::IntPos& position) override;
+    void AddSceneObject(CMapSceneObject* object) override;
+    void RemoveSceneObject(CMapSceneObject* object) override;
     bool GetScreenSize(VyLib::IntPos& size) const override;
     void SetCameraTarget(int32_t x, int32_t y) override;
     void SetLightsVisible(bool visible) override;

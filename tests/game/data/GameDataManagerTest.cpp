@@ -320,7 +320,7 @@ TEST_F(SampleGame, LoadsEveryTableWithoutAnErrorLine)
     EXPECT_EQ(manager.GetMapAutoEnemyTable().count(2), 3u);
     EXPECT_EQ(manager.GetMapAutoNPCTable().count(1), 1u);
     EXPECT_EQ(manager.GetMapAutoBornPosTable().count(2), 2u);
-    EXPECT_EQ(manager.GetMapAutoObjTable().count(1), 1u);
+    EXPECT_EQ(manager.GetMapAutoObjTable().count(1), 3u);
     EXPECT_EQ(manager.GetMapAutoObjTable().count(2), 2u);
 }
 

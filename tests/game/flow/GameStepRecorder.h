@@ -48,6 +48,7 @@ public:
     int32_t playState = 0;
     bool halted = false;
     bool clockStopped = false;
+    bool shopBusy = false;
     bool dialogOver = true;
     bool dialogVisible = false;
     bool hasMap = true;
@@ -86,6 +87,8 @@ public:
     int32_t GetPlayState() const override { return playState; }
     bool IsHalted() const override { return halted; }
     bool IsClockStopped() const override { return clockStopped; }
+    bool IsShopWindowBusy() const override { return shopBusy; }
+    void OpenSaveWindow() override { Note("save window"); }
     void SetLoadingShown(bool shown) override { Note(std::string("loading shown ") + (shown ? "1" : "0")); }
     void SetHasPartner(bool) override { Note("has partner"); }
     void SetLoadingBase(float base) override { Note("loading base " + Num(base)); }
@@ -186,6 +189,7 @@ public:
     VyLib::IntPos GetHeroMoveTarget() const override { return moveTarget; }
     bool HeroCanStandAt(const VyLib::IntPos&) const override { return heroCanStand; }
     void HeroApproachDropItem(int32_t item) override { hero.push_back("approach " + std::to_string(item)); }
+    void HeroMoveToMapObject(int32_t object) override { hero.push_back("use object " + std::to_string(object)); }
     void ClearForMapChange() override { Note("clear combat"); }
     void RemoveMapRoles() override { Note("remove map roles"); }
     void HeroForceStop() override { Note("hero stops"); }

@@ -86,6 +86,7 @@ public:
     std::unique_ptr<CMapSceneObject> CreateMapObject(int32_t code, const MapObjectData& data,
                                                      const VyLib::IntPos& position) override
     {
+        if (!makeObjects) return nullptr;
         return std::make_unique<FakeSceneObject>(code, data.objCol10, position);
     }
     std::unique_ptr<CMapSceneObject> CreateSceneItem(int32_t itemId, const ItemData& item,
@@ -127,6 +128,7 @@ public:
     VyLib::IntPos visibleSetCentre{-1, -1};
     std::map<int32_t, MapListRow> mapList;
     bool particles = false;
+    bool makeObjects = true;   // false: no map object can be made
 };
 
 } // namespace MapTest

@@ -11,7 +11,7 @@
 namespace {
 
 // The sample game's data: map object 1 (a chest, no save point), 3 (a
-// statue with a save point of 160 x 120) and item 1001 (a sword).
+// statue with a save point of 200 x 160) and item 1001 (a sword).
 class ZOLTMapObjectsTest : public ::testing::Test {
 protected:
     ZOLTMapObjectsTest() { EXPECT_TRUE(data.LoadAll()); }
@@ -33,12 +33,12 @@ TEST_F(ZOLTMapObjectsTest, ObjectsTakeIdsSavePointsAndLocksAndGoWhenFinished)
 {
     EXPECT_EQ(-1, map->AddMapObject(999, VyLib::IntPos(1, 1), -1)) << "no object data";
     EXPECT_EQ(0, map->AddMapObject(1, VyLib::IntPos(100, 100), -1));
-    EXPECT_EQ("open", Object(0)->model);
+    EXPECT_EQ("Chest", Object(0)->model);
     EXPECT_TRUE(map->GetRegions().empty()) << "the chest makes no save point";
     EXPECT_EQ(7, map->AddMapObject(3, VyLib::IntPos(500, 400), 7));
     EXPECT_EQ(8, map->AddMapObject(1, VyLib::IntPos(10, 10), -1)) << "automatic ids continue after the highest";
     ASSERT_EQ(1u, map->GetRegions().count(-2));
-    EXPECT_EQ(VyLib::IntRect(420, 340, 580, 460), map->GetRegions().at(-2).rect);
+    EXPECT_EQ(VyLib::IntRect(400, 320, 600, 480), map->GetRegions().at(-2).rect);
     EXPECT_EQ(1, map->GetRegions().at(-2).kind);
     EXPECT_EQ(3u, host.scene.size());
 
@@ -69,6 +69,17 @@ TEST_F(ZOLTMapObjectsTest, ObjectsTakeIdsSavePointsAndLocksAndGoWhenFinished)
     EXPECT_EQ(1u, host.scene.size());
     map.reset();
     EXPECT_TRUE(host.scene.empty()) << "the map takes its objects out of the scene";
+}
+
+TEST_F(ZOLTMapObjectsTest, AnObjectTheSceneCannotMakeTakesNoIdAndLeavesNoSavePoint)
+{
+    host.makeObjects = false;
+    EXPECT_EQ(-1, map->AddMapObject(3, VyLib::IntPos(500, 400), -1));
+    EXPECT_TRUE(map->GetMapObjects().empty());
+    EXPECT_TRUE(map->GetRegions().empty()) << "no save point without its statue";
+    EXPECT_TRUE(host.scene.empty());
+    host.makeObjects = true;
+    EXPECT_EQ(0, map->AddMapObject(3, VyLib::IntPos(500, 400), -1)) << "the first id is still free";
 }
 
 TEST_F(ZOLTMapObjectsTest, DroppedItemsAreNewInstancesShownOnTheGround)

@@ -1,6 +1,9 @@
 #include "game/flow/session/services/HeroServices.h"
 
+#include <vector>
+
 #include "effects/objects/Vy3DObj.h"
+#include "game/data/GameDataManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapCamera.h"
@@ -77,6 +80,27 @@ void CHeroServices::HeroApproachDropItem(int32_t dropItem)
     CMainRole* hero = Hero();
     VyLib::IntPos position;
     if (map && hero && map->GetDropItemPosition(dropItem, position)) hero->ApproachRole(dropItem, position);
+}
+
+void CHeroServices::HeroMoveToMapObject(int32_t mapObject)
+{
+    if (CMainRole* hero = Hero()) hero->MoveToMapObject(mapObject);
+}
+
+void CHeroServices::PickUpScan()
+{
+    constexpr int32_t kMargin = 20;
+    const CZOLTMap* map = CurrentMap();
+    CMainRole* hero = Hero();
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!map || !hero || !data || !hero->IsMoving()) return;
+    const VyLib::IntRect& own = *hero->GetRect();
+    const VyLib::IntRect near(own.left - kMargin, own.top - kMargin, own.right + kMargin, own.bottom + kMargin);
+    std::vector<int32_t> found;
+    for (const auto& entry : map->GetDropItems())
+        if (near.ContainsStrict(entry.second.position.x, entry.second.position.y) && data->FindItem(entry.first))
+            found.push_back(entry.first);
+    for (const int32_t id : found) hero->PickUpDropItem(id);
 }
 
 void CHeroServices::HeroEndRage()

@@ -28,8 +28,11 @@ public:
     virtual bool HeroCanStandAt(const VyLib::IntPos& mapPoint) const;
     // Walks up to a dropped item of the current map (its key there).
     virtual void HeroApproachDropItem(int32_t dropItem);
-    // The hero picks up the dropped items it walks over (joins with the bag).
-    virtual void PickUpScan() {}
+    // Walks up to a map object of the current map (its id there) and uses it.
+    virtual void HeroMoveToMapObject(int32_t mapObject);
+    // While the hero walks, the dropped items within 20 pixels of his
+    // rectangle are picked up.
+    virtual void PickUpScan();
 
     // Rage and technicals: the hero ends its rage; its rage flag (false
     // without a hero); it stops when it is moving; the five numbers

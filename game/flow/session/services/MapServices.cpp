@@ -1,10 +1,14 @@
 #include "game/flow/session/services/MapServices.h"
 
 #include "engine/files/ConfigFile.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/data/GameDataManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/MapObj.h"
+#include "game/roles/SceneItem.h"
 
 void CMapServices::LoadConnectionTable()
 {
@@ -88,6 +92,64 @@ bool CMapServices::DropItemExists(int32_t dropItem) const
 {
     const CZOLTMap* map = GetCurrentMap();
     return map && map->HasDropItem(dropItem);
+}
+
+namespace {
+
+// The text style of a hovered map object's name.
+constexpr int32_t kMapObjectNameStyle = 5;
+
+const MapObjectData* MapObjectRecord(int32_t code)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    return data ? data->FindMapObjectData(code) : nullptr;
+}
+
+} // namespace
+
+void CMapServices::ListDropItems(std::vector<PickThing>& out) const
+{
+    out.clear();
+    const CZOLTMap* map = GetCurrentMap();
+    if (!map) return;
+    for (const auto& entry : map->GetDropItems()) {
+        const auto* item = dynamic_cast<const CSceneItem*>(entry.second.object.get());
+        if (!item) continue;
+        PickThing thing;
+        thing.id = entry.first;
+        thing.rect = *item->GetRect();
+        out.push_back(thing);
+    }
+}
+
+void CMapServices::ListMapObjects(std::vector<PickThing>& out) const
+{
+    out.clear();
+    const CZOLTMap* map = GetCurrentMap();
+    if (!map) return;
+    for (const auto& entry : map->GetMapObjects()) {
+        const auto* object = dynamic_cast<const CMapObj*>(entry.second.second.get());
+        if (!object) continue;
+        PickThing thing;
+        thing.id = entry.first;
+        thing.rect = *object->GetRect();
+        const MapObjectData* record = MapObjectRecord(entry.second.first);
+        thing.cursor = record ? record->objCol5 : -1;
+        out.push_back(thing);
+    }
+}
+
+bool CMapServices::DrawMapObjectName(int32_t mapObject)
+{
+    const CZOLTMap* map = GetCurrentMap();
+    const auto* object = map ? dynamic_cast<const CMapObj*>(map->GetMapObject(mapObject)) : nullptr;
+    if (!object) return false;
+    const MapObjectData* record = MapObjectRecord(object->GetObjectCode());
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!record || record->objCol10.empty() || !graphics) return true;
+    const VyLib::IntPos at = map->MapToScreen(object->GetX(), object->GetY() - object->GetNameHeight());
+    graphics->DrawStyledText(kMapObjectNameStyle, at.x, at.y, record->objCol10.c_str());
+    return true;
 }
 
 VyLib::IntPos CMapServices::ScreenToMap(int32_t x, int32_t y) const

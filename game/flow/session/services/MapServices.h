@@ -43,15 +43,14 @@ public:
         VyLib::IntRect rect;
         int32_t cursor = -1;   // map objects: the cursor of their record
     };
-    virtual void ListDropItems(std::vector<PickThing>& out) const { out.clear(); }
-    virtual void ListMapObjects(std::vector<PickThing>& out) const { out.clear(); }
+    // Dropped items by item id, with the rectangle their model last covered;
+    // map objects by id, with their click rectangle and their record's cursor.
+    virtual void ListDropItems(std::vector<PickThing>& out) const;
+    virtual void ListMapObjects(std::vector<PickThing>& out) const;
     virtual bool DropItemExists(int32_t dropItem) const;
-    // The hovered map object's name; false when it no longer exists.
-    virtual bool DrawMapObjectName(int32_t mapObject)
-    {
-        (void)mapObject;
-        return true;
-    }
+    // The hovered map object's name (text style 5) over it, when its record
+    // has one; false when the object no longer exists.
+    virtual bool DrawMapObjectName(int32_t mapObject);
     // The current map's conversions between screen and map points.
     virtual VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const;
     virtual VyLib::IntPos MapToScreen(const VyLib::IntPos& mapPoint) const;

@@ -19,8 +19,10 @@
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/ActionRole.h"
 #include "game/roles/CombatRole.h"
+#include "game/roles/MapObj.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/roles/SceneItem.h"
 #include "game/roles/SceneObjManager.h"
 
 namespace {
@@ -44,6 +46,20 @@ CActionRole* FindRole(int32_t id)
 {
     const CRoleManager* roles = GetRoleManager();
     return roles ? roles->FindRole(id) : nullptr;
+}
+
+CZOLTMap* CurrentMap()
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMap() : nullptr;
+}
+
+CSceneItem* FindDropItem(int32_t itemId)
+{
+    const CZOLTMap* map = CurrentMap();
+    if (!map) return nullptr;
+    const auto found = map->GetDropItems().find(itemId);
+    return found == map->GetDropItems().end() ? nullptr : dynamic_cast<CSceneItem*>(found->second.object.get());
 }
 
 } // namespace
@@ -153,11 +169,15 @@ bool CRoleServices::DrawHoveredRoleHud(int32_t id)
 void CRoleServices::DrawAllOverlays()
 {
     if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleOverlays();
+    if (const CZOLTMap* map = CurrentMap())
+        for (const auto& entry : map->GetDropItems())
+            if (auto* item = dynamic_cast<CSceneItem*>(entry.second.object.get())) item->DrawLabel();
 }
 
-void CRoleServices::DrawHoverOverlay(int32_t role, int32_t)
+void CRoleServices::DrawHoverOverlay(int32_t role, int32_t dropItem)
 {
     if (CRoleManager* roles = GetRoleManager(); roles && role != -1) roles->DrawRoleOverlay(roles->FindRole(role));
+    if (CSceneItem* item = dropItem != -1 ? FindDropItem(dropItem) : nullptr) item->DrawLabel();
 }
 
 void CRoleServices::DrawRoleTexts()
@@ -186,10 +206,16 @@ void CRoleServices::ListRoles(std::vector<PickRole>& out) const
 
 void CRoleServices::SetHighlight(int32_t kind, int32_t id, bool on)
 {
-    if (kind != CCursorPicker::kRole && kind != CCursorPicker::kNPC) return;
-    if (CActionRole* role = FindRole(id)) {
-        const float shade = on ? 0.7f : 1.0f;
-        role->SetColour(shade, shade, shade, on ? 1.0f : 0.0f, true);
+    const float shade = on ? 0.7f : 1.0f;
+    const float weight = on ? 1.0f : 0.0f;
+    if (kind == CCursorPicker::kRole || kind == CCursorPicker::kNPC) {
+        if (CActionRole* role = FindRole(id)) role->SetColour(shade, shade, shade, weight, true);
+    } else if (kind == CCursorPicker::kDropItem) {
+        if (CSceneItem* item = FindDropItem(id)) item->SetColour(shade, shade, shade, weight);
+    } else if (kind == CCursorPicker::kMapObject) {
+        const CZOLTMap* map = CurrentMap();
+        if (auto* object = map ? dynamic_cast<CMapObj*>(map->GetMapObject(id)) : nullptr)
+            object->SetColour(shade, shade, shade, weight);
     }
 }
 

@@ -32,9 +32,9 @@ public:
     // and name unless an NPC; the selection circle); false when the role no
     // longer exists.
     virtual bool DrawHoveredRoleHud(int32_t role);
+    // Every role's overlay and every dropped item's label.
     virtual void DrawAllOverlays();
-    // The hovered role's overlay; the hovered dropped item's label joins
-    // with the scene items.
+    // The hovered role's overlay and the hovered dropped item's label.
     virtual void DrawHoverOverlay(int32_t role, int32_t dropItem);
     virtual void DrawRoleTexts();
 

@@ -45,6 +45,13 @@ bool CScreenServices::IsLeftCtrlDown() const
     return windows && windows->IsKeyDown(OIS::KC_LCONTROL);
 }
 
+void CScreenServices::OpenSaveWindow()
+{
+    CVyWindowManager* windows = GetWindowManager();
+    if (auto* game = windows ? dynamic_cast<CGameWindow*>(windows->GetScreen(CGameWindow::kScreenId)) : nullptr)
+        game->OpenMainMenu(0);
+}
+
 void CScreenServices::SetCursor(int32_t cursor)
 {
     if (CCursorManager* cursors = CCursorManager::GetSingletonPtr()) cursors->SetCursor(cursor);

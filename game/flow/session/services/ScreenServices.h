@@ -10,6 +10,12 @@ public:
     virtual uint32_t GetFrameCount() const;
     virtual bool IsLeftCtrlDown() const;
     virtual void SetCursor(int32_t cursor);
+    // The game window's shop window is shown and busy (a trade under way);
+    // false while the game has no shop window.
+    virtual bool IsShopWindowBusy() const { return false; }
+    // A save point's function: the game window's main menu opens on its
+    // first page (the save page joins with the save window).
+    virtual void OpenSaveWindow();
     // The whole 3-D scene hidden or shown again, and frames rendered without
     // or with the interface windows.
     virtual void SetSceneShown(bool shown);

@@ -179,15 +179,15 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             area.UpdateSession();
             const CZOLTMap* village = GetMapManager()->GetCurrentMap();
             ASSERT_NE(village, nullptr);
-            EXPECT_EQ(village->GetMapObjects().size(), 1u) << "the chest, entry " << entry;
+            EXPECT_EQ(village->GetMapObjects().size(), 3u) << "the chest, the statue and the gate, entry " << entry;
             std::map<int32_t, int32_t> kinds;
             for (const auto& role : GetRoleManager()->GetRoles()) ++kinds[role.second->GetRoleKind()];
             EXPECT_EQ(kinds[kRoleNPC], 1) << "the villager, entry " << entry;
             EXPECT_EQ(kinds[kRoleEnemy], 2) << "the two wolves, entry " << entry;
             std::vector<int32_t> regions;
             for (const auto& region : village->GetRegions()) regions.push_back(region.first);
-            EXPECT_EQ(regions, (std::vector<int32_t>{1, 2, 3})) << "entry " << entry;
-            // Every role and decoration stands in the scene's lists once.
+            EXPECT_EQ(regions, (std::vector<int32_t>{-2, 1, 2, 3})) << "the statue's save point once, entry " << entry;
+            // Every role, decoration and map object stands in the scene's lists once.
             const CSceneObjManager* scene = GetSceneObjManager();
             std::map<const CSceneObj*, int32_t> listed;
             for (const auto& layer : scene->GetLayers())
@@ -195,10 +195,11 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             for (const auto& object : listed) EXPECT_EQ(object.second, 1) << "entry " << entry;
             size_t decorations = 0;
             for (const CSceneObj* decoration : scene->GetDecorations()) decorations += decoration ? 1 : 0;
-            EXPECT_EQ(listed.size(), GetRoleManager()->GetRoles().size() + decorations) << "entry " << entry;
+            EXPECT_EQ(listed.size(), GetRoleManager()->GetRoles().size() + decorations + village->GetMapObjects().size())
+                << "entry " << entry;
         }
-        // The forest's barrel keeps a save point around it: one however often
-        // the forest is entered.
+        // The forest's objects are made once however often it is entered, and
+        // none of them is a save statue.
         std::map<int32_t, int32_t> firstKinds;
         for (int entry = 1; entry <= 3; ++entry) {
             area.RequestMapChange(2);
@@ -211,7 +212,7 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             for (const auto& region : forest->GetRegions()) ++kinds[region.second.kind];
             if (entry == 1) firstKinds = kinds;
             EXPECT_EQ(kinds, firstKinds) << "entry " << entry;
-            EXPECT_EQ(kinds[CZOLTMap::kSavePointRegion], 1) << "entry " << entry;
+            EXPECT_EQ(kinds[CZOLTMap::kSavePointRegion], 0) << "entry " << entry;
         }
     }
     SetRoleModelLoader(nullptr);

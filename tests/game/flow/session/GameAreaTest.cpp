@@ -465,6 +465,20 @@ TEST_F(GameAreaTest, CursorPickerTakesTheLowestLivingRoleThenItemsThenObjects)
     }
 }
 
+TEST_F(GameAreaTest, ABusyShopWhileTheClockIsStoppedShowsTheShopCursor)
+{
+    m_managers.shopBusy = true;
+    m_area->SetMousePosition(200, 60);
+    Step();
+    EXPECT_EQ(m_area->GetCursor(), 0) << "the clock runs";
+    m_managers.clockStopped = true;
+    Step();
+    EXPECT_EQ(m_area->GetCursor(), 15);
+    m_managers.shopBusy = false;
+    Step();
+    EXPECT_EQ(m_area->GetCursor(), 0);
+}
+
 TEST_F(GameAreaTest, HighlightFollowsTheHoverAndBlockedInputOrADragClearsIt)
 {
     m_managers.roles = {{1, Around(50, 60), 10, 0, 0, false}, {2, Around(300, 300), 10, 0, 2, false}};
@@ -578,6 +592,20 @@ TEST_F(GameAreaInputTest, AClickOnADropItemWalksUpToIt)
     Step();
     EXPECT_EQ(m_managers.hero, (Calls{"charge", "approach 9"}));
     EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(-1, -1));
+}
+
+TEST_F(GameAreaInputTest, AClickOrAReleaseOnAMapObjectWalksUpToUseIt)
+{
+    m_managers.mapObjects = {{4, Around(50, 60), -1}};
+    m_area->SetMousePosition(50, 60);
+    Step();
+    m_area->OnLeftPress(50, 60);
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"charge", "use object 4"}));
+    EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(-1, -1)) << "no walk marker";
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(50, 60);
+    EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1050,2060", "use object 4"}));
 }
 
 TEST_F(GameAreaInputTest, AHeldButtonWalksTowardTheCursorFirstAfter550MsThenEvery50Ms)

@@ -1,0 +1,106 @@
+// The script commands of the current map's objects: map objects (adding,
+// removing, locking, using), save points and items dropped on the ground.
+// Without a current map every command does nothing and answers -1, 0 or
+// false.
+#include "game/flow/commands/LuaEventExecutorCommands.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "engine/math/IntGeometry.h"
+#include "game/data/GameDataManager.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/MapObj.h"
+
+namespace {
+
+// Half the side of the save point a save statue without its own gets.
+constexpr int32_t kSavePointHalf = 80;
+
+CZOLTMap* CurrentMap()
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMap() : nullptr;
+}
+
+int32_t AddMapObject(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
+{
+    CZOLTMap* map = CurrentMap();
+    return map ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
+}
+
+void RemoveMapObject(CLuaEventExecutor*, int32_t id)
+{
+    if (CZOLTMap* map = CurrentMap()) map->RemoveMapObject(id);
+}
+
+void SetLockMapObject(CLuaEventExecutor*, int32_t id, bool locked)
+{
+    if (CZOLTMap* map = CurrentMap()) map->SetMapObjectLocked(id, locked);
+}
+
+void MassSetLockMapObject(CLuaEventExecutor*, int32_t code, bool locked)
+{
+    if (CZOLTMap* map = CurrentMap()) map->SetLockOfObjectsWithData(code, locked);
+}
+
+bool ActiveMapObject(CLuaEventExecutor*, int32_t id)
+{
+    const CZOLTMap* map = CurrentMap();
+    auto* object = map ? dynamic_cast<CMapObj*>(map->GetMapObject(id)) : nullptr;
+    return object && object->Activate();
+}
+
+int32_t GetAutoMapObjId(CLuaEventExecutor*, int32_t code)
+{
+    const CZOLTMap* map = CurrentMap();
+    if (!map) return -1;
+    for (const auto& entry : map->GetMapObjects())
+        if (entry.second.first == code) return entry.first;
+    return -1;
+}
+
+// The save statue of the code at the point; without a record of its own
+// save point, a save point of 160 x 160 around the point. The object's id,
+// or, for a save point of its own, 0.
+int32_t AddSavePoint(CLuaEventExecutor*, int32_t x, int32_t y, int32_t code)
+{
+    CZOLTMap* map = CurrentMap();
+    if (!map) return 0;
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const MapObjectData* record = data ? data->FindMapObjectData(code) : nullptr;
+    const int32_t id = record ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
+    if (record && record->objCol6 == CMapObj::kSavePoint && id != -1) return id;
+    map->AddEventRegion(VyLib::IntRect(x - kSavePointHalf, y - kSavePointHalf, x + kSavePointHalf, y + kSavePointHalf),
+                        map->NewAutoRegionId(), CZOLTMap::kSavePointRegion);
+    return 0;
+}
+
+void DisableSavePoints(CLuaEventExecutor*, bool disabled)
+{
+    if (CZOLTMap* map = CurrentMap()) map->SetSavePointsDisabled(disabled);
+}
+
+// A new item of the code on the ground; its item id, -1 when none was made.
+int32_t AddDropItem(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
+{
+    CZOLTMap* map = CurrentMap();
+    return map ? map->AddDropItem(code, VyLib::IntPos(x, y)) : -1;
+}
+
+} // namespace
+
+ExecutorClass& AddMapObjectCommands(ExecutorClass& commands)
+{
+    return commands.def("AddSavePoint", &AddSavePoint)
+        .def("DisableSavePoints", &DisableSavePoints)
+        .def("AddMapObject", &AddMapObject)
+        .def("RemoveMapObject", &RemoveMapObject)
+        .def("SetLockMapObject", &SetLockMapObject)
+        .def("MassSetLockMapObject", &MassSetLockMapObject)
+        .def("ActiveMapObject", &ActiveMapObject)
+        .def("GetAutoMapObjId", &GetAutoMapObjId)
+        .def("AddDropItem", &AddDropItem);
+}

@@ -1,0 +1,257 @@
+// The village's map objects in a running game on the sample data, driven by
+// real X input: the hero is pointed at the chest and clicked there, walks up
+// and opens it (its scripts drop a potion and a sword and set the flag that
+// unlocks the gate), the drops lie on the ground with their names and are
+// clicked and picked up one after the other, the unlocked gate opens once
+// and goes, and a click beside the save statue walks the hero into its save
+// point. Screenshots show the chest,
+// the dropped items with a name over one of them and the hero at the
+// statue; the log holds the script calls in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreRenderWindow.h>
+
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/files/LogSystem.h"
+#include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/session/CursorPicker.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/MapObj.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/SceneItem.h"
+#include "gui/VyWindowManager.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using RenderTest::OwnXServer;
+using RenderTest::Xdotool;
+
+// The sample village's objects (MapObjectData codes).
+constexpr int32_t kChest = 1;
+constexpr int32_t kStatue = 3;
+constexpr int32_t kGate = 4;
+
+CMapObj* FindObject(const CZOLTMap& map, int32_t code)
+{
+    for (const auto& entry : map.GetMapObjects())
+        if (entry.second.first == code) return dynamic_cast<CMapObj*>(entry.second.second.get());
+    return nullptr;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Pixels of the screenshot inside the rectangle that the test accepts.
+template <class Accept>
+int CountPixels(const Ogre::Image& shot, const VyLib::IntRect& r, Accept accept)
+{
+    int count = 0;
+    for (int32_t y = std::max(0, r.top); y <= std::min<int32_t>(r.bottom, int32_t(shot.getHeight()) - 1); ++y)
+        for (int32_t x = std::max(0, r.left); x <= std::min<int32_t>(r.right, int32_t(shot.getWidth()) - 1); ++x)
+            if (accept(shot.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0))) ++count;
+    return count;
+}
+
+} // namespace
+
+TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoTheSavePoint)
+{
+    OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    ASSERT_FALSE(server.display.empty());
+    RenderTest::UseDisplay useDisplay(server.display);
+    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    std::string logFile;
+    {
+        CZOLTApplication application;
+        application.SetNoLoop(true);
+        ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+        ASSERT_NE(GetLogSystem(), nullptr);
+        logFile = GetLogSystem()->GetFileName();
+        CVyWindowManager* manager = application.GetWindowManager();
+        auto* game = dynamic_cast<CGameWindow*>(manager->GetScreen(CGameWindow::kScreenId));
+        ASSERT_NE(game, nullptr);
+        game->LoadStep();
+        manager->SetActiveScreen(CGameWindow::kScreenId);
+        auto frames = [&application](int n) {
+            for (int i = 0; i < n; ++i) {
+                application.Tick();
+                application.RenderFrame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        };
+        CMapManager* maps = GetMapManager();
+        ASSERT_NE(maps, nullptr);
+        for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
+        ASSERT_EQ(maps->GetCurrentMapId(), 1) << "the new game starts in the village";
+        CZOLTMap* village = maps->GetCurrentMap();
+        CMainRole* hero = GetRoleManager()->GetMainRole();
+        ASSERT_NE(hero, nullptr);
+        CGameArea* area = game->GetGameArea();
+
+        // The village's automatic objects stand in the scene: the chest,
+        // the gate (locked until the chest's flag) and the statue with its
+        // save point.
+        frames(3);
+        CMapObj* chest = FindObject(*village, kChest);
+        ASSERT_NE(chest, nullptr) << "the chest is made and outlives the frames after the map change";
+        ASSERT_NE(chest->model, nullptr) << "the chest's model loads";
+        const CMapObj* statue = FindObject(*village, kStatue);
+        ASSERT_NE(statue, nullptr);
+        const CMapObj* gate = FindObject(*village, kGate);
+        ASSERT_NE(gate, nullptr);
+        EXPECT_EQ(gate->GetState(), CMapObj::kLocked);
+        EXPECT_FALSE(FindObject(*village, kGate)->Activate()) << "the locked gate does not open";
+        // The wolves and the elder are taken off: nothing stands in the hero's way.
+        GetRoleManager()->RemoveMapRoles();
+
+        // The hero stands below the chest, the view follows him.
+        const VyLib::IntPos chestAt(chest->GetX(), chest->GetY());
+        const VyLib::IntPos start =
+            maps->GetCurrentWalkHelp()->FindStandPosition(*hero, VyLib::IntPos(chestAt.x + 40, chestAt.y + 170), 40,
+                                                          false);
+        hero->SetMapPosition(start);
+        area->GetCamera()->SetFollowRole(hero->GetId(), true);
+        frames(5);
+        ASSERT_FALSE(area->IsInputBlocked());
+
+        const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
+        ASSERT_NE(ogre, nullptr);
+        const std::string window = std::to_string(ogre->GetRenderWindowHandle());
+        ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
+        auto pointAt = [&](const VyLib::IntPos& mapPoint, bool click) {
+            const std::string move = "mousemove --window " + window + " " +
+                                     std::to_string(village->MapXToScreenX(mapPoint.x)) + " " +
+                                     std::to_string(village->MapYToScreenY(mapPoint.y));
+            return Xdotool(server.display, click ? move + " click 1" : move);
+        };
+
+        // The chest on the screen: its wooden colour around its foot point.
+        ogre->GetRenderWindow()->writeContentsToFile("mapobj_chest.png");
+        const VyLib::IntPos chestScreen(village->MapXToScreenX(chestAt.x), village->MapYToScreenY(chestAt.y));
+        const Ogre::Image chestShot = RenderTest::LoadPng("mapobj_chest.png");
+        const int chestPixels = CountPixels(
+            chestShot, VyLib::IntRect(chestScreen.x - 40, chestScreen.y - 60, chestScreen.x + 40, chestScreen.y + 10),
+            [](const Ogre::ColourValue& c) { return c.r > 0.45f && c.r > c.g + 0.12f && c.g > c.b + 0.1f; });
+        EXPECT_GT(chestPixels, 150) << "the chest at " << chestScreen.x << "," << chestScreen.y;
+
+        // Pointing at the chest hovers it; a click walks the hero up and opens it.
+        const VyLib::IntRect click = *chest->GetRect();
+        const VyLib::IntPos chestPoint((click.left + click.right) / 2, (click.top + click.bottom) / 2);
+        ASSERT_EQ(pointAt(chestPoint, false), 0);
+        frames(3);
+        EXPECT_EQ(area->GetCursorPicker()->GetHoverKind(), CCursorPicker::kMapObject);
+        EXPECT_EQ(area->GetCursor(), 13) << "the chest's own cursor";
+        ASSERT_EQ(pointAt(chestPoint, true), 0);
+        for (int i = 0; i < 400 && village->GetDropItems().size() < 2; ++i) frames(1);
+        ASSERT_EQ(village->GetDropItems().size(), 2u) << "the opened chest drops two items";
+        EXPECT_FALSE(chest->Activate()) << "the chest opens once";
+        frames(3);
+        EXPECT_EQ(gate->GetState(), CMapObj::kReady) << "the chest's flag unlocks the gate";
+
+        // The drops lie in front of the chest; pointing at one shows its name.
+        frames(5);
+        std::vector<int32_t> drops;
+        for (const auto& entry : village->GetDropItems()) drops.push_back(entry.first);
+        const auto* first = dynamic_cast<const CSceneItem*>(village->GetDropItems().at(drops[0]).object.get());
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(first->model, nullptr) << "the drop's model loads";
+        const VyLib::IntRect dropRect = *first->GetRect();
+        ASSERT_GT(dropRect.Width(), 4) << "the drop's rectangle follows its drawn model";
+        const VyLib::IntPos dropPoint((dropRect.left + dropRect.right) / 2, (dropRect.top + dropRect.bottom) / 2);
+        ASSERT_EQ(pointAt(dropPoint, false), 0);
+        frames(3);
+        EXPECT_EQ(area->GetCursorPicker()->GetHoveredDropItem(), drops[0]);
+        EXPECT_EQ(area->GetCursor(), 13);
+        VyLib::IntPos label;
+        ASSERT_TRUE(first->GetLabelPoint(label));
+        frames(2);
+        ogre->GetRenderWindow()->writeContentsToFile("mapobj_drops.png");
+        const Ogre::Image dropShot = RenderTest::LoadPng("mapobj_drops.png");
+        const int labelPixels =
+            CountPixels(dropShot, VyLib::IntRect(label.x - 40, label.y - 20, label.x + 40, label.y + 2),
+                        [](const Ogre::ColourValue& c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; });
+        EXPECT_GT(labelPixels, 12) << "the item's name over its model at " << label.x << "," << label.y;
+
+        // Each drop clicked is walked to and picked up: it leaves the ground
+        // and the hero holds it.
+        for (const int32_t id : drops) {
+            if (!village->HasDropItem(id)) continue;   // walked over on the way to the other
+            const auto* item = dynamic_cast<const CSceneItem*>(village->GetDropItems().at(id).object.get());
+            const VyLib::IntRect r = *item->GetRect();
+            ASSERT_EQ(pointAt(VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2), true), 0);
+            for (int i = 0; i < 400 && village->HasDropItem(id); ++i) frames(1);
+            EXPECT_FALSE(village->HasDropItem(id));
+        }
+        std::vector<int32_t> gained = hero->GetGainedItems();
+        std::sort(gained.begin(), gained.end());
+        EXPECT_EQ(gained, drops) << "the hero holds what the chest gave";
+
+        // The unlocked gate opens once: its animation plays out, its
+        // function runs and, with no use left, the village deletes it.
+        ASSERT_TRUE(FindObject(*village, kGate)->Activate());
+        for (int i = 0; i < 400 && FindObject(*village, kGate); ++i) frames(1);
+        EXPECT_EQ(FindObject(*village, kGate), nullptr) << "the opened gate goes";
+
+        // A click beside the statue walks the hero into its save point.
+        const VyLib::IntPos statueAt(statue->GetX(), statue->GetY());
+        const VyLib::IntPos besideStatue =
+            maps->GetCurrentWalkHelp()->FindStandPosition(*hero, VyLib::IntPos(statueAt.x, statueAt.y + 60), 40, false);
+        hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+            *hero, VyLib::IntPos(statueAt.x - 260, statueAt.y + 60), 40, false));
+        frames(5);
+        ASSERT_EQ(pointAt(besideStatue, true), 0);
+        for (int i = 0; i < 400 && village->GetRegionKind(village->GetRegionUnderHero()) != 1; ++i) frames(1);
+        EXPECT_EQ(village->GetRegionKind(village->GetRegionUnderHero()), CZOLTMap::kSavePointRegion);
+        for (int i = 0; i < 200 && hero->IsMoving(); ++i) frames(1);
+        frames(3);
+        ogre->GetRenderWindow()->writeContentsToFile("mapobj_savepoint.png");
+        const Ogre::Image statueShot = RenderTest::LoadPng("mapobj_savepoint.png");
+        const VyLib::IntPos statueScreen(village->MapXToScreenX(statueAt.x), village->MapYToScreenY(statueAt.y));
+        const int stonePixels = CountPixels(
+            statueShot,
+            VyLib::IntRect(statueScreen.x - 30, statueScreen.y - 110, statueScreen.x + 30, statueScreen.y + 5),
+            [](const Ogre::ColourValue& c) { return c.r > 0.6f && c.g > 0.6f && c.b > 0.55f; });
+        EXPECT_GT(stonePixels, 150) << "the statue at " << statueScreen.x << "," << statueScreen.y;
+    }
+
+    // The log: the scripts saw the chest's use with its arguments, then the
+    // gate's unlocking and use, and the save point, in that order.
+    const std::string log = ReadText(logFile);
+    const std::vector<std::string> expected = {
+        "LuaLog: CanActiveMapObj 1 1",  "LuaLog: OnActiveMapObj 1 1",
+        "LuaLog: MapObjCase1 300 640 2001 1001 10", "LuaLog: the gate is unlocked",
+        "LuaLog: CanActiveMapObj 4 2", "LuaLog: MapObjCase2 1500 650",
+        "LuaLog: OnEnterSavePoint 1100 660",
+    };
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        const size_t found = log.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << " in order, in\n" << log;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_NE(log.find("the hero gains item"), std::string::npos);
+}
