@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Source/Video/MoviePlayer.h"
+#include "engine/app/CursorManager.h"
 #include "engine/app/VyApplication.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
@@ -122,6 +123,8 @@ CTitleVyWindow::CTitleVyWindow()
         AddEventHandler(button->buttonClickEvent, this, &CTitleVyWindow::OnClick);
     }
     for (CButtonSubWindow* button : menuButtons) AddChild(button, false);
+    // A game may have left another cursor (a title made again after it).
+    if (CCursorManager* cursors = CCursorManager::GetSingletonPtr()) cursors->SetCursor(0);
 
     AddEventHandler(paintEvent, this, &CTitleVyWindow::OnPaint);
     AddMouseEventHandler(lButtonPressEvent, this, &CTitleVyWindow::OnLeftPress);
@@ -213,9 +216,9 @@ void CTitleVyWindow::SetState(int32_t state)
         break;
     case kMenu:
         LogLine("Title: main menu");
-        // A press that skips the logo movie leaves it playing: it stops here,
-        // picture and sound.
-        if (movie && movie->IsPlaying()) movie->Stop();
+        // The logo movie stops here, whether a press skipped it or it ended
+        // by itself: an ended clip still holds the shadows it turned off.
+        if (movie) movie->Stop();
         ShowMenu(true, kFadeTime);
         for (CButtonSubWindow* button : m_difficultyButtons) button->Show(false, kFadeTime);
         if (config) config->ChangeMusic(kTitleMusic, 0, 600);
