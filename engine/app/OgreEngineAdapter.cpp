@@ -111,7 +111,12 @@ bool COgreEngineAdapter::Setup(Sys::NativeWindow parentWindow)
         viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
         m_camera->setAspectRatio(Ogre::Real(viewport->getActualWidth()) / Ogre::Real(viewport->getActualHeight()));
 
-        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+        // Every group but the engine's own: its shadow programs take a tenth
+        // of a second to prepare and wait until shadows are first switched on.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        for (const std::string& group : groups.getResourceGroups())
+            if (group != Ogre::RGN_INTERNAL && !groups.isResourceGroupInitialised(group))
+                groups.initialiseResourceGroup(group);
         BuildScene();
 
         m_frameListener = std::make_unique<COgreFrameListener>(m_renderWindow);
@@ -299,6 +304,8 @@ void COgreEngineAdapter::SetShadowsEnabled(bool on)
     if (!m_sceneManager) return;
     try {
         if (on) {
+            Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+            if (!groups.isResourceGroupInitialised(Ogre::RGN_INTERNAL)) groups.initialiseResourceGroup(Ogre::RGN_INTERNAL);
             if (m_planeShown) m_shadowPlane->setVisible(true);
             m_mainLight->setCastShadows(true);
             m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);

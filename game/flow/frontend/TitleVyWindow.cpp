@@ -89,8 +89,6 @@ CTitleVyWindow::CTitleVyWindow()
     if (config && graphics) {
         std::string file;
         const CConfigFile& registry = config->GetResourceFile();
-        if (registry.GetStringTo("TitleImage0", file)) m_titleImage0 = graphics->CreateSprite(file, false, 0);
-        if (registry.GetStringTo("TitleImage1", file)) m_titleImage1 = graphics->CreateSprite(file, false, 0);
         if (registry.GetStringTo(kTitleImageKey, file)) graphics->LoadImageSet(file, "Default");
         if (!graphics->FindImage("OptionBackBoard", "Default"))
             Sys::ShowMessageBox("read OptionBackBoard error", "read OptionBackBoard error");
@@ -236,8 +234,25 @@ void CTitleVyWindow::SetState(int32_t state)
     m_state = state;
 }
 
+void CTitleVyWindow::LoadPictures()
+{
+    m_picturesLoaded = true;
+    CGameConfig* config = GetGameConfig();
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!config || !graphics) return;
+    std::string file;
+    const CConfigFile& registry = config->GetResourceFile();
+    if (registry.GetStringTo("TitleImage0", file)) m_titleImage0 = graphics->CreateSprite(file, false, 0);
+    if (registry.GetStringTo("TitleImage1", file)) m_titleImage1 = graphics->CreateSprite(file, false, 0);
+}
+
 void CTitleVyWindow::OnUpdate(uint32_t)
 {
+    // The two whole-screen pictures are not drawn while the intro movies
+    // play: they wait for the second update, after the program's first
+    // frame, unless the title opens on its menu.
+    ++m_updates;
+    if (!m_picturesLoaded && (m_updates > 1 || (m_state != kWarningMovie && m_state != kLogoMovie))) LoadPictures();
     CMoviePlayer* movie = Movie();
     if (movie) movie->BlitFrameCheck();
     const bool playing = movie && movie->IsPlaying();
