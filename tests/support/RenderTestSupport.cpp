@@ -118,7 +118,7 @@ std::filesystem::path MakeLinkedDataRoot(const TestSupport::ScratchDir& dir)
     return root;
 }
 
-int SendCloseRequest(const std::string& displayName)
+int SendCloseRequest(const std::string& displayName, uint64_t window)
 {
     Display* display = XOpenDisplay(displayName.c_str());
     if (!display) return 0;
@@ -137,7 +137,7 @@ int SendCloseRequest(const std::string& displayName)
                 for (int k = 0; k < atomCount; ++k) takesDelete = takesDelete || atoms[k] == deleteWindow;
                 XFree(atoms);
             }
-            if (!takesDelete) continue;
+            if (!takesDelete || (window != 0 && children[i] != window)) continue;
             XEvent event{};
             event.xclient.type = ClientMessage;
             event.xclient.window = children[i];

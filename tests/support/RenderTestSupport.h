@@ -62,9 +62,10 @@ struct OwnXServer {
 };
 
 // What a window manager sends when the player clicks a window's close
-// button: WM_DELETE_WINDOW to every top-level window of the display that
-// takes it. The number of windows it went to.
-int SendCloseRequest(const std::string& display);
+// button: WM_DELETE_WINDOW to the window, or with 0 to every top-level
+// window of the display that takes it (a display of the test's own). The
+// number of windows it went to.
+int SendCloseRequest(const std::string& display, uint64_t window = 0);
 
 // Runs xdotool with the arguments on the display; its exit status.
 int Xdotool(const std::string& display, const std::string& args);
