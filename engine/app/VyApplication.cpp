@@ -128,6 +128,13 @@ bool CVyApplication::Start(bool engineAlreadySet)
         if (!m_windowManager->InitInput(m_inputWindowHandle, m_renderWidth, m_renderHeight))
             LogLine("Running without input");
         m_windowManager->SetScreenSize(m_renderWidth, m_renderHeight);
+        // The engine's window covers our client area from its corner, so the
+        // pointer over ours is the pointer over the input window.
+        if (m_mainWindow && !m_separateInputWindow) {
+            Sys::CMainWindow* window = m_mainWindow.get();
+            m_windowManager->SetPointerSource(
+                [window](int32_t& x, int32_t& y) { return window->QueryPointer(x, y); });
+        }
     }
     // The audio manager with its worker thread. Without a sound device it
     // has logged why; the game runs on without sound.

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -127,13 +128,51 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         EXPECT_TRUE(Near(Rgb(options, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
             << std::hex << Rgb(options, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
         EXPECT_FALSE(Near(Rgb(options, 532, 424), 0x3060a0)) << "the menu hides under the options";
+        // Each group's chosen value stands out brightest in a gold frame
+        // (windowed, shadows off), the others show the plain face.
+        const int rowDisplay = kOptionsTop + 50, rowShadows = kOptionsTop + 82, full = kOptionsLeft + 150,
+                  windowed = kOptionsLeft + 230;
+        EXPECT_TRUE(Near(Rgb(options, windowed + 4, rowDisplay + 4), 0xf8e0a8, 12))
+            << std::hex << Rgb(options, windowed + 4, rowDisplay + 4) << " the chosen value";
+        EXPECT_TRUE(Near(Rgb(options, windowed, rowDisplay + 12), 0xf0c060, 12)) << "its gold frame";
+        EXPECT_TRUE(Near(Rgb(options, full + 4, rowDisplay + 4), 0xc0a070, 12))
+            << std::hex << Rgb(options, full + 4, rowDisplay + 4) << " the other value";
+        // A button's label lies inside it, centred, clear of its bottom edge.
+        for (const int left : {full, windowed}) {
+            for (const int top : {rowDisplay, rowShadows}) {
+                int highest = 1 << 20, lowest = -1;
+                for (int y = top - 6; y < top + 30; ++y)
+                    for (int x = left + 6; x < left + 66; ++x)
+                        if (Near(Rgb(options, x, y), 0x000000, 70)) highest = std::min(highest, y), lowest = std::max(lowest, y);
+                ASSERT_GE(lowest, 0) << "no label at " << left << "," << top;
+                EXPECT_GE(highest, top + 2) << "at " << left << "," << top;
+                EXPECT_LE(lowest, top + 21) << "at " << left << "," << top;
+                EXPECT_NEAR((highest + lowest) / 2.0, top + 12, 2.5) << "at " << left << "," << top;
+            }
+        }
 
-        // Half way along the music bar (200 wide at 190, 344 in the window);
-        // the pointer may land a few pixels off.
+        // The music bar (200 by 12 at 190, 344 in the window) takes a press
+        // where it is drawn: on its top row, not one row above it.
+        const auto volumeLines = [&program] {
+            const std::string log = program.Log();
+            size_t n = 0;
+            for (size_t at = log.find("Options: music volume "); at != std::string::npos;
+                 at = log.find("Options: music volume ", at + 1))
+                ++n;
+            return n;
+        };
+        program.Click(kOptionsLeft + 190 + 20, kOptionsTop + 344 - 1);
+        EXPECT_EQ(volumeLines(), 0u) << "a press above the bar";
+        program.Click(kOptionsLeft + 190 + 20, kOptionsTop + 344);
+        EXPECT_TRUE(program.WaitForLog("Options: music volume 1")) << "a press on the bar's top row";
+        program.Click(kOptionsLeft + 190 + 20, kOptionsTop + 344 + 12);
+        EXPECT_EQ(volumeLines(), 1u) << "a press below the bar";
+        // Half way along the bar.
         program.Click(kOptionsLeft + 190 + 100, kOptionsTop + 344 + 6);
-        ASSERT_TRUE(program.WaitForLog("Options: music volume "));
+        for (int i = 0; i < 100 && volumeLines() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(volumeLines(), 2u);
         const std::string afterVolume = program.Log();
-        setVolume = std::atoi(afterVolume.c_str() + afterVolume.find("Options: music volume ") + 22);
+        setVolume = std::atoi(afterVolume.c_str() + afterVolume.rfind("Options: music volume ") + 22);
         EXPECT_NEAR(setVolume, 50, 8);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const Ogre::Image volume = program.Shot("music_volume.png");

@@ -9,6 +9,8 @@
 #include "Source/Video/MoviePlayer.h"
 #include "engine/app/CursorManager.h"
 #include "engine/app/EngineAdapter.h"
+#include "engine/graphics/ImageRecord.h"
+#include "engine/graphics/ImageSetFile.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/flow/frontend/OptionWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
@@ -275,4 +277,33 @@ TEST_F(TitleTest, ATitleMadeAgainAfterAGameShowsCursor0)
     ASSERT_TRUE(RemakeTitle());
     EXPECT_EQ(device.shown, arrow);
     EXPECT_NE(arrow, 0u);
+}
+
+TEST_F(TitleTest, AHoveredOrPressedMenuButtonChangesOnlyItsMarkerLeftOfTheLabel)
+{
+    CImageSetFile set;
+    ASSERT_TRUE(set.Load("../Image/Title.imageData"));
+    // The blue, green and red of a pixel of a named image of the set.
+    auto pixel = [&](const char* name, int32_t x, int32_t y) {
+        const ImageRecord* image = m_graphics.FindImage(name, "Default");
+        EXPECT_NE(image, nullptr) << name;
+        if (!image) return 0u;
+        const size_t at = (static_cast<size_t>(image->source.top + y) * set.GetWidth() + image->source.left + x) * 3;
+        return static_cast<uint32_t>(set.GetColour()[at]) | set.GetColour()[at + 1] << 8 | set.GetColour()[at + 2] << 16;
+    };
+    for (const char* stem : {"StartGameBtn", "LoadGameBtn", "OptionSettingBtn", "CollectionBtn", "EndGameBtn", "EasyBtn",
+                             "NormalBtn", "HardBtn", "ExpertBtn"}) {
+        const std::string normal = stem, hover = normal + "Hover", down = normal + "Down";
+        int markerChanges = 0;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 160; ++x) {
+                const uint32_t n = pixel(normal.c_str(), x, y);
+                for (const std::string& other : {hover, down}) {
+                    if (pixel(other.c_str(), x, y) == n) continue;
+                    EXPECT_LT(x, 30) << other << " differs at " << x << "," << y << ", in the label";
+                    ++markerChanges;
+                }
+            }
+        EXPECT_GT(markerChanges, 20) << stem << ": the states look apart";
+    }
 }
