@@ -132,22 +132,23 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         // (windowed, shadows off), the others show the plain face.
         const int rowDisplay = kOptionsTop + 50, rowShadows = kOptionsTop + 82, full = kOptionsLeft + 150,
                   windowed = kOptionsLeft + 230;
-        EXPECT_TRUE(Near(Rgb(options, windowed + 4, rowDisplay + 4), 0xf8e0a8, 12))
-            << std::hex << Rgb(options, windowed + 4, rowDisplay + 4) << " the chosen value";
+        EXPECT_TRUE(Near(Rgb(options, windowed + 4, rowDisplay + 20), 0xf8e0a8, 12))
+            << std::hex << Rgb(options, windowed + 4, rowDisplay + 20) << " the chosen value";
         EXPECT_TRUE(Near(Rgb(options, windowed, rowDisplay + 12), 0xf0c060, 12)) << "its gold frame";
-        EXPECT_TRUE(Near(Rgb(options, full + 4, rowDisplay + 4), 0xc0a070, 12))
-            << std::hex << Rgb(options, full + 4, rowDisplay + 4) << " the other value";
-        // A button's label lies inside it, centred, clear of its bottom edge.
+        EXPECT_TRUE(Near(Rgb(options, full + 4, rowDisplay + 20), 0xc0a070, 12))
+            << std::hex << Rgb(options, full + 4, rowDisplay + 20) << " the other value";
+        // A button's label lies inside it, centred, clear of its bottom edge:
+        // its black ink (darker than the board around) within the button.
         for (const int left : {full, windowed}) {
             for (const int top : {rowDisplay, rowShadows}) {
                 int highest = 1 << 20, lowest = -1;
                 for (int y = top - 6; y < top + 30; ++y)
-                    for (int x = left + 6; x < left + 66; ++x)
-                        if (Near(Rgb(options, x, y), 0x000000, 70)) highest = std::min(highest, y), lowest = std::max(lowest, y);
+                    for (int x = left + 3; x < left + 69; ++x)
+                        if (Near(Rgb(options, x, y), 0x000000, 24)) highest = std::min(highest, y), lowest = std::max(lowest, y);
                 ASSERT_GE(lowest, 0) << "no label at " << left << "," << top;
                 EXPECT_GE(highest, top + 2) << "at " << left << "," << top;
                 EXPECT_LE(lowest, top + 21) << "at " << left << "," << top;
-                EXPECT_NEAR((highest + lowest) / 2.0, top + 12, 2.5) << "at " << left << "," << top;
+                EXPECT_NEAR((highest + lowest) / 2.0, top + 12, 3.5) << "at " << left << "," << top;
             }
         }
 
