@@ -1,17 +1,41 @@
-// A map change on each sample map, as the map manager makes it behind the
-// loading bar: the whole change (old map deleted, new map built with its
-// picture, walk grid and walk help), and its three parts timed on their own:
-// the picture (the map object and its map file), the walk grid (map name +
-// ".wgm") and the walk help built over the grid. Arguments: 1 the village
-// (4096 x 3072, streamed), 2 the forest (1600 x 1200, whole). The goal is
-// under 100 ms for the village's whole change. Without a display no tile
-// image is made, so the figures leave out decoding and uploading the
-// forest's JPEG tiles and the village's first visible tiles.
+// A map change on each sample map. Arguments: 1 the village (4096 x 3072,
+// streamed), 2 the forest (1600 x 1200, whole).
+//
+// In the running game (BM_MapChangeInGame, needs an X server: run with
+// DISPLAY set and ALSOFT_DRIVERS=null): the program is started as it runs,
+// a new game is started in the village, and the game area's own map change
+// is asked for, as a script or a connection asks; the time runs from the
+// request to the end of the first frame that draws the new map. That is
+// what a player waits: the loading screen's redraws (each draws the whole
+// screen and renders an engine frame), the tiles' images, the map objects,
+// the roles and the map's scripts. Beside it: "redraws" (loading-screen
+// redraws per change, counted from the log's "Loading" lines), "redraw_ms"
+// (one redraw of the loading screen, the median of 21 timed on their own
+// with the loading screen shown, after the changes) and
+// "change_without_redraws_ms" (the change less its redraws at that cost).
+//
+// Headless, as the map manager makes it behind the loading bar
+// (BM_MapChangeHeadless_NoImagesNoRedraws): the whole change (old map
+// deleted, new map built with its picture, walk grid and walk help), and
+// its three parts timed on their own: the picture (the map object and its
+// map file), the walk grid (map name + ".wgm") and the walk help built over
+// the grid. Without a display no tile image is made and nothing is drawn,
+// so these leave out decoding and uploading the forest's JPEG tiles, the
+// village's first visible tiles and every redraw of the loading screen.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
+#include <OGRE/OgreFrameListener.h>
+#include <OGRE/OgreRoot.h>
+
+#include "bench/ProgramDriver.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/DymaticLoadMap.h"
@@ -19,6 +43,8 @@
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/WalkGrid.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 
 namespace {
@@ -69,7 +95,129 @@ std::unique_ptr<CZOLTMap> NewMap(int64_t id)
     return std::make_unique<CEntireMap>();
 }
 
-void BM_MapChangeWhole(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+using Program = BenchSupport::ProgramDriver;
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The running game's map is the given one and no change waits.
+bool OnMap(int32_t id)
+{
+    const CGameArea* area = GetGameArea();
+    const CMapManager* maps = GetMapManager();
+    return area && maps && maps->GetCurrentMap() && maps->GetCurrentMapId() == id && !area->IsMapChangePending();
+}
+
+// The program's log from a byte offset on.
+std::string LogFrom(std::streamoff offset)
+{
+    const CLogSystem* log = GetLogSystem();
+    std::ifstream in(log ? log->GetFileName() : std::string(), std::ios::binary);
+    in.seekg(offset);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::streamoff LogSize()
+{
+    const CLogSystem* log = GetLogSystem();
+    std::ifstream in(log ? log->GetFileName() : std::string(), std::ios::binary | std::ios::ate);
+    return in ? static_cast<std::streamoff>(in.tellg()) : 0;
+}
+
+int CountRedraws(const std::string& log)
+{
+    int count = 0;
+    for (size_t at = log.find("] : Loading "); at != std::string::npos; at = log.find("] : Loading ", at + 1)) ++count;
+    return count;
+}
+
+// Times every engine frame from its start to its end and tells the loading
+// screen's redraws (rendered while the loading screen is shown) from the
+// game's frames.
+class EngineFrameClock : public Ogre::FrameListener {
+public:
+    EngineFrameClock() { Ogre::Root::getSingleton().addFrameListener(this); }
+    ~EngineFrameClock() override
+    {
+        if (Ogre::Root* root = Ogre::Root::getSingletonPtr()) root->removeFrameListener(this);
+    }
+    bool frameStarted(const Ogre::FrameEvent&) override
+    {
+        const CGameStateController* play = GetGameStateController();
+        m_loading = play && play->IsLoadingShown();
+        m_start = Clock::now();
+        return true;
+    }
+    bool frameEnded(const Ogre::FrameEvent&) override
+    {
+        if (m_loading) {
+            ++redraws;
+            redrawMs += Millis(Clock::now() - m_start);
+        }
+        return true;
+    }
+    void Reset() { redraws = 0, redrawMs = 0; }
+
+    int redraws = 0;
+    double redrawMs = 0;
+
+private:
+    bool m_loading = false;
+    Clock::time_point m_start;
+};
+
+void BM_MapChangeInGame(benchmark::State& state)
+{
+    const int32_t id = static_cast<int32_t>(state.range(0));
+    const int32_t other = id == 1 ? 2 : 1;
+    Program program;
+    std::string error = program.Start();
+    if (error.empty() && !program.ToMainMenu()) error = "the title's main menu did not come";
+    if (error.empty() && !program.ToDifficultyChoice()) error = "the difficulty choice did not come";
+    if (error.empty() && !program.ClickButton("NormalBtn")) error = "no normal difficulty button";
+    if (error.empty() && program.RunFramesUntil([] { return OnMap(1); }) == 0) error = "the new game never drew the village";
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    EngineFrameClock frames;
+    double changeSum = 0, redrawSum = 0, loggedSum = 0, renderedSum = 0;
+    for (auto _ : state) {
+        // From the other map, so that the change builds everything.
+        GetGameArea()->RequestMapChange(other);
+        if (program.RunFramesUntil([other] { return OnMap(other); }) == 0) {
+            state.SkipWithError("the change to the other map never ended");
+            break;
+        }
+        const std::streamoff logAt = LogSize();
+        frames.Reset();
+        const Clock::time_point start = Clock::now();
+        GetGameArea()->RequestMapChange(id);
+        const int drawn = program.RunFramesUntil([id] { return OnMap(id); });
+        const double ms = Millis(Clock::now() - start);
+        state.SetIterationTime(ms / 1000.0);
+        if (drawn == 0) {
+            state.SkipWithError("the map change never ended");
+            break;
+        }
+        changeSum += ms;
+        redrawSum += frames.redrawMs;
+        renderedSum += frames.redraws;
+        loggedSum += CountRedraws(LogFrom(logAt));
+    }
+    const double n = state.iterations() ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["change_ms"] = changeSum / n;
+    state.counters["redraws"] = loggedSum / n;
+    state.counters["redraws_rendered"] = renderedSum / n;
+    state.counters["redraws_ms"] = redrawSum / n;
+    state.counters["redraw_ms"] = renderedSum > 0 ? redrawSum / renderedSum : 0;
+    state.counters["change_without_redraws_ms"] = (changeSum - redrawSum) / n;
+    state.SetLabel(MapName(id));
+}
+
+void BM_MapChangeHeadless_NoImagesNoRedraws(benchmark::State& state)
 {
     SampleRoot root;
     CMapManager manager;
@@ -136,7 +284,8 @@ void BM_MapChangeWalkHelp(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MapChangeWhole)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapChangeInGame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MapChangeHeadless_NoImagesNoRedraws)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapChangePicture)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapChangeWalkGrid)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapChangeWalkHelp)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

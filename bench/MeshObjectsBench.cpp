@@ -1,12 +1,16 @@
 // 3-D objects on the sample models in a headless engine scene (no render
 // system: the work measured is the objects' own, not drawing).
-// Goals: 100 multi-meshes of 4 parts with cross-fading animations updated in
-// under 1 ms on one core; no material made per frame after warm-up (tints
+// Goals: 100 multi-meshes of 4 parts with cross-fading animations updated,
+// their skeletons posed as the renderer poses them each frame, in under 1 ms
+// on one core (the engine's own animation step with software skinning is
+// measured beside it); no material made per frame after warm-up (tints
 // change every frame); 20 sword trails updated without re-creating a
 // buffer; a shatter built from a 5,000-triangle mesh.
 #include <OGRE/Ogre.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -45,6 +49,13 @@ Scene& TheScene()
     return scene;
 }
 
+double Percentile(std::vector<double> values, int percent)
+{
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100)];
+}
+
 std::vector<std::unique_ptr<VyLib::CVyMultiMesh>> MakeCrowd(int count)
 {
     static const char* const kParts[4] = {"hero", "bandit", "healer", "sword"};
@@ -59,25 +70,132 @@ std::vector<std::unique_ptr<VyLib::CVyMultiMesh>> MakeCrowd(int count)
     return crowd;
 }
 
+// The crowd's part entities, whose skeletons the renderer poses each frame.
+std::vector<Ogre::Entity*> PartEntities(const std::vector<std::unique_ptr<VyLib::CVyMultiMesh>>& crowd)
+{
+    std::vector<Ogre::Entity*> entities;
+    for (const auto& body : crowd)
+        for (size_t p = 0; p < body->GetPartCount(); ++p)
+            if (Ogre::Entity* entity = body->GetPartEntity(static_cast<int32_t>(p)))
+                if (entity->hasSkeleton()) entities.push_back(entity);
+    return entities;
+}
+
+// What the renderer does for each animated entity before it draws it, on a
+// render system without vertex programs (the game's): the entity's
+// animation states applied to its skeleton and the bone matrices taken from
+// it; then the bones' world matrices and the vertices skinned on the
+// processor into the entity's blend buffers.
+struct Poser {
+    void Pose(const std::vector<Ogre::Entity*>& entities)
+    {
+        for (Ogre::Entity* entity : entities) {
+            Ogre::SkeletonInstance* skeleton = entity->getSkeleton();
+            skeleton->setAnimationState(*entity->getAllAnimationStates());
+            Fit(skeleton->getNumBones());
+            skeleton->_getBoneMatrices(bones.data());
+        }
+    }
+    void Skin(const std::vector<Ogre::Entity*>& entities)
+    {
+        for (Ogre::Entity* entity : entities) {
+            Ogre::SkeletonInstance* skeleton = entity->getSkeleton();
+            const size_t count = skeleton->getNumBones();
+            Fit(count);
+            skeleton->_getBoneMatrices(bones.data());
+            const Ogre::Affine3& place = entity->_getParentNodeFullTransform();
+            for (size_t b = 0; b < count; ++b) world[b] = place * bones[b];
+            const Ogre::MeshPtr& mesh = entity->getMesh();
+            for (size_t e = 0; e < entity->getNumSubEntities(); ++e) {
+                Ogre::SubEntity* sub = entity->getSubEntity(e);
+                const Ogre::SubMesh* part = sub->getSubMesh();
+                if (part->useSharedVertices || !sub->_getSkelAnimVertexData()) continue;
+                Ogre::TempBlendedBufferInfo* temp = sub->_getSkelAnimTempBufferInfo();
+                temp->checkoutTempCopies(true, true);
+                temp->bindTempCopies(sub->_getSkelAnimVertexData(), false);
+                const Ogre::Mesh::IndexMap& map = part->blendIndexToBoneIndexMap;
+                if (blend.size() < map.size()) blend.resize(map.size());
+                Ogre::Mesh::prepareMatricesForVertexBlend(blend.data(), world.data(), map);
+                Ogre::Mesh::softwareVertexBlend(part->vertexData, sub->_getSkelAnimVertexData(), blend.data(),
+                                                map.size(), true);
+                ++skinned;
+            }
+            (void)mesh;
+        }
+    }
+    void Fit(size_t count)
+    {
+        if (bones.size() < count) bones.resize(count);
+        if (world.size() < count) world.resize(count);
+    }
+
+    std::vector<Ogre::Affine3> bones, world;
+    std::vector<const Ogre::Affine3*> blend;
+    int64_t skinned = 0;
+};
+
 // Every 8 frames of 16 ms each multi-mesh starts the next animation with a
 // 200 ms cross-fade, so fades always run.
-void BM_UpdateMultiMeshes_100x4PartsCrossFading(benchmark::State& state)
+void CrossFadeFrame(std::vector<std::unique_ptr<VyLib::CVyMultiMesh>>& crowd, uint32_t& now, int& frame)
+{
+    static const char* const kCycle[4] = {"walk", "run", "attack", "stand"};
+    now += 16;
+    if (++frame % 8 == 0)
+        for (size_t i = 0; i < crowd.size(); ++i)
+            crowd[i]->PlayAnimation(kCycle[(frame / 8 + i) % 4], true, 200, 1.0f, true);
+    for (auto& body : crowd) body->Update(now);
+}
+
+double Since(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point end)
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// A frame's time is the objects' own update and the skeleton posing with
+// its bone matrices. The software skinning that follows on the game's
+// render system is timed beside it (skin_*), not in the frame; drawing is
+// left out. Counters: medians and 99th percentiles of each part.
+void BM_MultiMeshFrame_100x4PartsCrossFading_WithSkeletonPoseAndBoneMatrices_SkinningBeside(benchmark::State& state)
 {
     Scene& scene = TheScene();
     auto crowd = MakeCrowd(100);
-    static const char* const kCycle[4] = {"walk", "run", "attack", "stand"};
+    const std::vector<Ogre::Entity*> entities = PartEntities(crowd);
+    Poser poser;
+    size_t bones = 0;
+    for (Ogre::Entity* entity : entities) bones += entity->getSkeleton()->getNumBones();
     uint32_t now = static_cast<uint32_t>(scene.graphics.GetGameTime());
     int frame = 0;
+    std::vector<double> frames, updates, poses, skins;
     for (auto _ : state) {
-        now += 16;
-        if (++frame % 8 == 0)
-            for (size_t i = 0; i < crowd.size(); ++i)
-                crowd[i]->PlayAnimation(kCycle[(frame / 8 + i) % 4], true, 200, 1.0f, true);
-        for (auto& body : crowd) body->Update(now);
+        const auto start = std::chrono::steady_clock::now();
+        CrossFadeFrame(crowd, now, frame);
+        const auto updated = std::chrono::steady_clock::now();
+        poser.Pose(entities);
+        const auto posed = std::chrono::steady_clock::now();
+        poser.Skin(entities);
+        const auto skinned = std::chrono::steady_clock::now();
+        frames.push_back(Since(start, posed));
+        updates.push_back(Since(start, updated));
+        poses.push_back(Since(updated, posed));
+        skins.push_back(Since(posed, skinned));
+        state.SetIterationTime(Since(start, posed) / 1000.0);
     }
+    state.counters["median_ms"] = Percentile(frames, 50);
+    state.counters["p99_ms"] = Percentile(frames, 99);
+    state.counters["update_median_ms"] = Percentile(updates, 50);
+    state.counters["pose_median_ms"] = Percentile(poses, 50);
+    state.counters["pose_p99_ms"] = Percentile(poses, 99);
+    state.counters["skin_median_ms"] = Percentile(skins, 50);
+    state.counters["skin_p99_ms"] = Percentile(skins, 99);
+    state.counters["posed_entities"] = static_cast<double>(entities.size());
+    state.counters["bones_per_frame"] = static_cast<double>(bones);
+    state.counters["skinned_parts_per_frame"] =
+        static_cast<double>(poser.skinned) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_UpdateMultiMeshes_100x4PartsCrossFading)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MultiMeshFrame_100x4PartsCrossFading_WithSkeletonPoseAndBoneMatrices_SkinningBeside)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // Material copies made per frame after the first tint, while
 // every multi-mesh changes its tint and diffuse colour each frame.
@@ -171,5 +289,32 @@ void BM_BuildShatter_5000TriangleMesh50Fragments(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BuildShatter_5000TriangleMesh50Fragments)->Unit(benchmark::kMillisecond);
+
+// The worst a fragment set can ask of one shatter: 100,000 fragments of a
+// 10,000-triangle mesh (more than there are triangles: none are made), and
+// 5,000, cut to the most a shatter makes (each its own engine
+// object; uncut this took 9.8 s).
+void BM_BuildShatter_FragmentsAsked_OfA10000TriangleMesh(benchmark::State& state)
+{
+    Scene& scene = TheScene();
+    (void)scene;
+    ModelGen::BuildMesh(ModelGen::ManyBoxModel("bench_many", 10000));
+    VyLib::CVyMesh model;
+    if (!model.Load("bench_many")) {
+        state.SkipWithError("the model did not load");
+        return;
+    }
+    FragParam params;
+    params.fragNum = static_cast<int32_t>(state.range(0));
+    params.endTime = 1000;
+    size_t fragments = 0;
+    for (auto _ : state) {
+        CShatterEffect shatter(&model, params, 1.0f);
+        fragments = static_cast<size_t>(shatter.GetFragmentCount());
+    }
+    state.counters["fragments"] = static_cast<double>(fragments);
+    state.counters["triangles"] = double(model.GetEntity()->getMesh()->getSubMesh(0)->indexData->indexCount / 3);
+}
+BENCHMARK(BM_BuildShatter_FragmentsAsked_OfA10000TriangleMesh)->Arg(100000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace

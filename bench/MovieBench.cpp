@@ -1,27 +1,54 @@
-// Frames per second of the movie player's path on a 640x480 Ogg Theora
-// movie: decoding on the clip's worker, and each shown picture converted to
-// BGRA into the locked texture (a memory buffer here), against plain
-// libtheora decoding of the same movie (packets in, Y'CbCr out, nothing
-// else). The player's run reports its rate as a fraction of plain's (goal:
-// at least 0.7); a second run plays the same pictures with a sound track,
-// which the worker decodes besides the pictures, as the game's movies have
-// one. The picture run counts heap allocations per shown picture of the
-// player's own steps, the copy into a ring slot and the conversion out of it
-// (goal: none).
+// The movie player against plain libtheora (and libvorbis) on a 640x480
+// Ogg Theora movie of 90 pictures at 30 per second, in pairs: each
+// iteration decodes the movie once with the bare libraries and plays it
+// once through the player, in turns (plain first on even iterations, ours
+// first on odd ones), so both meet the same machine. The reported time is
+// the player's, per movie; "vs_plain" is the player's rate over plain's,
+// "cpu_vs_plain" the same over the processor time of all threads.
+//
+// The player's run: the clip's worker decodes ahead into its ring (a copy of
+// each picture's planes), the main thread shows every picture in turn,
+// converting it to RGBA, until the clip reports its end; with a sound track
+// the worker decodes the whole track to 16-bit samples too. Plain's run:
+// packets in, pictures (and floating-point sound) out, nothing else.
+//
+// Left out of the pair, and named so ("IntoMemory"): the picture goes into
+// a memory buffer, not a texture. BM_MovieTextureUpload measures what a
+// texture adds (lock with discard and unlock of a 640x480 dynamic texture,
+// OpenGL under the X server) and the pairs print it beside them as
+// "texture_upload_ms_left_out".
+//
+// "one_core:1" pins the process to one processor for the pair (the goal:
+// the player at least 0.9 of plain there, where the conversion cannot hide
+// on another core); "one_core:0" lets the worker decode beside the main
+// thread on every processor the process may use.
+//
+// The pieces of the player's own work per picture follow: the copy into a
+// ring slot (heap allocations counted: goal none) and the conversion in each
+// form (the scalar reference, SSE2, AVX2).
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
+#include <sched.h>
+#include <time.h>
 #include <theora/theoradec.h>
+#include <vorbis/codec.h>
 
-#include <atomic>
+#include <OGRE/OgreHardwarePixelBuffer.h>
+#include <OGRE/OgreLogManager.h>
+#include <OGRE/OgreRenderWindow.h>
+#include <OGRE/OgreRoot.h>
+#include <OGRE/OgreTextureManager.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <thread>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Source/Video/PictureConversion.h"
 #include "Source/Video/TheoraDecoder.h"
 #include "Source/Video/TheoraVideoClip.h"
 #include "tests/support/AllocationCounter.h"
@@ -29,8 +56,18 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 640, kHeight = 480, kFps = 30, kFrames = 90;
-double g_plainRate = 0.0;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Processor time of all the process's threads so far.
+double ProcessCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 std::string EncodeMovie(bool withSound)
 {
@@ -59,48 +96,97 @@ const std::string& Movie()
     return movie;
 }
 
+// The writer's sound track: mono, 22050 samples a second.
 const std::string& MovieWithSound()
 {
     static const std::string movie = EncodeMovie(true);
     return movie;
 }
 
-// Plain decoding: demux the one stream, headers, then every packet and its picture.
-int PlainDecode(const std::string& movie)
+// Plain decoding: the streams told apart by their first packets, then every
+// packet; pictures out of libtheora, samples out of libvorbis. The pictures
+// decoded; the sample frames in `samples`.
+int PlainDecode(const std::string& movie, int64_t& samples)
 {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     char* buffer = ogg_sync_buffer(&sync, static_cast<long>(movie.size()));
     std::memcpy(buffer, movie.data(), movie.size());
     ogg_sync_wrote(&sync, static_cast<long>(movie.size()));
+
     th_info info;
     th_comment comment;
     th_setup_info* setup = nullptr;
     th_info_init(&info);
     th_comment_init(&comment);
-    ogg_stream_state stream;
-    bool streamReady = false;
     th_dec_ctx* decoder = nullptr;
+    ogg_stream_state video, audio;
+    bool hasVideo = false, hasAudio = false;
+
+    vorbis_info vinfo;
+    vorbis_comment vcomment;
+    vorbis_info_init(&vinfo);
+    vorbis_comment_init(&vcomment);
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    int vorbisHeaders = 0;
+
     int frames = 0;
+    samples = 0;
     ogg_page page;
     ogg_packet packet;
     while (ogg_sync_pageout(&sync, &page) == 1) {
-        if (!streamReady) {
-            ogg_stream_init(&stream, ogg_page_serialno(&page));
-            streamReady = true;
-        }
-        ogg_stream_pagein(&stream, &page);
-        while (ogg_stream_packetout(&stream, &packet) == 1) {
-            if (!decoder) {
-                if (th_decode_headerin(&info, &comment, &setup, &packet) > 0) continue;
-                decoder = th_decode_alloc(&info, setup);
+        if (ogg_page_bos(&page)) {
+            ogg_stream_state test;
+            ogg_stream_init(&test, ogg_page_serialno(&page));
+            ogg_stream_pagein(&test, &page);
+            if (ogg_stream_packetout(&test, &packet) == 1) {
+                if (!hasVideo && th_decode_headerin(&info, &comment, &setup, &packet) > 0) {
+                    video = test;
+                    hasVideo = true;
+                    continue;
+                }
+                if (!hasAudio && vorbis_synthesis_headerin(&vinfo, &vcomment, &packet) == 0) {
+                    audio = test;
+                    hasAudio = true;
+                    vorbisHeaders = 1;
+                    continue;
+                }
             }
-            ogg_int64_t granule = 0;
-            if (th_decode_packetin(decoder, &packet, &granule) == 0) {
-                th_ycbcr_buffer planes;
-                th_decode_ycbcr_out(decoder, planes);
-                benchmark::DoNotOptimize(planes[0].data);
-                ++frames;
+            ogg_stream_clear(&test);
+            continue;
+        }
+        if (hasVideo && ogg_stream_pagein(&video, &page) == 0) {
+            while (ogg_stream_packetout(&video, &packet) == 1) {
+                if (!decoder) {
+                    if (th_decode_headerin(&info, &comment, &setup, &packet) > 0) continue;
+                    decoder = th_decode_alloc(&info, setup);
+                }
+                ogg_int64_t granule = 0;
+                if (th_decode_packetin(decoder, &packet, &granule) == 0) {
+                    th_ycbcr_buffer planes;
+                    th_decode_ycbcr_out(decoder, planes);
+                    benchmark::DoNotOptimize(planes[0].data);
+                    ++frames;
+                }
+            }
+        } else if (hasAudio && ogg_stream_pagein(&audio, &page) == 0) {
+            while (ogg_stream_packetout(&audio, &packet) == 1) {
+                if (vorbisHeaders < 3) {
+                    vorbis_synthesis_headerin(&vinfo, &vcomment, &packet);
+                    if (++vorbisHeaders == 3) {
+                        vorbis_synthesis_init(&dsp, &vinfo);
+                        vorbis_block_init(&dsp, &block);
+                    }
+                    continue;
+                }
+                if (vorbis_synthesis(&block, &packet) == 0) vorbis_synthesis_blockin(&dsp, &block);
+                float** pcm = nullptr;
+                for (int n; (n = vorbis_synthesis_pcmout(&dsp, &pcm)) > 0;) {
+                    benchmark::DoNotOptimize(pcm[0][0]);
+                    samples += n;
+                    vorbis_synthesis_read(&dsp, n);
+                }
             }
         }
     }
@@ -108,25 +194,20 @@ int PlainDecode(const std::string& movie)
     th_setup_free(setup);
     th_comment_clear(&comment);
     th_info_clear(&info);
-    if (streamReady) ogg_stream_clear(&stream);
+    if (hasVideo) ogg_stream_clear(&video);
+    if (hasAudio) ogg_stream_clear(&audio);
+    if (vorbisHeaders == 3) {
+        vorbis_block_clear(&block);
+        vorbis_dsp_clear(&dsp);
+    }
+    vorbis_comment_clear(&vcomment);
+    vorbis_info_clear(&vinfo);
     ogg_sync_clear(&sync);
     return frames;
 }
 
-void BM_PlainTheoraDecode_640x480(benchmark::State& state)
-{
-    const std::string& movie = Movie();
-    int64_t frames = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) frames += PlainDecode(movie);
-    g_plainRate = static_cast<double>(frames) /
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(frames);
-}
-BENCHMARK(BM_PlainTheoraDecode_640x480)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 uint32_t g_clock = 0;
-uint32_t Clock() { return g_clock; }
+uint32_t MovieClock() { return g_clock; }
 
 struct MemoryTexture : Video::CVideoFrameSink {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(kWidth * kHeight * 4));
@@ -138,45 +219,221 @@ struct MemoryTexture : Video::CVideoFrameSink {
     void UnlockFrame() override {}
 };
 
-void PlayEveryPicture(benchmark::State& state, const std::string& movie)
+// Plays the movie through the clip, every picture in turn: the clock moves
+// one frame and the player shows it; then to the clip's end with its sound
+// decoded whole. The pictures shown.
+int PlayEveryPicture(const std::string& movie, MemoryTexture& texture)
 {
-    MemoryTexture texture;
-    int64_t frames = 0;
+    auto decoder = std::make_unique<Video::COggTheoraDecoder>();
+    if (!decoder->OpenMemory(movie.data(), movie.size())) return 0;
+    g_clock = 0;
+    Video::CTheoraVideoClip clip(std::move(decoder), MovieClock);
+    clip.SetFrameSink(&texture);
+    clip.SetPlayMode(true);
     const double frameMs = 1000.0 / kFps;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        auto decoder = std::make_unique<Video::COggTheoraDecoder>();
-        decoder->OpenMemory(movie.data(), movie.size());
-        g_clock = 0;
-        Video::CTheoraVideoClip clip(std::move(decoder), Clock);
-        clip.SetFrameSink(&texture);
-        clip.SetPlayMode(true);
-        // Every picture in turn: the clock moves one frame, the player shows it.
-        for (int k = 0; k < kFrames; ++k) {
-            g_clock = static_cast<uint32_t>(k * frameMs + 1);
-            while (clip.GetShownFrame() < k) {
-                clip.BlitFrameCheck();
-                if (clip.GetShownFrame() < k) std::this_thread::yield();
-            }
+    int shown = 0;
+    for (int k = 0; k < kFrames; ++k) {
+        g_clock = static_cast<uint32_t>(k * frameMs + 1);
+        while (clip.GetShownFrame() < k && !clip.IsDone()) {
+            clip.BlitFrameCheck();
+            // Asleep until the worker has it, as a player's main thread
+            // sleeps between frames: no processor taken from the worker.
+            if (clip.GetShownFrame() < k) clip.WaitForDecoded(k, 100);
         }
-        frames += kFrames;
+        shown += clip.GetShownFrame() == k;
     }
-    const double ours = static_cast<double>(frames) /
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetItemsProcessed(frames);
-    if (g_plainRate > 0.0) state.counters["vs_plain"] = ours / g_plainRate;
+    g_clock = static_cast<uint32_t>(kFrames * frameMs + 1000);
+    while (!clip.IsDone() || !clip.IsSoundDecoded()) {
+        clip.BlitFrameCheck();
+        std::this_thread::yield();
+    }
+    return shown;
 }
 
-void BM_MoviePlayerFrames_640x480(benchmark::State& state) { PlayEveryPicture(state, Movie()); }
-BENCHMARK(BM_MoviePlayerFrames_640x480)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The calling thread, and the threads it starts later (the clip's worker),
+// on one processor: the last one the process may use.
+class PinnedToOneCore {
+public:
+    PinnedToOneCore()
+    {
+        CPU_ZERO(&m_saved);
+        if (sched_getaffinity(0, sizeof m_saved, &m_saved) != 0) return;
+        int last = -1;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_saved)) last = cpu;
+        if (last < 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(last, &one);
+        m_pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~PinnedToOneCore()
+    {
+        if (m_pinned) sched_setaffinity(0, sizeof m_saved, &m_saved);
+    }
+    PinnedToOneCore(const PinnedToOneCore&) = delete;
+    PinnedToOneCore& operator=(const PinnedToOneCore&) = delete;
+    bool IsPinned() const { return m_pinned; }
 
-void BM_MoviePlayerFrames_640x480_StereoSound(benchmark::State& state) { PlayEveryPicture(state, MovieWithSound()); }
-BENCHMARK(BM_MoviePlayerFrames_640x480_StereoSound)->Unit(benchmark::kMillisecond)->UseRealTime();
+private:
+    cpu_set_t m_saved;
+    bool m_pinned = false;
+};
 
-// What the player does with each shown picture: the worker copies it out of
-// the decoder into a ring slot, the main thread converts the slot into the
-// texture.
-void BM_PictureCopyAndConversion_640x480(benchmark::State& state)
+double g_textureUploadMs = -1.0;   // per picture, once BM_MovieTextureUpload has run
+
+void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCore)
+{
+    std::optional<PinnedToOneCore> pin;
+    if (oneCore) {
+        pin.emplace();
+        if (!pin->IsPinned()) {
+            state.SkipWithError("the process cannot be pinned to one processor");
+            return;
+        }
+    }
+    MemoryTexture texture;
+    // Once each untimed: first-use costs (the decoder's tables, the
+    // thread's stack, the page faults of the buffers) are nobody's rate.
+    int64_t plainSamples = 0;
+    PlainDecode(movie, plainSamples);
+    PlayEveryPicture(movie, texture);
+    double plainSeconds = 0.0, oursSeconds = 0.0, plainCpu = 0.0, oursCpu = 0.0;
+    int64_t iteration = 0, pictures = 0;
+    for (auto _ : state) {
+        double plain = 0.0, ours = 0.0;
+        int plainPictures = 0, ourPictures = 0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const double cpuStart = ProcessCpuSeconds();
+            const Clock::time_point start = Clock::now();
+            if ((turn == 0) == (iteration % 2 == 0)) {
+                plainPictures = PlainDecode(movie, plainSamples);
+                plain = Seconds(Clock::now() - start);
+                plainCpu += ProcessCpuSeconds() - cpuStart;
+            } else {
+                ourPictures = PlayEveryPicture(movie, texture);
+                ours = Seconds(Clock::now() - start);
+                oursCpu += ProcessCpuSeconds() - cpuStart;
+            }
+        }
+        if (plainPictures != kFrames || ourPictures != kFrames) {
+            state.SkipWithError("a run did not decode or show every picture");
+            return;
+        }
+        state.SetIterationTime(ours);
+        plainSeconds += plain;
+        oursSeconds += ours;
+        pictures += kFrames;
+        ++iteration;
+    }
+    state.SetItemsProcessed(pictures);
+    state.counters["vs_plain"] = plainSeconds / oursSeconds;
+    // The same over processor time (all threads): the work each does, which
+    // other programs on the machine disturb less than the wall clock.
+    if (oursCpu > 0.0) state.counters["cpu_vs_plain"] = plainCpu / oursCpu;
+    state.counters["ms_per_picture"] = oursSeconds * 1000.0 / static_cast<double>(pictures);
+    state.counters["plain_ms_per_picture"] = plainSeconds * 1000.0 / static_cast<double>(pictures);
+    if (plainSamples > 0) state.counters["sound_frames"] = static_cast<double>(plainSamples);
+    if (g_textureUploadMs >= 0.0) state.counters["texture_upload_ms_left_out"] = g_textureUploadMs;
+}
+
+// OpenGL (OGRE's render system, a window under the X server) with the
+// dynamic texture the movie logic plays into.
+class GlTexture {
+public:
+    bool Open(std::string& error)
+    {
+        if (!std::getenv("DISPLAY")) {
+            error = "no X display (run through tools/bench.sh)";
+            return false;
+        }
+        try {
+            m_logs = std::make_unique<Ogre::LogManager>();
+            m_logs->createLog("", true, false, true);
+            m_root = std::make_unique<Ogre::Root>("", "", "");
+            m_root->loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/RenderSystem_GL");
+            Ogre::RenderSystem* gl = m_root->getRenderSystemByName("OpenGL Rendering Subsystem");
+            if (!gl) {
+                error = "no OpenGL render system";
+                return false;
+            }
+            m_root->setRenderSystem(gl);
+            m_root->initialise(false);
+            m_root->createRenderWindow("movie bench", kWidth, kHeight, false);
+            texture = Ogre::TextureManager::getSingleton().createManual(
+                "MovieBench/Frame", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, Ogre::TEX_TYPE_2D,
+                kWidth, kHeight, 0, Ogre::PF_BYTE_RGBA, Ogre::TU_DYNAMIC_WRITE_ONLY_DISCARDABLE);   // as the movie logic makes it
+        } catch (const Ogre::Exception& e) {
+            error = e.getDescription();
+            return false;
+        }
+        return true;
+    }
+    ~GlTexture()
+    {
+        texture.reset();
+        m_root.reset();
+        m_logs.reset();
+    }
+
+    Ogre::TexturePtr texture;
+
+private:
+    std::unique_ptr<Ogre::LogManager> m_logs;
+    std::unique_ptr<Ogre::Root> m_root;
+};
+
+// What a texture adds to each shown picture: the lock with discard as the
+// movie logic takes it, and the unlock that uploads the picture.
+void BM_MovieTextureUpload_640x480(benchmark::State& state)
+{
+    GlTexture gl;
+    std::string error;
+    if (!gl.Open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Ogre::HardwarePixelBuffer& buffer = *gl.texture->getBuffer();
+    const Ogre::Box whole(0, 0, kWidth, kHeight);
+    // The first lock makes the texture's storage.
+    buffer.lock(whole, Ogre::HardwareBuffer::HBL_DISCARD);
+    buffer.unlock();
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        const Ogre::PixelBox& box = buffer.lock(whole, Ogre::HardwareBuffer::HBL_DISCARD);
+        benchmark::DoNotOptimize(box.data);
+        buffer.unlock();
+    }
+    g_textureUploadMs = Seconds(Clock::now() - start) * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["ms_per_picture"] = g_textureUploadMs;
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MovieTextureUpload_640x480)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_MoviePlayerVsPlainTheora_640x480_90Pictures_IntoMemory(benchmark::State& state)
+{
+    PairWithPlain(state, Movie(), state.range(0) == 1);
+}
+BENCHMARK(BM_MoviePlayerVsPlainTheora_640x480_90Pictures_IntoMemory)
+    ->ArgName("one_core")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_MoviePlayerVsPlainTheoraVorbis_640x480_90Pictures_MonoSound22kHz_IntoMemory(benchmark::State& state)
+{
+    PairWithPlain(state, MovieWithSound(), state.range(0) == 1);
+}
+BENCHMARK(BM_MoviePlayerVsPlainTheoraVorbis_640x480_90Pictures_MonoSound22kHz_IntoMemory)
+    ->ArgName("one_core")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The worker's copy of a decoded picture into a ring slot.
+void BM_PictureCopyIntoRingSlot_640x480(benchmark::State& state)
 {
     Video::COggTheoraDecoder decoder;
     decoder.OpenMemory(Movie().data(), Movie().size());
@@ -184,18 +441,47 @@ void BM_PictureCopyAndConversion_640x480(benchmark::State& state)
     decoder.NextFrame(time);
     Video::CYCbCrFrame slot;
     decoder.CopyFrame(slot);   // a slot's planes are allocated on its first picture
-    std::vector<uint8_t> rowChroma(static_cast<size_t>(kWidth) * 2);
-    std::vector<uint8_t> bgra(static_cast<size_t>(kWidth * kHeight * 4));
     const int64_t before = TestSupport::AllocationCount();
     for (auto _ : state) {
         decoder.CopyFrame(slot);
-        slot.Convert(bgra.data(), kWidth * 4, rowChroma.data());
-        benchmark::DoNotOptimize(bgra.data());
+        benchmark::DoNotOptimize(slot.planes[0].data());
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PictureCopyAndConversion_640x480);
+BENCHMARK(BM_PictureCopyIntoRingSlot_640x480)->Unit(benchmark::kMicrosecond);
+
+// The main thread's conversion of a slot into the texture's memory.
+void BM_PictureConversion_640x480(benchmark::State& state)
+{
+    const auto form = static_cast<Video::PictureConverter>(state.range(0));
+    Video::COggTheoraDecoder decoder;
+    decoder.OpenMemory(Movie().data(), Movie().size());
+    double time = 0.0;
+    decoder.NextFrame(time);
+    Video::CYCbCrFrame slot;
+    decoder.CopyFrame(slot);
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth * kHeight * 4));
+    if (!Video::ConvertPictureWith(form, slot.Picture(), rgba.data(), kWidth * 4)) {
+        state.SkipWithError("this processor lacks the form");
+        return;
+    }
+    const int64_t before = TestSupport::AllocationCount();
+    for (auto _ : state) {
+        Video::ConvertPictureWith(form, slot.Picture(), rgba.data(), kWidth * 4);
+        benchmark::DoNotOptimize(rgba.data());
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["best"] = form == Video::BestPictureConverter();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PictureConversion_640x480)
+    ->ArgName("form")
+    ->Arg(static_cast<int>(Video::PictureConverter::kReference))
+    ->Arg(static_cast<int>(Video::PictureConverter::kSse2))
+    ->Arg(static_cast<int>(Video::PictureConverter::kAvx2))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -5,21 +5,28 @@
 //   navigation_bench [--map=<file>]... [Google Benchmark options]
 //
 // Per grid: FindRegionPath over a fixed set of random reachable start/goal
-// pairs (mean and 99th percentile microseconds per query, share of queries
-// that reach the goal, route length over the shortest octile length), once
-// with route tightening and once with the plain planner, the walk-help build
-// (time, and the heap it takes at its peak and keeps afterwards), and
-// FindCellPath with ten blocking roles.
+// pairs, once with route tightening and once with the plain planner; the
+// walk-help build (time, and the heap it takes at its peak and keeps
+// afterwards); and FindCellPath with ten blocking roles.
 //
-// Route quality is measured twice. The pairs of the timing are drawn from
-// the cells the walk help keeps (clearance >= 1) and compared with the
-// shortest path over those cells: reached_pct, ratio_mean, ratio_max. A
-// second set is drawn from every walkable cell of the grid, among pairs that
-// are connected over walkable cells (8-connected, no corner cutting), and
-// compared with the shortest path over all of them: cover_pct (walkable
-// cells inside regions), answered_pct (pairs whose route reaches the goal),
-// all_ratio_mean and all_ratio_max. corner_cuts counts routes of both sets
-// with a leg that enters a blocked cell or steps diagonally past one.
+// Time: mean_us and p99_us per query over all queries, and the 99th
+// percentile apart over the queries whose route reaches the goal
+// (p99_answered_us) and over those that fail (p99_failed_us, with
+// failed_queries counting them: a failed plan costs the most, the whole
+// search runs out).
+//
+// Quality is what a role walks: every leg steps through the cells of its
+// straight line, 1 a straight step and 1.414 a diagonal one
+// (WalkedLength), compared with the shortest 8-connected path over every
+// walkable cell of the grid (no corner cutting). The pairs of the timing are
+// drawn from the cells the walk help keeps (clearance >= 1): reached_pct,
+// walked_ratio_mean, walked_ratio_max. A second set is drawn from every
+// walkable cell, among pairs connected over walkable cells: cover_pct
+// (walkable cells inside regions), answered_pct (pairs whose route reaches
+// the goal), all_walked_ratio_mean and all_walked_ratio_max. corner_cuts
+// counts routes of both sets with a leg that enters a cell a role may not
+// enter (blocked, or without room: clearance 0) or steps diagonally past one;
+// failed_cuts those among the failed plans.
 // Each benchmark runs for at least 0.2 s; the whole program for about half a
 // minute, most of it spent finding the shortest paths to compare with.
 #include <benchmark/benchmark.h>
@@ -94,7 +101,7 @@ private:
 struct Query {
     VyLib::IntPos start;   // pixels
     VyLib::IntPos goal;
-    double shortest = 0;   // cells
+    double optimum = 0;    // cells, over every walkable cell
 };
 
 struct BenchGrid {
@@ -116,11 +123,13 @@ using Clock = std::chrono::steady_clock;
 
 VyLib::IntPos CellCentrePixel(const VyLib::IntPos& c) { return VyLib::IntPos(c.x * 10 + 5, c.y * 10 + 5); }
 
-// kQueries pairs of cells that `free` accepts and that are connected over them.
+// kQueries pairs of cells that `cells` accepts and that are connected over
+// them, with the shortest path over every walkable cell.
 std::vector<Query> PickQueries(CZOLTWalkHelpMap& help, COctileReference::Cells cells)
 {
     std::vector<Query> queries;
     COctileReference reference(help, cells);
+    COctileReference everyCell(help, COctileReference::kGrid);
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> xs(0, help.GetWidth() - 1), ys(0, help.GetHeight() - 1);
     auto randomFree = [&]() {
@@ -135,9 +144,8 @@ std::vector<Query> PickQueries(CZOLTWalkHelpMap& help, COctileReference::Cells c
     int attempts = 0;
     while (static_cast<int>(queries.size()) < kQueries && attempts++ < 20 * kQueries) {
         const VyLib::IntPos s = randomFree(), g = randomFree();
-        const double shortest = reference.ShortestLength(s, g);
-        if (shortest > 0)
-            queries.push_back(Query{CellCentrePixel(s), CellCentrePixel(g), shortest});
+        if (reference.ShortestLength(s, g) > 0)
+            queries.push_back(Query{CellCentrePixel(s), CellCentrePixel(g), everyCell.ShortestLength(s, g)});
     }
     return queries;
 }
@@ -199,7 +207,7 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
     help.SetRouteTightening(tighten);
     BenchRole role(VyLib::IntPos(), 0);
     const VyLib::IntRect noBounds(-1, -1, -1, -1);
-    std::vector<double> micros;
+    std::vector<double> micros, answeredMicros, failedMicros;
     WaypointList route;
     for (auto _ : state) {
         for (const Query& q : grid->queries) {
@@ -209,13 +217,16 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
             const bool reached = help.FindRegionPath(&role, q.goal, route, noBounds, false);
             const auto t1 = Clock::now();
             benchmark::DoNotOptimize(reached);
-            micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            micros.push_back(us);
+            (reached && !route.empty() && route.back() == q.goal ? answeredMicros : failedMicros).push_back(us);
         }
     }
     // Route quality, once, outside the timing.
     struct Quality {
         int reached = 0;
         int cuts = 0;
+        int failedCuts = 0;
         double ratioSum = 0, ratioMax = 0;
     };
     auto measure = [&](const std::vector<Query>& queries) {
@@ -224,17 +235,19 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
             role.SetPosition(query.start);
             route.clear();
             const bool ok = help.FindRegionPath(&role, query.goal, route, noBounds, false);
+            const bool answered = ok && !route.empty() && route.back() == query.goal;
             VyLib::IntPos from = help.PixelToCell(query.start);
             bool cut = false;
             for (const VyLib::IntPos& p : route) {
-                cut = cut || LegCutsACorner(*grid->map->GetWalkGrid(), from, help.PixelToCell(p));
+                cut = cut || LegCutsACorner(help, from, help.PixelToCell(p));
                 from = help.PixelToCell(p);
             }
             q.cuts += cut;
-            if (!ok || route.empty() || route.back() != query.goal)
+            q.failedCuts += cut && !answered;
+            if (!answered || query.optimum <= 0)
                 continue;
             ++q.reached;
-            const double ratio = RouteLength(help, help.PixelToCell(query.start), route) / query.shortest;
+            const double ratio = WalkedLength(help, help.PixelToCell(query.start), route) / query.optimum;
             q.ratioSum += ratio;
             q.ratioMax = std::max(q.ratioMax, ratio);
         }
@@ -246,15 +259,19 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
     state.SetItemsProcessed(static_cast<int64_t>(micros.size()));
     state.counters["mean_us"] = Mean(micros);
     state.counters["p99_us"] = Percentile(micros, 0.99);
+    state.counters["p99_answered_us"] = Percentile(answeredMicros, 0.99);
+    state.counters["p99_failed_us"] = Percentile(failedMicros, 0.99);
+    state.counters["failed_queries"] = static_cast<double>(grid->queries.size() - static_cast<size_t>(kept.reached));
     state.counters["queries"] = static_cast<double>(grid->queries.size());
     state.counters["reached_pct"] = pct(kept.reached, grid->queries.size());
-    state.counters["ratio_mean"] = kept.reached ? kept.ratioSum / kept.reached : 0;
-    state.counters["ratio_max"] = kept.ratioMax;
+    state.counters["walked_ratio_mean"] = kept.reached ? kept.ratioSum / kept.reached : 0;
+    state.counters["walked_ratio_max"] = kept.ratioMax;
     state.counters["cover_pct"] = grid->coverPct;
     state.counters["answered_pct"] = pct(all.reached, grid->allQueries.size());
-    state.counters["all_ratio_mean"] = all.reached ? all.ratioSum / all.reached : 0;
-    state.counters["all_ratio_max"] = all.ratioMax;
+    state.counters["all_walked_ratio_mean"] = all.reached ? all.ratioSum / all.reached : 0;
+    state.counters["all_walked_ratio_max"] = all.ratioMax;
     state.counters["corner_cuts"] = kept.cuts + all.cuts;
+    state.counters["failed_cuts"] = kept.failedCuts + all.failedCuts;
     state.counters["regions"] = help.GetRegionCount();
     help.SetRouteTightening(true);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/graphics/GraphicsManager.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
@@ -39,6 +40,21 @@ public:
         return std::string();
     }
 
+    // From now on the program's clocks (game and real time) advance by a
+    // sixtieth of a second each frame, 16 or 17 ms in a fixed pattern, from
+    // the real time they stand at, however long a frame takes: every run
+    // then does the same work frame by frame.
+    void UseFixedFrameClock()
+    {
+        CGraphicsManager* graphics = GetGraphicsManager();
+        if (!graphics) return;
+        s_fixedStart = graphics->GetRealTime();
+        s_fixedTick = s_fixedStart;
+        m_fixedFrames = 0;
+        m_fixedClock = true;
+        graphics->SetTickSource(&FixedTick);
+    }
+
     // One pass of the program's loop: the window messages that wait, the
     // tick, then the frame (without the loop's 1 ms rest).
     void Frame() { RunFramesUntil([] { return true; }); }
@@ -52,6 +68,10 @@ public:
         for (int i = 1; i <= kFrameLimit; ++i) {
             if (Sys::CMainWindow* window = m_application->GetMainWindow(); window && window->HasPendingMessages())
                 window->DispatchMessages();
+            if (m_fixedClock) {
+                ++m_fixedFrames;
+                s_fixedTick = s_fixedStart + static_cast<uint32_t>(m_fixedFrames * 1000 / 60);
+            }
             m_application->Tick();
             const bool done = ready();
             m_application->RenderFrame();
@@ -106,6 +126,11 @@ public:
     }
 
 private:
+    // The clock a plain function reads: one running program at a time.
+    static inline uint32_t s_fixedStart = 0;
+    static inline uint32_t s_fixedTick = 0;
+    static uint32_t FixedTick() { return s_fixedTick; }
+
     static OIS::MouseState MouseAt(int32_t x, int32_t y)
     {
         OIS::MouseState state;
@@ -127,6 +152,8 @@ private:
     }
 
     std::unique_ptr<CZOLTApplication> m_application;
+    bool m_fixedClock = false;
+    int64_t m_fixedFrames = 0;
 };
 
 } // namespace BenchSupport

@@ -38,6 +38,11 @@ public:
     void SetState(int32_t state) { m_state = state; }
     int32_t GetState() const { return m_state; }
     const ImageRecord* GetDefaultImage() const { return m_defaultImage; }
+    // The names the images were looked up by (the layout editor writes them back).
+    const std::string& GetDefaultImageName() const { return m_defaultImageName; }
+    const std::string& GetHoverImageName() const { return m_hoverImageName; }
+    const std::string& GetDownImageName() const { return m_downImageName; }
+    const std::string& GetImageSetName() const { return m_imageSetName; }
     const ImageRecord* GetStateImage() const;
     // The tint the state draws with (grey for a disabled button without its own image).
     uint32_t GetDrawColor() const;

@@ -44,7 +44,7 @@ public:
             return nullptr;
         const PixelBox& box = m_texture->getBuffer()->lock(
             Box(0, 0, static_cast<uint32>(width), static_cast<uint32>(height)), HardwareBuffer::HBL_DISCARD);
-        if (box.format != PF_BYTE_BGRA) {
+        if (box.format != PF_BYTE_RGBA) {
             m_texture->getBuffer()->unlock();
             return nullptr;
         }
@@ -106,7 +106,7 @@ void MovieLogic::PlayMovie(const std::string& fileName)
         TextureManager::getSingleton().remove(kTextureName, kGroup);
     m_videoTexture = TextureManager::getSingleton().createManual(
         kTextureName, kGroup, TEX_TYPE_2D, static_cast<uint>(decoder->GetWidth()),
-        static_cast<uint>(decoder->GetHeight()), 0, PF_BYTE_BGRA, TU_DYNAMIC_WRITE_ONLY_DISCARDABLE);
+        static_cast<uint>(decoder->GetHeight()), 0, PF_BYTE_RGBA, TU_DYNAMIC_WRITE_ONLY_DISCARDABLE);
     unit->setTextureName(kTextureName);
 
     m_sink = std::make_unique<TextureSink>(m_videoTexture);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/files/PackFileSystem.h"
+#include "Source/Video/PictureConversion.h"
 
 namespace Video {
 
@@ -94,7 +95,6 @@ bool COggTheoraDecoder::Open(ReadFunction read)
     }
     m_width = static_cast<int>(m_theoraInfo.pic_width);
     m_height = static_cast<int>(m_theoraInfo.pic_height);
-    m_rowChroma.assign(static_cast<size_t>(m_width) * 2, 0);
     m_frameDuration = m_theoraInfo.fps_numerator && m_theoraInfo.fps_denominator
                           ? static_cast<double>(m_theoraInfo.fps_denominator) / m_theoraInfo.fps_numerator
                           : 1.0 / 25.0;
@@ -251,77 +251,23 @@ bool COggTheoraDecoder::NextFrame(double& time)
     }
 }
 
-namespace {
-
-// One row: chroma already spread to one sample per pixel. Plain integer
-// arithmetic the compiler turns into vector code.
-void ConvertRow(const uint8_t* __restrict luma, const uint8_t* __restrict cb, const uint8_t* __restrict cr,
-                uint32_t* __restrict out, int width)
-{
-    for (int x = 0; x < width; ++x) {
-        const int c = 298 * (luma[x] - 16) + 128;
-        const int d = cb[x] - 128;
-        const int e = cr[x] - 128;
-        int r = (c + 409 * e) >> 8;
-        int g = (c - 100 * d - 208 * e) >> 8;
-        int b = (c + 516 * d) >> 8;
-        r = r < 0 ? 0 : r > 255 ? 255 : r;
-        g = g < 0 ? 0 : g > 255 ? 255 : g;
-        b = b < 0 ? 0 : b > 255 ? 255 : b;
-        out[x] = static_cast<uint32_t>(b) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(r) << 16 | 0xff000000u;
-    }
-}
-
-} // namespace
-
-namespace {
-
-// Spreads chroma to a sample per pixel and converts each row.
-void ConvertPlanes(const unsigned char* const data[3], const ptrdiff_t stride[3], int xShift, int yShift, int px,
-                   int py, int width, int height, uint8_t* bgra, int pitch, uint8_t* rowChroma)
-{
-    uint8_t* rowU = rowChroma;
-    uint8_t* rowV = rowChroma + width;
-    ptrdiff_t spreadRow = -1;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* luma = data[0] + static_cast<ptrdiff_t>(py + y) * stride[0] + px;
-        const ptrdiff_t chromaRow = static_cast<ptrdiff_t>((py + y) >> yShift);
-        if (chromaRow != spreadRow) {
-            const unsigned char* cb = data[1] + chromaRow * stride[1];
-            const unsigned char* cr = data[2] + chromaRow * stride[2];
-            if (xShift == 1 && (px & 1) == 0) {
-                for (int x = 0; x + 1 < width; x += 2) {
-                    rowU[x] = rowU[x + 1] = cb[(px + x) >> 1];
-                    rowV[x] = rowV[x + 1] = cr[(px + x) >> 1];
-                }
-                if (width & 1) {
-                    rowU[width - 1] = cb[(px + width - 1) >> 1];
-                    rowV[width - 1] = cr[(px + width - 1) >> 1];
-                }
-            } else {
-                for (int x = 0; x < width; ++x) {
-                    rowU[x] = cb[(px + x) >> xShift];
-                    rowV[x] = cr[(px + x) >> xShift];
-                }
-            }
-            spreadRow = chromaRow;
-        }
-        ConvertRow(luma, rowU, rowV, reinterpret_cast<uint32_t*>(bgra + static_cast<ptrdiff_t>(y) * pitch), width);
-    }
-}
-
-} // namespace
-
-void COggTheoraDecoder::ConvertFrame(uint8_t* bgra, int pitch)
+void COggTheoraDecoder::ConvertFrame(uint8_t* rgba, int pitch)
 {
     if (!m_decoder || !m_haveFrame) return;
     th_ycbcr_buffer planes;
     if (th_decode_ycbcr_out(m_decoder, planes) != 0) return;
-    const unsigned char* data[3] = {planes[0].data, planes[1].data, planes[2].data};
-    const ptrdiff_t stride[3] = {planes[0].stride, planes[1].stride, planes[2].stride};
-    ConvertPlanes(data, stride, planes[0].width > planes[1].width ? 1 : 0, planes[0].height > planes[1].height ? 1 : 0,
-                  static_cast<int>(m_theoraInfo.pic_x), static_cast<int>(m_theoraInfo.pic_y), m_width, m_height, bgra,
-                  pitch, m_rowChroma.data());
+    YCbCrPicture picture;
+    for (int p = 0; p < 3; ++p) {
+        picture.plane[p] = planes[p].data;
+        picture.stride[p] = planes[p].stride;
+    }
+    picture.chromaShiftX = planes[0].width > planes[1].width ? 1 : 0;
+    picture.chromaShiftY = planes[0].height > planes[1].height ? 1 : 0;
+    picture.x = static_cast<int>(m_theoraInfo.pic_x);
+    picture.y = static_cast<int>(m_theoraInfo.pic_y);
+    picture.width = m_width;
+    picture.height = m_height;
+    ConvertPicture(picture, rgba, pitch);
 }
 
 void COggTheoraDecoder::CopyFrame(CYCbCrFrame& frame)
@@ -344,13 +290,25 @@ void COggTheoraDecoder::CopyFrame(CYCbCrFrame& frame)
     frame.picHeight = m_height;
 }
 
-void CYCbCrFrame::Convert(uint8_t* bgra, int pitch, uint8_t* rowChroma) const
+YCbCrPicture CYCbCrFrame::Picture() const
 {
-    if (planes[0].empty()) return;
-    const unsigned char* data[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
-    const ptrdiff_t stride[3] = {width[0], width[1], width[2]};
-    ConvertPlanes(data, stride, width[0] > width[1] ? 1 : 0, height[0] > height[1] ? 1 : 0, picX, picY, picWidth,
-                  picHeight, bgra, pitch, rowChroma);
+    YCbCrPicture picture;
+    for (int p = 0; p < 3; ++p) {
+        picture.plane[p] = planes[p].data();
+        picture.stride[p] = width[p];
+    }
+    picture.chromaShiftX = width[0] > width[1] ? 1 : 0;
+    picture.chromaShiftY = height[0] > height[1] ? 1 : 0;
+    picture.x = picX;
+    picture.y = picY;
+    picture.width = planes[0].empty() ? 0 : picWidth;
+    picture.height = planes[0].empty() ? 0 : picHeight;
+    return picture;
+}
+
+void CYCbCrFrame::Convert(uint8_t* rgba, int pitch) const
+{
+    if (!planes[0].empty()) ConvertPicture(Picture(), rgba, pitch);
 }
 
 int COggTheoraDecoder::DecodeAudio(int16_t* out, int maxFrames)

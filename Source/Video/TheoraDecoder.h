@@ -1,6 +1,6 @@
 // Reader of Ogg Theora movies with an optional Vorbis sound track: finds the
 // two streams by their first packets, decodes pictures in order with their
-// presentation times, converts a picture to 32-bit BGRA into a caller's
+// presentation times, converts a picture to 32-bit RGBA into a caller's
 // buffer (no allocation per frame) and decodes the sound to 16-bit PCM.
 //
 // Bytes come from a read function (a pack-file handle or memory). A file
@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "Source/Video/PictureConversion.h"
+
 namespace Video {
 
 // A decoded picture kept apart from the decoder: its three planes (whole
@@ -28,8 +30,10 @@ struct CYCbCrFrame {
     int height[3] = {0, 0, 0};
     int picX = 0, picY = 0, picWidth = 0, picHeight = 0;
 
-    // To BGRA (alpha 255) rows of `pitch` bytes; `rowChroma` holds 2 x picWidth.
-    void Convert(uint8_t* bgra, int pitch, uint8_t* rowChroma) const;
+    // The shown picture (empty before the first copy).
+    YCbCrPicture Picture() const;
+    // To RGBA (alpha 255) rows of `pitch` bytes.
+    void Convert(uint8_t* rgba, int pitch) const;
 };
 
 class COggTheoraDecoder {
@@ -64,8 +68,8 @@ public:
     // Decodes the next picture; its presentation time (seconds) in `time`.
     // False at the end of the video stream.
     bool NextFrame(double& time);
-    // The last decoded picture as BGRA (alpha 255) rows of `pitch` bytes.
-    void ConvertFrame(uint8_t* bgra, int pitch);
+    // The last decoded picture as RGBA (alpha 255) rows of `pitch` bytes.
+    void ConvertFrame(uint8_t* rgba, int pitch);
     // Copies the last decoded picture; `frame` reuses its storage.
     void CopyFrame(CYCbCrFrame& frame);
     // Up to maxFrames interleaved 16-bit sample frames; 0 at the end.
@@ -106,7 +110,6 @@ private:
     double m_frameDuration = 0.0;
     int64_t m_frameIndex = -1;
     bool m_haveFrame = false;
-    std::vector<uint8_t> m_rowChroma;   // one row of Cb then Cr, a sample per pixel
 };
 
 } // namespace Video

@@ -3,6 +3,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace Video {
 
@@ -88,7 +89,6 @@ CTheoraVideoClip::CTheoraVideoClip(std::unique_ptr<COggTheoraDecoder> decoder, C
     m_channels = m_decoder->GetAudioChannels();
     m_rate = m_decoder->GetAudioRate();
     m_audioDone = !m_hasAudio;
-    m_rowChroma.assign(static_cast<size_t>(m_width) * 2, 0);
     if (m_hasAudio) m_pcm.reserve(kAudioAheadSeconds * static_cast<size_t>(m_rate * m_channels) + kAudioPiece * 8);
     m_lastTick = m_clock();
     m_worker = std::thread([this] { DecodeLoop(); });
@@ -128,6 +128,7 @@ void CTheoraVideoClip::DecodeLoop()
             } else {
                 m_videoDone = true;
             }
+            m_decoded.notify_all();
         }
         if (!m_audioDone && m_pcm.size() < audioAhead) {
             lock.unlock();
@@ -139,6 +140,19 @@ void CTheoraVideoClip::DecodeLoop()
                 m_pcm.insert(m_pcm.end(), piece.begin(), piece.begin() + frames * m_channels);
         }
     }
+}
+
+bool CTheoraVideoClip::IsSoundDecoded()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_audioDone;
+}
+
+bool CTheoraVideoClip::WaitForDecoded(int32_t frame, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_decoded.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_decodedFrames > frame || m_videoDone; });
 }
 
 void CTheoraVideoClip::SetPlayMode(bool play)
@@ -172,7 +186,7 @@ void CTheoraVideoClip::BlitFrameCheck()
         // The worker writes only into free slots, so this one is stable.
         int pitch = 0;
         if (uint8_t* pixels = m_sink ? m_sink->LockFrame(m_width, m_height, pitch) : nullptr) {
-            m_slots[show].Convert(pixels, pitch, m_rowChroma.data());
+            m_slots[show].Convert(pixels, pitch);
             m_sink->UnlockFrame();
         }
         m_shownFrame = m_slotFrame[show];

@@ -2,7 +2,7 @@
 // into a ring of four Y'CbCr frames (allocated once) and the sound into a
 // PCM queue. The main thread's BlitFrameCheck shows the picture that is due
 // on the clip's clock (the real clock while the clip plays), converting it
-// to BGRA straight into the sink, feeds the sound to the audio driver, and
+// to RGBA straight into the sink, feeds the sound to the audio driver, and
 // reports the end to the message handler: message 0 "end of file", then 3
 // "playback done", once.
 #pragma once
@@ -41,7 +41,7 @@ public:
 class CVideoFrameSink {
 public:
     virtual ~CVideoFrameSink() = default;
-    // Memory for width x height BGRA pixels in rows of `pitch` bytes; null
+    // Memory for width x height RGBA pixels in rows of `pitch` bytes; null
     // when there is none (nothing is written, UnlockFrame is not called).
     virtual uint8_t* LockFrame(int width, int height, int& pitch) = 0;
     virtual void UnlockFrame() = 0;
@@ -98,6 +98,11 @@ public:
     int GetHeight() const { return m_height; }
     double GetTime() const { return m_clipMs / 1000.0; }
     bool IsDone() const { return m_done; }
+    // The worker has decoded the whole sound track (true without one).
+    bool IsSoundDecoded();
+    // Blocks until the worker has decoded the picture `frame` (counting from
+    // 0) or the video has ended, at most `timeoutMs`; true when it has.
+    bool WaitForDecoded(int32_t frame, int timeoutMs);
     int32_t GetShownFrame() const { return m_shownFrame; }
     bool HasAudio() const { return m_hasAudio; }
     int GetAudioChannels() const { return m_channels; }
@@ -121,11 +126,11 @@ private:
     // Shared with the worker under m_mutex.
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_decoded;
     bool m_stop = false;
     bool m_videoDone = false;
     bool m_audioDone = false;
     CYCbCrFrame m_slots[kSlots];
-    std::vector<uint8_t> m_rowChroma;
     double m_slotMs[kSlots] = {};
     int32_t m_slotFrame[kSlots] = {};
     int m_head = 0;

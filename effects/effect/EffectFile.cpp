@@ -238,6 +238,8 @@ void ReadTrail(const CAttributes& at, const TiXmlElement* s, SubEffectData& sub)
         at.Time(k, "LastTime", carried.lastTime, false);
         int32_t minLength = 0;
         if (at.Int(k, "MinLength", minLength, false, 0, INT32_MAX)) carried.minLength = static_cast<float>(minLength);
+        if (carried.minLength <= 0.0f)
+            at.Note(k, "a trail without a positive \"MinLength\" adds one point a frame, filling in nothing");
         TrailKey key = carried;
         key.materialName.clear();
         key.bone0.clear();
@@ -339,6 +341,12 @@ bool ParseEffectText(const std::string& text, const std::string& file, EffectFil
 
     int32_t type = 0;
     for (const TiXmlElement* s = effect->FirstChildElement("SubEffect"); s; s = s->NextSiblingElement()) {
+        if (d.subEffects.size() == kMostSubEffects) {
+            at.Note(s, ("more than " + std::to_string(kMostSubEffects) +
+                       " sub-effects in one effect; this one and the rest are left out")
+                          .c_str());
+            break;
+        }
         SubEffectData sub;
         at.Text(s, "Name", sub.name, true);
         at.Int(s, "Type", type, false);
@@ -390,6 +398,7 @@ bool ParseFragText(const std::string& text, const std::string& file, std::vector
         // A set keeps its place even when damaged: sets are asked for by
         // their number.
         FragParam p;
+        p.source = file;
         if (const TiXmlElement* init = e->FirstChildElement("InitState")) {
             at.Int(init, "Type", p.type, false);
             at.Real(init, "Speed", p.speed, false);
@@ -409,6 +418,12 @@ bool ParseFragText(const std::string& text, const std::string& file, std::vector
         at.Colour(e, "FadeColorG", p.fadeColorG, true);
         at.Colour(e, "FadeColorB", p.fadeColorB, true);
         for (const TiXmlElement* f = e->FirstChildElement("ForceField"); f; f = f->NextSiblingElement()) {
+            if (p.forceFields.size() == kMostForceFields) {
+                at.Note(f, ("more than " + std::to_string(kMostForceFields) +
+                           " force fields in one set; this one and the rest are left out")
+                              .c_str());
+                break;
+            }
             FragForceField field;
             at.Int(f, "StartTime", field.startTime, true);
             at.Int(f, "EndTime", field.endTime, true);

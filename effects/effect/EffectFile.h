@@ -135,8 +135,13 @@ struct EffectFileData {
     std::vector<SubEffectData> subEffects;
 };
 
-// Limits of values that size what is built from them.
+// Limits of values that size what is built from them. Every element of an
+// effect is an engine object with a material of its own, made again for
+// every copy of the effect, and every force field acts on every fragment of
+// a shatter each frame: what lies beyond is left out and logged.
 constexpr int32_t kMaxCellsPerSide = 64;
+constexpr size_t kMostSubEffects = 256;
+constexpr size_t kMostForceFields = 32;
 
 // Parses the text of an ".effect" file; `file` names it in log lines.
 // False (and `data` untouched) when the text is not XML, is nested too

@@ -1,6 +1,7 @@
 #include "effects/effect/EffectManager.h"
 
 #include "effects/objects/ShatterEffect.h"
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 
 namespace {
@@ -103,7 +104,21 @@ void CEffectManager::ShatterWithParam(VyLib::CVy3DObj* target, const FragParam& 
 {
     EnsureFragData();
     if (!target) return;
-    m_shatters.push_back(std::make_unique<CShatterEffect>(target, params, speed));
+    const int32_t left = kMostLiveFragments - GetLiveFragmentCount();
+    if (left <= 0) {
+        if (m_refusedShatterSources.insert(params.source).second)
+            LogLine("Shatter (%s): %d fragments are flying already; this and later shatters wait for them to end",
+                    params.source.c_str(), kMostLiveFragments - left);
+        return;
+    }
+    m_shatters.push_back(std::make_unique<CShatterEffect>(target, params, speed, left));
+}
+
+int32_t CEffectManager::GetLiveFragmentCount() const
+{
+    int32_t count = 0;
+    for (const auto& shatter : m_shatters) count += shatter->GetFragmentCount();
+    return count;
 }
 
 void CEffectManager::ShatterMesh(VyLib::CVy3DObj* target, int32_t setNumber)

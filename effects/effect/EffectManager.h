@@ -17,15 +17,15 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "effects/effect/EffectCache.h"
 #include "effects/effect/VyMultiEffect.h"
 #include "effects/objects/FragParam.h"
+#include "effects/objects/ShatterEffect.h"
 #include "engine/app/AppFrameManager.h"
-
-class CShatterEffect;
 
 using CEffectCache = CEffectCacheT<VyLib::CVyMultiEffect>;
 using EffectHandle = std::shared_ptr<VyLib::CVyMultiEffect>;
@@ -33,6 +33,10 @@ using EffectHandle = std::shared_ptr<VyLib::CVyMultiEffect>;
 class CEffectManager : public CAppFrameManager {
 public:
     static constexpr const char* kFragDataFile = "..\\Data\\fragData.xml";
+    // Fragments of all running shatters together: an effect whose keys start
+    // many shatters at once gets no more than this. A refused shatter is
+    // logged once for each source.
+    static constexpr int32_t kMostLiveFragments = 4 * CShatterEffect::kMostFragments;
 
     CEffectManager();
     ~CEffectManager() override;
@@ -63,6 +67,7 @@ public:
     CEffectCache& GetCache() { return m_cache; }
     const std::vector<FragParam>& GetFragParams() const { return m_fragParams; }
     size_t GetShatterCount() const { return m_shatters.size(); }
+    int32_t GetLiveFragmentCount() const;
 
 private:
     void EnsureFragData();
@@ -72,6 +77,7 @@ private:
     std::vector<FragParam> m_fragParams;
     CEffectCache m_cache;
     bool m_fragDataLoaded = false;
+    std::set<std::string> m_refusedShatterSources;
     uint64_t m_nameCounter = 0;
 };
 

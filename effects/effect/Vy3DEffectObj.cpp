@@ -74,13 +74,6 @@ bool CVyBillboard::Bind(CVyMultiEffect* owner)
     m_owner = owner;
     if (!m_billboardSet) return true;
     const BillboardParams& p = m_params;
-    const int32_t n = std::clamp(p.cellsPerSide, 1, kMaxCellsPerSide);
-    std::vector<Ogre::FloatRect> cells;
-    cells.reserve(static_cast<size_t>(n * n));
-    for (int32_t k = 0; k < n * n; ++k) {
-        const CellRect c = AtlasCell(n, k);
-        cells.emplace_back(c.left, c.top, c.right, c.bottom);
-    }
     const Ogre::Vector3 up(p.up[0], p.up[1], p.up[2]);
     const Ogre::Vector3 dir(p.dir[0], p.dir[1], p.dir[2]);
     switch (p.billboardType) {
@@ -89,22 +82,30 @@ bool CVyBillboard::Bind(CVyMultiEffect* owner)
         m_billboardSet->setBillboardType(Ogre::BBT_ORIENTED_COMMON);
         if (up.squaredLength() > 0) m_billboardSet->setCommonUpVector(up.normalisedCopy());
         break;
-    case 2: m_billboardSet->setBillboardType(Ogre::BBT_ORIENTED_SELF); break;
+    case 2:
+        // The engine turns the quad's up along the billboard's own
+        // direction, which nothing else sets: left at zero the quad has no
+        // size and never shows.
+        m_billboardSet->setBillboardType(Ogre::BBT_ORIENTED_SELF);
+        if (dir.squaredLength() > 0) m_billboard->mDirection = dir.normalisedCopy();
+        break;
     case 3:
         m_billboardSet->setBillboardType(Ogre::BBT_PERPENDICULAR_COMMON);
         if (up.squaredLength() > 0) m_billboardSet->setCommonUpVector(up.normalisedCopy());
         if (dir.squaredLength() > 0) m_billboardSet->setCommonDirection(dir);
         break;
     case 4:
+        // Facing its own direction, up along the common up vector (the
+        // engine reads no common direction for this type).
         m_billboardSet->setBillboardType(Ogre::BBT_PERPENDICULAR_SELF);
-        if (up.squaredLength() > 0) m_billboardSet->setCommonDirection(up.normalisedCopy());
+        if (up.squaredLength() > 0) m_billboardSet->setCommonUpVector(up.normalisedCopy());
+        if (dir.squaredLength() > 0) m_billboard->mDirection = dir.normalisedCopy();
         break;
     default: break;
     }
     m_billboardSet->setBillboardOrigin(Ogre::BBO_CENTER);
     m_billboardSet->setBillboardRotationType(Ogre::BBR_VERTEX);
-    m_billboardSet->setTextureCoords(cells);
-    m_billboard->setTexcoordIndex(0);
+    ShowCell(0);
     m_billboardSet->setDefaultDimensions(p.sizeX, p.sizeX);
 
     // A private copy of the material, so that colour keys of one billboard
@@ -123,8 +124,21 @@ bool CVyBillboard::Bind(CVyMultiEffect* owner)
     const Ogre::ColourValue colour(p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
     m_billboard->setColour(colour);
     copy->setDiffuse(colour);
-    m_billboard->setTexcoordIndex(static_cast<uint16_t>(std::clamp(p.textureIndex, 0, n * n - 1)));
+    ShowCell(p.textureIndex);
     return true;
+}
+
+Ogre::FloatRect CVyBillboard::GetCellShown() const
+{
+    return m_billboard ? m_billboard->getTexcoordRect() : Ogre::FloatRect();
+}
+
+void CVyBillboard::ShowCell(int32_t index)
+{
+    // The billboard takes its one cell's rectangle: a table of every cell
+    // of a 64 x 64 atlas would be 64 KB for each billboard and copy.
+    const CellRect c = AtlasCell(m_params.cellsPerSide, index);
+    m_billboard->setTexcoordRect(c.left, c.top, c.right, c.bottom);
 }
 
 void CVyBillboard::Start(uint32_t startTime, bool loop, float speed)
@@ -159,8 +173,7 @@ void CVyBillboard::Apply(const BillboardKey& key)
         material->setDiffuse(colour);
         material->setAmbient(key.r, key.g, key.b);
     }
-    const int32_t n = std::clamp(m_params.cellsPerSide, 1, kMaxCellsPerSide);
-    m_billboard->setTexcoordIndex(static_cast<uint16_t>(std::clamp(key.textureIndex, 0, n * n - 1)));
+    ShowCell(key.textureIndex);
     // A key's "SizeX" is the height and "SizeY" the width, as the effects
     // were always drawn.
     m_billboardSet->setDefaultDimensions(key.sizeY, key.sizeX);
@@ -286,7 +299,9 @@ Ogre::MovableObject* CVyParticle::GetBoneObject() const { return m_particleSyste
 CVyTrailEffect::CVyTrailEffect(const std::string& name, const std::string& boneName, CVyMultiEffect* owner)
     : CVy3DEffectObj(name, boneName, owner), m_trailSet(std::make_unique<CVySwordTrailSet>())
 {
-    if (owner) m_trailSet->SetMesh(owner->GetMesh());
+    if (!owner) return;
+    m_trailSet->SetMesh(owner->GetMesh());
+    m_trailSet->SetSource(owner->GetPath());
 }
 
 CVyTrailEffect::~CVyTrailEffect() = default;
@@ -310,7 +325,9 @@ std::unique_ptr<CVy3DEffectObj> CVyTrailEffect::Clone(CVyMultiEffect* owner) con
 bool CVyTrailEffect::Bind(CVyMultiEffect* owner)
 {
     m_owner = owner;
-    if (owner) m_trailSet->SetMesh(owner->GetMesh());
+    if (!owner) return true;
+    m_trailSet->SetMesh(owner->GetMesh());
+    m_trailSet->SetSource(owner->GetPath());
     return true;
 }
 
@@ -371,7 +388,10 @@ void CVySubFragEffect::Update(uint32_t now)
     const uint32_t timeLength = m_owner ? m_owner->GetTimeLength() : 0;
     for (size_t i : StepShatterKeys(m_run, m_times, timeLength, now)) {
         CEffectManager* manager = GetEffectManager();
-        if (manager && m_owner) manager->ShatterWithParam(m_owner->GetMesh().get(), m_keys[i].ToFragParam(), m_run.speed);
+        if (!manager || !m_owner) continue;
+        FragParam params = m_keys[i].ToFragParam();
+        params.source = m_owner->GetPath();
+        manager->ShatterWithParam(m_owner->GetMesh().get(), params, m_run.speed);
     }
 }
 

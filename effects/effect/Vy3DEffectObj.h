@@ -14,6 +14,8 @@
 // element keeps its keys and timing and shows nothing.
 // Main thread only.
 #pragma once
+#include <OGRE/OgreCommon.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -97,8 +99,12 @@ public:
     const std::string& GetMaterialCopyName() const { return m_materialCopy; }
     Ogre::BillboardSet* GetBillboardSet() const { return m_billboardSet; }
 
+    // The atlas cell the billboard shows (texture coordinates 0..1).
+    Ogre::FloatRect GetCellShown() const;
+
 private:
     void Apply(const BillboardKey& key);
+    void ShowCell(int32_t index);
 
     Ogre::BillboardSet* m_billboardSet = nullptr;
     Ogre::Billboard* m_billboard = nullptr;

@@ -95,7 +95,13 @@ bool CVyMultiEffect::Load(const std::string& path)
     if (path.empty()) return true;
     EffectFileData data;
     if (!ReadEffectFile(path, data)) return false;
+    Build(path, data);
+    return true;
+}
 
+void CVyMultiEffect::Build(const std::string& path, const EffectFileData& data)
+{
+    m_createdAt = CVy3DObj::ClockTime(false);
     m_path = path;
     m_name = data.name;
     m_meshFile = data.meshFile;
@@ -156,7 +162,6 @@ bool CVyMultiEffect::Load(const std::string& path)
         }
         AddElement(std::move(element));
     }
-    return true;
 }
 
 void CVyMultiEffect::AddElement(std::unique_ptr<CVy3DEffectObj> element)

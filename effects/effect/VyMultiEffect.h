@@ -46,6 +46,9 @@ public:
     // False (an empty instance) when the file cannot be read or parsed; an
     // empty path gives true and an empty instance.
     bool Load(const std::string& path);
+    // What Load does once the file is read: the content of an empty
+    // instance from a file's records; path names it in log lines.
+    void Build(const std::string& path, const EffectFileData& data);
     // The same content in a new instance owned by the caller: not playing,
     // visible, hanging nowhere.
     CVyMultiEffect* Clone() const;

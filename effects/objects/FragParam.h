@@ -5,6 +5,7 @@
 #include <OGRE/OgreVector.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct FragForceField {
@@ -34,4 +35,6 @@ struct FragParam {
     float fadeColorR = 0.0f;
     float fadeColorG = 0.0f;
     float fadeColorB = 0.0f;
+    // The file the set comes from, for log lines.
+    std::string source;
 };

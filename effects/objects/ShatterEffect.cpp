@@ -13,12 +13,16 @@
 #include <OGRE/OgreSubMesh.h>
 #include <OGRE/OgreTechnique.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "effects/objects/MaterialTint.h"
 #include "effects/objects/Vy3DObj.h"
+#include "engine/files/LogSystem.h"
 
 namespace {
 
@@ -99,14 +103,15 @@ struct IndexLock {
 
 } // namespace
 
-CShatterEffect::CShatterEffect(VyLib::CVy3DObj* target, const FragParam& params, float speedFactor)
+CShatterEffect::CShatterEffect(VyLib::CVy3DObj* target, const FragParam& params, float speedFactor,
+                               int32_t mostFragments)
     : m_params(params), m_speedFactor(speedFactor)
 {
     m_sceneManager = VyLib::CVy3DObj::FindMainScene();
     if (m_sceneManager) {
         m_sceneName = m_sceneManager->getName();
         m_parentNode = m_sceneManager->getRootSceneNode()->createChildSceneNode();
-        Build(target);
+        Build(target, std::clamp(mostFragments, 0, kMostFragments));
     }
     m_startTime = m_lastUpdate = GameTime();
 }
@@ -124,7 +129,7 @@ CShatterEffect::~CShatterEffect()
     if (m_material) Ogre::MaterialManager::getSingleton().remove(m_material);
 }
 
-void CShatterEffect::Build(VyLib::CVy3DObj* target)
+void CShatterEffect::Build(VyLib::CVy3DObj* target, int32_t mostFragments)
 {
     Ogre::Entity* entity = target ? target->GetEntity() : nullptr;
     Ogre::SceneNode* targetNode = target ? target->GetSceneNode() : nullptr;
@@ -140,7 +145,22 @@ void CShatterEffect::Build(VyLib::CVy3DObj* target)
         Ogre::VertexData* vertexData = entity->getSubEntity(i)->getVertexDataForBinding();
         if (!indexData || !indexData->indexBuffer || !vertexData || m_params.fragNum <= 0) continue;
         const size_t indexCount = indexData->indexCount;
-        const size_t perFragment = indexCount / 3 / static_cast<size_t>(m_params.fragNum);
+        const size_t triangles = indexCount / 3;
+        int32_t count = m_params.fragNum;
+        if (triangles / static_cast<size_t>(count) == 0) continue;
+        const int32_t left = mostFragments - m_fragmentCount;
+        if (count > left) {
+            // Once for each mesh and source: the same set cuts the same way
+            // every time it is used.
+            static std::set<std::string> reported;
+            if (reported.insert(entity->getMesh()->getName() + "|" + m_params.source).second)
+                LogLine("Shatter of mesh %s (%s): %d fragments of sub-mesh %u are cut to %d",
+                        entity->getMesh()->getName().c_str(), m_params.source.c_str(), count, unsigned(i),
+                        std::max(left, 0));
+            count = left;
+        }
+        if (count <= 0) break;
+        const size_t perFragment = triangles / static_cast<size_t>(count);
 
         const Ogre::HardwareIndexBufferSharedPtr& indexBuffer = indexData->indexBuffer;
         const bool wide = indexBuffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT;
@@ -158,7 +178,7 @@ void CShatterEffect::Build(VyLib::CVy3DObj* target)
             const LockedVertices::Element normals = vertices.Find(Ogre::VES_NORMAL);
             const LockedVertices::Element coordinates = vertices.Find(Ogre::VES_TEXTURE_COORDINATES);
             size_t next = 0;
-            for (int32_t j = 0; j < m_params.fragNum; ++j) {
+            for (int32_t j = 0; j < count; ++j) {
                 Fragment f;
                 f.mesh = m_sceneManager->createManualObject("fragMaunalMeshCounter" +
                                                             std::to_string(g_fragMeshCounter++));
@@ -179,6 +199,7 @@ void CShatterEffect::Build(VyLib::CVy3DObj* target)
                 f.innerNode->attachObject(f.mesh);
                 m_fragments[i].push_back(f);
             }
+            m_fragmentCount += count;
         }
     }
     if (targetNode) {

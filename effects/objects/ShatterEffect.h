@@ -7,6 +7,8 @@
 // "fragMaunalMeshCounter" + n in the main scene. Runs on the game clock;
 // speedFactor scales the time windows and the end (not the fade window).
 // The target is read at construction only and is neither changed nor hidden.
+// A sub-mesh with fewer triangles than fragments asked for makes none (they
+// would all be empty).
 // Main thread only.
 #pragma once
 #include <OGRE/OgreMaterial.h>
@@ -39,7 +41,15 @@ public:
         size_t triangles = 0;
     };
 
-    CShatterEffect(VyLib::CVy3DObj* target, const FragParam& params, float speedFactor);
+    // Fragments one shatter makes at most, over all sub-meshes: each is an
+    // engine object of its own, made while the frame waits.
+    static constexpr int32_t kMostFragments = 256;
+
+    // Makes at most mostFragments (and never more than kMostFragments)
+    // fragments: beyond, a sub-mesh is cut into fewer, larger fragments, and
+    // the cut is logged with the mesh and the set's source.
+    CShatterEffect(VyLib::CVy3DObj* target, const FragParam& params, float speedFactor,
+                   int32_t mostFragments = kMostFragments);
     ~CShatterEffect();
     CShatterEffect(const CShatterEffect&) = delete;
     CShatterEffect& operator=(const CShatterEffect&) = delete;
@@ -52,11 +62,12 @@ public:
     // One list of fragments per sub-mesh of the target's mesh.
     const std::vector<std::vector<Fragment>>& GetFragments() const { return m_fragments; }
     const std::string& GetMaterialName() const { return m_materialName; }
+    int32_t GetFragmentCount() const { return m_fragmentCount; }
     Ogre::SceneNode* GetParentNode() const { return m_parentNode; }
     float GetAlpha() const { return m_diffuse[0]; }
 
 private:
-    void Build(VyLib::CVy3DObj* target);
+    void Build(VyLib::CVy3DObj* target, int32_t mostFragments);
 
     FragParam m_params;
     uint32_t m_startTime = 0;
@@ -73,4 +84,5 @@ private:
     int32_t m_tintMode = 0;
     bool m_firstStep = true;
     float m_speedFactor = 1.0f;
+    int32_t m_fragmentCount = 0;
 };

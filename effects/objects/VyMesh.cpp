@@ -18,8 +18,12 @@
 #include <OGRE/OgreTagPoint.h>
 #include <OGRE/OgreTechnique.h>
 
+#include <set>
+#include <string>
+
 #include "effects/objects/MaterialTint.h"
 #include "effects/objects/MeshFileCheck.h"
+#include "engine/files/LogSystem.h"
 
 namespace VyLib {
 namespace {
@@ -45,25 +49,39 @@ void DetachFromHolder(Ogre::Entity* entity)
 
 // A mesh the engine has not read yet is looked at first, with its skeleton:
 // the engine's own readers trust what they find. A skeleton that does not
-// exist is left to the engine, which loads the mesh without bones.
-bool ReadableMesh(const std::string& resource)
+// exist is left to the engine, which loads the mesh without bones. Empty
+// when the files may be read, else why not.
+std::string UnreadableMesh(const std::string& resource)
 {
     const Ogre::String& anyGroup = Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME;
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
     Ogre::MeshPtr loaded = Ogre::MeshManager::getSingleton().getByName(resource, anyGroup);
-    if (loaded && loaded->isLoaded()) return true;
+    if (loaded && loaded->isLoaded()) return std::string();
     MeshFileFacts facts;
-    if (!IsWholeMeshFile(groups.openResource(resource, anyGroup)->getAsString(), &facts)) return false;
-    if (facts.skeleton.empty()) return true;
+    if (!IsWholeMeshFile(groups.openResource(resource, anyGroup)->getAsString(), &facts))
+        return "the file is cut off, damaged or not a mesh";
+    if (facts.skeleton.empty()) return std::string();
     int bones = 0;
     Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().getByName(facts.skeleton, anyGroup);
     if (skeleton && skeleton->isLoaded()) {
         bones = skeleton->getNumBones();
     } else {
-        if (!groups.resourceExistsInAnyGroup(facts.skeleton)) return true;
-        if (!IsWholeSkeletonFile(groups.openResource(facts.skeleton, anyGroup)->getAsString(), &bones)) return false;
+        if (!groups.resourceExistsInAnyGroup(facts.skeleton)) return std::string();
+        if (!IsWholeSkeletonFile(groups.openResource(facts.skeleton, anyGroup)->getAsString(), &bones))
+            return "its skeleton " + facts.skeleton + " is cut off, damaged or not a skeleton";
     }
-    return facts.highestBone < bones;
+    if (facts.highestBone >= bones)
+        return "a vertex is bound to bone " + std::to_string(facts.highestBone) + " but its skeleton " +
+               facts.skeleton + " has " + std::to_string(bones) + " bones";
+    return std::string();
+}
+
+// Once for each file: a mesh that does not load is asked for again with
+// every role made from it.
+void ReportUnloadable(const std::string& file, const std::string& why)
+{
+    static std::set<std::string> reported;
+    if (reported.insert(file).second) LogLine("Mesh %s does not load: %s", file.c_str(), why.c_str());
 }
 
 } // namespace
@@ -120,7 +138,11 @@ bool CVyMesh::Load(const std::string& fileName)
 
     m_entityName = fileName + std::to_string(m_number);
     try {
-        if (!ReadableMesh(fileName + ".mesh")) return false;
+        const std::string why = UnreadableMesh(fileName + ".mesh");
+        if (!why.empty()) {
+            ReportUnloadable(fileName + ".mesh", why);
+            return false;
+        }
         m_node = m_sceneManager->getRootSceneNode()->createChildSceneNode();
         m_entity = m_sceneManager->createEntity(m_entityName, fileName + ".mesh");
         const Ogre::MeshPtr& mesh = m_entity->getMesh();
@@ -132,7 +154,8 @@ bool CVyMesh::Load(const std::string& fileName)
             material->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
             material->setAmbient(1, 1, 1);
         }
-    } catch (const Ogre::Exception&) {
+    } catch (const Ogre::Exception& e) {
+        ReportUnloadable(fileName + ".mesh", e.getDescription());
         if (m_entity) m_sceneManager->destroyEntity(m_entity);
         if (m_node) m_sceneManager->destroySceneNode(m_node);
         m_entity = nullptr;

@@ -15,16 +15,20 @@
 
 #include "effects/objects/MaterialTint.h"
 #include "effects/objects/VyMesh.h"
+#include "engine/files/LogSystem.h"
 
 namespace VyLib {
 namespace {
 
 int32_t g_ribbonCounter = 0;
 int32_t g_materialCounter = 0;
+size_t g_liveTrails = 0;
 
-// Points added for one stretch at most: a bone that jumps far in one frame
-// must not flood the strip.
-constexpr int kMostPointsPerStretch = 1000;
+// The whole strip is rewritten every frame, so what a data file gives must
+// not flood it: points added for one stretch (a bone that jumps far in one
+// frame, or a spacing of next to nothing) and points held by one ribbon (a
+// fade that hardly ever lets a point die).
+constexpr int kMostPointsPerStretch = 64;
 
 } // namespace
 
@@ -40,6 +44,7 @@ CVySwordTrail::CVySwordTrail(uint32_t startTime, uint32_t lastTime, uint32_t fad
       m_material(material),
       m_mesh(mesh)
 {
+    ++g_liveTrails;
     m_sceneManager = mesh && mesh->GetSceneManager() ? mesh->GetSceneManager() : CVy3DObj::FindMainScene();
     if (!m_sceneManager) return;
     m_sceneName = m_sceneManager->getName();
@@ -80,6 +85,7 @@ CVySwordTrail::CVySwordTrail(uint32_t startTime, uint32_t lastTime, uint32_t fad
 
 CVySwordTrail::~CVySwordTrail()
 {
+    --g_liveTrails;
     if (!CVy3DObj::IsSceneAlive(m_sceneManager, m_sceneName)) return;
     if (m_ribbon) m_sceneManager->destroyManualObject(m_ribbon);
     if (m_node) m_sceneManager->destroySceneNode(m_node);
@@ -149,8 +155,10 @@ void CVySwordTrail::Update(uint32_t now)
     m_secondSpline.clear();
     const float d = std::max(m_firstHistory[1].distance(m_firstHistory[2]),
                              m_secondHistory[1].distance(m_secondHistory[2]));
-    const float ratio = m_minLength > 0 ? d / m_minLength : float(kMostPointsPerStretch);
-    const int n = ratio >= float(kMostPointsPerStretch) ? kMostPointsPerStretch : static_cast<int>(ratio);
+    // Without a positive spacing nothing is filled in: one point a frame, at
+    // the last sample, as for bones that stand still.
+    const float ratio = m_minLength > 0 ? d / m_minLength : 0.0f;
+    const int n = !(ratio < float(kMostPointsPerStretch)) ? kMostPointsPerStretch : static_cast<int>(ratio);
     if (n >= 1) {
         for (const Ogre::Vector3& p : m_firstHistory) m_firstSpline.addPoint(p);
         m_firstSpline.addPoint(m_firstPos);
@@ -179,6 +187,10 @@ void CVySwordTrail::Update(uint32_t now)
     m_secondHistory.push_back(m_secondPos);
     while (m_firstHistory.size() > 3) m_firstHistory.pop_front();
     while (m_secondHistory.size() > 3) m_secondHistory.pop_front();
+    while (m_points.size() > kMostPoints) {
+        m_points.pop_front();
+        m_cut = true;
+    }
 
     Draw();
 }
@@ -227,6 +239,14 @@ void CVySwordTrailSet::StartTrailWithBones(uint32_t lastTime, uint32_t fadeTime,
                                            const std::string& secondBone)
 {
     if (!m_mesh) return;
+    if (m_trails.size() >= kMostTrails) {
+        Report("more than " + std::to_string(kMostTrails) + " trails at once; later ones do not start");
+        return;
+    }
+    if (g_liveTrails >= kMostLiveTrails) {
+        Report(std::to_string(kMostLiveTrails) + " trails run already; later ones do not start");
+        return;
+    }
     auto trail = std::make_unique<CVySwordTrail>(GetCurrentTime(), lastTime, fadeTime, material, minLength,
                                                  firstBone, secondBone, m_mesh);
     trail->SetClock(m_useGameClock);
@@ -237,7 +257,12 @@ void CVySwordTrailSet::StartTrailWithBones(uint32_t lastTime, uint32_t fadeTime,
 void CVySwordTrailSet::Update(uint32_t now)
 {
     if (!m_mesh) return;
-    for (auto& trail : m_trails) trail->Update(now);
+    for (auto& trail : m_trails) {
+        trail->Update(now);
+        if (trail->WasCut())
+            Report("a ribbon of more than " + std::to_string(CVySwordTrail::kMostPoints) +
+                   " points; its oldest points go early");
+    }
     m_trails.remove_if([](const std::unique_ptr<CVySwordTrail>& t) { return t->GetState() == CVySwordTrail::kFinished; });
 }
 
@@ -253,6 +278,16 @@ void CVySwordTrailSet::FinishAll()
 
 void CVySwordTrailSet::Clear() { m_trails.clear(); }
 
+size_t CVySwordTrailSet::GetLiveTrailCount() { return g_liveTrails; }
+
 uint32_t CVySwordTrailSet::GetCurrentTime() const { return CVy3DObj::ClockTime(m_useGameClock); }
+
+void CVySwordTrailSet::Report(const std::string& what)
+{
+    if (m_reported) return;
+    m_reported = true;
+    LogLine("Sword trails of %s on mesh %s: %s", m_source.empty() ? "a role" : m_source.c_str(),
+            m_mesh ? m_mesh->GetFileName().c_str() : "", what.c_str());
+}
 
 } // namespace VyLib

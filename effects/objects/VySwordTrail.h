@@ -10,7 +10,10 @@
 // rewritten in place every frame; one private material copy per trail
 // ("swordTrailMatCounter" + n), given back when the trail goes. Ribbons are
 // "swordTrialModelCounter" + n in the main scene "ExampleSMInstance".
-// A bone name the skeleton lacks stands at the mesh's origin.
+// A bone name the skeleton lacks stands at the mesh's origin. A spacing
+// (minLength) that is not positive adds one point a frame; a stretch gets 64
+// points at most and a ribbon 512; a set runs 32 trails at most and all sets
+// 128, and the first cut of a set is logged.
 // Main thread only.
 #pragma once
 #include <OGRE/OgreMaterial.h>
@@ -50,6 +53,8 @@ public:
     static constexpr int32_t kFinished = 1;
     // Quads the ribbon's buffers are sized for at the start.
     static constexpr int kPlaceholderQuads = 100;
+    // Points a ribbon holds at most; beyond, the oldest go.
+    static constexpr size_t kMostPoints = 512;
 
     CVySwordTrail(uint32_t startTime, uint32_t lastTime, uint32_t fadeTime, const std::string& material,
                   float minLength, const std::string& firstBone, const std::string& secondBone,
@@ -68,6 +73,8 @@ public:
     void SetState(int32_t state) { m_state = state; }
     void SetLastUpdate(uint32_t time) { m_lastUpdate = time; }
     const std::list<TrailPoint>& GetPoints() const { return m_points; }
+    // Whether the ribbon has ever dropped points for holding too many.
+    bool WasCut() const { return m_cut; }
     Ogre::ManualObject* GetRibbon() const { return m_ribbon; }
     const std::string& GetMaterialName() const { return m_material; }
     // The world position of a bone of the followed mesh.
@@ -100,10 +107,18 @@ private:
     std::deque<Ogre::Vector3> m_secondHistory;
     Ogre::SimpleSpline m_firstSpline;
     Ogre::SimpleSpline m_secondSpline;
+    bool m_cut = false;
 };
 
 class CVySwordTrailSet {
 public:
+    // Trails one set runs at once, and all sets together: starts beyond
+    // are refused.
+    static constexpr size_t kMostTrails = 32;
+    static constexpr size_t kMostLiveTrails = 128;
+    // Trails of all sets that exist now.
+    static size_t GetLiveTrailCount();
+
     using Definitions = std::map<int32_t, std::pair<std::string, std::string>>;
 
     CVySwordTrailSet() = default;
@@ -114,6 +129,9 @@ public:
 
     void SetMesh(const std::shared_ptr<CVyMesh>& mesh) { m_mesh = mesh; }
     void SetGameClock(bool useGameClock) { m_useGameClock = useGameClock; }
+    // What the set's trails come from (an effect file), for the one log line
+    // a set writes when its trails outgrow their bounds.
+    void SetSource(const std::string& source) { m_source = source; }
     void DefineTrail(int32_t id, const std::string& firstBone, const std::string& secondBone);
     void SetDefinitions(const Definitions& definitions);
     // An id never defined starts a trail on two empty bone names.
@@ -131,7 +149,11 @@ public:
     const Definitions& GetDefinitions() const { return m_definitions; }
 
 private:
+    void Report(const std::string& what);
+
     bool m_useGameClock = true;
+    bool m_reported = false;
+    std::string m_source;
     Definitions m_definitions;
     std::list<std::unique_ptr<CVySwordTrail>> m_trails;
     std::shared_ptr<CVyMesh> m_mesh;

@@ -27,6 +27,11 @@ public:
     static constexpr const char* kSuccessMessage = "0 error(s), you're good to go!";
     // Particles one emitter may hold over all its sequences.
     static constexpr int64_t kMaxParticlesPerEmitter = 200000;
+    // ... and the sum over its sequences of pool size times one more than
+    // the sequence's events: each frame may spawn a whole pool, and every
+    // spawn runs the events at time 0. A script beyond does not compile
+    // ("Too many events for the particles of this particle system.").
+    static constexpr int64_t kMaxParticleWork = 2000000;
 
     CParticleEmitter();
     virtual ~CParticleEmitter();
@@ -70,6 +75,7 @@ private:
     std::vector<std::unique_ptr<CParticleEventSequence>> m_sequences;
     bool m_playing = false;
     int64_t m_particleBudget = 0;
+    int64_t m_workBudget = 0;
 };
 
 // The emitter the particle manager makes: adds the draw group and a copy of

@@ -20,9 +20,6 @@ constexpr int32_t kBlendSrcColour = 3;
 constexpr int32_t kBlendInvSrcColour = 4;
 constexpr int32_t kBlendInvSrcAlpha = 6;
 
-// Clock jumps of event timers allowed in one RunEvents call: timers that
-// send the clock back and forth between each other would loop for ever.
-size_t MaxClockJumps(size_t events) { return events + 1; }
 
 } // namespace
 
@@ -154,6 +151,7 @@ void CParticleEventSequence::CreateParticle(const Ogre::Vector3& position)
         events[next]->Apply(particle);
         ++next;
     }
+    eventsRun += static_cast<int64_t>(next);
     particle.nextEvent = next;
     ++emittedCount;
 }
@@ -166,8 +164,9 @@ void CParticleEventSequence::RunEvents(CParticle& particle)
     while (i < count && events[i]->actualTime <= particle.eventClock) {
         const float before = particle.eventClock;
         events[i]->Apply(particle);
+        ++eventsRun;
         if (particle.eventClock != before) {
-            if (++jumps > MaxClockJumps(count)) {
+            if (++jumps > kMostClockJumps) {
                 ++i;
                 break;
             }

@@ -28,6 +28,11 @@ public:
     static constexpr int32_t kMaxFrames = 32;
     // Pool sizes are kept within 0..kMaxPoolSize.
     static constexpr int32_t kMaxPoolSize = 100000;
+    // Clock jumps of event timers one particle makes in one update: timers
+    // that send the clock back and forth between two times full of events
+    // would run them all again at every jump (a repeating timeline makes one
+    // jump a cycle).
+    static constexpr size_t kMostClockJumps = 4;
 
     CParticleEventSequence();
     virtual ~CParticleEventSequence();
@@ -82,6 +87,9 @@ public:
     std::string name;
     float emissionCarry = 0.0f;
     bool framesLoaded = false;
+    // Events run on particles since the sequence was made, for the work a
+    // script asks of a frame.
+    int64_t eventsRun = 0;
 };
 
 // A float truncated toward zero into lo..hi; NaN gives lo.

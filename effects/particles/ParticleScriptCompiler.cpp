@@ -55,6 +55,7 @@ bool CParticleEmitter::Compile(const char* text)
     // Reset keeps the show time; a new script starts without the old one's.
     m_showTimeRange = ValueRange<float>();
     m_particleBudget = kMaxParticlesPerEmitter;
+    m_workBudget = kMaxParticleWork;
     try {
         ParticleScriptTokenizer tokenizer;
         tokenizer.Tokenize(text);
@@ -269,4 +270,6 @@ void CParticleEmitter::CloseSequence(CParticleEventSequence& sequence)
     sequence.LinkFadeEvents();
     m_particleBudget -= sequence.poolSize;
     if (m_particleBudget < 0) throw ParticleScriptError{"Too many particles in this particle system."};
+    m_workBudget -= static_cast<int64_t>(sequence.poolSize) * (1 + static_cast<int64_t>(sequence.events.size()));
+    if (m_workBudget < 0) throw ParticleScriptError{"Too many events for the particles of this particle system."};
 }

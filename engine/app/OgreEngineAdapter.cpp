@@ -12,6 +12,7 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/Ogre2dManager.h"
 #include "engine/graphics/OgreDisplay.h"
+#include "engine/graphics/OgrePackArchive.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -56,12 +57,14 @@ bool COgreEngineAdapter::Setup(Sys::NativeWindow parentWindow)
         m_logManager->createLog("Ogre.log", true, false, false);
         m_root = std::make_unique<Ogre::Root>("plugins.cfg", "ogre.cfg", "Ogre.log");
 
+        // The game's archives are read through the pack file system and its limits.
+        VyLib::RegisterPackArchives();
         Ogre::ConfigFile resources;
         resources.load("resources.cfg", "\t:=", true);
         for (const auto& section : resources.getSettingsBySection())
             for (const auto& setting : section.second)
-                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(setting.second, setting.first,
-                                                                               section.first);
+                Ogre::ResourceGroupManager::getSingleton().addResourceLocation(
+                    setting.second, VyLib::PackArchiveTypeFor(setting.first), section.first);
 
         Ogre::RenderSystem* renderSystem = nullptr;
         for (Ogre::RenderSystem* candidate : m_root->getAvailableRenderers())

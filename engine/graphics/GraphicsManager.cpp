@@ -66,6 +66,11 @@ CGraphicsManager::~CGraphicsManager()
 
 CGraphicsManager* GetGraphicsManager() { return g_graphicsManager; }
 
+void CGraphicsManager::SetTickSource(TickSource tickSource)
+{
+    m_state->tick = tickSource ? tickSource : Sys::GetTickCount;
+}
+
 int32_t CGraphicsManager::UpdateFrameTime(int32_t fps, int32_t maxFrames)
 {
     State& s = *m_state;

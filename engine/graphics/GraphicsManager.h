@@ -44,6 +44,9 @@ public:
     CGraphicsManager& operator=(const CGraphicsManager&) = delete;
 
     // Clocks.
+    // From now on the clocks read this source (the system tick for null);
+    // a source that goes on from the last reading keeps them continuous.
+    void SetTickSource(TickSource tickSource);
     int32_t UpdateFrameTime(int32_t fps, int32_t maxFrames);
     int32_t GetGameTime() const;
     uint32_t GetRealTime() const;

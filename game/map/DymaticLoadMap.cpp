@@ -48,7 +48,7 @@ size_t CDymaticLoadMap::GetCacheBytes() const
 void CDymaticLoadMap::LoadMapData(const std::string& name)
 {
     m_fileName = name + ".mapData";
-    m_reader = std::make_unique<CMapFileReader>(m_fileName);
+    m_reader = std::make_unique<CMapFileReader>(m_fileName, GetViewRect().Width(), GetViewRect().Height());
     m_tilesX = m_reader->GetTilesX();
     m_tilesY = m_reader->GetTilesY();
     m_tileWidth = m_reader->GetTileWidth();

@@ -38,8 +38,15 @@ void CEntireMap::LoadMapData(const std::string& name)
         LogLine("%s: map file refused: %s", m_fileName.c_str(), fault.c_str());
         return;
     }
-    if (damaged > 0) LogLine("%s: %d tiles lie outside the file and are left out", m_fileName.c_str(), damaged);
     const CMapFileReader::Header& h = layout.header;
+    const int64_t perView = CMapFileReader::TilesPerView(h, GetViewRect().Width(), GetViewRect().Height());
+    if (perView > kMaxWholeMapViewTiles) {
+        LogLine("%s: map file refused: a view needs %lld tiles of %d x %d pixels (at most %lld)", m_fileName.c_str(),
+                static_cast<long long>(perView), h.tileWidth, h.tileHeight,
+                static_cast<long long>(kMaxWholeMapViewTiles));
+        return;
+    }
+    if (damaged > 0) LogLine("%s: %d tiles lie outside the file and are left out", m_fileName.c_str(), damaged);
     m_tilesX = h.tilesX;
     m_tilesY = h.tilesY;
     m_tileWidth = h.tileWidth;
@@ -50,17 +57,31 @@ void CEntireMap::LoadMapData(const std::string& name)
     CGraphicsManager* graphics = GetGraphicsManager();
     float progress = 0.1f;
     const float step = 0.5f / static_cast<float>(m_tilesY);
+    // The bar is redrawn after each row, but never more than kMaxLoadingRedraws times.
+    const int32_t rowsPerRedraw = (m_tilesY + kMaxLoadingRedraws - 1) / kMaxLoadingRedraws;
+    int32_t oversized = 0;
     for (int32_t y = 0; y < m_tilesY; ++y) {
         for (int32_t x = 0; x < m_tilesX; ++x) {
             const EntireMapLayout::Tile& tile = layout.tiles[static_cast<size_t>(x + y * m_tilesX)];
-            if (!graphics || tile.length == 0) continue;
+            if (tile.length == 0) continue;
+            const uint8_t* picture = reinterpret_cast<const uint8_t*>(bytes.data()) + tile.offset;
+            // A picture is decoded whole: one that claims more than its tile is left out undecoded.
+            int32_t width = 0, height = 0;
+            if (!ReadJpegSize(picture, tile.length, width, height) || width <= 0 || height <= 0 ||
+                width > m_tileWidth || height > m_tileHeight) {
+                ++oversized;
+                continue;
+            }
+            if (!graphics) continue;
             const std::string image = TileImageName(x, y);
-            graphics->AddImageFromMemory(bytes.data() + tile.offset, static_cast<int32_t>(tile.length), image, image,
-                                         kImageSet);
+            graphics->AddImageFromMemory(picture, static_cast<int32_t>(tile.length), image, image, kImageSet);
         }
         progress += step;
-        GetMapHost().SetLoadingProgress(progress, "转载物件", true);
+        GetMapHost().SetLoadingProgress(progress, "转载物件", (y + 1) % rowsPerRedraw == 0 || y + 1 == m_tilesY);
     }
+    if (oversized > 0)
+        LogLine("%s: %d tile pictures are no JPEG image within their %d x %d tile and are left out",
+                m_fileName.c_str(), oversized, m_tileWidth, m_tileHeight);
 }
 
 void CEntireMap::RebuildVisibleTiles(int32_t cx, int32_t cy)

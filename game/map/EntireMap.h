@@ -3,8 +3,10 @@
 // map change with the loading bar showing, makes every tile's image in the
 // image set "mapImageSet" and keeps them until it is deleted. Tile images
 // are named "m01.mapData3-12.jpeg" for tile (3, 12) of the map m01. A file
-// that cannot be read or whose table is damaged leaves the map (or the
-// damaged tiles) without pictures. The scene's lights are switched on while
+// that cannot be read, whose table is damaged or that asks for more than
+// the bounds of EntireMapFile.h leaves the map (or the damaged tiles)
+// without pictures; so does a tile picture that is no JPEG image within
+// its tile. The scene's lights are switched on while
 // a whole map is made. Main thread only.
 #pragma once
 #include <cstdint>
@@ -15,6 +17,8 @@
 
 class CEntireMap : public CZOLTMap {
 public:
+    // The loading bar is redrawn after each row of tiles, at most this often.
+    static constexpr int32_t kMaxLoadingRedraws = 64;
 
     CEntireMap();
     ~CEntireMap() override;

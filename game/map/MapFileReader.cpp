@@ -6,6 +6,7 @@
 
 #include "engine/files/ByteReader.h"
 #include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 
 namespace {
 
@@ -27,10 +28,22 @@ CMapFileReader::Header CMapFileReader::ParseHeader(const uint8_t* bytes)
     return h;
 }
 
-bool CMapFileReader::CheckHeader(const Header& h, int64_t fileSize, std::string& fault)
+bool CMapFileReader::CheckTileBounds(const Header& h, std::string& fault)
 {
     if (h.tilesX <= 0 || h.tilesY <= 0 || h.tileWidth <= 0 || h.tileHeight <= 0) {
         fault = "tile grid or tile size not above 0";
+        return false;
+    }
+    if (h.tileWidth < kMinTileSide || h.tileHeight < kMinTileSide || h.tileWidth > kMaxTileSide ||
+        h.tileHeight > kMaxTileSide || int64_t{h.tileWidth} * h.tileHeight > kMaxTilePixels) {
+        fault = "tiles of " + std::to_string(h.tileWidth) + " x " + std::to_string(h.tileHeight) +
+                " pixels (" + std::to_string(kMinTileSide) + " to " + std::to_string(kMaxTileSide) +
+                " a side and at most " + std::to_string(kMaxTilePixels) + " pixels)";
+        return false;
+    }
+    if (int64_t{h.tilesX} * h.tilesY > kMaxTiles) {
+        fault = std::to_string(h.tilesX) + " x " + std::to_string(h.tilesY) + " tiles (at most " +
+                std::to_string(kMaxTiles) + ")";
         return false;
     }
     if (h.pixelWidth <= 0 || h.pixelHeight <= 0 || static_cast<int64_t>(h.pixelWidth) > int64_t{h.tilesX} * h.tileWidth ||
@@ -38,24 +51,43 @@ bool CMapFileReader::CheckHeader(const Header& h, int64_t fileSize, std::string&
         fault = "picture size outside the tile grid";
         return false;
     }
-    const int64_t tilePixels = int64_t{h.tileWidth} * h.tileHeight;
-    if (tilePixels > std::numeric_limits<int32_t>::max() / 3) {
-        fault = "tile too large";
-        return false;
-    }
-    const int64_t tileBytes = tilePixels * 3;
+    return true;
+}
+
+int64_t CMapFileReader::TilesPerView(const Header& h, int32_t viewWidth, int32_t viewHeight)
+{
+    if (h.tileWidth <= 0 || h.tileHeight <= 0 || viewWidth <= 0 || viewHeight <= 0) return 0;
+    return (int64_t{viewWidth} / h.tileWidth + 2) * (int64_t{viewHeight} / h.tileHeight + 2);
+}
+
+bool CMapFileReader::CheckHeader(const Header& h, int64_t fileSize, std::string& fault, int32_t viewWidth,
+                                 int32_t viewHeight)
+{
+    if (!CheckTileBounds(h, fault)) return false;
+    const int64_t tileBytes = int64_t{h.tileWidth} * h.tileHeight * 3;
     const int64_t room = fileSize - kHeaderSize;
     if (room < 0 || int64_t{h.tilesX} * h.tilesY > room / tileBytes) {
         fault = "tiles run past the end of the file";
         return false;
     }
+    const int64_t perView = TilesPerView(h, viewWidth, viewHeight);
+    if (perView > kMaxViewTiles) {
+        fault = "a view of " + std::to_string(viewWidth) + " x " + std::to_string(viewHeight) + " pixels needs " +
+                std::to_string(perView) + " tiles of " + std::to_string(h.tileWidth) + " x " +
+                std::to_string(h.tileHeight) + " (at most " + std::to_string(kMaxViewTiles) + ")";
+        return false;
+    }
     return true;
 }
 
-CMapFileReader::CMapFileReader(const std::string& path)
+CMapFileReader::CMapFileReader(const std::string& path, int32_t viewWidth, int32_t viewHeight)
 {
     Log(path.c_str(), __LINE__);
-    if (!m_file.Open(path)) {
+    // The map list names the file: on the disk it is read only where the
+    // pack file system reads (inside the data root when it is confined).
+    std::string disk = path;
+    CPackFileSystem* files = GetPackFileSystem();
+    if ((files && !files->DiskPathOf(path, disk)) || !m_file.Open(disk)) {
         Log("CreateFileError", __LINE__);
         return;
     }
@@ -82,7 +114,7 @@ CMapFileReader::CMapFileReader(const std::string& path)
 
     const Header header = ParseHeader(bytes);
     std::string fault;
-    if (!CheckHeader(header, m_file.GetSize(), fault)) {
+    if (!CheckHeader(header, m_file.GetSize(), fault, viewWidth, viewHeight)) {
         const std::string text = "MapFileInfo refused: " + fault;
         Log(text.c_str(), __LINE__);
         return;

@@ -9,7 +9,8 @@
 // header, and owns two tile buffers allocated once: the main buffer (the
 // tile of the last blocking read) and the read-ahead buffer (the one tile
 // read in the background, whose completion the main thread polls). A
-// header that does not describe a whole picture inside the file is refused:
+// header that does not describe a whole picture inside the file, or asks for
+// tiles outside the bounds below, is refused ("MapFileInfo refused: ..."):
 // the sizes stay 0, there are no buffers and every read fails. Reads of a
 // tile outside the grid are refused. Failures are logged and never retried.
 //
@@ -34,14 +35,33 @@ public:
         int32_t pixelWidth = 0;
         int32_t pixelHeight = 0;
     };
-    // The header of a file of fileSize bytes whose tiles take tileBytes
-    // (a whole tile grid follows it); false with the reason when the header
-    // is damaged or the tiles would run past the file's end.
-    static bool CheckHeader(const Header& header, int64_t fileSize, std::string& fault);
+    // What any map picture file may ask for, so that no file holds the
+    // loading screen or the frames for long: tiles of 8 to 1024 pixels a
+    // side and at most 512 x 512 pixels, at most 65536 of them, and a
+    // picture inside the tile grid.
+    static constexpr int32_t kMinTileSide = 8;
+    static constexpr int32_t kMaxTileSide = 1024;
+    static constexpr int64_t kMaxTilePixels = 512 * 512;
+    static constexpr int64_t kMaxTiles = 65536;
+    // A streamed map keeps the tiles of its view in a cache trimmed to 120
+    // tiles: a view needing more would read them again every frame.
+    static constexpr int64_t kMaxViewTiles = 120;
+    // The bounds above; false with the reason.
+    static bool CheckTileBounds(const Header& header, std::string& fault);
+    // The most tiles a view of that size touches (a view that does not
+    // start on a tile border covers one more column and row each way).
+    static int64_t TilesPerView(const Header& header, int32_t viewWidth, int32_t viewHeight);
+    // The header of a streamed file of fileSize bytes: the bounds, a whole
+    // tile grid inside the file and, for a view size above 0, the tiles of
+    // one view within kMaxViewTiles; false with the reason.
+    static bool CheckHeader(const Header& header, int64_t fileSize, std::string& fault, int32_t viewWidth = 0,
+                            int32_t viewHeight = 0);
     // Six int32 from 24 bytes.
     static Header ParseHeader(const uint8_t* bytes);
 
-    explicit CMapFileReader(const std::string& path);
+    // The view size, when above 0, is the map's: a file whose tiles are too
+    // small for it is refused.
+    explicit CMapFileReader(const std::string& path, int32_t viewWidth = 0, int32_t viewHeight = 0);
     ~CMapFileReader();
     CMapFileReader(const CMapFileReader&) = delete;
     CMapFileReader& operator=(const CMapFileReader&) = delete;

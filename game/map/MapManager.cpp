@@ -89,7 +89,10 @@ bool CMapManager::ChangeMap(int32_t mapId)
     const VyLib::IntPos screen = ScreenSize();
     map->SetViewRect(VyLib::IntRect(0, 0, screen.x, screen.y));
     map->Open(row.mapName, true);
-    map->SetViewAngle(row.viewAngle);
+    if (!map->SetViewAngle(row.viewAngle))
+        LogLine("Map list row of map %d (\"%s\"): view angle %g refused (its sine must be at least %g), 90 taken",
+                mapId, row.mapName.c_str(), static_cast<double>(row.viewAngle),
+                static_cast<double>(CZOLTMap::kMinViewSine));
     map->SetConnectionEffect(host.ShowEffect(kConnectionEffect, false, 1.0f));
     auto walkHelp = std::make_unique<CZOLTWalkHelpMap>(map.get());
 
@@ -172,8 +175,14 @@ CZOLTWalkHelpMap* CMapManager::GetCurrentWalkHelp() const
 bool CMapManager::RebuildWalkHelp()
 {
     if (!m_currentMap) return false;
+    // The new walk help answers as the old one did: it finds the same
+    // objects and plans routes the same way.
+    CWalkObjectQuery* query = m_walkHelp ? m_walkHelp->GetObjectQuery() : nullptr;
+    const bool tighten = m_walkHelp ? m_walkHelp->GetRouteTightening() : true;
     m_walkHelp.reset();
     m_walkHelp = std::make_unique<CZOLTWalkHelpMap>(m_currentMap.get());
+    m_walkHelp->SetObjectQuery(query);
+    m_walkHelp->SetRouteTightening(tighten);
     return true;
 }
 

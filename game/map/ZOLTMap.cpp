@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/GameDataManager.h"
@@ -465,19 +466,35 @@ void CZOLTMap::UpdateConnectionEffects()
     }
 }
 
-void CZOLTMap::SetViewAngle(float degrees)
+bool CZOLTMap::IsUsableViewAngle(float degrees)
 {
-    // The literal below (not a full-precision pi) is what the maps' angles were tuned with.
-    m_sinAngle = std::sin(degrees * 3.1415926536f / 180.0f);
-    m_invSinAngle = 1.0f / m_sinAngle;
-    m_invSinAngleSquared = m_invSinAngle * m_invSinAngle;
+    const float sine = std::sin(degrees * 3.1415926536f / 180.0f);
+    return std::isfinite(sine) && sine >= kMinViewSine;
 }
 
-int32_t CZOLTMap::DistanceSquared(const VyLib::IntPos& a, const VyLib::IntPos& b) const
+bool CZOLTMap::SetViewAngle(float degrees)
 {
-    const int32_t dx = a.x - b.x;
-    const int32_t dy = a.y - b.y;
-    return dx * dx + static_cast<int32_t>(static_cast<float>(dy) * m_invSinAngleSquared * static_cast<float>(dy));
+    const bool usable = IsUsableViewAngle(degrees);
+    // The literal below (not a full-precision pi) is what the maps' angles were tuned with.
+    m_sinAngle = usable ? std::sin(degrees * 3.1415926536f / 180.0f) : 1.0f;
+    m_invSinAngle = 1.0f / m_sinAngle;
+    m_invSinAngleSquared = m_invSinAngle * m_invSinAngle;
+    return usable;
+}
+
+int64_t CZOLTMap::DistanceSquared(const VyLib::IntPos& a, const VyLib::IntPos& b) const
+{
+    constexpr uint64_t kLargest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    // Differences of two ints fit 33 bits, so the square of one fits 64 unsigned bits.
+    const int64_t dx = int64_t{a.x} - b.x;
+    const int64_t dy = int64_t{a.y} - b.y;
+    const uint64_t across = static_cast<uint64_t>(dx < 0 ? -dx : dx);
+    const uint64_t horizontal = across * across;
+    const float vertical = static_cast<float>(dy) * m_invSinAngleSquared * static_cast<float>(dy);
+    // At most 10^2 times a 33-bit square: finite, but possibly past 63 bits.
+    const uint64_t upright = vertical >= static_cast<float>(kLargest) ? kLargest : static_cast<uint64_t>(vertical);
+    if (horizontal > kLargest || upright > kLargest - horizontal) return static_cast<int64_t>(kLargest);
+    return static_cast<int64_t>(horizontal + upright);
 }
 
 float CZOLTMap::DirectionAngle(const VyLib::IntPos& a, const VyLib::IntPos& b) const

@@ -110,12 +110,19 @@ public:
     VyLib::IntRect MapRectToScreen(const VyLib::IntRect& r) const;
     VyLib::IntRect ScreenRectToMap(const VyLib::IntRect& r) const;
 
-    // View angle in degrees (90 looks straight down).
-    void SetViewAngle(float degrees);
+    // View angle in degrees (90 looks straight down). An angle whose sine is
+    // not clearly positive (0, 180, not a number) would stretch every
+    // vertical ground distance past any measure: it is refused, the map
+    // takes 90 and the answer is false.
+    bool SetViewAngle(float degrees);
+    static bool IsUsableViewAngle(float degrees);
+    // The smallest sine a usable view angle has (about 5.7 degrees from flat).
+    static constexpr float kMinViewSine = 0.1f;
     // sin of the view angle: vertical picture distances are ground distances times this.
     float GetScaleValue() const { return m_sinAngle; }
     // Squared ground distance; the vertical term is truncated toward zero.
-    int32_t DistanceSquared(const VyLib::IntPos& a, const VyLib::IntPos& b) const;
+    // In 64 bits, saturating at the largest value for points absurdly far apart.
+    int64_t DistanceSquared(const VyLib::IntPos& a, const VyLib::IntPos& b) const;
     // Ground direction of the vector from b to a, radians counter-clockwise
     // from +x with y up.
     float DirectionAngle(const VyLib::IntPos& a, const VyLib::IntPos& b) const;

@@ -562,6 +562,23 @@ VyLib::IntPos CZOLTWalkHelpMap::RadiusInCells(int radius) const
     return VyLib::IntPos(x, static_cast<int32_t>(y));
 }
 
+VyLib::IntPos CZOLTWalkHelpMap::WalkableLineEnd(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const
+{
+    // The line toward e and the straight walk to a cell short of e step
+    // through different cells (the minor coordinate is truncated on another
+    // slope): the end is taken back until the walk to it is straight itself.
+    VyLib::IntPos l = StraightLineEnd(s, e, need);
+    for (int i = 0; i < kLineEndTries && l != kNoCell && l != s && l != e; ++i) {
+        const VyLib::IntPos shorter = StraightLineEnd(s, l, need);
+        if (shorter == l)
+            return l;
+        l = shorter;
+    }
+    if (l == kNoCell || l == s || l == e || CanReachStraight(s, l, need))
+        return l;
+    return s;
+}
+
 bool CZOLTWalkHelpMap::CornerWorks(const VyLib::IntPos& from, const VyLib::IntPos& corner, const VyLib::IntPos& to,
                                    uint8_t need) const
 {
@@ -613,7 +630,7 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
         return false;
 
     if (straightOnly) {
-        const VyLib::IntPos l = StraightLineEnd(s, t, need);
+        const VyLib::IntPos l = WalkableLineEnd(s, t, need);
         if (l == kNoCell || l == s)
             return false;
         list.push_back(l == t ? target : CellCentre(l));
@@ -621,7 +638,7 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
     }
     if (!IsPassable(t, need)) {
         // The role still walks toward the target as far as a straight line goes.
-        const VyLib::IntPos l = StraightLineEnd(s, t, need);
+        const VyLib::IntPos l = WalkableLineEnd(s, t, need);
         if (l == kNoCell || l == s)
             return false;
         list.push_back(CellCentre(l));
@@ -708,7 +725,9 @@ bool CZOLTWalkHelpMap::FindRegionPath(const CWalkRole* role, const VyLib::IntPos
                 return true;
             }
         }
-        list.push_back(CellCentre(l));
+        const VyLib::IntPos w = WalkableLineEnd(s, t, need);
+        if (w != kNoCell && w != s)
+            list.push_back(CellCentre(w));
         return false;
     }
 
@@ -740,7 +759,7 @@ bool CZOLTWalkHelpMap::FollowGates(const VyLib::IntPos& s, const VyLib::IntPos& 
             const bool yWorks = !aligned && CornerWorks(cur, y, n, need);
             const bool zWorks = !aligned && CornerWorks(cur, z, n, need);
             if (!yWorks && !zWorks) {
-                const VyLib::IntPos l = StraightLineEnd(cur, n, need);
+                const VyLib::IntPos l = WalkableLineEnd(cur, n, need);
                 if (l != kNoCell && l != cur)
                     list.push_back(CellCentre(l));
                 return false;
@@ -920,7 +939,7 @@ WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, con
         WaypointList::iterator result = end;
         if (!AnyContains(rects, start)) {
             result = list.insert(current, startPx);
-            const VyLib::IntPos l = StraightLineEnd(start, PixelToCell(*current), need);
+            const VyLib::IntPos l = WalkableLineEnd(start, PixelToCell(*current), need);
             if (l != kNoCell && l != start)
                 list.insert(current, CellCentre(l));
             else if (role->GetPosition() == step)
@@ -933,7 +952,7 @@ WaypointList::iterator CZOLTWalkHelpMap::FindCellPath(const CWalkRole* role, con
     BlockAll(rects, true);
     if (!IsPassable(start, need)) {
         const VyLib::IntPos c = PixelToCell(role->GetPosition());
-        const VyLib::IntPos l = IsPassable(c, need) ? StraightLineEnd(c, start, need) : kNoCell;
+        const VyLib::IntPos l = IsPassable(c, need) ? WalkableLineEnd(c, start, need) : kNoCell;
         if (l == kNoCell || l == c) {
             BlockAll(rects, false);
             return end;

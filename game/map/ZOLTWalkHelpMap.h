@@ -73,6 +73,7 @@ public:
     // Where FindStandPosition looks for objects near a point when the
     // placed object is not a role; none finds no objects.
     void SetObjectQuery(CWalkObjectQuery* query) { m_objectQuery = query; }
+    CWalkObjectQuery* GetObjectQuery() const { return m_objectQuery; }
 
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
@@ -112,6 +113,12 @@ public:
     {
         return StraightLineEnd(s, e, need) == e;
     }
+    // Where a role gets walking straight toward e: the end of the line toward
+    // e (StraightLineEnd), taken back until the straight walk from s to it is
+    // clear as well (a walk to a cell short of e steps through other cells
+    // than the line toward e). A partial route ends here, never in or past a
+    // wall. (-1, -1) from a blocked start; s when no step is clear.
+    VyLib::IntPos WalkableLineEnd(const VyLib::IntPos& s, const VyLib::IntPos& e, uint8_t need) const;
 
     // Regions and portals.
     int GetRegionCount() const { return static_cast<int>(m_regions.size()); }
@@ -122,7 +129,9 @@ public:
     int GetPortalCost(int id, int j) const { return m_regions[static_cast<size_t>(id)].portals[static_cast<size_t>(j)].cost; }
 
     // Path planning. FindRegionPath appends the route to `target` to the
-    // list; true when the target is reached. FindCellPath repairs the route
+    // list; true when the target is reached. A plan that fails may still
+    // leave a walk toward the target; every leg of it, as of a whole route,
+    // is a straight walk over cells the role may enter. FindCellPath repairs the route
     // at `current` around the objects in `others` (the step point `step` is
     // taken); it returns the new current waypoint, or the list's end when no
     // detour was found, in which case the list is left as it was (so the
@@ -156,6 +165,8 @@ public:
     static constexpr int32_t kSlideReach = 12;
     static constexpr size_t kLookAheadGates = 16;
     static constexpr double kSlideMinGain = 0.5;
+    // WalkableLineEnd's steps back before it settles for the start.
+    static constexpr int kLineEndTries = 8;
 
 private:
     struct CellKeyFn {

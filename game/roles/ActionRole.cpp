@@ -18,6 +18,8 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/frontend/LoadingBar.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
@@ -156,6 +158,10 @@ void CActionRole::SetVisible(bool value)
 bool CActionRole::Load(const std::string& modelName)
 {
     const CGameConfig* config = GetGameConfig();
+    // A role loaded while the game loads moves the loading bar on.
+    const CGameStateController* controller = GetGameStateController();
+    if (CLoadingBar* bar = config && controller && controller->IsLoadingShown() ? config->GetLoadingBar() : nullptr)
+        bar->Advance("\xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF" + modelName);   // "loading characters"
     const RoleParam* param = config ? config->GetRoleParam(m_roleCode) : nullptr;
     if (!param)
         return false;

@@ -74,7 +74,7 @@ void CSceneObjManager::Update()
     BeginIteration();
     for (auto& layer : m_layers)
         for (CSceneObj* object : layer.second)
-            if (object->updatesEnabled)
+            if (object && object->updatesEnabled)
                 object->Update(now);
     EndIteration();
 }
@@ -89,13 +89,17 @@ void CSceneObjManager::DrawLayer(int32_t layer)
     const auto found = m_layers.find(layer);
     if (found != m_layers.end() && !found->second.empty()) {
         std::list<CSceneObj*>& list = found->second;
+        // Nothing else walks the lists now: blanks can go before the sort.
+        if (m_walkDepth == 1)
+            list.remove(nullptr);
         // std::list::sort is stable: equal depths keep their list order.
+        // Blanks (left by a walk this drawing runs inside) sort first.
         if (layer == 4)
             list.sort([](const CSceneObj* a, const CSceneObj* b) {
-                return a->GetY() + a->GetDepthOffsetY() < b->GetY() + b->GetDepthOffsetY();
+                return b && (!a || a->GetY() + a->GetDepthOffsetY() < b->GetY() + b->GetDepthOffsetY());
             });
         else
-            list.sort([](const CSceneObj* a, const CSceneObj* b) { return a->GetY() < b->GetY(); });
+            list.sort([](const CSceneObj* a, const CSceneObj* b) { return b && (!a || a->GetY() < b->GetY()); });
 
         int32_t mode = 0;
         switch (layer) {
@@ -105,6 +109,8 @@ void CSceneObjManager::DrawLayer(int32_t layer)
         default: mode = 0; break;
         }
         for (CSceneObj* object : list) {
+            if (!object)
+                continue;
             if (graphics)
                 graphics->SetDrawLayer(mode);
             if (layer == 4) {
@@ -171,7 +177,7 @@ void CSceneObjManager::UpdateVisibleSet(int32_t centreX, int32_t centreY)
     CZOLTMap* map = CurrentMap();
     if (!map)
         return;
-    if (m_iterating) {
+    if (m_walkDepth > 0) {
         m_pendingCentre = VyLib::IntPos(centreX, centreY);
         m_rebuildPending = true;
         return;
@@ -192,10 +198,34 @@ void CSceneObjManager::UpdateVisibleSet(int32_t centreX, int32_t centreY)
 
 void CSceneObjManager::EndIteration()
 {
-    m_iterating = false;
+    if (m_walkDepth > 0)
+        --m_walkDepth;
+    if (m_walkDepth > 0)
+        return;
+    if (m_blanksPending) {
+        for (auto& layer : m_layers)
+            layer.second.remove(nullptr);
+        m_blanksPending = false;
+    }
     if (m_rebuildPending)
         UpdateVisibleSet(m_pendingCentre.x, m_pendingCentre.y);
     m_rebuildPending = false;
+}
+
+void CSceneObjManager::DropFromLayers(const CSceneObj* object)
+{
+    for (auto& layer : m_layers) {
+        if (m_walkDepth == 0) {
+            layer.second.remove(const_cast<CSceneObj*>(object));
+            continue;
+        }
+        // The walk may stand on this very entry: it stays, blank.
+        for (CSceneObj*& entry : layer.second)
+            if (entry == object) {
+                entry = nullptr;
+                m_blanksPending = true;
+            }
+    }
 }
 
 void CSceneObjManager::AddObject(CSceneObj* object)
@@ -210,9 +240,7 @@ void CSceneObjManager::RemoveObject(CSceneObj* object)
 {
     if (!object)
         return;
-    const auto found = m_layers.find(object->layer);
-    if (found != m_layers.end())
-        found->second.remove(object);
+    DropFromLayers(object);
     m_registered.remove(object);
 }
 
@@ -229,7 +257,7 @@ bool CSceneObjManager::FindObjectsNear(const CSceneObj* mover, const VyLib::IntP
     bool found = false;
     for (const auto& layer : m_layers)
         for (const CSceneObj* object : layer.second)
-            if (mover->BlocksFor(*object) && object->visible && object != mover &&
+            if (object && mover->BlocksFor(*object) && object->visible && object != mover &&
                 help->RolesWithinReach(*mover, *object, position, reach.x, reach.y)) {
                 out.push_back(object);
                 found = true;
@@ -316,8 +344,7 @@ bool CSceneObjManager::CreateSpriteObject()
     // Old decorations leave the lists too: they are about to be deleted.
     for (CSceneObj* decoration : m_decorations)
         if (decoration)
-            for (auto& layer : m_layers)
-                layer.second.remove(decoration);
+            DropFromLayers(decoration);
     DeleteDecorations();
     if (CGraphicsManager* graphics = GetGraphicsManager())
         graphics->Update();
@@ -372,8 +399,7 @@ void CSceneObjManager::RemoveSceneObj(int32_t code)
         if (!decoration || decoration->code != code)
             continue;
         // Decorations sit in the layer lists without being registered.
-        for (auto& layer : m_layers)
-            layer.second.remove(decoration);
+        DropFromLayers(decoration);
         delete decoration;
         m_decorations.erase(m_decorations.begin() + static_cast<std::ptrdiff_t>(i));
         m_placements.erase(m_placements.begin() + static_cast<std::ptrdiff_t>(i));

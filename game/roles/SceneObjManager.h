@@ -6,7 +6,11 @@
 // where sprites interleave with the 3-D roles). The lists are rebuilt from
 // the view whenever the map's view centre moves (UpdateVisibleSet): the map
 // decorations near the view, then every registered object wherever it is.
-// A rebuild asked for while the lists are walked runs when the walk ends.
+// A rebuild asked for while the lists are walked runs when the walk ends;
+// an object taken out during a walk (an object that removes itself in its
+// own update, or another one) is blanked in the lists at once, so the walk
+// neither visits it nor steps through its entry, and the blanks go when
+// the outermost walk ends.
 //
 // The manager owns the map decorations, which it reads on every map change
 // from the template table (registry key "AllMapSceneObjList") and the
@@ -67,6 +71,9 @@ public:
     void UpdateVisibleSet(int32_t centreX, int32_t centreY);
     // The object's layer must be set before.
     void AddObject(CSceneObj* object);
+    // Takes the object out of every layer list (whatever its layer is now)
+    // and out of the registered ones; the caller may delete it right after,
+    // even from inside the object's own update.
     void RemoveObject(CSceneObj* object);
     bool FindObjectsNear(const CSceneObj* mover, const VyLib::IntPos& position, int32_t radius,
                          std::vector<const CWalkRole*>& out);
@@ -86,8 +93,10 @@ public:
     void AddSceneObj(int32_t code, int32_t x, int32_t y);
     void RemoveSceneObj(int32_t code);
 
-    void BeginIteration() { m_iterating = true; }
+    // Walks nest; removals and rebuilds wait for the outermost one to end.
+    void BeginIteration() { ++m_walkDepth; }
     void EndIteration();
+    bool IsIterating() const { return m_walkDepth > 0; }
 
     // What the drawing and the culling read of the window and the camera:
     // the colour scale (255, 255, 255 without a source), the depth (0), the
@@ -100,6 +109,7 @@ public:
     VyLib::IntRect ViewRectAround(int32_t cx, int32_t cy) const;
 
     VyLib::IntPos GetLastCentre() const { return m_lastCentre; }
+    // Outside a walk the lists hold no blank entries.
     const std::map<int32_t, std::list<CSceneObj*>>& GetLayers() const { return m_layers; }
     const std::list<CSceneObj*>& GetRegistered() const { return m_registered; }
     const std::vector<CSceneObj*>& GetDecorations() const { return m_decorations; }
@@ -108,9 +118,12 @@ public:
 
 private:
     void DeleteDecorations();
+    // Out of every layer list: erased, or blanked while a walk runs.
+    void DropFromLayers(const CSceneObj* object);
 
     VyLib::IntPos m_pendingCentre{-1, -1};
-    bool m_iterating = false;
+    int32_t m_walkDepth = 0;
+    bool m_blanksPending = false;
     bool m_rebuildPending = false;
     VyLib::IntPos m_lastCentre{-1, -1};
     std::map<int32_t, SceneObjTemplate> m_templates;

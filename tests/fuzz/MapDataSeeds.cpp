@@ -27,12 +27,21 @@ std::string Streamed(int32_t tx, int32_t ty, int32_t tw, int32_t th)
     return out;
 }
 
-std::string Whole(int32_t tx, int32_t ty, int32_t pictureBytes)
+// The frame header of a baseline JPEG picture of 16 x 16 pixels, and its end.
+std::string JpegHeader()
+{
+    return std::string("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x10\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"
+                       "\xFF\xD9",
+                       23);
+}
+
+std::string Whole(int32_t tx, int32_t ty)
 {
     std::string out = Header(tx, ty, 16, 16);
     const int32_t count = tx * ty;
-    for (int32_t i = 0; i < count; ++i) PutInt32(out, 24 + 4 * count + i * pictureBytes);
-    out.append(static_cast<size_t>(count * pictureBytes), '\xd8');
+    const std::string picture = JpegHeader();
+    for (int32_t i = 0; i < count; ++i) PutInt32(out, 24 + 4 * count + i * static_cast<int32_t>(picture.size()));
+    for (int32_t i = 0; i < count; ++i) out += picture;
     return std::string(1, '\1') + out;
 }
 
@@ -46,10 +55,12 @@ int main(int argc, char** argv)
     }
     const std::string folder = argv[1];
     const std::pair<const char*, std::string> seeds[] = {
-        {"streamed_1x1", Streamed(1, 1, 4, 4)},
-        {"streamed_3x2", Streamed(3, 2, 2, 3)},
-        {"whole_2x2", Whole(2, 2, 10)},
-        {"whole_1x3", Whole(1, 3, 5)},
+        {"streamed_1x1", Streamed(1, 1, 8, 8)},
+        {"streamed_3x2", Streamed(3, 2, 8, 12)},
+        {"streamed_8x6", Streamed(8, 6, 16, 16)},
+        {"whole_2x2", Whole(2, 2)},
+        {"whole_1x3", Whole(1, 3)},
+        {"whole_24x18", Whole(24, 18)},
     };
     for (const auto& seed : seeds) {
         std::ofstream out(folder + "/" + seed.first, std::ios::binary);

@@ -45,6 +45,7 @@ struct SurfaceDraw {
     float depth;
     bool rotated;
     float scaleX, scaleY;   // the draw's own scales
+    VyLib::IntRect clip;    // the display's clip rectangle at the draw (all zero without one)
 };
 
 class RecordingDisplay : public VyLib::CDisplay {
@@ -91,7 +92,7 @@ private:
     {
         const auto* memory = static_cast<MemorySurface*>(surface);
         draws.push_back({x, y, surface, memory ? memory->name : std::string(), source ? *source : VyLib::IntRect(),
-                         colour, depth, rotated, scaleX, scaleY});
+                         colour, depth, rotated, scaleX, scaleY, GetClipRect() ? *GetClipRect() : VyLib::IntRect()});
     }
 };
 

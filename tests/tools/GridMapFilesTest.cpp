@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -79,6 +80,48 @@ TEST(GridMapFilesTest, LongStripMapBuildsItsWalkHelpQuickly)
         CZOLTWalkHelpMap help(map.get());
         EXPECT_EQ(0, help.GetRegionCount()) << "no usable area inside the outer ring";
     }
+}
+
+// What a role walks: the cells of each leg's straight line, 1 a straight
+// step and sqrt 2 a diagonal one; never less than the shortest path between
+// the same cells, unlike the straight-line distance between waypoints.
+TEST(GridMapFilesTest, WalkedLengthCountsTheStepsOfEachLegsCells)
+{
+    std::string error;
+    auto map = MapOverGrid(ParseOctileMap("open.map", OctileText(40, 40, Rows(40, 40, '.')), error));
+    CZOLTWalkHelpMap help(map.get());
+    auto centre = [](int x, int y) { return VyLib::IntPos(x * 10 + 5, y * 10 + 5); };
+    const double diagonal = std::sqrt(2.0);
+    // (5, 5) to (8, 6): two straight steps, then one diagonal one.
+    WaypointList leg = {centre(8, 6)};
+    EXPECT_NEAR(2.0 + diagonal, WalkedLength(help, VyLib::IntPos(5, 5), leg), 1e-9);
+    EXPECT_NEAR(std::hypot(3.0, 1.0), RouteLength(help, VyLib::IntPos(5, 5), leg), 1e-9);
+    WaypointList route = {centre(8, 6), centre(8, 20), centre(30, 12)};
+    COctileReference reference(help, COctileReference::kGrid);
+    const double walked = WalkedLength(help, VyLib::IntPos(5, 5), route);
+    EXPECT_NEAR(2.0 + diagonal + 14.0 + 14.0 + 8.0 * diagonal, walked, 1e-9);
+    EXPECT_GE(walked, reference.ShortestLength(VyLib::IntPos(5, 5), VyLib::IntPos(30, 12)));
+    EXPECT_EQ(0.0, WalkedLength(help, VyLib::IntPos(5, 5), WaypointList{}));
+}
+
+// Legs over cells the walk help keeps: next to a rock the cells of its 2 x 2
+// square have no room even where the grid is walkable.
+TEST(GridMapFilesTest, CornerCutsAreFoundOnTheGridAndOnTheCellsWithRoom)
+{
+    std::string error;
+    std::string rows = Rows(12, 12, '.');
+    rows[static_cast<size_t>(5 * 13 + 5)] = '@';   // a rock at (5, 5)
+    auto grid = ParseOctileMap("rock.map", OctileText(12, 12, rows), error);
+    ASSERT_TRUE(grid) << error;
+    auto map = MapOverGrid(std::move(grid));
+    CZOLTWalkHelpMap help(map.get());
+    const CWalkGrid& cells = *map->GetWalkGrid();
+    EXPECT_TRUE(LegCutsACorner(cells, VyLib::IntPos(2, 5), VyLib::IntPos(8, 5))) << "through the rock";
+    EXPECT_TRUE(LegCutsACorner(cells, VyLib::IntPos(4, 4), VyLib::IntPos(6, 6)));
+    EXPECT_TRUE(LegCutsACorner(cells, VyLib::IntPos(4, 5), VyLib::IntPos(5, 4))) << "past its corner";
+    EXPECT_FALSE(LegCutsACorner(cells, VyLib::IntPos(2, 4), VyLib::IntPos(8, 4)));
+    EXPECT_TRUE(LegCutsACorner(help, VyLib::IntPos(2, 4), VyLib::IntPos(8, 4))) << "the rock's square has no room";
+    EXPECT_FALSE(LegCutsACorner(help, VyLib::IntPos(2, 3), VyLib::IntPos(8, 3)));
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 //
 // Source format: "//" lines are comments; "hotspot X Y"; then one row of
 // characters per pixel row, all rows of the same width: "." clear,
-// "X" black, "o" white, "R" red.
+// "X" black, "o" white, "R" red, "S" steel grey, "Y" gold, "B" brown.
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -20,6 +20,9 @@ uint32_t PixelOf(char c, const std::string& where)
     case 'X': return 0xff000000u;
     case 'o': return 0xffffffffu;
     case 'R': return 0xffd02020u;
+    case 'S': return 0xffa8b0b8u;
+    case 'Y': return 0xfff0c040u;
+    case 'B': return 0xff804820u;
     }
     throw std::runtime_error(where + ": unknown pixel '" + std::string(1, c) + "'");
 }

@@ -2,8 +2,8 @@
 // ("effect_carrier", nearly nothing on a bone "core"; "effect_rock", a rock
 // for the explosion to shatter; "effect_blade", a blade that swings; each
 // with the animation "effect") and the
-// textures of their materials (a soft round glow, a ring, the rock's
-// surface). The effect files, materials and particle templates are readable
+// textures of their materials (a soft round glow, a ring, the connection
+// marker's ring of arrowheads, the rock's surface). The effect files, materials and particle templates are readable
 // sources in pack/.
 #include <cmath>
 #include <vector>
@@ -27,6 +27,33 @@ std::vector<uint8_t> RadialPixels(int size, Shape shape)
             const auto byte = static_cast<uint8_t>(std::lround(v * 255.0f));
             uint8_t* p = &rgba[static_cast<size_t>((y * size + x) * 4)];
             p[0] = p[1] = p[2] = byte;   // additive: brightness is what shows
+            p[3] = byte;
+        }
+    return rgba;
+}
+
+// The connection marker's picture: a ring with four arrowheads on it that
+// point outwards, the sign of a way on. Bright where it shows, as
+// RadialPixels.
+std::vector<uint8_t> MarkerPixels(int size)
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = (x + 0.5f) / size * 2.0f - 1.0f;
+            const float dy = (y + 0.5f) / size * 2.0f - 1.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            float v = 1.0f - std::fabs(d - 0.62f) * 9.0f;
+            // Folded into one quarter around the nearer axis: an arrowhead
+            // whose tip points away from the centre.
+            const float along = std::fmax(std::fabs(dx), std::fabs(dy));
+            const float across = std::fmin(std::fabs(dx), std::fabs(dy));
+            const float tip = 0.98f - along;
+            if (tip >= 0.0f && tip < 0.24f && across < tip * 0.9f) v = std::fmax(v, 1.0f - across / (tip * 0.9f + 0.01f) * 0.3f);
+            v = std::fmax(0.0f, std::fmin(1.0f, v));
+            const auto byte = static_cast<uint8_t>(std::lround(v * 255.0f));
+            uint8_t* p = &rgba[static_cast<size_t>((y * size + x) * 4)];
+            p[0] = p[1] = p[2] = byte;
             p[3] = byte;
         }
     return rgba;
@@ -88,6 +115,7 @@ void GenerateEffects(DataGenContext& context)
                                                                     const float f = std::fmax(0.0f, 1.0f - d);
                                                                     return f * f * 1.2f;
                                                                 })));
+    context.AddPackEntry("effect_marker.png", ModelGen::EncodePng(128, 128, MarkerPixels(128)));
     context.AddPackEntry("effect_ring.png", ModelGen::EncodePng(64, 64, RadialPixels(64, [](float d) {
                                                                     return 1.0f - std::fabs(d - 0.8f) * 6.0f;
                                                                 })));

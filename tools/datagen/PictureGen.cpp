@@ -227,6 +227,61 @@ void GeneratePublicSet(DataGenContext& context)
     selected.FrameRect(0, 0, 72, 24, 0xfff0c060);
     selected.FrameRect(1, 1, 71, 23, 0xfff0c060);
     images.push_back({"OptionToggleBtnSelected", selected});
+    // The layout editor's pictures: the blue frame of its components and
+    // their handles (a two-pixel border round a clear middle), the green
+    // frame of its menu items (round a light face), the green frame of its
+    // panels (round a clear middle, drawn over the white board "whitebg"),
+    // and the panels' OK and Cancel buttons. The pieces a frame stretches
+    // are 16 pixels long that way, so that the engine's filtering blends
+    // only their ends with their neighbours on the sheet.
+    auto framePiece = [](int piece, int border, uint32_t edge, uint32_t middle) {
+        const int column = piece % 3, row = piece / 3;
+        return Picture(column == 1 ? 16 : border, row == 1 ? 16 : border, piece == 4 ? middle : edge);
+    };
+    for (int piece = 0; piece < 9; ++piece) {
+        images.push_back({"bulerect" + std::to_string(piece), framePiece(piece, 2, 0xff2060ff, 0)});
+        images.push_back({"greenrecta" + std::to_string(piece), framePiece(piece, 2, 0xff209040, 0xf8f0fff0)});
+        images.push_back({"greenrect" + std::to_string(piece), framePiece(piece, 3, 0xff209040, 0)});
+    }
+    images.push_back({"whitebg", Picture(32, 32, 0xffffffff)});
+    static const char* const kEditorButtons[2][3] = {{"OK_button", "OK_button_ho", "OK_button_down"},
+                                                     {"Cancel_Button", "Cancel_button_ho", "Cancel_button_down"}};
+    static const uint32_t kEditorButtonFaces[3] = {0xffd8e4d8, 0xffe8f8e8, 0xffa8c0a8};
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int state = 0; state < 3; ++state) {
+            Picture face(73, 19, kEditorButtonFaces[state]);
+            face.FrameRect(0, 0, 73, 19, 0xff209040);
+            DrawLabel(face, kind == 0 ? "OK" : "Cancel", 36, 9, 13, 0x103010);
+            images.push_back({kEditorButtons[kind][state], face});
+        }
+    }
+    // The map editor's pictures: the sort arrows of its two lists (up for
+    // ascending), their add and delete buttons, and the input dialog's OK
+    // and Cancel buttons.
+    Picture upper(12, 8, 0), lower(12, 8, 0);
+    for (int row = 0; row < 6; ++row) {
+        upper.FillRect(6 - row, 1 + row, 6 + row, 2 + row, 0xff303030);
+        lower.FillRect(6 - row, 6 - row, 6 + row, 7 - row, 0xff303030);
+    }
+    images.push_back({"MinorUpperArrow", upper});
+    images.push_back({"MinorDownArrow", lower});
+    Picture add(20, 20, 0xff40a040), remove(20, 20, 0xffc04030);
+    add.FrameRect(0, 0, 20, 20, 0xffffffff);
+    add.FillRect(4, 9, 16, 11, 0xffffffff);
+    add.FillRect(9, 4, 11, 16, 0xffffffff);
+    remove.FrameRect(0, 0, 20, 20, 0xffffffff);
+    remove.FillRect(4, 9, 16, 11, 0xffffffff);
+    images.push_back({"AddAttackBtn", add});
+    images.push_back({"DelBtn", remove});
+    static const char* const kDialogStates[3] = {"", "Hover", "Down"};
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int state = 0; state < 3; ++state) {
+            Picture face(73, 19, kEditorButtonFaces[state]);
+            face.FrameRect(0, 0, 73, 19, 0xff805030);
+            DrawLabel(face, kind == 0 ? "OK" : "Cancel", 36, 9, 13, 0x302010);
+            images.push_back({std::string(kind == 0 ? "PublicOKBtn" : "PublicCancelBtn") + kDialogStates[state], face});
+        }
+    }
     AddImageSet(context, "Image\\PublicGUI", images, 1024);
 }
 

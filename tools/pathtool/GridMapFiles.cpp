@@ -201,27 +201,48 @@ bool COctileReference::IsFree(const VyLib::IntPos& c) const
     return m_help.IsPassable(c, 1);
 }
 
-bool LegCutsACorner(const CWalkGrid& grid, const VyLib::IntPos& a, const VyLib::IntPos& b)
+namespace {
+
+// Cell k (1..n) of the straight walk from a to b, n the longer side: the
+// minor coordinate as the walk computes it, truncated toward zero.
+VyLib::IntPos LineCell(const VyLib::IntPos& a, int32_t dx, int32_t dy, int32_t k)
+{
+    if (std::abs(dx) >= std::abs(dy))
+        return VyLib::IntPos(a.x + k * (dx > 0 ? 1 : -1), a.y + (k * (dx > 0 ? 1 : -1)) * dy / dx);
+    return VyLib::IntPos(a.x + (k * (dy > 0 ? 1 : -1)) * dx / dy, a.y + k * (dy > 0 ? 1 : -1));
+}
+
+// Whether the walk from a to b enters a cell `free` refuses or steps
+// diagonally past one.
+template <class Free>
+bool LegLeavesFreeCells(Free free, const VyLib::IntPos& a, const VyLib::IntPos& b)
 {
     const int32_t dx = b.x - a.x, dy = b.y - a.y;
     const int32_t n = std::max(std::abs(dx), std::abs(dy));
     VyLib::IntPos prev = a;
-    if (!grid.IsWalkable(a.x, a.y))
+    if (!free(a.x, a.y))
         return true;
     for (int32_t k = 1; k <= n; ++k) {
-        // The minor coordinate as the walk computes it: truncated toward zero.
-        VyLib::IntPos c;
-        if (std::abs(dx) >= std::abs(dy))
-            c = VyLib::IntPos(a.x + k * (dx > 0 ? 1 : -1), a.y + (k * (dx > 0 ? 1 : -1)) * dy / dx);
-        else
-            c = VyLib::IntPos(a.x + (k * (dy > 0 ? 1 : -1)) * dx / dy, a.y + k * (dy > 0 ? 1 : -1));
-        if (!grid.IsWalkable(c.x, c.y))
+        const VyLib::IntPos c = LineCell(a, dx, dy, k);
+        if (!free(c.x, c.y))
             return true;
-        if (c.x != prev.x && c.y != prev.y && (!grid.IsWalkable(c.x, prev.y) || !grid.IsWalkable(prev.x, c.y)))
+        if (c.x != prev.x && c.y != prev.y && (!free(c.x, prev.y) || !free(prev.x, c.y)))
             return true;
         prev = c;
     }
     return false;
+}
+
+} // namespace
+
+bool LegCutsACorner(const CWalkGrid& grid, const VyLib::IntPos& a, const VyLib::IntPos& b)
+{
+    return LegLeavesFreeCells([&grid](int32_t x, int32_t y) { return grid.IsWalkable(x, y); }, a, b);
+}
+
+bool LegCutsACorner(const CZOLTWalkHelpMap& help, const VyLib::IntPos& a, const VyLib::IntPos& b)
+{
+    return LegLeavesFreeCells([&help](int32_t x, int32_t y) { return help.IsPassable(x, y, 1); }, a, b);
 }
 
 double COctileReference::ShortestLength(const VyLib::IntPos& from, const VyLib::IntPos& to)
@@ -293,6 +314,25 @@ double RouteLength(const CZOLTWalkHelpMap& help, const VyLib::IntPos& from, cons
         const VyLib::IntPos c = help.PixelToCell(p);
         length += std::hypot(static_cast<double>(c.x - at.x), static_cast<double>(c.y - at.y));
         at = c;
+    }
+    return length;
+}
+
+double WalkedLength(const CZOLTWalkHelpMap& help, const VyLib::IntPos& from, const WaypointList& route)
+{
+    double length = 0.0;
+    VyLib::IntPos at = from;
+    for (const VyLib::IntPos& p : route) {
+        const VyLib::IntPos to = help.PixelToCell(p);
+        const int32_t dx = to.x - at.x, dy = to.y - at.y;
+        const int32_t n = std::max(std::abs(dx), std::abs(dy));
+        VyLib::IntPos prev = at;
+        for (int32_t k = 1; k <= n; ++k) {
+            const VyLib::IntPos c = LineCell(at, dx, dy, k);
+            length += c.x != prev.x && c.y != prev.y ? 1.4142135623730951 : 1.0;
+            prev = c;
+        }
+        at = to;
     }
     return length;
 }

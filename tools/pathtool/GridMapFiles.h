@@ -56,7 +56,18 @@ private:
 // steps through) enters a blocked cell of the grid or steps diagonally past
 // one, that is between two cells of which either is blocked.
 bool LegCutsACorner(const CWalkGrid& grid, const VyLib::IntPos& a, const VyLib::IntPos& b);
+// The same over the cells the walk help lets a role of walk size 0 enter
+// (clearance >= 1): a blocked cell's own square and the grid's outer ring
+// count as blocked too.
+bool LegCutsACorner(const CZOLTWalkHelpMap& help, const VyLib::IntPos& a, const VyLib::IntPos& b);
 
 // Length in cells of a route: straight lines from the start cell through the
 // waypoint cells.
 double RouteLength(const CZOLTWalkHelpMap& help, const VyLib::IntPos& from, const WaypointList& route);
+
+// Length in cells of the walk a role makes along a route: every leg steps
+// through the cells of its straight line (the minor coordinate truncated
+// toward zero, as the walk steps), 1 for a straight step and sqrt 2 for a
+// diagonal one. Never shorter than the shortest octile path between the
+// same cells over cells the walk may enter.
+double WalkedLength(const CZOLTWalkHelpMap& help, const VyLib::IntPos& from, const WaypointList& route);

@@ -6,7 +6,8 @@
 // benchmark map. Points are cells unless --pixels is given (then map
 // pixels); --plain plans without route tightening (the region distance as
 // the search's estimate, every gate looked at). Prints one waypoint per line as pixel and cell, the planner's
-// result, the route's length and the shortest octile length for comparison.
+// result, the length of the walk along the route (cell steps of 1 and sqrt 2)
+// and the shortest octile path over every walkable cell for comparison.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -123,9 +124,10 @@ int main(int argc, char** argv)
         const VyLib::IntPos c = help.PixelToCell(p);
         std::printf("waypoint pixel (%d, %d) cell (%d, %d)\n", p.x, p.y, c.x, c.y);
     }
-    std::printf("result %s, %zu waypoints, length %.2f cells\n", reached ? "reached" : "not reached", route.size(),
+    std::printf("result %s, %zu waypoints, walked %.2f cells (%.2f in straight lines between waypoints)\n",
+                reached ? "reached" : "not reached", route.size(), WalkedLength(help, startCell, route),
                 RouteLength(help, startCell, route));
-    COctileReference reference(help);
+    COctileReference reference(help, COctileReference::kGrid);
     const double shortest = reference.ShortestLength(startCell, help.PixelToCell(goal));
     if (shortest < 0)
         std::printf("shortest octile path: none\n");

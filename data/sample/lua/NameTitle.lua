@@ -4,13 +4,62 @@ g_minutesPlayed = 0
 g_kills = 0
 g_hurtTaken = 0
 
+-- The story flags the score screen shows at the end of a won game. The
+-- counts live in flags, not in script variables, so a saved game keeps them.
+FLAG_SCORE = 200          -- 100 a map visited, 10 an enemy defeated
+FLAG_PLAY_TIME = 201      -- seconds played
+FLAG_ENEMIES = 203        -- enemies defeated
+FLAG_MAPS_VISITED = 225   -- maps visited ...
+FLAG_MAPS_TOTAL = 226     -- ... of the maps of the game
+FLAG_MAPS_SEEN = 227      -- which maps were visited: bit n for map n
+SAMPLE_MAP_COUNT = 2
+
+function SetFlag(flag, value)
+	if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(flag, value) end
+end
+function GetFlag(flag)
+	return MyEventFlagManager and MyEventFlagManager:GetEventFlagValue(flag) or 0
+end
+function AddOne(flag)
+	if MyEventFlagManager then MyEventFlagManager:AddOneToEventFlagValue(flag) end
+end
+function KeepPlayTime()
+	if MyEventExecutor then SetFlag(FLAG_PLAY_TIME, MyEventExecutor:GetTotalGameTime()) end
+end
+
 function InitNameTitleLua() end
 function EndNameTitleLua() end
-function GameTimePass(minutes) g_minutesPlayed = minutes end
-function EnterMap(mapId) end
+function GameTimePass(minutes)
+	g_minutesPlayed = minutes
+	KeepPlayTime()
+end
+-- A map change counts its map once per game (flag writes take effect in the
+-- next frame; two map changes are never in one frame).
+function EnterMap(mapId)
+	SetFlag(FLAG_MAPS_TOTAL, SAMPLE_MAP_COUNT)
+	if mapId < 0 or mapId > 30 then return end
+	-- The scripts have no bit library: the bit by arithmetic.
+	local seen = GetFlag(FLAG_MAPS_SEEN)
+	local weight = 2 ^ mapId
+	local above = seen / weight
+	above = above - above % 1
+	if above % 2 == 1 then return end
+	SetFlag(FLAG_MAPS_SEEN, seen + weight)
+	AddOne(FLAG_MAPS_VISITED)
+end
 function LoadGame() end
 function SaveGame() end
-function EndGame() end
+-- A won game: the score screen's last counts, and one more finished game
+-- in the cross-game records, which offers the expert difficulty on the title.
+function EndGame()
+	KeepPlayTime()
+	SetFlag(FLAG_SCORE, GetFlag(FLAG_MAPS_VISITED) * 100 + GetFlag(FLAG_ENEMIES) * 10)
+	if MyEventExecutor then
+		MyEventExecutor:AddOneToGameRecord("gameEndCount")
+		MyEventExecutor:SaveEternalRecord()
+		MyEventExecutor:AddLog("finished games: " .. MyEventExecutor:GetGameRecord("gameEndCount"))
+	end
+end
 function GameOver() end
 function OnFlagChange(flag, value) end
 function ChangeEmotion(n) end
@@ -27,7 +76,10 @@ function GetCriticalHurt() end
 function GetBadBuffer() end
 function GetItem(a, b) end
 function LevelUp(a, b) end
-function KillEnemy(code, other) g_kills = g_kills + 1 end
+function KillEnemy(code, other)
+	g_kills = g_kills + 1
+	AddOne(FLAG_ENEMIES)
+end
 function GetSoul(code) end
 function GetPrescription(code) end
 function ChangeMoney(amount) end

@@ -71,8 +71,11 @@ VyLib::IntPos BornPos::RandomPoint() const
         const int32_t px = RandomInt(1, width - 2);
         return VyLib::IntPos(px, py);
     }
-    const int32_t py = RandomInt(y - radius, y + radius);
-    const int32_t px = RandomInt(x - radius, x + radius);
+    // The square round the centre, worked out in 64 bits and kept on the map.
+    const VyLib::IntPos low = CCombatDirector::ClampToMap(int64_t{x} - radius, int64_t{y} - radius);
+    const VyLib::IntPos high = CCombatDirector::ClampToMap(int64_t{x} + radius, int64_t{y} + radius);
+    const int32_t py = RandomInt(low.y, high.y);
+    const int32_t px = RandomInt(low.x, high.x);
     return VyLib::IntPos(px, py);
 }
 

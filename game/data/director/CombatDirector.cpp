@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <vector>
 
 #include "engine/files/LogSystem.h"
@@ -167,6 +168,20 @@ VyLib::IntPos CCombatDirector::FindStandPlace(CActionRole& role, const VyLib::In
     return help ? help->FindStandPosition(role, at, kStandRadius, true) : kNoPlace;
 }
 
+VyLib::IntPos CCombatDirector::ClampToMap(int64_t x, int64_t y)
+{
+    const CMapManager* maps = GetMapManager();
+    const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    int64_t right = std::numeric_limits<int32_t>::max(), bottom = right;
+    int64_t left = std::numeric_limits<int32_t>::min(), top = left;
+    if (map && map->GetPixelWidth() > 0 && map->GetPixelHeight() > 0) {
+        left = top = 0;
+        right = map->GetPixelWidth() - 1;
+        bottom = map->GetPixelHeight() - 1;
+    }
+    return VyLib::IntPos(static_cast<int32_t>(std::clamp(x, left, right)), static_cast<int32_t>(std::clamp(y, top, bottom)));
+}
+
 int32_t CCombatDirector::DefaultAICode(int32_t roleCode)
 {
     const CGameConfig* config = GetGameConfig();
@@ -216,7 +231,7 @@ CNPCRole* CCombatDirector::AddNPC(int32_t code, int32_t x, int32_t y, int32_t di
 CEnemyRole* CCombatDirector::AddEnemy(int32_t code, int32_t x, int32_t y, int32_t level, int32_t spread)
 {
     return AddFighter<CEnemyRole>([&](CRoleManager& roles) { return roles.CreateEnemy(code, level, -1); },
-                                  {VyLib::IntPos(x + spread, y), VyLib::IntPos(x - spread, y)});
+                                  {ClampToMap(int64_t{x} + spread, y), ClampToMap(int64_t{x} - spread, y)});
 }
 
 CAllyRole* CCombatDirector::AddAlly(int32_t code, int32_t x, int32_t y, int32_t level)

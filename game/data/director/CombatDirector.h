@@ -105,6 +105,9 @@ public:
     // A free standing place for the role near the point (within 10 pixels,
     // clear of other roles) on the current map; (-1, -1) when there is none.
     static VyLib::IntPos FindStandPlace(CActionRole& role, const VyLib::IntPos& at);
+    // A point worked out from spawn data (a centre plus a spread), kept on
+    // the current map's picture; without a map, inside the int range.
+    static VyLib::IntPos ClampToMap(int64_t x, int64_t y);
     // The AI code of the role code's parameters; -1 when it has none.
     static int32_t DefaultAICode(int32_t roleCode);
 

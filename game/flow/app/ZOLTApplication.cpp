@@ -14,7 +14,9 @@
 #include "effects/objects/MeshFactory.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
-#include "game/flow/session/GameManagers.h"
+#include "gui/editor/GuiEditorSwitch.h"
+#include "game/map/editor/MapEditorSwitch.h"
+#include "game/flow/session/services/GameLife.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/flow/frontend/LoadingGameVyWindow.h"
 #include "game/flow/commands/LuaEventExecutor.h"
@@ -70,6 +72,13 @@ CZOLTApplication::CZOLTApplication()
     m_windowManager.reset(windowManager);
     AddKeyEventHandler(windowManager->globalKeyHandlers, this, &CZOLTApplication::OnKeyPressed);
     m_gameConfig.reset(new CGameConfig);
+    // The layout editor's state lives for the whole run; players never see
+    // the editor unless the settings give them its key.
+    m_guiEditorSwitch.reset(new CGuiEditorSwitch);
+    m_mapEditorSwitch.reset(new CMapEditorSwitch);
+    std::string connectionTable;
+    if (m_gameConfig->GetResourceFile().GetStringTo("MapConnectDataFile", connectionTable))
+        m_mapEditorSwitch->SetConnectionTablePath(connectionTable);
     // Glyphs read the adjustment when they load and draw, so the values
     // Init takes from the settings reach every glyph.
     CFontFace::SetFontAdjust(GetFontAdjust());
@@ -83,6 +92,9 @@ CZOLTApplication::CZOLTApplication()
     settings.GetInt("FullScreen", fullScreen);
     m_fullScreen = fullScreen == 1;
     settings.GetInt("FSAA", m_antiAliasing);
+    int32_t layoutEditor = 0;
+    settings.GetInt("LayoutEditor", layoutEditor);
+    m_layoutEditorKey = layoutEditor == 1;
 }
 
 CZOLTApplication::~CZOLTApplication()
@@ -91,6 +103,8 @@ CZOLTApplication::~CZOLTApplication()
     // still reach it.
     m_windowManager.reset();
     m_windowFactory.reset();
+    m_guiEditorSwitch.reset();
+    m_mapEditorSwitch.reset();
     CLoadingGameVyWindow::SetGameLoadStep(nullptr);
     CLoadingGameVyWindow::SetGameHandOver(nullptr);
     m_cursorManager.reset();
@@ -182,6 +196,8 @@ void CZOLTApplication::Init()
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
     if (auto* title = dynamic_cast<CTitleVyWindow*>(GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle)))
         title->SetState(CTitleVyWindow::kWarningMovie);
+    // Only a start that got here writes the player's files at exit.
+    m_gameConfig->MarkStarted();
 }
 
 void CZOLTApplication::OnFrame()
@@ -194,6 +210,8 @@ void CZOLTApplication::OnFrame()
 void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)
 {
     if (arg && arg->key == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
+    if (arg && arg->key == kLayoutEditorKey && m_layoutEditorKey && m_guiEditorSwitch) m_guiEditorSwitch->Toggle();
+    if (arg && arg->key == kMapEditorKey && m_layoutEditorKey && m_mapEditorSwitch) m_mapEditorSwitch->Toggle();
 }
 
 CVyWindowManager* CZOLTApplication::GetWindowManager() const

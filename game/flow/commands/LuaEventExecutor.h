@@ -37,6 +37,14 @@ public:
     void SkipAutoSave();
     void SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination);
 
+    // Seconds played in this game (0 outside a game); the cross-game
+    // records. A record name of nil reads as the empty name.
+    int32_t GetTotalGameTime() const;
+    int32_t GetGameRecord(const char* name) const;
+    void AddOneToGameRecord(const char* name);
+    void SetGameRecord(const char* name, int32_t value);
+    void SaveEternalRecord();
+
     // Registers the class "CEventExecutor" and, when the instance exists,
     // the global "MyEventExecutor" into a script state.
     static void RegisterInterface(lua_State* state);

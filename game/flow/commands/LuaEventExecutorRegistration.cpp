@@ -21,7 +21,12 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
             .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
             .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave)
-            .def("EndGame", &CLuaEventExecutor::EndGame))
+            .def("EndGame", &CLuaEventExecutor::EndGame)
+            .def("GetTotalGameTime", &CLuaEventExecutor::GetTotalGameTime)
+            .def("GetGameRecord", &CLuaEventExecutor::GetGameRecord)
+            .def("AddOneToGameRecord", &CLuaEventExecutor::AddOneToGameRecord)
+            .def("SetGameRecord", &CLuaEventExecutor::SetGameRecord)
+            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord))
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
     CEventFlagManager::RegisterInterface(state);

@@ -3,6 +3,8 @@
 // numbers are decimal text read with atoi or atof.
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
+#include <limits>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
@@ -87,7 +89,18 @@ void CGameConfig::LoadRoleParams(const std::string& file)
         const size_t n = c.size();
         if (n > 1) role.name = c[1];
         if (n > 2) role.model = c[2];
-        if (n > 3) role.scale = static_cast<float>(std::atof(c[3].c_str()));
+        if (n > 3) {
+            // A scale that is no finite float would reach the 3-D engine's
+            // nodes and bounding boxes, whose checks end the program.
+            const double scale = std::atof(c[3].c_str());
+            if (std::isfinite(scale) && std::fabs(scale) <= std::numeric_limits<float>::max()) {
+                role.scale = static_cast<float>(scale);
+            } else {
+                LogLine("Role parameter row %d: model scale %s is not a finite number, 1 taken", Int(c[0]),
+                        c[3].c_str());
+                role.scale = 1.0f;
+            }
+        }
         if (n > 4) role.moveSpeed = Int(c[4]);
         if (n > 5) ReadPair(c[5], role.size);
         if (n > 6) {

@@ -9,7 +9,17 @@
 #include "engine/text/SafeFormat.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/config/GameConfig.h"
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/CombatServices.h"
+#include "game/flow/session/services/EffectServices.h"
+#include "game/flow/session/services/GameLife.h"
+#include "game/flow/session/services/GameServices.h"
+#include "game/flow/session/services/HeroServices.h"
+#include "game/flow/session/services/MapServices.h"
+#include "game/flow/session/services/PlayServices.h"
+#include "game/flow/session/services/RoleServices.h"
+#include "game/flow/session/services/SaveServices.h"
+#include "game/flow/session/services/ScreenServices.h"
+#include "game/flow/session/services/StoryServices.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
@@ -72,8 +82,8 @@ const CGameOverVyWindow::Statistic CGameOverVyWindow::kSecondBlock[kSecondBlockC
     {219, 1040, 371, 220},  {221, 1040, 371, 222},  {223, 1040, 371, 224},  {217, 1040, 371, 218},
 };
 
-CGameOverVyWindow::CGameOverVyWindow(CGameManagers* managers)
-    : m_managers(managers ? managers : &GetGameManagers())
+CGameOverVyWindow::CGameOverVyWindow(const CGameServices& services)
+    : m_services(services)
 {
     m_name = "GameOverScreen";
     SetAcceptFocus(true);
@@ -132,13 +142,13 @@ void CGameOverVyWindow::SetMode(int32_t mode)
 
 bool CGameOverVyWindow::IsBusy() const
 {
-    return !Managers().IsDialogOver() || ShownIconMessageBox();
+    return !m_services.story->IsDialogOver() || ShownIconMessageBox();
 }
 
 void CGameOverVyWindow::OnUpdate(uint32_t time)
 {
     CVyWindow::OnUpdate(time);
-    m_inGameView = time <= m_startTime + kInGameViewTime || IsBusy() || (m_mode > 0 && Managers().IsHalted());
+    m_inGameView = time <= m_startTime + kInGameViewTime || IsBusy() || (m_mode > 0 && m_services.play->IsHalted());
     if (m_inGameView && m_startTime != 0)
         if (CVyWindow* game = GameScreen()) game->Update(time);
 }
@@ -156,7 +166,7 @@ void CGameOverVyWindow::OnPaint(VyEventArg*)
                                        FadeColorByDistance(now, m_startTime + kFadeDelay, kFadeTime));
     if (m_inGameView) {
         // The dialog board and the icon message box over the black.
-        if (!Managers().IsDialogOver()) Managers().DrawDialogBoard();
+        if (!m_services.story->IsDialogOver()) m_services.story->DrawDialogBoard();
         if (CIconMessageBoxSubWindow* box = ShownIconMessageBox()) box->Render();
         return;
     }
@@ -172,7 +182,7 @@ void CGameOverVyWindow::OnPaint(VyEventArg*)
 
 int32_t CGameOverVyWindow::Value(int32_t reference) const
 {
-    if (reference >= 0 && reference <= kLastFlagReference) return Managers().GetEventFlagValue(reference);
+    if (reference >= 0 && reference <= kLastFlagReference) return m_services.story->GetEventFlagValue(reference);
     return ~reference;
 }
 
@@ -229,19 +239,19 @@ void CGameOverVyWindow::DrawStatistic(int32_t cell, bool firstBlock)
 void CGameOverVyWindow::Leave()
 {
     if (m_startTime == 0) return;
-    CGameManagers& m = Managers();
+    const CGameServices& m = m_services;
     if (m_inGameView) {
-        if (!m.IsDialogOver()) m.AdvanceDialog();
+        if (!m.story->IsDialogOver()) m.story->AdvanceDialog();
         if (CIconMessageBoxSubWindow* box = ShownIconMessageBox()) box->FireClose();
         return;
     }
     LogLine("Game over: back to the title");
-    m.CallScript(CGameArea::kGlobalSlot, "ExitGameClearUp");
-    m.HideDialogBoard();
+    m.story->CallScript(CGameArea::kGlobalSlot, "ExitGameClearUp");
+    m.story->HideDialogBoard();
     if (CVyWindowManager* windows = GetWindowManager()) {
         windows->SetActiveScreen(CZOLTWindowFactory::kTitle);
         windows->QueueScreenDestroy(CZOLTWindowFactory::kGame);
         windows->QueueScreenDestroy(kScreenId);
     }
-    m.SetTitleState(CTitleVyWindow::kMenu);
+    m.screen->SetTitleState(CTitleVyWindow::kMenu);
 }

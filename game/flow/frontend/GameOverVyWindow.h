@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/flow/session/services/GameServices.h"
 #include "gui/GridLayout.h"
 #include "gui/VyWindow.h"
 
-class CGameManagers;
 class CSpriteAnim;
 
 class CGameOverVyWindow : public CVyWindow {
@@ -46,8 +46,7 @@ public:
     static const Statistic kFirstBlock[kFirstBlockCells];
     static const Statistic kSecondBlock[kSecondBlockCells];
 
-    // Null: the program's managers.
-    explicit CGameOverVyWindow(CGameManagers* managers = nullptr);
+    explicit CGameOverVyWindow(const CGameServices& services = GetGameServices());
     ~CGameOverVyWindow() override;
 
     void SetMode(int32_t mode);
@@ -75,9 +74,8 @@ private:
     bool IsBusy() const;
     void LoadPicture(const char* key);
     void ReleasePicture();
-    CGameManagers& Managers() const { return *m_managers; }
 
-    CGameManagers* m_managers;
+    CGameServices m_services;
     int32_t m_mode = kNotSet;
     uint32_t m_startTime = 0;
     std::shared_ptr<CSpriteAnim> m_picture;

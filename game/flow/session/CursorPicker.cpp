@@ -8,8 +8,8 @@
 #include "gui/ImageFrame.h"
 #include "gui/RichTextBoard.h"
 
-CCursorPicker::CCursorPicker(CGameManagers& managers)
-    : m_managers(managers), m_nameFrame(new CImageFrame("PublicSimpleBoard", 1)), m_nameBoard(new CRichTextBoard)
+CCursorPicker::CCursorPicker(const CGameServices& services)
+    : m_services(services), m_nameFrame(new CImageFrame("PublicSimpleBoard", 1)), m_nameBoard(new CRichTextBoard)
 {
     m_nameBoard->SetTextColor(0xffffffff);
 }
@@ -18,9 +18,9 @@ CCursorPicker::~CCursorPicker() = default;
 
 void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
 {
-    if (!m_managers.HasCurrentMap()) return;
-    const VyLib::IntPos m = m_managers.ScreenToMap(screenX, screenY);
-    m_connection = m_managers.FindConnectionAt(m);
+    if (!m_services.maps->HasCurrentMap()) return;
+    const VyLib::IntPos m = m_services.maps->ScreenToMap(screenX, screenY);
+    m_connection = m_services.maps->FindConnectionAt(m);
 
     int32_t kind = kNothing;
     int32_t role = -1;
@@ -29,9 +29,9 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
     int32_t mapObject = -1;
     int32_t mapObjectCursor = -1;
     if (m_mask & (kRole | kNPC)) {
-        m_managers.ListRoles(m_roles);
+        m_services.roles->ListRoles(m_roles);
         int32_t best = -9999;
-        for (const CGameManagers::PickRole& candidate : m_roles) {
+        for (const CRoleServices::PickRole& candidate : m_roles) {
             if (!candidate.rect.Contains(m) || candidate.side == 1 || candidate.depth <= best) continue;
             int32_t candidateKind = kNPC;
             if (candidate.roleKind != kRoleNPC) {
@@ -45,8 +45,8 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
         }
     }
     if (kind == kNothing && (m_mask & kDropItem)) {
-        m_managers.ListDropItems(m_things);
-        for (const CGameManagers::PickThing& item : m_things) {
+        m_services.maps->ListDropItems(m_things);
+        for (const CMapServices::PickThing& item : m_things) {
             if (!item.rect.Contains(m)) continue;
             kind = kDropItem;
             dropItem = item.id;
@@ -54,8 +54,8 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
         }
     }
     if (kind == kNothing && (m_mask & kMapObject)) {
-        m_managers.ListMapObjects(m_things);
-        for (const CGameManagers::PickThing& object : m_things) {
+        m_services.maps->ListMapObjects(m_things);
+        for (const CMapServices::PickThing& object : m_things) {
             if (!object.rect.Contains(m)) continue;
             kind = kMapObject;
             mapObject = object.id;
@@ -74,8 +74,8 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
 void CCursorPicker::MoveHighlight(int32_t oldKind, int32_t kind, int32_t& member, int32_t id)
 {
     if (id == member) return;
-    if (member != -1) m_managers.SetHighlight(oldKind, member, false);
-    if (id != -1) m_managers.SetHighlight(kind, id, true);
+    if (member != -1) m_services.roles->SetHighlight(oldKind, member, false);
+    if (id != -1) m_services.roles->SetHighlight(kind, id, true);
     member = id;
 }
 
@@ -92,15 +92,15 @@ void CCursorPicker::ClearHover()
 void CCursorPicker::Draw()
 {
     DrawConnectionName();
-    if (m_mapObject != -1 && !m_managers.DrawMapObjectName(m_mapObject)) m_mapObject = -1;
-    if (m_dropItem != -1 && !m_managers.DropItemExists(m_dropItem)) m_dropItem = -1;
-    if (m_role != -1 && !m_managers.DrawHoveredRoleHud(m_role)) m_role = -1;
+    if (m_mapObject != -1 && !m_services.maps->DrawMapObjectName(m_mapObject)) m_mapObject = -1;
+    if (m_dropItem != -1 && !m_services.maps->DropItemExists(m_dropItem)) m_dropItem = -1;
+    if (m_role != -1 && !m_services.roles->DrawHoveredRoleHud(m_role)) m_role = -1;
 }
 
 void CCursorPicker::DrawConnectionName()
 {
     if (m_connection == -1) return;
-    const CZOLTMap* map = m_managers.GetCurrentMap();
+    const CZOLTMap* map = m_services.maps->GetCurrentMap();
     CMapManager* maps = GetMapManager();
     if (!map || map->IsLocked() || !maps) return;
     const MapConnection* connection = maps->GetConnection(m_connection);
@@ -108,7 +108,7 @@ void CCursorPicker::DrawConnectionName()
     const int32_t destination = maps->PickDestination(*connection);
     const MapConnection* target = destination == -1 ? nullptr : maps->GetConnection(destination);
     if (!target) return;
-    const std::string name = m_managers.GetMapName(target->ownerMap);
+    const std::string name = m_services.maps->GetMapName(target->ownerMap);
     if (name.empty()) return;
     m_nameBoard->SetText(name);
     const VyLib::IntPos size = m_nameBoard->Measure();

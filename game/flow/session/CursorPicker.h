@@ -13,7 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/GameServices.h"
+#include "game/flow/session/services/MapServices.h"
+#include "game/flow/session/services/RoleServices.h"
 
 class CImageFrame;
 class CRichTextBoard;
@@ -22,7 +24,7 @@ class CCursorPicker {
 public:
     enum HoverKind : int32_t { kNothing = 0, kDropItem = 4, kRole = 8, kNPC = 16, kMapObject = 128 };
 
-    explicit CCursorPicker(CGameManagers& managers);
+    explicit CCursorPicker(const CGameServices& services);
     virtual ~CCursorPicker();
     CCursorPicker(const CCursorPicker&) = delete;
     CCursorPicker& operator=(const CCursorPicker&) = delete;
@@ -50,7 +52,7 @@ private:
     void MoveHighlight(int32_t oldKind, int32_t kind, int32_t& member, int32_t id);
     void DrawConnectionName();
 
-    CGameManagers& m_managers;
+    CGameServices m_services;
     int32_t m_mask = -1;
     int32_t m_hoverKind = kNothing;
     int32_t m_dropItem = -1;
@@ -61,6 +63,6 @@ private:
     int32_t m_mapObjectCursor = -1;
     std::unique_ptr<CImageFrame> m_nameFrame;
     std::unique_ptr<CRichTextBoard> m_nameBoard;
-    std::vector<CGameManagers::PickRole> m_roles;
-    std::vector<CGameManagers::PickThing> m_things;
+    std::vector<CRoleServices::PickRole> m_roles;
+    std::vector<CMapServices::PickThing> m_things;
 };

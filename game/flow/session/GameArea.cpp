@@ -11,10 +11,20 @@
 #include "game/data/RageController.h"
 #include "game/flow/session/CursorPicker.h"
 #include "game/flow/config/GameConfig.h"
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/CombatServices.h"
+#include "game/flow/session/services/EffectServices.h"
+#include "game/flow/session/services/GameLife.h"
+#include "game/flow/session/services/GameServices.h"
+#include "game/flow/session/services/HeroServices.h"
+#include "game/flow/session/services/MapServices.h"
+#include "game/flow/session/services/PlayServices.h"
+#include "game/flow/session/services/RoleServices.h"
+#include "game/flow/session/services/SaveServices.h"
+#include "game/flow/session/services/ScreenServices.h"
+#include "game/flow/session/services/StoryServices.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/map/MapCamera.h"
-#include "game/map/MapHost.h"
+#include "game/flow/session/GameMapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "gui/DragDropManager.h"
@@ -53,110 +63,56 @@ void SelectLayer(int32_t layer)
 // The map camera's questions, answered by the game's managers.
 class GameCameraHost : public CMapCameraHost {
 public:
-    explicit GameCameraHost(CGameManagers& managers) : m_managers(managers) {}
-    CZOLTMap* GetCurrentMap() const override { return m_managers.GetCurrentMap(); }
+    explicit GameCameraHost(const CGameServices& services) : m_services(services) {}
+    CZOLTMap* GetCurrentMap() const override { return m_services.maps->GetCurrentMap(); }
     bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const override
     {
-        return m_managers.FindRolePosition(roleId, position);
+        return m_services.roles->FindRolePosition(roleId, position);
     }
-    bool GetZoom(float& zoom) const override { return m_managers.GetZoom(zoom); }
-    void SetZoom(float zoom) override { m_managers.SetZoom(zoom); }
+    bool GetZoom(float& zoom) const override { return m_services.screen->GetZoom(zoom); }
+    void SetZoom(float zoom) override { m_services.screen->SetZoom(zoom); }
 
 private:
-    CGameManagers& m_managers;
-};
-
-// What a map asks of the running game: the halt, the passage through a
-// connection, the screen size, the scene's lights and the loading bar.
-class GameMapHost : public CMapHost {
-public:
-    GameMapHost(CGameArea& area, CGameManagers& managers) : m_area(area), m_managers(managers) {}
-    bool IsHalted() const override { return m_managers.IsHalted(); }
-    bool GetHeroPosition(VyLib::IntPos& position) const override { return m_managers.GetHeroPosition(position); }
-    void GoToMapConnect(int32_t destination, int32_t connection) override
-    {
-        m_area.GoToMapConnect(destination, connection);
-    }
-    bool GetScreenSize(VyLib::IntPos& size) const override
-    {
-        const CVyWindowManager* windows = GetWindowManager();
-        if (!windows || windows->GetScreenWidth() <= 0) return false;
-        size = VyLib::IntPos(windows->GetScreenWidth(), windows->GetScreenHeight());
-        return true;
-    }
-    void SetLoadingProgress(float progress, const char* text, bool redraw) override
-    {
-        m_managers.ReportProgress(progress, text, redraw);
-    }
-    void UpdateVisibleSet(const VyLib::IntPos& centre) override { m_managers.UpdateVisibleSet(centre); }
-    void SetCameraTarget(int32_t x, int32_t y) override
-    {
-        const CVyApplication* application = GetApplication();
-        if (CEngineAdapter* engine = application ? application->GetEngineAdapter() : nullptr)
-            engine->SetCameraTarget(x, y);
-    }
-    void SetLightsVisible(bool visible) override { m_managers.SetLightsVisible(visible); }
-    int32_t GetEventFlagValue(int32_t flag) const override { return m_managers.GetEventFlagValue(flag); }
-    bool GetMapListRow(int32_t mapId, MapListRow& row) const override
-    {
-        CGameConfig* config = GetGameConfig();
-        const MapInfo* info = config ? config->GetMapInfo(mapId) : nullptr;
-        if (!info) return false;
-        row.type = info->type;
-        row.viewAngle = info->viewAngle;
-        row.mapName = info->mapName;
-        row.particleScript = info->particleScript;
-        row.screenFixedParticles = info->particlesFixed != 0;
-        return true;
-    }
-    bool IsParticleEnabled() const override
-    {
-        const CGameConfig* config = GetGameConfig();
-        return config && config->IsParticleEnabled();
-    }
-
-private:
-    CGameArea& m_area;
-    CGameManagers& m_managers;
+    CGameServices m_services;
 };
 
 } // namespace
 
 CGameArea* GetGameArea() { return g_gameArea; }
 
-CGameArea::CGameArea(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
+CGameArea::CGameArea(const CGameServices& services) : m_services(services)
 {
     g_gameArea = this;
-    m_mapHost = std::make_unique<GameMapHost>(*this, Managers());
+    m_mapHost = std::make_unique<CGameMapHost>(*this, m_services);
     SetMapHost(m_mapHost.get());
     if (!GetGameStateController()) new CGameStateController;
-    Managers().CreateStateAndWorldManagers();
+    m_services.life->CreateStateAndWorldManagers();
     if (!GetMapManager()) {
         new CMapManager;
         m_ownsMapManager = true;
     }
-    Managers().ReportProgress(0.03f, "\xD7\xB0\xD4\xD8\xD5\xBD\xB6\xB7\xCA\xFD\xBE\xDD", true);   // "loading combat data"
-    Managers().CreateGameData();
-    Managers().ReportProgress(0.05f, "\xD7\xB0\xD4\xD8\xC8\xCE\xCE\xF1\xCA\xFD\xBE\xDD", true);   // "loading mission data"
-    Managers().CreateMissions();
+    m_services.play->ReportProgress(0.03f, "\xD7\xB0\xD4\xD8\xD5\xBD\xB6\xB7\xCA\xFD\xBE\xDD", true);   // "loading combat data"
+    m_services.life->CreateGameData();
+    m_services.play->ReportProgress(0.05f, "\xD7\xB0\xD4\xD8\xC8\xCE\xCE\xF1\xCA\xFD\xBE\xDD", true);   // "loading mission data"
+    m_services.life->CreateMissions();
     m_story = std::make_unique<CStoryPlayer>();
-    Managers().ReportProgress(0.1f, "\xD7\xB0\xD4\xD8\xB9\xA5\xBB\xF7\xCA\xFD\xBE\xDD", true);   // "loading attack data"
-    Managers().CreateAttacksAndBullets();
+    m_services.play->ReportProgress(0.1f, "\xD7\xB0\xD4\xD8\xB9\xA5\xBB\xF7\xCA\xFD\xBE\xDD", true);   // "loading attack data"
+    m_services.life->CreateAttacksAndBullets();
 }
 
 CGameArea::~CGameArea()
 {
-    Managers().CallScript(kTitleSlot, "EndNameTitleLua");
+    m_services.story->CallScript(kTitleSlot, "EndNameTitleLua");
     m_rage.reset();
     m_picker.reset();
     // A map that outlives the game (its map manager is not the game's own)
     // forgets the game's handler.
-    if (CZOLTMap* map = Managers().GetCurrentMap())
+    if (CZOLTMap* map = m_services.maps->GetCurrentMap())
         map->BlockedConnectionEvent().Remove(this, &CGameArea::OnBlockedConnection);
     if (m_ownsMapManager) delete GetMapManager();
     m_camera.reset();
     m_cameraHost.reset();
-    Managers().DestroyGameManagers();
+    m_services.life->DestroyGameManagers();
     m_story.reset();
     if (CGameStateController* controller = GetGameStateController()) {
         controller->stateChangeHandlers.Remove(this, &CGameArea::OnChangeState);
@@ -173,73 +129,73 @@ CGameArea::~CGameArea()
 
 int32_t CGameArea::LoadData()
 {
-    CGameManagers& m = Managers();
-    m.SetLoadingShown(true);
-    m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xCA\xFD\xBE\xDD", true);   // "loading attribute data"
-    m.LoadGameData();
-    m.ReportProgress(0.13f, "\xD7\xB0\xD4\xD8\xBD\xC7\xC9\xAB\xC1\xD0\xB1\xED", true);   // "loading the role list"
-    m.LoadRoleParams();
-    m.LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
-    m.ApplyGameLevel();
-    m.ReportProgress(0.14f, "\xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7", true);   // "loading the hero"
-    m.CreateHero();
-    m.ReportProgress(0.3f, "\xD7\xB0\xD4\xD8" "AI", true);   // "loading AI"
-    m.LoadAIParams();
-    m.ReportProgress(0.33f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "loading map connections"
-    m.LoadConnectionTable();
-    m.ReportProgress(0.35f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xE4\xD6\xC8\xBE\xC6\xF7", true);   // "loading the attribute renderer"
-    m.ReportProgress(0.39f, "\xD7\xB0\xD4\xD8\xD7\xD3\xB5\xAF\xCA\xF4\xD0\xD4", true);   // "loading bullet attributes"
-    m.LoadBulletData();
+    const CGameServices& m = m_services;
+    m.play->SetLoadingShown(true);
+    m.play->ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xCA\xFD\xBE\xDD", true);   // "loading attribute data"
+    m.combat->LoadGameData();
+    m.play->ReportProgress(0.13f, "\xD7\xB0\xD4\xD8\xBD\xC7\xC9\xAB\xC1\xD0\xB1\xED", true);   // "loading the role list"
+    m.roles->LoadRoleParams();
+    m.story->LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
+    m.combat->ApplyGameLevel();
+    m.play->ReportProgress(0.14f, "\xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7", true);   // "loading the hero"
+    m.roles->CreateHero();
+    m.play->ReportProgress(0.3f, "\xD7\xB0\xD4\xD8" "AI", true);   // "loading AI"
+    m.roles->LoadAIParams();
+    m.play->ReportProgress(0.33f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "loading map connections"
+    m.maps->LoadConnectionTable();
+    m.play->ReportProgress(0.35f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xE4\xD6\xC8\xBE\xC6\xF7", true);   // "loading the attribute renderer"
+    m.play->ReportProgress(0.39f, "\xD7\xB0\xD4\xD8\xD7\xD3\xB5\xAF\xCA\xF4\xD0\xD4", true);   // "loading bullet attributes"
+    m.combat->LoadBulletData();
     m_picker = std::make_unique<CCursorPicker>(m);
     m_picker->SetMask(-3);
-    m.ReportProgress(0.42f, "\xD7\xB0\xD4\xD8\xB1\xA9\xC5\xAD\xBD\xE7\xC3\xE6", true);   // "loading the rage interface"
+    m.play->ReportProgress(0.42f, "\xD7\xB0\xD4\xD8\xB1\xA9\xC5\xAD\xBD\xE7\xC3\xE6", true);   // "loading the rage interface"
     m_rage = std::make_unique<RageController>(m_picker.get());
     m_rage->SetEndHandler([this] { OnRage(false); });
-    m.ReportProgress(0.554f, "\xB4\xB4\xBD\xA8\xC9\xE3\xCF\xF1\xBB\xFA", true);   // "creating the camera"
+    m.play->ReportProgress(0.554f, "\xB4\xB4\xBD\xA8\xC9\xE3\xCF\xF1\xBB\xFA", true);   // "creating the camera"
     if (CGameStateController* controller = GetGameStateController()) {
         AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);
         controller->SetRageCancel([this] {
-            if (Managers().IsHeroRaging()) CancelRage();
+            if (m_services.hero->IsHeroRaging()) CancelRage();
         });
     }
     m_cameraHost = std::make_unique<GameCameraHost>(m);
     m_camera = std::make_unique<CMapCamera>(*m_cameraHost);
     if (CGraphicsManager* graphics = GetGraphicsManager()) m_marker = graphics->CreateSprite(kMarkerSprite, true, 0);
-    m.ReportProgress(0.55f, "\xD6\xB4\xD0\xD0\xC8\xAB\xBE\xD6\xBD\xC5\xB1\xBE\xBA\xCD\xC8\xCE\xCE\xF1\xBD\xC5\xB1\xBE", true);   // "running the global and mission scripts"
-    m.LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
-    m.LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
-    m.LoadScript(kTitleSlot, "../Data/Lua/NameTitle.lua");
-    m.ReportProgress(0.56f, "", true);
-    m.CallScript(kTitleSlot, "InitNameTitleLua");
+    m.play->ReportProgress(0.55f, "\xD6\xB4\xD0\xD0\xC8\xAB\xBE\xD6\xBD\xC5\xB1\xBE\xBA\xCD\xC8\xCE\xCE\xF1\xBD\xC5\xB1\xBE", true);   // "running the global and mission scripts"
+    m.story->LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
+    m.story->LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
+    m.story->LoadScript(kTitleSlot, "../Data/Lua/NameTitle.lua");
+    m.play->ReportProgress(0.56f, "", true);
+    m.story->CallScript(kTitleSlot, "InitNameTitleLua");
     return 100;
 }
 
 void CGameArea::GameStart()
 {
-    CGameManagers& m = Managers();
-    if (m.GetLoadSlot() == -1) {
-        m.CallScript(kGlobalSlot, "GameStart");
-        m.StartPlayClock(RealTime());
-        m.SetGameLoading(false);
+    const CGameServices& m = m_services;
+    if (m.saves->GetLoadSlot() == -1) {
+        m.story->CallScript(kGlobalSlot, "GameStart");
+        m.saves->StartPlayClock(RealTime());
+        m.play->SetGameLoading(false);
         return;
     }
-    const int32_t mapId = m.GetLoadSlotMap();
+    const int32_t mapId = m.saves->GetLoadSlotMap();
     if (mapId != -1) RequestMapChange(mapId);
 }
 
-void CGameArea::ExitGame() { Managers().CallScript(kGlobalSlot, "ExitGame"); }
+void CGameArea::ExitGame() { m_services.story->CallScript(kGlobalSlot, "ExitGame"); }
 
 void CGameArea::SetCursorPicker(std::unique_ptr<CCursorPicker> picker) { m_picker = std::move(picker); }
 
-void CGameArea::OnLeftPress(int32_t, int32_t) { m_leftClick = Managers().GetFrameCount(); }
+void CGameArea::OnLeftPress(int32_t, int32_t) { m_leftClick = m_services.screen->GetFrameCount(); }
 
-void CGameArea::OnRightPress(int32_t, int32_t) { m_rightClick = Managers().GetFrameCount(); }
+void CGameArea::OnRightPress(int32_t, int32_t) { m_rightClick = m_services.screen->GetFrameCount(); }
 
 void CGameArea::OnMiddlePress(int32_t, int32_t) {}
 
 void CGameArea::RequestMapChange(int32_t mapId)
 {
-    Managers().SetLoadingBase(0.0f);
+    m_services.play->SetLoadingBase(0.0f);
     m_pendingMap = mapId;
     m_mapReady = false;
     SetInputBlocked(true);
@@ -247,11 +203,11 @@ void CGameArea::RequestMapChange(int32_t mapId)
 
 void CGameArea::GoToMapConnect(int32_t destination, int32_t origin)
 {
-    const int32_t owner = Managers().GetConnectionMap(destination);
+    const int32_t owner = m_services.maps->GetConnectionMap(destination);
     if (owner == -1) return;
     m_pendingConnection = destination;
     m_connectionOrigin = origin;
-    if (owner != Managers().GetCurrentMapId()) RequestMapChange(owner);
+    if (owner != m_services.maps->GetCurrentMapId()) RequestMapChange(owner);
     SetInputBlocked(true);
 }
 
@@ -268,17 +224,17 @@ void CGameArea::SetMouseHeld(bool held)
     m_nextTrackingTime = 0;
     if (held) {
         m_pressTime = GameTime();
-        Managers().HeroStoreSkillStart();
+        m_services.hero->HeroStoreSkillStart();
         return;
     }
     if (CDragDropManager* drag = GetDragDropManager()) drag->CancelDrag(true);
-    Managers().HeroStoreSkillStop(true);
+    m_services.hero->HeroStoreSkillStop(true);
 }
 
 void CGameArea::RunClickStep()
 {
-    CGameManagers& m = Managers();
-    if (m_inputBlocked || !m.HasCurrentMap() || !m.HasHero()) return;
+    const CGameServices& m = m_services;
+    if (m_inputBlocked || !m.maps->HasCurrentMap() || !m.hero->HasHero()) return;
     // A knocked-away enemy struck by the click and the pressed button's
     // skill bound to the hero join here with the hero's skills.
     SetMouseHeld(true);
@@ -286,15 +242,15 @@ void CGameArea::RunClickStep()
     // hero's attacks.
     const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
     if (dropItem != -1) {
-        m.HeroApproachDropItem(dropItem);
+        m.hero->HeroApproachDropItem(dropItem);
         return;
     }
     // A hovered role engaged or approached, the bound skill cast at the
     // point and a hovered map object walked to and used join here with the
     // hero's attacks, skills and the map objects' use.
-    m.HeroMoveToPoint(m_mouse.x, m_mouse.y);
-    m_markerPosition = m.GetHeroMoveTarget();
-    if (!m.HeroCanStandAt(m_markerPosition)) m_markerPosition = kNoMarker;
+    m.hero->HeroMoveToPoint(m_mouse.x, m_mouse.y);
+    m_markerPosition = m.hero->GetHeroMoveTarget();
+    if (!m.hero->HeroCanStandAt(m_markerPosition)) m_markerPosition = kNoMarker;
     if (m_markerPosition != kNoMarker && m_marker) m_marker->Play(1);
 }
 
@@ -313,23 +269,23 @@ void CGameArea::ReleaseStep(int32_t x, int32_t y)
     if (m_inputBlocked) return;
     m_buttonHeld = false;
     m_nextTrackingTime = 0;
-    CGameManagers& m = Managers();
+    const CGameServices& m = m_services;
     CDragDropManager* drag = GetDragDropManager();
     const bool dragging = drag && drag->IsDragging();
-    if (!m.HasHero()) {
+    if (!m.hero->HasHero()) {
         if (dragging) drag->CancelDrag(true);
         return;
     }
-    const VyLib::IntPos point = m.ScreenToMap(x, y);
+    const VyLib::IntPos point = m.maps->ScreenToMap(x, y);
     if (dragging) {
         // Bag and equipped items dropped on the map join with the bag; until
         // then every drag goes back where it came from.
         drag->CancelDrag(true);
         return;
     }
-    m.HeroStoreSkillRelease(m_picker ? m_picker->GetHoveredRole() : -1, point);
+    m.hero->HeroStoreSkillRelease(m_picker ? m_picker->GetHoveredRole() : -1, point);
     const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
-    if (dropItem != -1) m.HeroApproachDropItem(dropItem);
+    if (dropItem != -1) m.hero->HeroApproachDropItem(dropItem);
     // A hovered map object walked to joins here with the map objects' use.
 }
 
@@ -344,19 +300,19 @@ void CGameArea::HeldButtonCommands(uint32_t t)
     if (!m_picker || m_picker->GetHoveredRole() != -1) return;
     const int32_t dropItem = m_picker->GetHoveredDropItem();
     if (dropItem != -1)
-        Managers().HeroApproachDropItem(dropItem);
+        m_services.hero->HeroApproachDropItem(dropItem);
     else
-        Managers().HeroMoveToPoint(m_mouse.x, m_mouse.y);
+        m_services.hero->HeroMoveToPoint(m_mouse.x, m_mouse.y);
 }
 
 namespace {
 
 // The technical's id and the five numbers of the hero's skill record for it.
-std::vector<double> TechnicalArgs(const CGameManagers& managers, int32_t technical)
+std::vector<double> TechnicalArgs(const CGameServices& services, int32_t technical)
 {
     std::vector<double> args{double(technical)};
     int32_t values[5] = {0, 0, 0, 0, 0};
-    managers.GetHeroSkillParams(technical, values);
+    services.hero->GetHeroSkillParams(technical, values);
     for (int32_t v : values) args.push_back(v);
     return args;
 }
@@ -366,50 +322,50 @@ std::vector<double> TechnicalArgs(const CGameManagers& managers, int32_t technic
 void CGameArea::OnTechnicalTarget(int32_t technical)
 {
     if (technical == m_currentTechnical) return;
-    CGameManagers& m = Managers();
+    const CGameServices& m = m_services;
     if (m_currentTechnical != -1) {
-        m.CallScript(kGlobalSlot, "EndTechnical", TechnicalArgs(m, m_currentTechnical));
+        m.story->CallScript(kGlobalSlot, "EndTechnical", TechnicalArgs(m, m_currentTechnical));
         if (m_currentTechnical == kFrontTechnical) {
-            m.CallScript(kTitleSlot, "EndFrontTechnical");
-            m.AddHeroMonsterRecord();
+            m.story->CallScript(kTitleSlot, "EndFrontTechnical");
+            m.hero->AddHeroMonsterRecord();
         } else if (m_currentTechnical == kBackTechnical) {
-            m.CallScript(kTitleSlot, "EndBackTechnical");
+            m.story->CallScript(kTitleSlot, "EndBackTechnical");
         }
     }
-    if (technical != -1) m.CallScript(kGlobalSlot, "StartTechnical", TechnicalArgs(m, technical));
+    if (technical != -1) m.story->CallScript(kGlobalSlot, "StartTechnical", TechnicalArgs(m, technical));
     m_currentTechnical = technical;
 }
 
 void CGameArea::OnRage(bool start)
 {
-    CGameManagers& m = Managers();
+    const CGameServices& m = m_services;
     if (start) {
         if (m_rageStartTime == 0) {
-            m.CallScript(kGlobalSlot, "StartRage", {double(m.GetRagingGameSpeed())});
-            m.SetClockPaused(true);
-            m.StartRageShow();
+            m.story->CallScript(kGlobalSlot, "StartRage", {double(m.combat->GetRagingGameSpeed())});
+            m.play->SetClockPaused(true);
+            m.combat->StartRageShow();
         }
         m_rageStartTime = GameTime();
         return;
     }
-    m.HeroEndRage();
-    if (m_rageStartTime != 0) m.HeroStopIfMoving();
+    m.hero->HeroEndRage();
+    if (m_rageStartTime != 0) m.hero->HeroStopIfMoving();
     m_rageStartTime = 0;
 }
 
 void CGameArea::CancelRage()
 {
-    CGameManagers& m = Managers();
-    m.EndRageShow();
-    m.EndScreenEffects(0);
-    m.BuffRole(0, 1, 7, 9, 12, 59, 0);
+    const CGameServices& m = m_services;
+    m.combat->EndRageShow();
+    m.effects->EndScreenEffects(0);
+    m.combat->BuffRole(0, 1, 7, 9, 12, 59, 0);
 }
 
-void CGameArea::RestoreRage(uint32_t endTime) { Managers().RestartRageAfterLoad(endTime); }
+void CGameArea::RestoreRage(uint32_t endTime) { m_services.combat->RestartRageAfterLoad(endTime); }
 
 void CGameArea::OnStoreSkillReady(int32_t value)
 {
-    Managers().CallScript(kGlobalSlot, "StoreSkillReady", {double(value)});
+    m_services.story->CallScript(kGlobalSlot, "StoreSkillReady", {double(value)});
 }
 
 void CGameArea::SetLockMapDialog(int32_t connection, int32_t destination, int32_t dialog)
@@ -431,7 +387,7 @@ void CGameArea::OnBlockedConnection(VyEventArg* arg)
 {
     if (!arg) return;
     const int32_t dialog = FindLockMapDialog(arg->param2, arg->param3);
-    if (dialog != -1) Managers().AddDialog(dialog);
+    if (dialog != -1) m_services.story->AddDialog(dialog);
 }
 
 void CGameArea::OnChangeState(VyEventArg* arg)
@@ -439,20 +395,20 @@ void CGameArea::OnChangeState(VyEventArg* arg)
     if (!arg) return;
     const int32_t now = arg->param;
     const int32_t old = arg->param2;
-    CGameManagers& m = Managers();
+    const CGameServices& m = m_services;
     if (now != old) {
         if (now == 0 || now == 1)
-            m.CameraFollowHero(m_camera.get(), true);
+            m.hero->CameraFollowHero(m_camera.get(), true);
         else if (now == 2)
-            m.SetSceneShown(false);
+            m.screen->SetSceneShown(false);
         else if (now == 3)
-            m.StopParty();
+            m.hero->StopParty();
     }
-    if (now == 1) m.ResumeCombatDirector();
+    if (now == 1) m.combat->ResumeCombatDirector();
     // Leaving the story shows the scene again (a "change" from the story to
     // itself keeps it hidden).
-    if (old == 2 && now != 2) m.SetSceneShown(true);
-    m.CallScript(kGlobalSlot, "OnChangeState", {double(old), double(now)});
+    if (old == 2 && now != 2) m.screen->SetSceneShown(true);
+    m.story->CallScript(kGlobalSlot, "OnChangeState", {double(old), double(now)});
 }
 
 void CGameArea::Update()
@@ -472,22 +428,22 @@ void CGameArea::Update()
 
 void CGameArea::UpdateSession()
 {
-    CGameManagers& m = Managers();
+    const CGameServices& m = m_services;
     const uint32_t t = GameTime();
-    if (m.GetPlayState() == 2) {
-        m.UpdateStory();
+    if (m.play->GetPlayState() == 2) {
+        m.story->UpdateStory();
         if (m_picker) m_picker->ClearHover();
-        m.DrawStory();
+        m.story->DrawStory();
         return;
     }
     if (t - s_lastMinuteTick > kMinuteTicks) {
-        m.CallScript(kTitleSlot, "GameTimePass", {double(m.GetPlaySeconds() / 60)});
+        m.story->CallScript(kTitleSlot, "GameTimePass", {double(m.saves->GetPlaySeconds() / 60)});
         s_lastMinuteTick = t;
     }
     bool autoSaveAllowed = m_autoSaveRequested;
     bool mapChanged = false;
-    m.UpdateEffects2D();
-    if (m_mapReady && m.IsDialogOver()) {
+    m.effects->UpdateEffects2D();
+    if (m_mapReady && m.story->IsDialogOver()) {
         if (m_pendingMap != -1) {
             ChangeMapNow(m_pendingMap);
             SetMouseHeld(false);
@@ -501,14 +457,14 @@ void CGameArea::UpdateSession()
             autoSaveAllowed = false;
         }
     }
-    m.SetLoadingShown(false);
+    m.play->SetLoadingShown(false);
     RefreshShortcutSlots();
-    m.UpdateHeroView(RealTime());
-    m.SetHasPartner(m.HeroHasActivePartner());
-    SetInputBlocked(mapChanged || m.IsClockStopped() || m.IsHalted() || m.IsDialogVisible() ||
+    m.hero->UpdateHeroView(RealTime());
+    m.play->SetHasPartner(m.hero->HeroHasActivePartner());
+    SetInputBlocked(mapChanged || m.play->IsClockStopped() || m.play->IsHalted() || m.story->IsDialogVisible() ||
                     m_pendingMap != -1 || m_pendingConnection != -1);
-    if (m.IsRageActive()) m.UpdateRage();
-    if (m.IsClockStopped() || !m.HasCurrentMap()) {
+    if (m.combat->IsRageActive()) m.combat->UpdateRage();
+    if (m.play->IsClockStopped() || !m.maps->HasCurrentMap()) {
         if (m_picker) m_picker->ClearHover();
         return;
     }
@@ -519,86 +475,90 @@ void CGameArea::UpdateSession()
         else
             m_picker->UpdateHover(m_mouse.x, m_mouse.y);
     }
-    if (m.GetPlayState() == 1) m.UpdateCombatDirector(t);
-    m.UpdateSceneObjects();
-    m.UpdateCamera(m_camera.get());
-    m.UpdateAttacks();
-    m.UpdateBullets(t);
-    m.UpdateRoles();
-    m.UpdateMaps();
-    m.UpdateSchedules();
+    if (m.play->GetPlayState() == 1) m.combat->UpdateCombatDirector(t);
+    m.roles->UpdateSceneObjects();
+    m.maps->UpdateCamera(m_camera.get());
+    m.combat->UpdateAttacks();
+    m.combat->UpdateBullets(t);
+    m.roles->UpdateRoles();
+    m.maps->UpdateMaps();
+    m.story->UpdateSchedules();
     UpdateScreenShake();
-    m.ApplyFlagChanges(t);
-    m.UpdateMissions(t);
-    if (m.IsHalted()) return;
+    m.story->ApplyFlagChanges(t);
+    m.story->UpdateMissions(t);
+    if (m.play->IsHalted()) return;
     if (m_autoSaveRequested && autoSaveAllowed && !m_inputBlocked) {
-        if (!m_autoSaveSkipped) m.SaveGame(0);
+        if (!m_autoSaveSkipped) m.saves->SaveGame(0);
         m_autoSaveRequested = false;
         m_autoSaveSkipped = false;
     }
     HeldButtonCommands(t);
-    m.PickUpScan();
-    m_leftCtrlHeld = m.IsLeftCtrlDown();
+    m.hero->PickUpScan();
+    m_leftCtrlHeld = m.screen->IsLeftCtrlDown();
 }
 
 void CGameArea::ChangeMapNow(int32_t mapId)
 {
-    CGameManagers& m = Managers();
-    m.SetLoadingShown(true);
-    m.ReportProgress(0.0f, "\xC7\xE5\xC0\xED\xD7\xB4\xCC\xAC", true);   // "clearing state"
-    m.ClearForMapChange();
+    const CGameServices& m = m_services;
+    m.play->SetLoadingShown(true);
+    m.play->ReportProgress(0.0f, "\xC7\xE5\xC0\xED\xD7\xB4\xCC\xAC", true);   // "clearing state"
+    m.combat->ClearForMapChange();
+    m.roles->RemoveMapRoles();
+    m.hero->HeroForceStop();
+    m.maps->RemoveMapObjects();
     OnTechnicalTarget(-1);
-    m.ReleaseOldMapResources();
-    m.ReportProgress(0.1f, "\xBC\xD3\xD4\xD8\xB5\xD8\xCD\xBC", true);   // "loading the map"
-    m.ChangeMap(mapId);
+    m.effects->ReleaseOldMapResources();
+    m.play->ReportProgress(0.1f, "\xBC\xD3\xD4\xD8\xB5\xD8\xCD\xBC", true);   // "loading the map"
+    m.maps->ChangeMap(mapId);
+    m.roles->LoadMapSceneObjects();
     VyEventArg arg;
     mapChangedHandlers.Fire(&arg);
-    m.ReportProgress(0.6f, "\xD7\xAA\xD4\xD8\xCE\xEF\xBC\xFE", true);   // "loading objects"
-    if (CZOLTMap* map = m.GetCurrentMap()) {
+    m.play->ReportProgress(0.6f, "\xD7\xAA\xD4\xD8\xCE\xEF\xBC\xFE", true);   // "loading objects"
+    if (CZOLTMap* map = m.maps->GetCurrentMap()) {
         // The map manager keeps the map when the current one is asked for
         // again: the handler is on its list once all the same.
         map->BlockedConnectionEvent().Remove(this, &CGameArea::OnBlockedConnection);
         AddEventHandler(map->BlockedConnectionEvent(), this, &CGameArea::OnBlockedConnection);
     }
-    m.LoadMapObjects(mapId);
-    m.ReportProgress(0.65f, "\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "map connection"
-    m.ReattachParty();
+    m.combat->StartDirectorOnMap(mapId);
+    m.play->ReportProgress(0.65f, "\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "map connection"
+    m.hero->ReattachParty();
     if (m_pendingConnection != -1) {
         GoThroughConnection(m_pendingConnection);
         m_pendingConnection = -1;
     } else {
         m_connectionOrigin = -1;
     }
-    m.ClearTemporaryFlags();
-    if (m.GetLoadSlot() == -1) {
-        m.ReportProgress(0.7f, "\xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF", true);   // "loading characters"
-        m.LoadScript(kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
-        m.AddAutoRecords(mapId);
-        m.CallScript(kGlobalSlot, "ChangeMap", {double(mapId)});
-        m.CallScript(kMapSlot, "InitMap", {double(m_connectionOrigin)});
-        m.CallScript(kTitleSlot, "EnterMap", {double(mapId)});
-        m.NotifyMission(7, mapId);
+    m.story->ClearTemporaryFlags();
+    if (m.saves->GetLoadSlot() == -1) {
+        m.play->ReportProgress(0.7f, "\xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF", true);   // "loading characters"
+        m.story->LoadScript(kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
+        m.combat->AddAutoRecords(mapId);
+        m.story->CallScript(kGlobalSlot, "ChangeMap", {double(mapId)});
+        m.story->CallScript(kMapSlot, "InitMap", {double(m_connectionOrigin)});
+        m.story->CallScript(kTitleSlot, "EnterMap", {double(mapId)});
+        m.story->NotifyMission(7, mapId);
     } else {
-        m.ReportProgress(0.65f, "\xD7\xB0\xD4\xD8\xBD\xF8\xB6\xC8", true);   // "loading the saved progress"
-        m.LoadSavedGame();
-        m.CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
-        m.CallScript(kTitleSlot, "LoadGame");
+        m.play->ReportProgress(0.65f, "\xD7\xB0\xD4\xD8\xBD\xF8\xB6\xC8", true);   // "loading the saved progress"
+        m.saves->LoadSavedGame();
+        m.story->CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
+        m.story->CallScript(kTitleSlot, "LoadGame");
     }
-    m.CameraFollowHero(m_camera.get(), true);
-    m.SetHeroScale(mapId == kHalfScaleMap ? 0.5f : 1.0f);
-    m.ReportProgress(1.0f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xCD\xEA\xB1\xCF", true);   // "map loading finished"
+    m.hero->CameraFollowHero(m_camera.get(), true);
+    m.hero->SetHeroScale(mapId == kHalfScaleMap ? 0.5f : 1.0f);
+    m.play->ReportProgress(1.0f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xCD\xEA\xB1\xCF", true);   // "map loading finished"
 }
 
 void CGameArea::GoThroughConnection(int32_t connection)
 {
     VyLib::IntPos arrival;
-    if (!Managers().GetConnectionArrival(connection, arrival)) return;
-    Managers().PlaceHeroAt(m_camera.get(), arrival);
+    if (!m_services.maps->GetConnectionArrival(connection, arrival)) return;
+    m_services.hero->PlaceHeroAt(m_camera.get(), arrival);
 }
 
 void CGameArea::UpdateScreenShake()
 {
-    CZOLTMap* map = Managers().GetCurrentMap();
+    CZOLTMap* map = m_services.maps->GetCurrentMap();
     if (!map) return;
     const uint32_t r = RealTime();
     const int32_t a = m_shakeAmplitude;
@@ -622,38 +582,38 @@ void CGameArea::UpdateScreenShake()
 
 void CGameArea::Render()
 {
-    CGameManagers& m = Managers();
-    if (!m.HasCurrentMap()) return;
-    m.DrawRage();
+    const CGameServices& m = m_services;
+    if (!m.maps->HasCurrentMap()) return;
+    m.combat->DrawRage();
     SelectLayer(0);
-    m.RenderMap();
-    m.DrawEffectLayer(0);
-    for (int32_t layer = 0; layer < 4; ++layer) m.DrawSceneLayer(layer);
+    m.maps->RenderMap();
+    m.effects->DrawEffectLayer(0);
+    for (int32_t layer = 0; layer < 4; ++layer) m.roles->DrawSceneLayer(layer);
     SelectLayer(1);
-    m.DrawEffectLayer(1);
-    if (!m.AreShadowsEnabled()) m.DrawRoleShadows();
+    m.effects->DrawEffectLayer(1);
+    if (!m.screen->AreShadowsEnabled()) m.roles->DrawRoleShadows();
     SelectLayer(2);
-    m.DrawSceneLayer(4);
-    m.DrawEffectLayer(2);
+    m.roles->DrawSceneLayer(4);
+    m.effects->DrawEffectLayer(2);
     CGraphicsManager* graphics = GetGraphicsManager();
     if (graphics) graphics->PushColor(0xffffffff);
     DrawClickMarker();
     SelectLayer(4);
-    m.DrawEffectLayer(3);
-    m.DrawEffectLayer(4);
-    if (!m.IsHalted() && !m.IsClockStopped() && m.IsDialogOver()) {
+    m.effects->DrawEffectLayer(3);
+    m.effects->DrawEffectLayer(4);
+    if (!m.play->IsHalted() && !m.play->IsClockStopped() && m.story->IsDialogOver()) {
         if (m_picker) m_picker->Draw();
         const int32_t role = m_picker ? m_picker->GetHoveredRole() : -1;
         const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
         if (m_leftCtrlHeld)
-            m.DrawAllOverlays();
+            m.roles->DrawAllOverlays();
         else
-            m.DrawHoverOverlay(role, dropItem);
+            m.roles->DrawHoverOverlay(role, dropItem);
     }
-    m.DrawRoleTexts();
+    m.roles->DrawRoleTexts();
     SelectLayer(6);
-    m.DrawEffectLayer(5);
-    m.DrawMissionMessages();
+    m.effects->DrawEffectLayer(5);
+    m.story->DrawMissionMessages();
     if (graphics) graphics->PopColor();
 }
 
@@ -671,7 +631,7 @@ void CGameArea::DrawClickMarker()
     const VyLib::IntPos size = graphics->GetUIPosition(kMarkerSizePosition);
     const VyLib::IntPos made = graphics->GetUIPosition(kMarkerPictureSizePosition);
     if (made.x == 0 || made.y == 0) return;
-    const VyLib::IntPos at = Managers().MapToScreen(m_markerPosition);
+    const VyLib::IntPos at = m_services.maps->MapToScreen(m_markerPosition);
     graphics->DrawSprite(m_marker.get(), at.x - size.x / 2, at.y - size.y / 2,
                          static_cast<float>(size.x) / static_cast<float>(made.x),
                          static_cast<float>(size.y) / static_cast<float>(made.y), 0xffffffff);
@@ -691,8 +651,8 @@ void CGameArea::ChooseCursor()
         cursor = 14;
     else if (kind == CCursorPicker::kMapObject && m_picker->GetMapObjectCursor() != -1)
         cursor = m_picker->GetMapObjectCursor();
-    else if (!Managers().IsWalkableScreenPoint(m_mouse.x, m_mouse.y))
+    else if (!m_services.maps->IsWalkableScreenPoint(m_mouse.x, m_mouse.y))
         cursor = 17;
     m_cursor = cursor;
-    Managers().SetCursor(cursor);
+    m_services.screen->SetCursor(cursor);
 }

@@ -14,8 +14,8 @@
 // marks the map ready; the next game step in which the dialog board is idle
 // performs the change.
 //
-// The managers are reached through CGameManagers. One instance
-// (GetGameArea). Main thread only.
+// The managers are reached through the game's services (CGameServices).
+// One instance (GetGameArea). Main thread only.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -23,13 +23,13 @@
 #include <utility>
 
 #include "engine/math/IntGeometry.h"
+#include "game/flow/session/services/GameServices.h"
 #include "gui/EventHandler.h"
 
 class CCursorPicker;
-class CGameManagers;
 class CMapCamera;
 class CMapCameraHost;
-class CMapHost;
+class CGameMapHost;
 class CSpriteAnim;
 class CStoryPlayer;
 class RageController;
@@ -43,8 +43,7 @@ public:
     static constexpr int32_t kFrontTechnical = 800, kBackTechnical = 801;
     static constexpr uint32_t kMinuteTicks = 60000;
 
-    // Null: the program's managers (GetGameManagers).
-    explicit CGameArea(CGameManagers* managers = nullptr);
+    explicit CGameArea(const CGameServices& services = GetGameServices());
     ~CGameArea();
     CGameArea(const CGameArea&) = delete;
     CGameArea& operator=(const CGameArea&) = delete;
@@ -153,9 +152,8 @@ private:
     // every 50 ms of game time.
     void HeldButtonCommands(uint32_t t);
     void DrawClickMarker();
-    CGameManagers& Managers() const { return *m_managers; }
 
-    CGameManagers* m_managers;
+    CGameServices m_services;
     bool m_ownsMapManager = false;
     VyLib::IntPos m_mouse{0, 0};
     bool m_buttonHeld = false;
@@ -182,7 +180,7 @@ private:
     std::unique_ptr<CMapCameraHost> m_cameraHost;
     std::unique_ptr<CMapCamera> m_camera;
     // What the maps ask of the running game, installed for its life.
-    std::unique_ptr<CMapHost> m_mapHost;
+    std::unique_ptr<CGameMapHost> m_mapHost;
     std::shared_ptr<CSpriteAnim> m_marker;
     VyLib::IntPos m_markerPosition{-1, -1};
     std::map<std::pair<int32_t, int32_t>, int32_t> m_lockMapDialogs;

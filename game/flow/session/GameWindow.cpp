@@ -12,7 +12,17 @@
 #include "engine/math/GameMath.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/config/GameConfig.h"
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/CombatServices.h"
+#include "game/flow/session/services/EffectServices.h"
+#include "game/flow/session/services/GameLife.h"
+#include "game/flow/session/services/GameServices.h"
+#include "game/flow/session/services/HeroServices.h"
+#include "game/flow/session/services/MapServices.h"
+#include "game/flow/session/services/PlayServices.h"
+#include "game/flow/session/services/RoleServices.h"
+#include "game/flow/session/services/SaveServices.h"
+#include "game/flow/session/services/ScreenServices.h"
+#include "game/flow/session/services/StoryServices.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/frontend/LoadingGameVyWindow.h"
 #include "game/map/ZOLTMap.h"
@@ -41,7 +51,7 @@ const CConfigFile* Resources()
 
 } // namespace
 
-CGameWindow::CGameWindow(CGameManagers* managers) : m_managers(managers ? managers : &GetGameManagers())
+CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
 {
     const VyLib::IntPos size = ScreenSize();
     m_viewRect = VyLib::IntRect(0, 0, size.x, size.y);
@@ -64,7 +74,7 @@ CGameWindow::~CGameWindow()
 {
     // A game that ends from an open main-menu page (the system menu's exit)
     // never hears the page close: the clock it paused runs again.
-    if (m_mainMenuPage && m_mainMenuPage->IsVisible()) Managers().SetClockPaused(false);
+    if (m_mainMenuPage && m_mainMenuPage->IsVisible()) m_services.play->SetClockPaused(false);
     // The in-game windows, in their order: the page frame first, the main
     // menu after the pages, the icon message box near the end.
     for (CVyWindow* window : {static_cast<CVyWindow*>(m_mainMenuPage), static_cast<CVyWindow*>(m_systemWindow),
@@ -93,10 +103,10 @@ CGameWindow::~CGameWindow()
 
 void CGameWindow::LoadStep()
 {
-    CGameManagers& m = Managers();
-    m.ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
-    m_area = std::make_unique<CGameArea>(m_managers);
-    m.ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
+    const CGameServices& m = m_services;
+    m.play->ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
+    m_area = std::make_unique<CGameArea>(m_services);
+    m.play->ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
     CGraphicsManager* graphics = GetGraphicsManager();
     const CConfigFile* resources = Resources();
     if (graphics && resources) {
@@ -109,14 +119,14 @@ void CGameWindow::LoadStep()
     m_drag = std::make_unique<CDragDropManager>(0);
     m_drag->SetIconSize(38, 38);
     m_loadResult = m_area->LoadData();
-    m.ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
+    m.play->ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
     CreateInGameWindows();
-    m.ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
-    m.ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
+    m.play->ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
+    m.play->ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
     m_area->SetMouseHeld(false);
     m_area->GameStart();
     // A new game starts in the scene's plain light.
-    if (m.GetLoadSlot() == -1) SetBaseColour(255, 255, 255);
+    if (m.saves->GetLoadSlot() == -1) SetBaseColour(255, 255, 255);
 }
 
 void CGameWindow::OnUpdate(uint32_t time)
@@ -127,10 +137,10 @@ void CGameWindow::OnUpdate(uint32_t time)
         m_area->SetMousePosition(m_mouseX, m_mouseY);
         m_area->Update();
     }
-    if (!Managers().IsClockStopped()) LockPartnerButton();
+    if (!m_services.play->IsClockStopped()) LockPartnerButton();
     if (!m_iconMessageBox) return;
-    CGameManagers& m = Managers();
-    if (m.IsDialogOver() && m.CanAct()) {
+    const CGameServices& m = m_services;
+    if (m.story->IsDialogOver() && m.play->CanAct()) {
         if (!m_iconMessages.empty() && !m_iconMessageBox->IsVisible()) ShowIconMessage();
     } else if (m_iconMessageBox->IsVisible()) {
         m_iconMessageBox->Hide();
@@ -156,8 +166,8 @@ void CGameWindow::PushIconMessage(IconMessage message)
 void CGameWindow::ShowIconMessage()
 {
     if (!m_iconMessageBox || m_iconMessages.empty()) return;
-    CGameManagers& m = Managers();
-    if (!m.IsDialogOver() || !m.CanAct()) {
+    const CGameServices& m = m_services;
+    if (!m.story->IsDialogOver() || !m.play->CanAct()) {
         if (m_iconMessageBox->IsVisible()) m_iconMessageBox->Hide();
         return;
     }
@@ -218,11 +228,11 @@ void CGameWindow::CreateInGameWindows()
     m_systemWindow->SetPageFrame(m_mainMenuPage);
 }
 
-void CGameWindow::OnMainMenuOpened(VyEventArg*) { Managers().SetClockPaused(true); }
+void CGameWindow::OnMainMenuOpened(VyEventArg*) { m_services.play->SetClockPaused(true); }
 
 void CGameWindow::OnMainMenuClosed(VyEventArg*)
 {
-    Managers().SetClockPaused(false);
+    m_services.play->SetClockPaused(false);
     if (!m_mainMenu) return;
     m_mainMenu->SelectButton(-1);
     for (int32_t button : {6, 5, 4, 3, 1}) m_mainMenu->SetButtonLocked(button, false);
@@ -254,7 +264,7 @@ void CGameWindow::OnScreenResize(int32_t width, int32_t height)
 {
     CVyWindow::OnScreenResize(width, height);
     if (!m_area) return;
-    if (CZOLTMap* map = Managers().GetCurrentMap()) {
+    if (CZOLTMap* map = m_services.maps->GetCurrentMap()) {
         map->SetViewRect(VyLib::IntRect(0, 0, width, height));
         const VyLib::IntPos centre = map->GetMapPoint();
         map->SetViewCentre(centre.x, centre.y, true);
@@ -267,7 +277,7 @@ void CGameWindow::OnPaint(VyEventArg*)
     if (!m_area || !graphics) return;
     if (m_area->IsMapChangePending()) {
         if (m_loadingImage == 0) {
-            Managers().ReportProgress(0.0f, "\xC7\xD0\xBB\xBB\xB5\xD8\xCD\xBC", false);   // "switching map"
+            m_services.play->ReportProgress(0.0f, "\xC7\xD0\xBB\xBB\xB5\xD8\xCD\xBC", false);   // "switching map"
             LoadLoadingImage(-1);
         }
         if (m_loadingImage > 0) {
@@ -277,7 +287,7 @@ void CGameWindow::OnPaint(VyEventArg*)
                 const int32_t x = (ScreenSize().x - frame->source.Width()) / 2;
                 graphics->DrawSprite(m_loadingSprite.get(), x, 0, 1.0f, 1.0f, 0xffffffff);
             }
-            Managers().DrawLoadingBar();
+            m_services.play->DrawLoadingBar();
         } else if (m_loadingImage == kBlackCover) {
             m_area->Render();
             graphics->SetDrawLayer(6);
@@ -351,14 +361,14 @@ void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
         return;
     }
     const uint8_t key = arg->key;
-    CGameManagers& m = Managers();
-    if (m.IsHalted()) {
-        if (m.GetPlayState() == 2 && key == kKeyEscape) m_area->OnKeyPress(key);
+    const CGameServices& m = m_services;
+    if (m.play->IsHalted()) {
+        if (m.play->GetPlayState() == 2 && key == kKeyEscape) m_area->OnKeyPress(key);
         return;
     }
     // The minimap's M waits for the minimap.
     if (key == kKeyM) return;
-    if (m.GetCurrentMapId() != CGameArea::kHalfScaleMap) {
+    if (m.maps->GetCurrentMapId() != CGameArea::kHalfScaleMap) {
         // The main menu's pages; a locked page's key is taken all the same.
         if (key == kKeyEscape) {
             if (!OpenMainMenu(-1)) OpenMainMenu(0);
@@ -412,8 +422,8 @@ void CGameWindow::SetZoom(float value)
     m_zoom = value;
     const float f = value * m_zoomLimit;
     if (!(f > 0.0f)) return;
-    Managers().SetCameraFieldOfView(2.0f * std::atan(1.0f / f));
-    if (CZOLTMap* map = Managers().GetCurrentMap())
+    m_services.screen->SetCameraFieldOfView(2.0f * std::atan(1.0f / f));
+    if (CZOLTMap* map = m_services.maps->GetCurrentMap())
         map->SetViewRect(ZoomViewRect(m_viewRect.Width(), m_viewRect.Height(), f));
 }
 
@@ -426,7 +436,7 @@ void CGameWindow::SetZoomLimit(float limit)
 void CGameWindow::SetBaseColour(int32_t r, int32_t g, int32_t b)
 {
     const int32_t c[3] = {std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)};
-    Managers().SetAmbientLight(c[0], c[1], c[2]);
+    m_services.screen->SetAmbientLight(c[0], c[1], c[2]);
     for (int i = 0; i < 3; ++i) m_baseColour[i] = m_colour[i] = c[i];
 }
 
@@ -461,20 +471,20 @@ uint32_t CGameWindow::GetCurrentColour() const
 
 void CGameWindow::EndGame(int32_t result)
 {
-    CGameManagers& m = Managers();
-    if (result > 0) m.CallScript(CGameArea::kTitleSlot, "EndGame");
-    if (result < 0) m.CallScript(CGameArea::kTitleSlot, "GameOver");
+    const CGameServices& m = m_services;
+    if (result > 0) m.story->CallScript(CGameArea::kTitleSlot, "EndGame");
+    if (result < 0) m.story->CallScript(CGameArea::kTitleSlot, "GameOver");
     if (m_area) m_area->ExitGame();
     CVyWindowManager* windows = GetWindowManager();
     if (result != 0) {
         if (windows) windows->SetActiveScreen(4);
-        m.SetGameOverMode(result);
+        m.screen->SetGameOverMode(result);
         return;
     }
-    m.CallScript(CGameArea::kGlobalSlot, "ExitGameClearUp");
+    m.story->CallScript(CGameArea::kGlobalSlot, "ExitGameClearUp");
     if (windows) {
         windows->SetActiveScreen(0);
         windows->QueueScreenDestroy(kScreenId);
     }
-    m.SetTitleState(2);
+    m.screen->SetTitleState(2);
 }

@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "engine/math/IntGeometry.h"
+#include "game/flow/session/services/GameServices.h"
 #include "gui/VyWindow.h"
 
 class CDragDropManager;
 class CGameArea;
 class CGameMainMenu;
-class CGameManagers;
 class CGameSystemWindow;
 class CIconMessageBoxSubWindow;
 class CMainMenuSubWindow;
@@ -36,8 +36,7 @@ public:
     static constexpr int32_t kScreenId = 8;
     static constexpr int32_t kBlackCover = -2;
 
-    // Null: the program's managers.
-    explicit CGameWindow(CGameManagers* managers = nullptr);
+    explicit CGameWindow(const CGameServices& services = GetGameServices());
     ~CGameWindow() override;
 
     void LoadStep();
@@ -111,9 +110,8 @@ private:
     // may act; otherwise hides a visible box.
     void ShowIconMessage();
     void OnIconMessageClosed(VyEventArg* arg);
-    CGameManagers& Managers() const { return *m_managers; }
 
-    CGameManagers* m_managers;
+    CGameServices m_services;
     std::unique_ptr<CGameArea> m_area;
     CGameMainMenu* m_mainMenu = nullptr;
     CMainMenuSubWindow* m_mainMenuPage = nullptr;

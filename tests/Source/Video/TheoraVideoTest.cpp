@@ -54,10 +54,10 @@ const std::string& Movie()
     return movie;
 }
 
-struct Bgra {
-    int b, g, r;
+struct Rgb {
+    int r, g, b;
 };
-Bgra PixelOf(const std::vector<uint8_t>& frame, int x, int y)
+Rgb PixelOf(const std::vector<uint8_t>& frame, int x, int y)
 {
     const uint8_t* p = &frame[static_cast<size_t>((y * kWidth + x) * 4)];
     return {p[0], p[1], p[2]};
@@ -81,7 +81,7 @@ TEST(TheoraDecoderTest, DecodesEveryPictureInOrderWithItsColoursAndTheSound)
         EXPECT_DOUBLE_EQ(time, count / static_cast<double>(kFps));
         decoder.ConvertFrame(frame.data(), kWidth * 4);
         if (count == 3) {
-            const Bgra red = PixelOf(frame, 20, 10), blue = PixelOf(frame, 50, 40), white = PixelOf(frame, 13, 24);
+            const Rgb red = PixelOf(frame, 20, 10), blue = PixelOf(frame, 50, 40), white = PixelOf(frame, 13, 24);
             EXPECT_GT(red.r, 180);
             EXPECT_LT(red.b, 70);
             EXPECT_GT(blue.b, 180);
@@ -259,6 +259,30 @@ TEST_F(TheoraVideoClipTest, PicturesFollowTheClockAndTheEndIsReportedOnce)
     EXPECT_EQ(recorder.length, 2000);
     clip->BlitFrameCheck();
     EXPECT_EQ(recorder.messages.size(), 2u);
+}
+
+TEST_F(TheoraVideoClipTest, AWaitForAPictureEndsWhenTheWorkerHasItOrTheVideoHasEnded)
+{
+    // The ring holds four pictures: the fourth is decoded without anything shown.
+    ASSERT_TRUE(clip->WaitForDecoded(CTheoraVideoClip::kSlots - 1, 5000));
+    // The fifth needs a slot the main thread has not given back.
+    EXPECT_FALSE(clip->WaitForDecoded(CTheoraVideoClip::kSlots, 50));
+    clip->SetPlayMode(true);
+    g_now += 10000;
+    // Shown and given back one by one, the rest are decoded; past the last
+    // picture the wait ends with the video.
+    for (int i = 0; i < 1000 && !clip->IsDone(); ++i) {
+        clip->BlitFrameCheck();
+        clip->WaitForDecoded(kFrames + 10, 5);
+    }
+    ASSERT_TRUE(clip->IsDone());
+    EXPECT_TRUE(clip->WaitForDecoded(kFrames + 10, 0));
+    // Without an audio driver the sound is decoded and dropped, to its end.
+    for (int i = 0; i < 500 && !clip->IsSoundDecoded(); ++i) {
+        clip->BlitFrameCheck();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(clip->IsSoundDecoded());
 }
 
 TEST_F(TheoraVideoClipTest, TheSoundTrackPlaysThroughItsAudioDriverAndPausesWithThePicture)

@@ -54,9 +54,11 @@ TEST_F(EffectBindingTest, LoadedEffectsHangNowhereUntilPlacedAndCarryTheirElemen
     ASSERT_NE(flash->GetBillboardSet(), nullptr);
     EXPECT_TRUE(flash->GetBillboardSet()->isAttached()) << "hung on the carrier's bone";
     // Cell 5 of a 4 x 4 atlas: second row, second column.
-    const Ogre::FloatRect cell = flash->GetBillboardSet()->getTextureCoords()[5];
+    const Ogre::FloatRect cell = flash->GetCellShown();
     EXPECT_FLOAT_EQ(cell.left, 0.25f);
     EXPECT_FLOAT_EQ(cell.top, 0.25f);
+    EXPECT_FLOAT_EQ(cell.right, 0.5f);
+    EXPECT_FLOAT_EQ(cell.bottom, 0.5f);
     effect->AttachToOwnNode();
     EXPECT_EQ(effect->GetMesh()->GetEntity()->getParentSceneNode(), effect->GetMesh()->GetSceneNode());
 

@@ -251,7 +251,7 @@ TEST_F(EffectFileLogTest, SampleEffectsAndFragmentSetsReadCleanlyFromTheArchive)
     TestSupport::RecordedMessageBoxes boxes;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
-    for (const char* name : {"hit_spark", "sword_glow", "explosion", "healing_aura"}) {
+    for (const char* name : {"hit_spark", "sword_glow", "explosion", "healing_aura", "c1-jinchuquan"}) {
         EffectFileData d;
         ASSERT_TRUE(ReadEffectFile(std::string("../Effect/") + name + ".effect", d)) << name;
         EXPECT_EQ(d.name, name);

@@ -2,9 +2,14 @@
 // found on screen by their pixels. Run under Xvfb.
 #include <OGRE/OgreColourValue.h>
 #include <OGRE/OgreImage.h>
+#include <OGRE/OgreMaterialManager.h>
+#include <OGRE/OgrePass.h>
+#include <OGRE/OgreTechnique.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -114,6 +119,7 @@ TEST_F(EffectRenderTest, AnExplosionShattersItsRockIntoFragments)
     EffectHandle blast = Show("explosion", 0, 0);
     Run(60);
     EXPECT_EQ(manager->GetShatterCount(), 1u);
+    EXPECT_GT(manager->GetLiveFragmentCount(), 0) << "the rock has enough faces for its fragments";
     Run(300);
     const Ogre::Image shot = Screenshot("explosion.png");
     EXPECT_GT(Count(shot, 312, 150, 712, 500, kFire), 800) << "the fireball";
@@ -156,6 +162,75 @@ TEST_F(EffectRenderTest, AnEffectHungOnARolesBoneFollowsItAndOutlivesIt)
     glow->Detach();
     glow.reset();
     ASSERT_TRUE(adapter->RenderOneFrame());
+}
+
+// Five billboards of 120 x 40 (a key's "SizeY" is the width, "SizeX" the
+// height), one of each type, over the game's camera, which looks down at the
+// ground at 30 degrees with one unit a pixel: an upright length shows at
+// cos 30 of itself, a length along the ground's depth at sin 30.
+TEST_F(EffectRenderTest, EachBillboardTypeFacesAsItShould)
+{
+    Ogre::MaterialPtr solid = Ogre::MaterialManager::getSingleton().create(
+        "Test/SolidBillboard", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::Pass* pass = solid->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    pass->setDepthCheckEnabled(false);
+    const struct {
+        int type;
+        const char* direction;   // DirX, DirY, DirZ in thousandths
+        const char* up;          // UpX, UpY, UpZ
+        int32_t x;
+        int width, height;
+        const char* why;
+    } kTypes[] = {
+        {0, "0 0 0", "0 0 0", -400, 120, 40, "faces the camera"},
+        {1, "0 0 0", "0 0 0", -200, 120, 35, "stands along the world's up and turns to the camera about it"},
+        {2, "1000 0 0", "0 0 0", 0, 40, 120, "its height runs along its own direction, the ground's x"},
+        {3, "0 0 1000", "0 1000 0", 200, 120, 20, "lies on the ground, facing the common direction up"},
+        {4, "0 -1000 0", "0 0 1000", 400, 120, 35, "faces its own direction, upright by the common up"},
+    };
+    for (const auto& t : kTypes) {
+        int dx = 0, dy = 0, dz = 0, ux = 0, uy = 0, uz = 0;
+        std::sscanf(t.direction, "%d %d %d", &dx, &dy, &dz);
+        std::sscanf(t.up, "%d %d %d", &ux, &uy, &uz);
+        char text[1024];
+        std::snprintf(text, sizeof text, R"(<EffectInfo>
+  <Effect Name="type%d" File="effect_carrier" RotateX="0" RotateY="0" RotateZ="1" RotateAngle="0"
+          MaterialName="Effect/Carrier" TimeLength="0" ActionName="">
+    <SubEffect Name="quad" Type="0" BoneName="core" NumOfMapSqrt="1" MaterialName="Test/SolidBillboard"
+               BillboardType="%d" DirX="%d" DirY="%d" DirZ="%d" UpX="%d" UpY="%d" UpZ="%d" ColorR="255" ColorG="40"
+               ColorB="40" ColorA="255" SizeX="100" SizeY="100" TextureIndex="0">
+      <Keyframe Time="0" SizeX="40" SizeY="120"/>
+    </SubEffect>
+  </Effect>
+</EffectInfo>)",
+                      t.type, t.type, dx, dy, dz, ux, uy, uz);
+        const std::string path = scratch.Write("type" + std::to_string(t.type) + ".effect", text);
+        EffectHandle effect = manager->ShowEffect(path, true, 1.0f);
+        effect->SetPosition(t.x, 0, 0.0f);
+        effects.push_back(effect);
+    }
+    Run(60);
+    const Ogre::Image shot = Screenshot("billboard_types.png");
+    const auto red = [](int r, int g, int b) { return r > 200 && g < 90 && b < 90; };
+    for (const auto& t : kTypes) {
+        SCOPED_TRACE(t.why);
+        int left = 1024, right = -1, top = 768, bottom = -1;
+        for (int y = 150; y < 550; ++y)
+            for (int x = 512 + t.x - 95; x < 512 + t.x + 95; ++x) {
+                const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
+                if (!red(int(c.r * 255), int(c.g * 255), int(c.b * 255))) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        ASSERT_GE(right, left) << "type " << t.type << " shows";
+        EXPECT_NEAR(right - left + 1, t.width, 3) << "type " << t.type;
+        EXPECT_NEAR(bottom - top + 1, t.height, 3) << "type " << t.type;
+        EXPECT_NEAR((left + right) / 2, 512 + t.x, 3) << "centred over its place";
+    }
 }
 
 } // namespace

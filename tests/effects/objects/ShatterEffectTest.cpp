@@ -9,6 +9,7 @@
 
 #include "effects/objects/ShatterEffect.h"
 #include "effects/objects/VyMesh.h"
+#include "engine/files/LogSystem.h"
 #include "tests/effects/objects/ObjectTestSupport.h"
 
 namespace {
@@ -49,21 +50,25 @@ protected:
 
 TEST_F(ShatterEffect, FragmentsShareTheTrianglesEvenlyAndDropTheRest)
 {
-    // The hero has 108 triangles in one sub-mesh.
+    // The hero has 108 triangles in one sub-mesh. More fragments than
+    // triangles would all be empty: none are made.
     const struct {
         int32_t fragNum;
+        size_t fragments;
         size_t triangles;
-    } kCases[] = {{6, 18}, {5, 21}, {200, 0}, {0, 0}};
+    } kCases[] = {{6, 6, 18}, {5, 5, 21}, {108, 108, 1}, {109, 0, 0}, {100000, 0, 0}, {0, 0, 0}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.fragNum);
-        CShatterEffect shatter(&hero, Burst(0, 100, 1, c.fragNum), 1.0f);
+        CShatterEffect shatter(&hero, Burst(0, 100, 1, c.fragNum), 1.0f, 1000);
         ASSERT_EQ(shatter.GetFragments().size(), 1u);
         const auto& fragments = shatter.GetFragments()[0];
-        ASSERT_EQ(fragments.size(), size_t(std::max(0, c.fragNum)));
+        ASSERT_EQ(fragments.size(), c.fragments);
+        EXPECT_EQ(shatter.GetFragmentCount(), int32_t(c.fragments));
         for (const auto& f : fragments) {
             EXPECT_EQ(f.triangles, c.triangles);
-            if (c.triangles) EXPECT_EQ(f.mesh->getSections()[0]->getRenderOperation()->vertexData->vertexCount,
-                                       c.triangles * 3);
+            if (c.triangles) {
+                EXPECT_EQ(f.mesh->getSections()[0]->getRenderOperation()->vertexData->vertexCount, c.triangles * 3);
+            }
         }
     }
     // The fragments stand where the model stood.
@@ -72,6 +77,42 @@ TEST_F(ShatterEffect, FragmentsShareTheTrianglesEvenlyAndDropTheRest)
     EXPECT_EQ(placed.GetParentNode()->getPosition(), Ogre::Vector3(40, 50, 0));
     const Ogre::AxisAlignedBox box = placed.GetFragments()[0][0].mesh->getBoundingBox();
     EXPECT_TRUE(hero.GetEntity()->getMesh()->getBounds().contains(box));
+}
+
+// A set of 100,000 fragments took 9.8 s and 181 MB to build, a million 99 s
+// and 1.65 GB: each fragment is an engine object of its own.
+TEST_F(ShatterEffect, ALargeFragmentCountIsCutIntoFewerLargerFragmentsAndTheCutIsLogged)
+{
+    TestSupport::ScratchDir scratch;
+    scratch.Write("log/.keep", "");
+    TestSupport::WorkingDir cwd(scratch.Path());
+    CLogSystem log;
+    ModelGen::BuildMesh(ModelGen::ManyBoxModel("many_boxes", 6000));
+    VyLib::CVyMesh boxes;
+    ASSERT_TRUE(boxes.Load("many_boxes"));
+    FragParam params = Burst(0, 100, 1, 100000);
+    params.source = "../Data/fragData.xml";
+    const struct {
+        int32_t most;
+        size_t fragments;
+        size_t triangles;
+    } kCases[] = {{CShatterEffect::kMostFragments, 256, 6000 / 256}, {10, 10, 600}, {100000, 256, 6000 / 256}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.most);
+        params.fragNum = 5000;
+        CShatterEffect shatter(&boxes, params, 1.0f, c.most);
+        ASSERT_EQ(shatter.GetFragments().size(), 1u);
+        ASSERT_EQ(shatter.GetFragments()[0].size(), c.fragments);
+        EXPECT_EQ(shatter.GetFragments()[0].back().triangles, c.triangles);
+    }
+    params.fragNum = 100000;
+    CShatterEffect tooMany(&boxes, params, 1.0f);
+    EXPECT_EQ(tooMany.GetFragmentCount(), 0) << "more fragments than triangles: all would be empty";
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    EXPECT_NE(text.find("Shatter of mesh many_boxes.mesh (../Data/fragData.xml): 5000 fragments of sub-mesh 0 are cut to "
+                        "256"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ShatterEffect, TheBurstGivesEachFragmentItsShareOfTheSpeed)

@@ -9,6 +9,7 @@
 
 #include "effects/objects/VyMesh.h"
 #include "effects/objects/VyMultiMesh.h"
+#include "engine/files/LogSystem.h"
 #include "tests/effects/objects/ObjectTestSupport.h"
 
 namespace {
@@ -92,12 +93,40 @@ TEST_F(VyMesh, DamagedMeshFilesFailToLoad)
     auto& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.addResourceLocation(scratch.Path(), "FileSystem", "Broken");
     groups.initialiseResourceGroup("Broken");
-    for (const std::string name : {"empty", "header", "half", "tail", "text", "bone", "skeleton"}) {
-        SCOPED_TRACE(name);
-        CVyMesh mesh;
-        EXPECT_FALSE(mesh.Load("broken_" + name));
-        EXPECT_EQ(mesh.GetEntity(), nullptr);
+    scratch.Write("log/.keep", "");
+    TestSupport::WorkingDir cwd(scratch.Path());
+    CLogSystem log;
+    // A damaged hero used to be left out of the game with nothing in the log.
+    const struct {
+        const char* name;
+        const char* why;
+    } kDamaged[] = {
+        {"empty", "the file is cut off, damaged or not a mesh"},
+        {"header", "the file is cut off, damaged or not a mesh"},
+        {"half", "the file is cut off, damaged or not a mesh"},
+        {"tail", "the file is cut off, damaged or not a mesh"},
+        {"text", "the file is cut off, damaged or not a mesh"},
+        {"bone", "a vertex is bound to bone 200 but its skeleton wolf.skeleton has "},
+        {"skeleton", "its skeleton wolx.skeleton is cut off, damaged or not a skeleton"},
+    };
+    for (const auto& damaged : kDamaged) {
+        SCOPED_TRACE(damaged.name);
+        for (int again = 0; again < 2; ++again) {
+            CVyMesh mesh;
+            EXPECT_FALSE(mesh.Load(std::string("broken_") + damaged.name));
+            EXPECT_EQ(mesh.GetEntity(), nullptr);
+        }
+        const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+        const std::string line = std::string("Mesh broken_") + damaged.name + ".mesh does not load: " + damaged.why;
+        const size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find("Mesh broken_" + std::string(damaged.name) + ".mesh", first + 1), std::string::npos)
+            << "once for each file";
     }
+    CVyMesh missing;
+    EXPECT_FALSE(missing.Load("no_such_model"));
+    EXPECT_NE(TestSupport::ReadFileBytes(log.GetFileName()).find("Mesh no_such_model.mesh does not load: "),
+              std::string::npos);
     CVyMesh lonely;
     ASSERT_TRUE(lonely.Load("lone"));
     EXPECT_FALSE(lonely.HasAnimation("walk"));

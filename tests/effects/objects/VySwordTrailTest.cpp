@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "effects/objects/VyHermiteSpline.h"
 #include "effects/objects/VyMesh.h"
 #include "effects/objects/VySwordTrail.h"
+#include "engine/files/LogSystem.h"
 #include "tests/effects/objects/ObjectTestSupport.h"
 
 namespace {
@@ -82,6 +85,76 @@ TEST_F(VySwordTrail, AStretchLongerThanTheSpacingIsFilledAlongTheCurve)
     // Standing still again: one point per update, at the last sample.
     trail->Update(1030);
     EXPECT_EQ(trail->GetPoints().size(), 5u);
+}
+
+// A trail key without "MinLength" read a spacing of 0, and every update
+// added 1,000 points (updates of 40 to 215 ms).
+TEST_F(VySwordTrail, WithoutAPositiveSpacingEachUpdateAddsOnePointAtTheLastSample)
+{
+    for (float spacing : {0.0f, -5.0f, std::nanf("")}) {
+        SCOPED_TRACE(spacing);
+        sword->SetPosition(0, 0, 0);
+        auto trail = Trail(1000, 5000, 2000, spacing);
+        for (int i = 1; i <= 6; ++i) {
+            sword->SetPosition(40 * i, 0, 0);
+            trail->Update(1000 + 10 * i);
+            EXPECT_EQ(trail->GetPoints().size(), size_t(i));
+        }
+        EXPECT_EQ(trail->GetPoints().back().second, trail->BoneWorldPosition("trail_b") - Ogre::Vector3(40, 0, 0))
+            << "one sample behind the bones";
+    }
+}
+
+TEST_F(VySwordTrail, AFarJumpOrATinySpacingFillsAStretchWithABoundedNumberOfPoints)
+{
+    auto trail = Trail(1000, 5000, 2000, 0.001f);
+    trail->Update(1010);
+    sword->SetPosition(500, 0, 0);
+    trail->Update(1020);
+    trail->Update(1030);   // the stretch of 500 now lies between the last two samples
+    EXPECT_EQ(trail->GetPoints().size(), 2u + 64u);
+    EXPECT_FALSE(trail->WasCut());
+}
+
+TEST_F(VySwordTrail, ARibbonHoldsABoundedNumberOfPointsAndASetABoundedNumberOfTrails)
+{
+    TestSupport::ScratchDir scratch;
+    scratch.Write("log/.keep", "");
+    TestSupport::WorkingDir cwd(scratch.Path());
+    CLogSystem log;
+    CVySwordTrailSet crowded(sword);
+    crowded.SetSource("../Effect/crowded.effect");
+    for (int i = 0; i < 40; ++i)
+        crowded.StartTrailWithBones(5000, 200, "SwordTrail/Glow", 10.0f, "trail_a", "trail_b");
+    EXPECT_EQ(crowded.GetTrails().size(), CVySwordTrailSet::kMostTrails);
+    std::vector<std::unique_ptr<CVySwordTrailSet>> many;
+    for (int i = 0; i < 10; ++i) {
+        many.push_back(std::make_unique<CVySwordTrailSet>(sword));
+        for (int j = 0; j < 20; ++j)
+            many.back()->StartTrailWithBones(5000, 200, "SwordTrail/Glow", 10.0f, "trail_a", "trail_b");
+    }
+    EXPECT_EQ(CVySwordTrailSet::GetLiveTrailCount(), CVySwordTrailSet::kMostLiveTrails) << "all sets together";
+    many.clear();
+    crowded.Clear();
+    EXPECT_EQ(CVySwordTrailSet::GetLiveTrailCount(), 0u);
+
+    // A fade of a day: no point ever dies.
+    CVySwordTrailSet endless(sword);
+    endless.SetSource("../Effect/endless.effect");
+    endless.StartTrailWithBones(0x7FFFFFFF, 86400000, "SwordTrail/Glow", 10.0f, "trail_a", "trail_b");
+    const uint32_t start = endless.GetCurrentTime();
+    for (uint32_t t = 1; t <= CVySwordTrail::kMostPoints + 30; ++t) endless.Update(start + t);
+    const CVySwordTrail& trail = *endless.GetTrails().front();
+    EXPECT_EQ(trail.GetPoints().size(), CVySwordTrail::kMostPoints);
+    EXPECT_TRUE(trail.WasCut());
+
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    for (const char* line : {"Sword trails of ../Effect/crowded.effect on mesh sword: more than 32 trails at once",
+                             "Sword trails of ../Effect/endless.effect on mesh sword: a ribbon of more than 512"}) {
+        const size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << line << "\n" << text;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "once: " << line;
+    }
 }
 
 TEST_F(VySwordTrail, APointAgesWithTimeAndDiesOnceFadeTimeHasPassed)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "platform/Debugger.h"
@@ -15,6 +16,9 @@ namespace {
 uint32_t g_tick = 1000;
 uint32_t Tick() { return g_tick; }
 void Quiet(const char*) {}
+
+int g_debugLines = 0;
+void Count(const char*) { ++g_debugLines; }
 
 class ParticleManagerTest : public ::testing::Test {
 protected:
@@ -43,8 +47,11 @@ protected:
         return manager.FindNamedEntry(name)->GetSequences().at(0)->emittedCount;
     }
 
+    std::string Log() const { return TestSupport::ReadFileBytes(log.GetFileName()); }
+
     TestSupport::ScratchDir m_scratch;
     TestSupport::WorkingDir m_cwd{ParticleTest::WorkingFolder(m_scratch)};
+    CLogSystem log;
     CPackFileSystem files;
     ParticleTest::DrawRecorder display;
     CGraphicsManager graphics{Tick};
@@ -115,9 +122,62 @@ TEST_F(ParticleManagerTest, LoadScriptReadsCompilesAndStartsOrThrowsForAMissingF
         manager.LoadScript("../Particle/missing.txt", "missing", 0);
         ADD_FAILURE() << "no exception";
     } catch (const char* text) {
-        EXPECT_STREQ("Cannot open file for input!", text);
+        // The program ends with this text in a box: it names the file.
+        EXPECT_STREQ("Cannot open file for input! (../Particle/missing.txt)", text);
     }
     EXPECT_EQ(1u, manager.GetEmitterCount());
+}
+
+// The title asks for its script on every frame while it has none.
+TEST_F(ParticleManagerTest, AScriptThatDoesNotCompileIsReadAndReportedOnce)
+{
+    m_scratch.Write("Particle/broken.txt", Script("", "Lifetime 5"));
+    g_debugLines = 0;
+    Sys::SetDebugOutputSink(Count);
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(nullptr, manager.LoadScript("../Particle/broken.txt", "mapParticle", 0));
+    EXPECT_EQ(1, g_debugLines) << "compiled once";
+    const std::string text = Log();
+    const std::string line = "Particle script ../Particle/broken.txt does not compile: Expected equals sign!";
+    const size_t first = text.find(line);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged once";
+
+    m_scratch.Write("Particle/good.txt", Script("", "EmitRate = 1"));
+    EXPECT_NE(nullptr, manager.LoadScript("../Particle/good.txt", "mapParticle", 0)) << "other files still load";
+}
+
+// A pool of 100,000 with a show time of 1 asked for 10,000 pre-run updates
+// over every slot: 10 to 45 s before the title or the map showed.
+TEST_F(ParticleManagerTest, APreRunOverAHugePoolIsCutToABoundedWorkAndTheCutIsLogged)
+{
+    m_scratch.Write("Particle/flood.txt", R"(ParticleSystem "flood" 1.0
+{
+  ShowTime = 1
+  EventSequence "all"
+  {
+    NumParticles = 100000
+    EmitRate = 10000000
+    Lifetime = 0.05
+  }
+})");
+    ASSERT_NE(nullptr, manager.LoadScript("../Particle/flood.txt", "mapParticle", 0));
+    // Every particle lives less than one update of 0.1 s: each update
+    // visits, frees and fills the whole pool again.
+    const int64_t emitted = Emitted("mapParticle");
+    EXPECT_GT(emitted, 0) << "a shortened pre-run still runs";
+    EXPECT_LE(emitted, CParticleManager::kMaxPreRunWork);
+    EXPECT_NE(Log().find("Particle script ../Particle/flood.txt: its pre-run of 10000 updates is cut to"),
+              std::string::npos)
+        << Log();
+
+    // A script of the sample's size keeps its whole pre-run.
+    ASSERT_TRUE(manager.CreateEmitter(
+        Script("ShowTime = 0.015", "NumParticles = 100 EmitRate = 10 Lifetime = 0.05 initial Size = XY(2, 2)")
+            .c_str(),
+        "small"));
+    ASSERT_TRUE(manager.StartEmitter("small", 0));
+    EXPECT_EQ(150, Emitted("small"));
 }
 
 TEST_F(ParticleManagerTest, StartRunsTenUpdatesOfATenthOfASecondPerMillisecondOfShowTime)

@@ -153,6 +153,23 @@ TEST_F(ParticleRuntimeTest, TimersSendingTheClockBackAndForthDoNotHang)
     EXPECT_EQ(1u, Live(s).size());
 }
 
+// Two timers sending the clock between two times of 200 events each ran
+// every event again at each of as many jumps as there were events: a
+// script of 42 KB held one frame for 9 s over 1,000 particles.
+TEST_F(ParticleRuntimeTest, TimersSendingTheClockBetweenCrowdedTimesRunABoundedNumberOfEvents)
+{
+    std::string body = "EmitRate = 10 NumParticles = 1 Lifetime = 100";
+    for (int i = 0; i < 400; ++i) body += i % 2 ? " at 1 SizeX = 2" : " at 2 SizeY = 2";
+    CParticleEventSequence& s = Compile(body + " at 1 EventTimer = 2 at 2 EventTimer = 1");
+    Run(2, 0.6f);
+    ASSERT_EQ(1u, Live(s).size());
+    const int64_t before = s.eventsRun;
+    Run(1, 0.6f);   // the clock passes 1
+    const int64_t events = static_cast<int64_t>(s.events.size());
+    EXPECT_LE(s.eventsRun - before, (static_cast<int64_t>(CParticleEventSequence::kMostClockJumps) + 1) * events);
+    EXPECT_FLOAT_EQ(2.0f, Live(s).at(0)->size.x) << "the events at the clock's time ran";
+}
+
 TEST_F(ParticleRuntimeTest, NegativeTimesRunBeforeTheTimeZeroEventsInTheFirstUpdate)
 {
     CParticleEventSequence& s =

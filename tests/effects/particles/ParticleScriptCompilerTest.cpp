@@ -241,6 +241,32 @@ TEST_F(ParticleCompilerTest, CountsAreKeptInRange)
     EXPECT_EQ("Too many particles in this particle system.", emitter.GetMessage());
 }
 
+// Every frame may spawn a whole pool, each spawn running the events at time
+// 0: two pools of 100,000 with 2,000 such events held each frame for 2 s.
+TEST_F(ParticleCompilerTest, PoolsTimesTheirEventsStayWithinWhatAFrameCanRun)
+{
+    const auto events = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += " initial Size = XY(2, 2)";
+        return text;
+    };
+    struct WorkCase {
+        int32_t pool;
+        int events;
+        bool compiles;
+    };
+    for (const WorkCase& c : {WorkCase{100000, 8, true}, WorkCase{100000, 10, false}, WorkCase{1000, 998, true},
+                              WorkCase{1000, 1000, false}, WorkCase{0, 5000, true}}) {
+        const std::string body = "NumParticles = " + std::to_string(c.pool) + events(c.events);
+        std::string script = "ParticleSystem \"a\" 1 {";
+        for (int i = 0; i < 2; ++i) script += " EventSequence \"s\" { " + body + " }";
+        EXPECT_EQ(c.compiles, emitter.Compile((script + " }").c_str())) << c.pool << " x " << c.events;
+        if (!c.compiles) {
+            EXPECT_EQ("Too many events for the particles of this particle system.", emitter.GetMessage());
+        }
+    }
+}
+
 TEST_F(ParticleCompilerTest, ASecondCompileLeavesNothingOfTheFirst)
 {
     ASSERT_TRUE(emitter.Compile("ParticleSystem \"one\" 1 { Position = XYZ(5, 5, 5) ShowTime = 2"

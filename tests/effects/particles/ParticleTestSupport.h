@@ -48,7 +48,7 @@ public:
 // The data root's working folder bin/, made before a fixture moves into it.
 inline std::string WorkingFolder(const TestSupport::ScratchDir& dir)
 {
-    dir.Write("bin/.keep", "");
+    dir.Write("bin/log/.keep", "");
     return dir / "bin";
 }
 

@@ -92,6 +92,26 @@ TEST(GraphicsManagerTest, RealClockFollowsTheTickAcrossTheWrap)
     EXPECT_EQ(graphics.GetRealFrameDelta(), 32);
 }
 
+uint32_t g_otherTick = 0;
+uint32_t OtherTick() { return g_otherTick; }
+
+TEST(GraphicsManagerTest, AnotherTickSourceDrivesBothClocksFromItsNextReading)
+{
+    g_tick = 1000;
+    CGraphicsManager graphics(FakeTick);
+    graphics.UpdateFrameTime(60, 10);
+    const int32_t gameTime = graphics.GetGameTime();
+    g_otherTick = 1000;
+    graphics.SetTickSource(OtherTick);
+    g_tick = 9000;   // the old source no longer counts
+    g_otherTick = 1016;
+    EXPECT_EQ(graphics.UpdateFrameTime(60, 10), 16);
+    EXPECT_EQ(graphics.GetRealTime(), 1016u);
+    g_otherTick = 1033;
+    EXPECT_EQ(graphics.UpdateFrameTime(60, 10), 17);
+    EXPECT_EQ(graphics.GetGameTime(), gameTime + 33);
+}
+
 TEST(GraphicsManagerTest, PushedColourReplacesAndPopsBack)
 {
     CGraphicsManager graphics(FakeTick);

@@ -1,20 +1,49 @@
-// A CGameManagers that answers from plain fields and notes every call that
-// reaches a manager, in order, so tests can compare a game step, a map
-// change or a drawing with the order the game runs them in.
+// Every service of a running game at once, answering from plain fields and
+// noting every call that reaches a manager, in order, so tests can compare
+// a game step, a map change or a drawing with the order the game runs them
+// in across the services.
 #pragma once
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/flow/session/CursorPicker.h"
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/CombatServices.h"
+#include "game/flow/session/services/EffectServices.h"
+#include "game/flow/session/services/GameLife.h"
+#include "game/flow/session/services/GameServices.h"
+#include "game/flow/session/services/HeroServices.h"
+#include "game/flow/session/services/MapServices.h"
+#include "game/flow/session/services/PlayServices.h"
+#include "game/flow/session/services/RoleServices.h"
+#include "game/flow/session/services/SaveServices.h"
+#include "game/flow/session/services/ScreenServices.h"
+#include "game/flow/session/services/StoryServices.h"
 #include "platform/TextEncoding.h"
 #include "tests/support/RecordingDisplay.h"
 
 namespace GameFlowTest {
 
-class GameStepRecorder : public CGameManagers {
+class GameStepRecorder : public CGameLife,
+                         public CPlayServices,
+                         public CSaveServices,
+                         public CScreenServices,
+                         public CCombatServices,
+                         public CMapServices,
+                         public CEffectServices,
+                         public CRoleServices,
+                         public CHeroServices,
+                         public CStoryServices {
 public:
+    using PickRole = CRoleServices::PickRole;
+    using PickThing = CMapServices::PickThing;
+
+    // Every service answered by this recorder.
+    CGameServices Services()
+    {
+        return CGameServices{this, this, this, this, this, this, this, this, this, this};
+    }
+
     std::vector<std::string> log;
     int32_t playState = 0;
     bool halted = false;
@@ -151,10 +180,15 @@ public:
     VyLib::IntPos GetHeroMoveTarget() const override { return moveTarget; }
     bool HeroCanStandAt(const VyLib::IntPos&) const override { return heroCanStand; }
     void HeroApproachDropItem(int32_t item) override { hero.push_back("approach " + std::to_string(item)); }
-    void ClearForMapChange() override { Note("clear old map"); }
+    void ClearForMapChange() override { Note("clear combat"); }
+    void RemoveMapRoles() override { Note("remove map roles"); }
+    void HeroForceStop() override { Note("hero stops"); }
+    void RemoveMapObjects() override { Note("remove map objects"); }
+    void LoadMapSceneObjects() override { Note("scene objects of the map"); }
+    void ResetHeroView() override { Note("reset hero view"); }
     void ReleaseOldMapResources() override { Note("release old map"); }
     void ChangeMap(int32_t mapId) override { Note("change map " + std::to_string(mapId)); }
-    void LoadMapObjects(int32_t mapId) override { Note("map objects " + std::to_string(mapId)); }
+    void StartDirectorOnMap(int32_t mapId) override { Note("director on map " + std::to_string(mapId)); }
     void ReattachParty() override { Note("party"); }
     void ClearTemporaryFlags() override { Note("temporary flags"); }
     void AddAutoRecords(int32_t mapId) override { Note("auto records " + std::to_string(mapId)); }
@@ -227,7 +261,7 @@ public:
 // A cursor picker that notes its hover steps in the recorder's log.
 class RecordingPicker : public CCursorPicker {
 public:
-    explicit RecordingPicker(GameStepRecorder& recorder) : CCursorPicker(recorder), m_recorder(recorder) {}
+    explicit RecordingPicker(GameStepRecorder& recorder) : CCursorPicker(recorder.Services()), m_recorder(recorder) {}
     void UpdateHover(int32_t x, int32_t y) override
     {
         m_recorder.Note("hover");

@@ -180,6 +180,26 @@ TEST_F(DymaticLoadMapTest, TileOutOfViewIsEvictedOnePassAfterItsLifeRanOut)
     EXPECT_EQ(30u, m_map.GetTileCache().size());
 }
 
+// A picture of one-pixel tiles: the view of 1024 x 768 pixels would read
+// 786,432 tiles, every frame anew past the cache. The file is refused as
+// the map opens and nothing is read.
+TEST_F(DymaticLoadMapTest, TilesTooSmallForTheViewAreRefusedBeforeAnyIsRead)
+{
+    std::string file = MapFileTest::Header(1024, 768, 1, 1, 1024, 768);
+    file.append(size_t{1024} * 768 * 3, '\x40');
+    m_dir.Write("dust.mapData", file);
+    CDymaticLoadMap map;
+    map.SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
+    map.Open("dust", false);
+    map.SetViewCentre(512, 384, true);
+    map.UpdateStreaming();
+    EXPECT_EQ(0, map.GetBlockingReadCount());
+    EXPECT_TRUE(map.GetTileCache().empty());
+    EXPECT_TRUE(map.GetDrawList().empty());
+    EXPECT_NE(TestSupport::ReadFileBytes(m_log.GetFileName()).find("MapFileInfo refused: tiles of 1 x 1 pixels"),
+              std::string::npos);
+}
+
 TEST_F(DymaticLoadMapTest, DamagedOrMissingFilesLeaveAMapWithoutTiles)
 {
     for (const std::string& bytes : {MapFileTest::StreamedFile(4, 4, 8, 8).substr(0, 200), std::string("short")}) {

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "effects/particles/ParticleManager.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "platform/Debugger.h"
@@ -270,6 +272,85 @@ TEST_F(MapManagerTest, AMissingParticleScriptIsLoggedOnceAndTheMapRunsWithout)
     const size_t first = text.find(line);
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "logged once";
+}
+
+} // namespace
+
+namespace {
+
+// The map list read as the game reads it, its rows handed to the map
+// manager as the game area hands them.
+class ConfigMapHost : public MapTest::FakeMapHost {
+public:
+    bool GetMapListRow(int32_t mapId, MapListRow& row) const override
+    {
+        const MapInfo* info = config.GetMapInfo(mapId);
+        if (!info) return false;
+        row.type = info->type;
+        row.viewAngle = info->viewAngle;
+        row.mapName = info->mapName;
+        return true;
+    }
+    // Its lookups are not const.
+    mutable CGameConfig config;
+};
+
+// A map-list row whose view angle has no clearly positive sine (0, 180, or
+// none at all) would make every vertical ground distance enormous and no
+// role could walk: such a row is refused with a log line naming it and the
+// map is seen from straight above.
+TEST(MapListViewAngleTest, AnglesWithoutAClearlyPositiveSineFallBackToNinetyWithALogLine)
+{
+    TestSupport::ScratchDir dir;
+    dir.Write("MapList.txt",
+              "// id name type angle map\n"
+              "10 Flat 1 0 village\n"
+              "11 Upside 1 180 village\n"
+              "12 Unsaid 1\n"
+              "13 Straight 1 90 village\n"
+              "14 Slanted 1 30 village\n"
+              "15 Word 1 steep village\n");
+    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    CPackFileSystem files;
+    CLogSystem log;
+    ConfigMapHost host;
+    // The list is written outside the sample's data root, which the game
+    // data confines reads to: this test reads from both.
+    files.SetDataRoot(std::string());
+    host.config.LoadMapList(dir / "MapList.txt");
+    host.screen = VyLib::IntPos(800, 600);
+    CMapManager manager;
+    struct Case {
+        int32_t mapId;
+        float scale;              // sine of the angle the map takes
+        int64_t upHundred;        // ground distance squared of 100 picture pixels straight up
+        bool logged;
+    };
+    const Case cases[] = {
+        {10, 1.0f, 10000, true}, {11, 1.0f, 10000, true}, {12, 1.0f, 10000, true},
+        {13, 1.0f, 10000, false}, {14, 0.5f, 40000, false}, {15, 1.0f, 10000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapId);
+        ASSERT_TRUE(manager.ChangeMap(c.mapId));
+        const CZOLTMap* map = manager.GetCurrentMap();
+        EXPECT_NEAR(c.scale, map->GetScaleValue(), 1e-6f);
+        EXPECT_EQ(c.upHundred, map->DistanceSquared(VyLib::IntPos(500, 600), VyLib::IntPos(500, 500)));
+        const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+        const std::string row = "Map list row of map " + std::to_string(c.mapId) + " (";
+        EXPECT_EQ(c.logged, text.find(row) != std::string::npos) << text;
+    }
+}
+
+TEST(MapDistanceTest, SquaredDistancesOfFarPointsDoNotOverflow)
+{
+    CZOLTMap map;
+    const VyLib::IntPos a(-2000000000, -2000000000), b(2000000000, 2000000000);
+    EXPECT_EQ(std::numeric_limits<int64_t>::max(), map.DistanceSquared(a, b)) << "saturates";
+    EXPECT_EQ(int64_t{60000} * 60000 * 2, map.DistanceSquared(VyLib::IntPos(0, 0), VyLib::IntPos(60000, 60000)));
+    map.SetViewAngle(30.0f);
+    EXPECT_NEAR(5.0 * 60000 * 60000, static_cast<double>(map.DistanceSquared(VyLib::IntPos(0, 0), VyLib::IntPos(60000, 60000))),
+                1e-6 * 5.0 * 60000 * 60000);
 }
 
 } // namespace

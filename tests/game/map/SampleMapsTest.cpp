@@ -94,7 +94,7 @@ TEST_F(SampleMapsTest, ConnectionsStartAndEndOnOpenGround)
         owners[id] = owner;
         leadsTo[id] = dest;
     }
-    ASSERT_EQ(2u, owners.size());
+    ASSERT_EQ(3u, owners.size());
     for (auto [id, dest] : leadsTo) {
         ASSERT_EQ(1u, owners.count(dest));
         EXPECT_NE(owners[id], owners[dest]) << "connection " << id << " leads to another map";

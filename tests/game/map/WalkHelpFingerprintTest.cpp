@@ -2,7 +2,8 @@
 // maps, folded into one number per map. The numbers were taken from the
 // straightforward build (a quadtree of nodes kept for the walk help's life,
 // a record per cell allocated up front); a faster build must give the very
-// same navigation data and routes.
+// same navigation data and routes. A change of the routes on purpose changes
+// the number, with a note why.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -144,7 +145,9 @@ TEST(WalkHelpFingerprintTest, RegionsPortalsClearanceAndRoutesStayAsTheyWere)
     const Case cases[] = {
         {"rooms 70 x 50", Rooms(70, 50, 1), 9953431949226836503ull},
         {"rooms 129 x 97", Rooms(129, 97, 2), 1924611817590846679ull},
-        {"scatter 64 x 64, 3 %", Scatter(64, 64, 3, 3), 17027039738688388759ull},
+        // Changed when partial walks toward a target no longer end where the
+        // straight walk to them crosses a blocked cell.
+        {"scatter 64 x 64, 3 %", Scatter(64, 64, 3, 3), 1989846595523659771ull},
         {"scatter 45 x 80, 10 %", Scatter(45, 80, 4, 10), 12005043474950427063ull},
     };
     for (const Case& c : cases)

@@ -1,7 +1,9 @@
 // Route planning (FindRegionPath) and local detours (FindCellPath) of CZOLTWalkHelpMap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -78,6 +80,55 @@ TEST_F(RegionPathTest, RouteThroughSeveralRegionsKeepsOnlyTheGatesItNeeds)
     // start reaches the portal at (8, 2), and from there the target.
     EXPECT_TRUE(Plan(Centre(3, 6), Centre(13, 6)));
     EXPECT_EQ((std::vector<IntPos>{Centre(8, 2), Centre(13, 6)}), Points(list));
+}
+
+// The line toward a target on the grid's outer ring ends at (18, 8); the
+// straight walk from the start to (18, 8) is another line, which runs into
+// the rock at (15, 12). The partial walk ends where the walk to it is clear.
+TEST(PartialWalkTest, AWalkTowardAnUnreachableTargetNeverCrossesARock)
+{
+    auto map = MapFromArt({
+        "........................",
+        "....#...................",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        ".#......................",
+        "...................#....",
+        "........................",
+        "........................",
+        "........................",
+        "......................#.",
+        "...............#........",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        "........................",
+        ".......................#",
+    });
+    CZOLTWalkHelpMap help(map.get());
+    const IntPos s(3, 18), t(23, 4);
+    ASSERT_EQ(IntPos(18, 8), help.StraightLineEnd(s, t, 1));
+    ASSERT_FALSE(help.CanReachStraight(s, IntPos(18, 8), 1)) << "the map shows what it is meant to";
+    auto roomy = [&help](int x, int y) { return help.IsPassable(x, y, 1); };
+    for (bool tighten : {true, false})
+        for (bool straightOnly : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "tighten " << tighten << ", straight only " << straightOnly);
+            help.SetRouteTightening(tighten);
+            TestRole role(Centre(s.x, s.y));
+            WaypointList list;
+            EXPECT_EQ(straightOnly, help.FindRegionPath(&role, Centre(t.x, t.y), list, kNoBounds, straightOnly));
+            ASSERT_EQ(1u, list.size());
+            const IntPos end = help.PixelToCell(list.front());
+            EXPECT_TRUE(help.CanReachStraight(s, end, 1)) << end.x << "," << end.y;
+            EXPECT_TRUE(MapTest::LegKeepsClear(roomy, s, end)) << end.x << "," << end.y;
+            EXPECT_GT(end.x, 12) << "most of the way is still walked";
+        }
+    EXPECT_EQ(help.WalkableLineEnd(s, IntPos(20, 18), 1), IntPos(20, 18)) << "a clear line ends at its end";
+    EXPECT_EQ(help.WalkableLineEnd(IntPos(15, 12), t, 1), IntPos(-1, -1)) << "from a rock";
 }
 
 TEST_F(RegionPathTest, BoundsMustHoldTheTarget)
@@ -498,6 +549,261 @@ TEST_F(CellPathTest, NothingToDoWithoutRoleOrWaypoint)
     list = {Centre(9, 6)};
     EXPECT_EQ(list.end(), help.FindCellPath(nullptr, Centre(8, 6), list.begin(), {}, list));
     EXPECT_EQ(1u, list.size());
+}
+
+// ---- the plain planner against the planning steps written out --------------
+//
+// The region search and the route as the planning steps give them, written
+// out here on their own over the walk help's public queries: a textbook
+// A* with the standard heap algorithms (smallest f on top), a linear scan
+// to improve an open node, closed nodes never reopened, and on a miss the
+// visited node (not the start) with the smallest estimate, the lowest key
+// among equals; then the gates of the region route, the straight-line
+// look-ahead and the corners. One mend is written out too: a partial walk
+// toward a target ends where the straight walk to it is clear
+// (WalkableLineEnd), not at the end of the line toward the target.
+
+struct StepRecord {
+    int region = 0;
+    int g = 0, h = 0;
+    int parent = -1;   // -1: the start
+    int state = 0;     // 0 unvisited, 1 open, 2 closed
+};
+
+// The region search: the regions from the start to the goal, or to the
+// visited region closest to it; true when the goal was reached.
+bool StepRegionSearch(const CZOLTWalkHelpMap& help, int start, int goal, std::vector<int>& out)
+{
+    out.clear();
+    const int count = help.GetRegionCount();
+    if (start < 0 || start >= count)
+        return false;
+    std::vector<StepRecord> records(static_cast<size_t>(count));
+    struct Entry {
+        int region;
+        int f;
+    };
+    std::vector<Entry> open;
+    auto greater = [](const Entry& a, const Entry& b) { return a.f > b.f; };
+    const VyLib::IntPos goalCentre = help.GetRegionCentre(goal);
+    auto estimate = [&](int r) { return RegionDistance(help.GetRegionCentre(r), goalCentre); };
+    auto push = [&](const StepRecord& record) {
+        records[static_cast<size_t>(record.region)] = record;
+        records[static_cast<size_t>(record.region)].state = 1;
+        open.push_back({record.region, record.g + record.h});
+        std::push_heap(open.begin(), open.end(), greater);
+    };
+    push({start, 0, estimate(start), -1, 0});
+    unsigned iterations = 0;
+    bool found = false;
+    StepRecord current;
+    while (!open.empty()) {
+        std::pop_heap(open.begin(), open.end(), greater);
+        current = records[static_cast<size_t>(open.back().region)];
+        open.pop_back();
+        records[static_cast<size_t>(current.region)].state = 2;
+        ++iterations;
+        if (current.region == goal) {
+            found = true;
+            break;
+        }
+        if (iterations > CZOLTWalkHelpMap::kRegionIterationLimit)
+            break;
+        if (current.g > CZOLTWalkHelpMap::kRegionCostLimit)
+            continue;
+        for (int j = 0; j < help.GetPortalCount(current.region); ++j) {
+            const int nb = help.GetPortalNeighbour(current.region, j);
+            if (nb < 0 || nb >= count)
+                continue;
+            StepRecord& record = records[static_cast<size_t>(nb)];
+            const int g = current.g + help.GetPortalCost(current.region, j);
+            if (record.state == 0) {
+                push({nb, g, estimate(nb), current.region, 0});
+            } else if (record.state == 1 && g < record.g) {
+                size_t at = 0;
+                while (open[at].region != nb)
+                    ++at;
+                record.g = g;
+                record.parent = current.region;
+                open[at].f = g + record.h;
+                std::push_heap(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(at) + 1, greater);
+            }
+        }
+    }
+    int last = current.region;
+    if (!found) {
+        int bestH = current.h + 1;
+        last = -1;
+        for (const StepRecord& record : records)
+            if (record.state != 0 && record.parent != -1 && record.h < bestH) {
+                bestH = record.h;
+                last = record.region;
+            }
+        if (last == -1)
+            return false;
+    }
+    for (int r = last; r != -1; r = records[static_cast<size_t>(r)].parent)
+        out.insert(out.begin(), r);
+    return found;
+}
+
+// The route to the target as the planning steps give it (no bounds).
+bool StepRoute(const CZOLTWalkHelpMap& help, const CWalkRole& role, const IntPos& target, bool straightOnly,
+               std::vector<IntPos>& list)
+{
+    const CZOLTMap& map = *help.GetMap();
+    const IntPos p = role.GetPosition();
+    if (p.x < 0 || p.x >= map.GetPixelWidth() || p.y < 0 || p.y >= map.GetPixelHeight())
+        return false;
+    const IntPos t = help.PixelToCell(target);
+    if (!help.IsInside(t))
+        return false;
+    const uint8_t need = help.GetRequiredClearance(role);
+    const IntPos s = help.PixelToCell(p);
+    if (!help.IsPassable(s, need))
+        return false;
+    const IntPos none(-1, -1);
+    auto centre = [&help](const IntPos& c) { return help.CellCentre(c); };
+    auto reach = [&](const IntPos& a, const IntPos& b) { return help.CanReachStraight(a, b, need); };
+    if (straightOnly) {
+        const IntPos l = help.WalkableLineEnd(s, t, need);
+        if (l == none || l == s)
+            return false;
+        list.push_back(l == t ? target : centre(l));
+        return true;
+    }
+    if (!help.IsPassable(t, need)) {
+        const IntPos l = help.WalkableLineEnd(s, t, need);
+        if (l == none || l == s)
+            return false;
+        list.push_back(centre(l));
+        return false;
+    }
+    if (help.CanWalkStraight(role, target)) {
+        list.push_back(target);
+        return true;
+    }
+    std::vector<int> regions;
+    bool found = false;
+    const int startRegion = help.GetCellRegion(s.x, s.y), goalRegion = help.GetCellRegion(t.x, t.y);
+    if (startRegion != -1 && goalRegion != -1)
+        found = StepRegionSearch(help, startRegion, goalRegion, regions);
+    std::vector<IntPos> gates;
+    for (size_t i = 0; i + 1 < regions.size(); ++i)
+        for (const RegionPortal& portal : help.GetRegion(regions[i]).portals)
+            if (portal.neighbour == regions[i + 1]) {
+                gates.push_back(portal.cell);
+                break;
+            }
+    // The corner of the rectangle spanned by a and b that both legs reach,
+    // the one beside a when both do and a and b lie wider than high.
+    auto corner = [&](const IntPos& a, const IntPos& b, IntPos& out) {
+        const IntPos beside(b.x, a.y), below(a.x, b.y);
+        const bool besideWorks = reach(a, beside) && reach(beside, b);
+        const bool belowWorks = reach(a, below) && reach(below, b);
+        if (!besideWorks && !belowWorks)
+            return false;
+        out = besideWorks ? beside : below;
+        if (besideWorks && belowWorks)
+            out = std::abs(a.y - b.y) < std::abs(a.x - b.x) ? below : beside;
+        return true;
+    };
+    if (gates.empty()) {
+        const IntPos l = help.StraightLineEnd(s, t, need);
+        if (l == none)
+            return false;
+        if (l == t) {
+            list.push_back(target);
+            return true;
+        }
+        if (l == s)
+            return false;
+        IntPos c;
+        if (s.x != t.x && s.y != t.y && corner(s, t, c)) {
+            list.push_back(centre(c));
+            list.push_back(target);
+            return true;
+        }
+        const IntPos w = help.WalkableLineEnd(s, t, need);
+        if (w != none && w != s)
+            list.push_back(centre(w));
+        return false;
+    }
+    IntPos cur = s;
+    size_t next = 0;
+    while (cur != t) {
+        size_t best = gates.size();
+        for (size_t j = next; j < gates.size(); ++j)
+            if (reach(cur, gates[j]))
+                best = j;
+        if (best == gates.size()) {
+            const IntPos n = gates[next];
+            IntPos c;
+            if (cur.x == n.x || cur.y == n.y || !corner(cur, n, c)) {
+                const IntPos l = help.WalkableLineEnd(cur, n, need);
+                if (l != none && l != cur)
+                    list.push_back(centre(l));
+                return false;
+            }
+            gates.insert(gates.begin() + static_cast<std::ptrdiff_t>(next), c);
+            list.push_back(centre(c));
+            cur = c;
+            continue;
+        }
+        if (best == gates.size() - 1) {
+            if (reach(cur, t)) {
+                list.push_back(target);
+            } else {
+                list.push_back(centre(gates[best]));
+                if (reach(gates[best], t))
+                    list.push_back(target);
+            }
+            return found;
+        }
+        list.push_back(centre(gates[best]));
+        cur = gates[best];
+        next = best + 1;
+    }
+    return found;
+}
+
+// Rooms, rocks and scattered single cells, the same for a seed; start and
+// target anywhere, blocked cells and the outer ring included.
+TEST(PlainPlannerTest, EveryRouteIsTheOneThePlanningStepsGive)
+{
+    int routes = 0, reached = 0, partial = 0, viaGates = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::vector<std::string> art = RoomsWithRocksArt(64, seed);
+        std::mt19937 rng(seed * 7919u);
+        std::uniform_int_distribution<int> coord(0, 63);
+        for (int i = 0; i < 40; ++i)
+            art[static_cast<size_t>(coord(rng))][static_cast<size_t>(coord(rng))] = '#';
+        auto map = MapFromArt(art);
+        CZOLTWalkHelpMap help(map.get());
+        help.SetRouteTightening(false);
+        for (int i = 0; i < 250; ++i) {
+            const IntPos s(coord(rng), coord(rng)), t(coord(rng), coord(rng));
+            const bool straightOnly = i % 10 == 0;
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " from " << s.x << "," << s.y << " to " << t.x << ","
+                                            << t.y << (straightOnly ? " straight only" : ""));
+            TestRole role(Centre(s.x, s.y));
+            WaypointList planned;
+            const bool result = help.FindRegionPath(&role, Centre(t.x, t.y), planned, kNoBounds, straightOnly);
+            std::vector<IntPos> expected;
+            const bool expectedResult = StepRoute(help, role, Centre(t.x, t.y), straightOnly, expected);
+            ASSERT_EQ(expectedResult, result);
+            ASSERT_EQ(expected, Points(planned));
+            ++routes;
+            reached += result;
+            partial += !result && !planned.empty();
+            viaGates += planned.size() > 1;
+        }
+    }
+    // The seeds reach every branch that matters: routes through doors,
+    // reached targets and partial walks.
+    EXPECT_GT(reached, routes / 4);
+    EXPECT_GT(partial, 20);
+    EXPECT_GT(viaGates, 50);
 }
 
 } // namespace

@@ -196,4 +196,160 @@ TEST_F(ActionRoleTest, StoppingDropsThePathAndReturnsToAFreePlace)
     EXPECT_EQ(wolf->CSceneObj::GetPosition(), free);
 }
 
+// ---- a map seen under 30 degrees: vertical picture distances are half the
+// ground distances
+
+// A character that walks by direction as the caller of WalkDirection does:
+// a new direction starts the walk, the same one prolongs it.
+class DirectionWalker : public CNPCRole {
+public:
+    void Walk(int32_t direction)
+    {
+        if (WalkDirection(direction)) StartMoving();
+    }
+};
+
+class ThirtyDegreeRoleTest : public ActionRoleTest {
+protected:
+    ThirtyDegreeRoleTest()
+    {
+        world = std::make_unique<RoleTest::MapWorld>(SideWallArt());
+        world->map->SetViewAngle(30.0f);
+    }
+    // A 40 x 24 open map with a wall down column 30.
+    static std::vector<std::string> SideWallArt()
+    {
+        std::vector<std::string> art = MapTest::OpenArt(40, 24);
+        for (auto& row : art) row[30] = '#';
+        return art;
+    }
+    DirectionWalker& NewWalker(VyLib::IntPos at)
+    {
+        auto* walker = new DirectionWalker;
+        EXPECT_TRUE(roles.InitRole(walker, 301, -1));
+        walker->SetMapPosition(at);
+        return *walker;
+    }
+    // Keeps walking in the direction for `ms`, then lets the walk run out.
+    void HoldDirection(DirectionWalker& walker, int32_t direction, int32_t ms)
+    {
+        for (int32_t t = 0; t < ms; t += 16) {
+            walker.Walk(direction);
+            clock.Step(16);
+            world->scene.Update();
+        }
+        for (int i = 0; i < 10 && walker.IsMoving(); ++i) {
+            clock.Step(16);
+            world->scene.Update();
+        }
+    }
+};
+
+TEST_F(ThirtyDegreeRoleTest, WalkingByDirectionCoversEqualGroundDistancesAndStopsWhenNoLongerAsked)
+{
+    struct Case {
+        int32_t direction;
+        float dx, dy;   // picture pixels in 480 ms at 100 pixels a second on the ground
+    };
+    const Case cases[] = {
+        {2, 48.0f, 0.0f},      // right: as on the ground
+        {0, 0.0f, 24.0f},      // down: half the ground distance in the picture
+        {1, 21.5f, 21.5f},     // down-right: 45 degrees in the picture, steeper on the ground
+        {6, -48.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        DirectionWalker& walker = NewWalker(MapTest::Centre(15, 8));
+        const VyLib::IntPos from = walker.CSceneObj::GetPosition();
+        HoldDirection(walker, c.direction, 480);
+        EXPECT_FALSE(walker.IsMoving()) << "the walk ends 35 ms after the last call";
+        EXPECT_EQ(setup.models.back()->played.back(), "stand");
+        const VyLib::IntPos at = walker.CSceneObj::GetPosition();
+        // Up to two frames more than asked for: the last call lasts 35 ms.
+        EXPECT_NEAR(static_cast<float>(at.x - from.x), c.dx * 1.07f, std::abs(c.dx) * 0.08f + 1.5f);
+        EXPECT_NEAR(static_cast<float>(at.y - from.y), c.dy * 1.07f, std::abs(c.dy) * 0.08f + 1.5f);
+        EXPECT_TRUE(AnglesEqual(walker.GetFacing(), DirectionToAngle(c.direction)))
+            << "the role faces the screen direction";
+        roles.RemoveRole(walker.GetId());
+    }
+}
+
+TEST_F(ThirtyDegreeRoleTest, AWalkByDirectionStopsInFrontOfAWall)
+{
+    DirectionWalker& walker = NewWalker(MapTest::Centre(26, 8));
+    HoldDirection(walker, 2, 2000);
+    EXPECT_FALSE(walker.IsMoving());
+    EXPECT_LT(walker.x, 300);
+    EXPECT_GE(walker.x, 280);
+    EXPECT_TRUE(world->map->IsWalkablePixel(walker.x, walker.y));
+}
+
+TEST_F(ThirtyDegreeRoleTest, AHiddenRoleStandsStillWithItsModelHiddenAndPausedUntilShown)
+{
+    DirectionWalker& walker = NewWalker(MapTest::Centre(10, 8));
+    RoleTest::FakeModel& model = *setup.models.back();
+    walker.SetVisible(false);
+    EXPECT_FALSE(model.visible);
+    EXPECT_TRUE(model.paused);
+    EXPECT_FALSE(walker.updatesEnabled);
+    const VyLib::IntPos before = walker.CSceneObj::GetPosition();
+    HoldDirection(walker, 2, 320);
+    EXPECT_EQ(before, walker.CSceneObj::GetPosition()) << "no update while hidden";
+    walker.SetRenderColour(1, 1, 1, 1);
+    EXPECT_FALSE(model.visible) << "a colour does not show a hidden role";
+
+    walker.SetVisible(true);
+    EXPECT_TRUE(model.visible);
+    EXPECT_FALSE(model.paused);
+    EXPECT_TRUE(walker.updatesEnabled);
+    walker.StopMove();
+    HoldDirection(walker, 2, 320);
+    EXPECT_GT(walker.x, before.x + 20);
+    walker.SetRenderColour(1, 1, 1, 0.005f);
+    EXPECT_FALSE(model.visible) << "a transparent role hides its model";
+    EXPECT_TRUE(walker.visible);
+    walker.SetRenderColour(1, 1, 1, 0.5f);
+    EXPECT_TRUE(model.visible);
+}
+
+TEST_F(ThirtyDegreeRoleTest, ARememberedTintWinsOverPassingHighlightsUntilCleared)
+{
+    DirectionWalker& walker = NewWalker(MapTest::Centre(10, 8));
+    RoleTest::FakeModel& model = *setup.models.back();
+    auto tint = [&model] { return std::vector<float>(model.tint, model.tint + 4); };
+    walker.SetColour(0.7f, 0.7f, 0.7f, 1.0f, false);
+    EXPECT_EQ(tint(), (std::vector<float>{0.7f, 0.7f, 0.7f, 1.0f})) << "a highlight on an untinted role";
+    walker.SetColour(1.0f, 0.2f, 0.2f, 1.0f, true);
+    walker.SetColour(0.7f, 0.7f, 0.7f, 1.0f, false);
+    walker.SetColour(1.0f, 1.0f, 1.0f, 0.0f, false);
+    EXPECT_EQ(tint(), (std::vector<float>{1.0f, 0.2f, 0.2f, 1.0f})) << "highlights pass the remembered tint by";
+    walker.SetColour(0.2f, 0.2f, 1.0f, 1.0f, true);
+    EXPECT_EQ(tint(), (std::vector<float>{0.2f, 0.2f, 1.0f, 1.0f})) << "a remembered tint replaces another";
+    walker.SetColour(1.0f, 1.0f, 1.0f, 0.0f, true);
+    walker.SetColour(0.7f, 0.7f, 0.7f, 1.0f, false);
+    EXPECT_EQ(tint(), (std::vector<float>{0.7f, 0.7f, 0.7f, 1.0f})) << "cleared: highlights show again";
+}
+
+TEST_F(ThirtyDegreeRoleTest, FootAndBodyShapesAreHalvedVerticallyAndFollowTheFacing)
+{
+    // Foot ellipse 20 x 10, body 30 x 30, 100 high, footprint 4 cells.
+    CNPCRole* elder = roles.CreateNPC(106, -1);
+    ASSERT_NE(elder, nullptr);
+    elder->SetMapPosition(VyLib::IntPos(200, 100));
+    EXPECT_EQ(VyLib::IntPos(4, 2), elder->footprint) << "rows of cells halve too";
+    // Facing down (direction 0) the foot ellipse stands 10 wide and 20 deep
+    // on the ground: 10 deep in the picture.
+    EXPECT_EQ(VyLib::IntRect(195, 95, 205, 105), elder->rect);
+    EXPECT_EQ(VyLib::IntRect(185, -7, 215, 108), *elder->GetRect()) << "body 30 x 15 in the picture, 100 high";
+    elder->TurnTo(DirectionToAngle(2), true, 1200);
+    EXPECT_EQ(VyLib::IntRect(190, 98, 210, 103), elder->rect) << "turned right: 20 wide, 5 deep";
+    elder->TurnTo(DirectionToAngle(1), true, 1200);
+    // 45 degrees: the extents meet at the ellipse's diagonal, scaled to keep its area.
+    const float w = std::max(std::abs(20.0f * std::cos(DirectionToAngle(1))), std::abs(10.0f * std::sin(DirectionToAngle(1))));
+    const float h = std::max(std::abs(20.0f * std::sin(DirectionToAngle(1))), std::abs(10.0f * std::cos(DirectionToAngle(1))));
+    const float k = std::sqrt(200.0f / (w * h));
+    EXPECT_EQ(static_cast<int32_t>(w * k), elder->rect.Width());
+    EXPECT_EQ(static_cast<int32_t>(h * k * 0.5f), elder->rect.Height());
+}
+
 } // namespace

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <cstring>
+
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
+#include "engine/files/TextTableReader.h"
+#include "engine/text/Font.h"
+#include "engine/text/TextTable.h"
 #include "engine/math/GameMath.h"
 #include "game/roles/RoleAIController.h"
 #include "game/roles/RoleKinds.h"
@@ -345,6 +353,128 @@ TEST_F(RoleManagerTest, ShadowAlphaRoundsUpAndOverlayAlphaDown)
     roles.DrawShadows();
     roles.DrawRoleOverlays();
     EXPECT_EQ(display.draws.size(), 1u);
+    clock.graphics.SetDisplay(nullptr);
+}
+
+// A role scale that is no finite number would reach the 3-D engine, whose
+// checks end the program at the new game: the row is logged and the role
+// is made at scale 1.
+TEST_F(RoleManagerTest, AScaleThatIsNoFiniteNumberIsLoggedAndTheRoleIsMadeAtScaleOne)
+{
+    root.dir.Write("bin/log/.keep", "");
+    CLogSystem log;
+    setup.config.LoadRoleParams("../Data/RoleParam.txt");
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    EXPECT_NE(text.find("Role parameter row 103: model scale nan is not a finite number, 1 taken"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Role parameter row 104: model scale 1e39 is not a finite number, 1 taken"), std::string::npos);
+    EXPECT_EQ(text.find("row 105"), std::string::npos);
+    const struct {
+        int32_t code;
+        float scale;
+    } cases[] = {{103, 1.0f}, {104, 1.0f}, {105, 1.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        CEnemyRole* wolf = roles.CreateEnemy(c.code, 1, -1);
+        ASSERT_NE(wolf, nullptr);
+        EXPECT_FLOAT_EQ(c.scale, setup.models.back()->scale);
+    }
+}
+
+// A font that records what it is asked to write, for the overlays' names.
+struct WrittenText {
+    std::string text;
+    int32_t x, y;
+    uint32_t colour;
+};
+std::vector<WrittenText> g_written;
+
+class RecordingFont : public CFont {
+public:
+    int32_t DrawGlyph(VyLib::CDisplay*, char16_t, int32_t, int32_t, uint32_t, float) override { return 8; }
+    void DrawTextW(VyLib::CDisplay*, const char16_t* text, size_t length, int32_t x, int32_t y, uint32_t colour,
+                   int32_t, float) override
+    {
+        g_written.push_back({std::string(text, text + length), x, y, colour});
+    }
+    void DrawText(VyLib::CDisplay*, const char* text, int32_t x, int32_t y, uint32_t colour, int32_t, float) override
+    {
+        g_written.push_back({text, x, y, colour});
+    }
+    int32_t GetTextWidthW(const char16_t*, size_t length) override { return 8 * static_cast<int32_t>(length); }
+    int32_t GetTextWidth(const char* text) override { return 8 * static_cast<int32_t>(std::strlen(text)); }
+    int32_t GetCellHeight() const override { return 12; }
+};
+
+// The overlay the game draws over the role under the cursor (the role
+// manager's, as the game area asks for the hovered role): an enemy's health
+// bar filled by its health, a character's name in text style 3, and for an
+// enemy that died an empty bar, nothing filled.
+TEST_F(RoleManagerTest, TheHoverOverlayShowsAnEnemysHealthACharactersNameAndNothingFilledForTheDead)
+{
+    TestSupport::RecordingDisplay display;
+    clock.graphics.SetDisplay(&display);
+    const std::vector<uint8_t> pixels(100 * 8 * 3, 200);
+    ASSERT_TRUE(clock.graphics.AddImageFromPixels(pixels.data(), nullptr, 100, 8, "EnemyBloodBar", "Default"));
+    clock.graphics.SetFontFactory([](const std::string&, int32_t) -> std::unique_ptr<CFont> {
+        return std::make_unique<RecordingFont>();
+    });
+    ASSERT_TRUE(clock.graphics.LoadFont("Names", "names", 12));
+    clock.graphics.SetFontSlot(1, "Names");
+    clock.graphics.LoadStrings("../NoSuchStrings.txt");
+    CTextTableReader strings;
+    strings.OpenFromString("1 %s NameText\n");
+    clock.graphics.GetTextTable()->ReadStrings(strings);
+    CTextTableReader styles;
+    styles.OpenFromString("3 NameText 0,0 255,255,0 0 1\n");   // left-aligned, font slot 1
+    clock.graphics.GetTextTable()->ReadStyles(styles);
+
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    CNPCRole* elder = roles.CreateNPC(301, -1);
+    CEnemyRole* fallen = roles.CreateEnemy(101, 1, -1);
+    wolf->SetMapPosition(VyLib::IntPos(200, 150));
+    elder->SetMapPosition(VyLib::IntPos(300, 150));
+    fallen->SetMapPosition(VyLib::IntPos(100, 150));
+    for (CEnemyRole* enemy : {wolf, fallen}) {
+        enemy->GetAttributes().maxHP = 200;
+        enemy->SetHP(150);
+    }
+    fallen->Die(clock.Now(), -1);
+    ASSERT_TRUE(fallen->IsDead());
+
+    // The overlay point: the role on the screen, its height and half its foot
+    // rectangle above its feet.
+    auto overlayPoint = [&](const CActionRole& role) {
+        const VyLib::IntPos screen = world.map->MapToScreen(role.x, role.y);
+        return VyLib::IntPos(screen.x, screen.y - role.GetHeight() - role.rect.Height() / 2);
+    };
+
+    display.draws.clear();
+    roles.DrawRoleOverlay(roles.FindRole(wolf->GetId()));
+    ASSERT_EQ(1u, display.draws.size());
+    const VyLib::IntPos wolfAt = overlayPoint(*wolf);
+    EXPECT_EQ(wolfAt.x - 50, display.draws[0].x);
+    EXPECT_EQ(wolfAt.y, display.draws[0].y);
+    EXPECT_EQ(VyLib::IntRect(wolfAt.x - 50, wolfAt.y, wolfAt.x + 25, wolfAt.y + 8), display.draws[0].clip)
+        << "three quarters of the bar";
+    EXPECT_EQ(0xFFu, display.draws[0].colour >> 24);
+
+    display.draws.clear();
+    g_written.clear();
+    roles.DrawRoleOverlay(roles.FindRole(elder->GetId()));
+    EXPECT_TRUE(display.draws.empty()) << "no bar over a character";
+    ASSERT_EQ(1u, g_written.size());
+    EXPECT_EQ("role301", g_written[0].text);
+    EXPECT_EQ(overlayPoint(*elder), VyLib::IntPos(g_written[0].x, g_written[0].y));
+    EXPECT_EQ(0xFFFFFF00u, g_written[0].colour);
+
+    display.draws.clear();
+    g_written.clear();
+    roles.DrawRoleOverlay(roles.FindRole(fallen->GetId()));
+    ASSERT_EQ(1u, display.draws.size());
+    EXPECT_EQ(0, fallen->GetHP());
+    EXPECT_EQ(0, display.draws[0].clip.Width()) << "nothing of the bar is filled";
+    EXPECT_TRUE(g_written.empty());
     clock.graphics.SetDisplay(nullptr);
 }
 

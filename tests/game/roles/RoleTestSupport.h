@@ -144,7 +144,10 @@ public:
     Ogre::SceneNode* GetSceneNode() const override { return nullptr; }
     void DetachFromBone(const std::string&) override {}
     void AttachToBone(const std::string&, const std::shared_ptr<VyLib::CVy3DObj>&) override {}
-    void SetTint(float, float, float, int32_t) override {}
+    void SetTint(float r, float g, float b, int32_t w) override
+    {
+        tint[0] = r, tint[1] = g, tint[2] = b, tint[3] = static_cast<float>(w);
+    }
     void GetTint(float*, float*, float*, int32_t*) const override {}
     void SetDiffuse(float r, float g, float b, float a) override { diffuse[0] = r, diffuse[1] = g, diffuse[2] = b, diffuse[3] = a; }
     void GetDiffuse(float* r, float* g, float* b, float* a) const override
@@ -159,6 +162,7 @@ public:
     int32_t lastBlend = 0;
     float lastSpeed = 0;
     float diffuse[4] = {1, 1, 1, 1};
+    float tint[4] = {1, 1, 1, 0};
     uint32_t queryFlags = 0;
     std::vector<std::string> played;
 };
@@ -173,7 +177,13 @@ inline const char* const kRoleParamTable =
     "102 role102 bandit 1.0 200 20,10 0,100 ../Data/Action/test.txt 30,30 1\n"
     "201 role201 healer 1.0 300 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
     "301 role301 elder 1.0 100 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
-    "999 role999 missing 1.0 100 20,10 0,100 ../Data/Action/test.txt 30,30 0\n";
+    "999 role999 missing 1.0 100 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
+    // Scales a modder might write that are no finite number.
+    "103 role103 wolf nan 200 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
+    "104 role104 wolf 1e39 200 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
+    "105 role105 wolf 1.5 200 20,10 0,100 ../Data/Action/test.txt 30,30 0\n"
+    // An elder that blocks four cells round it.
+    "106 role106 elder 1.0 100 20,10 0,100 ../Data/Action/test.txt 30,30 4\n";
 
 class RoleSetup {
 public:

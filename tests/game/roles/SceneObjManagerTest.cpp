@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 
 #include "engine/files/PackFileSystem.h"
 #include "game/roles/SceneSpriteObj.h"
@@ -166,6 +167,48 @@ TEST_F(SceneObjManagerTest, RemovedObjectsLeaveTheListsAndDisabledOnesAreNotUpda
     world.scene.RemoveObject(&a);
     EXPECT_TRUE(world.scene.GetLayers().at(4).empty());
     EXPECT_EQ(world.scene.GetRegistered().size(), 1u);
+}
+
+// Objects taken out during the update: one removes and deletes itself in
+// its own update, one removes a later object (which then is not updated)
+// and one an earlier object; the walk goes on over the rest, and the lists
+// hold none of them afterwards.
+TEST_F(SceneObjManagerTest, ObjectsRemovedDuringTheUpdateAreSkippedAndAnObjectMayDeleteItself)
+{
+    auto* self = new RecordingObj(&log, "self", 10, 10);
+    world.scene.AddObject(self);
+    RecordingObj& earlier = Add("earlier", 10, 15);
+    RecordingObj& remover = Add("remover", 10, 20);
+    RecordingObj& later = Add("later", 10, 30);
+    RecordingObj& last = Add("last", 10, 40, 5);
+    self->onUpdate = [&] {
+        world.scene.RemoveObject(self);
+        delete self;
+    };
+    remover.onUpdate = [&] {
+        world.scene.RemoveObject(&later);
+        world.scene.RemoveObject(&earlier);
+    };
+    world.scene.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"update self", "update earlier", "update remover", "update last"}));
+    EXPECT_EQ(world.scene.GetLayers().at(4), (std::list<CSceneObj*>{&remover}));
+    EXPECT_EQ(world.scene.GetRegistered(), (std::list<CSceneObj*>{&remover, &last}));
+
+    log.clear();
+    world.scene.Update();
+    world.scene.DrawLayer(4);
+    EXPECT_EQ(log, (std::vector<std::string>{"update remover", "update last", "draw remover"}));
+}
+
+// An object whose layer changed after it was listed still leaves the list
+// it stands in when it is removed.
+TEST_F(SceneObjManagerTest, ARemovedObjectLeavesTheListOfTheLayerItWasFiledUnder)
+{
+    RecordingObj& moved = Add("moved", 10, 10, 4);
+    moved.layer = 2;
+    world.scene.RemoveObject(&moved);
+    for (const auto& layer : world.scene.GetLayers())
+        EXPECT_TRUE(layer.second.empty()) << "layer " << layer.first;
 }
 
 TEST_F(SceneObjManagerTest, ScriptDecorationsRebuildAllAndRemoveTheLowestIndexOfACode)

@@ -200,6 +200,38 @@ TEST_F(CombatDirectorTest, AnEnemyIsPlacedRightOfThePointThenLeftOfItOrNotAtAll)
     EXPECT_EQ(director.AddEnemy(4242, 450, 150, 1, 0), nullptr) << "unknown code";
 }
 
+// A spawn row and a born position at the largest int with the largest
+// spread: the points are worked out without overflowing and kept on the
+// map, so the enemies stand on it, the row's one in the lower right corner
+// (right of the point comes first).
+TEST_F(CombatDirectorTest, CentresAndSpreadsAtTheLargestIntStayOnTheMap)
+{
+    data.Read(&CGameDataTableLoader::ReadMapEnemyTable,
+              "4 1 -1 0,0 2147483647,2147483647 101 1 1,1 2147483647 0 0\n");
+    const CCombatDirector::EnemyRange made = director.AddAutoEnemy(4, false);
+    ASSERT_NE(made.first, nullptr);
+    const VyLib::IntPos corner = made.first->GetPosition();
+    EXPECT_GE(corner.x, 500);
+    EXPECT_LT(corner.x, 600);
+    EXPECT_GE(corner.y, 300);
+    EXPECT_LT(corner.y, 400);
+
+    director.Start();
+    director.Begin();
+    uint32_t now = 10000;
+    for (const int32_t extreme : {2147483647, -2147483647 - 1}) {
+        SCOPED_TRACE(extreme);
+        director.MassRemoveRole(-1, -1);
+        const int32_t id = director.AddBornPos(101, 1, 1, 2147483647, extreme, extreme, -1);
+        director.Update(now += 10000);
+        const std::vector<int32_t> spawned = IdsOf(kRoleEnemy);
+        ASSERT_EQ(spawned.size(), 1u);
+        const VyLib::IntPos at = roles.FindRole(spawned[0])->GetPosition();
+        EXPECT_TRUE(at.x >= 0 && at.x < 600 && at.y >= 0 && at.y < 400) << at.x << "," << at.y;
+        director.SetBornPosStop(id, true);
+    }
+}
+
 // ---- Spawn-table rows
 
 TEST_F(CombatDirectorTest, AnAutoEnemyRowCountsItsDeadDown)

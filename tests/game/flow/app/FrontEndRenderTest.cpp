@@ -5,9 +5,12 @@
 // the options close and the exit button ends the program, which writes the
 // settings. Second run: the setting is back, a new game is chosen with a
 // difficulty, the loading screen runs and the game enters the village with
-// the hero in the middle of the view; a wolf under the mouse shows its
+// the hero in the middle of the view and the connection marker over the
+// gate beside him; a wolf under the mouse shows its
 // health bar; a click walks the hero to the shrine, which ends the game as
-// won; the score screen leads back to the title and Exit ends the program.
+// won; the score screen shows the play time and the maps visited and leads
+// back to the title, which now offers the expert difficulty; Exit ends the
+// program.
 // Print Screen takes a shot at each step; pixels and the log's order are
 // checked.
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <OGRE/OgreColourValue.h>
 #include <OGRE/OgreImage.h>
@@ -69,6 +73,58 @@ testing::AssertionResult ReachTitleMenu(const Program& program)
     if (!program.WaitForLog("Title: main menu")) return testing::AssertionFailure() << "no menu: " << program.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     return testing::AssertionSuccess();
+}
+
+size_t Occurrences(const std::string& log, const std::string& text)
+{
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+// The glyphs of image text in a band of a shot: each run of columns that
+// holds a bright pixel, written column by column ('#' bright, '.' not).
+std::vector<std::string> BrightGlyphs(const Ogre::Image& shot, int left, int right, int top, int bottom)
+{
+    std::vector<std::string> glyphs;
+    std::string glyph;
+    for (int x = left; x < right; ++x) {
+        std::string column;
+        bool ink = false;
+        for (int y = top; y < bottom; ++y) {
+            const uint32_t c = Rgb(shot, x, y);
+            const bool bright = (c >> 16) + ((c >> 8) & 0xff) + (c & 0xff) > 450;
+            column += bright ? '#' : '.';
+            ink = ink || bright;
+        }
+        if (ink) glyph += column;
+        if ((!ink || x + 1 == right) && !glyph.empty()) {
+            glyphs.push_back(glyph);
+            glyph.clear();
+        }
+    }
+    return glyphs;
+}
+
+// The score screen's counts that the sample game keeps, drawn in image
+// digits right of their labels: the play time ("hh:mm:ss", the first
+// block's cell 1 at 120, 356) and the maps visited of all ("n/m", the second
+// block's cell 10 at 740, 372); the second block's cell 0 (items found, at
+// 500, 296) shows a 0 in the maps' digits.
+void ExpectScoreCounts(const Ogre::Image& score)
+{
+    const std::vector<std::string> time = BrightGlyphs(score, 120 + 160, 120 + 320, 356, 356 + 56);
+    ASSERT_EQ(time.size(), 8u) << "hh:mm:ss";
+    EXPECT_EQ(time[0], time[1]) << "the hours are 00";
+    const bool played = time[3] != time[0] || time[4] != time[0] || time[6] != time[0] || time[7] != time[0];
+    EXPECT_TRUE(played) << "the play time is 00:00:00";
+
+    const std::vector<std::string> zero = BrightGlyphs(score, 500 + 130, 500 + 240, 296, 296 + 38);
+    ASSERT_EQ(zero.size(), 1u) << "no items found";
+    const std::vector<std::string> maps = BrightGlyphs(score, 740 + 130, 740 + 240, 372, 372 + 38);
+    ASSERT_EQ(maps.size(), 3u) << "visited/all";
+    EXPECT_TRUE(maps[0] != zero[0]) << "no map visited";
+    EXPECT_TRUE(maps[2] != zero[0]) << "the game has no maps";
 }
 
 } // namespace
@@ -266,6 +322,21 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
                 heroPixels += b > 90 && b > r + 40 && b > g + 20;
             }
         EXPECT_GT(heroPixels, 150) << "the hero in the middle of the screen";
+        // The west gate beside the start (its trigger centred on map 210, 780,
+        // screen 182, 384) shows the connection marker: a cyan ring on the
+        // ground with a light over it, drawn additively, so its pixels are
+        // brighter in green and blue than anything of the map.
+        const auto markerPixels = [&](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const uint32_t c = Rgb(village, x, y);
+                    n += ((c >> 8) & 0xff) > 225 && (c & 0xff) > 200;
+                }
+            return n;
+        };
+        EXPECT_GT(markerPixels(82, 304, 282, 444), 150) << "the marker over the west gate";
+        EXPECT_LT(markerPixels(600, 420, 1000, 700), 20) << "nothing like it away from a connection";
 
         // The village's wolves stand up and right of the hero (the spawn
         // table's row, placed by the combat director); under the mouse one
@@ -315,6 +386,7 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
                 gold += (c >> 16) > 0xc0 && ((c >> 8) & 0xff) > 0x90 && (c & 0xff) < 0x70;
             }
         EXPECT_GT(gold, 50) << "the score picture's emblem";
+        ExpectScoreCounts(score);
 
         // A click leaves the score for the title's menu; Exit ends the program.
         program.Click(512, 700);
@@ -324,6 +396,19 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         ASSERT_EQ(back.getWidth(), 1024u) << "no screenshot";
         EXPECT_TRUE(Near(Rgb(back, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(back, 532, 424)
                                                                    << " the menu is back";
+        // The won game counts as finished: the expert difficulty is offered.
+        program.Click(kButtonX, kStartY);
+        for (int i = 0; i < 100 && Occurrences(program.Log(), "Title: difficulty choice") < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const Ogre::Image unlocked = program.Shot("difficulty_after_win.png");
+        ASSERT_EQ(unlocked.getWidth(), 1024u) << "no screenshot";
+        EXPECT_TRUE(Near(Rgb(unlocked, 532, 364 + 3 * 48), 0xc04080))
+            << std::hex << Rgb(unlocked, 532, 364 + 3 * 48) << " expert";
+        program.Xdotool("click 3");
+        for (int i = 0; i < 100 && Occurrences(program.Log(), "Title: main menu") < 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
         program.Click(kButtonX, kExitY);
         EXPECT_TRUE(program.WaitForExit(20));
         const std::string after = program.Log();
@@ -333,6 +418,7 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         EXPECT_LT(shrine, over);
         EXPECT_LT(over, title);
         EXPECT_LT(title, exit);
+        EXPECT_NE(after.find("LuaLog: finished games: 1"), std::string::npos) << "the won game is counted";
         EXPECT_EQ(after.find("Script call"), std::string::npos) << "every hook of the way ran";
     }
 }

@@ -25,7 +25,7 @@ extern "C" {
 #include "engine/files/LogSystem.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/config/GameConfig.h"
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/StoryServices.h"
 #include "game/flow/frontend/GameOverVyWindow.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/frontend/TitleVyWindow.h"
@@ -47,7 +47,7 @@ using RenderTest::Near;
 using RenderTest::Rgb;
 
 // The program's managers, with story flags for the statistics.
-class FlagManagers : public CGameManagers {
+class FlagManagers : public CStoryServices {
 public:
     int32_t GetEventFlagValue(int32_t flag) const override
     {
@@ -61,8 +61,13 @@ public:
 };
 
 struct ManagersScope {
-    explicit ManagersScope(CGameManagers& managers) { SetGameManagers(&managers); }
-    ~ManagersScope() { SetGameManagers(nullptr); }
+    explicit ManagersScope(CStoryServices& story)
+    {
+        CGameServices services = ProgramGameServices();
+        services.story = &story;
+        SetGameServices(&services);
+    }
+    ~ManagersScope() { SetGameServices(nullptr); }
 };
 
 size_t Count(const std::string& text, const std::string& what)

@@ -10,7 +10,8 @@
 
 #include "engine/graphics/SpriteAnim.h"
 #include "game/flow/session/GameArea.h"
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/PlayServices.h"
+#include "game/flow/session/services/StoryServices.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
@@ -19,9 +20,18 @@
 
 namespace {
 
-// The managers' answers from fields; the calls that matter here are noted.
-class Managers : public CGameManagers {
+// The story's and the play state's answers from fields; the calls that
+// matter here are noted.
+class Managers : public CStoryServices, public CPlayServices {
 public:
+    CGameServices Services()
+    {
+        CGameServices services = ProgramGameServices();
+        services.story = this;
+        services.play = this;
+        return services;
+    }
+
     std::vector<std::string> log;
     std::map<int32_t, int32_t> flags;
     bool dialogOver = true;
@@ -75,7 +85,7 @@ protected:
         m_manager.SetActiveScreen(2);
         for (int32_t id : {0, 4, 8}) m_manager.QueueScreenDestroy(id);
         m_manager.Update(FrontEndTest::g_tick);
-        SetGameManagers(nullptr);
+        SetGameServices(nullptr);
         Fixture::TearDown();
     }
     // A frame at the time since the mode was set.
@@ -102,7 +112,8 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        SetGameManagers(&m_managers);
+        const CGameServices services = m_managers.Services();
+        SetGameServices(&services);
         ShowOver(m_game);
     }
     // The alpha of the black cover drawn this frame, -1 when it is not drawn
@@ -295,13 +306,14 @@ protected:
     {
         Fixture::SetUp();
         CGameArea::ResetMinuteTick();
-        SetGameManagers(&m_managers);
+        const CGameServices services = m_managers.Services();
+        SetGameServices(&services);
         // The message box's board, which the sample game lacks: nine grey pieces.
         const std::vector<uint8_t> grey(8 * 8 * 3, 0x80);
         for (int piece = 0; piece < 9; ++piece)
             ASSERT_TRUE(m_graphics.AddImageFromPixels(grey.data(), nullptr, 8, 8,
                                                       "PublicMessageWindowBoard" + std::to_string(piece), "Default"));
-        m_game = new CGameWindow(&m_managers);
+        m_game = new CGameWindow(m_managers.Services());
         ShowOver(m_game);
     }
     // Draws after the black cover this frame (-1: no cover).

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -13,6 +15,7 @@ extern "C" {
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
+#include "effects/effect/EffectManager.h"
 #include "effects/screen/Effect2DManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/data/AttackManager.h"
@@ -21,7 +24,10 @@ extern "C" {
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/config/GameConfig.h"
-#include "game/flow/session/GameManagers.h"
+#include "game/flow/session/services/GameLife.h"
+#include "game/flow/session/services/GameServices.h"
+#include "game/flow/session/services/RoleServices.h"
+#include "game/flow/session/services/ScreenServices.h"
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/map/MapHost.h"
@@ -136,21 +142,130 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         EXPECT_EQ(GetRoleManager()->GetMainRole(), hero) << "the hero stays across the change";
         EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), maps->GetConnection(destination)->arrival);
 
-        // A cancelled rage: the combat director gives role 0, the hero, its
-        // combat modifier.
+        // A cancelled rage: the combat director gives role 0, the hero, the
+        // dispel of the raging set (7, 9, 12, 59), which takes the set away
+        // and is not kept itself.
         ASSERT_EQ(hero->GetId(), 0);
+        const CombatModifier raging{9, 12, 1, 0, 0};
+        GetRoleManager()->GetMainRole()->ApplyBadBuffer(0, -1, std::make_shared<CombatModifier>(raging));
         const size_t modifiers = hero->GetTimedModifiers().size();
         area.CancelRage();
-        ASSERT_EQ(hero->GetTimedModifiers().size(), modifiers + 1);
-        const CombatModifier expected{7, 9, 12, 59, 0};
+        ASSERT_EQ(hero->GetTimedModifiers().size(), modifiers - 1);
         const auto& timed = hero->GetTimedModifiers();
-        EXPECT_TRUE(std::any_of(timed.begin(), timed.end(), [&](const auto& entry) { return *entry.second == expected; }));
+        EXPECT_TRUE(std::none_of(timed.begin(), timed.end(), [&](const auto& entry) { return *entry.second == raging; }));
     }
     SetRoleModelLoader(nullptr);
     EXPECT_EQ(GetMapManager(), nullptr);
     EXPECT_EQ(GetGameArea(), nullptr);
     MapListRow row;
     EXPECT_FALSE(GetMapHost().GetMapListRow(1, row)) << "the game's host goes with the game";
+}
+
+// Entering the map that is already current runs the whole change again;
+// what it places must not pile up.
+TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    CLuaEventExecutor executor;
+    game.scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    {
+        CGameArea area;
+        ASSERT_EQ(area.LoadData(), 100);
+        for (int entry = 1; entry <= 3; ++entry) {
+            area.RequestMapChange(1);
+            area.SetMapReady();
+            area.UpdateSession();
+            const CZOLTMap* village = GetMapManager()->GetCurrentMap();
+            ASSERT_NE(village, nullptr);
+            EXPECT_EQ(village->GetMapObjects().size(), 1u) << "the chest, entry " << entry;
+            std::map<int32_t, int32_t> kinds;
+            for (const auto& role : GetRoleManager()->GetRoles()) ++kinds[role.second->GetRoleKind()];
+            EXPECT_EQ(kinds[kRoleNPC], 1) << "the villager, entry " << entry;
+            EXPECT_EQ(kinds[kRoleEnemy], 2) << "the two wolves, entry " << entry;
+            std::vector<int32_t> regions;
+            for (const auto& region : village->GetRegions()) regions.push_back(region.first);
+            EXPECT_EQ(regions, (std::vector<int32_t>{1, 2, 3})) << "entry " << entry;
+            // Every role and decoration stands in the scene's lists once.
+            const CSceneObjManager* scene = GetSceneObjManager();
+            std::map<const CSceneObj*, int32_t> listed;
+            for (const auto& layer : scene->GetLayers())
+                for (const CSceneObj* object : layer.second) ++listed[object];
+            for (const auto& object : listed) EXPECT_EQ(object.second, 1) << "entry " << entry;
+            size_t decorations = 0;
+            for (const CSceneObj* decoration : scene->GetDecorations()) decorations += decoration ? 1 : 0;
+            EXPECT_EQ(listed.size(), GetRoleManager()->GetRoles().size() + decorations) << "entry " << entry;
+        }
+        // The forest's barrel keeps a save point around it: one however often
+        // the forest is entered.
+        std::map<int32_t, int32_t> firstKinds;
+        for (int entry = 1; entry <= 3; ++entry) {
+            area.RequestMapChange(2);
+            area.SetMapReady();
+            area.UpdateSession();
+            const CZOLTMap* forest = GetMapManager()->GetCurrentMap();
+            ASSERT_NE(forest, nullptr);
+            EXPECT_EQ(forest->GetMapObjects().size(), 2u) << "the barrel and a chest, entry " << entry;
+            std::map<int32_t, int32_t> kinds;
+            for (const auto& region : forest->GetRegions()) ++kinds[region.second.kind];
+            if (entry == 1) firstKinds = kinds;
+            EXPECT_EQ(kinds, firstKinds) << "entry " << entry;
+            EXPECT_EQ(kinds[CZOLTMap::kSavePointRegion], 1) << "entry " << entry;
+        }
+    }
+    SetRoleModelLoader(nullptr);
+}
+
+// A model that counts the resets of its turn.
+class TurnCountingModel : public RoleTest::FakeModel {
+public:
+    void ResetTurn(bool) override { ++resets; }
+    int resets = 0;
+};
+
+// The running game's map host takes the connections' markers from the
+// effect manager (every usable connection of the village shows one) and
+// puts the hero's view back when a map opens.
+TEST(GameAreaSample, TheVillagesConnectionsShowTheEffectManagersMarkerAndTheHerosViewIsReset)
+{
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    RoleTest::Clock clock;
+    CEffectManager effects;
+    std::shared_ptr<TurnCountingModel> heroModel;
+    SetRoleModelLoader([&](const std::string& name) -> std::shared_ptr<VyLib::CVy3DObj> {
+        auto model = std::make_shared<TurnCountingModel>();
+        if (name == "hero") heroModel = model;
+        return model;
+    });
+    {
+        CGameArea area;
+        ASSERT_EQ(area.LoadData(), 100) << "the connection table is read";
+        ASSERT_NE(heroModel, nullptr);
+        area.RequestMapChange(1);
+        area.SetMapReady();
+        area.UpdateSession();
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        ASSERT_NE(village, nullptr);
+        EXPECT_EQ(heroModel->resets, 1) << "the village opened once";
+        clock.Step(40);
+        area.UpdateSession();
+        area.Render();   // the map's drawing shows and places the markers
+        const auto& markers = village->GetConnectionEffects();
+        // The west gate (4) and the road to the forest (1); the start (3) has no trigger.
+        std::vector<int32_t> shown;
+        for (const auto& marker : markers) {
+            EXPECT_EQ(marker.second->GetFile(), "../Effect/c1-jinchuquan.effect");
+            if (marker.second->IsVisible()) shown.push_back(marker.first);
+        }
+        EXPECT_EQ(shown, (std::vector<int32_t>{1, 4}));
+        EXPECT_GE(effects.GetCache().ActiveCount(), 2u) << "instances of the effect manager";
+    }
+    SetRoleModelLoader(nullptr);
+    clock.Step(40);
+    effects.Update();
+    EXPECT_GE(effects.GetCache().IdleCount(), 2u) << "the map gave its markers back";
 }
 
 TEST(GameAreaSample, TheGameMakesTheSceneAndRoleManagersAndTheViewReachesTheScene)
@@ -221,8 +336,8 @@ TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGa
     EXPECT_EQ(lasting(), std::vector<const void*>(7, nullptr));
 }
 
-// The program's managers, noting what the map asks of the scene's lights.
-class LightsManagers : public CGameManagers {
+// The program's screen services, noting what the map asks of the scene's lights.
+class LightsScreen : public CScreenServices {
 public:
     void SetLightsVisible(bool visible) override { lights.push_back(visible); }
     std::vector<bool> lights;
@@ -232,8 +347,10 @@ TEST(GameAreaSample, AWholeMapShowsTheSceneLightsAStreamedMapLeavesThem)
 {
     SampleGame game;
     ASSERT_TRUE(game.mapListRead);
-    LightsManagers managers;
-    CGameArea area(&managers);
+    LightsScreen managers;
+    CGameServices services = ProgramGameServices();
+    services.screen = &managers;
+    CGameArea area(services);
     for (const int32_t mapId : {1, 2}) {
         area.RequestMapChange(mapId);
         area.UpdateSession();
@@ -246,8 +363,9 @@ TEST(GameAreaSample, AWholeMapShowsTheSceneLightsAStreamedMapLeavesThem)
 }
 
 
-// The program's managers with a frame counter of their own (no application runs here).
-class FramedManagers : public CGameManagers {
+// The program's screen services with a frame counter of their own (no
+// application runs here).
+class FramedScreen : public CScreenServices {
 public:
     uint32_t GetFrameCount() const override { return 12; }
 };
@@ -269,12 +387,14 @@ TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
         return models.back();
     });
     CLuaScriptManager scripts;
-    FramedManagers managers;
+    FramedScreen screen;
+    CGameServices services = ProgramGameServices();
+    services.screen = &screen;
     TestSupport::RecordingDisplay display;
     clock.graphics.SetDisplay(&display);
     ASSERT_TRUE(clock.graphics.LoadUIPositions("../Data/Gui/UIPosition.txt"));
     {
-        CGameArea area(&managers);
+        CGameArea area(services);
         area.LoadData();
         ASSERT_NE(area.GetMarker(), nullptr) << "the click marker's sprite";
         area.RequestMapChange(1);
@@ -341,9 +461,9 @@ TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
         wolf->GetAttributes().maxHP = 100;
         wolf->SetHP(50);
         display.draws.clear();
-        managers.DrawHoverOverlay(hero->GetId(), -1);
+        services.roles->DrawHoverOverlay(hero->GetId(), -1);
         EXPECT_TRUE(display.draws.empty());
-        managers.DrawHoverOverlay(wolf->GetId(), -1);
+        services.roles->DrawHoverOverlay(wolf->GetId(), -1);
         EXPECT_EQ(display.draws.size(), 1u);
     }
     SetRoleModelLoader(nullptr);

@@ -33,7 +33,7 @@ protected:
         g_tick = 0;
         CGameArea::ResetMinuteTick();
         m_graphics.SetDisplay(&m_display);
-        m_area = std::make_unique<CGameArea>(&m_managers);
+        m_area = std::make_unique<CGameArea>(m_managers.Services());
         m_area->SetCursorPicker(std::make_unique<RecordingPicker>(m_managers));
         m_area->GetCursorPicker()->SetMask(-3);
         m_managers.log.clear();
@@ -175,13 +175,17 @@ TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
         "effects 2d",
         "loading shown 1",
         "progress 0 清理状态",
-        "clear old map",
+        "clear combat",
+        "remove map roles",
+        "hero stops",
+        "remove map objects",
         "release old map",
         "progress 0.1 加载地图",
         "change map 5",
+        "scene objects of the map",
         "map changed handlers",
         "progress 0.6 转载物件",
-        "map objects 5",
+        "director on map 5",
         "progress 0.65 地图连接",
         "party",
         "temporary flags",
@@ -359,8 +363,8 @@ TEST_F(GameAreaTest, ScreenShakeMovesTheViewAndPutsItBackByTheLastOffsetOnce)
     m_managers.map = nullptr;
 }
 
-using PickRole = CGameManagers::PickRole;
-using PickThing = CGameManagers::PickThing;
+using PickRole = CRoleServices::PickRole;
+using PickThing = CMapServices::PickThing;
 
 // Map point of screen (x, y) in the recorder: (x + 1000, y + 2000).
 VyLib::IntRect Around(int32_t x, int32_t y) { return VyLib::IntRect(x + 990, y + 1990, x + 1010, y + 2010); }

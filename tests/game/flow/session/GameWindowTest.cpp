@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,12 @@
 #include "gui/ButtonSubWindow.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/DragDropManager.h"
+#include "game/flow/frontend/LoadingBar.h"
+#include "game/roles/RoleManager.h"
+#include "script/LuaScriptManager.h"
+#include "tests/game/flow/FrontEndTestSupport.h"
 #include "tests/game/flow/GameStepRecorder.h"
+#include "tests/game/roles/RoleTestSupport.h"
 #include "tests/game/map/MapTestSupport.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -32,7 +38,7 @@ protected:
         Fixture::SetUp();
         CGameArea::ResetMinuteTick();
         m_graphics.SetDisplay(&m_layers);
-        m_window = new CGameWindow(&m_managers);
+        m_window = new CGameWindow(m_managers.Services());
         ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, m_window));
         m_manager.SetActiveScreen(CGameWindow::kScreenId);
         m_window->LoadStep();
@@ -390,6 +396,61 @@ TEST_F(GameWindowTest, IconMessagesShowOneAfterAnotherAndWaitForAnIdleDialogBoar
     GuiTest::g_tick += 300;
     m_manager.Update(GuiTest::g_tick);
     EXPECT_FALSE(box->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The load step over the sample game with the program's own services, on a
+// data root whose log the test reads.
+class GameWindowLoadTest : public FrontEndTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        CGameArea::ResetMinuteTick();
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    }
+    void TearDown() override
+    {
+        if (m_manager.FindScreen(CGameWindow::kScreenId)) {
+            m_manager.SetActiveScreen(0);
+            m_manager.QueueScreenDestroy(CGameWindow::kScreenId);
+            m_manager.Update(FrontEndTest::g_tick);
+        }
+        SetRoleModelLoader(nullptr);
+        Fixture::TearDown();
+    }
+    CLuaScriptManager m_scripts;
+};
+
+TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnByAThirdOfWhatIsLeft)
+{
+    auto* window = new CGameWindow;
+    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
+    m_manager.SetActiveScreen(CGameWindow::kScreenId);
+    window->LoadStep();
+    ASSERT_NE(GetRoleManager(), nullptr);
+    ASSERT_NE(GetRoleManager()->GetMainRole(), nullptr) << "the data load makes the hero";
+
+    // The hero's model loads right after "loading the hero" at 14 %: the bar
+    // moves to 14 + 86 / 3 = 43 % with the model's name, and is redrawn.
+    const std::string log = Log();
+    const std::string hero = "Loading 14%: \xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7";   // "loading the hero"
+    const std::string role = "Loading 43%: \xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF" "hero";   // "loading characters"
+    const size_t heroAt = log.find(hero);
+    ASSERT_NE(heroAt, std::string::npos) << log;
+    const size_t roleAt = log.find(role);
+    ASSERT_NE(roleAt, std::string::npos) << log;
+    EXPECT_LT(heroAt, roleAt);
+    EXPECT_LT(roleAt, log.find("Loading 30%")) << "before the AI parameters";
+
+    // Once the game runs, a role made outside a load leaves the bar alone.
+    const float before = m_config->GetLoadingBar()->GetProgress();
+    window->OnUpdate(FrontEndTest::g_tick);
+    ASSERT_NE(GetRoleManager()->CreateEnemy(101, 1, -1), nullptr);
+    EXPECT_EQ(m_config->GetLoadingBar()->GetProgress(), before);
 }
 
 } // namespace

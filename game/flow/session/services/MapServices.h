@@ -1,0 +1,60 @@
+// CMapServices: the map manager, the current map and its connections, and
+// the map camera, as the running game asks them. Part of CGameServices.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/math/IntGeometry.h"
+
+class CMapCamera;
+class CZOLTMap;
+
+class CMapServices {
+public:
+    virtual ~CMapServices() = default;
+    // The map-connection table named by the registry's "MapConnectDataFile".
+    virtual void LoadConnectionTable();
+
+    virtual bool HasCurrentMap() const;
+    virtual CZOLTMap* GetCurrentMap() const;
+    virtual int32_t GetCurrentMapId() const;
+
+    // Per frame.
+    virtual void UpdateCamera(CMapCamera* camera);
+    virtual void UpdateMaps();
+    virtual void RenderMap();
+
+    // A map change: the current map's objects and save points go (the map
+    // manager keeps a map that is asked for again, whose entry makes them
+    // again), then the map manager makes the new one.
+    virtual void RemoveMapObjects();
+    virtual void ChangeMap(int32_t mapId);
+
+    // Connections: the destination's owner map (-1 when unknown) and arrival.
+    virtual int32_t GetConnectionMap(int32_t connection) const;
+    virtual bool GetConnectionArrival(int32_t connection, VyLib::IntPos& arrival) const;
+    // The display name of a map's record; empty when the map is unknown.
+    virtual std::string GetMapName(int32_t mapId) const;
+
+    // What the cursor may pick on the current map, in map pixels.
+    struct PickThing {
+        int32_t id = -1;
+        VyLib::IntRect rect;
+        int32_t cursor = -1;   // map objects: the cursor of their record
+    };
+    virtual void ListDropItems(std::vector<PickThing>& out) const { out.clear(); }
+    virtual void ListMapObjects(std::vector<PickThing>& out) const { out.clear(); }
+    virtual bool DropItemExists(int32_t dropItem) const;
+    // The hovered map object's name; false when it no longer exists.
+    virtual bool DrawMapObjectName(int32_t mapObject)
+    {
+        (void)mapObject;
+        return true;
+    }
+    // The current map's conversions between screen and map points.
+    virtual VyLib::IntPos ScreenToMap(int32_t x, int32_t y) const;
+    virtual VyLib::IntPos MapToScreen(const VyLib::IntPos& mapPoint) const;
+    virtual bool IsWalkableScreenPoint(int32_t x, int32_t y) const;
+    virtual int32_t FindConnectionAt(const VyLib::IntPos& mapPoint) const;
+};

@@ -1,0 +1,217 @@
+#include "game/flow/session/services/RoleServices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <OGRE/OgreCamera.h>
+
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/app/VyApplication.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/ImageRecord.h"
+#include "game/data/FormulaBridge.h"
+#include "engine/files/ConfigFile.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/session/CursorPicker.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/ActionRole.h"
+#include "game/roles/CombatRole.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/SceneObjManager.h"
+
+namespace {
+
+// The hover HUD: the health bar's centre, the level's and the name's styles,
+// the name's format strings by combat type.
+constexpr int32_t kHoverBarPosition = 120;
+constexpr int32_t kHoverLevelStyle = 2;
+constexpr int32_t kHoverNameStyle = 1;
+constexpr int32_t kHoverNameString = 480;
+
+// The file the resource registry names under a key; empty when none.
+std::string RegistryFile(const char* key)
+{
+    std::string file;
+    if (const CGameConfig* config = GetGameConfig()) config->GetResourceFile().GetStringTo(key, file);
+    return file;
+}
+
+CActionRole* FindRole(int32_t id)
+{
+    const CRoleManager* roles = GetRoleManager();
+    return roles ? roles->FindRole(id) : nullptr;
+}
+
+} // namespace
+
+void CRoleServices::LoadRoleParams()
+{
+    CGameConfig* config = GetGameConfig();
+    const std::string file = RegistryFile("RoleParamListFile");
+    if (config && !file.empty()) config->LoadRoleParams(file);
+}
+
+void CRoleServices::CreateHero()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->CreateMainRole(0, 0, -1);
+}
+
+void CRoleServices::LoadAIParams()
+{
+    CGameConfig* config = GetGameConfig();
+    const std::string file = RegistryFile("CommonAIListFile");
+    if (config && !file.empty()) config->LoadAIParams(file);
+}
+
+void CRoleServices::RemoveMapRoles()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->RemoveMapRoles();
+}
+
+void CRoleServices::LoadMapSceneObjects()
+{
+    CMapManager* maps = GetMapManager();
+    CSceneObjManager* scene = GetSceneObjManager();
+    if (!maps || !scene) return;
+    if (CZOLTWalkHelpMap* help = maps->GetCurrentWalkHelp()) help->SetObjectQuery(scene);
+    scene->LoadSceneObjList();
+    scene->LoadMapSceneObjects();
+    scene->CreateSpriteObject();
+    if (const CZOLTMap* map = maps->GetCurrentMap()) {
+        const VyLib::IntPos centre = map->GetMapPoint();
+        scene->UpdateVisibleSet(centre.x, centre.y);
+    }
+}
+
+void CRoleServices::UpdateSceneObjects()
+{
+    if (CSceneObjManager* scene = GetSceneObjManager()) scene->Update();
+}
+
+void CRoleServices::UpdateRoles()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->Update();
+}
+
+void CRoleServices::DrawSceneLayer(int32_t layer)
+{
+    if (CSceneObjManager* scene = GetSceneObjManager()) scene->DrawLayer(layer);
+}
+
+void CRoleServices::DrawRoleShadows()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->DrawShadows();
+}
+
+bool CRoleServices::DrawHoveredRoleHud(int32_t id)
+{
+    CActionRole* role = FindRole(id);
+    auto* fighter = dynamic_cast<CCombatRole*>(role);
+    if (!role || (fighter && fighter->IsDead())) return false;
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const CMapManager* maps = GetMapManager();
+    const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    if (!graphics || !map) return true;
+    graphics->PushAlpha(1.0f);
+    graphics->SetDrawLayer(4);
+    const CGameConfig* config = GetGameConfig();
+    const RoleParam* param = config ? config->GetRoleParam(role->GetCode()) : nullptr;
+    if (fighter && role->GetRoleKind() != kRoleNPC) {
+        const uint32_t colour = static_cast<uint32_t>(FormulaRoleNameColor(fighter));
+        const VyLib::IntPos p = graphics->GetUIPosition(kHoverBarPosition);
+        if (const ImageRecord* bar = graphics->FindImage("EnemyHealthBar")) {
+            const VyLib::IntPos corner(p.x - bar->GetWidth() / 2, p.y - bar->GetHeight() / 2);
+            graphics->DrawImageByName("EnemyHealthBar", corner.x, corner.y, 0xffffffff);
+            if (const ImageRecord* blood = graphics->FindImage("EnemyBloodBar")) {
+                const VyLib::IntPos from(p.x - blood->GetWidth() / 2, p.y - blood->GetHeight() / 2);
+                const VyLib::IntPos to(from.x + blood->GetWidth(), from.y + blood->GetHeight());
+                DrawImageClipped(from, to, std::max(0, fighter->GetHP()), std::max(1, fighter->GetMaxHP()),
+                                 "EnemyBloodBar", 0, 0xffffffff);
+            }
+            graphics->DrawStyledTextColored(colour, kHoverLevelStyle, corner.x + bar->GetWidth(), corner.y,
+                                            fighter->GetLevel());
+        }
+        const std::string name = param ? param->name : std::string();
+        graphics->DrawStringStyledColored(colour, kHoverNameString + fighter->GetType(), kHoverNameStyle, p.x - 5, p.y,
+                                          name.c_str());
+    }
+    graphics->SetDrawLayer(1);
+    const int32_t size = param ? std::max(param->size[0], param->size[1]) : 30;
+    const int32_t height = static_cast<int32_t>(std::ceil(static_cast<float>(size) * map->GetScaleValue()));
+    const VyLib::IntRect circle(role->x - size / 2, role->y - height / 2, role->x - size / 2 + size,
+                                role->y - height / 2 + height);
+    graphics->DrawImageByNameStretched("SelectRoleCircle", map->MapRectToScreen(circle), 0xffffffff);
+    graphics->SetDrawLayer(4);
+    graphics->PopAlpha();
+    return true;
+}
+
+void CRoleServices::DrawAllOverlays()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleOverlays();
+}
+
+void CRoleServices::DrawHoverOverlay(int32_t role, int32_t)
+{
+    if (CRoleManager* roles = GetRoleManager(); roles && role != -1) roles->DrawRoleOverlay(roles->FindRole(role));
+}
+
+void CRoleServices::DrawRoleTexts()
+{
+    if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleTexts();
+}
+
+void CRoleServices::ListRoles(std::vector<PickRole>& out) const
+{
+    out.clear();
+    const CRoleManager* roles = GetRoleManager();
+    if (!roles) return;
+    for (const auto& entry : roles->GetRoles()) {
+        const CActionRole* role = entry.second;
+        PickRole pick;
+        pick.id = role->GetId();
+        pick.rect = *role->GetRect();
+        pick.depth = role->GetY();
+        pick.side = role->GetSide();
+        pick.roleKind = role->GetRoleKind();
+        const auto* fighter = dynamic_cast<const CCombatRole*>(role);
+        pick.dead = fighter && fighter->IsDead();
+        out.push_back(pick);
+    }
+}
+
+void CRoleServices::SetHighlight(int32_t kind, int32_t id, bool on)
+{
+    if (kind != CCursorPicker::kRole && kind != CCursorPicker::kNPC) return;
+    if (CActionRole* role = FindRole(id)) {
+        const float shade = on ? 0.7f : 1.0f;
+        role->SetColour(shade, shade, shade, on ? 1.0f : 0.0f, true);
+    }
+}
+
+bool CRoleServices::FindRolePosition(int32_t roleId, VyLib::IntPos& position) const
+{
+    const CActionRole* role = FindRole(roleId);
+    if (!role) return false;
+    position = VyLib::IntPos(role->x, role->y);
+    return true;
+}
+
+void CRoleServices::UpdateVisibleSet(const VyLib::IntPos& centre)
+{
+    CSceneObjManager* scene = GetSceneObjManager();
+    if (!scene) return;
+    // The culling view: the rendered size and the camera's vertical angle,
+    // which zoom narrows.
+    const CVyApplication* application = GetApplication();
+    const auto* engine = dynamic_cast<COgreEngineAdapter*>(application ? application->GetEngineAdapter() : nullptr);
+    const Ogre::Camera* camera = engine ? engine->GetCamera() : nullptr;
+    if (application && camera)
+        scene->SetViewSize(application->GetRenderWidth(), application->GetRenderHeight(),
+                           camera->getFOVy().valueDegrees());
+    scene->UpdateVisibleSet(centre.x, centre.y);
+}

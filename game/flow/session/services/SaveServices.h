@@ -1,0 +1,19 @@
+// CSaveServices: the save manager as the running game asks it: the slot
+// being loaded, the play clock, saving. Part of CGameServices.
+#pragma once
+#include <cstdint>
+
+class CSaveServices {
+public:
+    virtual ~CSaveServices() = default;
+    // The slot of the saved game being loaded; -1 for a new game.
+    virtual int32_t GetLoadSlot() const;
+    virtual uint32_t GetPlaySeconds() const;
+    // Starts the play clock at the real time, from no seconds played.
+    virtual void StartPlayClock(uint32_t realTime);
+    virtual void SaveGame(int32_t slot);
+    // The saved progress of the load slot restored into the game.
+    virtual void LoadSavedGame() {}
+    // The map id of the load slot's header; -1 when unreadable.
+    virtual int32_t GetLoadSlotMap() { return -1; }
+};

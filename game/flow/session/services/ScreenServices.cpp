@@ -1,0 +1,109 @@
+#include "game/flow/session/services/ScreenServices.h"
+
+#include <OGRE/OgreCamera.h>
+#include <ois/OISKeyboard.h>
+
+#include "engine/app/CursorManager.h"
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/app/VyApplication.h"
+#include "game/flow/frontend/GameOverVyWindow.h"
+#include "game/flow/frontend/TitleVyWindow.h"
+#include "game/flow/session/GameWindow.h"
+#include "gui/VyWindowManager.h"
+
+namespace {
+
+CEngineAdapter* Engine()
+{
+    const CVyApplication* application = GetApplication();
+    return application ? application->GetEngineAdapter() : nullptr;
+}
+
+Ogre::Camera* Camera()
+{
+    auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
+    return engine ? engine->GetCamera() : nullptr;
+}
+
+CGameWindow* FindGameWindow()
+{
+    CVyWindowManager* windows = GetWindowManager();
+    return windows ? dynamic_cast<CGameWindow*>(windows->FindScreen(CGameWindow::kScreenId)) : nullptr;
+}
+
+} // namespace
+
+uint32_t CScreenServices::GetFrameCount() const
+{
+    const CVyApplication* application = GetApplication();
+    return application ? static_cast<uint32_t>(application->GetFrameCount()) : 0;
+}
+
+bool CScreenServices::IsLeftCtrlDown() const
+{
+    const CVyWindowManager* windows = GetWindowManager();
+    return windows && windows->IsKeyDown(OIS::KC_LCONTROL);
+}
+
+void CScreenServices::SetCursor(int32_t cursor)
+{
+    if (CCursorManager* cursors = CCursorManager::GetSingletonPtr()) cursors->SetCursor(cursor);
+}
+
+void CScreenServices::SetSceneShown(bool shown)
+{
+    if (CVyApplication* application = GetApplication()) application->SetEngineOnlyFrame(!shown);
+    auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine());
+    if (!engine) return;
+    if (shown)
+        engine->ShowScene();
+    else
+        engine->HideScene();
+}
+
+bool CScreenServices::AreShadowsEnabled() const
+{
+    CEngineAdapter* engine = Engine();
+    return engine && engine->IsShadowsEnabled();
+}
+
+void CScreenServices::SetCameraFieldOfView(float radians)
+{
+    if (Ogre::Camera* camera = Camera()) camera->setFOVy(Ogre::Radian(radians));
+}
+
+void CScreenServices::SetAmbientLight(int32_t r, int32_t g, int32_t b)
+{
+    if (CEngineAdapter* engine = Engine()) engine->SetAmbientLight(r, g, b);
+}
+
+void CScreenServices::SetLightsVisible(bool visible)
+{
+    if (auto* engine = dynamic_cast<COgreEngineAdapter*>(Engine())) engine->SetLightAndPlaneVisible(visible);
+}
+
+bool CScreenServices::GetZoom(float& zoom) const
+{
+    const CGameWindow* window = FindGameWindow();
+    if (!window) return false;
+    zoom = window->GetZoomValue();
+    return true;
+}
+
+void CScreenServices::SetZoom(float zoom)
+{
+    if (CGameWindow* window = FindGameWindow()) window->SetZoom(zoom);
+}
+
+void CScreenServices::SetTitleState(int32_t state)
+{
+    CVyWindowManager* windows = GetWindowManager();
+    if (auto* title = dynamic_cast<CTitleVyWindow*>(windows ? windows->FindScreen(0) : nullptr)) title->SetState(state);
+}
+
+void CScreenServices::SetGameOverMode(int32_t result)
+{
+    CVyWindowManager* windows = GetWindowManager();
+    auto* screen = windows ? windows->FindScreen(CGameOverVyWindow::kScreenId) : nullptr;
+    if (auto* gameOver = dynamic_cast<CGameOverVyWindow*>(screen)) gameOver->SetMode(result);
+}

@@ -1,0 +1,30 @@
+// CScreenServices: the application, the engine, the mouse cursor and the
+// screens around the running game. Part of CGameServices.
+#pragma once
+#include <cstdint>
+
+class CScreenServices {
+public:
+    virtual ~CScreenServices() = default;
+    // The application's frame counter (0 in the frame after it wraps).
+    virtual uint32_t GetFrameCount() const;
+    virtual bool IsLeftCtrlDown() const;
+    virtual void SetCursor(int32_t cursor);
+    // The whole 3-D scene hidden or shown again, and frames rendered without
+    // or with the interface windows.
+    virtual void SetSceneShown(bool shown);
+    // The engine's shadows (the "Shadow" option); off without an engine.
+    virtual bool AreShadowsEnabled() const;
+    virtual void SetCameraFieldOfView(float radians);
+    // The engine's ambient light (the scene's base colour).
+    virtual void SetAmbientLight(int32_t r, int32_t g, int32_t b);
+    // The scene's main light and shadow-receiving ground shown or hidden (a
+    // whole map shows them when it is built).
+    virtual void SetLightsVisible(bool visible);
+    // The game window's zoom, which the map camera animates.
+    virtual bool GetZoom(float& zoom) const;
+    virtual void SetZoom(float zoom);
+    // The title screen's phase (2: its main menu), the game-over screen's result.
+    virtual void SetTitleState(int32_t state);
+    virtual void SetGameOverMode(int32_t result);
+};

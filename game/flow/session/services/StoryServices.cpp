@@ -1,0 +1,108 @@
+#include "game/flow/session/services/StoryServices.h"
+
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/session/GameArea.h"
+#include "script/DialogBoard.h"
+#include "script/EventFlagManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
+#include "script/ScheduleManager.h"
+#include "script/StoryPlayer.h"
+
+namespace {
+
+CStoryPlayer* Story()
+{
+    CGameArea* area = GetGameArea();
+    return area ? area->GetStoryPlayer() : nullptr;
+}
+
+const CDialogBoard* DialogBoard()
+{
+    const CGameConfig* config = GetGameConfig();
+    return config ? config->GetDialogBoard() : nullptr;
+}
+
+} // namespace
+
+void CStoryServices::LoadScript(int32_t slot, const std::string& path)
+{
+    if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->LoadScript(slot, path);
+}
+
+void CStoryServices::CallScript(int32_t slot, const char* name, const std::vector<double>& args)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!scripts || !scripts->HasScript(slot)) return;
+    switch (args.size()) {
+    case 0: scripts->CallFunction(slot, name); break;
+    case 1: scripts->CallVoid1A(slot, name, args[0]); break;
+    case 6: scripts->CallVoid6(slot, name, args[0], args[1], args[2], args[3], args[4], args[5]); break;
+    default: scripts->CallVoid2A(slot, name, args[0], args[1]); break;
+    }
+}
+
+void CStoryServices::CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!scripts || !scripts->HasScript(slot)) return;
+    scripts->CallVoid1Quiet(slot, name, args.empty() ? 0.0 : args[0]);
+}
+
+void CStoryServices::UpdateStory()
+{
+    if (CStoryPlayer* story = Story()) story->Update();
+}
+
+void CStoryServices::DrawStory()
+{
+    if (CStoryPlayer* story = Story()) story->Draw();
+}
+
+bool CStoryServices::IsDialogOver() const
+{
+    const CDialogBoard* board = DialogBoard();
+    return !board || board->IsDialogOver();
+}
+
+bool CStoryServices::IsDialogVisible() const
+{
+    const CDialogBoard* board = DialogBoard();
+    return board && board->IsVisible();
+}
+
+int32_t CStoryServices::GetEventFlagValue(int32_t flag) const
+{
+    const CEventFlagManager* flags = GetEventFlagManager();
+    return flags ? flags->GetEventFlagValue(flag) : 0;
+}
+
+void CStoryServices::ApplyFlagChanges(uint32_t)
+{
+    if (CEventFlagManager* flags = GetEventFlagManager()) flags->ApplyPendingChanges();
+}
+
+void CStoryServices::ClearTemporaryFlags()
+{
+    if (CEventFlagManager* flags = GetEventFlagManager()) flags->ClearTemporaryFlags();
+}
+
+void CStoryServices::UpdateSchedules()
+{
+    if (CScheduleManager* schedules = GetScheduleManager()) schedules->Update();
+}
+
+void CStoryServices::UpdateMissions(uint32_t time)
+{
+    if (CMissionManager* missions = GetMissionManager()) missions->Update(time);
+}
+
+void CStoryServices::NotifyMission(int32_t kind, int32_t value)
+{
+    if (CMissionManager* missions = GetMissionManager()) missions->Notify(kind, value);
+}
+
+void CStoryServices::DrawMissionMessages()
+{
+    if (CMissionManager* missions = GetMissionManager()) missions->Render();
+}

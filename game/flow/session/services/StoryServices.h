@@ -1,0 +1,41 @@
+// CStoryServices: the scripts, the story player, the dialog board, the
+// story flags, the schedules and the missions, as the running game asks
+// them. Part of CGameServices.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CStoryServices {
+public:
+    virtual ~CStoryServices() = default;
+    // The script manager; slots without a script are skipped.
+    virtual void LoadScript(int32_t slot, const std::string& path);
+    virtual void CallScript(int32_t slot, const char* name, const std::vector<double>& args = {});
+    // As CallScript, without a message box on failure.
+    virtual void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args = {});
+
+    // The story player of the game area.
+    virtual void UpdateStory();
+    virtual void DrawStory();
+
+    // The dialog board.
+    virtual bool IsDialogOver() const;
+    virtual bool IsDialogVisible() const;
+    virtual void AddDialog(int32_t dialog) { (void)dialog; }
+    // As a click on the board would; drawn over the game-over screen's black.
+    virtual void AdvanceDialog() {}
+    virtual void HideDialogBoard() {}
+    virtual void DrawDialogBoard() {}
+
+    // Story flags: the value of flag n (0 while there are none); the queued
+    // changes applied; flags 800 to 999 cleared on a map change.
+    virtual int32_t GetEventFlagValue(int32_t flag) const;
+    virtual void ApplyFlagChanges(uint32_t time);
+    virtual void ClearTemporaryFlags();
+
+    virtual void UpdateSchedules();
+    virtual void UpdateMissions(uint32_t time);
+    virtual void NotifyMission(int32_t kind, int32_t value);
+    virtual void DrawMissionMessages();
+};

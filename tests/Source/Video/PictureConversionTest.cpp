@@ -1,0 +1,209 @@
+// The picture conversion's vector forms against the scalar reference: on
+// planes of every value and every chroma layout, and on the pictures of a
+// movie written here in code, each channel stays within one level of the
+// reference and alpha is 255; the reference itself gives the studio-range
+// colours their full-range values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Source/Video/PictureConversion.h"
+#include "Source/Video/TheoraDecoder.h"
+#include "tools/datagen/OggMediaWriter.h"
+
+using Video::PictureConverter;
+using Video::YCbCrPicture;
+
+namespace {
+
+// Three planes of a frame with a margin around the shown picture, filled
+// from a seeded generator with every byte value.
+struct Planes {
+    Planes(int frameWidth, int frameHeight, int shiftX, int shiftY, uint32_t seed)
+    {
+        std::mt19937 random(seed);
+        for (int p = 0; p < 3; ++p) {
+            width[p] = p == 0 ? frameWidth : (frameWidth + (1 << shiftX) - 1) >> shiftX;
+            height[p] = p == 0 ? frameHeight : (frameHeight + (1 << shiftY) - 1) >> shiftY;
+            bytes[p].resize(static_cast<size_t>(width[p] * height[p]));
+            for (uint8_t& b : bytes[p]) b = static_cast<uint8_t>(random());
+        }
+        this->shiftX = shiftX;
+        this->shiftY = shiftY;
+    }
+    YCbCrPicture Picture(int x, int y, int w, int h) const
+    {
+        YCbCrPicture picture;
+        for (int p = 0; p < 3; ++p) {
+            picture.plane[p] = bytes[p].data();
+            picture.stride[p] = width[p];
+        }
+        picture.chromaShiftX = shiftX;
+        picture.chromaShiftY = shiftY;
+        picture.x = x;
+        picture.y = y;
+        picture.width = w;
+        picture.height = h;
+        return picture;
+    }
+    std::vector<uint8_t> bytes[3];
+    int width[3], height[3];
+    int shiftX, shiftY;
+};
+
+// The largest difference of any channel between two RGBA pictures, and
+// whether every alpha is 255.
+struct Difference {
+    int largest = 0;
+    bool opaque = true;
+};
+Difference Compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int height, int pitch)
+{
+    Difference d;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const size_t at = static_cast<size_t>(y * pitch + x * 4 + c);
+                d.largest = std::max(d.largest, std::abs(a[at] - b[at]));
+                if (c == 3) d.opaque = d.opaque && a[at] == 255 && b[at] == 255;
+            }
+    return d;
+}
+
+// The forms this processor has besides the reference.
+std::vector<PictureConverter> VectorForms()
+{
+    std::vector<PictureConverter> forms;
+    std::vector<uint8_t> probe(64 * 4);
+    const Planes planes(16, 2, 1, 1, 1);
+    for (PictureConverter form : {PictureConverter::kSse2, PictureConverter::kAvx2})
+        if (Video::ConvertPictureWith(form, planes.Picture(0, 0, 16, 2), probe.data(), 64)) forms.push_back(form);
+    return forms;
+}
+
+const char* NameOf(PictureConverter form) { return form == PictureConverter::kAvx2 ? "AVX2" : "SSE2"; }
+
+TEST(PictureConversionTest, EveryVectorFormStaysWithinOneLevelOfTheReferenceWhateverTheLayout)
+{
+    const std::vector<PictureConverter> forms = VectorForms();
+    ASSERT_FALSE(forms.empty()) << "SSE2 is part of every 64-bit x86 processor";
+    struct Case {
+        const char* what;
+        int frameWidth, frameHeight, shiftX, shiftY, x, y, width, height;
+    };
+    // Widths that end between vector steps, pictures offset in the frame,
+    // and a picture that starts half-way through a chroma sample.
+    const Case cases[] = {
+        {"4:2:0 whole frame", 640, 48, 1, 1, 0, 0, 640, 48},
+        {"4:2:0 width 70 offset (2, 3)", 96, 48, 1, 1, 2, 3, 70, 38},
+        {"4:2:0 odd left edge", 96, 48, 1, 1, 5, 1, 61, 40},
+        {"4:2:2", 128, 32, 1, 0, 0, 0, 113, 32},
+        {"4:4:4", 128, 32, 0, 0, 3, 2, 121, 29},
+        {"narrower than one step", 16, 16, 1, 1, 0, 0, 7, 5},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            const Planes planes(c.frameWidth, c.frameHeight, c.shiftX, c.shiftY, seed);
+            const YCbCrPicture picture = planes.Picture(c.x, c.y, c.width, c.height);
+            // A pitch wider than the row: nothing may be written past it.
+            const int pitch = c.width * 4 + 12;
+            std::vector<uint8_t> reference(static_cast<size_t>(pitch * c.height), 0x5a);
+            Video::ConvertPictureReference(picture, reference.data(), pitch);
+            for (PictureConverter form : forms) {
+                SCOPED_TRACE(std::string(c.what) + ", " + NameOf(form) + ", seed " + std::to_string(seed));
+                std::vector<uint8_t> converted(reference.size(), 0x5a);
+                ASSERT_TRUE(Video::ConvertPictureWith(form, picture, converted.data(), pitch));
+                const Difference d = Compare(converted, reference, c.width, c.height, pitch);
+                EXPECT_LE(d.largest, 1);
+                EXPECT_TRUE(d.opaque);
+                for (int y = 0; y < c.height; ++y)
+                    for (int x = c.width * 4; x < pitch; ++x)
+                        ASSERT_EQ(converted[static_cast<size_t>(y * pitch + x)], 0x5a) << "past the row at " << y;
+            }
+        }
+    }
+}
+
+TEST(PictureConversionTest, TheReferenceGivesStudioRangeColoursTheirFullRangeValues)
+{
+    struct Case {
+        uint8_t y, cb, cr;
+        int r, g, b;
+    };
+    const Case cases[] = {
+        {16, 128, 128, 0, 0, 0},       {235, 128, 128, 255, 255, 255}, {0, 128, 128, 0, 0, 0},
+        {255, 128, 128, 255, 255, 255}, {81, 90, 240, 255, 0, 0},      {145, 54, 34, 0, 255, 1},
+        {41, 240, 110, 0, 0, 255},     {126, 128, 128, 128, 128, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.y) + " " + std::to_string(c.cb) + " " + std::to_string(c.cr));
+        const uint8_t luma[16] = {c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y};
+        const uint8_t cb[8] = {c.cb, c.cb, c.cb, c.cb, c.cb, c.cb, c.cb, c.cb};
+        const uint8_t cr[8] = {c.cr, c.cr, c.cr, c.cr, c.cr, c.cr, c.cr, c.cr};
+        YCbCrPicture picture;
+        picture.plane[0] = luma;
+        picture.plane[1] = cb;
+        picture.plane[2] = cr;
+        picture.stride[0] = 16;
+        picture.stride[1] = picture.stride[2] = 8;
+        picture.width = 16;
+        picture.height = 1;
+        uint8_t rgba[64];
+        Video::ConvertPictureReference(picture, rgba, 64);
+        EXPECT_NEAR(rgba[0], c.r, 1);
+        EXPECT_NEAR(rgba[1], c.g, 1);
+        EXPECT_NEAR(rgba[2], c.b, 1);
+        EXPECT_EQ(rgba[3], 255);
+        uint8_t fast[64];
+        Video::ConvertPicture(picture, fast, 64);
+        for (int i = 0; i < 64; ++i) EXPECT_NEAR(fast[i], rgba[i], 1) << "byte " << i;
+    }
+}
+
+// A movie whose picture is not a whole number of 16-pixel blocks, so the
+// encoder offsets it in a larger frame; every picture the decoder converts
+// (the player's form) against the reference on the same planes.
+TEST(PictureConversionTest, TheDecodersPicturesMatchTheReferenceOnAGeneratedMovie)
+{
+    constexpr int kWidth = 150, kHeight = 90, kFrames = 12;
+    MediaWriter::MovieOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.frames = kFrames;
+    const std::string movie = MediaWriter::EncodeTheoraMovie(options, [](int f, int w, int h, std::vector<uint8_t>& rgb) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &rgb[static_cast<size_t>((y * w + x) * 3)];
+                p[0] = static_cast<uint8_t>(x * 255 / w);
+                p[1] = static_cast<uint8_t>(y * 255 / h + f * 9);
+                p[2] = static_cast<uint8_t>((x ^ y) * 3 + f);
+            }
+    });
+    Video::COggTheoraDecoder decoder;
+    ASSERT_TRUE(decoder.OpenMemory(movie.data(), movie.size())) << decoder.GetError();
+    Video::CYCbCrFrame frame;
+    std::vector<uint8_t> shown(kWidth * kHeight * 4), reference(kWidth * kHeight * 4);
+    double time = 0.0;
+    int pictures = 0;
+    while (decoder.NextFrame(time)) {
+        SCOPED_TRACE("picture " + std::to_string(pictures));
+        decoder.ConvertFrame(shown.data(), kWidth * 4);
+        decoder.CopyFrame(frame);
+        Video::ConvertPictureReference(frame.Picture(), reference.data(), kWidth * 4);
+        const Difference d = Compare(shown, reference, kWidth, kHeight, kWidth * 4);
+        EXPECT_LE(d.largest, 1);
+        EXPECT_TRUE(d.opaque);
+        // The ring slot's copy converts to the same picture as the decoder's own planes.
+        std::vector<uint8_t> fromSlot(shown.size());
+        frame.Convert(fromSlot.data(), kWidth * 4);
+        EXPECT_EQ(fromSlot, shown);
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, kFrames);
+}
+
+} // namespace
