@@ -104,6 +104,9 @@ CLogSystem* GetLogSystem()
 
 CLogSystem::CLogSystem() : m_startTick(Sys::GetTickCount())
 {
+    // A fresh data root's bin/ has no log folder yet; without it every
+    // entry of the run would be dropped.
+    Sys::MakeDirectory("log");
     WriteLine(GetFileName(), "w", "====Start LogSystem====\n");
     if (!g_logSystem) {
         g_logSystem = this;

@@ -1,9 +1,10 @@
 // The text log of one run, the assertion report, and the code-page services
 // of the engine layer.
 //
-// The log is "log/log%d.txt" named by the system tick at creation; every
-// entry opens, appends one line and closes the file, so nothing logged is
-// lost in a crash. There are no levels. A failure to write is silent.
+// The log is "log/log%d.txt" named by the system tick at creation, its
+// folder made when missing; every entry opens, appends one line and closes
+// the file, so nothing logged is lost in a crash. There are no levels. A
+// failure to write is silent.
 //
 // The file is UTF-8 throughout. Entries come as the game's texts, GBK (BIG5
 // on a traditional-Chinese system), and are converted on the way in; an

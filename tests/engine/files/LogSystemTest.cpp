@@ -84,9 +84,24 @@ TEST_F(LogSystemTest, RunsStartedAtDifferentTicksWriteDifferentFiles)
     EXPECT_EQ(ReadFileBytes(second.GetFileName()).rfind("====Start LogSystem====\n", 0), 0u);
 }
 
-TEST(LogSystemWithoutFolder, DropsEntriesSilently)
+TEST(LogSystemWithoutFolder, MakesTheLogFolderAndWritesTheRunsLog)
+{
+    // A fresh data root's bin/ has no log/ yet.
+    TestSupport::ScratchDir dir;
+    TestSupport::WorkingDir cwd(dir.Path());
+    std::string name;
+    {
+        CLogSystem log;
+        name = log.GetFileName();
+        log.Log("first run");
+    }
+    EXPECT_EQ(ReadFileBytes(name), "====Start LogSystem====\n[Log] : first run\n====ShutDown LogSystem====\n");
+}
+
+TEST(LogSystemWithoutFolder, DropsEntriesSilentlyWhenTheFolderCannotBeMade)
 {
     TestSupport::ScratchDir dir;
+    dir.Write("log", "a file where the folder would be");
     TestSupport::WorkingDir cwd(dir.Path());
     CLogSystem log;
     log.Log("nowhere to go");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -92,7 +91,6 @@ TEST_F(CloseRequestRenderTest, AtTheTitleTheProgramEndsAtOnceWithThePlayersFiles
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100 * run));
         const double seconds = CloseAndWait(program);
-        std::fprintf(stderr, "DEBUG close %.3f s\n", seconds);
         EXPECT_GE(seconds, 0.0) << program.Log();
         EXPECT_LT(seconds, 3.0);
         const std::string log = program.Log();
@@ -119,7 +117,6 @@ TEST_F(CloseRequestRenderTest, DuringTheLoadOfANewGameTheProgramEndsAtOnceWithTh
     // The loading screen's first report: the load has begun and holds the loop.
     ASSERT_TRUE(program.WaitForLog("Loading 1%", 20)) << program.Log();
     const double seconds = CloseAndWait(program);
-    std::fprintf(stderr, "DEBUG close %.3f s\n%s", seconds, program.Log().c_str());
     EXPECT_GE(seconds, 0.0) << program.Log();
     EXPECT_LT(seconds, 3.0);
     const std::string log = program.Log();
