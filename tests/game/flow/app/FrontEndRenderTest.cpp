@@ -494,6 +494,11 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
         << std::hex << Rgb(confirm, kSystemLeft - 20 + 12, kSystemTop + 60 + 12) << " the confirmation's board";
     EXPECT_TRUE(Near(Rgb(confirm, kYesX - 44, kYesY), 0x408030))
         << std::hex << Rgb(confirm, kYesX - 44, kYesY) << " its yes button";
+    // The question fits its line above the buttons: no ink left of the yes button.
+    int besideButtons = 0;
+    for (int y = kYesY - 14; y < kYesY + 14; ++y)
+        for (int x = kYesX - 92; x < kYesX - 54; ++x) besideButtons += Near(Rgb(confirm, x, y), 0x000000, 60);
+    EXPECT_EQ(besideButtons, 0) << "the question runs on beside the buttons";
 
     program.Click(kYesX, kYesY);
     ASSERT_TRUE(program.WaitForLog("System menu: exit to the title")) << program.Log();
