@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/datagen/DataGenContext.h"
+#include "tools/datagen/ScreenEffectGen.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +92,7 @@ static const Generator kGenerators[] = {
     GenerateParticleTextures,
     GenerateModels,
     GenerateEffects,
+    GenerateScreenEffectSprites,
 };
 
 int main(int argc, char** argv)
