@@ -214,10 +214,12 @@ void CButtonSubWindow::OnPaint(VyEventArg*)
     const ImageRecord* image = GetStateImage();
     if (image) graphics->DrawImage(image, m_absRect.left, m_absRect.top, GetDrawColor());
     if (!m_windowText.empty()) {
+        // The glyphs, from their highest reach to their lowest, are centred:
+        // a line's baseline lies a whole cell below its top, so centring the
+        // cell would set the text low, its descenders past short buttons.
         const CFont* font = graphics->GetCurrentFont();
-        const int32_t fontHeight = font ? font->GetCellHeight() : 0;
-        graphics->DrawText((m_absRect.left + m_absRect.right) / 2,
-                           (m_absRect.top + m_absRect.bottom) / 2 - fontHeight / 2, m_windowText.c_str(),
-                           0xff000000, 0, 1);
+        const int32_t centre = (m_absRect.top + m_absRect.bottom) / 2;
+        const int32_t top = font ? centre + (font->GetAscent() - font->GetDescent()) / 2 - font->GetCellHeight() : centre;
+        graphics->DrawText((m_absRect.left + m_absRect.right) / 2, top, m_windowText.c_str(), 0xff000000, 0, 1);
     }
 }

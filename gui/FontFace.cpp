@@ -103,16 +103,22 @@ CFontFace::CFontFace(const std::string& filePath, int32_t pixelSize)
     // Cell size from the printable Latin range and a hundred ideographs.
     FT_Pos height = 0;
     FT_Pos width = 0;
+    FT_Pos above = 0;
+    FT_Pos below = 0;
     auto measure = [&](FT_ULong code, bool ideograph) {
         if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) return;
         const FT_GlyphSlot slot = face->glyph;
         height = std::max<FT_Pos>(height, static_cast<FT_Pos>(slot->bitmap.rows) * 128 - slot->metrics.horiBearingY);
+        above = std::max<FT_Pos>(above, slot->metrics.horiBearingY >> 6);
+        below = std::max<FT_Pos>(below, static_cast<FT_Pos>(slot->bitmap.rows) - (slot->metrics.horiBearingY >> 6));
         if (ideograph) width = std::max<FT_Pos>(width, slot->advance.x + slot->metrics.horiBearingX);
     };
     for (FT_ULong code = 33; code <= 166; ++code) measure(code, false);
     for (FT_ULong code = 0x50A3; code <= 0x5106; ++code) measure(code, true);
     m_cellHeight = static_cast<int32_t>(height >> 6);
     m_cellWidth = static_cast<int32_t>(width >> 6) + 2;
+    m_ascent = static_cast<int32_t>(above);
+    m_descent = static_cast<int32_t>(below);
     if (m_cellHeight <= 0 || m_cellHeight > kPageSize || m_cellWidth > kPageSize) {
         LogLine("The font %s at size %d has no usable glyph cells", filePath.c_str(), pixelSize);
         FT_Done_Face(face);

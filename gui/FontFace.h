@@ -65,6 +65,9 @@ public:
     int32_t GetTextWidthW(const char16_t* text, size_t length) override;
     int32_t GetTextWidth(const char* text) override;
     int32_t GetCellHeight() const override { return m_cellHeight; }
+    // Over the glyphs measured for the cell (Latin and a hundred ideographs).
+    int32_t GetAscent() const override { return m_ascent; }
+    int32_t GetDescent() const override { return m_descent; }
 
     int32_t GetCellWidth() const { return m_cellWidth; }
     int32_t GetPixelSize() const { return m_pixelSize; }
@@ -104,6 +107,8 @@ private:
     int32_t m_pixelSize = 0;
     int32_t m_cellHeight = 0;
     int32_t m_cellWidth = 0;
+    int32_t m_ascent = 0;
+    int32_t m_descent = 0;
     std::vector<Page> m_pages;
     int32_t m_glyphsPerPage = 0;
     int32_t m_glyphsPerRow = 0;

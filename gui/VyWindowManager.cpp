@@ -1,5 +1,7 @@
 #include "gui/VyWindowManager.h"
 
+#include <algorithm>
+
 #include <ois/OISException.h>
 #include <ois/OISInputManager.h>
 #include <ois/OISJoyStick.h>
@@ -329,14 +331,26 @@ bool CVyWindowManager::keyReleased(const OIS::KeyEvent& event)
     return true;
 }
 
+void CVyWindowManager::TakeMousePoint(const OIS::MouseEvent& event)
+{
+    int32_t x = event.state.X.abs, y = event.state.Y.abs;
+    if (event.device && m_pointerSource && m_pointerSource(x, y)) {
+        // Kept inside the screen as the input library keeps its own.
+        if (event.state.width > 0) x = std::clamp(x, 0, event.state.width);
+        if (event.state.height > 0) y = std::clamp(y, 0, event.state.height);
+    }
+    m_mouseX = x;
+    m_mouseY = y;
+}
+
 bool CVyWindowManager::mouseMoved(const OIS::MouseEvent& event)
 {
     CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     m_buttonsDown = static_cast<uint32_t>(event.state.buttons);
-    const int32_t dx = event.state.X.abs - m_mouseX, dy = event.state.Y.abs - m_mouseY;
-    m_mouseX = event.state.X.abs;
-    m_mouseY = event.state.Y.abs;
+    const int32_t oldX = m_mouseX, oldY = m_mouseY;
+    TakeMousePoint(event);
+    const int32_t dx = m_mouseX - oldX, dy = m_mouseY - oldY;
     if (m_dragWindow) m_dragWindow->SetRect(m_dragWindow->GetRect().Offset(dx, dy));
     if (CVyWindow* screen = GetActiveScreen()) {
         VyMouseEventArg arg;
@@ -362,8 +376,7 @@ bool CVyWindowManager::mousePressed(const OIS::MouseEvent& event, OIS::MouseButt
     CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     m_buttonsDown |= 1u << static_cast<uint32_t>(button);
-    m_mouseX = event.state.X.abs;
-    m_mouseY = event.state.Y.abs;
+    TakeMousePoint(event);
     m_previousFocus = m_focusWindow;
     m_focusWindow = nullptr;
     if (CVyWindow* screen = GetActiveScreen()) {
@@ -385,8 +398,7 @@ bool CVyWindowManager::mouseReleased(const OIS::MouseEvent& event, OIS::MouseBut
     CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     m_buttonsDown &= ~(1u << static_cast<uint32_t>(button));
-    m_mouseX = event.state.X.abs;
-    m_mouseY = event.state.Y.abs;
+    TakeMousePoint(event);
     if (m_dragWindow && button == OIS::MB_Left) {
         m_dragWindow = nullptr;
         return true;

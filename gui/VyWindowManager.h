@@ -100,6 +100,9 @@ public:
     void SetScreenSize(int32_t width, int32_t height) override;
     void OnChar(int32_t character) override;
     void SendMouseMove(int32_t x, int32_t y) override;
+    // Mouse events of the input device take their point from the source;
+    // events made by the program itself (no device) keep theirs.
+    void SetPointerSource(PointerSource source) override { m_pointerSource = std::move(source); }
 
     EventHandlerList<VyKeyEventArg> globalKeyHandlers;
 
@@ -118,6 +121,10 @@ private:
     int32_t m_screenWidth = 0;
     int32_t m_screenHeight = 0;
     bool m_inputLocked = false;
+    PointerSource m_pointerSource;
+    // The point of a mouse event: the pointer source's for the device's
+    // events, else the event's own absolute position.
+    void TakeMousePoint(const OIS::MouseEvent& event);
     OIS::InputManager* m_inputSystem = nullptr;
     OIS::Mouse* m_mouse = nullptr;
     OIS::Keyboard* m_keyboard = nullptr;

@@ -387,6 +387,19 @@ void CMainWindow::WarpPointer(int32_t x, int32_t y)
     XFlush(m_state->display);
 }
 
+bool CMainWindow::QueryPointer(int32_t& x, int32_t& y) const
+{
+    if (!IsOpen()) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(m_state->display, m_state->window, &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+        return false;
+    x = windowX;
+    y = windowY;
+    return true;
+}
+
 void CMainWindow::ShowPointer(bool show)
 {
     if (!IsOpen()) return;

@@ -89,6 +89,9 @@ public:
 
     // Moves the pointer to a point of the window's client area.
     void WarpPointer(int32_t x, int32_t y);
+    // The pointer's position over the client area (it may lie outside);
+    // false when the pointer is on another screen or the window is gone.
+    bool QueryPointer(int32_t& x, int32_t& y) const;
     void ShowPointer(bool show);
 
     NativeWindow GetHandle() const;

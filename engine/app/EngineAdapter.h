@@ -4,6 +4,7 @@
 // size is what the application uses as its render size. Main thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/MainWindow.h"
 
@@ -30,6 +31,10 @@ public:
     virtual void SetShadowsEnabled(bool on) { (void)on; }
     virtual bool IsShadowsEnabled() { return false; }
     virtual void SetAmbientLight(int32_t red, int32_t green, int32_t blue) = 0;
+    // An engine exception in a frame or an option change: the player sees
+    // it in a message box and the program runs on without the feature
+    // that failed.
+    virtual void OnEngineException(const std::string& description) { (void)description; }
 
     void SetVideoMode(int32_t width, int32_t height, int32_t colourDepth, int32_t antiAliasing)
     {

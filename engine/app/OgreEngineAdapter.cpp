@@ -114,7 +114,12 @@ bool COgreEngineAdapter::Setup(Sys::NativeWindow parentWindow)
         viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
         m_camera->setAspectRatio(Ogre::Real(viewport->getActualWidth()) / Ogre::Real(viewport->getActualHeight()));
 
-        Ogre::ResourceGroupManager::getSingleton().initialiseAllResourceGroups();
+        // Every group but the engine's own: its shadow programs take a tenth
+        // of a second to prepare and wait until shadows are first switched on.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        for (const std::string& group : groups.getResourceGroups())
+            if (group != Ogre::RGN_INTERNAL && !groups.isResourceGroupInitialised(group))
+                groups.initialiseResourceGroup(group);
         BuildScene();
 
         m_frameListener = std::make_unique<COgreFrameListener>(m_renderWindow);
@@ -204,9 +209,14 @@ void COgreEngineAdapter::BuildScene()
 bool COgreEngineAdapter::OnWindowMessage(const Sys::WindowMessage& message)
 {
     if (message.type != Sys::WindowMessage::Size || !m_camera || !m_renderWindow) return false;
-    if (message.width > 0 && message.height > 0)
-        m_renderWindow->resize(static_cast<unsigned>(message.width), static_cast<unsigned>(message.height));
-    m_renderWindow->windowMovedOrResized();
+    try {
+        if (message.width > 0 && message.height > 0)
+            m_renderWindow->resize(static_cast<unsigned>(message.width), static_cast<unsigned>(message.height));
+        m_renderWindow->windowMovedOrResized();
+    } catch (const Ogre::Exception& e) {
+        OnEngineException(e.getFullDescription());
+        return false;
+    }
     ReadViewport();
     if (m_viewportHeight == 0) return false;
     m_camera->setNearClipDistance(Ogre::Real(m_viewportHeight / 2));
@@ -261,8 +271,7 @@ bool COgreEngineAdapter::RenderOneFrame()
         result = m_root->renderOneFrame();
     } catch (const Ogre::Exception& e) {
         if (m_spriteBatcher) m_spriteBatcher->ClearLists();
-        Sys::ShowMessageBox(e.getFullDescription(), "An exception has occured!", Sys::MessageBoxButtons::Ok,
-                            Sys::MessageBoxIcon::Error);
+        OnEngineException(e.getFullDescription());
         return false;
     }
     if (m_spriteBatcher) m_spriteBatcher->ClearLists();
@@ -296,16 +305,44 @@ void COgreEngineAdapter::SetCameraTarget(int32_t x, int32_t y)
 void COgreEngineAdapter::SetShadowsEnabled(bool on)
 {
     if (!m_sceneManager) return;
-    if (on) {
-        if (m_planeShown) m_shadowPlane->setVisible(true);
-        m_mainLight->setCastShadows(true);
-        m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
-    } else {
-        m_shadowPlane->setVisible(false);
-        m_mainLight->setCastShadows(false);
-        m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+    try {
+        if (on) {
+            Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+            if (!groups.isResourceGroupInitialised(Ogre::RGN_INTERNAL)) groups.initialiseResourceGroup(Ogre::RGN_INTERNAL);
+            if (m_planeShown) m_shadowPlane->setVisible(true);
+            m_mainLight->setCastShadows(true);
+            m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
+        } else {
+            m_shadowPlane->setVisible(false);
+            m_mainLight->setCastShadows(false);
+            m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+        }
+        m_shadowsEnabled = on;
+    } catch (const Ogre::Exception& e) {
+        m_shadowsEnabled = true;   // half switched: off again, as after a failed frame
+        OnEngineException(e.getFullDescription());
     }
-    m_shadowsEnabled = on;
+}
+
+void COgreEngineAdapter::OnEngineException(const std::string& description)
+{
+    if (m_reportedExceptions.insert(description).second) {
+        Sys::ShowMessageBox(description, "An exception has occured!", Sys::MessageBoxButtons::Ok,
+                            Sys::MessageBoxIcon::Error);
+    }
+    // The engine half-builds its shadow materials before it throws and
+    // crashes on the next try: shadows stay off for the rest of the run
+    // unless the player switches them on again.
+    if (m_shadowsEnabled) {
+        LogLine("Shadows are switched off after the engine's exception");
+        m_shadowsEnabled = false;
+        try {
+            if (m_shadowPlane) m_shadowPlane->setVisible(false);
+            if (m_mainLight) m_mainLight->setCastShadows(false);
+            if (m_sceneManager) m_sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+        } catch (const Ogre::Exception&) {
+        }
+    }
 }
 
 void COgreEngineAdapter::SetAmbientLight(int32_t red, int32_t green, int32_t blue)

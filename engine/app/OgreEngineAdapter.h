@@ -9,6 +9,7 @@
 #include <OGRE/OgreFrameListener.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/app/EngineAdapter.h"
@@ -54,6 +55,11 @@ public:
     void SetShadowsEnabled(bool on) override;
     bool IsShadowsEnabled() override { return m_shadowsEnabled; }
     void SetAmbientLight(int32_t red, int32_t green, int32_t blue) override;
+    // Shows "An exception has occured!" with the description, once for each
+    // description in a run (a fault that comes back every frame must not
+    // bury the player in boxes). Shadows are the one feature of the frame
+    // that can fail for want of the engine's own media: they go off.
+    void OnEngineException(const std::string& description) override;
 
     void SetLightAndPlaneVisible(bool visible);
     void HideScene();
@@ -90,4 +96,5 @@ private:
     bool m_shadowsEnabled = false;
     bool m_planeShown = true;
     std::string m_error;
+    std::set<std::string> m_reportedExceptions;
 };

@@ -1,5 +1,7 @@
 #include "engine/app/VyApplication.h"
 
+#include <OGRE/OgreException.h>
+
 #include <clocale>
 #include <cstring>
 
@@ -11,6 +13,7 @@
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/app/WindowSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/SysTime.h"
 #include "platform/X11MessageBox.h"
 
@@ -125,6 +128,13 @@ bool CVyApplication::Start(bool engineAlreadySet)
         if (!m_windowManager->InitInput(m_inputWindowHandle, m_renderWidth, m_renderHeight))
             LogLine("Running without input");
         m_windowManager->SetScreenSize(m_renderWidth, m_renderHeight);
+        // The engine's window covers our client area from its corner, so the
+        // pointer over ours is the pointer over the input window.
+        if (m_mainWindow && !m_separateInputWindow) {
+            Sys::CMainWindow* window = m_mainWindow.get();
+            m_windowManager->SetPointerSource(
+                [window](int32_t& x, int32_t& y) { return window->QueryPointer(x, y); });
+        }
     }
     // The audio manager with its worker thread. Without a sound device it
     // has logged why; the game runs on without sound.
@@ -191,7 +201,19 @@ bool CVyApplication::HandleMessage(const Sys::WindowMessage& message)
     bool result = true;
     switch (message.type) {
     case Sys::WindowMessage::AltEnter:
-        SetDisplayMode(m_requestedWidth, m_requestedHeight, !m_fullScreen);
+        // Not in the middle of a load: the screens being built hear display
+        // changes.
+        if (!m_pumpingMessages) SetDisplayMode(m_requestedWidth, m_requestedHeight, !m_fullScreen);
+        break;
+    case Sys::WindowMessage::Close:
+    case Sys::WindowMessage::Destroy:
+        // The loop ends before its next frame and the program ends in order,
+        // writing the player's files; the window goes with the program, after
+        // the engine that draws into it.
+        if (!m_quit) LogLine(message.type == Sys::WindowMessage::Close ? "Window: close requested"
+                                                                        : "Window: destroyed");
+        m_quit = true;
+        result = message.type == Sys::WindowMessage::Destroy;
         break;
     case Sys::WindowMessage::Activate:
         m_active = message.active;
@@ -252,21 +274,51 @@ void CVyApplication::Run()
     }
 }
 
+bool CVyApplication::PumpMessages()
+{
+    if (m_mainWindow && m_mainWindow->HasPendingMessages()) {
+        m_pumpingMessages = true;
+        m_mainWindow->DispatchMessages();
+        m_pumpingMessages = false;
+    }
+    return !m_quit;
+}
+
 void CVyApplication::Tick()
 {
     m_frameCount = m_frameCount == kFrameCounterWrap ? 0 : m_frameCount + 1;
     m_graphicsManager->UpdateFrameTime(60, 10);
     m_graphicsManager->Update();
     if (m_audioManager) m_audioManager->Update();
-    if (m_windowManager) m_windowManager->Update(m_graphicsManager->GetRealTime());
-    if (m_effectManager) m_effectManager->Update();
-    OnFrame();
+    // The screens' updates carry the option changes, which reach the engine.
+    try {
+        if (m_windowManager) m_windowManager->Update(m_graphicsManager->GetRealTime());
+        if (m_effectManager) m_effectManager->Update();
+        OnFrame();
+    } catch (const Ogre::Exception& e) {
+        ReportEngineException(e.getFullDescription());
+    }
 }
 
 void CVyApplication::RenderFrame()
 {
-    if (m_windowManager && !m_engineOnlyFrame) m_windowManager->Render();
+    try {
+        if (m_windowManager && !m_engineOnlyFrame) m_windowManager->Render();
+    } catch (const Ogre::Exception& e) {
+        ReportEngineException(e.getFullDescription());
+    }
     if (m_engineAdapter) m_engineAdapter->RenderOneFrame();
+    if (!m_firstFrameDrawn) {
+        m_firstFrameDrawn = true;
+        LogLine("First frame drawn");
+    }
+}
+
+void CVyApplication::ReportEngineException(const std::string& description)
+{
+    LogLine("Engine exception in a frame: %s", description.c_str());
+    if (m_engineAdapter) m_engineAdapter->OnEngineException(description);
+    else Sys::ShowMessageBox(description, "An exception has occured!");
 }
 
 float ScreenToSceneX(int32_t x)

@@ -26,6 +26,11 @@
 //
 // Display-mode listeners hear every real change of SetDisplayMode (size or
 // full screen), after the engine has resized.
+//
+// A close request of the window (its close button) ends the loop before the
+// next frame; the window stays until the program has ended in order. An
+// engine exception in a frame (its update, its drawing, an option change it
+// carries) is shown in a message box and the program runs on.
 // One instance; main thread only.
 #pragma once
 #include <cstdint>
@@ -67,6 +72,13 @@ public:
     void Tick();
     void RenderFrame();
     void Quit() { m_quit = true; }
+    // Set by Quit and by a close request of the window: the loop ends before
+    // its next frame.
+    bool IsQuitRequested() const { return m_quit; }
+    // For a long step inside one frame (a load): delivers the window
+    // messages that wait, so that a close request is heard; Alt+Enter is
+    // ignored there. False once the program is to end.
+    bool PumpMessages();
     void SetDisplayMode(int32_t width, int32_t height, bool fullScreen);
     bool CreateMainWindow();
     void CenterWindow();
@@ -116,6 +128,9 @@ public:
 
 protected:
     void FireDisplayModeListeners();
+    // An engine exception out of a frame's update or drawing: shown, and the
+    // program runs on.
+    void ReportEngineException(const std::string& description);
 
     std::vector<std::pair<int32_t, std::function<void()>>> m_displayModeListeners;
     int32_t m_nextListenerId = 1;
@@ -143,6 +158,8 @@ protected:
     bool m_fullScreen = false;
     bool m_active = true;
     bool m_quit = false;
+    bool m_pumpingMessages = false;
+    bool m_firstFrameDrawn = false;
     int32_t m_frameCount = 0;
     std::string m_startError;
     std::unique_ptr<CPackFileSystem> m_packFileSystem;

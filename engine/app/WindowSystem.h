@@ -3,6 +3,7 @@
 // application object hands it to the shell. Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "platform/MainWindow.h"
 
@@ -20,4 +21,9 @@ public:
     // A mouse move to the point, sent to the active screen (the pointer was
     // moved by the program).
     virtual void SendMouseMove(int32_t x, int32_t y) = 0;
+    // Where the pointer is over the input window, asked of the window layer
+    // (false when it cannot tell): the input library's own position is a
+    // sum of motions that starts off by a few pixels.
+    using PointerSource = std::function<bool(int32_t& x, int32_t& y)>;
+    virtual void SetPointerSource(PointerSource source) { (void)source; }
 };

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/files/CodePage.h"
 #include "platform/Debugger.h"
 #include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/SysTime.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -42,6 +44,50 @@ const char* OrEmpty(const char* text)
     return text ? text : "";
 }
 
+// Whether the bytes are well-formed UTF-8 (shortest forms, no surrogates).
+bool IsUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead < 0x80) length = 1;
+        else if (lead >= 0xc2 && lead <= 0xdf) length = 2;
+        else if (lead >= 0xe0 && lead <= 0xef) {
+            length = 3;
+            if (lead == 0xe0) low = 0xa0;
+            if (lead == 0xed) high = 0x9f;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            length = 4;
+            if (lead == 0xf0) low = 0x90;
+            if (lead == 0xf4) high = 0x8f;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char c = static_cast<unsigned char>(text[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xbf)) return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ToLogText(const std::string& text)
+{
+    bool ascii = true;
+    for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii || IsUtf8(text)) return text;
+    const Sys::CodePage page = TextCodePageIsBig5() ? Sys::CodePage::Big5 : Sys::CodePage::Gbk;
+    return Sys::Utf16ToUtf8(Sys::ToUtf16(text, page));
+}
+
+namespace {
+
 void LogMessageBox(const Sys::MessageBoxRequest& request)
 {
     if (CLogSystem* log = GetLogSystem())
@@ -58,6 +104,9 @@ CLogSystem* GetLogSystem()
 
 CLogSystem::CLogSystem() : m_startTick(Sys::GetTickCount())
 {
+    // A fresh data root's bin/ has no log folder yet; without it every
+    // entry of the run would be dropped.
+    Sys::MakeDirectory("log");
     WriteLine(GetFileName(), "w", "====Start LogSystem====\n");
     if (!g_logSystem) {
         g_logSystem = this;
@@ -83,7 +132,7 @@ std::string CLogSystem::GetFileName() const
 
 void CLogSystem::Append(const std::string& line)
 {
-    WriteLine(GetFileName(), "a", line);
+    WriteLine(GetFileName(), "a", ToLogText(line));
 }
 
 void CLogSystem::Log(const char* text)

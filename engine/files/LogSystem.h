@@ -1,9 +1,15 @@
 // The text log of one run, the assertion report, and the code-page services
 // of the engine layer.
 //
-// The log is "log/log%d.txt" named by the system tick at creation; every
-// entry opens, appends one line and closes the file, so nothing logged is
-// lost in a crash. There are no levels. A failure to write is silent.
+// The log is "log/log%d.txt" named by the system tick at creation, its
+// folder made when missing; every entry opens, appends one line and closes
+// the file, so nothing logged is lost in a crash. There are no levels. A
+// failure to write is silent.
+//
+// The file is UTF-8 throughout. Entries come as the game's texts, GBK (BIG5
+// on a traditional-Chinese system), and are converted on the way in; an
+// entry that already is well-formed UTF-8 (an engine's message, a path of
+// the system) is kept as it is.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,6 +34,9 @@ private:
 
     uint32_t m_startTick = 0;
 };
+
+// An entry's text as the log writes it: UTF-8 (see above).
+std::string ToLogText(const std::string& text);
 
 // The one log; null outside its life.
 CLogSystem* GetLogSystem();

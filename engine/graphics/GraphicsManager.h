@@ -159,7 +159,7 @@ public:
         bool useOffset;
     };
     // The text a styled draw shows; false (and an empty text) for an unknown
-    // style id.
+    // style id. Drawing an unknown style logs it once.
     bool FormatStyled(const StyledDraw& draw, const FormatArg* args, size_t count, char* out, size_t size);
     void DrawStyled(const StyledDraw& draw, int32_t x, int32_t y, const FormatArg* args, size_t count);
 
@@ -298,6 +298,8 @@ private:
         void operator()(TextState* text) const;
     };
     TextState& Text() const;
+    // Logs a style id drawn without a style, the first time only.
+    void ReportUnknownStyle(int32_t styleId);
     mutable std::unique_ptr<TextState, TextStateDeleter> m_text;
     // The picture side's state, made on first use; destroyed with the
     // facade (a shared pointer, so its type may stay incomplete here).

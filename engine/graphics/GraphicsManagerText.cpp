@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
@@ -16,6 +17,9 @@ struct CGraphicsManager::TextState {
     CFont* defaultFont = nullptr;
     CFont* currentFont = nullptr;
     std::unique_ptr<CTextTable> table;
+    // Style ids drawn without a style, each logged once: a window draws
+    // its texts every frame.
+    std::set<int32_t> unknownStyles;
     // The frame-rate line: frames and seconds since the last refresh.
     int32_t fpsFrames = 0;
     double fpsSeconds = 0.0;
@@ -25,6 +29,11 @@ struct CGraphicsManager::TextState {
 };
 
 void CGraphicsManager::TextStateDeleter::operator()(TextState* text) const { delete text; }
+
+void CGraphicsManager::ReportUnknownStyle(int32_t styleId)
+{
+    if (Text().unknownStyles.insert(styleId).second) LogLine("Unknown text style %d", styleId);
+}
 
 CGraphicsManager::TextState& CGraphicsManager::Text() const
 {
@@ -206,7 +215,7 @@ void CGraphicsManager::DrawStyled(const StyledDraw& draw, int32_t x, int32_t y, 
 {
     char text[kStyledTextSize];
     if (!FormatStyled(draw, args, count, text, sizeof text)) {
-        LogLine("Unknown text style %d", draw.styleId);
+        ReportUnknownStyle(draw.styleId);
         return;
     }
     TextState& t = Text();
@@ -294,7 +303,7 @@ VyLib::IntRect CGraphicsManager::DrawImageTextStyled(int32_t styleId, const std:
     CTextTable* table = Text().table.get();
     const TextStyle* style = table ? table->GetStyle(styleId) : nullptr;
     if (!style) {
-        LogLine("Unknown text style %d", styleId);
+        ReportUnknownStyle(styleId);
         return kNoImageRect;
     }
     const std::string& prefix = table->GetString(style->stringId);
@@ -308,7 +317,7 @@ VyLib::IntRect CGraphicsManager::DrawNumberStyled(int32_t styleId, int32_t value
     CTextTable* table = Text().table.get();
     const TextStyle* style = table ? table->GetStyle(styleId) : nullptr;
     if (!style) {
-        LogLine("Unknown text style %d", styleId);
+        ReportUnknownStyle(styleId);
         return kNoImageRect;
     }
     return DrawImageTextOn(*this, ImageNumberText(value, style->shadow), prefix, x + style->offsetX,

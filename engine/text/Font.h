@@ -31,6 +31,11 @@ public:
     virtual int32_t GetTextWidth(const char* text) = 0;
     // The height of a line.
     virtual int32_t GetCellHeight() const = 0;
+    // How far the glyphs reach above and below the baseline, which lies one
+    // cell height below the line's top. Without better knowledge the glyphs
+    // fill the cell.
+    virtual int32_t GetAscent() const { return GetCellHeight(); }
+    virtual int32_t GetDescent() const { return 0; }
 
     void DrawTextW(VyLib::CDisplay* display, const std::u16string& text, int32_t x, int32_t y, uint32_t colour,
                    int32_t maxWidth, float depth)

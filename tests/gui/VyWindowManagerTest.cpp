@@ -2,6 +2,8 @@
 // tooltips, and windows deleted while the manager still names them.
 #include <gtest/gtest.h>
 
+#include <ois/OISMouse.h>
+
 #include <string>
 #include <vector>
 
@@ -463,4 +465,58 @@ TEST_F(ManagerTest, AWindowClosedByItsOwnHandlerGoesWhenTheEventHasTravelled)
     EXPECT_EQ(m_calls, (std::vector<std::string>{"key close", "panel gone"}));
     EXPECT_EQ(m_manager.GetFocusWindow(), screen);
     EXPECT_EQ(screen->GetChildren(), std::vector<CVyWindow*>{backdrop});
+}
+
+namespace {
+
+// The mouse device itself is never asked anything: it only marks the events
+// as the input library's.
+class DeviceMouse : public OIS::Mouse {
+public:
+    DeviceMouse() : OIS::Mouse("test", true, 0, nullptr) {}
+    void setBuffered(bool) override {}
+    void capture() override {}
+    OIS::Interface* queryInterface(OIS::Interface::IType) override { return nullptr; }
+    void _initialize() override {}
+};
+
+class PointerTest : public GuiTest::Fixture {};
+
+} // namespace
+
+TEST_F(PointerTest, TheDevicesEventsTakeTheWindowLayersPointAndTheProgramsKeepTheirOwn)
+{
+    DeviceMouse device;
+    int32_t pointerX = 482, pointerY = 512;
+    bool known = true;
+    m_manager.SetPointerSource([&](int32_t& x, int32_t& y) {
+        if (!known) return false;
+        x = pointerX;
+        y = pointerY;
+        return true;
+    });
+    // The input library's own sum of motions started six pixels off.
+    OIS::MouseState state;
+    state.width = 1024;
+    state.height = 768;
+    state.X.abs = 476;
+    state.Y.abs = 506;
+    m_manager.mouseMoved(OIS::MouseEvent(&device, state));
+    EXPECT_EQ(m_manager.GetMousePos(), VyLib::IntPos(482, 512));
+    m_manager.mousePressed(OIS::MouseEvent(&device, state), OIS::MB_Left);
+    EXPECT_EQ(m_manager.GetMousePos(), VyLib::IntPos(482, 512));
+    // Beyond the window the point stays on the screen's edge.
+    pointerX = -40;
+    pointerY = 900;
+    m_manager.mouseReleased(OIS::MouseEvent(&device, state), OIS::MB_Left);
+    EXPECT_EQ(m_manager.GetMousePos(), VyLib::IntPos(0, 768));
+    // A source that cannot tell, and the program's own moves, keep the event's point.
+    known = false;
+    m_manager.mouseMoved(OIS::MouseEvent(&device, state));
+    EXPECT_EQ(m_manager.GetMousePos(), VyLib::IntPos(476, 506));
+    known = true;
+    state.X.abs = 10;
+    state.Y.abs = 20;
+    m_manager.mouseMoved(OIS::MouseEvent(nullptr, state));
+    EXPECT_EQ(m_manager.GetMousePos(), VyLib::IntPos(10, 20));
 }

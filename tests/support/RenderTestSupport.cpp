@@ -2,6 +2,7 @@
 
 #include <OGRE/OgreColourValue.h>
 #include <OGRE/OgreDataStream.h>
+#include <X11/Xlib.h>
 #include <signal.h>
 
 #include <chrono>
@@ -64,9 +65,11 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
-OwnXServer::OwnXServer()
+OwnXServer::OwnXServer(const std::string& screen)
 {
-    FILE* out = popen("sh -c 'Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset 2>/dev/null & echo $!'", "r");
+    const std::string command =
+        "sh -c 'Xvfb -displayfd 1 -screen 0 " + screen + " -nolisten tcp -noreset 2>/dev/null & echo $!'";
+    FILE* out = popen(command.c_str(), "r");
     if (!out) return;
     char line[64];
     if (fgets(line, sizeof line, out)) pid = std::atoi(line);
@@ -113,6 +116,43 @@ std::filesystem::path MakeLinkedDataRoot(const TestSupport::ScratchDir& dir)
         TestSupport::LinkTree(entry.path().string(), (root / "bin" / name).string());
     }
     return root;
+}
+
+int SendCloseRequest(const std::string& displayName, uint64_t window)
+{
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (!display) return 0;
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int sent = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            Atom* atoms = nullptr;
+            int atomCount = 0;
+            bool takesDelete = false;
+            if (XGetWMProtocols(display, children[i], &atoms, &atomCount)) {
+                for (int k = 0; k < atomCount; ++k) takesDelete = takesDelete || atoms[k] == deleteWindow;
+                XFree(atoms);
+            }
+            if (!takesDelete || (window != 0 && children[i] != window)) continue;
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = children[i];
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display, children[i], False, NoEventMask, &event);
+            ++sent;
+        }
+        if (children) XFree(children);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent;
 }
 
 void OgreRenderTest::SetUp()

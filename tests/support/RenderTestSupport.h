@@ -51,7 +51,8 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 24);
 // clients, so a program started again (or xdotool after a program quit)
 // finds it.
 struct OwnXServer {
-    OwnXServer();
+    // The screen as Xvfb takes it: width x height x depth.
+    explicit OwnXServer(const std::string& screen = "1024x768x24");
     ~OwnXServer();
     OwnXServer(const OwnXServer&) = delete;
     OwnXServer& operator=(const OwnXServer&) = delete;
@@ -59,6 +60,12 @@ struct OwnXServer {
     std::string display;   // ":N"; empty when the server did not start
     FILE* pipe = nullptr;
 };
+
+// What a window manager sends when the player clicks a window's close
+// button: WM_DELETE_WINDOW to the window, or with 0 to every top-level
+// window of the display that takes it (a display of the test's own). The
+// number of windows it went to.
+int SendCloseRequest(const std::string& display, uint64_t window = 0);
 
 // Runs xdotool with the arguments on the display; its exit status.
 int Xdotool(const std::string& display, const std::string& args);

@@ -16,13 +16,19 @@
 
 namespace {
 
-// A button face: a filled, framed bar with a marker whose place tells the
-// state apart (left normal, middle hover, right pressed).
+// A button face: a filled, framed bar with a marker at its left end, left
+// of any label, whose look tells the state apart: an empty square normally,
+// filled when hovered, filled with a dark middle when pressed.
 Picture Button(uint32_t face, int state)
 {
     Picture p(160, 40, 0xff000000 | face);
     p.FrameRect(0, 0, 160, 40, 0xffffffff);
-    p.FillRect(12 + state * 60, 14, 24 + state * 60, 26, 0xffffffff);
+    if (state == 0) {
+        p.FrameRect(12, 14, 24, 26, 0xffffffff);
+    } else {
+        p.FillRect(12, 14, 24, 26, 0xffffffff);
+        if (state == 2) p.FillRect(15, 17, 21, 23, 0xff000000 | face);
+    }
     return p;
 }
 
@@ -216,6 +222,12 @@ void GeneratePublicSet(DataGenContext& context)
         toggle.FrameRect(0, 0, 72, 24, 0xff402010);
         images.push_back({std::string("OptionToggleBtn") + kToggleStates[state], toggle});
     }
+    // The chosen value of a group: the brightest face in a gold frame (the
+    // window shows it in the buttons' disabled state).
+    Picture selected(72, 24, 0xfff8e0a8);
+    selected.FrameRect(0, 0, 72, 24, 0xfff0c060);
+    selected.FrameRect(1, 1, 71, 23, 0xfff0c060);
+    images.push_back({"OptionToggleBtnSelected", selected});
     // The layout editor's pictures: the blue frame of its components and
     // their handles (a two-pixel border round a clear middle), the green
     // frame of its menu items (round a light face), the green frame of its

@@ -53,7 +53,11 @@ void CLoadingBar::Advance(const std::string& text)
 void CLoadingBar::Redraw()
 {
     LogLine("Loading %d%%: %s", static_cast<int>(m_progress * 100.0f + 0.5f), m_text.c_str());
+    CVyApplication* application = GetApplication();
+    // A load holds the loop: the window's messages are heard here. Once the
+    // program is to end, the rest of the load draws nothing.
+    if (application && !application->PumpMessages()) return;
     if (CVyWindowManager* windows = GetWindowManager()) windows->Render();
-    if (CVyApplication* application = GetApplication())
+    if (application)
         if (CEngineAdapter* engine = application->GetEngineAdapter()) engine->RenderOneFrame();
 }

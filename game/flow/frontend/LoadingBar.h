@@ -4,7 +4,9 @@
 // stands for base + (1 - base) * f, so a later loader can fill the part of
 // the bar that is left. The filled part is the bar picture clipped at its
 // progress. Redraw draws the whole active screen and renders one engine
-// frame, which keeps the screen alive while the main thread loads.
+// frame, which keeps the screen alive while the main thread loads; it also
+// hears the window's messages, and after a close request it draws nothing,
+// so the rest of the load runs through at once.
 #pragma once
 #include <string>
 

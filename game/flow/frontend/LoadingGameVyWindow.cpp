@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/app/VyApplication.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -101,6 +102,11 @@ void CLoadingGameVyWindow::OnUpdate(uint32_t)
     CLoadingBar* bar = Bar();
     CVyWindowManager* windows = GetWindowManager();
     if (bar) bar->SetProgress(0.02f, "\xB4\xB4\xBD\xA8\xD3\xCE\xCF\xB7\xB4\xB0\xBF\xDA", true);   // "create game window"
+    // The window was closed while the loading screen showed: no game is made.
+    if (const CVyApplication* application = GetApplication(); application && application->IsQuitRequested()) {
+        LogLine("Loading screen: the program ends; the load is left");
+        return;
+    }
     m_gameWindow = windows ? windows->GetScreen(CZOLTWindowFactory::kGame) : nullptr;
     if (bar && GameLoadStep()) GameLoadStep()(*bar);
     if (bar) {

@@ -126,8 +126,11 @@ void COptionWindow::OnClick(VyEventArg* arg)
     if ((i = in(kDisplay, 2)) >= 0) {
         const bool fullScreen = i == 0;
         CVyApplication* application = GetApplication();
+        // The configured size, as Alt+Enter passes it: in full screen the
+        // render size is the desktop's, which must not become the window's.
         if (application && application->IsFullScreen() != fullScreen)
-            application->SetDisplayMode(FrontEndScreenWidth(), FrontEndScreenHeight(), fullScreen);
+            application->SetDisplayMode(application->GetConfiguredWidth(), application->GetConfiguredHeight(),
+                                        fullScreen);
         SelectInGroup(kDisplay, 2, kDisplay[i]);
         sound = 3007;
     } else if ((i = in(kShadow, 2)) >= 0) {

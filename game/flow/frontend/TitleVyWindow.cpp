@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Source/Video/MoviePlayer.h"
+#include "engine/app/CursorManager.h"
 #include "engine/app/VyApplication.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
@@ -88,8 +89,6 @@ CTitleVyWindow::CTitleVyWindow()
     if (config && graphics) {
         std::string file;
         const CConfigFile& registry = config->GetResourceFile();
-        if (registry.GetStringTo("TitleImage0", file)) m_titleImage0 = graphics->CreateSprite(file, false, 0);
-        if (registry.GetStringTo("TitleImage1", file)) m_titleImage1 = graphics->CreateSprite(file, false, 0);
         if (registry.GetStringTo(kTitleImageKey, file)) graphics->LoadImageSet(file, "Default");
         if (!graphics->FindImage("OptionBackBoard", "Default"))
             Sys::ShowMessageBox("read OptionBackBoard error", "read OptionBackBoard error");
@@ -122,6 +121,8 @@ CTitleVyWindow::CTitleVyWindow()
         AddEventHandler(button->buttonClickEvent, this, &CTitleVyWindow::OnClick);
     }
     for (CButtonSubWindow* button : menuButtons) AddChild(button, false);
+    // A game may have left another cursor (a title made again after it).
+    if (CCursorManager* cursors = CCursorManager::GetSingletonPtr()) cursors->SetCursor(0);
 
     AddEventHandler(paintEvent, this, &CTitleVyWindow::OnPaint);
     AddMouseEventHandler(lButtonPressEvent, this, &CTitleVyWindow::OnLeftPress);
@@ -213,9 +214,9 @@ void CTitleVyWindow::SetState(int32_t state)
         break;
     case kMenu:
         LogLine("Title: main menu");
-        // A press that skips the logo movie leaves it playing: it stops here,
-        // picture and sound.
-        if (movie && movie->IsPlaying()) movie->Stop();
+        // The logo movie stops here, whether a press skipped it or it ended
+        // by itself: an ended clip still holds the shadows it turned off.
+        if (movie) movie->Stop();
         ShowMenu(true, kFadeTime);
         for (CButtonSubWindow* button : m_difficultyButtons) button->Show(false, kFadeTime);
         if (config) config->ChangeMusic(kTitleMusic, 0, 600);
@@ -233,8 +234,25 @@ void CTitleVyWindow::SetState(int32_t state)
     m_state = state;
 }
 
+void CTitleVyWindow::LoadPictures()
+{
+    m_picturesLoaded = true;
+    CGameConfig* config = GetGameConfig();
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!config || !graphics) return;
+    std::string file;
+    const CConfigFile& registry = config->GetResourceFile();
+    if (registry.GetStringTo("TitleImage0", file)) m_titleImage0 = graphics->CreateSprite(file, false, 0);
+    if (registry.GetStringTo("TitleImage1", file)) m_titleImage1 = graphics->CreateSprite(file, false, 0);
+}
+
 void CTitleVyWindow::OnUpdate(uint32_t)
 {
+    // The two whole-screen pictures are not drawn while the intro movies
+    // play: they wait for the second update, after the program's first
+    // frame, unless the title opens on its menu.
+    ++m_updates;
+    if (!m_picturesLoaded && (m_updates > 1 || (m_state != kWarningMovie && m_state != kLogoMovie))) LoadPictures();
     CMoviePlayer* movie = Movie();
     if (movie) movie->BlitFrameCheck();
     const bool playing = movie && movie->IsPlaying();

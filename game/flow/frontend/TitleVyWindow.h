@@ -47,6 +47,8 @@ private:
     // Start, load, options, collection and exit, top to bottom.
     std::array<CButtonSubWindow*, 5> MenuButtons() const;
     void ShowMenu(bool show, int32_t fadeTime);
+    // The two backgrounds ("TitleImage0" and "TitleImage1").
+    void LoadPictures();
 
     int32_t m_state = kNone;
     int32_t m_skipCount = 0;
@@ -58,6 +60,8 @@ private:
     CButtonSubWindow* m_difficultyButtons[4] = {};
     std::shared_ptr<CSpriteAnim> m_titleImage0;
     std::shared_ptr<CSpriteAnim> m_titleImage1;
+    int32_t m_updates = 0;
+    bool m_picturesLoaded = false;
 };
 
 // Plays an interface sound once at the default volume, when there is sound.

@@ -23,10 +23,17 @@ void WriteTimeScale(int32_t scale)
 
 CGameStateController* GetGameStateController() { return g_gameStateController; }
 
-CGameStateController::CGameStateController() { g_gameStateController = this; }
+// The clock is the facade's and outlives every game: a new game starts at
+// normal speed, and a pause or slow motion left at a game's end ends with it.
+CGameStateController::CGameStateController()
+{
+    g_gameStateController = this;
+    ApplySpeed();
+}
 
 CGameStateController::~CGameStateController()
 {
+    WriteTimeScale(kNormalSpeed);
     if (g_gameStateController == this) g_gameStateController = nullptr;
 }
 

@@ -15,7 +15,8 @@
 // never loses the speed. A computed scale below 1 is written as 1: only an
 // explicit pause stops the clock.
 //
-// Made by the game area as the first manager of a game, deleted with it.
+// Made by the game area as the first manager of a game, deleted with it;
+// both write the normal speed into the game clock.
 // One instance (GetGameStateController). Main thread only.
 #pragma once
 #include <cstdint>

@@ -2,6 +2,8 @@
 // system, in a host's window: start-up, the tick and frame order, the
 // frame counter, display-mode changes and their listeners, and the
 // program's own mouse moves. No X server is needed.
+#include <OGRE/OgreException.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +43,10 @@ public:
     }
     void OnDisplayModeChanged() override { m_calls.push_back("mode changed"); }
     void SetAmbientLight(int32_t, int32_t, int32_t) override {}
+    void OnEngineException(const std::string& description) override
+    {
+        m_calls.push_back("engine exception: " + description.substr(0, description.find(" in ")));
+    }
 
     Sys::NativeWindow parent = 0;
     bool setupResult = true;
@@ -62,8 +68,13 @@ public:
     {
         lastTime = realTime;
         m_calls.push_back("windows update");
+        if (failUpdate) OGRE_EXCEPT(Ogre::Exception::ERR_INVALIDPARAMS, "update failed", "FakeWindows");
     }
-    void Render() override { m_calls.push_back("windows render"); }
+    void Render() override
+    {
+        m_calls.push_back("windows render");
+        if (failRender) OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "drawing failed", "FakeWindows");
+    }
     void SetScreenSize(int32_t width, int32_t height) override
     {
         m_calls.push_back("screen " + std::to_string(width) + "x" + std::to_string(height));
@@ -76,6 +87,8 @@ public:
 
     Sys::NativeWindow inputWindow = 0;
     uint32_t lastTime = 0;
+    bool failUpdate = false;
+    bool failRender = false;
 
 private:
     Calls& m_calls;
@@ -279,3 +292,36 @@ TEST_F(ShellTest, TheProgramsMouseMovesReachTheActiveScreen)
 }
 
 } // namespace
+
+TEST_F(ShellTest, AnEngineExceptionInAnUpdateOrADrawingIsReportedAndTheFramesGoOn)
+{
+    StartHosted(0x1234);
+    // An option change in a screen's update, a picture in a window's drawing.
+    shell.windows->failUpdate = true;
+    shell.Tick();
+    shell.windows->failUpdate = false;
+    shell.windows->failRender = true;
+    shell.RenderFrame();
+    shell.windows->failRender = false;
+    shell.Tick();
+    shell.RenderFrame();
+    // The failed tick skips the rest of its update; the failed drawing
+    // still lets the engine render.
+    EXPECT_EQ(calls, (Calls{"windows update", "engine exception: InvalidParametersException: update failed",
+                            "windows render", "engine exception: RenderingAPIException: drawing failed",
+                            "engine render", "windows update", "on frame", "windows render", "engine render"}));
+}
+
+TEST_F(ShellTest, ACloseRequestEndsTheLoopAndKeepsTheWindowForTheOrderlyEnd)
+{
+    StartHosted(0x1234);
+    Sys::WindowMessage close;
+    close.type = Sys::WindowMessage::Close;
+    EXPECT_FALSE(shell.IsQuitRequested());
+    EXPECT_FALSE(shell.HandleMessage(close)) << "no default processing: the window is not destroyed now";
+    EXPECT_TRUE(shell.IsQuitRequested());
+    EXPECT_FALSE(shell.PumpMessages()) << "a load learns that the program ends";
+    Sys::WindowMessage destroyed;
+    destroyed.type = Sys::WindowMessage::Destroy;
+    EXPECT_TRUE(shell.HandleMessage(destroyed));
+}

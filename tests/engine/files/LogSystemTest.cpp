@@ -84,9 +84,24 @@ TEST_F(LogSystemTest, RunsStartedAtDifferentTicksWriteDifferentFiles)
     EXPECT_EQ(ReadFileBytes(second.GetFileName()).rfind("====Start LogSystem====\n", 0), 0u);
 }
 
-TEST(LogSystemWithoutFolder, DropsEntriesSilently)
+TEST(LogSystemWithoutFolder, MakesTheLogFolderAndWritesTheRunsLog)
+{
+    // A fresh data root's bin/ has no log/ yet.
+    TestSupport::ScratchDir dir;
+    TestSupport::WorkingDir cwd(dir.Path());
+    std::string name;
+    {
+        CLogSystem log;
+        name = log.GetFileName();
+        log.Log("first run");
+    }
+    EXPECT_EQ(ReadFileBytes(name), "====Start LogSystem====\n[Log] : first run\n====ShutDown LogSystem====\n");
+}
+
+TEST(LogSystemWithoutFolder, DropsEntriesSilentlyWhenTheFolderCannotBeMade)
 {
     TestSupport::ScratchDir dir;
+    dir.Write("log", "a file where the folder would be");
     TestSupport::WorkingDir cwd(dir.Path());
     CLogSystem log;
     log.Log("nowhere to go");
@@ -117,3 +132,28 @@ TEST_F(LogSystemTest, AbortedAssertionEndsTheProgramWithAFailureStatus)
 }
 
 } // namespace
+
+TEST_F(LogSystemTest, TheFileIsUtf8TheGamesGbkTextsConvertedAndUtf8KeptAsItIs)
+{
+    std::string name;
+    {
+        CLogSystem log;
+        name = log.GetFileName();
+        LogLine("Loading 1%%: %s", "\xBF\xAA\xCA\xBC\xD7\xB0\xD4\xD8");   // GBK: start loading
+        log.Log("\xE8\xBD\xAC\xE8\xBD\xBD");                              // UTF-8 already
+        log.LogId("plain ASCII", 2);
+        log.Log("\xB5\xD8\xCD\xBC x");                                      // GBK: map
+    }
+    const std::string text = ReadFileBytes(name);
+    EXPECT_NE(text.find("[Log] : Loading 1%: \xE5\xBC\x80\xE5\xA7\x8B\xE8\xA3\x85\xE8\xBD\xBD\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[Log] : \xE8\xBD\xAC\xE8\xBD\xBD\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Log id(2)] : plain ASCII\n"), std::string::npos);
+    EXPECT_NE(text.find("[Log] : \xE5\x9C\xB0\xE5\x9B\xBE x\n"), std::string::npos) << text;
+    EXPECT_EQ(ToLogText(""), "");
+    // A byte that is neither (a lone lead byte at the end) cannot break the
+    // file's encoding: it becomes a replacement.
+    const std::string odd = ToLogText("end \x81");
+    EXPECT_EQ(odd.rfind("end ", 0), 0u);
+    EXPECT_EQ(odd.find('\x81'), std::string::npos);
+}

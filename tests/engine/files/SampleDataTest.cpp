@@ -7,6 +7,7 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
+#include "engine/text/TextTable.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -53,6 +54,26 @@ TEST(SampleData, SettingsComeFromTheDiskAndHoldTheScreenSize)
     int32_t width = 0;
     EXPECT_TRUE(settings.GetInt("ApplicationWidth", width));
     EXPECT_EQ(width, 1024);
+}
+
+TEST(SampleData, TheExitConfirmationIsEnglishLikeTheButtonsUnderIt)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem fs;
+    ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
+    CTextTable table;
+    ASSERT_TRUE(table.LoadStrings("../Data/Gui/StringContent.txt"));
+    const std::string text = table.GetString(70);   // the system menu's exit question
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find("title"), std::string::npos) << text;
+    // ASCII, its words parted by the ideographic space (a text of the table
+    // holds no blank).
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) continue;
+        ASSERT_LT(i + 1, text.size());
+        EXPECT_EQ(text.substr(i, 2), "\xA1\xA1") << "at " << i;
+        ++i;
+    }
 }
 
 } // namespace

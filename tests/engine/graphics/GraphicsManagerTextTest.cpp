@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/TextTableReader.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -226,3 +228,27 @@ TEST_F(GraphicsManagerTextTest, StyledTextIsCutAtNinetyNineBytes)
 }
 
 } // namespace
+
+TEST_F(GraphicsManagerTextTest, AStyleTheTablesLackIsLoggedOnceHoweverOftenItIsDrawn)
+{
+    TestSupport::ScratchDir dir;
+    dir.Write("log/.keep", "");
+    TestSupport::WorkingDir cwd(dir.Path());
+    CLogSystem log;
+    LoadTables(kStrings, kStyles);
+    // A hovered role's name, drawn every frame for a second.
+    for (int frame = 0; frame < 50; ++frame) {
+        graphics.DrawStyledText(3, 100, 100);
+        graphics.DrawNumberStyled(4, 12, "Num", 0, 0);
+        graphics.DrawImageTextStyled(3, "12", 0, 0);
+    }
+    EXPECT_TRUE(g_draws.empty());
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    auto count = [&](const std::string& line) {
+        size_t n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Unknown text style 3\n"), 1u) << text;
+    EXPECT_EQ(count("Unknown text style 4\n"), 1u) << text;
+}

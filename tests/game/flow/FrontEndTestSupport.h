@@ -55,6 +55,7 @@ protected:
         m_audio = std::make_unique<VyLib::CVyAudioManager>();
         if (!m_audio->HasDevice()) m_audio.reset();
         m_config = std::make_unique<CGameConfig>();
+        BeforeGlobalObjects();
         m_config->CreateGlobalObjects();   // with the sound list
     }
     void TearDown() override
@@ -62,6 +63,10 @@ protected:
         m_config.reset();
         m_audio.reset();
     }
+
+    // What a test gives the game configuration before its global objects
+    // are made (the engine, the movie player's maker).
+    virtual void BeforeGlobalObjects() {}
 
     // One frame of the window manager at the test clock, then time moves on.
     void Frame(uint32_t step = 20)

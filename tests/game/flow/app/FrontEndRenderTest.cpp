@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include <OGRE/OgreLogManager.h>
 #include <OGRE/OgreRoot.h>
 
+#include "tests/game/flow/ProgramProcess.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -45,104 +47,7 @@ using RenderTest::Near;
 using RenderTest::Rgb;
 using RenderTest::OwnXServer;
 using RenderTest::Xdotool;
-
-class Program {
-public:
-    Program(const fs::path& bin, const std::string& display) : m_bin(bin), m_display(display)
-    {
-        m_pid = fork();
-        if (m_pid == 0) {
-            if (chdir(bin.c_str()) != 0) _exit(127);
-            setenv("DISPLAY", display.c_str(), 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
-            setenv("ZOLT_MESSAGEBOX", "stderr", 1);
-            execl(ZOLT_PROGRAM_PATH, ZOLT_PROGRAM_PATH, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Program()
-    {
-        if (m_pid > 0 && !m_ended) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int Xdotool(const std::string& args) const
-    {
-        return std::system(("DISPLAY=" + m_display + " xdotool " + args + " >/dev/null 2>&1").c_str());
-    }
-    // The newest log of the run.
-    std::string Log() const
-    {
-        std::string newest;
-        fs::file_time_type when{};
-        for (const auto& entry : fs::directory_iterator(m_bin / "log")) {
-            if (newest.empty() || entry.last_write_time() > when) {
-                newest = entry.path().string();
-                when = entry.last_write_time();
-            }
-        }
-        return newest.empty() ? std::string() : TestSupport::ReadFileBytes(newest);
-    }
-    bool WaitForLog(const std::string& text, int seconds = 20) const
-    {
-        for (int i = 0; i < seconds * 20; ++i) {
-            if (Log().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    void Click(int x, int y) const
-    {
-        Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        Xdotool("click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    // Print Screen, then the shot (numbered from 1 in each run) renamed to
-    // `name` in the working folder; an empty picture when none came.
-    Ogre::Image Shot(const std::string& name)
-    {
-        const fs::path shot = m_bin / ("screenshot_" + std::to_string(++m_shots) + ".png");
-        Xdotool("key Print");
-        for (int i = 0; i < 200 && !fs::exists(shot); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (!fs::exists(shot)) return Ogre::Image();
-        fs::rename(shot, m_bin / name);
-        // Kept beside the test for a look.
-        std::error_code ignored;
-        fs::copy_file(m_bin / name, fs::current_path() / ("front_end_" + name), fs::copy_options::overwrite_existing,
-                      ignored);
-        return RenderTest::LoadPng((m_bin / name).string());
-    }
-    bool WaitForExit(int seconds)
-    {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_ended = true;
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    bool WaitForWindow() const
-    {
-        for (int i = 0; i < 200; ++i) {
-            if (Xdotool("search --onlyvisible --name .") == 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    fs::path m_bin;
-    std::string m_display;
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_shots = 0;
-};
+using FrontEndTest::Program;
 
 size_t Find(const std::string& log, const char* text)
 {
@@ -279,13 +184,52 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         EXPECT_TRUE(Near(Rgb(options, kOptionsLeft + 20, kOptionsTop + 380), 0x382418))
             << std::hex << Rgb(options, kOptionsLeft + 20, kOptionsTop + 380) << " the options board";
         EXPECT_FALSE(Near(Rgb(options, 532, 424), 0x3060a0)) << "the menu hides under the options";
+        // Each group's chosen value stands out brightest in a gold frame
+        // (windowed, shadows off), the others show the plain face.
+        const int rowDisplay = kOptionsTop + 50, rowShadows = kOptionsTop + 82, full = kOptionsLeft + 150,
+                  windowed = kOptionsLeft + 230;
+        EXPECT_TRUE(Near(Rgb(options, windowed + 4, rowDisplay + 20), 0xf8e0a8, 12))
+            << std::hex << Rgb(options, windowed + 4, rowDisplay + 20) << " the chosen value";
+        EXPECT_TRUE(Near(Rgb(options, windowed, rowDisplay + 12), 0xf0c060, 12)) << "its gold frame";
+        EXPECT_TRUE(Near(Rgb(options, full + 4, rowDisplay + 20), 0xc0a070, 12))
+            << std::hex << Rgb(options, full + 4, rowDisplay + 20) << " the other value";
+        // A button's label lies inside it, centred, clear of its bottom edge:
+        // its black ink (darker than the board around) within the button.
+        for (const int left : {full, windowed}) {
+            for (const int top : {rowDisplay, rowShadows}) {
+                int highest = 1 << 20, lowest = -1;
+                for (int y = top - 6; y < top + 30; ++y)
+                    for (int x = left + 3; x < left + 69; ++x)
+                        if (Near(Rgb(options, x, y), 0x000000, 24)) highest = std::min(highest, y), lowest = std::max(lowest, y);
+                ASSERT_GE(lowest, 0) << "no label at " << left << "," << top;
+                EXPECT_GE(highest, top + 2) << "at " << left << "," << top;
+                EXPECT_LE(lowest, top + 21) << "at " << left << "," << top;
+                EXPECT_NEAR((highest + lowest) / 2.0, top + 12, 3.5) << "at " << left << "," << top;
+            }
+        }
 
-        // Half way along the music bar (200 wide at 190, 344 in the window);
-        // the pointer may land a few pixels off.
+        // The music bar (200 by 12 at 190, 344 in the window) takes a press
+        // where it is drawn: on its top row, not one row above it.
+        const auto volumeLines = [&program] {
+            const std::string log = program.Log();
+            size_t n = 0;
+            for (size_t at = log.find("Options: music volume "); at != std::string::npos;
+                 at = log.find("Options: music volume ", at + 1))
+                ++n;
+            return n;
+        };
+        program.Click(kOptionsLeft + 190 + 20, kOptionsTop + 344 - 1);
+        EXPECT_EQ(volumeLines(), 0u) << "a press above the bar";
+        program.Click(kOptionsLeft + 190 + 20, kOptionsTop + 344);
+        EXPECT_TRUE(program.WaitForLog("Options: music volume 1")) << "a press on the bar's top row";
+        program.Click(kOptionsLeft + 190 + 20, kOptionsTop + 344 + 12);
+        EXPECT_EQ(volumeLines(), 1u) << "a press below the bar";
+        // Half way along the bar.
         program.Click(kOptionsLeft + 190 + 100, kOptionsTop + 344 + 6);
-        ASSERT_TRUE(program.WaitForLog("Options: music volume "));
+        for (int i = 0; i < 100 && volumeLines() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(volumeLines(), 2u);
         const std::string afterVolume = program.Log();
-        setVolume = std::atoi(afterVolume.c_str() + afterVolume.find("Options: music volume ") + 22);
+        setVolume = std::atoi(afterVolume.c_str() + afterVolume.rfind("Options: music volume ") + 22);
         EXPECT_NEAR(setVolume, 50, 8);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const Ogre::Image volume = program.Shot("music_volume.png");
@@ -550,6 +494,11 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
         << std::hex << Rgb(confirm, kSystemLeft - 20 + 12, kSystemTop + 60 + 12) << " the confirmation's board";
     EXPECT_TRUE(Near(Rgb(confirm, kYesX - 44, kYesY), 0x408030))
         << std::hex << Rgb(confirm, kYesX - 44, kYesY) << " its yes button";
+    // The question fits its line above the buttons: no ink left of the yes button.
+    int besideButtons = 0;
+    for (int y = kYesY - 14; y < kYesY + 14; ++y)
+        for (int x = kYesX - 92; x < kYesX - 54; ++x) besideButtons += Near(Rgb(confirm, x, y), 0x000000, 60);
+    EXPECT_EQ(besideButtons, 0) << "the question runs on beside the buttons";
 
     program.Click(kYesX, kYesY);
     ASSERT_TRUE(program.WaitForLog("System menu: exit to the title")) << program.Log();

@@ -3,8 +3,14 @@
 // and the options window opened over the title.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include "Source/Video/MoviePlayer.h"
+#include "engine/app/CursorManager.h"
+#include "engine/app/EngineAdapter.h"
+#include "engine/graphics/ImageRecord.h"
+#include "engine/graphics/ImageSetFile.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/flow/frontend/OptionWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
@@ -17,12 +23,26 @@ namespace {
 
 class TitleTest : public FrontEndTest::Fixture {
 protected:
+    explicit TitleTest(const std::string& settings = std::string()) : Fixture(settings) {}
     void SetUp() override
     {
         Fixture::SetUp();
         m_manager.SetActiveScreen(CZOLTWindowFactory::kTitle);
         m_title = dynamic_cast<CTitleVyWindow*>(m_manager.FindScreen(CZOLTWindowFactory::kTitle));
         ASSERT_NE(m_title, nullptr);
+    }
+    // The title let go while another screen shows (a game), then made
+    // again by the factory.
+    bool RemakeTitle()
+    {
+        if (!m_manager.FindScreen(kOtherScreen)) m_manager.AddScreen(kOtherScreen, new CVyWindow);
+        m_manager.SetActiveScreen(kOtherScreen);
+        m_manager.QueueScreenDestroy(CZOLTWindowFactory::kTitle);
+        Frame();
+        if (m_manager.FindScreen(CZOLTWindowFactory::kTitle)) return false;
+        m_manager.SetActiveScreen(CZOLTWindowFactory::kTitle);
+        m_title = dynamic_cast<CTitleVyWindow*>(m_manager.FindScreen(CZOLTWindowFactory::kTitle));
+        return m_title != nullptr;
     }
     // Into the main menu, its buttons faded in.
     void ToMenu()
@@ -50,7 +70,48 @@ protected:
         return n;
     }
 
+    static constexpr int32_t kOtherScreen = 20;
     CTitleVyWindow* m_title = nullptr;
+};
+
+// Hands out numbered cursors and remembers the one shown.
+class FakeCursors : public ICursorDevice {
+public:
+    Handle CreateCursor(const Sys::CursorImage&) override { return ++next; }
+    void FreeCursor(Handle) override {}
+    void SetCursor(Handle cursor) override { shown = cursor; }
+    Handle GetCursor() const override { return shown; }
+    Handle next = 0;
+    Handle shown = 0;
+};
+
+// Records the shadow switch; everything else does nothing.
+class ShadowEngine : public CEngineAdapter {
+public:
+    bool Setup(Sys::NativeWindow) override { return true; }
+    bool OnWindowMessage(const Sys::WindowMessage&) override { return false; }
+    void SaveScreenshot(const char*) override {}
+    bool RenderOneFrame() override { return true; }
+    void SetAmbientLight(int32_t, int32_t, int32_t) override {}
+    void SetShadowsEnabled(bool on) override { shadows = on; }
+    bool IsShadowsEnabled() override { return shadows; }
+    bool shadows = false;
+};
+
+// The title with the program's movie player over an engine whose shadows
+// the settings switch on. Without a running engine each movie ends as soon
+// as it starts, so a press before a frame is a press during that movie.
+class IntroTest : public TitleTest {
+protected:
+    IntroTest() : TitleTest("[INT]Shadow = 1\n") {}
+    void BeforeGlobalObjects() override
+    {
+        m_config->SetEngineAdapter(&m_engine);
+        m_config->SetMoviePlayerMaker([this] { return std::make_shared<CMoviePlayer>(&m_engine); });
+        m_config->LoadOptions();
+    }
+
+    ShadowEngine m_engine;
 };
 
 // Menu buttons step down by 52 from (452, 420); difficulty buttons by 48 from (452, 360).
@@ -169,4 +230,80 @@ TEST_F(TitleTest, TheOptionsOpenCentredHideTheMenuAndCloseOnEscape)
     Settle();
     EXPECT_FALSE(options->IsVisible());
     EXPECT_TRUE(Visible("StartGame"));
+}
+
+TEST_F(IntroTest, EverySkipPathOfTheIntroGivesTheShadowsBackAndSavesThem)
+{
+    // Presses before each frame, until the menu opens.
+    struct Case {
+        const char* path;
+        int pressesDuringWarning;
+        int pressesDuringLogo;
+    };
+    const Case cases[] = {
+        {"no press: both movies end by themselves", 0, 0},
+        {"a press in the warning movie, the logo movie ends by itself", 1, 0},
+        {"a press in each movie", 1, 1},
+        {"the warning movie ends, a press in the logo movie", 0, 1},
+        {"two presses in the warning movie", 2, 0},
+    };
+    ASSERT_TRUE(m_engine.shadows) << "Shadow = 1";
+    ASSERT_NE(m_config->GetMoviePlayer(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(RemakeTitle());
+        m_title->SetState(CTitleVyWindow::kWarningMovie);
+        EXPECT_FALSE(m_engine.shadows) << "off while the movie plays";
+        for (int i = 0; i < c.pressesDuringWarning; ++i) Press(500, 300);
+        if (m_title->GetState() == CTitleVyWindow::kWarningMovie) Frame();
+        if (m_title->GetState() == CTitleVyWindow::kLogoMovie)
+            for (int i = 0; i < c.pressesDuringLogo; ++i) Press(500, 300);
+        for (int i = 0; i < 3 && m_title->GetState() != CTitleVyWindow::kMenu; ++i) Frame();
+        ASSERT_EQ(m_title->GetState(), CTitleVyWindow::kMenu);
+        EXPECT_TRUE(m_engine.shadows);
+        ASSERT_TRUE(m_config->SaveOptions());
+        EXPECT_NE(TestSupport::ReadFileBytes("../GameCFG.vycfg").find("[INT]Shadow = 1"), std::string::npos);
+    }
+}
+
+TEST_F(TitleTest, ATitleMadeAgainAfterAGameShowsCursor0)
+{
+    FakeCursors device;
+    CCursorManager cursors("../Data/CursorList.txt", device);
+    cursors.SetCursor(0);
+    const ICursorDevice::Handle arrow = device.shown;
+    cursors.SetCursor(1);
+    ASSERT_NE(device.shown, arrow) << "a game's cursor";
+    ASSERT_TRUE(RemakeTitle());
+    EXPECT_EQ(device.shown, arrow);
+    EXPECT_NE(arrow, 0u);
+}
+
+TEST_F(TitleTest, AHoveredOrPressedMenuButtonChangesOnlyItsMarkerLeftOfTheLabel)
+{
+    CImageSetFile set;
+    ASSERT_TRUE(set.Load("../Image/Title.imageData"));
+    // The blue, green and red of a pixel of a named image of the set.
+    auto pixel = [&](const char* name, int32_t x, int32_t y) {
+        const ImageRecord* image = m_graphics.FindImage(name, "Default");
+        EXPECT_NE(image, nullptr) << name;
+        if (!image) return 0u;
+        const size_t at = (static_cast<size_t>(image->source.top + y) * set.GetWidth() + image->source.left + x) * 3;
+        return static_cast<uint32_t>(set.GetColour()[at]) | set.GetColour()[at + 1] << 8 | set.GetColour()[at + 2] << 16;
+    };
+    for (const char* stem : {"StartGameBtn", "LoadGameBtn", "OptionSettingBtn", "CollectionBtn", "EndGameBtn", "EasyBtn",
+                             "NormalBtn", "HardBtn", "ExpertBtn"}) {
+        const std::string normal = stem, hover = normal + "Hover", down = normal + "Down";
+        int markerChanges = 0;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 160; ++x) {
+                const uint32_t n = pixel(normal.c_str(), x, y);
+                for (const std::string& other : {hover, down}) {
+                    if (pixel(other.c_str(), x, y) == n) continue;
+                    EXPECT_LT(x, 30) << other << " differs at " << x << "," << y << ", in the label";
+                    ++markerChanges;
+                }
+            }
+        EXPECT_GT(markerChanges, 20) << stem << ": the states look apart";
+    }
 }

@@ -158,3 +158,31 @@ TEST_F(GameStateControllerTest, TinySpeedsRoundUpToOneAndDirectScalesBecomeTheBa
 }
 
 } // namespace
+
+TEST(GameStateControllerLifeTest, EachGameStartsAtNormalSpeedWhateverTheLastOneLeft)
+{
+    g_tick = 0;
+    CGraphicsManager graphics(FakeTick);
+    struct Case {
+        const char* left;
+        void (*end)(CGameStateController&);
+    };
+    const Case cases[] = {
+        {"a pause", [](CGameStateController& c) { c.SetClockPaused(true); }},
+        {"slow motion", [](CGameStateController& c) { c.ChangeSpeedPercent(25, false); }},
+        {"a script's game speed", [](CGameStateController& c) { c.SetTimeStep(30000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        {
+            CGameStateController lastGame;
+            c.end(lastGame);
+            ASSERT_NE(graphics.GetTimeScale(), CGameStateController::kNormalSpeed);
+        }
+        EXPECT_EQ(graphics.GetTimeScale(), CGameStateController::kNormalSpeed) << "between games";
+        graphics.SetTimeScale(0);   // as a clock stopped elsewhere
+        CGameStateController nextGame;
+        EXPECT_EQ(graphics.GetTimeScale(), CGameStateController::kNormalSpeed);
+        EXPECT_FALSE(nextGame.IsClockStopped());
+    }
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/LogSystem.h"
 #include "game/flow/session/GameArea.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/GameMainMenu.h"
@@ -438,8 +439,9 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
     // The hero's model loads right after "loading the hero" at 14 %: the bar
     // moves to 14 + 86 / 3 = 43 % with the model's name, and is redrawn.
     const std::string log = Log();
-    const std::string hero = "Loading 14%: \xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7";   // "loading the hero"
-    const std::string role = "Loading 43%: \xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF" "hero";   // "loading characters"
+    // The game's texts are GBK; the log writes them as UTF-8.
+    const std::string hero = ToLogText("Loading 14%: \xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7");   // "loading the hero"
+    const std::string role = ToLogText("Loading 43%: \xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF" "hero");   // "loading characters"
     const size_t heroAt = log.find(hero);
     ASSERT_NE(heroAt, std::string::npos) << log;
     const size_t roleAt = log.find(role);

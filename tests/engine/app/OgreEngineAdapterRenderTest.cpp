@@ -1,0 +1,156 @@
+// The engine adapter's shadows and its answer to an engine exception in a
+// frame, in a window on the X display (run under Xvfb), with the sample data
+// root's engine set-up.
+#include <OGRE/Ogre.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/OgreDisplay.h"
+#include "platform/MessageBox.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Throws the engine's exception at the start of the render queue groups of
+// the frames it is armed for, in the middle of the scene's rendering.
+class FailingQueue : public Ogre::RenderQueueListener {
+public:
+    void renderQueueStarted(Ogre::uint8, const Ogre::String&, bool&) override
+    {
+        if (framesToFail <= 0) return;
+        --framesToFail;
+        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "injected failure", "FailingQueue");
+    }
+    int framesToFail = 0;
+};
+
+class OgreEngineAdapterRenderTest : public RenderTest::OgreRenderTest {
+protected:
+    void SetUp() override
+    {
+        m_previousSink = Sys::SetMessageBoxSink([this](const Sys::MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return Sys::MessageBoxResult::Ok;
+        });
+        RenderTest::OgreRenderTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RenderTest::OgreRenderTest::TearDown();
+        Sys::SetMessageBoxSink(m_previousSink);
+    }
+    void ReleaseEngineObjects() override { surfaces.clear(); }
+
+    // A white picture over the whole window on the 2-D background layer,
+    // which receives no shadow: where the shadow plane darkens it, a shadow
+    // fell.
+    void DrawWhiteGround()
+    {
+        if (!white) {
+            std::vector<uint8_t> colour(static_cast<size_t>(RenderTest::kWidth) * RenderTest::kHeight * 3, 0xff);
+            VyLib::CSurface* surface = nullptr;
+            ASSERT_TRUE(display->CreateSurfaceFromPixels(surface, RenderTest::kWidth, RenderTest::kHeight,
+                                                         colour.data(), nullptr, "white ground",
+                                                         VyLib::kSurfaceR8G8B8));
+            surfaces.emplace_back(surface);
+            white = surface;
+        }
+        graphics.SetDrawLayer(0);
+        display->DrawSurface(0, 0, white, nullptr, 1, 1, 0xffffffff, -1);
+    }
+
+    // A white box standing on the ground at the centre of the view, under the
+    // main light.
+    void AddCaster()
+    {
+        Ogre::SceneManager* scene = adapter->GetSceneManager();
+        Ogre::Entity* box = scene->createEntity("caster", Ogre::SceneManager::PT_CUBE);
+        box->setCastShadows(true);
+        Ogre::SceneNode* node = scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(0, 0, 60));
+        node->setScale(1.2f, 1.2f, 1.2f);
+        node->attachObject(box);
+    }
+
+    // Pixels of the last frame clearly darker than the white ground.
+    int DarkPixels(const std::string& shotName)
+    {
+        const Ogre::Image shot = Screenshot(shotName);
+        int dark = 0;
+        for (int y = 0; y < RenderTest::kHeight; y += 2)
+            for (int x = 0; x < RenderTest::kWidth; x += 2) dark += (RenderTest::Rgb(shot, x, y) & 0xff) < 0xc0;
+        return dark;
+    }
+
+    CGraphicsManager graphics;
+    std::vector<std::unique_ptr<VyLib::CSurface>> surfaces;
+    VyLib::CSurface* white = nullptr;
+    std::vector<Sys::MessageBoxRequest> boxes;
+
+private:
+    Sys::MessageBoxSink m_previousSink;
+};
+
+} // namespace
+
+TEST_F(OgreEngineAdapterRenderTest, ShadowsSwitchedOnFallOnTheGroundFromTheEnginesOwnPrograms)
+{
+    AddCaster();
+    DrawWhiteGround();
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    EXPECT_EQ(DarkPixels("shadows_off.png"), 0) << "a white box on white ground";
+
+    adapter->SetShadowsEnabled(true);
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawWhiteGround();
+        ASSERT_TRUE(adapter->RenderOneFrame()) << (boxes.empty() ? std::string() : boxes.front().text);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    EXPECT_TRUE(adapter->IsShadowsEnabled());
+    EXPECT_EQ(adapter->GetSceneManager()->getShadowTechnique(), Ogre::SHADOWTYPE_TEXTURE_MODULATIVE);
+    EXPECT_GT(DarkPixels("shadows_on.png"), 200) << "the box's shadow on the ground";
+
+    adapter->SetShadowsEnabled(false);
+    DrawWhiteGround();
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    EXPECT_EQ(DarkPixels("shadows_off_again.png"), 0);
+}
+
+TEST_F(OgreEngineAdapterRenderTest, AnEngineExceptionInAFrameIsShownOnceAndTheFramesGoOnWithoutShadows)
+{
+    AddCaster();
+    adapter->SetShadowsEnabled(true);
+    FailingQueue failing;
+    adapter->GetSceneManager()->addRenderQueueListener(&failing);
+    failing.framesToFail = 2;
+    for (int frame = 0; frame < 2; ++frame) {
+        DrawWhiteGround();
+        EXPECT_FALSE(adapter->RenderOneFrame()) << "the frame is lost";
+    }
+    ASSERT_EQ(boxes.size(), 1u) << "the same fault is shown once";
+    EXPECT_EQ(boxes[0].caption, "An exception has occured!");
+    EXPECT_NE(boxes[0].text.find("injected failure"), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(adapter->IsShadowsEnabled()) << "the program runs on without them";
+
+    // The next frames render whole: the white ground, no sprite left over
+    // from the lost frames, no shadow.
+    for (int frame = 0; frame < 2; ++frame) {
+        DrawWhiteGround();
+        EXPECT_TRUE(adapter->RenderOneFrame());
+    }
+    EXPECT_EQ(DarkPixels("after_exception.png"), 0);
+    adapter->GetSceneManager()->removeRenderQueueListener(&failing);
+
+    // Switched on again by the player, they work.
+    adapter->SetShadowsEnabled(true);
+    DrawWhiteGround();
+    EXPECT_TRUE(adapter->RenderOneFrame());
+    EXPECT_TRUE(adapter->IsShadowsEnabled());
+    EXPECT_EQ(boxes.size(), 1u);
+}
