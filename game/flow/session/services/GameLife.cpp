@@ -6,7 +6,7 @@
 #include "engine/app/EngineAdapter.h"
 #include "engine/app/VyApplication.h"
 #include "game/data/AttackManager.h"
-#include "game/data/BulletManager.h"
+#include "game/data/bullets/BulletManager.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/session/GameWindow.h"
