@@ -29,7 +29,7 @@ int32_t ResolveBulletHit(CCombatRole& target, CAttack& attack, int32_t power, in
 void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target, int32_t result, int32_t rotation,
                               float height)
 {
-    (void)rotation;   // 2-D target effects turn by it; they start with the screen effects' events
+    (void)rotation;
     if (result < kHitLanded) return;
     CEffectManager* effects = GetEffectManager();
     const CMapManager* maps = GetMapManager();

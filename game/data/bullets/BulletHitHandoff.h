@@ -6,8 +6,10 @@
 //
 // The hit resolution of the attacks (a role's TakeAttack through the combat
 // formulas) is not there yet: until it is, a hit resolves as kHitVoid and
-// changes nothing on the role. Tests and tools may put a resolution of
-// their own in its place. Main thread only.
+// changes nothing on the role. Of a landed hit's effects the 3-D target
+// effects start; the 2-D ones (effect type 0 and the area's target-role
+// effects) wait for the screen effects' events. Tests and tools may put a
+// resolution of their own in its place. Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -31,6 +33,6 @@ int32_t ResolveBulletHit(CCombatRole& target, CAttack& attack, int32_t power, in
 // The area's target effects on the role for a hit of that result: nothing
 // below kHitLanded; each effect in list order until one without a name,
 // 3-D effects at the role's place at `height` above the ground. `rotation`
-// (degrees) turns 2-D effects that take the weapon's direction.
+// (degrees) is for the 2-D effects that take the weapon's direction.
 void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target, int32_t result, int32_t rotation,
                               float height);

@@ -2,10 +2,10 @@
 
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/AttackManager.h"
-#include "game/data/bullets/BulletManager.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RageController.h"
+#include "game/data/bullets/BulletManager.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameArea.h"

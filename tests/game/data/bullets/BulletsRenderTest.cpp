@@ -15,6 +15,7 @@
 #include <OGRE/OgreRenderWindow.h>
 
 #include "engine/app/OgreEngineAdapter.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
 #include "game/data/Attack.h"
 #include "game/data/AttackManager.h"
