@@ -1,24 +1,31 @@
-// Decoding rate of a 60-second Ogg Vorbis music (44.1 kHz stereo) through
-// the audio manager's streaming path (pack-file callbacks, quarter-second
-// chunks, each handed to an OpenAL buffer as the refill does) against plain
-// ov_read of the same bytes. Items are sample frames; the streaming runs also
-// report their rate as a fraction of plain's (goal: at least 0.9). The music
-// streams once as a loose file and once from a deflated archive entry, as the
-// game's music does, which the pack file system extracts whole at open.
-// Plays on OpenAL Soft's null device.
+// Decoding a sound as the game does, against the plain libraries doing the
+// same work, paired in one run (PairedTiming.h; vs_plain is our rate over
+// plain's, goal at least 0.9):
+// - a 60-second Ogg Vorbis music (44.1 kHz stereo) streamed as the audio
+//   worker refills it: ours opens it through the pack file system and
+//   decodes quarter-second chunks through its callbacks, each handed to an
+//   OpenAL buffer; plain opens the same file with ov_fopen and hands chunks
+//   of the same size to an OpenAL buffer. Once as a loose file, and once
+//   from a deflated archive entry, as the game's music comes (ours then
+//   includes extracting the entry whole at open; plain reads the loose file).
+// - a two-second sound effect (22.05 kHz stereo) decoded whole into one
+//   buffer as a first play does: ours is CVyOggAudio::Open (with its checks
+//   of channels, rate and length) and its destruction; plain is ov_fopen,
+//   ov_read to the end, a source and a buffer made, filled and deleted.
+// Items are sample frames. Plays on OpenAL Soft's null device.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "bench/PairedTiming.h"
+#include "engine/audio/OggAudio.h"
 #include "engine/audio/OggStreamAudio.h"
 #include "engine/files/PackFileSystem.h"
 #include "platform/ZipArchive.h"
@@ -28,7 +35,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kSeconds = 60.0;
-double g_plainRate = 0.0;
 
 // A file of the run's own in /tmp, removed when the program ends.
 struct TempFile {
@@ -83,85 +89,171 @@ const std::string& ArchivePath()
     return file.path;
 }
 
-struct Memory {
-    const std::string* bytes;
-    size_t at = 0;
+// OpenAL Soft's null device for the run of one benchmark.
+class NullDevice {
+public:
+    NullDevice()
+    {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        m_device = alcOpenDevice(nullptr);
+        m_context = m_device ? alcCreateContext(m_device, nullptr) : nullptr;
+        if (m_context) alcMakeContextCurrent(m_context);
+    }
+    ~NullDevice()
+    {
+        alcMakeContextCurrent(nullptr);
+        if (m_context) alcDestroyContext(m_context);
+        if (m_device) alcCloseDevice(m_device);
+    }
+    bool Ready() const { return m_context != nullptr; }
+
+private:
+    ALCdevice* m_device = nullptr;
+    ALCcontext* m_context = nullptr;
 };
 
-void BM_PlainOvRead_60sStereo44k(benchmark::State& state)
+// Plain streaming: ov_fopen, chunks of `chunkBytes` into one OpenAL buffer.
+int64_t PlainStream(const std::string& path, size_t chunkBytes, ALuint buffer)
 {
-    const std::string& bytes = MusicBytes();
-    ov_callbacks callbacks{};
-    callbacks.read_func = [](void* out, size_t size, size_t count, void* source) -> size_t {
-        auto* m = static_cast<Memory*>(source);
-        const size_t n = std::min(size * count, m->bytes->size() - m->at);
-        std::memcpy(out, m->bytes->data() + m->at, n);
-        m->at += n;
-        return n / size;
-    };
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) return 0;
+    const vorbis_info* info = ov_info(&file, -1);
+    const ALenum format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    const long rate = info->rate;
+    std::vector<char> chunk(chunkBytes);
     int64_t frames = 0;
-    char pcm[4096];
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        Memory memory{&bytes};
-        OggVorbis_File file;
-        ov_open_callbacks(&memory, &file, nullptr, 0, callbacks);
+    for (;;) {
+        size_t filled = 0;
         int section = 0;
-        for (long got; (got = ov_read(&file, pcm, sizeof pcm, 0, 2, 1, &section)) > 0;) frames += got / 4;
-        ov_clear(&file);
+        while (filled < chunkBytes) {
+            const long got = ov_read(&file, chunk.data() + filled, static_cast<int>(chunkBytes - filled), 0, 2, 1,
+                                     &section);
+            if (got <= 0) break;
+            filled += static_cast<size_t>(got);
+        }
+        if (filled == 0) break;
+        alBufferData(buffer, format, chunk.data(), static_cast<ALsizei>(filled), static_cast<ALsizei>(rate));
+        frames += static_cast<int64_t>(filled / 4);
     }
-    state.SetItemsProcessed(frames);
-    g_plainRate = static_cast<double>(frames) / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ov_clear(&file);
+    return frames;
 }
-BENCHMARK(BM_PlainOvRead_60sStereo44k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void StreamWholeMusic(benchmark::State& state, bool fromArchive)
+// Ours: the stream the audio worker refills, read to its end.
+int64_t OurStream(const std::string& path, ALuint buffer)
 {
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    ALCdevice* device = alcOpenDevice(nullptr);
-    ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
-    if (!context) {
+    VyLib::CVyOggStreamAudio stream;
+    if (!stream.Open(path) || stream.GetChunkSize() == 0) return 0;   // decodes and queues the first second
+    int64_t frames = static_cast<int64_t>(VyLib::CVyOggStreamAudio::kBufferCount * stream.GetChunkSize() / 4);
+    for (size_t got; (got = stream.ReadChunk()) > 0;) {
+        alBufferData(buffer, stream.GetFormat(), stream.GetChunk(), static_cast<ALsizei>(got), kRate);
+        frames += static_cast<int64_t>(got / 4);
+    }
+    return frames;
+}
+
+void StreamMusic(benchmark::State& state, bool fromArchive)
+{
+    NullDevice device;
+    if (!device.Ready()) {
         state.SkipWithError("no OpenAL device");
         return;
     }
-    alcMakeContextCurrent(context);
     CPackFileSystem packFileSystem;
     if (fromArchive && !packFileSystem.AddArchive(ArchivePath())) {
         state.SkipWithError("the archive does not open");
         return;
     }
     const std::string music = fromArchive ? std::string(kArchivedMusic) : MusicPath();
-    int64_t frames = 0;
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        VyLib::CVyOggStreamAudio stream;
-        if (!stream.Open(music) || stream.GetChunkSize() == 0) {   // decodes and queues the first second
-            state.SkipWithError("the music does not stream");
-            break;
-        }
-        frames += static_cast<int64_t>(VyLib::CVyOggStreamAudio::kBufferCount * stream.GetChunkSize() / 4);
-        for (size_t got; (got = stream.ReadChunk()) > 0;) {
-            alBufferData(buffer, stream.GetFormat(), stream.GetChunk(), static_cast<ALsizei>(got), kRate);
-            frames += static_cast<int64_t>(got / 4);
-        }
+    const int64_t frames = OurStream(music, buffer);
+    if (frames == 0) {
+        state.SkipWithError("the music does not stream");
+        alDeleteBuffers(1, &buffer);
+        return;
     }
-    const double ours =
-        static_cast<double>(frames) / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The same quarter-second chunks as the stream's.
+    const size_t chunkBytes = static_cast<size_t>(kRate) & ~size_t(3);
+    BenchSupport::TimePaired(
+        state, frames, [&] { benchmark::DoNotOptimize(OurStream(music, buffer)); },
+        [&] { benchmark::DoNotOptimize(PlainStream(MusicPath(), chunkBytes, buffer)); });
     alDeleteBuffers(1, &buffer);
-    state.SetItemsProcessed(frames);
-    // Rate of the streaming path as a fraction of plain ov_read's (run first).
-    if (g_plainRate > 0.0) state.counters["vs_plain"] = ours / g_plainRate;
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
 }
 
-void BM_StreamedRefill_60sStereo44k(benchmark::State& state) { StreamWholeMusic(state, false); }
-BENCHMARK(BM_StreamedRefill_60sStereo44k)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_StreamedMusic_60sStereo44k_OursVsPlain(benchmark::State& state) { StreamMusic(state, false); }
+BENCHMARK(BM_StreamedMusic_60sStereo44k_OursVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_StreamedRefillFromArchive_60sStereo44k(benchmark::State& state) { StreamWholeMusic(state, true); }
-BENCHMARK(BM_StreamedRefillFromArchive_60sStereo44k)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_StreamedMusicFromArchive_60sStereo44k_OursVsPlain(benchmark::State& state) { StreamMusic(state, true); }
+BENCHMARK(BM_StreamedMusicFromArchive_60sStereo44k_OursVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+const std::string& EffectPath()
+{
+    static const TempFile file("-effect.ogg", [] {
+        const auto mono = MediaWriter::Melody(22050, {523, 659, 784, 1047}, 0.5, 0.4);
+        std::vector<int16_t> stereo;
+        for (size_t i = 0; i < mono.size(); ++i) {
+            stereo.push_back(mono[i]);
+            stereo.push_back(mono[(i + 150) % mono.size()]);
+        }
+        return MediaWriter::EncodeVorbis(stereo, 2, 22050, 0.4f);
+    }());
+    return file.path;
+}
+
+// Plain whole decoding: ov_fopen, ov_read to the end, one source and one
+// buffer made, filled and deleted, as a sound that plays once.
+int64_t PlainWholeSound(const std::string& path)
+{
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0) return 0;
+    const vorbis_info* info = ov_info(&file, -1);
+    const ALenum format = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    const long rate = info->rate;
+    std::vector<char> pcm;
+    char piece[32768];
+    int section = 0;
+    for (long got; (got = ov_read(&file, piece, sizeof piece, 0, 2, 1, &section)) > 0;)
+        pcm.insert(pcm.end(), piece, piece + got);
+    ov_clear(&file);
+    ALuint buffer = 0, source = 0;
+    alGenBuffers(1, &buffer);
+    alGenSources(1, &source);
+    alBufferData(buffer, format, pcm.data(), static_cast<ALsizei>(pcm.size()), static_cast<ALsizei>(rate));
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteSources(1, &source);
+    alDeleteBuffers(1, &buffer);
+    return static_cast<int64_t>(pcm.size() / 4);
+}
+
+void BM_WholeSound_2sStereo22k_OursVsPlain(benchmark::State& state)
+{
+    NullDevice device;
+    if (!device.Ready()) {
+        state.SkipWithError("no OpenAL device");
+        return;
+    }
+    CPackFileSystem packFileSystem;
+    int64_t frames = 0;
+    {
+        VyLib::CVyOggAudio sound;
+        sound.Open(EffectPath());
+        frames = static_cast<int64_t>(sound.GetDecodedBytes() / 4);
+    }
+    if (frames == 0) {
+        state.SkipWithError("the sound does not decode");
+        return;
+    }
+    BenchSupport::TimePaired(
+        state, frames,
+        [&] {
+            VyLib::CVyOggAudio sound;
+            sound.Open(EffectPath());
+            benchmark::DoNotOptimize(sound.GetDecodedBytes());
+        },
+        [&] { benchmark::DoNotOptimize(PlainWholeSound(EffectPath())); });
+}
+BENCHMARK(BM_WholeSound_2sStereo22k_OursVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

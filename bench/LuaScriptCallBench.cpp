@@ -1,9 +1,14 @@
 // One formula call, two numbers in and one number out, through the script
-// host's typed call and through the plain Lua C API on the same kind of
-// state, in one run. The host should cost at most 1.5 times the plain call.
-// A third case passes a skill record, an object argument, which the host
-// pushes inside the protected call. A fourth alternates between two slots,
-// so that the host's memory of the last slot found never helps.
+// host's typed call and through the plain Lua C API (lua_getglobal, two
+// pushes, lua_pcall, lua_tonumber) on a state of its own, paired in one run
+// (PairedTiming.h): the host should cost at most 1.2 times the plain call
+// (vs_plain at least 0.83). The host's side includes what the plain one
+// leaves out: the slot lookup, the instruction budget with its count hook,
+// the capped allocator, the checks of the function and the result type. A
+// second pair alternates between two slots (and two plain states), so that
+// the host's memory of the last slot found never helps. A third case passes
+// a skill record, an object argument, which the host pushes inside the
+// protected call (host only: the plain API has no such object).
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -16,6 +21,7 @@ extern "C" {
 #include <fstream>
 #include <string>
 
+#include "bench/PairedTiming.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/data/GameDataRecords.h"
 #include "script/LuaScriptManager.h"
@@ -50,7 +56,33 @@ std::string WriteFormula()
     return (dir / "bench.lua").string();
 }
 
-void BM_FormulaCall_TwoNumbersInOneOut_ScriptHost(benchmark::State& state)
+constexpr int kCallsPerBatch = 1000;
+
+// A plain state with the formula loaded, as a program without our host
+// would make it.
+lua_State* PlainState()
+{
+    lua_State* lua = luaL_newstate();
+    luaL_requiref(lua, "_G", luaopen_base, 1);
+    lua_pop(lua, 1);
+    const std::string chunk = CompiledFormula();
+    luaL_loadbufferx(lua, chunk.data(), chunk.size(), "bench", "b");
+    lua_pcall(lua, 0, 0, 0);
+    return lua;
+}
+
+int32_t PlainMix(lua_State* lua, int32_t a)
+{
+    lua_getglobal(lua, "Mix");
+    lua_pushnumber(lua, a);
+    lua_pushnumber(lua, 3);
+    int32_t result = 0;
+    if (lua_pcall(lua, 2, 1, 0) == LUA_OK) result = static_cast<int32_t>(lua_tonumber(lua, -1));
+    lua_pop(lua, 1);
+    return result;
+}
+
+void BM_FormulaCall_TwoNumbersInOneOut_HostVsPlain(benchmark::State& state)
 {
     CPackFileSystem files;
     CLuaScriptManager scripts;
@@ -58,15 +90,23 @@ void BM_FormulaCall_TwoNumbersInOneOut_ScriptHost(benchmark::State& state)
         state.SkipWithError("the formula script did not load");
         return;
     }
+    lua_State* plain = PlainState();
     int64_t sum = 0;
     int32_t i = 0;
-    for (auto _ : state) sum += scripts.CallInt2B(2, "Mix", i++, 3);
+    BenchSupport::TimePaired(
+        state, kCallsPerBatch,
+        [&] {
+            for (int n = 0; n < kCallsPerBatch; ++n) sum += scripts.CallInt2B(2, "Mix", i++, 3);
+        },
+        [&] {
+            for (int n = 0; n < kCallsPerBatch; ++n) sum += PlainMix(plain, i++);
+        });
     benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
+    lua_close(plain);
 }
-BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_ScriptHost);
+BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_HostVsPlain)->UseManualTime();
 
-void BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_ScriptHost(benchmark::State& state)
+void BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_HostVsPlain(benchmark::State& state)
 {
     CPackFileSystem files;
     CLuaScriptManager scripts;
@@ -75,16 +115,22 @@ void BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_ScriptHost(benchmark::St
         state.SkipWithError("the formula script did not load");
         return;
     }
+    lua_State* plain[2] = {PlainState(), PlainState()};
     int64_t sum = 0;
     int32_t i = 0;
-    for (auto _ : state) {
-        sum += scripts.CallInt2B(2 + (i & 1), "Mix", i, 3);
-        ++i;
-    }
+    BenchSupport::TimePaired(
+        state, kCallsPerBatch,
+        [&] {
+            for (int n = 0; n < kCallsPerBatch; ++n, ++i) sum += scripts.CallInt2B(2 + (i & 1), "Mix", i, 3);
+        },
+        [&] {
+            for (int n = 0; n < kCallsPerBatch; ++n, ++i) sum += PlainMix(plain[i & 1], i);
+        });
     benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
+    lua_close(plain[0]);
+    lua_close(plain[1]);
 }
-BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_ScriptHost);
+BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_HostVsPlain)->UseManualTime();
 
 void BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost(benchmark::State& state)
 {
@@ -105,28 +151,5 @@ void BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost);
-
-void BM_FormulaCall_TwoNumbersInOneOut_PlainLuaApi(benchmark::State& state)
-{
-    lua_State* lua = luaL_newstate();
-    luaL_requiref(lua, "_G", luaopen_base, 1);
-    lua_pop(lua, 1);
-    const std::string chunk = CompiledFormula();
-    luaL_loadbufferx(lua, chunk.data(), chunk.size(), "bench", "b");
-    lua_pcall(lua, 0, 0, 0);
-    int64_t sum = 0;
-    int32_t i = 0;
-    for (auto _ : state) {
-        lua_getglobal(lua, "Mix");
-        lua_pushnumber(lua, i++);
-        lua_pushnumber(lua, 3);
-        if (lua_pcall(lua, 2, 1, 0) == LUA_OK) sum += static_cast<int32_t>(lua_tonumber(lua, -1));
-        lua_pop(lua, 1);
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
-    lua_close(lua);
-}
-BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_PlainLuaApi);
 
 } // namespace

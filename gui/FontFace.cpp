@@ -78,10 +78,14 @@ CFontFace::CFontFace(const std::string& filePath, int32_t pixelSize)
         return;
     }
     FT_Face face = nullptr;
-    const std::string diskPath = Sys::ResolvePath(filePath);
-    if (FT_New_Face(m_library->handle, diskPath.c_str(), 0, &face) != 0) {
+    // The font's name comes from the registry: on the disk it is read only
+    // where the pack file system reads (inside the data root).
+    CPackFileSystem* pack = GetPackFileSystem();
+    std::string diskPath = filePath;
+    if (pack && !pack->DiskPathOf(filePath, diskPath)) diskPath.clear();
+    if (!diskPath.empty()) diskPath = Sys::ResolvePath(diskPath);
+    if (diskPath.empty() || FT_New_Face(m_library->handle, diskPath.c_str(), 0, &face) != 0) {
         face = nullptr;
-        CPackFileSystem* pack = GetPackFileSystem();
         if (pack && pack->ReadWholeFile(filePath, m_fileBytes) &&
             FT_New_Memory_Face(m_library->handle, reinterpret_cast<const FT_Byte*>(m_fileBytes.data()),
                                static_cast<FT_Long>(m_fileBytes.size()), 0, &face) != 0)

@@ -15,7 +15,9 @@ CAsyncFile::~CAsyncFile() { Close(); }
 bool CAsyncFile::Open(const std::string& path)
 {
     Close();
-    const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so that a pipe without a writer cannot hang
+    // the open; anything but a regular file is refused after it.
+    const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         m_lastError = errno;
         return false;
@@ -26,6 +28,7 @@ bool CAsyncFile::Open(const std::string& path)
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
     m_size = static_cast<int64_t>(info.st_size);
     m_stop = false;

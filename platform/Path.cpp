@@ -1,6 +1,7 @@
 #include "platform/Path.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -225,6 +226,76 @@ bool MakeDirectory(const std::string& path)
     }
     struct stat info;
     return stat(resolved.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+// The real path of an existing path; empty when it cannot be resolved.
+std::string RealPath(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return std::string();
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+} // namespace
+
+std::string DataRoot()
+{
+    const std::string cwd = CurrentDirectory();
+    return cwd.empty() ? std::string() : RealPath(cwd + "/..");
+}
+
+bool ConfinePath(const std::string& path, const std::string& root, std::string& real, std::string* why)
+{
+    auto fail = [why](const std::string& text) {
+        if (why != nullptr) *why = text;
+        return false;
+    };
+    if (root.empty() || root[0] != '/') return fail("there is no data root to read from");
+    if (path.empty()) return fail("the path is empty");
+    std::string absolute = ResolvePath(path);
+    if (absolute[0] != '/') absolute = CurrentDirectory() + "/" + absolute;
+
+    // Component by component, so that the path so far is always resolved:
+    // a link is replaced by its target, ".." steps out of what the path
+    // really reached, and what does not exist yet is kept as written.
+    std::string current = "/";
+    size_t start = 1;
+    while (start <= absolute.size()) {
+        size_t end = absolute.find('/', start);
+        if (end == std::string::npos) end = absolute.size();
+        const std::string component = absolute.substr(start, end - start);
+        start = end + 1;
+        if (component.empty() || component == ".") continue;
+        if (component == "..") {
+            const size_t slash = current.find_last_of('/');
+            current = slash == 0 ? "/" : current.substr(0, slash);
+            continue;
+        }
+        const std::string next = (current == "/" ? "" : current) + "/" + component;
+        struct stat info;
+        if (lstat(next.c_str(), &info) == 0) {
+            if (S_ISLNK(info.st_mode)) {
+                current = RealPath(next);
+                if (current.empty()) return fail(next + " is a link that leads nowhere");
+            } else {
+                current = next;
+            }
+        } else if (errno == ENOENT || errno == ENOTDIR) {
+            current = next;
+        } else {
+            return fail(next + ": " + std::strerror(errno));
+        }
+    }
+    const bool inside = root == "/" || current == root ||
+                        (current.size() > root.size() && current.compare(0, root.size(), root) == 0 &&
+                         current[root.size()] == '/');
+    if (!inside) return fail("it leads to " + current + ", outside the data root " + root);
+    real = current;
+    return true;
 }
 
 } // namespace Sys

@@ -36,4 +36,19 @@ std::string CurrentDirectory();
 // Creates the directory if missing (one level); true when it exists afterwards.
 bool MakeDirectory(const std::string& path);
 
+// The game's data root: the folder above the working folder (the program
+// runs in the data root's bin/), with every "..", "." and symbolic link
+// resolved. Empty when the working folder cannot be read.
+std::string DataRoot();
+
+// Confines a path named by data (a registry entry, a script) to a folder:
+// the path, resolved as ResolvePath does and made absolute against the
+// working folder, with every "..", "." and symbolic link resolved (also in
+// the part that does not exist yet), must lie inside `root` (a folder
+// resolved the same way, as DataRoot gives it). True with the resolved path
+// in `real`, which names the same file; false, with the cause in why, when
+// it leaves the root or cannot be resolved (a dangling link, a loop of
+// links).
+bool ConfinePath(const std::string& path, const std::string& root, std::string& real, std::string* why = nullptr);
+
 } // namespace Sys

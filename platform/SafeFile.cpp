@@ -1,9 +1,13 @@
 #include "platform/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Path.h"
@@ -12,9 +16,9 @@ namespace Sys {
 
 namespace {
 
-void SetError(std::string* error, const std::string& what)
+void SetError(std::string* error, const std::string& what, int code)
 {
-    if (error) *error = what + ": " + std::strerror(errno);
+    if (error) *error = what + ": " + std::strerror(code);
 }
 
 // Makes the rename itself durable; a folder that cannot be opened only
@@ -23,10 +27,75 @@ void SyncFolderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// A name beside the target that no earlier write of any process used: the
+// process id, a counter and a random part.
+std::string TemporaryName(const std::string& target)
+{
+    static std::atomic<unsigned> counter{0};
+    static const unsigned long long salt = std::random_device()();
+    const unsigned long long mix =
+        salt ^ (static_cast<unsigned long long>(counter.fetch_add(1)) * 0x9E3779B97F4A7C15ull);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%ld-%016llx", static_cast<long>(::getpid()), mix);
+    return target + suffix;
+}
+
+// Creates a fresh temporary file beside the target and writes every byte to
+// it, flushed to the disk. Returns its name, or an empty text (with the
+// cause in error) when it could not be made; nothing is left behind then.
+std::string WriteTemporary(const std::string& target, const void* data, size_t size, std::string* error)
+{
+    constexpr int kAttempts = 100;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
+        temporary = TemporaryName(target);
+        // Exclusive: whatever exists under the name (a file, a pipe, a link)
+        // is never opened; a link is never followed.
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            SetError(error, "cannot create " + temporary, errno);
+            return std::string();
+        }
+    }
+    if (fd < 0) {
+        SetError(error, "cannot create a temporary file beside " + target, EEXIST);
+        return std::string();
+    }
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    int failure = 0;
+    std::string what;
+    while (done < size) {
+        const ssize_t written = ::write(fd, bytes + done, size - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            failure = written < 0 ? errno : EIO;
+            what = "cannot write " + temporary;
+            break;
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (!failure && ::fsync(fd) != 0) {
+        failure = errno;
+        what = "cannot flush " + temporary;
+    }
+    if (::close(fd) != 0 && !failure) {
+        failure = errno;
+        what = "cannot close " + temporary;
+    }
+    if (failure) {
+        ::unlink(temporary.c_str());
+        SetError(error, what, failure);
+        return std::string();
+    }
+    return temporary;
 }
 
 } // namespace
@@ -34,32 +103,11 @@ void SyncFolderOf(const std::string& path)
 bool WriteFileSafely(const std::string& path, const void* data, size_t size, std::string* error)
 {
     const std::string target = ResolvePath(path);
-    const std::string temporary = target + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        SetError(error, "cannot create " + temporary);
-        return false;
-    }
-    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-    if (!ok) SetError(error, "cannot write " + temporary);
-    if (ok && std::fflush(file) != 0) {
-        SetError(error, "cannot write " + temporary);
-        ok = false;
-    }
-    if (ok && ::fsync(fileno(file)) != 0) {
-        SetError(error, "cannot flush " + temporary);
-        ok = false;
-    }
-    if (std::fclose(file) != 0 && ok) {
-        SetError(error, "cannot close " + temporary);
-        ok = false;
-    }
-    if (ok && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        SetError(error, "cannot replace " + target);
-        ok = false;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
+    const std::string temporary = WriteTemporary(target, data, size, error);
+    if (temporary.empty()) return false;
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        SetError(error, "cannot replace " + target, errno);
+        ::unlink(temporary.c_str());
         return false;
     }
     SyncFolderOf(target);
@@ -71,11 +119,27 @@ std::string KeepFileAside(const std::string& path, const std::string& tag)
     const std::string source = ResolvePath(path);
     std::string bytes;
     if (!ReadFileBytes(source, bytes)) return {};
+    const std::string temporary = WriteTemporary(source, bytes.data(), bytes.size(), nullptr);
+    if (temporary.empty()) return {};
     for (int n = 0; n < 1000; ++n) {
         const std::string aside = source + "." + tag + (n == 0 ? std::string() : std::to_string(n));
-        if (PathExists(aside)) continue;
-        return WriteFileSafely(aside, bytes) ? aside : std::string();
+        // A hard link never replaces what exists under the name.
+        if (::link(temporary.c_str(), aside.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            SyncFolderOf(aside);
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without hard links: the free name is checked first.
+        struct stat info;
+        if (::lstat(aside.c_str(), &info) == 0) continue;
+        if (std::rename(temporary.c_str(), aside.c_str()) == 0) {
+            SyncFolderOf(aside);
+            return aside;
+        }
+        break;
     }
+    ::unlink(temporary.c_str());
     return {};
 }
 

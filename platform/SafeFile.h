@@ -1,9 +1,16 @@
-// Writing the files a player keeps (settings, records) so that a crash, a
-// full disk or a failed write never leaves a half-written file: the bytes go
-// to a temporary file in the same folder, are flushed to the disk, and the
-// temporary file is then renamed over the old one. Until the rename the old
-// file is untouched; on any failure the temporary file is removed and the
-// old file stays as it was.
+// Writing the files a player keeps (settings, records) and the files the
+// editors write, so that a crash, a full disk or a failed write never leaves
+// a half-written file: the bytes go to a temporary file in the same folder,
+// are flushed to the disk, and the temporary file is then renamed over the
+// old one. Until the rename the old file is untouched; on any failure the
+// temporary file is removed and the old file stays as it was.
+//
+// The temporary file gets a name of its own that no other file holds: it is
+// created exclusively (never opened when something of its name exists) and
+// never through a symbolic link, so a pipe or a link left under a temporary
+// name can neither block the write nor redirect it. A target that is itself
+// a symbolic link is replaced by the new file; the link's target is never
+// written.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "platform/Path.h"
+#include "platform/SafeFile.h"
 
 // ---------------------------------------------------------------------------
 // CZipArchive
@@ -425,12 +426,5 @@ std::string CZipWriter::ToBytes() const
 
 bool CZipWriter::Save(const std::string& path) const
 {
-    const std::string bytes = ToBytes();
-    std::FILE* file = Sys::OpenFile(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return Sys::WriteFileSafely(path, ToBytes());
 }

@@ -22,6 +22,7 @@ extern "C" {
 #include "game/data/GameDataRecords.h"
 #include "platform/Random.h"
 #include "script/LuaScriptManager.h"
+#include "script/LuaStateLimits.h"
 
 namespace ScriptRegistration {
 
@@ -34,7 +35,18 @@ uint32_t ColorFromParts(int32_t a, int32_t r, int32_t g, int32_t b)
 bool FormatIntString(const char* format, int32_t value, std::string& out)
 {
     // The format comes from a script: anything but one integer conversion
-    // would read arguments that are not there.
+    // would read arguments that are not there, and a width or precision
+    // beyond what the result may hold would have the C library write
+    // (or allocate) as much as the script asks.
+    if (std::strlen(format) > kMaxIntStringLength) return false;
+    auto readNumber = [](const char*& p) {
+        int number = 0;
+        for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+            number = number * 10 + (*p - '0');
+            if (number > static_cast<int>(kMaxIntStringLength)) return false;
+        }
+        return true;
+    };
     int conversions = 0;
     for (const char* p = format; *p; ++p) {
         if (*p != '%') continue;
@@ -44,18 +56,19 @@ bool FormatIntString(const char* format, int32_t value, std::string& out)
         }
         ++p;
         while (*p && std::strchr("-+ #0", *p)) ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        if (!readNumber(p)) return false;
         if (*p == '.') {
             ++p;
-            while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+            if (!readNumber(p)) return false;
         }
         if (!*p || !std::strchr("diouxXc", *p)) return false;
         ++conversions;
     }
     if (conversions != 1) return false;
-    char buffer[1024];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    out = buffer;
+    char buffer[kMaxIntStringLength * 2 + 2];
+    const int length = std::snprintf(buffer, sizeof buffer, format, value);
+    if (length < 0 || static_cast<size_t>(length) > kMaxIntStringLength) return false;
+    out.assign(buffer, static_cast<size_t>(length));
     return true;
 }
 
@@ -94,8 +107,9 @@ int LuaRandom(lua_State* state)
 
 int LuaAddLog(lua_State* state)
 {
-    const char* text = luaL_checkstring(state, 1);
-    if (CLogSystem* log = GetLogSystem()) log->LogFileLine((std::string("LuaLog: ") + text).c_str(), 64, ".\\BasicRegistration");
+    size_t length = 0;
+    const char* text = luaL_checklstring(state, 1, &length);
+    ScriptLimits::WriteScriptLog(state, text, length, 64, ".\\BasicRegistration");
     return 0;
 }
 
@@ -103,10 +117,18 @@ int LuaIntString(lua_State* state)
 {
     const char* format = luaL_checkstring(state, 1);
     const int value = ToInt(luaL_checknumber(state, 2));
-    std::string text;
-    if (!ScriptRegistration::FormatIntString(format, value, text))
-        return luaL_error(state, "IntString: \"%s\" is not a format with one integer conversion", format);
-    lua_pushstring(state, text.c_str());
+    char text[ScriptRegistration::kMaxIntStringLength + 1];
+    bool formatted = false;
+    {
+        std::string result;
+        formatted = ScriptRegistration::FormatIntString(format, value, result);
+        if (formatted) std::memcpy(text, result.c_str(), result.size() + 1);
+    }
+    // Raised with no C++ object alive: the script library unwinds past this frame.
+    if (!formatted)
+        return luaL_error(state, "IntString: the format is not one integer conversion giving at most %d characters",
+                          static_cast<int>(ScriptRegistration::kMaxIntStringLength));
+    lua_pushstring(state, text);
     return 1;
 }
 

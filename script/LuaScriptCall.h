@@ -36,14 +36,15 @@ inline bool ToResult(lua_State* state, double& out)
 inline bool ToResult(lua_State* state, int32_t& out)
 {
     if (lua_type(state, -1) != LUA_TNUMBER) return false;
-    const double value = std::trunc(lua_tonumber(state, -1));
+    const double value = lua_tonumber(state, -1);
     // Colours come back as unsigned 32-bit values ("Color"): those keep their
     // bits. A cast from a double outside the range is undefined, so such a
-    // value counts as the wrong type.
-    if (!(value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<uint32_t>::max()))
+    // value counts as the wrong type. The range is that of the value cut
+    // toward zero, as the cast cuts it.
+    if (!(value > static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0 &&
+          value < static_cast<double>(std::numeric_limits<uint32_t>::max()) + 1.0))
         return false;
-    out = value > std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(static_cast<uint32_t>(value))
-                                                       : static_cast<int32_t>(value);
+    out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(value)));
     return true;
 }
 
@@ -99,32 +100,48 @@ int RunFrame(lua_State* state)
 
 } // namespace ScriptCall
 
+template <typename Result>
+Result CLuaScriptManager::CallFailed(FailureReport report, int32_t slot, const char* name, lua_State* state,
+                                     LuaStateBounds& bounds, int status, bool fetchedRaw)
+{
+    std::string detail = ErrorText(state, status);
+    // The script may have unloaded its own slot meanwhile: then the state
+    // closes here and nothing more may touch it.
+    if (LeaveState(state, bounds)) {
+        lua_pop(state, fetchedRaw ? 2 : 1);   // the error, and the global table below it
+        // A function fetched without protection was not checked before the
+        // call (a missing one fails the call): it is told apart here.
+        if (fetchedRaw) {
+            PushGlobal(state, bounds, name);
+            if (lua_type(state, -1) != LUA_TFUNCTION) detail = "no such function";
+            lua_pop(state, 2);
+        }
+    }
+    ReportFailure(report, slot, name, "lua runtime error", detail.c_str());
+    return Result();
+}
+
 template <typename Result, typename... Args>
 Result CLuaScriptManager::Call(FailureReport report, int32_t slot, const char* name, const Args&... args)
 {
-    lua_State* state = FindScript(slot);
-    if (!state) return Result();
-    const int top = lua_gettop(state);
+    const FoundSlot* found = FindScript(slot);
+    if (!found) return Result();
+    lua_State* state = found->state;
+    LuaStateBounds& bounds = *found->bounds;
 
+    // A protected call leaves exactly its results, or its error, on the stack.
     constexpr int kResults = std::is_void<Result>::value ? 0 : 1;
     using Frame = ScriptCall::CallFrame<Args...>;
     Frame frame{name, std::tuple<const Args&...>(args...), kResults, false};
     int status = LUA_OK;
-    LuaStateBounds& bounds = ScriptLimits::BoundsOf(state);
-    if (ScriptCall::IsPlainCall<Args...>() && !bounds.globalsMeta) {
+    const bool fetchedRaw = ScriptCall::IsPlainCall<Args...>() && !bounds.globalsMeta;
+    if (fetchedRaw) {
         // Numbers and booleans only, and globals without metamethods: the
         // function is fetched and the arguments pushed without running any
         // script code or garbage collection, so only the call itself needs
-        // protection. Fetching the name may intern it: a few bytes.
-        {
-            ScriptLimits::HostWindow window(bounds);
-            lua_getglobal(state, name);
-        }
-        if (lua_type(state, -1) != LUA_TFUNCTION) {
-            lua_settop(state, top);
-            ReportFailure(report, slot, name, "lua runtime error", "no such function");
-            return Result();
-        }
+        // protection. Fetching the name may intern it: a few bytes, and a
+        // reference to it in the registry.
+        PushGlobal(state, bounds, name);
         (ScriptCall::PushArg(state, args), ...);
         EnterState(state, bounds);
         status = lua_pcall(state, static_cast<int>(sizeof...(Args)), kResults, 0);
@@ -134,29 +151,24 @@ Result CLuaScriptManager::Call(FailureReport report, int32_t slot, const char* n
         EnterState(state, bounds);
         status = lua_pcall(state, 1, kResults, 0);
     }
+    if (status != LUA_OK) return CallFailed<Result>(report, slot, name, state, bounds, status, fetchedRaw);
     // The script may have unloaded its own slot meanwhile: then the state
     // closes here and nothing more may touch it.
-    const std::string detail = status != LUA_OK ? ErrorText(state, status) : std::string();
-    if (!LeaveState(state, bounds)) {
-        if (status != LUA_OK) ReportFailure(report, slot, name, "lua runtime error", detail.c_str());
-        return Result();
-    }
-    if (status != LUA_OK) {
-        lua_settop(state, top);
-        ReportFailure(report, slot, name, "lua runtime error", detail.c_str());
-        return Result();
-    }
+    if (!LeaveState(state, bounds)) return Result();
+    // The results, and in the fast path the global table below them.
+    const int left = kResults + (fetchedRaw ? 1 : 0);
     if (frame.missing) {
-        lua_settop(state, top);
+        lua_pop(state, left);
         ReportFailure(report, slot, name, "lua runtime error", "no such function");
         return Result();
     }
     if constexpr (std::is_void<Result>::value) {
-        lua_settop(state, top);
+        if (left) lua_pop(state, left);
+        return;
     } else {
         Result value{};
         const bool converted = ScriptCall::ToResult(state, value);
-        lua_settop(state, top);
+        lua_pop(state, left);
         if (!converted) {
             ReportFailure(report, slot, name, "unable to make cast", "the result has the wrong type");
             return Result();

@@ -54,6 +54,7 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
 {
     if (slot == ScriptSlot::kNone) return ScriptSlot::kNone;
 
+    const int32_t asked = slot;
     auto takeFreeSlot = [this](int32_t first, int32_t last) {
         for (int32_t id = first; id <= last; ++id)
             if (m_slots[id] == nullptr) return id;
@@ -62,7 +63,16 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
     if (ScriptSlot::IsAI(slot)) slot = takeFreeSlot(ScriptSlot::kFirstAI, ScriptSlot::kLastAI);
     else if (ScriptSlot::IsOneShot(slot)) slot = takeFreeSlot(ScriptSlot::kFirstOneShot, ScriptSlot::kLastOneShot);
     else UnloadScript(slot);
-    if (slot == ScriptSlot::kNone) return ScriptSlot::kNone;
+    if (slot == ScriptSlot::kNone) {
+        // One-shot scripts that run scripts nest at most as deep as there are
+        // one-shot slots: each holds its slot while it runs.
+        if (ScriptSlot::IsOneShot(asked))
+            LogLine("LoadScript: no free one-shot slot for \"%s\" (scripts run inside each other at most %d deep)",
+                    path.c_str(), ScriptSlot::kLastOneShot - ScriptSlot::kFirstOneShot + 1);
+        else
+            LogLine("LoadScript: no free AI slot for \"%s\"", path.c_str());
+        return ScriptSlot::kNone;
+    }
 
     // A fixed script loaded anew may have had its faults mended.
     for (auto it = m_reportedFailures.begin(); it != m_reportedFailures.end();)
@@ -94,25 +104,49 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
     }
     const std::string chunkName = "@" + chunkPath;
     int status = luaL_loadbufferx(state, bytes.data(), bytes.size(), chunkName.c_str(), "bt");
+    bytes.clear();
+    bytes.shrink_to_fit();
+    // A one-shot or AI slot is taken before its chunk runs, so that a script
+    // that runs scripts (itself, say) finds it busy.
+    const bool sharedSlot = ScriptSlot::IsOneShot(slot) || ScriptSlot::IsAI(slot);
+    if (sharedSlot) {
+        ForgetFoundSlot();
+        m_slots[slot] = state;
+    }
     std::string failure;
+    bool alive = true;
     if (status == LUA_OK) {
         EnterState(state);
         status = lua_pcall(state, 0, 0, 0);
         if (status != LUA_OK) failure = ErrorText(state, status);
-        LeaveState(state);
+        // The chunk may have unloaded its own slot: then the state is gone.
+        alive = LeaveState(state);
     } else {
         failure = ErrorText(state, status);
     }
     if (status != LUA_OK) {
         LogLine("LoadScript: script \"%s\" failed: %s", chunkPath.c_str(), failure.c_str());
-        CloseState(state);
+        if (alive) UnloadOrClose(slot, state, sharedSlot);
         return ScriptSlot::kNone;
     }
+    if (!alive) return ScriptSlot::kNone;
 
+    // A fixed slot is free while its chunk runs; whatever the chunk loaded
+    // into it meanwhile gives way.
+    if (!sharedSlot) UnloadScript(slot);
     ForgetFoundSlot();
     m_slots[slot] = state;
     if (ScriptSlot::IsOneShot(slot)) UnloadScript(slot);
     return slot;
+}
+
+void CLuaScriptManager::UnloadOrClose(int32_t slot, lua_State* state, bool heldSlot)
+{
+    if (heldSlot && GetState(slot) == state) {
+        UnloadScript(slot);
+        return;
+    }
+    CloseState(state);
 }
 
 void CLuaScriptManager::UnloadScript(int32_t slot)
@@ -147,14 +181,19 @@ void CLuaScriptManager::RegisterClasses(lua_State* state, int32_t slot)
     if (m_registrar) m_registrar(state, slot);
 }
 
-bool CLuaScriptManager::LeaveState(lua_State* state, LuaStateBounds& bounds)
+void CLuaScriptManager::EnterNested(lua_State* state, LuaStateBounds& bounds)
 {
-    if (!m_running.empty() && m_running.back() == state) m_running.pop_back();
+    // A state already running keeps its budget; another one joins the call.
+    if (std::find(m_running.begin(), m_running.end(), state) != m_running.end()) return;
+    ScriptLimits::ShareBudget(bounds, ScriptLimits::BoundsOf(m_running.back()));
+}
+
+bool CLuaScriptManager::LeaveNested(lua_State* state, LuaStateBounds& bounds)
+{
     if (std::find(m_running.begin(), m_running.end(), state) != m_running.end()) return true;
+    if (!m_running.empty()) ScriptLimits::ReturnBudget(bounds, ScriptLimits::BoundsOf(m_running.back()));
     auto pending = std::find(m_closeWhenDone.begin(), m_closeWhenDone.end(), state);
     if (pending == m_closeWhenDone.end()) {
-        // Between calls the budget is whole, so that the host's own steps
-        // never meet memory refused for a spent one.
         ScriptLimits::StartBudget(bounds);
         return true;
     }
@@ -163,7 +202,33 @@ bool CLuaScriptManager::LeaveState(lua_State* state, LuaStateBounds& bounds)
     return false;
 }
 
-void CLuaScriptManager::CloseState(lua_State* state) { ScriptLimits::CloseState(state); }
+void CLuaScriptManager::CloseState(lua_State* state)
+{
+    ForgetNamesOf(state);
+    ScriptLimits::CloseState(state);
+}
+
+void CLuaScriptManager::PushGlobalAndIntern(lua_State* state, LuaStateBounds& bounds, const char* name)
+{
+    // Outside protected mode the host's few bytes pass the state's cap.
+    ScriptLimits::HostWindow window(bounds);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_getfield(state, -1, name);
+    InternedName& entry = m_names[m_nextName];
+    m_nextName = (m_nextName + 1) % m_names.size();
+    if (entry.state) luaL_unref(entry.state, LUA_REGISTRYINDEX, entry.ref);
+    lua_pushstring(state, name);
+    entry.ref = luaL_ref(state, LUA_REGISTRYINDEX);
+    entry.state = state;
+    entry.pointer = name;
+    entry.text = name;
+}
+
+void CLuaScriptManager::ForgetNamesOf(lua_State* state)
+{
+    for (InternedName& entry : m_names)
+        if (entry.state == state) entry = InternedName{};
+}
 
 std::string CLuaScriptManager::ErrorText(lua_State* state, int status)
 {

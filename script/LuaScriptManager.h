@@ -20,7 +20,10 @@
 //   instruction budget or a state that runs out of memory is a failed call
 //   (or a failed load), never a hang or the end of the program.
 // - Scripts load only text through the base library's "load", "loadfile"
-//   and "dofile"; precompiled chunks come only from LoadScript.
+//   and "dofile", and files only from inside the data root; precompiled
+//   chunks come only from LoadScript.
+// - A one-shot or AI slot is taken while its script's chunk runs, so
+//   scripts that run scripts ("RunScripts") nest at most ten deep.
 // - Integer variables are read and written by dotted name (a.b.c is field c
 //   of the table a.b).
 //
@@ -28,7 +31,9 @@
 // call a hook from inside such a callback; states are never shared.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -40,7 +45,10 @@
 #include "script/LuaStateLimits.h"
 #include "script/ScriptSlot.h"
 
-struct lua_State;
+extern "C" {
+#include <lua.h>
+}
+
 struct SkillData;
 class CRoleDataLuaProxy;
 
@@ -72,6 +80,8 @@ public:
     bool SlotExists(int32_t slot) const { return m_slots.count(slot) != 0; }
     bool HasScript(int32_t slot) const { return GetState(slot) != nullptr; }
     lua_State* GetState(int32_t slot) const;
+    // The state whose call runs now (the innermost), or null between calls.
+    lua_State* RunningState() const { return m_running.empty() ? nullptr : m_running.back(); }
 
     // Calls a global function with no arguments; its failure box reads
     // "Can't Run Lua Function \"name\"" with no caption.
@@ -141,6 +151,10 @@ public:
 private:
     template <typename Result, typename... Args>
     Result Call(FailureReport report, int32_t slot, const char* name, const Args&... args);
+    // The failed call's report and clean-up, out of the call's hot path.
+    template <typename Result>
+    Result CallFailed(FailureReport report, int32_t slot, const char* name, lua_State* state, LuaStateBounds& bounds,
+                      int status, bool fetchedRaw);
     void ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
                        const char* detail);
     // Writes or reads an integer variable in protected mode; false, with
@@ -149,36 +163,90 @@ private:
                            std::string& error);
     // Marks a state as running a call; LeaveState closes it when it was
     // unloaded meanwhile and then returns false.
-    // Entering a state that is not running already starts a whole
-    // instruction budget; a call nested in a running one shares its budget.
+    // Entering a state from the host starts a whole instruction budget; a
+    // call nested in a running one (of the same state or another) shares
+    // what is left of the outer budget and time.
     void EnterState(lua_State* state, LuaStateBounds& bounds)
     {
-        if (std::find(m_running.begin(), m_running.end(), state) == m_running.end()) ScriptLimits::StartBudget(bounds);
+        if (m_running.empty()) ScriptLimits::StartBudget(bounds);
+        else EnterNested(state, bounds);
         m_running.push_back(state);
     }
     void EnterState(lua_State* state) { EnterState(state, ScriptLimits::BoundsOf(state)); }
-    bool LeaveState(lua_State* state, LuaStateBounds& bounds);
+    bool LeaveState(lua_State* state, LuaStateBounds& bounds)
+    {
+        if (!m_running.empty() && m_running.back() == state) m_running.pop_back();
+        if (m_running.empty() && m_closeWhenDone.empty()) {
+            // Between calls the budget is whole, so that the host's own steps
+            // never meet memory refused for a spent one.
+            ScriptLimits::StartBudget(bounds);
+            return true;
+        }
+        return LeaveNested(state, bounds);
+    }
     bool LeaveState(lua_State* state) { return LeaveState(state, ScriptLimits::BoundsOf(state)); }
+    void EnterNested(lua_State* state, LuaStateBounds& bounds);
+    bool LeaveNested(lua_State* state, LuaStateBounds& bounds);
     void CloseState(lua_State* state);
+    // After a failed load: frees the slot the state held, or closes it.
+    void UnloadOrClose(int32_t slot, lua_State* state, bool heldSlot);
     // The text of a failed protected call's error (left on the stack).
     static std::string ErrorText(lua_State* state, int status);
 
-    // The state of a slot, null when there is none; the last slot found is
-    // remembered, since formulas call one slot many times in a row.
-    lua_State* FindScript(int32_t slot)
+    // The state of a slot, null when there is none; the last slots found
+    // are remembered, since formulas call one or two slots many times in a
+    // row.
+    struct FoundSlot {
+        int32_t slot = ScriptSlot::kNone;
+        lua_State* state = nullptr;
+        LuaStateBounds* bounds = nullptr;
+    };
+    const FoundSlot* FindScript(int32_t slot)
     {
-        if (slot == m_foundSlot) return m_foundState;
+        for (const FoundSlot& found : m_found)
+            if (found.slot == slot) return &found;
         auto it = m_slots.find(slot);
         if (it == m_slots.end() || it->second == nullptr) return nullptr;
-        m_foundSlot = slot;
-        m_foundState = it->second;
-        return m_foundState;
+        FoundSlot& found = m_found[m_nextFound];
+        m_nextFound = (m_nextFound + 1) % m_found.size();
+        found = FoundSlot{slot, it->second, &ScriptLimits::BoundsOf(it->second)};
+        return &found;
     }
-    void ForgetFoundSlot() { m_foundSlot = ScriptSlot::kNone; }
+    void ForgetFoundSlot() { m_found.fill(FoundSlot{}); }
+
+    // Pushes the global table and above it its field `name`, in a state
+    // whose globals have no metatable (a raw read is then the same as a
+    // read). The names called last are kept interned in the state's
+    // registry, so a call fetches its function without hashing the name's
+    // text again. The table stays below the function, so that a call does
+    // not spend a step on taking it out.
+    void PushGlobal(lua_State* state, LuaStateBounds& bounds, const char* name)
+    {
+        for (const InternedName& interned : m_names) {
+            if (interned.state == state && interned.pointer == name && std::strcmp(interned.text.c_str(), name) == 0) {
+                lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+                lua_rawgeti(state, LUA_REGISTRYINDEX, interned.ref);
+                lua_rawget(state, -2);
+                return;
+            }
+        }
+        PushGlobalAndIntern(state, bounds, name);
+    }
+    void PushGlobalAndIntern(lua_State* state, LuaStateBounds& bounds, const char* name);
+    void ForgetNamesOf(lua_State* state);
+
+    struct InternedName {
+        lua_State* state = nullptr;
+        const char* pointer = nullptr;  // the caller's text, checked against `text` too
+        std::string text;
+        int ref = 0;                    // the interned name in the state's registry
+    };
 
     std::map<int32_t, lua_State*> m_slots;
-    int32_t m_foundSlot = ScriptSlot::kNone;
-    lua_State* m_foundState = nullptr;
+    std::array<FoundSlot, 4> m_found{};
+    size_t m_nextFound = 0;
+    std::array<InternedName, 16> m_names{};
+    size_t m_nextName = 0;
     std::set<std::pair<int32_t, std::string>> m_reportedFailures;
     std::vector<lua_State*> m_running;        // states inside a call, innermost last
     std::vector<lua_State*> m_closeWhenDone;  // unloaded while running

@@ -8,11 +8,14 @@ extern "C" {
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <sys/stat.h>
 
 #include "engine/files/LogSystem.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -94,6 +97,7 @@ void CountHook(lua_State* state, lua_Debug*)
     const int64_t now = NowMs();
     if (bounds.clockStartMs < 0) bounds.clockStartMs = now;
     else if (now - bounds.clockStartMs > bounds.timeLimitMs) bounds.left = -1;
+    if (bounds.deadlineMs >= 0 && now > bounds.deadlineMs) bounds.left = -1;
     if (bounds.left < 0) {
         RaiseSpent(state);
         return;
@@ -145,21 +149,54 @@ int LoadText(lua_State* state)
     return CallOriginal(state);
 }
 
-// A file a script may load: named, and a regular file (a pipe or a device
-// would block, standard input is not the script's to read).
+// Checks a file a script names: it must lie inside the data root (no ".."
+// or link may lead out of it) and be a regular file (a pipe or a device
+// would block, standard input is not the script's to read). Fills `out`
+// with the resolved path, or with the reason it is refused. Holds no C++
+// object when the caller raises the error.
+bool CheckFileName(const char* name, char* out, size_t size)
+{
+    std::string real;
+    std::string why;
+    bool ok = Sys::ConfinePath(name, Sys::DataRoot(), real, &why);
+    struct stat info;
+    if (ok && (stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        why = "not a regular file";
+        ok = false;
+    }
+    if (ok && real.size() >= size) {
+        why = "the path is too long";
+        ok = false;
+    }
+    if (!ok) LogLine("Script: the file \"%s\" is refused: %s", name, why.c_str());
+    std::snprintf(out, size, "%s", ok ? real.c_str() : why.c_str());
+    return ok;
+}
+
+// Replaces argument 1, the name of a file to load, by its resolved path.
+// A refused file leaves the reason on the stack and gives null.
 const char* CheckedFileName(lua_State* state)
 {
     const char* name = luaL_checkstring(state, 1);
-    struct stat info;
-    if (stat(name, &info) != 0 || !S_ISREG(info.st_mode))
-        luaL_error(state, "cannot open %s: not a regular file", name);
-    return name;
+    char checked[4096];
+    if (!CheckFileName(name, checked, sizeof checked)) {
+        lua_pushfstring(state, "cannot open %s: %s", name, checked);
+        return nullptr;
+    }
+    lua_pushstring(state, checked);
+    lua_replace(state, 1);
+    return lua_tostring(state, 1);
 }
 
-// "loadfile" with the mode forced to text: (file, mode, env).
+// "loadfile" with the mode forced to text: (file, mode, env). A refused
+// file gives nil and the reason, as a file that does not open does.
 int LoadFileText(lua_State* state)
 {
-    CheckedFileName(state);
+    if (!CheckedFileName(state)) {
+        lua_pushnil(state);
+        lua_insert(state, -2);
+        return 2;
+    }
     ForceTextMode(state, 2);
     return CallOriginal(state);
 }
@@ -170,6 +207,7 @@ int DoFileDone(lua_State* state) { return lua_gettop(state) - 1; }
 int DoFileText(lua_State* state)
 {
     const char* name = CheckedFileName(state);
+    if (!name) return lua_error(state);
     lua_settop(state, 1);
     if (luaL_loadfilex(state, name, "t") != LUA_OK) return lua_error(state);
     lua_callk(state, 0, LUA_MULTRET, 0, DoFileDone);
@@ -244,6 +282,48 @@ lua_State* NewState(const LuaStateLimits& limits)
     lua_rawsetp(state, LUA_REGISTRYINDEX, ScriptLimits::kBudgetMessage);
     lua_sethook(state, CountHook, LUA_MASKCOUNT, kHookStep);
     return state;
+}
+
+void ShareBudget(LuaStateBounds& inner, LuaStateBounds& outer)
+{
+    StartBudget(inner);
+    if (outer.left < inner.left) inner.left = outer.left;
+    if (outer.logLeft < inner.logLeft) inner.logLeft = outer.logLeft;
+    const int64_t now = NowMs();
+    if (outer.clockStartMs < 0) outer.clockStartMs = now;
+    int64_t deadline = outer.clockStartMs + outer.timeLimitMs;
+    if (outer.deadlineMs >= 0 && outer.deadlineMs < deadline) deadline = outer.deadlineMs;
+    inner.deadlineMs = deadline;
+}
+
+void WriteScriptLog(lua_State* state, const char* text, size_t length, int line, const char* sourceFile)
+{
+    CLogSystem* log = GetLogSystem();
+    if (!log) return;
+    if (!text) length = 0;
+    // Cut between two characters: a lead byte of the code page (0x81 and
+    // above) takes the next byte with it.
+    size_t kept = 0;
+    while (kept < length && kept < LuaStateLimits::kLogTextLength) {
+        const size_t step = static_cast<unsigned char>(text[kept]) >= 0x81 && kept + 1 < length ? 2 : 1;
+        if (kept + step > LuaStateLimits::kLogTextLength) break;
+        kept += step;
+    }
+    std::string entry = "LuaLog: ";
+    entry.append(text ? text : "", kept);
+    if (kept < length) entry += " ...";
+    if (state) {
+        LuaStateBounds& bounds = BoundsOf(state);
+        if (bounds.logLeft < 0) return;
+        // The whole line as the log writes it: "[Log](File=..., Line=...) : " before the entry.
+        bounds.logLeft -= static_cast<int64_t>(entry.size() + std::strlen(sourceFile ? sourceFile : "") + 32);
+        if (bounds.logLeft < 0) {
+            log->LogFileLine("LuaLog: (the script logged too much in one call: its further lines are left out)", line,
+                             sourceFile);
+            return;
+        }
+    }
+    log->LogFileLine(entry.c_str(), line, sourceFile);
 }
 
 void CloseState(lua_State* state)

@@ -13,11 +13,15 @@
 //   taking memory, a call also ends after a fixed time.
 //   Once the budget is spent, every further instruction of any thread of the
 //   state raises the error again, so a script cannot catch it with pcall or
-//   a coroutine and run on.
+//   a coroutine and run on. A call into another state made while one runs
+//   shares what is left of the running call's budget and time.
+// - What scripts write to the log is bounded: one line's text and the bytes
+//   of all lines of one call.
 // - The values are far above what any real script needs.
 // - Scripts cannot load precompiled chunks, whose code Lua runs unchecked:
 //   "load" (and its older name "loadstring"), "loadfile" and "dofile" take
-//   text only.
+//   text only, and "loadfile" and "dofile" read only regular files inside
+//   the data root.
 #pragma once
 extern "C" {
 #include <lua.h>
@@ -31,6 +35,8 @@ struct LuaStateLimits {
     static constexpr int64_t kInstructionBudget = 100'000'000;     // Lua instructions per host call
     static constexpr int64_t kBytesPerInstruction = 16;            // memory taken, counted as instructions
     static constexpr int64_t kTimeLimitMs = 5000;                  // per host call
+    static constexpr int64_t kLogBytesPerCall = 64 * 1024;          // log lines scripts write per host call
+    static constexpr size_t kLogTextLength = 1000;                  // text of one log line from a script
 
     size_t memoryCap = kMemoryCap;
     int64_t instructionBudget = kInstructionBudget;
@@ -45,6 +51,8 @@ struct LuaStateBounds {
     int64_t left = 0;         // instructions left to the running call
     int64_t timeLimitMs = 0;
     int64_t clockStartMs = -1; // the running call's first hook; -1 before it
+    int64_t deadlineMs = -1;   // a call nested in another state's: when that one's time ends; -1 none
+    int64_t logLeft = 0;       // log bytes the running call may still write; below 0 once lines were left out
     bool hostWindow = false;  // the host itself allocates, outside protected mode
     bool globalsMeta = false; // a script gave the global table a metatable
     lua_State* main = nullptr;
@@ -73,7 +81,27 @@ inline void StartBudget(LuaStateBounds& bounds)
 {
     bounds.left = bounds.budget;
     bounds.clockStartMs = -1;  // the clock starts at the first hook: calls that end before it read no clock
+    bounds.deadlineMs = -1;
+    bounds.logLeft = LuaStateLimits::kLogBytesPerCall;
 }
+
+// A call into a state made while another state runs (a script that runs a
+// script, a hook called from a command) is part of the outer call: it gets
+// what is left of the outer budget and time, never a whole one of its own.
+// When it ends, what it spent is spent for the outer call too.
+void ShareBudget(LuaStateBounds& inner, LuaStateBounds& outer);
+inline void ReturnBudget(const LuaStateBounds& inner, LuaStateBounds& outer)
+{
+    if (inner.left < outer.left) outer.left = inner.left;
+    if (inner.logLeft < outer.logLeft) outer.logLeft = inner.logLeft;
+}
+
+// Writes "LuaLog: " and the text as a log entry, for a script running in
+// `state` (null: not inside a script call). The text is cut to
+// kLogTextLength bytes (between two characters of the game's code page);
+// once the running call has written kLogBytesPerCall, its further lines are
+// left out, and one line says so.
+void WriteScriptLog(lua_State* state, const char* text, size_t length, int line, const char* sourceFile);
 
 // While it lives, the host's own allocations in the state pass the cap: the
 // host makes them outside protected mode, where a memory error would end the

@@ -6,11 +6,20 @@ extern "C" {
 }
 
 #include <luabind/luabind.hpp>
+#include <luabind/operator.hpp>
+
+#include "engine/graphics/GraphicsManager.h"
 
 #include "script/LuaScriptCall.h"
 #include "script/ScriptRegistration.h"
 
 namespace {
+
+uint32_t GameTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
+}
 
 CRoleDataLuaProxy::RoleFinder& Finder()
 {
@@ -58,13 +67,70 @@ void CRoleDataLuaProxy::SetMP(int32_t v) { if (ICombatRole* r = GetRole()) r->Se
 void CRoleDataLuaProxy::SetMOR(int32_t v) { if (ICombatRole* r = GetRole()) r->SetMOR(v); }
 int32_t CRoleDataLuaProxy::GetDefaultSkill() const { ICombatRole* r = GetRole(); return r ? r->GetDefaultSkill() : 0; }
 void CRoleDataLuaProxy::SetDefaultSkill(int32_t code) { if (ICombatRole* r = GetRole()) r->SetDefaultSkill(code); }
+int32_t CRoleDataLuaProxy::GetCurrentSkill() const { ICombatRole* r = GetRole(); return r ? r->GetCurrentSkill() : -1; }
+bool CRoleDataLuaProxy::IsRaging() const { ICombatRole* r = GetRole(); return r && r->IsRaging(); }
+bool CRoleDataLuaProxy::IsAttacking() const { ICombatRole* r = GetRole(); return r && r->IsAttacking(GameTime()); }
+double CRoleDataLuaProxy::GetHeroDistance() const
+{
+    ICombatRole* r = GetRole();
+    return r ? r->GetHeroDistance() : 999999.0;
+}
+int32_t CRoleDataLuaProxy::GetAttackRange() const
+{
+    ICombatRole* r = GetRole();
+    return r ? r->GetAttackRange(GameTime()) : -1;
+}
+double CRoleDataLuaProxy::DistanceTo(int32_t roleId) const
+{
+    ICombatRole* r = GetRole();
+    return r ? r->DistanceTo(roleId) : 999999.0;
+}
+bool CRoleDataLuaProxy::CanUseSkill(int32_t code) const
+{
+    ICombatRole* r = GetRole();
+    return r && r->CanUseSkill(code, GameTime());
+}
+int32_t CRoleDataLuaProxy::SkillRange(int32_t code) const
+{
+    ICombatRole* r = GetRole();
+    return r ? r->GetSkillRange(code) : -1;
+}
 
 namespace ScriptCall {
 
+// Each state keeps the proxy objects it was handed, by role id, in a table
+// with weak values: a role passed again arrives as the same object (scripts
+// see one object per role), and the formulas that run at every rebuild do
+// not make a new one each time.
 void PushArg(lua_State* state, const CRoleDataLuaProxy* proxy)
 {
-    if (!proxy) lua_pushnil(state);
-    else luabind::object(state, *proxy).push(state);
+    if (!proxy) {
+        lua_pushnil(state);
+        return;
+    }
+    static const char kCacheKey = 0;
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &kCacheKey);
+    if (!lua_istable(state, -1)) {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_newtable(state);
+        lua_pushliteral(state, "v");
+        lua_setfield(state, -2, "__mode");
+        lua_setmetatable(state, -2);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &kCacheKey);
+    }
+    const int32_t id = proxy->GetRoleId();
+    lua_rawgeti(state, -1, id);
+    if (lua_isuserdata(state, -1)) {
+        lua_remove(state, -2);
+        return;
+    }
+    lua_pop(state, 1);
+    luabind::object(state, *proxy).push(state);
+    lua_pushvalue(state, -1);
+    lua_rawseti(state, -3, id);
+    lua_remove(state, -2);
 }
 
 void PushArg(lua_State* state, const SkillData* skill)
@@ -88,6 +154,9 @@ void RegisterRoleProxy(lua_State* state)
             .property("code", &P::GetCode)
             .property("level", &P::GetLevel)
             .property("type", &P::GetType)
+            .property("curSkill", &P::GetCurrentSkill)
+            .property("rage", &P::IsRaging)
+            .property("attacking", &P::IsAttacking)
             .property("radian", &P::GetRadian)
             .property("str", &P::GetWord<&RoleData::str>, &P::SetWord<&RoleData::str>)
             .property("inner", &P::GetWord<&RoleData::inner>, &P::SetWord<&RoleData::inner>)
@@ -118,7 +187,13 @@ void RegisterRoleProxy(lua_State* state)
             .property("MPHealing", &P::GetWord<&RoleData::MPHealing>, &P::SetWord<&RoleData::MPHealing>)
             .property("defSkill", &P::GetDefaultSkill, &P::SetDefaultSkill)
             .property("pos", &ProxyPosition)
+            .property("distance", &P::GetHeroDistance)
+            .property("attackRange", &P::GetAttackRange)
+            .def("DistanceTo", &P::DistanceTo)
+            .def("CanUseSkill", &P::CanUseSkill)
+            .def("SkillRange", &P::SkillRange)
             .def("GetSkill", &ProxyGetSkill)
+            .def(const_self == const_self)
     ];
 }
 

@@ -4,8 +4,10 @@
 // The proxy holds only the role's run-time id and finds the role again on
 // every access through the finder the role manager installs. A script may
 // keep a proxy past the call that handed it over: once its role is gone,
-// reads give 0 (nil for "pos" and "GetSkill") and writes are ignored, so no
-// script can reach a deleted role. Proxies are copied by value into scripts.
+// reads give 0 (nil for "pos" and "GetSkill", false for the flags, -1 for
+// "curSkill" and the ranges, 999999 for the distances) and writes are
+// ignored, so no script can reach a deleted role. A script state holds one
+// proxy object per role; two proxies of one role compare equal there.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -55,7 +57,23 @@ public:
     void SetMOR(int32_t value);
     int32_t GetDefaultSkill() const;
     void SetDefaultSkill(int32_t skillCode);
+    int32_t GetCurrentSkill() const;
+    bool IsRaging() const;
+    // At the game time.
+    bool IsAttacking() const;
+    double GetHeroDistance() const;
+    int32_t GetAttackRange() const;
+
+    // Script methods.
+    double DistanceTo(int32_t roleId) const;
+    bool CanUseSkill(int32_t skillCode) const;
+    int32_t SkillRange(int32_t skillCode) const;
 
 private:
     int32_t m_roleId = -1;
 };
+
+inline bool operator==(const CRoleDataLuaProxy& a, const CRoleDataLuaProxy& b)
+{
+    return a.GetRoleId() == b.GetRoleId();
+}

@@ -1,5 +1,8 @@
 // A sound decoded whole into one OpenAL buffer when it is made. A file that
-// opens but does not decode gives a silent sound.
+// opens but does not decode gives a silent sound, and so does one whose
+// channels, rate or length are out of bounds: those are checked before any
+// decoding, and the decoding stops at the length bound whatever the file
+// claims.
 #pragma once
 #include <AL/al.h>
 
@@ -12,6 +15,12 @@ namespace VyLib {
 
 class CVyOggAudio : public CBaseAudio {
 public:
+    // One or two channels at up to kMaxSampleRate; at most kMaxDecodedBytes
+    // of 16-bit samples (three minutes of 44.1 kHz stereo): longer sounds are
+    // streamed.
+    static constexpr long kMaxSampleRate = 192000;
+    static constexpr size_t kMaxDecodedBytes = size_t(32) << 20;
+
     CVyOggAudio() = default;
     ~CVyOggAudio() override;
     CVyOggAudio(const CVyOggAudio&) = delete;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/audio/OggAudio.h"
 #include "engine/audio/OggPackSource.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
@@ -58,9 +59,13 @@ bool CVyOggStreamAudio::Open(const std::string& path)
         m_format = 0;
         break;
     }
-    if (m_format == 0 || m_chunkSize == 0 || m_rate <= 0) {
-        LogLine("Sound file %s has %d channels: it stays silent", path.c_str(), m_channels);
+    // The chunk is as large as the rate says: an absurd rate would ask for
+    // gigabytes of it.
+    if (m_format == 0 || m_chunkSize == 0 || m_rate <= 0 || m_rate > CVyOggAudio::kMaxSampleRate) {
+        LogLine("Sound file %s has %d channels at %ld Hz (a stream has 1, 2, 4 or 6, at most %ld Hz): it stays silent",
+                path.c_str(), m_channels, static_cast<long>(m_rate), CVyOggAudio::kMaxSampleRate);
         m_format = 0;
+        m_chunkSize = 0;
         return true;
     }
     m_chunk.reset(new (std::nothrow) char[m_chunkSize]);

@@ -10,12 +10,14 @@
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "platform/Path.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
 // A line buffer of 800 characters holds at most 799 and its terminator; a
 // longer line cannot be read and ends the file.
 constexpr std::streamsize kLineBufferSize = 800;
+constexpr size_t kMaxLineLength = 799;
 constexpr size_t kMaxKeyLength = 199;
 constexpr size_t kMaxValueLength = 799;
 constexpr size_t kMaxListTextLength = 800;
@@ -320,40 +322,81 @@ bool CConfigFile::Save(const std::string& path) const
 {
     std::string text;
     SaveToString(text);
-    std::FILE* file = Sys::OpenFile(path, "wb");
-    if (!file) {
+    std::string error;
+    if (!Sys::WriteFileSafely(path, text, &error)) {
+        LogLine("Config file %s not written: %s", path.c_str(), error.c_str());
         return false;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return true;
+}
+
+bool CConfigFile::ReadsBackAs(const std::string& line, int32_t section, const std::string& key) const
+{
+    // The reader takes lines of at most 799 characters, ends a line at a
+    // line feed and drops a carriage return before it; a NUL ends its text.
+    if (line.size() > kMaxLineLength || line.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) return false;
+    CConfigFile probe;
+    probe.ParseLine(line);
+    probe.Build();
+    const auto raw = probe.m_raw.find(key);
+    if (probe.m_raw.size() != 1 || raw == probe.m_raw.end() || raw->second.section != section) return false;
+    switch (section) {
+    case SectionInt:
+        return probe.m_ints.at(key) == m_ints.at(key);
+    case SectionStr:
+        return probe.m_strings.at(key) == m_strings.at(key);
+    case SectionIntVec:
+        return probe.m_intVectors.at(key) == m_intVectors.at(key);
+    case SectionStrVec:
+        return probe.m_stringVectors.at(key) == m_stringVectors.at(key);
+    default:
+        return false;
+    }
+}
+
+void CConfigFile::AppendEntry(std::string& text, const char* marker, int32_t section, const std::string& key,
+                              const std::string& value) const
+{
+    // " = " as the format writes it; a bare "=" when that line would be too
+    // long to read. An entry no line reads back as is left out: the next
+    // start would stop reading at it, or read something else.
+    for (const char* separator : {" = ", "="}) {
+        const std::string line = marker + key + separator + value;
+        if (ReadsBackAs(line, section, key)) {
+            text += line;
+            text += '\n';
+            return;
+        }
+    }
+    LogLine("Config file: the entry %s%s (%zu characters) cannot be written so that it reads back; it is left out",
+            marker, key.substr(0, 100).c_str(), key.size() + value.size());
 }
 
 bool CConfigFile::SaveToString(std::string& out) const
 {
     std::string text;
     for (const auto& [key, value] : m_strings) {
-        text += "[STR]" + key + " = " + value + "\n";
+        AppendEntry(text, "[STR]", SectionStr, key, value);
     }
     for (const auto& [key, value] : m_ints) {
-        text += "[INT]" + key + " = " + std::to_string(value) + "\n";
+        AppendEntry(text, "[INT]", SectionInt, key, std::to_string(value));
     }
     for (const auto& [key, values] : m_stringVectors) {
-        text += "[STRVEC]" + key + " = ";
+        std::string value;
         for (const std::string& element : values) {
-            text += element + ",";
+            value += element + ",";
         }
-        text += "\n";
+        AppendEntry(text, "[STRVEC]", SectionStrVec, key, value);
     }
     for (const auto& [key, values] : m_intVectors) {
-        text += "[INTVEC]" + key + " = ";
+        std::string value;
         for (size_t i = 0; i < values.size(); ++i) {
             if (i > 0) {
-                text += ",";
+                value += ",";
             }
-            text += std::to_string(values[i]);
+            value += std::to_string(values[i]);
         }
-        text += "\n";
+        AppendEntry(text, "[INTVEC]", SectionIntVec, key, value);
     }
     out = text;
     return true;

@@ -37,8 +37,11 @@ public:
     bool SetInt(const std::string& key, int32_t value);
     bool SetString(const std::string& key, const std::string& value);
 
-    // Writes the typed maps directly on the disk; false when the file cannot
-    // be written.
+    // Writes the typed maps, safely (a temporary file renamed over the old
+    // one); false when the file cannot be written. Every line written reads
+    // back as the same entry: an entry that no line of at most 799
+    // characters holds (a long list, a text with a line break) is left out,
+    // with a log line, rather than written where the next read would stop.
     bool Save(const std::string& path) const;
     bool SaveToString(std::string& out) const;
 
@@ -46,6 +49,10 @@ public:
     const std::map<std::string, RawEntry>& GetRawEntries() const { return m_raw; }
 
 private:
+    bool ReadsBackAs(const std::string& line, int32_t section, const std::string& key) const;
+    void AppendEntry(std::string& text, const char* marker, int32_t section, const std::string& key,
+                     const std::string& value) const;
+
     std::map<std::string, RawEntry> m_raw;
     bool m_built = false;
     std::map<std::string, std::string> m_strings;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Debugger.h"
 #include "platform/MessageBox.h"
@@ -27,9 +28,13 @@ std::string Format(const char* format, ...)
     char buffer[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    return buffer;
+    std::string text(buffer);
+    // A cut entry still ends its line, so the next entry starts on its own.
+    if (length >= static_cast<int>(sizeof buffer) && format[0] != '\0' && format[std::strlen(format) - 1] == '\n')
+        text.back() = '\n';
+    return text;
 }
 
 const char* OrEmpty(const char* text)

@@ -13,6 +13,15 @@ namespace {
 
 CPackFileSystem* g_packFileSystem = nullptr;
 
+std::mutex g_lastOpenedLock;
+std::string g_lastOpened;
+
+void NoteOpened(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_lastOpenedLock);
+    g_lastOpened = path;
+}
+
 // Finds the entry in the archives in list order: the archive and index, or
 // null when none holds it.
 CPackArchive* FindEntry(const std::vector<std::unique_ptr<CPackArchive>>& archives, const std::string& entry,
@@ -96,6 +105,19 @@ std::string CurrentDirectoryBackslashed()
 CPackFileSystem* GetPackFileSystem()
 {
     return g_packFileSystem;
+}
+
+std::string LastFileOpened()
+{
+    std::lock_guard<std::mutex> lock(g_lastOpenedLock);
+    return g_lastOpened;
+}
+
+std::string MemoryFailureMessage()
+{
+    const std::string file = LastFileOpened();
+    return file.empty() ? std::string("The program ran out of memory")
+                        : "The program ran out of memory while reading \"" + file + "\"";
 }
 
 CPackArchive::CPackArchive(const std::string& absolutePath) : m_path(absolutePath), m_zip(new CZipArchive)
@@ -204,8 +226,25 @@ int32_t CPackFileSystem::AddHandle(PackHandle&& handle)
     return id;
 }
 
+void CPackFileSystem::SetDataRoot(const std::string& root) { m_dataRoot = root; }
+
+bool CPackFileSystem::DiskPathOf(const std::string& path, std::string& disk, std::string* why) const
+{
+    const std::string absolute = MakeAbsolutePath(ToBackslashes(path));
+    if (m_dataRoot.empty()) {
+        disk = absolute;
+        return true;
+    }
+    std::string cause;
+    if (Sys::ConfinePath(absolute, m_dataRoot, disk, &cause)) return true;
+    LogLine("Pack: %s is refused: %s", path.c_str(), cause.c_str());
+    if (why) *why = cause;
+    return false;
+}
+
 int32_t CPackFileSystem::Open(const std::string& path, const char* mode)
 {
+    NoteOpened(path);
     const std::string backslashed = ToBackslashes(path);
     const std::string entry = EntryNameOf(backslashed);
 
@@ -226,8 +265,12 @@ int32_t CPackFileSystem::Open(const std::string& path, const char* mode)
         return AddHandle(std::move(handle));
     }
 
-    const std::string absolute = MakeAbsolutePath(backslashed);
+    std::string absolute;
     std::string why;
+    if (!DiskPathOf(path, absolute, &why)) {
+        SetLastError(path + ": " + why);
+        return -1;
+    }
     std::FILE* file = Sys::OpenFile(absolute, mode ? mode : "rb", &why);
     if (!file) {
         SetLastError(path + ": " + why);
@@ -369,7 +412,9 @@ int32_t CPackFileSystem::GetFileSize(const std::string& path)
             return static_cast<int32_t>(std::min<uint32_t>(header.uncompressedSize, INT32_MAX));
         return 0;
     }
-    std::FILE* file = Sys::OpenFile(MakeAbsolutePath(backslashed), "rb");
+    std::string disk;
+    if (!DiskPathOf(path, disk)) return 0;
+    std::FILE* file = Sys::OpenFile(disk, "rb");
     if (!file) return 0;
     std::fseek(file, 0, SEEK_END);
     const long length = std::ftell(file);
@@ -392,8 +437,13 @@ bool CPackFileSystem::ReadFile(const std::string& path, void* buffer, int32_t co
         std::memcpy(buffer, data.data(), std::min<size_t>(data.size(), static_cast<size_t>(std::max(count, 0))));
         return true;
     }
+    std::string disk;
     std::string why;
-    std::FILE* file = Sys::OpenFile(MakeAbsolutePath(backslashed), "rb", &why);
+    if (!DiskPathOf(path, disk, &why)) {
+        SetLastError(path + ": " + why);
+        return false;
+    }
+    std::FILE* file = Sys::OpenFile(disk, "rb", &why);
     if (!file) {
         SetLastError(path + ": " + why);
         return false;

@@ -73,6 +73,18 @@ public:
     void SetSizeLimit(uint32_t bytes);
     uint32_t GetSizeLimit() const { return m_sizeLimit; }
 
+    // Files on the disk are read and written only inside this folder (see
+    // Sys::ConfinePath): a path that leaves it, through ".." or a link, is
+    // refused with a log line. Empty (the default): no confinement. The game
+    // confines to its data root before it reads any data; archives, which
+    // the player's installation lists, are opened wherever they are.
+    void SetDataRoot(const std::string& root);
+    const std::string& GetDataRoot() const { return m_dataRoot; }
+    // The path to open on the disk for a path of the game's form, or false
+    // (with the cause in why, and the log line written) when it leaves the
+    // data root.
+    bool DiskPathOf(const std::string& path, std::string& disk, std::string* why = nullptr) const;
+
     // Handle id, or -1 when the path is found neither in an archive nor on
     // the disk, when it names something other than a regular file, or when
     // the archive entry that holds it cannot be read whole (a wrong password,
@@ -121,6 +133,7 @@ private:
     std::string m_password;
     uint32_t m_sizeLimit = kDefaultSizeLimit;
     std::string m_lastError;
+    std::string m_dataRoot;
     std::recursive_mutex m_handleLock;
     std::map<int32_t, PackHandle> m_handles;
     int32_t m_nextHandle = 0;
@@ -128,6 +141,14 @@ private:
 
 // The one instance; null before it is created and after it is deleted.
 CPackFileSystem* GetPackFileSystem();
+
+// The path of the last file the main thread opened through a pack file
+// system (empty before the first): what a memory failure while data is read
+// names. Kept after the pack file system is gone.
+std::string LastFileOpened();
+// The text of the message box of a memory failure: it names the file read
+// last, where damaged data most likely lies.
+std::string MemoryFailureMessage();
 
 // The settings key that holds the archive password.
 constexpr const char* kArchivePasswordKey = "ArchivePassword";

@@ -8,6 +8,7 @@
 
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -164,11 +165,9 @@ bool WriteMapConnectionTable(const std::string& path, const std::map<int32_t, Ma
     if (!files) return false;
     for (const auto& entry : table)
         if (FormatMapConnectionLine(entry.first, entry.second).size() - 1 > kMaxMapConnectionLine) return false;
-    const int32_t handle = files->Open(path, "w");
-    if (handle < 0) return false;
-    std::FILE* file = files->GetFile(handle);
-    const std::string text = FormatMapConnectionTable(table);
-    bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-    ok = files->Close(handle) && ok;
-    return ok;
+    // Written safely, where the pack file system would read it (inside the
+    // data root when it is confined).
+    std::string disk;
+    if (!files->DiskPathOf(path, disk)) return false;
+    return Sys::WriteFileSafely(disk, FormatMapConnectionTable(table));
 }

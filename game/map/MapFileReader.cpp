@@ -6,6 +6,7 @@
 
 #include "engine/files/ByteReader.h"
 #include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 
 namespace {
 
@@ -82,7 +83,11 @@ bool CMapFileReader::CheckHeader(const Header& h, int64_t fileSize, std::string&
 CMapFileReader::CMapFileReader(const std::string& path, int32_t viewWidth, int32_t viewHeight)
 {
     Log(path.c_str(), __LINE__);
-    if (!m_file.Open(path)) {
+    // The map list names the file: on the disk it is read only where the
+    // pack file system reads (inside the data root when it is confined).
+    std::string disk = path;
+    CPackFileSystem* files = GetPackFileSystem();
+    if ((files && !files->DiskPathOf(path, disk)) || !m_file.Open(disk)) {
         Log("CreateFileError", __LINE__);
         return;
     }

@@ -175,8 +175,14 @@ CZOLTWalkHelpMap* CMapManager::GetCurrentWalkHelp() const
 bool CMapManager::RebuildWalkHelp()
 {
     if (!m_currentMap) return false;
+    // The new walk help answers as the old one did: it finds the same
+    // objects and plans routes the same way.
+    CWalkObjectQuery* query = m_walkHelp ? m_walkHelp->GetObjectQuery() : nullptr;
+    const bool tighten = m_walkHelp ? m_walkHelp->GetRouteTightening() : true;
     m_walkHelp.reset();
     m_walkHelp = std::make_unique<CZOLTWalkHelpMap>(m_currentMap.get());
+    m_walkHelp->SetObjectQuery(query);
+    m_walkHelp->SetRouteTightening(tighten);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -184,15 +185,9 @@ bool CWalkGrid::Save(const std::string& path, int32_t clampWidth, int32_t clampH
     CPackFileSystem* fs = GetPackFileSystem();
     if (!fs)
         return false;
-    const int32_t handle = fs->Open(path, "wb");
-    if (handle == -1)
+    // Written safely, where the pack file system would read it.
+    std::string disk;
+    if (!fs->DiskPathOf(path, disk))
         return false;
-    std::FILE* file = fs->GetFile(handle);
-    if (!file) {
-        fs->Close(handle);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    fs->Close(handle);
-    return written;
+    return Sys::WriteFileSafely(disk, bytes);
 }

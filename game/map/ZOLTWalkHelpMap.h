@@ -73,6 +73,7 @@ public:
     // Where FindStandPosition looks for objects near a point when the
     // placed object is not a role; none finds no objects.
     void SetObjectQuery(CWalkObjectQuery* query) { m_objectQuery = query; }
+    CWalkObjectQuery* GetObjectQuery() const { return m_objectQuery; }
 
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }

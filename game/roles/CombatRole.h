@@ -1,42 +1,151 @@
-// CCombatRole: a role that fights. Started here with what the role manager
-// and the script proxy need: the level and the attribute record of the
-// role table, HP, MP and MOR, and death with its time. Its AI slots stay
-// empty: each kind that a controller steers fills them (RoleKinds.h), the
-// hero does not.
+// CCombatRole: a role that fights; the base of the hero, enemies, partners
+// and allies.
+//
+// Vital values: level, HP (0..maxHP), MP (0..maxMP) and MOR, the rage gauge
+// (the MOR floor..100); every setter clamps. The attribute record is the
+// role table's row for the role's code and level, completed at every
+// rebuild (RecalcAttributes) by the role's modifiers and the formula
+// script's "RoleBasicParam" (basic values) and "RoleParam" (derived values).
+//
+// Modifiers: the role never reads a modifier itself; it hands each, with a
+// reason (ModifierMode), to ApplyCombatModifier and keeps it: buffs and
+// debuffs with their end on the game clock, delayed effects, periodic
+// effects, immunities, the sets applied by default-set modifiers, and the
+// standing modifiers its kind collects (equipment, passives) at each
+// rebuild. A rebuild derives everything else again from these, so what a
+// buff brought goes with it when it ends or is dispelled.
+//
+// The per-frame update runs the action role's frame, then, while the role
+// lives, expiry, delayed and periodic effects, the rebuild they ask for,
+// and regeneration. A living role whose HP an effect of its own takes to 0
+// dies (or revives, while a revival is on it).
+//
+// Rage: a full MOR gauge lets the role start raging (the caller passes the
+// start on to the game); its end refills the rage time from the formula
+// "RageTime".
+//
+// Owned by the role manager. Main thread only; times are game ms.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "game/data/CombatModifier.h"
+#include "game/data/CombatModifierStores.h"
 #include "game/data/GameDataRecords.h"
 #include "game/data/ICombatRole.h"
 #include "game/roles/ActionRole.h"
 
+class CRoleDataLuaProxy;
+
 class CCombatRole : public CActionRole, public ICombatRole {
 public:
+    // Skill 815 at level 1 is what raging applies to the role.
+    static constexpr int32_t kRageSkill = 815;
+
     CCombatRole();
     ~CCombatRole() override;
 
-    // Stores the level, takes the role table's record for the code at that
-    // level (the nearest defined level) and fills HP and MP.
+    void Update(int32_t now) override;
+    // The model, and above a living role's head the icon of one of its
+    // timed default sets that shows a state.
+    void Draw(int32_t drawX, int32_t drawY, uint32_t colour) override;
+    // The state shown at that real time: the states of the role's timed
+    // default sets (at most 16) take turns once a second; -1 for none.
+    int32_t GetStateIcon(uint32_t realTime) const;
+    // The attribute "moveSpeed" once the attributes are built.
+    int32_t GetMoveSpeed() const override;
+
+    // Stores the level, rebuilds the attributes from the table row (a
+    // missing level takes the nearest defined one) at full HP and MP, asks
+    // the formulas for the combat type (rebuilding again when it changed)
+    // and the rage time.
     void SetLevel(int32_t level, bool forced);
-    // Only a living role dies: it stops, its AI pauses, it plays action 20
-    // and stops blocking and being hit.
+    // Forced: the table's combat type is taken and HP and MP end full;
+    // otherwise the missing HP and MP stay missing. While an update of the
+    // role runs, an unforced rebuild waits for its end.
+    void RecalcAttributes(bool forced);
+    bool HasAttributes() const { return m_attributesBuilt; }
+    // The role table's row the last rebuild started from.
+    const RoleData& GetTableRecord() const { return m_tableRecord; }
+
+    // Only a living role dies: with a revival on it, it revives instead;
+    // else it stops, its AI pauses, it plays action 20 and stops blocking
+    // and being hit.
     void Die(int32_t now, int32_t killerId);
     bool IsDead() const { return m_dead; }
     int32_t GetDeathTime() const { return m_deathTime; }
     // Called by Die once the role is marked dead.
     virtual void OnDeath(int32_t killerId) { (void)killerId; }
+    // HP and MP come back by the revival's amounts, the revival is used up.
+    void Revive();
 
-    // A modifier for a time (duration ms from start; below 1: for good; -1
-    // with a default set, type 9, takes the set's own duration). It is held
-    // among the timed modifiers under its expiry; an empty one does nothing.
+    // A modifier for a time: applied as received (immunities may refuse
+    // it), then held under start + duration (below 1: for good; -1 with a
+    // default set takes the set's own duration); the set's effect is bound
+    // to the role meanwhile. Every buff, debuff, skill and item effect with
+    // a duration comes through here; an empty one does nothing.
     void ApplyBadBuffer(uint32_t start, int32_t duration, const std::shared_ptr<CombatModifier>& modifier);
+    // A timed modifier given back by a loaded game, held until `end`.
+    void ApplyTimedModifier(uint32_t end, const std::shared_ptr<CombatModifier>& modifier);
+    // Applied through ApplyBadBuffer once the game time reaches `start`.
+    void AddDelayedEffect(uint32_t start, int32_t duration, const std::shared_ptr<CombatModifier>& modifier);
+    // One of the role's immunities refuses the modifier (each matching one
+    // rolls its chance in turn).
+    bool IsImmune(const CombatModifier& modifier) const;
+    // The kind-2 and kind-3 effects of a skill on a living target: their
+    // number, -1 without a target, a living one or a skill.
+    int32_t ApplySkillEffects(CCombatRole* target, const SkillData* skill);
+    // A skill's modifier applied at each rebuild while its condition holds
+    // (0 always, 1 moving, 2 attacking, 3 raging).
+    void AddConditionalPassive(int32_t skillCode, int32_t condition, const std::shared_ptr<CombatModifier>& modifier);
+
     const std::multimap<uint32_t, std::shared_ptr<CombatModifier>>& GetTimedModifiers() const
     {
         return m_timedModifiers;
     }
+    const std::multimap<uint32_t, std::pair<int32_t, std::shared_ptr<CombatModifier>>>& GetDelayedEffects() const
+    {
+        return m_delayedEffects;
+    }
+    // The bound effects of the named modifiers on the role, by bound-effect id.
+    const std::vector<std::pair<int32_t, std::shared_ptr<CombatModifier>>>& GetNamedStates() const
+    {
+        return m_namedStates;
+    }
+    const CombatModifierStores& GetModifierStores() const { return m_stores; }
+
+    // Rage. True when rage started (the caller tells the game).
+    bool TryStartRage();
+    void EndRage();
+    int32_t GetRageTime() const { return m_rageTime; }
+    // MOR won in combat: none while raging; a gain passes the MOR-gain
+    // adjustment first.
+    void GainMOR(int32_t amount);
+
+    // Windows and states.
+    bool IsStunned() const { return m_stores.stunState == 0 || m_stores.stunState == 1; }
+    bool IsInHurtWindow(uint32_t now) const;
+    void SetAttackWindow(uint32_t start, int32_t length);
+    void SetHurtWindow(uint32_t start, int32_t length);
+    bool CanAct(uint32_t now) const;
+    bool IsReadyToAttack(uint32_t now) const;
+    void MarkSkillUsed(int32_t skillCode, uint32_t now) { m_lastUse[skillCode] = now; }
+    // A skill's use value (index 0-5) adjusted by the role's buffs; (0, 0)
+    // outside that range or without a skill.
+    ModifierPair GetSkillUseModifier(const SkillData* skill, int32_t index) const;
+    // The damage factor of the role's gauge ramps (1.0 when none is active).
+    float GetConditionDamageFactor() const;
+    int32_t GetProjectileCode() const { return m_projectileCode; }
+    // The record's turn speed (0 turns at once) unless a skill overrides it.
+    int32_t GetTurnSpeed() const { return m_turnSpeedOverride != -1 ? m_turnSpeedOverride : m_attributes.roleCol15; }
+    void SetTurnSpeedOverride(int32_t speed) { m_turnSpeedOverride = speed; }
+    bool IsInvulnerable() const { return m_invulnerable; }
+
+    // The role's proxy for scripts, made on first use.
+    CRoleDataLuaProxy* GetLuaProxy();
 
     // The map enemy row the combat director made the role from; -1 none.
     int32_t GetDirectorSlot() const { return m_directorSlot; }
@@ -50,6 +159,7 @@ public:
     float GetFacing() const override { return m_facing; }
     VyLib::IntPos GetPosition() const override { return CSceneObj::GetPosition(); }
     RoleData& GetAttributes() override { return m_attributes; }
+    const RoleData& GetAttributes() const { return m_attributes; }
     int32_t GetHP() const override { return m_hp; }
     int32_t GetMP() const override { return m_mp; }
     int32_t GetMOR() const override { return m_mor; }
@@ -59,20 +169,91 @@ public:
     void SetMP(int32_t value) override;
     void SetMOR(int32_t value) override;
     int32_t GetDefaultSkill() const override { return m_defaultSkill; }
-    void SetDefaultSkill(int32_t skillCode) override { m_defaultSkill = skillCode; }
+    // Only a skill the role knows becomes its default.
+    void SetDefaultSkill(int32_t skillCode) override;
     const SkillData* GetSkill(int32_t skillCode) const override;
-    ModifierPair GetSkillParamModifier(const SkillData* skill, int32_t index, bool flag) const override;
+    ModifierPair GetSkillParamModifier(const SkillData* skill, int32_t index, bool critical) const override;
+    int32_t GetCurrentSkill() const override { return -1; }
+    bool IsRaging() const override { return m_raging; }
+    bool IsAttacking(uint32_t now) const override;
+    double DistanceTo(int32_t roleId) const override;
+    double GetHeroDistance() const override;
+    bool CanUseSkill(int32_t skillCode, uint32_t now) const override;
+    int32_t GetSkillRange(int32_t skillCode) const override;
+    int32_t GetAttackRange(uint32_t now) const override;
+    CombatModifierStores& GetModifierStores() override { return m_stores; }
+    ModifierResult ApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode) override;
+    void AddTimedModifier(int32_t type, int32_t duration, const std::shared_ptr<CombatModifier>& modifier) override;
+    bool DispelModifiers(const CombatModifier& dispel) override;
+    // Nothing for 0; the change really made.
+    int32_t ChangeHP(int32_t delta) override;
+    int32_t ChangeMP(int32_t delta) override;
+    // Nothing for 0 or while the MOR is locked.
+    void ChangeMOR(int32_t delta) override;
+    // Only a role running an attack is frozen by a block; none runs yet.
+    void StartBlockFreeze(int32_t duration) override { (void)duration; }
 
 protected:
-    int32_t m_level = 0;
+    // Hooks of the kinds.
+    virtual void OnRevived() {}
+    // The role's rules for one modifier (the hero and partners keep more).
+    virtual void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
+                                 ModifierResult& result);
+    // The kind's standing modifiers, each through ApplyStandingModifier.
+    virtual void CollectModifiers(bool forced) { (void)forced; }
+    virtual void OnAttributesRecalculated() {}
+    // For CollectModifiers: applies the modifier and holds it until the
+    // next rebuild.
+    ModifierResult ApplyStandingModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode);
+
+private:
+    bool ConditionHolds(int32_t condition) const;
+    // Drops what came from modifiers the role no longer holds (sets'
+    // modifiers, immunities, periodic effects, bound effects).
+    void PruneDerived();
+    // Expiry, delayed and periodic effects; true when a rebuild is asked for.
+    bool RunTimedEffects(uint32_t now);
+    bool TickPeriodicModifiers(uint32_t now);
+    void Regenerate(uint32_t now);
+    static uint32_t ExpiryOf(uint32_t start, int32_t duration);
+
+    int32_t m_level = 1;
     int32_t m_combatType = 0;
     RoleData m_attributes;
+    RoleData m_tableRecord;
+    bool m_attributesBuilt = false;
+    int32_t m_builtMaxHP = 0;
+    int32_t m_builtMaxMP = 0;
+    int32_t m_builtMorFloor = 0;
     int32_t m_hp = 0;
     int32_t m_mp = 0;
     int32_t m_mor = 0;
     int32_t m_defaultSkill = -1;
+    std::map<int32_t, uint32_t> m_lastUse;
     bool m_dead = false;
     int32_t m_deathTime = 0;
+    uint32_t m_hurtStart = 0;
+    int32_t m_hurtLength = 0;
+    uint32_t m_attackStart = 0;
+    int32_t m_attackLength = 0;
+    int32_t m_rageTime = 100;
+    bool m_raging = false;
+    bool m_invulnerable = false;
+    uint32_t m_lastRegeneration = 0;
+    int32_t m_hpRemainder = 0;
+    int32_t m_mpRemainder = 0;
+    int32_t m_projectileCode = -1;
+    int32_t m_turnSpeedOverride = -1;
+    bool m_recalcSuppressed = false;
+    bool m_recalcPending = false;
+    std::multimap<int32_t, std::pair<int32_t, std::shared_ptr<CombatModifier>>> m_conditionalPassives;
+    std::vector<std::shared_ptr<CombatModifier>> m_appliedConditional;
     std::multimap<uint32_t, std::shared_ptr<CombatModifier>> m_timedModifiers;
+    std::vector<std::shared_ptr<CombatModifier>> m_standing;
+    std::vector<std::shared_ptr<CombatModifier>> m_rebuildPass;
+    std::multimap<uint32_t, std::pair<int32_t, std::shared_ptr<CombatModifier>>> m_delayedEffects;
+    std::vector<std::pair<int32_t, std::shared_ptr<CombatModifier>>> m_namedStates;
+    CombatModifierStores m_stores;
+    std::unique_ptr<CRoleDataLuaProxy> m_proxy;
     int32_t m_directorSlot = -1;
 };

@@ -56,6 +56,14 @@ public:
         (void)point;
     }
 
+protected:
+    // The hero keeps skill bonus levels, reward factors and bonuses too.
+    void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
+                         ModifierResult& result) override
+    {
+        ApplyCombatModifierToMainRole(modifier, mode, result, *this);
+    }
+
 private:
     bool IsCommandReached();
     void CompleteCommand();

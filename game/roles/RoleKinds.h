@@ -49,6 +49,14 @@ public:
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
+
+protected:
+    // A partner keeps its own bonuses and default sets.
+    void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
+                         ModifierResult& result) override
+    {
+        ApplyCombatModifierToPartner(modifier, mode, result, *this);
+    }
 };
 
 class CAllyRole : public CCombatRole {

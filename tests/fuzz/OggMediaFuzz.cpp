@@ -1,14 +1,23 @@
 // Fuzzes the readers of ".ogg" sounds and ".ogv" movies: the movie reader
 // over the bytes in memory (every picture decoded and converted, the sound
-// decoded), and the sound decoder over a pack-file handle, read to its end,
-// seeked back to the start and read again, as a looping stream does.
+// decoded), the sound decoder over a pack-file handle, read to its end,
+// seeked back to the start and read again, as a looping stream does, and
+// the two sound classes as the audio manager makes them: a whole sound
+// decoded into its buffer, and a stream opened and read chunk by chunk (on
+// OpenAL Soft's null device).
+#include <AL/alc.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Source/Video/TheoraDecoder.h"
+#include "engine/audio/OggAudio.h"
 #include "engine/audio/OggPackSource.h"
+#include "engine/audio/OggStreamAudio.h"
 #include "engine/files/PackFileSystem.h"
+#include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/FuzzScratchFile.h"
 
 namespace {
@@ -43,12 +52,41 @@ void DecodeSound(const std::string& path)
     ov_clear(&file);
 }
 
+// The audio classes need a current OpenAL context, made once.
+struct NullDevice {
+    NullDevice()
+    {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        device = alcOpenDevice(nullptr);
+        context = device ? alcCreateContext(device, nullptr) : nullptr;
+        if (context) alcMakeContextCurrent(context);
+    }
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+};
+
+void PlaySound(const std::string& path)
+{
+    static NullDevice device;
+    {
+        VyLib::CVyOggAudio whole;
+        whole.Open(path);
+        FuzzCheck(whole.GetDecodedBytes() <= VyLib::CVyOggAudio::kMaxDecodedBytes);
+    }
+    VyLib::CVyOggStreamAudio stream;
+    if (!stream.Open(path)) return;
+    for (int n = 0; n < 16 && stream.ReadChunk() > 0; ++n) {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static CPackFileSystem packFileSystem;
     DecodeMovie(data, size);
-    DecodeSound(WriteScratchFile(".ogg", data, size));
+    const std::string path = WriteScratchFile(".ogg", data, size);
+    DecodeSound(path);
+    PlaySound(path);
     return 0;
 }

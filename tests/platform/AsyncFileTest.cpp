@@ -1,10 +1,16 @@
 #include "platform/AsyncFile.h"
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/TestSupport.h"
 
@@ -85,6 +91,27 @@ TEST(AsyncFileTest, MissingFilesAndClosedFilesRefuseWork)
     Sys::CAsyncRead request;
     EXPECT_FALSE(file.Start(request, &c, 1, 0));
     EXPECT_EQ(Sys::AsyncStatus::Idle, file.Poll(request));
+}
+
+// A pipe under a map file's name: the open neither waits for a writer nor
+// takes it for a file.
+TEST(AsyncFileTest, APipeIsRefusedWithoutWaitingForAWriter)
+{
+    TestSupport::ScratchDir dir;
+    const std::string pipe = dir / "village.mapData";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto open = std::async(std::launch::async, [&] {
+        Sys::CAsyncFile file;
+        return file.Open(pipe);
+    });
+    if (open.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Unblocks an open stuck on the pipe, so the test ends.
+        const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        open.wait();
+        if (writer >= 0) ::close(writer);
+        FAIL() << "the open waited for a writer";
+    }
+    EXPECT_FALSE(open.get());
 }
 
 } // namespace

@@ -121,3 +121,45 @@ TEST_F(PathTest, CurrentDirectoryHasNoTrailingSeparator)
     ASSERT_FALSE(current.empty());
     EXPECT_NE(current.back(), '/');
 }
+
+// Paths named by data, confined to the data root (the folder above bin/):
+//   Data/GUI/...            the data
+//   Data/outside -> /etc    a link out of the root
+//   Data/inside -> Save     a link that stays inside
+//   Data/dangling -> /nonexistent-zolt-target
+TEST_F(PathTest, DataPathsStayInsideTheDataRoot)
+{
+    fs::create_symlink("/etc", m_root / "Data/outside");
+    fs::create_symlink(m_root / "Save", m_root / "Data/inside");
+    fs::create_symlink("/nonexistent-zolt-target", m_root / "Data/dangling");
+    m_root.Write("Save/ZOLT1.sav", "save");
+    TestSupport::WorkingDir cwd(m_root / "bin");
+    const std::string root = Sys::DataRoot();
+    ASSERT_EQ(root, fs::canonical(m_root.Path()).string());
+    const struct {
+        const char* path;
+        bool allowed;
+        const char* real;   // under the root, when allowed
+    } cases[] = {
+        {"..\\Data\\gui\\main.xml", true, "/Data/GUI/Main.xml"},
+        {"../Data/GUI/../GUI/./Title.XML", true, "/Data/GUI/Title.XML"},
+        {"../Save/new-file.txt", true, "/Save/new-file.txt"},
+        {"../Data/missing/../GUI/Main.xml", true, "/Data/GUI/Main.xml"},
+        {"../Data/inside/ZOLT1.sav", true, "/Save/ZOLT1.sav"},
+        {"../../../../../../../../etc/passwd", false, ""},
+        {"../../outside.txt", false, ""},
+        {"/etc/passwd", false, ""},
+        {"../Data/outside/passwd", false, ""},
+        {"../Data/outside/../passwd", false, ""},
+        {"../Data/dangling", false, ""},
+        {"../Data/dangling/x", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string real;
+        std::string why;
+        EXPECT_EQ(Sys::ConfinePath(c.path, root, real, &why), c.allowed) << why;
+        if (c.allowed) EXPECT_EQ(real, root + c.real);
+        else EXPECT_FALSE(why.empty());
+    }
+}

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "engine/files/LogSystem.h"
 #include "platform/Random.h"
 #include "script/LuaScriptManager.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -83,9 +87,65 @@ TEST_F(BasicRegistrationTest, IntStringAcceptsOnlyOneIntegerConversion)
     EXPECT_EQ(1u, boxes.Boxes().size());
 }
 
+// A width or precision beyond what the result may hold would have the C
+// library write two billion characters in one call.
+TEST_F(BasicRegistrationTest, IntStringRefusesWidthsAndPrecisionsBeyondItsResult)
+{
+    std::string out;
+    const std::string longFormat = std::string(1001, 'a') + "%d";
+    for (const std::string& bad : {std::string("%.2000000000d"), std::string("%2000000000d"), std::string("%1001d"),
+                                   std::string("%.99999999999999999999d"), std::string("ab%.999d"), longFormat}) {
+        SCOPED_TRACE(bad.substr(0, 20));
+        EXPECT_FALSE(ScriptRegistration::FormatIntString(bad.c_str(), 7, out));
+    }
+    ASSERT_TRUE(ScriptRegistration::FormatIntString("%.1000d", 7, out));
+    EXPECT_EQ(out.size(), 1000u);
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("huge", R"(
+        function Huge() return IntString("%.2000000000d", 1) end
+    )")));
+    scripts.CallFunction(0, "Huge");
+    EXPECT_EQ(1u, boxes.Boxes().size());
+}
+
 TEST_F(BasicRegistrationTest, ScriptsBuildPoints)
 {
     EXPECT_EQ(34, scripts.CallInt0(0, "MakePoint"));
+}
+
+// What scripts write to the log: a long text is cut and still ends its
+// line, and one call writes a bounded amount, then one line saying the rest
+// is left out. The next call may write again.
+TEST(BasicRegistrationLog, AddLogCutsLongTextsAndBoundsWhatOneCallWrites)
+{
+    ScriptTest::ScriptDataRoot root;
+    root.AddRawFile("bin/log/.keep", "");
+    CLogSystem log;
+    CLuaScriptManager scripts;
+    TestSupport::RecordedMessageBoxes boxes;
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("flood", R"(
+        function Flood()
+            local s = "x"
+            for i = 1, 20 do s = s .. s end
+            AddLog(s)
+            for i = 1, 100000 do AddLog("line " .. i) end
+        end
+        function Once() AddLog("again") end
+    )")));
+    scripts.CallFunction(0, "Flood");
+    scripts.CallFunction(0, "Once");
+    EXPECT_TRUE(boxes.Boxes().empty());
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    EXPECT_LT(text.size(), size_t(LuaStateLimits::kLogBytesPerCall + 8 * 1024));
+    size_t longest = 0;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        longest = std::max(longest, end - start);
+    EXPECT_LT(longest, LuaStateLimits::kLogTextLength + 100);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_NE(text.find(std::string(100, 'x') + " ...\n"), std::string::npos) << "the long text is cut";
+    EXPECT_NE(text.find("line 1\n"), std::string::npos);
+    EXPECT_EQ(text.find("line 100000\n"), std::string::npos);
+    EXPECT_NE(text.find("further lines are left out"), std::string::npos);
+    EXPECT_NE(text.find("LuaLog: again\n"), std::string::npos);
 }
 
 } // namespace

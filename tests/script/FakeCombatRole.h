@@ -2,8 +2,13 @@
 // that the role proxy finds roles in while it lives.
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "game/data/CombatModifierStores.h"
 #include "game/data/ICombatRole.h"
 #include "script/RoleDataLuaProxy.h"
 
@@ -38,6 +43,43 @@ public:
         auto it = paramModifiers.find(index);
         return it == paramModifiers.end() ? ModifierPair{} : it->second;
     }
+    int32_t GetCurrentSkill() const override { return currentSkill; }
+    bool IsRaging() const override { return raging; }
+    bool IsAttacking(uint32_t) const override { return attacking; }
+    double DistanceTo(int32_t roleId) const override { return roleId == id ? 0.0 : 999999.0; }
+    double GetHeroDistance() const override { return heroDistance; }
+    bool CanUseSkill(int32_t skillCode, uint32_t) const override { return skills.count(skillCode) != 0; }
+    int32_t GetSkillRange(int32_t skillCode) const override { return skills.count(skillCode) ? 150 : -1; }
+    int32_t GetAttackRange(uint32_t) const override { return skills.empty() ? -1 : 150; }
+    CombatModifierStores& GetModifierStores() override { return stores; }
+    // Applies through `rules` when set (the game data's rules in its tests).
+    ModifierResult ApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode) override
+    {
+        if (!modifier) return ModifierResult{false, false};
+        ModifierResult result;
+        applied.emplace_back(*modifier, mode);
+        if (rules) rules(modifier, mode, result, *this);
+        return result;
+    }
+    void AddTimedModifier(int32_t, int32_t duration, const std::shared_ptr<CombatModifier>& modifier) override
+    {
+        timed.emplace_back(duration, modifier);
+    }
+    bool DispelModifiers(const CombatModifier&) override { return false; }
+    int32_t ChangeHP(int32_t delta) override
+    {
+        const int32_t before = hp;
+        SetHP(hp + delta);
+        return hp - before;
+    }
+    int32_t ChangeMP(int32_t delta) override
+    {
+        const int32_t before = mp;
+        SetMP(mp + delta);
+        return mp - before;
+    }
+    void ChangeMOR(int32_t delta) override { SetMOR(mor + delta); }
+    void StartBlockFreeze(int32_t duration) override { blockFreezes.push_back(duration); }
 
     int32_t id;
     int32_t code = 0;
@@ -50,6 +92,15 @@ public:
     int32_t defaultSkill = -1;
     std::map<int32_t, SkillData> skills;
     std::map<int32_t, ModifierPair> paramModifiers;
+    int32_t currentSkill = -1;
+    bool raging = false;
+    bool attacking = false;
+    double heroDistance = 999999.0;
+    CombatModifierStores stores;
+    std::vector<std::pair<int32_t, std::shared_ptr<CombatModifier>>> timed;
+    std::vector<int32_t> blockFreezes;
+    std::vector<std::pair<CombatModifier, ModifierMode>> applied;
+    std::function<void(const std::shared_ptr<CombatModifier>&, ModifierMode, ModifierResult&, ICombatRole&)> rules;
 };
 
 // Installs itself as the proxy's role finder for its life.

@@ -96,6 +96,24 @@ TEST_F(LuaScriptManagerTest, OneShotScriptsRunAndFreeTheirSlot)
     EXPECT_EQ(ScriptSlot::kFirstOneShot, scripts.LoadScript(95, child));
 }
 
+// A script that runs itself through "RunScripts" holds its one-shot slot
+// while it runs, so the nesting ends when all ten are busy; the innermost
+// call fails and every slot is free again afterwards.
+TEST_F(LuaScriptManagerTest, AScriptThatRunsItselfNestsNoDeeperThanTheOneShotSlots)
+{
+    int nested = 0;
+    scripts.SetInterfaceRegistrar([&nested](lua_State*, int32_t slot) {
+        if (ScriptSlot::IsOneShot(slot)) ++nested;
+    });
+    root.AddScript("self", R"(again = RunScripts("../Data/Lua/self.lua"))");
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("starter", R"(ran = RunScripts("../Data/Lua/self.lua") and 1 or 0)")));
+    EXPECT_EQ(nested, ScriptSlot::kLastOneShot - ScriptSlot::kFirstOneShot + 1);
+    EXPECT_EQ(1, scripts.GetIntVariable(0, "ran"));
+    for (int32_t slot = ScriptSlot::kFirstOneShot; slot <= ScriptSlot::kLastOneShot; ++slot)
+        EXPECT_FALSE(scripts.HasScript(slot)) << slot;
+    EXPECT_EQ(ScriptSlot::kFirstOneShot, scripts.LoadScript(ScriptSlot::kFirstOneShot, root.AddScript("plain", "x = 1")));
+}
+
 TEST_F(LuaScriptManagerTest, AIScriptsTakeTheFirstFreeSlotUntilAllAreBusy)
 {
     const std::string ai = root.AddScript("boss7AI", "function InitAI(role) end");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "script/LuaScriptManager.h"
 #include "tests/script/ScriptTestSupport.h"
 
@@ -154,6 +156,57 @@ TEST_F(LuaStateLimitsTest, ScriptsLoadTextButNoPrecompiledChunks)
     }
     EXPECT_EQ(22, scripts.GetIntVariable(0, "textLoaded"));
     EXPECT_EQ(5, scripts.GetIntVariable(0, "withEnv"));
+}
+
+// "loadfile" and "dofile" read only inside the data root: not past it with
+// "..", not by an absolute path, not through a link that leads out.
+TEST_F(LuaStateLimitsTest, ScriptsLoadFilesOnlyFromInsideTheDataRoot)
+{
+    TestSupport::ScratchDir elsewhere;
+    const std::string outside = elsewhere.Write("secret.lua", "return 9");
+    const std::string inside = root.AddRawFile("Data/Lua/inside.txt", "return 8");
+    ASSERT_EQ(symlink(outside.c_str(), "../Data/link.lua"), 0);
+    CLuaScriptManager scripts;
+    const std::string source = "outside, climbed, inside = '" + outside + "', '../../../../../../../.." + outside +
+                               "', '" + inside + R"('
+        fromOutside = loadfile(outside) == nil and 0 or 1
+        fromClimbing = loadfile(climbed) == nil and 0 or 1
+        throughLink = loadfile('../Data/link.lua') == nil and 0 or 1
+        ranOutside = pcall(dofile, outside) and 1 or 0
+        ranClimbing = pcall(dofile, climbed) and 1 or 0
+        fromInside = loadfile(inside)() + dofile(inside)
+    )";
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("reader", source)));
+    for (const char* name : {"fromOutside", "fromClimbing", "throughLink", "ranOutside", "ranClimbing"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(0, scripts.GetIntVariable(0, name));
+    }
+    EXPECT_EQ(16, scripts.GetIntVariable(0, "fromInside"));
+}
+
+// A script that runs another gets what is left of the running call's
+// budget, never a whole budget of its own.
+TEST_F(LuaStateLimitsTest, AScriptRunFromAnotherSharesTheRunningCallsBudget)
+{
+    CLuaScriptManager scripts(SmallLimits());   // 2,000,000 instructions
+    static int finished;
+    finished = 0;
+    scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) {
+        lua_register(state, "Finished", [](lua_State*) -> int {
+            ++finished;
+            return 0;
+        });
+    });
+    root.AddScript("inner", "for i = 1, 1200000 do end Finished()");
+    ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("outer", R"(
+        function RunAlone() return RunScripts("../Data/Lua/inner.lua") end
+        function RunAfterWork() for i = 1, 1200000 do end return RunScripts("../Data/Lua/inner.lua") end
+    )")));
+    scripts.CallFunction(0, "RunAlone");
+    EXPECT_EQ(finished, 1) << "the inner script alone fits a budget";
+    EXPECT_TRUE(boxes.Boxes().empty());
+    scripts.CallFunction(0, "RunAfterWork");
+    EXPECT_EQ(finished, 1) << "after the outer work, the rest of the budget is too little";
 }
 
 TEST_F(LuaStateLimitsTest, TablesGetNoFinalisers)

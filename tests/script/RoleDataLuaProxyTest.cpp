@@ -80,6 +80,38 @@ TEST_F(RoleDataLuaProxyTest, AKeptProxyNeverReachesADeletedRole)
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(RoleDataLuaProxyTest, TheRolesStatesRangesAndDistancesReachScripts)
+{
+    Load(R"(
+        function States(r) return (r.rage and 1 or 0) + (r.attacking and 10 or 0) + r.curSkill * 100 end
+        function Reach(r) return r.attackRange * 1000 + r:SkillRange(1) + r:SkillRange(2) end
+        function Distances(r) return r.distance + r:DistanceTo(7) + r:DistanceTo(8) end
+        function Usable(r) return r:CanUseSkill(1) and not r:CanUseSkill(2) end
+        function Keep(r) kept = r end
+        function SameObject(a, b, c) return rawequal(a, b) and a == kept end
+    )");
+    CRoleDataLuaProxy proxy(role);
+    EXPECT_EQ(-100, scripts.CallInt1A(2, "States", &proxy)) << "no current skill: -1";
+    role.raging = true;
+    role.attacking = true;
+    role.currentSkill = 4;
+    EXPECT_EQ(411, scripts.CallInt1A(2, "States", &proxy));
+    EXPECT_EQ(150000 + 150 - 1, scripts.CallInt1A(2, "Reach", &proxy));
+    role.heroDistance = 250.0;
+    EXPECT_EQ(250 + 0 + 999999, scripts.CallInt1A(2, "Distances", &proxy));
+    EXPECT_TRUE(scripts.CallBool3A(2, "Usable", &proxy, nullptr, nullptr));
+    scripts.CallVoid1D(2, "Keep", &proxy);
+    CRoleDataLuaProxy again(role);
+    EXPECT_TRUE(scripts.CallBool3A(2, "SameObject", &proxy, &again, nullptr)) << "one object per role";
+
+    directory.Remove(role.GetRoleId());
+    EXPECT_EQ(-100, scripts.CallInt1A(2, "States", &proxy));
+    EXPECT_EQ(-1000 - 1 - 1, scripts.CallInt1A(2, "Reach", &proxy));
+    EXPECT_EQ(999999 * 3, scripts.CallInt1A(2, "Distances", &proxy));
+    EXPECT_FALSE(scripts.CallBool3A(2, "Usable", &proxy, nullptr, nullptr));
+    EXPECT_TRUE(boxes.Boxes().empty()) << (boxes.Boxes().empty() ? "" : boxes.Boxes()[0].caption);
+}
+
 TEST_F(RoleDataLuaProxyTest, ANullProxyArrivesAsNil)
 {
     Load("function IsNil(a, b, c) return a == nil and b == nil and c == nil end");

@@ -104,13 +104,13 @@ std::filesystem::path MakeLinkedDataRoot(const TestSupport::ScratchDir& dir)
     for (const auto& entry : fs::directory_iterator(sample)) {
         const std::string name = entry.path().filename().string();
         if (name == "bin" || name == "GameCFG.vycfg" || name == "Save") continue;
-        fs::create_symlink(entry.path(), root / name);
+        TestSupport::LinkTree(entry.path().string(), (root / name).string());
     }
     fs::copy_file(sample / "GameCFG.vycfg", root / "GameCFG.vycfg");
     for (const auto& entry : fs::directory_iterator(sample / "bin")) {
         const std::string name = entry.path().filename().string();
         if (name == "log" || name.rfind("screenshot_", 0) == 0 || name.find(".png") != std::string::npos) continue;
-        fs::create_symlink(entry.path(), root / "bin" / name);
+        TestSupport::LinkTree(entry.path().string(), (root / "bin" / name).string());
     }
     return root;
 }

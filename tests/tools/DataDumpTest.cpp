@@ -115,4 +115,22 @@ TEST(DataDump, AnArchiveEntryThatCannotBeReadIsAProblemNamedWithItsCause)
     EXPECT_CONTAINS(result.err, "password");
 }
 
+// A registry path that climbs out of the data root (eight "../" reach the
+// system's root) is refused: the dump prints nothing of the file.
+TEST(DataDump, ARegistryPathThatLeavesTheDataRootIsRefused)
+{
+    TestSupport::ScratchDir elsewhere;
+    const std::string outside =
+        elsewhere.Write("Role.txt", "1 1 10 8 10 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n");
+    TestSupport::ScratchDir root;
+    root.Write("bin/log/.keep", "");
+    root.Write("GameData.dat", "");
+    root.Write("GameResource.vycfg", "[STR]RoleDataFile = ../../../../../../../.." + outside + "\n");
+
+    DumpResult role = Dump({root.Path(), "role", "1"});
+    EXPECT_EQ(role.status, 1);
+    EXPECT_EQ(role.out, "");
+    EXPECT_CONTAINS(role.err, "outside the data root");
+}
+
 } // namespace

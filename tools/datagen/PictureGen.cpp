@@ -243,6 +243,33 @@ void GeneratePublicSet(DataGenContext& context)
             images.push_back({kEditorButtons[kind][state], face});
         }
     }
+    // The map editor's pictures: the sort arrows of its two lists (up for
+    // ascending), their add and delete buttons, and the input dialog's OK
+    // and Cancel buttons.
+    Picture upper(12, 8, 0), lower(12, 8, 0);
+    for (int row = 0; row < 6; ++row) {
+        upper.FillRect(6 - row, 1 + row, 6 + row, 2 + row, 0xff303030);
+        lower.FillRect(6 - row, 6 - row, 6 + row, 7 - row, 0xff303030);
+    }
+    images.push_back({"MinorUpperArrow", upper});
+    images.push_back({"MinorDownArrow", lower});
+    Picture add(20, 20, 0xff40a040), remove(20, 20, 0xffc04030);
+    add.FrameRect(0, 0, 20, 20, 0xffffffff);
+    add.FillRect(4, 9, 16, 11, 0xffffffff);
+    add.FillRect(9, 4, 11, 16, 0xffffffff);
+    remove.FrameRect(0, 0, 20, 20, 0xffffffff);
+    remove.FillRect(4, 9, 16, 11, 0xffffffff);
+    images.push_back({"AddAttackBtn", add});
+    images.push_back({"DelBtn", remove});
+    static const char* const kDialogStates[3] = {"", "Hover", "Down"};
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int state = 0; state < 3; ++state) {
+            Picture face(73, 19, kEditorButtonFaces[state]);
+            face.FrameRect(0, 0, 73, 19, 0xff805030);
+            DrawLabel(face, kind == 0 ? "OK" : "Cancel", 36, 9, 13, 0x302010);
+            images.push_back({std::string(kind == 0 ? "PublicOKBtn" : "PublicCancelBtn") + kDialogStates[state], face});
+        }
+    }
     AddImageSet(context, "Image\\PublicGUI", images, 1024);
 }
 

@@ -20,7 +20,13 @@ function InitMap(connection)
     g_enteredMap = MyEventExecutor and MyEventExecutor:GetCurMapId() or -1
     -- The characters the spawn tables placed before the script runs.
     g_villagers = MyEventExecutor and MyEventExecutor:GetRoleCount(2, -1) or -1
-    if MyEventExecutor then MyEventExecutor:AddLog("entered the village") end
+    if MyEventExecutor then
+        MyEventExecutor:AddLog("entered the village")
+        -- The elder blesses the hero (role 0) on his way in: the default set
+        -- "Blessing", +12 attack for 8 seconds, with its state icon.
+        MyEventExecutor:DefaultBuff(0, 3, 1)
+        MyEventExecutor:AddLog("the elder blesses the hero")
+    end
     AddEventRegions()
 end
 function LoadGame(connection) g_arrivedThrough = connection end

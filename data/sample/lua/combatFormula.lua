@@ -91,23 +91,50 @@ function AngleTechnicalPower(angle, hero, target)
 end
 
 -- Role attributes --------------------------------------------------------------
+-- A role's record arrives as its row of the role table with its modifiers
+-- already added (a buff of +12 attack is there as 12); both formulas add to
+-- what they find, so the modifiers stay counted.
 
+-- The basic values grow a little with the level.
 function RoleBasicParam(role)
-	role.str = role.str + role.level
-	role.vit = role.vit + role.level
+	local bonus = floor(role.level / 2)
+	role.str = role.str + bonus
+	role.inner = role.inner + bonus
+	role.vit = role.vit + bonus
+	role.speed = role.speed + floor(role.level / 4)
+	role.con = role.con + bonus
 end
 
+-- The sample game notes the hero's attack in the log whenever it changes,
+-- so that a blessing and its end show there.
+g_heroAttack = -1
+local function NoteHeroAttack(role)
+	if role.id == 0 and role.attack ~= g_heroAttack then
+		g_heroAttack = role.attack
+		AddLog("hero attack " .. role.attack .. " (level " .. role.level .. ")")
+	end
+end
+
+-- The derived values. Recovery is in thousandths of a point per tick of
+-- about 100 ms; the attack speed in per cent of the normal action speed.
 function RoleParam(role)
-	role.maxHP = 100 + role.vit * 10
-	role.maxMP = 50 + role.inner * 5
-	role.attack = role.str * 2
-	role.defend = role.vit
-	role.innerAttack = role.inner * 2
-	role.innerDefend = role.inner
-	role.hitRate = role.speed
-	role.dodge = role.speed
-	role.critical = 5
-	role.blockRate = 5
+	role.maxHP = role.maxHP + 60 + role.vit * 10 + role.con * 4 + role.level * 8
+	role.maxMP = role.maxMP + 20 + role.inner * 6
+	role.attack = role.attack + role.str * 2 + role.level
+	role.defend = role.defend + role.vit + floor(role.con / 2)
+	role.innerAttack = role.innerAttack + role.inner * 2
+	role.innerDefend = role.innerDefend + role.inner + floor(role.con / 2)
+	role.hitRate = role.hitRate + 80 + role.speed * 2
+	role.dodge = role.dodge + role.speed * 2
+	role.attackSpeed = role.attackSpeed + 100
+	role.critical = role.critical + 5 + floor(role.speed / 3)
+	role.HPRecover = role.HPRecover + role.con * 10
+	role.MPRecover = role.MPRecover + role.inner * 10
+	role.blockRate = role.blockRate + floor(role.con / 2)
+	role.agility = role.agility + role.speed
+	role.HPHealing = role.HPHealing + 100
+	role.MPHealing = role.MPHealing + 100
+	NoteHeroAttack(role)
 end
 
 function CombatRoleType(role) return 0 end

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
+#include "engine/files/PackFileSystem.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "platform/MessageBox.h"
 
@@ -21,6 +24,12 @@ int main()
         }
     } catch (const char* text) {
         Sys::ShowMessageBox(text ? text : "");
+        status = 1;
+    } catch (const std::bad_alloc&) {
+        Sys::ShowMessageBox(MemoryFailureMessage());
+        status = 1;
+    } catch (const std::length_error&) {
+        Sys::ShowMessageBox(MemoryFailureMessage());
         status = 1;
     } catch (const std::exception& e) {
         Sys::ShowMessageBox(e.what());

@@ -15,6 +15,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/FontFace.h"
 #include "gui/editor/GuiEditorSwitch.h"
+#include "game/map/editor/MapEditorSwitch.h"
 #include "game/flow/session/services/GameLife.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/flow/frontend/LoadingGameVyWindow.h"
@@ -74,6 +75,10 @@ CZOLTApplication::CZOLTApplication()
     // The layout editor's state lives for the whole run; players never see
     // the editor unless the settings give them its key.
     m_guiEditorSwitch.reset(new CGuiEditorSwitch);
+    m_mapEditorSwitch.reset(new CMapEditorSwitch);
+    std::string connectionTable;
+    if (m_gameConfig->GetResourceFile().GetStringTo("MapConnectDataFile", connectionTable))
+        m_mapEditorSwitch->SetConnectionTablePath(connectionTable);
     // Glyphs read the adjustment when they load and draw, so the values
     // Init takes from the settings reach every glyph.
     CFontFace::SetFontAdjust(GetFontAdjust());
@@ -99,6 +104,7 @@ CZOLTApplication::~CZOLTApplication()
     m_windowManager.reset();
     m_windowFactory.reset();
     m_guiEditorSwitch.reset();
+    m_mapEditorSwitch.reset();
     CLoadingGameVyWindow::SetGameLoadStep(nullptr);
     CLoadingGameVyWindow::SetGameHandOver(nullptr);
     m_cursorManager.reset();
@@ -190,6 +196,8 @@ void CZOLTApplication::Init()
     GetWindowManager()->SetActiveScreen(CZOLTWindowFactory::kTitle);
     if (auto* title = dynamic_cast<CTitleVyWindow*>(GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle)))
         title->SetState(CTitleVyWindow::kWarningMovie);
+    // Only a start that got here writes the player's files at exit.
+    m_gameConfig->MarkStarted();
 }
 
 void CZOLTApplication::OnFrame()
@@ -203,6 +211,7 @@ void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)
 {
     if (arg && arg->key == kPrintScreenKey && m_engineAdapter) m_engineAdapter->SaveScreenshot(nullptr);
     if (arg && arg->key == kLayoutEditorKey && m_layoutEditorKey && m_guiEditorSwitch) m_guiEditorSwitch->Toggle();
+    if (arg && arg->key == kMapEditorKey && m_layoutEditorKey && m_mapEditorSwitch) m_mapEditorSwitch->Toggle();
 }
 
 CVyWindowManager* CZOLTApplication::GetWindowManager() const

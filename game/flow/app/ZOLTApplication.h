@@ -6,8 +6,9 @@
 //
 // It makes the window factory and the window manager (which owns the
 // screens and the input) and registers the screenshot key with the
-// manager's global key handlers, and the layout editor's switch, whose key
-// (F12) works only when the setting "LayoutEditor" is 1. Init starts the
+// manager's global key handlers, and the switches of the layout editor and
+// the map editor, whose keys (F12 and F11) work only when the setting
+// "LayoutEditor" is 1. Init starts the
 // script host with the script command object, loads the
 // fonts (the font adjustment of the settings reaches every glyph), and has
 // the game configuration make its global objects (interface image sets,
@@ -25,6 +26,7 @@
 
 class CCursorManager;
 class CGuiEditorSwitch;
+class CMapEditorSwitch;
 class CLuaEventExecutor;
 class CLuaScriptManager;
 class CVyWindowManager;
@@ -46,13 +48,15 @@ public:
     void OnFrame() override;
     // The game's key handler: Print Screen writes a numbered screenshot;
     // with the setting "LayoutEditor" = 1, F12 opens and closes the layout
-    // editor over the active screen.
+    // editor over the active screen and F11 the map editor over the
+    // current map.
     void OnKeyPressed(VyKeyEventArg* arg);
     CVyWindowManager* GetWindowManager() const;
     bool IsLayoutEditorKeyOn() const { return m_layoutEditorKey; }
 
     static constexpr int32_t kPrintScreenKey = 0xB7;
     static constexpr int32_t kLayoutEditorKey = 0x58;
+    static constexpr int32_t kMapEditorKey = 0x57;
 
     // The size chosen from the display's modes when the settings give none:
     // each 1024x768 and 1280x768 entry in turn replaces the size, so the
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<CLuaScriptManager> m_scriptManager;
     std::unique_ptr<CLuaEventExecutor> m_eventExecutor;
     std::unique_ptr<CGuiEditorSwitch> m_guiEditorSwitch;
+    std::unique_ptr<CMapEditorSwitch> m_mapEditorSwitch;
     bool m_layoutEditorKey = false;
 };
 

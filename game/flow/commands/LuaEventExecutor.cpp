@@ -1,6 +1,7 @@
 #include "game/flow/commands/LuaEventExecutor.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/files/LogSystem.h"
 #include "game/flow/session/GameArea.h"
@@ -8,6 +9,8 @@
 #include "game/flow/session/GameWindow.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "script/LuaScriptManager.h"
+#include "script/LuaStateLimits.h"
 
 namespace {
 CLuaEventExecutor* g_eventExecutor = nullptr;
@@ -48,9 +51,10 @@ void CLuaEventExecutor::GoToMapConnect(int32_t connection, int32_t loadingImage)
 
 void CLuaEventExecutor::AddLog(const char* text)
 {
-    char message[1024];
-    std::snprintf(message, sizeof message, "LuaLog: %s", text ? text : "");
-    if (CLogSystem* log = GetLogSystem()) log->LogFileLine(message, 234, ".\\LuaEventExecutor");
+    // Bounded like the basic "AddLog": a line's length and what one call writes.
+    const CLuaScriptManager* scripts = GetLuaScriptManager();
+    ScriptLimits::WriteScriptLog(scripts ? scripts->RunningState() : nullptr, text, text ? std::strlen(text) : 0, 234,
+                                 ".\\LuaEventExecutor");
 }
 
 int32_t CLuaEventExecutor::GetCurMapId() const

@@ -7,6 +7,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <vector>
+
 #include "engine/math/IntGeometry.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/director/CombatDirector.h"
@@ -18,11 +20,19 @@ CCombatDirector* Director() { return CCombatDirector::GetSingletonPtr(); }
 
 int32_t IdOf(const CActionRole* role) { return role ? role->GetId() : -1; }
 
-// Every id from first to last, inclusive, ascending.
-template <class Op>
-void ForRange(int32_t first, int32_t last, Op op)
+const CGameDataManager* GameData() { return CGameDataManager::GetSingletonPtr(); }
+
+// Every row of a spawn table from first to last, inclusive, ascending. Only
+// the rows that exist are visited, so a range as wide as the integers costs
+// what the table holds; the ids are taken first, as a row's step may add to
+// the game.
+template <class Table, class Op>
+void ForRows(const Table& table, int32_t first, int32_t last, Op op)
 {
-    for (int64_t id = first; id <= last; ++id) op(static_cast<int32_t>(id));
+    if (first > last) return;
+    std::vector<int32_t> rows;
+    for (auto it = table.lower_bound(first); it != table.end() && it->first <= last; ++it) rows.push_back(it->first);
+    for (int32_t row : rows) op(row);
 }
 
 int32_t AddNPC(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y, int32_t direction)
@@ -126,32 +136,37 @@ void MassDefaultBuff(CLuaEventExecutor*, int32_t code, int32_t setCode, int32_t 
 
 void AddAutoNPC(CLuaEventExecutor*, int32_t first, int32_t last, bool ignoreCondition)
 {
-    if (CCombatDirector* director = Director())
-        ForRange(first, last, [&](int32_t row) { director->AddAutoNPC(row, ignoreCondition); });
+    CCombatDirector* director = Director();
+    const CGameDataManager* data = GameData();
+    if (director && data) ForRows(data->GetMapNPCs(), first, last, [&](int32_t row) { director->AddAutoNPC(row, ignoreCondition); });
 }
 
 void AddAutoEnemy(CLuaEventExecutor*, int32_t first, int32_t last, bool ignoreCondition)
 {
-    if (CCombatDirector* director = Director())
-        ForRange(first, last, [&](int32_t row) { director->AddAutoEnemy(row, ignoreCondition); });
+    CCombatDirector* director = Director();
+    const CGameDataManager* data = GameData();
+    if (director && data) ForRows(data->GetMapEnemies(), first, last, [&](int32_t row) { director->AddAutoEnemy(row, ignoreCondition); });
 }
 
 void AddAutoMapObj(CLuaEventExecutor*, int32_t first, int32_t last, bool ignoreCondition)
 {
-    if (CCombatDirector* director = Director())
-        ForRange(first, last, [&](int32_t row) { director->AddAutoMapObj(row, ignoreCondition); });
+    CCombatDirector* director = Director();
+    const CGameDataManager* data = GameData();
+    if (director && data) ForRows(data->GetMapAutoObjs(), first, last, [&](int32_t row) { director->AddAutoMapObj(row, ignoreCondition); });
 }
 
 void AddAutoBornPos(CLuaEventExecutor*, int32_t first, int32_t last, bool ignoreCondition)
 {
-    if (CCombatDirector* director = Director())
-        ForRange(first, last, [&](int32_t row) { director->AddAutoBornPos(row, ignoreCondition); });
+    CCombatDirector* director = Director();
+    const CGameDataManager* data = GameData();
+    if (director && data) ForRows(data->GetMapLairs(), first, last, [&](int32_t row) { director->AddAutoBornPos(row, ignoreCondition); });
 }
 
 void ResetAutoBornPos(CLuaEventExecutor*, int32_t first, int32_t last)
 {
-    if (CCombatDirector* director = Director())
-        ForRange(first, last, [&](int32_t row) { director->ResetAutoBornPos(row); });
+    CCombatDirector* director = Director();
+    const CGameDataManager* data = GameData();
+    if (director && data) ForRows(data->GetMapLairs(), first, last, [&](int32_t row) { director->ResetAutoBornPos(row); });
 }
 
 void ResetMapAutoBornPos(CLuaEventExecutor*, int32_t mapId)

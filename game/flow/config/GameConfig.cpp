@@ -13,6 +13,7 @@
 #include "game/flow/records/SaveManager.h"
 #include "script/DialogBoard.h"
 #include "gui/VyWindowManager.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -62,6 +63,9 @@ void CGameConfig::LoadFiles()
 {
     m_loadProblems.clear();
     CPackFileSystem* files = GetPackFileSystem();
+    // Data names files by paths of its own: none of them may reach past the
+    // data root (the folder above bin/, where the program runs).
+    if (files) files->SetDataRoot(Sys::DataRoot());
     if (files) RegisterArchiveList(*files, kArchiveListPath, kSettingsPath, &m_loadProblems);
     m_settings = std::make_unique<CConfigFile>();
     if (!m_settings->Load(kSettingsPath, true))
@@ -123,8 +127,13 @@ void CGameConfig::SaveAtExit()
     // Written only while the pack file system exists, as in the normal
     // shutdown order.
     if (!GetPackFileSystem()) return;
-    // Options never applied (a start that failed before it) are the
-    // defaults, not the player's: the file is left as it is.
+    // A start that failed may have read the player's files only in part
+    // (a settings line it could not read ends the reading there): what it
+    // holds is not the player's, and the files are left as they are.
+    if (!m_started) {
+        LogLine("The start did not complete: the settings and records are not written");
+        return;
+    }
     if (m_optionsLoaded) SaveOptions();
     if (m_collectionData) m_collectionData->SaveEternalRecord();
 }

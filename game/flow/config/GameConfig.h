@@ -19,8 +19,9 @@
 //
 // Options and background music (GameConfigOptions.cpp): LoadOptions applies
 // the settings at start-up and SaveOptions writes them all back, safely, when
-// the configuration is destroyed at exit (only once LoadOptions ran, so a
-// start that failed early never overwrites the player's settings). The music is a stack of entries
+// the configuration is destroyed at exit (only once the start completed, so
+// a start that failed never overwrites the player's settings or records with
+// what it could not read). The music is a stack of entries
 // with timed cross-fades on the real clock (it runs on while the game is
 // paused), a music volume of its own and mutes for music and sound, played
 // through the audio manager; without one the music does nothing and the
@@ -178,6 +179,9 @@ public:
     void LoadOptions();
     // True only when the whole file reached the disk; a failure is logged.
     bool SaveOptions();
+    // The application's start completed: from now on the exit writes the
+    // options and the records back. Until then it writes nothing.
+    void MarkStarted() { m_started = true; }
 
     bool IsParticleEnabled() const { return m_particles; }
     bool IsFragEffectEnabled() const { return m_fragEffects; }
@@ -251,6 +255,7 @@ private:
     std::unique_ptr<CLoadingBar> m_loadingBar;
 
     bool m_optionsLoaded = false;
+    bool m_started = false;
     bool m_particles = true;
     bool m_fragEffects = true;
     bool m_autoSaveSnapShot = false;

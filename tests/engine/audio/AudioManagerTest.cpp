@@ -2,14 +2,18 @@
 // Vorbis files written here, played, faded, cached, shed and streamed. The
 // facade's real clock reads a tick the tests move, so fades are exact.
 #include <AL/al.h>
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/OggAudio.h"
@@ -293,6 +297,152 @@ TEST_F(AudioManagerTest, StreamsEndOrLoopAndAStoppedStreamStaysSilent)
     EXPECT_NE(SourceState(SourceOf(looped)), AL_PLAYING);
     manager->Update();
     EXPECT_FALSE(manager->IsCached(35));
+}
+
+// The packets of the one logical stream of an Ogg Vorbis file, in order.
+std::vector<std::string> PacketsOf(const std::string& file)
+{
+    ogg_sync_state sync;
+    ogg_stream_state stream;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(file.size()));
+    std::memcpy(buffer, file.data(), file.size());
+    ogg_sync_wrote(&sync, static_cast<long>(file.size()));
+    std::vector<std::string> packets;
+    ogg_page page;
+    bool started = false;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (!started) ogg_stream_init(&stream, ogg_page_serialno(&page));
+        started = true;
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+            packets.emplace_back(reinterpret_cast<const char*>(packet.packet), static_cast<size_t>(packet.bytes));
+    }
+    if (started) ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return packets;
+}
+
+// A Vorbis file of the headers of `source` and one of its audio packets
+// repeated `count` times, with the sample positions that make it that long:
+// a few bytes a packet, a thousand sample frames of sound each.
+std::string RepeatedPacketFile(const std::string& source, int count)
+{
+    const std::vector<std::string> packets = PacketsOf(source);
+    vorbis_info info;
+    vorbis_comment comment;
+    vorbis_info_init(&info);
+    vorbis_comment_init(&comment);
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet header{};
+        header.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packets[i].data()));
+        header.bytes = static_cast<long>(packets[i].size());
+        header.b_o_s = i == 0;
+        vorbis_synthesis_headerin(&info, &comment, &header);
+    }
+    const std::string& audio = packets[packets.size() / 2];
+    ogg_packet probe{};
+    probe.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(audio.data()));
+    probe.bytes = static_cast<long>(audio.size());
+    const long step = vorbis_packet_blocksize(&info, &probe) / 2;
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    std::string out;
+    auto drain = [&](bool flush) {
+        ogg_page page;
+        while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+            out.append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
+            out.append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        ogg_packet header{};
+        header.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packets[i].data()));
+        header.bytes = static_cast<long>(packets[i].size());
+        header.b_o_s = i == 0;
+        header.packetno = i;
+        ogg_stream_packetin(&stream, &header);
+    }
+    drain(true);
+    for (int n = 0; n < count; ++n) {
+        ogg_packet packet{};
+        packet.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(audio.data()));
+        packet.bytes = static_cast<long>(audio.size());
+        packet.granulepos = static_cast<ogg_int64_t>(n) * step;
+        packet.packetno = 3 + n;
+        packet.e_o_s = n + 1 == count;
+        ogg_stream_packetin(&stream, &packet);
+        drain(false);
+    }
+    drain(true);
+    ogg_stream_clear(&stream);
+    return out;
+}
+
+// Hostile sounds, each a small file: many channels, a length far beyond what
+// the file holds, an absurd rate. Each stays silent and nothing is decoded or
+// allocated for it beyond its headers.
+TEST_F(AudioManagerTest, SoundsWithAbsurdChannelsLengthOrRateStaySilentWithoutDecoding)
+{
+    scratch.Write("log/.keep", "");
+    TestSupport::WorkingDir logDir(scratch.Path());
+    CLogSystem log;
+    std::vector<int16_t> silence(8000 / 2 * 255, 0);   // half a second of 255 channels
+    const std::string manyChannels = MediaWriter::EncodeVorbis(silence, 255, 8000, 0.0f);
+    ASSERT_FALSE(manyChannels.empty());
+    // One packet of silence repeated: a small file of more sound than a
+    // whole sound may hold.
+    const std::string silentSecond = MediaWriter::EncodeVorbis(std::vector<int16_t>(8000, 0), 1, 8000, 0.0f);
+    const std::string endless = RepeatedPacketFile(silentSecond, 80000);
+    ASSERT_LT(endless.size(), 400u * 1024);
+    // The identification header (the first packet) claims 2,000,000,000 Hz.
+    std::string fastRate = ToneFile(0.3);
+    {
+        // The rate is the packet's bytes 12 to 15, in the first page after its
+        // 28-byte header; the page's checksum is made anew.
+        const size_t at = 28 + 12;
+        for (int i = 0; i < 4; ++i) fastRate[at + i] = static_cast<char>((2000000000u >> (8 * i)) & 0xff);
+        const size_t firstPage = 28 + static_cast<uint8_t>(fastRate[27]);
+        std::string page = fastRate.substr(0, firstPage);
+        ogg_page view{reinterpret_cast<unsigned char*>(&page[0]), 28, reinterpret_cast<unsigned char*>(&page[28]),
+                      static_cast<long>(firstPage - 28)};
+        ogg_page_checksum_set(&view);
+        fastRate.replace(0, firstPage, page);
+    }
+    File("channels.ogg", manyChannels);
+    File("endless.ogg", endless);
+    File("rate.ogg", fastRate);
+    LoadList("50 " + scratch / "channels.ogg" + " 1\n"
+             "51 " + scratch / "endless.ogg" + " 1\n"
+             "52 " + scratch / "rate.ogg" + " 0\n"
+             "53 " + scratch / "rate.ogg" + " 2\n");
+    for (int32_t id : {50, 51, 52}) {
+        SCOPED_TRACE(id);
+        SoundPtr sound = manager->PlaySound(id);
+        ASSERT_NE(sound, nullptr);
+        auto* whole = dynamic_cast<VyLib::CVyOggAudio*>(sound->audio.get());
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(whole->GetDecodedBytes(), 0u);
+        EXPECT_NE(SourceState(whole->GetSource()), AL_PLAYING);
+    }
+    SoundPtr stream = manager->PlaySound(53);
+    ASSERT_NE(stream, nullptr);
+    auto* streamed = dynamic_cast<VyLib::CVyOggStreamAudio*>(stream->audio.get());
+    ASSERT_NE(streamed, nullptr);
+    EXPECT_EQ(streamed->GetChunk(), nullptr) << "no chunk of a gigabyte";
+    EXPECT_EQ(streamed->GetChunkSize(), 0u);
+
+    const std::string lines = TestSupport::ReadFileBytes(log.GetFileName());
+    for (const std::string& expected :
+         {"Sound file " + scratch / "channels.ogg" + " has 255 channels at 8000 Hz",
+          "Sound file " + scratch / "endless.ogg" + " lasts ",
+          "Sound file " + scratch / "rate.ogg" + " has 1 channels at 2000000000 Hz"})
+        EXPECT_NE(lines.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(lines.find("decodes to"), std::string::npos) << "nothing was decoded to find out";
 }
 
 TEST(OggStreamAudioTest, SixChannelsReachOpenAlInItsOrder)

@@ -341,3 +341,59 @@ TEST(ConfigFileFilesTest, ReportsFilesThatCannotBeOpenedOrWritten)
     config.SetInt("FullScreen", 1);
     EXPECT_FALSE(config.Save(dir / "no-such-folder/GameCFG.vycfg"));
 }
+
+// The longest line the reader takes, 799 characters with one blank between
+// key and value, written back: it must read back, and so must what follows.
+TEST(ConfigFileFilesTest, ALineOfTheLongestReadableLengthIsWrittenSoThatItReadsBack)
+{
+    const std::string head = "[STR]Note ";
+    const std::string value(799 - head.size(), 'v');
+    CConfigFile first;
+    first.LoadFromString(head + value + "\n[INT]FontType0 = 12\n", true);
+    ASSERT_NE(first.GetString("Note"), nullptr);
+    ASSERT_EQ(*first.GetString("Note"), value);
+
+    std::string written;
+    first.SaveToString(written);
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 799u) << line.substr(0, 20);
+    CConfigFile second;
+    second.LoadFromString(written, true);
+    ASSERT_NE(second.GetString("Note"), nullptr);
+    EXPECT_EQ(*second.GetString("Note"), value);
+    int32_t size = 0;
+    EXPECT_TRUE(second.GetInt("FontType0", size)) << "the line after it is read";
+    EXPECT_EQ(size, 12);
+}
+
+// Entries that no line reads back as themselves are left out; every other
+// entry is written and reads back.
+TEST(ConfigFileFilesTest, EntriesThatCannotReadBackAreLeftOutAndTheRestIsWritten)
+{
+    std::string growing = "1";
+    while (growing.size() < 700) growing += ",";  // each empty token is written as 0
+    CConfigFile config;
+    config.LoadFromString("[INTVEC]Grows = " + growing + "\n[INT]FontType1 = 14\n", true);
+    config.SetString("Break", "two\nlines");
+    config.SetString("Comment", "a//b");
+    config.SetString("Marker", "holds [INT]Width = 1");
+    config.SetString("TooLong", std::string(900, 'x'));
+    config.SetString("Kept", "plain text");
+    std::string written;
+    config.SaveToString(written);
+
+    CConfigFile back;
+    back.LoadFromString(written, true);
+    for (const char* key : {"Break", "Comment", "Marker", "TooLong", "Width"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(back.GetString(key), nullptr);
+        EXPECT_EQ(back.GetIntPtr(key), nullptr);
+    }
+    std::vector<int32_t> numbers;
+    EXPECT_FALSE(back.GetIntVector("Grows", numbers));
+    ASSERT_NE(back.GetString("Kept"), nullptr);
+    EXPECT_EQ(*back.GetString("Kept"), "plain text");
+    int32_t size = 0;
+    EXPECT_TRUE(back.GetInt("FontType1", size));
+    EXPECT_EQ(size, 14);
+}

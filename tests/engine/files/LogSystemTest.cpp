@@ -45,6 +45,22 @@ TEST_F(LogSystemTest, WritesEveryEntryBetweenTheStartAndShutdownLines)
               "====ShutDown LogSystem====\n");
 }
 
+TEST_F(LogSystemTest, AnEntryTooLongForALineIsCutAndStillEndsItsLine)
+{
+    CLogSystem log;
+    const std::string longText(6000, 'x');
+    log.Log(longText.c_str());
+    log.LogFileLine(longText.c_str(), 7, "Long.cpp");
+    LogLine("%s", longText.c_str());
+    log.Log("next");
+    const std::string text = ReadFileBytes(log.GetFileName());
+    size_t lines = 0;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines)
+        EXPECT_LT(end - start, 4096u) << "line " << lines;
+    EXPECT_EQ(lines, 5u);
+    EXPECT_NE(text.find("\n[Log] : next\n"), std::string::npos);
+}
+
 TEST_F(LogSystemTest, MessageBoxesAreLogged)
 {
     TestSupport::RecordedMessageBoxes boxes;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
+#include "platform/Path.h"
 #include "platform/ZipArchive.h"
 #include "tests/support/TestSupport.h"
 
@@ -312,6 +314,35 @@ TEST_F(PackFileSystemTest, WorkerReadsWhileTheMainThreadOpensAndCloses)
     worker.join();
     EXPECT_GT(bytes.load(), 0);
     EXPECT_EQ(m_fs.GetOpenHandleCount(), 1u);
+}
+
+// Once confined, no path of the data (a registry entry, say) reads or
+// writes a file outside the data root; archive entries stay reachable.
+TEST_F(PackFileSystemTest, AConfinedFileSystemReadsNothingOutsideTheDataRoot)
+{
+    TestSupport::ScratchDir outside;
+    const std::string secret = outside.Write("secret.txt", "not the game's");
+    ASSERT_EQ(symlink(secret.c_str(), (m_dir / "Data/link.txt").c_str()), 0);
+    m_fs.SetDataRoot(Sys::DataRoot());
+    const std::string eightUp = "../../../../../../../.." + secret;
+    for (const std::string& path : {eightUp, secret, std::string("../Data/link.txt")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(m_fs.Open(path, "rb"), -1);
+        EXPECT_NE(m_fs.GetLastError().find("outside the data root"), std::string::npos) << m_fs.GetLastError();
+        std::string bytes;
+        EXPECT_FALSE(m_fs.ReadWholeFile(path, bytes));
+        EXPECT_EQ(m_fs.GetFileSize(path), 0);
+    }
+    EXPECT_EQ(m_fs.Open(m_dir / "../escape.txt", "w"), -1) << "nothing is written outside either";
+    EXPECT_EQ(ReadPath(m_fs, "../Data/DiskOnly.txt"), "on the disk");
+    EXPECT_EQ(ReadPath(m_fs, "../Data/gui/Main.xml"), "first archive");
+}
+
+TEST_F(PackFileSystemTest, AMemoryFailureNamesTheFileReadLast)
+{
+    ReadPath(m_fs, "../Data/DiskOnly.txt");
+    EXPECT_EQ(LastFileOpened(), "../Data/DiskOnly.txt");
+    EXPECT_EQ(MemoryFailureMessage(), "The program ran out of memory while reading \"../Data/DiskOnly.txt\"");
 }
 
 TEST(PackFileSystemPaths, EntryNameIsThePathAfterItsLastParentStep)

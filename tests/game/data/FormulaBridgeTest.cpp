@@ -186,9 +186,12 @@ TEST_F(SampleFormulaTest, EveryFormulaOfTheSampleScriptRuns)
     attacker.attributes.vit = 10;
     FormulaRoleBasicParam(&attacker);
     FormulaRoleParam(&attacker);
-    EXPECT_EQ(15, attacker.attributes.str);
-    EXPECT_EQ(250, attacker.attributes.maxHP);
-    EXPECT_EQ(30, attacker.attributes.attack);
+    // Both add to what the record holds: attack 40 + 2 x 12 (str) + 5 (level).
+    EXPECT_EQ(12, attacker.attributes.str);
+    EXPECT_EQ(60 + 12 * 10 + 2 * 4 + 5 * 8, attacker.attributes.maxHP);
+    EXPECT_EQ(69, attacker.attributes.attack);
+    EXPECT_EQ(100, attacker.attributes.attackSpeed);
+    EXPECT_GT(attacker.attributes.HPRecover, 0);
 
     EXPECT_EQ(2, FormulaDamageMOR(&target, 30, 200));
     EXPECT_EQ(1, FormulaComboMOR(&target, 1, 2));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
@@ -121,4 +123,23 @@ TEST(MapConnectionTableTest, AWrittenTableReadsBackAndWritesOutByteForByte)
     table[10].destinationGroups.assign(5, wide);
     EXPECT_FALSE(WriteMapConnectionTable(path, table));
     EXPECT_EQ(first, TestSupport::ReadFileBytes(path));
+}
+
+// The table is written safely: a link standing under its name, or under the
+// name a temporary file once had, is never written through.
+TEST(MapConnectionTableTest, WritingTheTableNeverWritesThroughALink)
+{
+    std::map<int32_t, MapConnection> table;
+    table[1].ownerMap = 1;
+    TestSupport::ScratchDir scratch;
+    CPackFileSystem files;
+    const std::string victim = scratch.Write("victim.txt", "someone else's file");
+    const std::string path = scratch / "MapConnect.txt";
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_TRUE(WriteMapConnectionTable(path, table));
+    EXPECT_EQ(TestSupport::ReadFileBytes(victim), "someone else's file");
+    MapConnectionRows rows;
+    ASSERT_TRUE(ReadMapConnectionTable(path, rows));
+    EXPECT_EQ(rows.size(), 1u);
 }

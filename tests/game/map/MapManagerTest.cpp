@@ -314,6 +314,9 @@ TEST(MapListViewAngleTest, AnglesWithoutAClearlyPositiveSineFallBackToNinetyWith
     CPackFileSystem files;
     CLogSystem log;
     ConfigMapHost host;
+    // The list is written outside the sample's data root, which the game
+    // data confines reads to: this test reads from both.
+    files.SetDataRoot(std::string());
     host.config.LoadMapList(dir / "MapList.txt");
     host.screen = VyLib::IntPos(800, 600);
     CMapManager manager;

@@ -79,6 +79,17 @@ void CHeroServices::HeroApproachDropItem(int32_t dropItem)
     if (map && hero && map->GetDropItemPosition(dropItem, position)) hero->ApproachRole(dropItem, position);
 }
 
+void CHeroServices::HeroEndRage()
+{
+    if (CMainRole* hero = Hero()) hero->EndRage();
+}
+
+bool CHeroServices::IsHeroRaging() const
+{
+    const CMainRole* hero = Hero();
+    return hero && hero->IsRaging();
+}
+
 void CHeroServices::HeroStopIfMoving()
 {
     if (CMainRole* hero = Hero()) hero->StopIfMoving();

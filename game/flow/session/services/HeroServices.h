@@ -32,11 +32,11 @@ public:
     virtual void PickUpScan() {}
 
     // Rage and technicals: the hero ends its rage; its rage flag (false
-    // until the hero can rage); it stops when it is moving; the five numbers
+    // without a hero); it stops when it is moving; the five numbers
     // after the code and case of its skill record (zeros without a hero or
     // a record); the cross-game records note its current monster.
-    virtual void HeroEndRage() {}
-    virtual bool IsHeroRaging() const { return false; }
+    virtual void HeroEndRage();
+    virtual bool IsHeroRaging() const;
     virtual void HeroStopIfMoving();
     virtual void GetHeroSkillParams(int32_t skill, int32_t values[5]) const;
     virtual void AddHeroMonsterRecord() {}

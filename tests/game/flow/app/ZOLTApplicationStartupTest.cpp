@@ -40,7 +40,7 @@ public:
         m_dir.Write("GameData.dat", TestSupport::SampleDataRoot() + "/ZOLTData.pak\n");
         m_dir.Write("GameCFG.vycfg", "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 768\n" + settings);
         m_dir.Write("bin/log/.keep", "");
-        EXPECT_EQ(symlink((TestSupport::SampleDataRoot() + "/Gui").c_str(), (m_dir / "Gui").c_str()), 0);
+        TestSupport::LinkTree(TestSupport::SampleDataRoot() + "/Gui", m_dir / "Gui");
     }
     std::string Bin() const { return m_dir / "bin"; }
     std::string operator/(const std::string& name) const { return m_dir / name; }
@@ -232,6 +232,55 @@ TEST(ZOLTApplicationStartup, AStartAndStopWritesTheRecordsAndTheSettingsBack)
     EXPECT_EQ(value, 1024);
     EXPECT_FALSE(TestSupport::PathExistsForTest(root + "GameCFG.vycfg.tmp"));
     EXPECT_FALSE(TestSupport::PathExistsForTest(root + "Save/eternal.dat.tmp"));
+}
+
+// Starts the application in the data root's bin/ up to the end of Init
+// and stops it; the text of a start-up failure, or empty.
+std::string StartAndStop(const DataRoot& root)
+{
+    TestSupport::WorkingDir cwd(root.Bin());
+    TestSupport::RecordingDisplay display;
+    std::string failure;
+    auto application = std::make_unique<CZOLTApplication>();
+    GetGraphicsManager()->SetDisplay(&display);
+    try {
+        application->Init();
+    } catch (const char* text) {
+        failure = text;
+    }
+    application.reset();
+    return failure;
+}
+
+// A settings line of the longest length the reader takes (799 characters,
+// one blank after the key) before the font sizes: written back at exit, it
+// must read back whole at the next start, and so must the sizes after it.
+TEST(ZOLTApplicationStartup, ASettingsLineOfTheLongestReadableLengthSurvivesRestarts)
+{
+    const std::string head = "[STR]AAANote ";
+    const std::string note(799 - head.size(), 'n');
+    const DataRoot root(head + note + "\n" + kFontSizes);
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(StartAndStop(root), "");
+        CConfigFile settings;
+        ASSERT_TRUE(settings.LoadFromString(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), true));
+        ASSERT_NE(settings.GetString("AAANote"), nullptr);
+        EXPECT_EQ(*settings.GetString("AAANote"), note);
+        int32_t size = 0;
+        EXPECT_TRUE(settings.GetInt("FontType2", size));
+    }
+}
+
+// A start that fails (here for a missing font size) holds the defaults, not
+// the player's options: it writes neither the settings nor the records.
+TEST(ZOLTApplicationStartup, AStartThatFailsLeavesThePlayersFilesAsTheyWere)
+{
+    const DataRoot root("[INT]FontType0 = 12\n[INT]FontType1 = 14\n[INT]UseParticle = 0\n// the player's words\n");
+    const std::string before = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
+    EXPECT_NE(StartAndStop(root), "");
+    EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
+    EXPECT_FALSE(TestSupport::PathExistsForTest(root / "Save/eternal.dat"));
 }
 
 } // namespace

@@ -94,4 +94,22 @@ missing = MyEventExecutor:AddEnemy(4242, 450, 150, 1)
     EXPECT_EQ(Var("missing"), -1);
 }
 
+// A range of spawn-table rows as wide as the integers visits the rows the
+// table holds, not four billion ids.
+TEST_F(ExecutorDirectorTest, ARangeOfSpawnRowsVisitsOnlyTheRowsThatExist)
+{
+    // rowId mapId flag range position code facing hidden ai
+    data.Read(&CGameDataTableLoader::ReadMapNPCTable,
+              "-2147483648 1 -1 0,0 100,100 301 2 0 0\n"
+              "7 1 -1 0,0 200,100 301 2 0 0\n"
+              "2147483647 1 -1 0,0 300,100 301 2 0 0\n");
+    ASSERT_EQ(scripts.LoadScript(0, files.root.AddScript("wide", R"(
+MyEventExecutor:AddAutoNPC(-2147483648, 2147483647, true)
+MyEventExecutor:ResetAutoBornPos(-2147483648, 2147483647)
+MyEventExecutor:AddAutoEnemy(8, 2147483647, true)
+npcs = MyEventExecutor:GetRoleCount(2, 301)
+)")), 0);
+    EXPECT_EQ(Var("npcs"), 3);
+}
+
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -166,15 +169,17 @@ TEST(GameOptions, MissingKeysKeepTheDefaultsAndMutesAreWrittenBack)
     EXPECT_FLOAT_EQ(config.GetMusicVolume(), 0.0f);
 }
 
-TEST(GameOptions, ExitWritesTheOptionsOnlyOnceTheyWereApplied)
+TEST(GameOptions, ExitWritesTheOptionsOnlyOnceTheStartCompleted)
 {
-    for (bool applied : {false, true}) {
-        SCOPED_TRACE(applied ? "applied" : "start ended before the options");
+    enum class Reached { Nothing, OptionsApplied, StartCompleted };
+    for (Reached reached : {Reached::Nothing, Reached::OptionsApplied, Reached::StartCompleted}) {
+        SCOPED_TRACE(static_cast<int>(reached));
         OptionsFixture fixture(kPlayerSettings, false);
         const std::string before = TestSupport::ReadFileBytes(fixture.SettingsFile());
-        if (applied) fixture.config->LoadOptions();
+        if (reached != Reached::Nothing) fixture.config->LoadOptions();
+        if (reached == Reached::StartCompleted) fixture.config->MarkStarted();
         fixture.config.reset();
-        EXPECT_EQ(TestSupport::ReadFileBytes(fixture.SettingsFile()) == before, !applied);
+        EXPECT_EQ(TestSupport::ReadFileBytes(fixture.SettingsFile()) == before, reached != Reached::StartCompleted);
         EXPECT_EQ(IntsOf(fixture.SettingsFile())["UseParticle"], 0);
     }
 }
@@ -183,9 +188,18 @@ TEST(GameOptions, AFailedSettingsWriteIsReportedAndKeepsTheOldFile)
 {
     OptionsFixture fixture(kPlayerSettings, false);
     const std::string before = TestSupport::ReadFileBytes(fixture.SettingsFile());
-    // The temporary file cannot be made where a folder of its name stands.
-    fixture.root.Write("GameCFG.vycfg.tmp/blocker", "");
-    EXPECT_FALSE(fixture.config->SaveOptions());
+    // No file may grow past 10 bytes while the options are written, as on a
+    // full disk.
+    struct rlimit previous;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = fixture.config->SaveOptions();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(saved);
     EXPECT_TRUE(TestSupport::ReadFileBytes(fixture.SettingsFile()) == before);
 }
 

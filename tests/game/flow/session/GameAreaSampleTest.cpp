@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -141,15 +142,17 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         EXPECT_EQ(GetRoleManager()->GetMainRole(), hero) << "the hero stays across the change";
         EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), maps->GetConnection(destination)->arrival);
 
-        // A cancelled rage: the combat director gives role 0, the hero, its
-        // combat modifier.
+        // A cancelled rage: the combat director gives role 0, the hero, the
+        // dispel of the raging set (7, 9, 12, 59), which takes the set away
+        // and is not kept itself.
         ASSERT_EQ(hero->GetId(), 0);
+        const CombatModifier raging{9, 12, 1, 0, 0};
+        GetRoleManager()->GetMainRole()->ApplyBadBuffer(0, -1, std::make_shared<CombatModifier>(raging));
         const size_t modifiers = hero->GetTimedModifiers().size();
         area.CancelRage();
-        ASSERT_EQ(hero->GetTimedModifiers().size(), modifiers + 1);
-        const CombatModifier expected{7, 9, 12, 59, 0};
+        ASSERT_EQ(hero->GetTimedModifiers().size(), modifiers - 1);
         const auto& timed = hero->GetTimedModifiers();
-        EXPECT_TRUE(std::any_of(timed.begin(), timed.end(), [&](const auto& entry) { return *entry.second == expected; }));
+        EXPECT_TRUE(std::none_of(timed.begin(), timed.end(), [&](const auto& entry) { return *entry.second == raging; }));
     }
     SetRoleModelLoader(nullptr);
     EXPECT_EQ(GetMapManager(), nullptr);

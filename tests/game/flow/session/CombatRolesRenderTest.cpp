@@ -1,0 +1,140 @@
+// The sample game's combat roles in a running game: a new game starts in the
+// village, where the hero and the two wolves carry their role-table rows
+// completed by the sample formula script, and the elder's blessing (the
+// village script's "DefaultBuff") raises the hero's attack, shows its state
+// icon over his head and ends after its 8 seconds of game time.
+#include <gtest/gtest.h>
+
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreRenderWindow.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "gui/VyWindowManager.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Orange pixels of the blessing's state badge (hue 45 degrees) in a box
+// above a screen point.
+int BadgePixels(const Ogre::Image& shot, int32_t headX, int32_t headY)
+{
+    int count = 0;
+    for (int32_t y = headY - 70; y <= headY - 10; ++y)
+        for (int32_t x = headX - 50; x <= headX + 10; ++x) {
+            if (x < 0 || y < 0 || x >= RenderTest::kWidth || y >= RenderTest::kHeight) continue;
+            const Ogre::ColourValue c = shot.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
+            if (c.r > 0.85f && c.g > 0.55f && c.g < 0.9f && c.b < 0.3f) ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(CombatRolesRenderTest, TheVillageRolesCarryTheirAttributesAndTheEldersBlessingEndsOnTime)
+{
+    RenderTest::OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    ASSERT_FALSE(server.display.empty());
+    RenderTest::UseDisplay useDisplay(server.display);
+    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    CZOLTApplication application;
+    application.SetNoLoop(true);
+    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+    CVyWindowManager* manager = application.GetWindowManager();
+    auto* game = dynamic_cast<CGameWindow*>(manager->GetScreen(CGameWindow::kScreenId));
+    ASSERT_NE(game, nullptr);
+    game->LoadStep();
+    manager->SetActiveScreen(CGameWindow::kScreenId);
+    auto frames = [&application](int n) {
+        for (int i = 0; i < n; ++i) {
+            application.Tick();
+            application.RenderFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    CMapManager* maps = GetMapManager();
+    ASSERT_NE(maps, nullptr);
+    for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
+    ASSERT_EQ(maps->GetCurrentMapId(), 1);
+    CRoleManager* roles = GetRoleManager();
+    CMainRole* hero = roles->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+
+    // The hero: row (0, 0) of the table (strength 10, inner 8, vitality 10,
+    // speed 6, constitution 8), the formulas' values, the blessing's 12.
+    const RoleData& a = hero->GetAttributes();
+    EXPECT_EQ(hero->GetLevel(), 0);
+    EXPECT_EQ(a.str, 10);
+    EXPECT_EQ(a.maxHP, 60 + 10 * 10 + 8 * 4);
+    EXPECT_EQ(hero->GetHP(), a.maxHP);
+    EXPECT_EQ(a.maxMP, 20 + 8 * 6);
+    EXPECT_EQ(a.attack, 10 * 2 + 12) << "blessed";
+    EXPECT_EQ(a.defend, 10 + 4);
+    EXPECT_EQ(a.attackSpeed, 100);
+    EXPECT_EQ(a.moveSpeed, 160) << "the role list's move speed";
+    EXPECT_EQ(a.skills, (std::vector<int32_t>{1, 2}));
+
+    // The two wolves of the village: row (101, 1).
+    std::vector<CCombatRole*> wolves;
+    for (const auto& entry : roles->GetRoles())
+        if (entry.second->GetRoleKind() == kRoleEnemy && entry.second->GetCode() == 101)
+            wolves.push_back(static_cast<CCombatRole*>(entry.second));
+    ASSERT_EQ(wolves.size(), 2u);
+    for (CCombatRole* wolf : wolves) {
+        const RoleData& w = wolf->GetAttributes();
+        EXPECT_EQ(wolf->GetLevel(), 1);
+        EXPECT_EQ(w.str, 6);
+        EXPECT_EQ(w.maxHP, 60 + 5 * 10 + 4 * 4 + 8);
+        EXPECT_EQ(wolf->GetHP(), w.maxHP);
+        EXPECT_EQ(w.attack, 6 * 2 + 1);
+        EXPECT_EQ(w.expValue, 20);
+        EXPECT_EQ(w.dropItems[0], 3002);
+        EXPECT_TRUE(wolf->GetTimedModifiers().empty());
+    }
+
+    // The blessing: its end 8 s after it was given, its badge over his head.
+    uint32_t end = 0;
+    for (const auto& entry : hero->GetTimedModifiers())
+        if (*entry.second == CombatModifier{9, 3, 1, 0, 0}) end = entry.first;
+    ASSERT_NE(end, 0u);
+    CGameArea* area = game->GetGameArea();
+    area->GetCamera()->SetFollowRole(hero->GetId(), true);
+    frames(5);
+    auto* ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
+    ASSERT_NE(ogre, nullptr);
+    CZOLTMap* village = maps->GetCurrentMap();
+    const int32_t headX = village->MapXToScreenX(hero->x);
+    const int32_t headY = village->MapYToScreenY(hero->y) - hero->GetHeight();
+    ogre->GetRenderWindow()->writeContentsToFile("combat_roles_blessed.png");
+    const int blessedBadge = BadgePixels(RenderTest::LoadPng("combat_roles_blessed.png"), headX, headY);
+    EXPECT_GT(blessedBadge, 40) << "the blessing's badge over the hero at " << headX << "," << headY;
+
+    CGraphicsManager* graphics = GetGraphicsManager();
+    for (int i = 0; i < 2000 && static_cast<uint32_t>(graphics->GetGameTime()) + 200 < end; ++i) frames(1);
+    EXPECT_EQ(a.attack, 32) << "still blessed just before the end";
+    for (int i = 0; i < 200 && static_cast<uint32_t>(graphics->GetGameTime()) < end; ++i) frames(1);
+    frames(1);
+    EXPECT_EQ(a.attack, 20) << "the blessing ended at game time " << end;
+    EXPECT_TRUE(hero->GetTimedModifiers().empty());
+    frames(2);
+    ogre->GetRenderWindow()->writeContentsToFile("combat_roles_unblessed.png");
+    EXPECT_LT(BadgePixels(RenderTest::LoadPng("combat_roles_unblessed.png"), headX, headY), blessedBadge / 4)
+        << "the badge went with the blessing";
+}

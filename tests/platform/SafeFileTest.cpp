@@ -1,0 +1,117 @@
+#include "platform/SafeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <future>
+#include <set>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> NamesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(SafeFile, ReplacesTheFileAndLeavesNothingElseBehind)
+{
+    TestSupport::ScratchDir dir;
+    const std::string path = dir.Write("GameCFG.vycfg", "old");
+    std::string error;
+    ASSERT_TRUE(Sys::WriteFileSafely(path, std::string("new settings"), &error)) << error;
+    EXPECT_EQ(TestSupport::ReadFileBytes(path), "new settings");
+    EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"GameCFG.vycfg"});
+}
+
+// A pipe under the name the temporary file once had: the write neither
+// blocks nor touches it.
+TEST(SafeFile, APipeUnderATemporaryNameNeitherBlocksTheWriteNorIsUsed)
+{
+    TestSupport::ScratchDir dir;
+    const std::string path = dir.Write("GameCFG.vycfg", "old");
+    const std::string pipe = path + ".tmp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto write = std::async(std::launch::async, [&] { return Sys::WriteFileSafely(path, std::string("new")); });
+    if (write.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Unblocks a writer stuck in the open of the pipe, so the test ends.
+        const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        write.wait();
+        if (reader >= 0) close(reader);
+        FAIL() << "the write blocked on the pipe";
+    }
+    EXPECT_TRUE(write.get());
+    EXPECT_EQ(TestSupport::ReadFileBytes(path), "new");
+    struct stat info;
+    ASSERT_EQ(lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe stays as it was";
+}
+
+// Links under the old temporary name and as the target itself: the write
+// never reaches what a link points at.
+TEST(SafeFile, ALinkIsNeverFollowed)
+{
+    TestSupport::ScratchDir dir;
+    const std::string victim = dir.Write("victim.txt", "the link's target");
+    const std::string path = dir.Write("eternal.dat", "old");
+    ASSERT_EQ(symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_TRUE(Sys::WriteFileSafely(path, std::string("records")));
+    EXPECT_EQ(TestSupport::ReadFileBytes(victim), "the link's target");
+    EXPECT_EQ(TestSupport::ReadFileBytes(path), "records");
+    EXPECT_FALSE(fs::is_symlink(path));
+
+    const std::string linked = dir / "linked.dat";
+    ASSERT_EQ(symlink(victim.c_str(), linked.c_str()), 0);
+    ASSERT_TRUE(Sys::WriteFileSafely(linked, std::string("replaced")));
+    EXPECT_EQ(TestSupport::ReadFileBytes(victim), "the link's target");
+    EXPECT_FALSE(fs::is_symlink(linked)) << "the link itself gives way to the file";
+    EXPECT_EQ(TestSupport::ReadFileBytes(linked), "replaced");
+}
+
+TEST(SafeFile, AWriteThatFailsKeepsTheOldFileAndRemovesItsTemporaryFile)
+{
+    TestSupport::ScratchDir dir;
+    const std::string path = dir.Write("GameCFG.vycfg", "old");
+    // Files may not grow past 10 bytes while the write runs (as on a full disk).
+    struct rlimit previous;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool written = Sys::WriteFileSafely(path, std::string(100, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(TestSupport::ReadFileBytes(path), "old");
+    EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"GameCFG.vycfg"});
+}
+
+TEST(SafeFile, ACopyAsideNeverReplacesAnEarlierCopy)
+{
+    TestSupport::ScratchDir dir;
+    const std::string path = dir.Write("eternal.dat", "first");
+    EXPECT_EQ(Sys::KeepFileAside(path, "damaged"), path + ".damaged");
+    dir.Write("eternal.dat", "second");
+    EXPECT_EQ(Sys::KeepFileAside(path, "damaged"), path + ".damaged1");
+    EXPECT_EQ(TestSupport::ReadFileBytes(path + ".damaged"), "first");
+    EXPECT_EQ(TestSupport::ReadFileBytes(path + ".damaged1"), "second");
+    EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"eternal.dat", "eternal.dat.damaged", "eternal.dat.damaged1"}));
+}
+
+} // namespace
