@@ -36,7 +36,11 @@ protected:
                   "101 3 9 0 8 10 6 0 45 1 10,30 0 0 0,0,0 0,0,0 1200 0 0 300 3\n")
             .Read(&CGameDataTableLoader::ReadDefaultModTable,
                   "1 1 30000 Strength_Up 10 3 701 null 0.0 0,0,5,0,0\n");
-        scripts.LoadScript(2, TestSupport::SampleDataRoot() + "/Data/Lua/combatFormula.lua");
+        // Scripts load only from inside the data root: the sample's compiled
+        // formulas are put into this test's root.
+        files.root.AddRawFile("Data/Lua/combatFormula.out",
+                              TestSupport::ReadFileBytes(TestSupport::SampleDataRoot() + "/Data/Lua/combatFormula.out"));
+        scripts.LoadScript(2, "../Data/Lua/combatFormula.lua");
     }
     int32_t Var(const char* name) { return scripts.GetIntVariable(0, name); }
     CCombatRole* Role(int32_t id) { return dynamic_cast<CCombatRole*>(roles.FindRole(id)); }
