@@ -93,6 +93,7 @@ static const Generator kGenerators[] = {
     GenerateModels,
     GenerateEffects,
     GenerateMapObjectModels,
+    GenerateCombatData,
     GenerateScreenEffectSprites,
     GenerateStory,
 };

@@ -60,3 +60,5 @@ void GenerateEffects(DataGenContext& context);
 void GenerateStory(DataGenContext& context);
 // The map objects' and dropped items' models with their material script.
 void GenerateMapObjectModels(DataGenContext& context);
+// The attack and bullet data files from combat/, and the arrow mesh.
+void GenerateCombatData(DataGenContext& context);
