@@ -56,3 +56,5 @@ void GenerateParticleTextures(DataGenContext& context);
 void GenerateModels(DataGenContext& context);
 // The carrier meshes and textures of the sample effects.
 void GenerateEffects(DataGenContext& context);
+// The dialog board's and the tips' pictures, the portraits and the story movie.
+void GenerateStory(DataGenContext& context);

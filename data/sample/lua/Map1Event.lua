@@ -40,6 +40,24 @@ function OnEnterEvent(region)
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
-function OnFlagChange(flag, value) end
+-- The elder's question (dialog selection 1) raises flag 11 (the hero wants
+-- to hear the village's story) or 12 (he leaves at once). Either way the
+-- system menu's tip may show from now on; the story plays the village's
+-- movie with its first line half a second in.
+FLAG_HEAR_STORY = 11
+FLAG_LEAVE_ELDER = 12
+TIP_SYSTEM_MENU = 1
+g_storiesPlayed = 0
+function OnFlagChange(flag, value)
+    if value ~= 1 or not MyEventExecutor then return end
+    if flag == FLAG_HEAR_STORY or flag == FLAG_LEAVE_ELDER then
+        MyEventExecutor:EnableTips(TIP_SYSTEM_MENU, true)
+    end
+    if flag == FLAG_HEAR_STORY then
+        g_storiesPlayed = g_storiesPlayed + 1
+        MyEventExecutor:AddVideoToStoryPlayer("../Video/intro.ogv", true)
+        MyEventExecutor:AddDialogToStoryPlayer(1010, 500)
+    end
+end
 function OnScheduleOver() end
 function MapObjFunc(x, y, a, b, c, d, e) end

@@ -15,9 +15,31 @@ function InitMap(connection)
     AddEventRegions()
 end
 function LoadGame(connection) g_arrivedThrough = connection end
-function OnEnterEvent(region) g_lastEvent = region end
+-- The first time the hero stands at the edge of the forest (region 1, where
+-- the way from the village arrives) a short cut-scene plays: the camera
+-- looks into the forest, the hero walks in, says his line, and a moment
+-- later the camera is his again.
+FLAG_FOREST_SEEN = 10
+HERO = 0   -- the hero's run-time id: the first role a game makes
+g_scheduleOver = 0
+function PlayForestScene()
+    MyScheduleManager:SetCamaraMoveToPos(760, 600, 0, -1)
+    MyScheduleManager:SetRoleGoToPos(HERO, 330, 650, 1, -1)
+    MyScheduleManager:AddDialog(1020, -1)
+    MyScheduleManager:Wait(500)
+end
+function OnEnterEvent(region)
+    g_lastEvent = region
+    if region ~= 1 or not MyScheduleManager or not MyEventFlagManager then return end
+    if MyEventFlagManager:GetEventFlagValue(FLAG_FOREST_SEEN) ~= 0 then return end
+    MyEventFlagManager:SetEventFlagValue(FLAG_FOREST_SEEN, 1)
+    PlayForestScene()
+end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
 function OnFlagChange(flag, value) end
-function OnScheduleOver() end
+function OnScheduleOver()
+    g_scheduleOver = g_scheduleOver + 1
+    if MyEventExecutor then MyEventExecutor:AddLog("the forest's cut-scene is over") end
+end
 function MapObjFunc(x, y, a, b, c, d, e) end

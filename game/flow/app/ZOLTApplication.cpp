@@ -28,6 +28,7 @@
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "platform/MainWindow.h"
+#include "script/DialogBoard.h"
 #include "script/LuaScriptManager.h"
 
 namespace {
@@ -204,7 +205,8 @@ void CZOLTApplication::OnFrame()
 {
     if (m_cursorManager) m_cursorManager->Refresh();
     if (m_gameConfig) m_gameConfig->UpdateMusic();
-    // The dialog board's step joins here.
+    if (m_gameConfig)
+        if (CDialogBoard* board = m_gameConfig->GetDialogBoard()) board->Update();
 }
 
 void CZOLTApplication::OnKeyPressed(VyKeyEventArg* arg)

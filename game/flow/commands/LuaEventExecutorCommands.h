@@ -12,3 +12,5 @@ using ExecutorClass = luabind::class_<CLuaEventExecutor>;
 // The combat director's commands (roles, born positions, spawn-table rows,
 // buffs and bulk operations).
 ExecutorClass& AddDirectorCommands(ExecutorClass& commands);
+// The commands of dialogs, tips and the story player.
+ExecutorClass& AddStoryCommands(ExecutorClass& commands);

@@ -7,12 +7,13 @@ extern "C" {
 }
 
 #include "script/EventFlagManager.h"
+#include "script/ScheduleManager.h"
 
 void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
     module(state)[
-        AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
+        AddStoryCommands(AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
             .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
             .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
@@ -26,8 +27,9 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("GetGameRecord", &CLuaEventExecutor::GetGameRecord)
             .def("AddOneToGameRecord", &CLuaEventExecutor::AddOneToGameRecord)
             .def("SetGameRecord", &CLuaEventExecutor::SetGameRecord)
-            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord))
+            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord)))
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
     CEventFlagManager::RegisterInterface(state);
+    CScheduleManager::RegisterInterface(state);
 }

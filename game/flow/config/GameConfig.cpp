@@ -108,7 +108,9 @@ void CGameConfig::CreateGlobalObjects()
     if (registry.GetStringTo("UIPositionFile", file) && !graphics->LoadUIPositions(file))
         LogLine("The interface positions %s could not be read", file.c_str());
     if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
-    m_dialogBoard = std::make_unique<CDialogBoard>();
+    m_dialogBoard = std::make_unique<CDialogBoard>(40);
+    m_dialogBoard->SetRevealSpeed(m_dialogSpeed);
+    m_dialogBoard->SetStyleOverride(m_dialogStyle);
     m_saveManager = std::make_unique<CSaveManager>();
     LoadIntroductionTable();
     LoadSoundList();

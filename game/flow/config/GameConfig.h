@@ -186,15 +186,16 @@ public:
     bool IsParticleEnabled() const { return m_particles; }
     bool IsFragEffectEnabled() const { return m_fragEffects; }
     bool IsAutoSaveSnapShot() const { return m_autoSaveSnapShot; }
-    int32_t GetDialogSpeed() const { return m_dialogSpeed; }
-    int32_t GetDialogStyle() const { return m_dialogStyle; }
+    // The dialog board holds the dialog speed and style once it exists.
+    int32_t GetDialogSpeed() const;
+    int32_t GetDialogStyle() const;
     int32_t GetVoiceStyle() const { return m_voiceStyle; }
     int32_t GetUsingName() const { return m_usingName; }
     void SetParticleEnabled(bool on) { m_particles = on; }
     void SetFragEffectEnabled(bool on) { m_fragEffects = on; }
     void SetAutoSaveSnapShot(bool on) { m_autoSaveSnapShot = on; }
-    void SetDialogSpeed(int32_t speed) { m_dialogSpeed = speed; }
-    void SetDialogStyle(int32_t style) { m_dialogStyle = style; }
+    void SetDialogSpeed(int32_t speed);
+    void SetDialogStyle(int32_t style);
     void SetVoiceStyle(int32_t style) { m_voiceStyle = style; }
     void SetUsingName(int32_t titleId) { m_usingName = titleId; }
 
@@ -259,8 +260,8 @@ private:
     bool m_particles = true;
     bool m_fragEffects = true;
     bool m_autoSaveSnapShot = false;
-    int32_t m_dialogSpeed = 0;
-    int32_t m_dialogStyle = 0;
+    int32_t m_dialogSpeed = 40;
+    int32_t m_dialogStyle = 1;
     int32_t m_voiceStyle = 0;
     int32_t m_usingName = -1;
     CEngineAdapter* m_engine = nullptr;

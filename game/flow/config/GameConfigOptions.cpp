@@ -6,6 +6,7 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/config/GameConfig.h"
+#include "script/DialogBoard.h"
 #include "platform/SafeFile.h"
 
 namespace {
@@ -54,8 +55,8 @@ void CGameConfig::LoadOptions()
     if (settings.GetInt("FragEffect", value)) m_fragEffects = value != 0;
     if (settings.GetInt("Shadow", value) && m_engine) m_engine->SetShadowsEnabled(value != 0);
     if (settings.GetInt("AutoSaveSnapShot", value)) m_autoSaveSnapShot = value != 0;
-    settings.GetInt("DialogSpeed", m_dialogSpeed);
-    settings.GetInt("DialogStyle", m_dialogStyle);
+    if (settings.GetInt("DialogSpeed", value)) SetDialogSpeed(value);
+    if (settings.GetInt("DialogStyle", value)) SetDialogStyle(value);
     settings.GetInt("VoiceStyle", m_voiceStyle);
     m_usingName = -1;
     settings.GetInt("UsingName", m_usingName);
@@ -77,8 +78,8 @@ bool CGameConfig::SaveOptions()
     settings.SetInt("SoundMute", Flag(m_savedSoundVolume >= 0.0f));
     if (m_engine) settings.SetInt("Shadow", Flag(m_engine->IsShadowsEnabled()));
     // The dialog board, when it exists, reports its own speed and style.
-    settings.SetInt("DialogSpeed", m_dialogSpeed);
-    settings.SetInt("DialogStyle", m_dialogStyle);
+    settings.SetInt("DialogSpeed", GetDialogSpeed());
+    settings.SetInt("DialogStyle", GetDialogStyle());
     if (m_displayKnown) {
         settings.SetInt("ApplicationHeight", m_displayHeight);
         settings.SetInt("ApplicationWidth", m_displayWidth);
@@ -95,6 +96,28 @@ bool CGameConfig::SaveOptions()
         return false;
     }
     return true;
+}
+
+int32_t CGameConfig::GetDialogSpeed() const
+{
+    return m_dialogBoard ? m_dialogBoard->GetRevealSpeed() : m_dialogSpeed;
+}
+
+int32_t CGameConfig::GetDialogStyle() const
+{
+    return m_dialogBoard ? m_dialogBoard->GetStyleOverride() : m_dialogStyle;
+}
+
+void CGameConfig::SetDialogSpeed(int32_t speed)
+{
+    m_dialogSpeed = speed;
+    if (m_dialogBoard) m_dialogBoard->SetRevealSpeed(speed);
+}
+
+void CGameConfig::SetDialogStyle(int32_t style)
+{
+    m_dialogStyle = style;
+    if (m_dialogBoard) m_dialogBoard->SetStyleOverride(style);
 }
 
 void CGameConfig::SetMusicVolume(float volume)

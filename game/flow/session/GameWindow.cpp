@@ -33,6 +33,9 @@
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
+#include "game/flow/session/GameStoryHost.h"
+#include "script/DialogBoard.h"
+#include "script/TipsManager.h"
 
 namespace {
 
@@ -68,10 +71,16 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
     AddMouseEventHandler(rButtonReleaseEvent, this, &CGameWindow::OnRelease);
     AddKeyEventHandler(keyPressEvent, this, &CGameWindow::OnKeyDown);
     AddKeyEventHandler(keyReleaseEvent, this, &CGameWindow::OnKeyUp);
+    m_storyHost = std::make_unique<CGameStoryHost>(*this, m_services);
+    if (CDialogBoard* board = GetDialogBoard()) {
+        AddChild(board, false);
+        AddEventHandler(lockPressAnyKeyEvent, board, &CDialogBoard::OnGameWindowClick);
+    }
 }
 
 CGameWindow::~CGameWindow()
 {
+    m_tips.reset();
     // A game that ends from an open main-menu page (the system menu's exit)
     // never hears the page close: the clock it paused runs again.
     if (m_mainMenuPage && m_mainMenuPage->IsVisible()) m_services.play->SetClockPaused(false);
@@ -89,6 +98,12 @@ CGameWindow::~CGameWindow()
     m_iconMessageBox = nullptr;
     m_drag.reset();
     m_area.reset();
+    // The board outlives the game.
+    if (CDialogBoard* board = GetDialogBoard()) {
+        lockPressAnyKeyEvent.Remove(board, &CDialogBoard::OnGameWindowClick);
+        if (board->GetParent() == this) RemoveChild(board);
+    }
+    m_storyHost.reset();
     CGraphicsManager* graphics = GetGraphicsManager();
     const CConfigFile* resources = Resources();
     if (m_imageSetsLoaded && graphics && resources) {
@@ -105,7 +120,9 @@ void CGameWindow::LoadStep()
 {
     const CGameServices& m = m_services;
     m.play->ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
+    m.story->LoadDialogTables();
     m_area = std::make_unique<CGameArea>(m_services);
+    m_storyHost->ConnectRoleDialogs();
     m.play->ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
     CGraphicsManager* graphics = GetGraphicsManager();
     const CConfigFile* resources = Resources();
@@ -122,6 +139,16 @@ void CGameWindow::LoadStep()
     m.play->ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
     CreateInGameWindows();
     m.play->ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
+    m_tips = std::make_unique<CTipsManager>();
+    m_tips->LoadTips();
+    // The trigger windows by index; the others join as they are built.
+    m_tips->SetTriggerWindow(0, this);
+    m_tips->SetTriggerWindow(2, m_mainMenu);
+    m_tips->SetTriggerWindow(16, m_systemWindow);
+    if (CDialogBoard* board = GetDialogBoard()) {
+        const VyLib::IntPos size = ScreenSize();
+        board->OnScreenResize(size.x, size.y);
+    }
     m.play->ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
     m_area->SetMouseHeld(false);
     m_area->GameStart();
@@ -133,6 +160,7 @@ void CGameWindow::OnUpdate(uint32_t time)
 {
     CVyWindow::OnUpdate(time);
     if (m_drag) m_drag->MoveTo(m_mouseX, m_mouseY);
+    if (m_tips) m_tips->Update();
     if (m_area) {
         m_area->SetMousePosition(m_mouseX, m_mouseY);
         m_area->Update();
@@ -363,7 +391,10 @@ void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
     const uint8_t key = arg->key;
     const CGameServices& m = m_services;
     if (m.play->IsHalted()) {
-        if (m.play->GetPlayState() == 2 && key == kKeyEscape) m_area->OnKeyPress(key);
+        if (m.play->GetPlayState() == 2 && key == kKeyEscape) {
+            m.story->SkipStory();
+            m_area->OnKeyPress(key);
+        }
         return;
     }
     // The minimap's M waits for the minimap.
@@ -431,6 +462,12 @@ void CGameWindow::SetZoomLimit(float limit)
 {
     m_zoomLimit = limit;
     SetZoom(m_zoom);
+}
+
+void CGameWindow::SetHideUI(bool show, float fadeMs)
+{
+    m_uiShown = show;
+    if (m_mainMenu && m_mainMenu->IsVisible() != show) m_mainMenu->Show(show, static_cast<int32_t>(fadeMs));
 }
 
 void CGameWindow::SetBaseColour(int32_t r, int32_t g, int32_t b)

@@ -11,6 +11,11 @@
 // its page frame and the system menu, which the load step creates and the
 // window deletes itself (they are its children, not owned by the tree).
 //
+// The story: the load step reads the dialog tables and makes the tips with
+// their trigger windows; the dialog board of the game configuration is a
+// child for the window's life (a click the window does not take advances
+// it), and the window is the story machinery's host (CGameStoryHost).
+//
 // Main thread only.
 #pragma once
 #include <cstdint>
@@ -25,6 +30,8 @@
 
 class CDragDropManager;
 class CGameArea;
+class CGameStoryHost;
+class CTipsManager;
 class CGameMainMenu;
 class CGameSystemWindow;
 class CIconMessageBoxSubWindow;
@@ -58,6 +65,12 @@ public:
     float GetZoomFactor() const { return m_zoom * m_zoomLimit; }
     // The map's view rectangle at zoom factor f on a w x h screen.
     static VyLib::IntRect ZoomViewRect(int32_t w, int32_t h, float f);
+
+    // The HUD, the minimap and the main menu shown or hidden with the fade
+    // (each only when its visibility differs).
+    void SetHideUI(bool show, float fadeMs);
+    bool IsUIShown() const { return m_uiShown; }
+    CTipsManager* GetTipsManager() const { return m_tips.get(); }
 
     void SetBaseColour(int32_t r, int32_t g, int32_t b);
     void SetColourScale(int32_t r, int32_t g, int32_t b);
@@ -129,4 +142,7 @@ private:
     bool m_imageSetsLoaded = false;
     CIconMessageBoxSubWindow* m_iconMessageBox = nullptr;   // owned; a child
     std::deque<IconMessage> m_iconMessages;
+    bool m_uiShown = true;
+    std::unique_ptr<CGameStoryHost> m_storyHost;
+    std::unique_ptr<CTipsManager> m_tips;
 };

@@ -118,6 +118,12 @@ public:
     void ResumeCombatDirector() override { Note("resume combat director"); }
     void UpdateStory() override { Note("story"); }
     void DrawStory() override { Note("draw story"); }
+    void SkipStory() override { Note("skip story"); }
+    bool LoadDialogTables() override
+    {
+        Note("dialog tables");
+        return true;
+    }
     void LoadScript(int32_t slot, const std::string& path) override
     {
         Note("load " + std::to_string(slot) + " " + path);

@@ -17,7 +17,7 @@ CStoryPlayer* Story()
     return area ? area->GetStoryPlayer() : nullptr;
 }
 
-const CDialogBoard* DialogBoard()
+CDialogBoard* DialogBoard()
 {
     const CGameConfig* config = GetGameConfig();
     return config ? config->GetDialogBoard() : nullptr;
@@ -57,6 +57,37 @@ void CStoryServices::UpdateStory()
 void CStoryServices::DrawStory()
 {
     if (CStoryPlayer* story = Story()) story->Draw();
+}
+
+void CStoryServices::SkipStory()
+{
+    if (CStoryPlayer* story = Story()) story->Skip();
+}
+
+void CStoryServices::AddDialog(int32_t dialog)
+{
+    if (CDialogBoard* board = DialogBoard()) board->AddDialog(dialog);
+}
+
+void CStoryServices::AdvanceDialog()
+{
+    if (CDialogBoard* board = DialogBoard()) board->Advance();
+}
+
+void CStoryServices::HideDialogBoard()
+{
+    if (CDialogBoard* board = DialogBoard()) board->HideNow();
+}
+
+void CStoryServices::DrawDialogBoard()
+{
+    if (CDialogBoard* board = DialogBoard()) board->Draw();
+}
+
+bool CStoryServices::LoadDialogTables()
+{
+    CDialogBoard* board = DialogBoard();
+    return board && board->LoadDialogTables();
 }
 
 bool CStoryServices::IsDialogOver() const

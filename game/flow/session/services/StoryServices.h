@@ -15,18 +15,21 @@ public:
     // As CallScript, without a message box on failure.
     virtual void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args = {});
 
-    // The story player of the game area.
+    // The story player of the game area; Escape skips a skippable story.
     virtual void UpdateStory();
     virtual void DrawStory();
+    virtual void SkipStory();
 
     // The dialog board.
     virtual bool IsDialogOver() const;
     virtual bool IsDialogVisible() const;
-    virtual void AddDialog(int32_t dialog) { (void)dialog; }
+    virtual void AddDialog(int32_t dialog);
     // As a click on the board would; drawn over the game-over screen's black.
-    virtual void AdvanceDialog() {}
-    virtual void HideDialogBoard() {}
-    virtual void DrawDialogBoard() {}
+    virtual void AdvanceDialog();
+    virtual void HideDialogBoard();
+    virtual void DrawDialogBoard();
+    // The four dialog tables (once a run); false when one cannot be read.
+    virtual bool LoadDialogTables();
 
     // Story flags: the value of flag n (0 while there are none); the queued
     // changes applied; flags 800 to 999 cleared on a map change.

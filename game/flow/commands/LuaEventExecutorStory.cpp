@@ -1,0 +1,117 @@
+// The script commands that reach the dialog board, the tips and the story
+// player. Outside a game (no story player, no tips) they do nothing and
+// answer as idle.
+#include "game/flow/commands/LuaEventExecutorCommands.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <string>
+
+#include "game/flow/session/GameArea.h"
+#include "script/DialogBoard.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
+#include "script/StoryPlayer.h"
+#include "script/TipsManager.h"
+
+namespace {
+
+CStoryPlayer* Story()
+{
+    const CGameArea* area = GetGameArea();
+    return area ? area->GetStoryPlayer() : nullptr;
+}
+
+void AddDialog(CLuaEventExecutor*, int32_t dialog)
+{
+    if (CDialogBoard* board = GetDialogBoard()) board->AddDialog(dialog);
+}
+
+int32_t AddDialogGroup(CLuaEventExecutor*, int32_t group)
+{
+    if (CDialogBoard* board = GetDialogBoard()) board->AddDialogGroup(group);
+    return 0;
+}
+
+void AddDialogEndFunction(CLuaEventExecutor*, int32_t slot, const char* name)
+{
+    CDialogBoard* board = GetDialogBoard();
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!board || !scripts || !name || slot < 0 || slot > ScriptSlot::kNameTitle) return;
+    board->AddDialogEndFunction(BindLuaFunctionCall(scripts, slot, name));
+}
+
+void ClearDialogEndFunction(CLuaEventExecutor*)
+{
+    if (CDialogBoard* board = GetDialogBoard()) board->ClearDialogEndFunctions();
+}
+
+bool CheckDialogOver(CLuaEventExecutor*)
+{
+    const CDialogBoard* board = GetDialogBoard();
+    return !board || board->IsDialogOver();
+}
+
+void SetLockDialogPopup(CLuaEventExecutor*, bool lock)
+{
+    if (CDialogBoard* board = GetDialogBoard()) board->SetLockDialogPopup(lock);
+}
+
+bool CheckTipsOver(CLuaEventExecutor*)
+{
+    const CTipsManager* tips = GetTipsManager();
+    return !tips || tips->IsIdle();
+}
+
+void EnableTips(CLuaEventExecutor*, int32_t tip, bool enabled)
+{
+    if (CTipsManager* tips = GetTipsManager()) tips->SetTipEnabled(enabled, tip);
+}
+
+void SetTipsOverAutoHideMenu(CLuaEventExecutor*, bool close)
+{
+    if (CTipsManager* tips = GetTipsManager()) tips->SetCloseMenuAfterTips(close);
+}
+
+void AddDialogToStoryPlayer(CLuaEventExecutor*, int32_t dialog, int32_t time)
+{
+    if (CStoryPlayer* story = Story()) story->AddDialog(dialog, time);
+}
+
+void AddVideoToStoryPlayer(CLuaEventExecutor*, const char* name, bool canSkip)
+{
+    if (CStoryPlayer* story = Story()) story->AddVideo(name ? name : "", canSkip);
+}
+
+void AddVyAniToStoryPlayer(CLuaEventExecutor*, const char* name)
+{
+    if (CStoryPlayer* story = Story()) story->AddAnimation(name ? name : "");
+}
+
+void InvokeGlobalEvent(CLuaEventExecutor*, int32_t event)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (scripts && scripts->HasScript(ScriptSlot::kGlobalEvents))
+        scripts->CallVoid1A(ScriptSlot::kGlobalEvents, "OnEvent", event);
+}
+
+} // namespace
+
+ExecutorClass& AddStoryCommands(ExecutorClass& commands)
+{
+    return commands.def("AddDialog", &AddDialog)
+        .def("AddDialogGroup", &AddDialogGroup)
+        .def("AddDialogEndFunction", &AddDialogEndFunction)
+        .def("ClearDialogEndFunction", &ClearDialogEndFunction)
+        .def("CheckDialogOver", &CheckDialogOver)
+        .def("SetLockDialogPopup", &SetLockDialogPopup)
+        .def("CheckTipsOver", &CheckTipsOver)
+        .def("EnableTips", &EnableTips)
+        .def("SetTipsOverAutoHideMenu", &SetTipsOverAutoHideMenu)
+        .def("AddDialogToStoryPlayer", &AddDialogToStoryPlayer)
+        .def("AddVideoToStoryPlayer", &AddVideoToStoryPlayer)
+        .def("AddVyAniToStoryPlayer", &AddVyAniToStoryPlayer)
+        .def("InvokeGlobalEvent", &InvokeGlobalEvent);
+}
