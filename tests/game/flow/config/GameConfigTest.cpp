@@ -213,6 +213,23 @@ TEST_F(GameConfigTables, GlobalObjectsReadTheTablesAndMakeTheRecords)
     EXPECT_EQ(GetSaveManager()->GetLoadSlot(), -1) << "a new game by default";
 }
 
+TEST_F(GameConfigTables, TheDialogBoardHoldsTheOptionsDialogSpeedAndStyle)
+{
+    config.SetDialogSpeed(70);
+    config.SetDialogStyle(0);
+    config.CreateGlobalObjects();
+    CDialogBoard* board = config.GetDialogBoard();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->GetRevealSpeed(), 70) << "as read before the board existed";
+    EXPECT_EQ(board->GetStyleOverride(), 0);
+    config.SetDialogSpeed(20);
+    config.SetDialogStyle(1);
+    EXPECT_EQ(board->GetRevealSpeed(), 20) << "an option changed in play reaches the board";
+    EXPECT_EQ(board->GetStyleOverride(), 1);
+    board->SetRevealSpeed(55);
+    EXPECT_EQ(config.GetDialogSpeed(), 55) << "the board's own value is the one saved";
+}
+
 TEST_F(GameConfigTables, AIParametersAreReplacedOnEveryRead)
 {
     data.root.Write("Data/AI.txt", "4 Chaser 2 400 1500 60\n5 Idle 1\n");

@@ -1,0 +1,393 @@
+// The dialog board: the four tables as read from text, queuing by id range,
+// "@" pages and pages of overflowing text, formatting only with arguments,
+// the box's opening and the reveal at the board's speed, advancing, the
+// selections' flags and follow-ups, and the end-of-dialog functions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/files/TextTableReader.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "gui/VyWindowManager.h"
+#include "script/DialogBoard.h"
+#include "script/EventFlagManager.h"
+#include "tests/support/RecordingDisplay.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+uint32_t g_tick = 1000;
+uint32_t Tick() { return g_tick; }
+
+// Every glyph 10 pixels wide and 20 high.
+class FixedFont : public CFont {
+public:
+    int32_t DrawGlyph(VyLib::CDisplay*, char16_t, int32_t, int32_t, uint32_t, float) override { return 10; }
+    void DrawTextW(VyLib::CDisplay*, const char16_t*, size_t, int32_t, int32_t, uint32_t, int32_t, float) override {}
+    void DrawText(VyLib::CDisplay*, const char*, int32_t, int32_t, uint32_t, int32_t, float) override {}
+    int32_t GetTextWidthW(const char16_t*, size_t length) override { return 10 * static_cast<int32_t>(length); }
+    int32_t GetTextWidth(const char* text) override { return 10 * static_cast<int32_t>(std::strlen(text)); }
+    int32_t GetCellHeight() const override { return 20; }
+};
+
+std::unique_ptr<CFont> MakeFont(const std::string&, int32_t) { return std::make_unique<FixedFont>(); }
+
+const char* const kUIPositions = R"(270	440,40
+271	880,170
+272	180,240
+273	12,-8
+274	-12,-8
+275	30,46
+276	820,110
+277	0,-40
+278	0,-100
+279	60,24
+280	380,136
+281	72,96
+284	22,38
+285	336,70
+293	14,12
+294	240,60
+)";
+
+// Ids: 1 a plain line, 2 two "@" pages with a picture and an effect, 3 a
+// format, 4 a "%" with no arguments, 5 a long speech of role 7 in the box,
+// 6 to 9 the question and three options; 99999 the last plain id.
+const char* const kDialogs = R"(1	-1	-1	-1	2	0	-1	#Hello there.
+2	-1	-1	5	2	0	12	#First page@Second page
+3	-1	-1	-1	2	0	-1	#You found %d gold and %s.
+4	-1	-1	-1	2	0	-1	#A 100%s sure thing %n
+5	7	1	-1	1	0	-1	#)" "The wolves came down from the hills in the night and the whole village woke to their howling. "
+                                    "Nobody slept until dawn, and in the morning the tracks led across the river, past the old mill, "
+                                    "into the forest where no one goes alone. Someone has to follow them before the next night falls."
+                                    R"(
+6	-1	-1	-1	2	0	-1	#Which way?
+7	-1	-1	-1	2	2	-1	#North
+8	-1	-1	-1	2	2	-1	#South
+9	-1	-1	-1	2	2	-1	#Stay
+99999	-1	-1	-1	2	0	-1	#The last one.
+)";
+
+// Group 3 the two first lines; group 4 holds itself and group 3; group 5
+// holds 4, so the loop is two deep.
+const char* const kGroups = R"(3	1,2
+4	1	100003	100004
+5	100004	100005
+)";
+
+const char* const kSelections = "1\t6\t7\t8\t9\t-1\t40,1\t41,2\t42,3\t-1,0\t1\t1\t3\n";
+
+class DialogBoardTest : public ::testing::Test {
+protected:
+    DialogBoardTest()
+    {
+        g_tick = 1000;
+        graphics.SetDisplay(&display);
+        graphics.SetFontFactory(MakeFont);
+        graphics.LoadFont("BaseTextType", "f", 12);
+        graphics.LoadFont("BaseBigTextType", "f", 12);
+        root.Write("Data/ui.txt", kUIPositions);
+        graphics.LoadUIPositions("../Data/ui.txt");
+        windows.SetScreenSize(1024, 768);
+        DialogTables tables;
+        Read(kDialogs, tables, DialogTableReader::ReadDialogs);
+        Read(kGroups, tables, DialogTableReader::ReadGroups);
+        Read(kSelections, tables, DialogTableReader::ReadSelections);
+        board = std::make_unique<CDialogBoard>(40);
+        board->SetStyleOverride(-1);
+        board->SetTables(std::move(tables));
+    }
+
+    template <class Reader>
+    static void Read(const char* text, DialogTables& tables, Reader read)
+    {
+        CTextTableReader table;
+        table.OpenFromString(text);
+        read(table, tables);
+    }
+
+    // One frame after ms of real time.
+    void Frame(uint32_t ms = 16)
+    {
+        g_tick += ms;
+        board->Update();
+    }
+    // Opens the box and shows its text whole.
+    void ShowWhole()
+    {
+        Frame(CDialogBoard::kOpenTime);
+        Frame(10000);
+    }
+    std::string Front() const { return Ascii(board->GetQueue().front().text); }
+    static std::string Ascii(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+    void Key(uint8_t key)
+    {
+        VyKeyEventArg arg;
+        arg.key = key;
+        board->OnKey(&arg);
+    }
+
+    TestSupport::ScratchDir root;
+    std::string made{root.Write("bin/log/.keep", "")};
+    TestSupport::WorkingDir cwd{root / "bin"};
+    CPackFileSystem files;
+    CLogSystem log;
+    TestSupport::RecordingDisplay display;
+    CGraphicsManager graphics{Tick};
+    CVyWindowManager windows{nullptr};
+    CEventFlagManager flags;
+    std::unique_ptr<CDialogBoard> board;
+};
+
+TEST_F(DialogBoardTest, TheTablesReadTheirColumnsTheTextAfterTheHashAndTheDefaults)
+{
+    DialogTables tables;
+    Read("12\t12\t3\t#Welcome\n15\t12\t3\t#Well\t7met\tfriend\n13\t5\n14\t1\t2\t3\t0\t0\t9\t#x#y\n14\t1\t2\t3\t0\t0\t8\t#again\n", tables,
+         DialogTableReader::ReadDialogs);
+    const DialogRecord& direct = tables.dialogs.at(12);
+    EXPECT_EQ(direct.speaker, 12);
+    EXPECT_EQ(direct.face, 3);
+    EXPECT_EQ(direct.picture, -1);
+    EXPECT_EQ(direct.side, 2);
+    EXPECT_EQ(direct.style, 1);
+    EXPECT_EQ(direct.effect, -1);
+    EXPECT_EQ(direct.text, "Welcome");
+    const DialogRecord& words = tables.dialogs.at(15);
+    EXPECT_EQ(words.side, 7) << "words of the text in columns 4 to 6 read as numbers";
+    EXPECT_EQ(words.style, 0);
+    EXPECT_EQ(words.text, "Well\t7met\tfriend");
+    EXPECT_EQ(tables.dialogs.at(13).text, "") << "a row without '#' has no text";
+    EXPECT_EQ(tables.dialogs.at(14).effect, 8) << "a repeated id overwrites";
+    EXPECT_EQ(tables.dialogs.at(14).text, "again");
+
+    const DialogSelection& s = board->GetTables().selections.at(1);
+    EXPECT_EQ(s.question, 6);
+    EXPECT_EQ(s.option[2], 9);
+    EXPECT_EQ(s.option[3], -1);
+    EXPECT_EQ(s.flag[1], 41);
+    EXPECT_EQ(s.add[1], 2);
+    EXPECT_EQ(s.flag[3], -1);
+    EXPECT_EQ(s.follow[2], std::vector<int32_t>{3});
+    const std::vector<std::pair<int32_t, int32_t>> ranges = {{1, 1}, {100003, 100003}, {100004, 100004}};
+    EXPECT_EQ(board->GetTables().groups.at(4), ranges);
+}
+
+TEST_F(DialogBoardTest, AnIdQueuesADialogAGroupOrASelectionByItsRange)
+{
+    struct Case {
+        int32_t id;
+        std::vector<std::string> pages;
+        int32_t selection;
+    };
+    const Case cases[] = {
+        {99999, {"The last one."}, -1},
+        {100000 + 3, {"Hello there.", "First page", "Second page"}, -1},
+        {200000 + 1, {"Which way?"}, 1},
+        {100000 + 77, {}, -1},
+        {200000 + 9, {}, -1},
+        {-5, {}, -1},
+    };
+    for (const Case& c : cases) {
+        board = std::make_unique<CDialogBoard>(40);
+        board->SetStyleOverride(-1);
+        DialogTables tables;
+        Read(kDialogs, tables, DialogTableReader::ReadDialogs);
+        Read(kGroups, tables, DialogTableReader::ReadGroups);
+        Read(kSelections, tables, DialogTableReader::ReadSelections);
+        board->SetTables(std::move(tables));
+        EXPECT_EQ(board->AddDialog(c.id), 0);
+        std::vector<std::string> pages;
+        for (const DialogEntry& e : board->GetQueue()) pages.push_back(Ascii(e.text));
+        EXPECT_EQ(pages, c.pages) << c.id;
+        if (!c.pages.empty()) EXPECT_EQ(board->GetQueue().back().selection, c.selection) << c.id;
+    }
+}
+
+TEST_F(DialogBoardTest, AtSignsCutPagesAndOnlyTheLastCarriesThePictureAndTheEffect)
+{
+    board->AddDialog(2);
+    ASSERT_EQ(board->GetQueue().size(), 2u);
+    const DialogEntry& first = board->GetQueue()[0];
+    const DialogEntry& second = board->GetQueue()[1];
+    EXPECT_EQ(Ascii(first.text), "First page");
+    EXPECT_EQ(first.picture, -1);
+    EXPECT_EQ(first.effect, -1);
+    EXPECT_EQ(Ascii(second.text), "Second page");
+    EXPECT_EQ(second.picture, 5);
+    EXPECT_EQ(second.effect, 12);
+}
+
+TEST_F(DialogBoardTest, ATextTallerThanItsBoxGoesOnOverPagesWithTheSameSpeaker)
+{
+    board->AddDialog(5);
+    const std::deque<DialogEntry>& queue = board->GetQueue();
+    ASSERT_GE(queue.size(), 2u);
+    std::u16string joined;
+    for (const DialogEntry& e : queue) {
+        joined += e.text;
+        EXPECT_EQ(e.leftRole, 7);
+        EXPECT_EQ(e.leftFace, 1);
+        CRichTextBoard measure;
+        measure.SetFonts("BaseBigTextType", "BaseTextType");
+        measure.SetLineHeight(22);
+        measure.SetRect(board->ComputeTextRect(e, VyLib::IntRect(0, 0, 0, 0)));
+        measure.SetTextW(e.text);
+        EXPECT_LE(measure.GetTextHeight(), 3 * 22) << Ascii(e.text);
+    }
+    EXPECT_EQ(Ascii(joined), board->GetTables().dialogs.at(5).text) << "no character lost or doubled";
+}
+
+TEST_F(DialogBoardTest, TextIsAFormatOnlyWhenArgumentsComeWithItAndEachConversionMustMatchItsArgument)
+{
+    EXPECT_EQ(board->FormatDialogText(3, 12, "a key"), "You found 12 gold and a key.");
+    EXPECT_EQ(board->FormatDialogText(4), "A 100%s sure thing %n") << "no arguments: the text as it is";
+    const std::string mismatched = board->FormatDialogText(3, "twelve", 5);
+    EXPECT_EQ(mismatched.find("twelve"), std::string::npos) << mismatched;
+    const std::string written = board->FormatDialogText(4, 1);
+    EXPECT_LT(written.size(), CDialogBoard::kFormatBufferSize);
+    EXPECT_EQ(board->FormatDialogText(404, 1), "");
+    board->AddDialog(4);
+    EXPECT_EQ(Front(), "A 100%s sure thing %n");
+}
+
+TEST_F(DialogBoardTest, AGroupThatHoldsItselfIsExpandedOnceOnEachPath)
+{
+    board->AddDialog(100000 + 5);
+    std::vector<std::string> pages;
+    for (const DialogEntry& e : board->GetQueue()) pages.push_back(Ascii(e.text));
+    // 5 -> 4 (1, 3 -> (1, 2), 4 again: stops), then 5 again: stops.
+    const std::vector<std::string> expected = {"Hello there.", "Hello there.", "First page", "Second page"};
+    EXPECT_EQ(pages, expected);
+    EXPECT_NE(TestSupport::ReadFileBytes(log.GetFileName()).find("reaches itself"), std::string::npos);
+}
+
+TEST_F(DialogBoardTest, GroupsThatNameEachOtherManyTimesOverStopAtTheExpansionBound)
+{
+    // Group k names group k + 1 three times, 31 deep: 3^31 expansions
+    // unbounded.
+    std::string text;
+    for (int32_t k = 10; k <= 40; ++k) {
+        const std::string next = std::to_string(100000 + k + 1);
+        text += std::to_string(k) + "\t" + next + "\t" + next + "\t" + next + "\n";
+    }
+    text += "41\t1\n";
+    DialogTables tables = board->GetTables();
+    Read(text.c_str(), tables, DialogTableReader::ReadGroups);
+    board->SetTables(std::move(tables));
+    board->AddDialog(100000 + 10);
+    EXPECT_FALSE(board->IsDialogOver());
+    EXPECT_LE(board->GetQueue().size(), CDialogBoard::kMaxQueue);
+    EXPECT_NE(TestSupport::ReadFileBytes(log.GetFileName()).find("groups expanded at once"), std::string::npos);
+}
+
+TEST_F(DialogBoardTest, TheBoxOpensOverTwoHundredMillisecondsThenRevealsOneCharacterPerStep)
+{
+    board->AddDialog(1);   // "Hello there.": 12 characters
+    EXPECT_TRUE(board->IsOpen());
+    EXPECT_FALSE(board->IsBoxReady());
+    Frame(100);
+    const VyLib::IntRect half = board->GetBoxRect();
+    EXPECT_NE(half, board->GetTargetRect()) << "still moving";
+    EXPECT_TRUE(board->GetTextBoard().GetText().empty());
+    Frame(100);
+    ASSERT_TRUE(board->IsBoxReady());
+    EXPECT_EQ(board->GetBoxRect(), board->GetTargetRect());
+    EXPECT_EQ(board->GetBoxRect(), VyLib::IntRect(512 - 440, 768 - 100 - 85, 512 + 440, 768 - 100 + 85));
+    EXPECT_EQ(Ascii(board->GetTextBoard().GetText()), "Hello there.");
+    Frame(11 * 40);
+    EXPECT_FALSE(board->IsTextRevealed()) << "11 of 12 characters after 440 ms at 40 ms each";
+    Frame(40);
+    EXPECT_TRUE(board->IsTextRevealed());
+
+    // A slower speed from the options takes the next page.
+    board->SetRevealSpeed(100);
+    board->AddDialog(99999);   // 13 characters
+    Key(28);
+    Frame(16);
+    Frame(12 * 100);
+    EXPECT_FALSE(board->IsTextRevealed());
+    Frame(100);
+    EXPECT_TRUE(board->IsTextRevealed());
+}
+
+TEST_F(DialogBoardTest, ReturnAndSpaceAdvanceOncePerFrameAndAClickShowsARevealingTextWhole)
+{
+    board->AddDialog(2);
+    board->AddDialog(1);
+    ShowWhole();
+    VyKeyEventArg other;
+    other.key = 30;
+    board->OnKey(&other);
+    EXPECT_FALSE(other.continueFlag) << "other keys are consumed";
+    EXPECT_EQ(board->GetQueue().size(), 3u) << "and do nothing";
+    Key(28);
+    Key(57);
+    EXPECT_EQ(board->GetQueue().size(), 2u) << "one advance a frame";
+    EXPECT_EQ(Front(), "Second page");
+    Frame(16);
+    EXPECT_FALSE(board->IsTextRevealed());
+    board->OnGameWindowClick(nullptr);
+    EXPECT_TRUE(board->IsTextRevealed()) << "the first click shows the rest";
+    EXPECT_EQ(board->GetQueue().size(), 2u);
+    Frame(16);
+    Key(57);
+    Frame(16);
+    EXPECT_EQ(Front(), "Hello there.");
+    Frame(10000);
+    Key(28);
+    EXPECT_TRUE(board->IsDialogOver());
+    EXPECT_FALSE(board->IsOpen());
+}
+
+TEST_F(DialogBoardTest, ChoosingAnOptionRaisesItsFlagQueuesItsFollowUpsAndClosesTheQuestion)
+{
+    std::vector<std::string> ends;
+    board->AddDialogEndFunction([&] { ends.push_back("first"); });
+    board->AddDialogEndFunction([&] { ends.push_back("second"); });
+    flags.SetFlagDirect(42, 10);
+    board->AddDialog(200000 + 1);
+    Frame(CDialogBoard::kOpenTime);
+    const VyLib::IntRect rows = board->GetOptionsRect();
+    ASSERT_GT(rows.Height(), 0);
+
+    VyMouseEventArg early;
+    early.x = rows.left + 5;
+    early.y = rows.top + 2 * 30 + 5;
+    board->OnMouseClick(&early);
+    EXPECT_TRUE(board->IsTextRevealed()) << "a click before the reveal ends shows the whole text";
+    EXPECT_EQ(board->GetCurrent().selection, 1) << "and chooses nothing";
+    Frame(16);
+
+    VyMouseEventArg outside;
+    outside.x = rows.left - 50;
+    outside.y = rows.top - 50;
+    board->OnMouseClick(&outside);
+    Frame(16);
+    EXPECT_EQ(board->GetQueue().size(), 1u) << "a click beside the rows leaves the question open";
+
+    board->OnMouseClick(&early);   // the third row
+    flags.ApplyPendingChanges();
+    EXPECT_EQ(flags.GetEventFlagValue(42), 13);
+    EXPECT_EQ(flags.GetEventFlagValue(40), 0);
+    EXPECT_EQ(flags.GetEventFlagValue(41), 0);
+    ASSERT_FALSE(board->IsDialogOver());
+    EXPECT_EQ(Front(), "You found %d gold and %s.") << "the follow-up is queued with no arguments";
+    EXPECT_TRUE(ends.empty());
+
+    ShowWhole();
+    Key(28);
+    EXPECT_TRUE(board->IsDialogOver());
+    EXPECT_EQ(ends, (std::vector<std::string>{"first", "second"}));
+    board->AddDialog(1);
+    ShowWhole();
+    Key(28);
+    EXPECT_EQ(ends.size(), 2u) << "the functions ran once";
+}
+
+} // namespace
