@@ -14,3 +14,5 @@ using ExecutorClass = luabind::class_<CLuaEventExecutor>;
 ExecutorClass& AddDirectorCommands(ExecutorClass& commands);
 // The commands of dialogs, tips and the story player.
 ExecutorClass& AddStoryCommands(ExecutorClass& commands);
+// The mission commands.
+ExecutorClass& AddMissionCommands(ExecutorClass& commands);
