@@ -110,11 +110,15 @@ void CMissionManager::BuildNoticeBoards()
     m_popBoard.SetTextColor(0xffffffff);
     m_popBoard.SetShadow(true);
 
-    m_popFrame = std::make_unique<CImageFrame>("PublicPopBoard", 1);
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    // Without its pictures (before the interface is loaded) the frame waits
+    // for the next build rather than logging each missing piece.
+    m_popFrame.reset();
+    if (graphics && graphics->FindImage("PublicPopBoard0")) m_popFrame = std::make_unique<CImageFrame>("PublicPopBoard", 1);
     const VyLib::IntPos frameSize = UIPosition(kPopFrameSizePosition);
     const VyLib::IntPos frameCorner = popOrigin.Offset(UIPosition(kPopFrameOffsetPosition).x,
                                                        UIPosition(kPopFrameOffsetPosition).y);
-    m_popFrame->SetRect(
+    if (m_popFrame) m_popFrame->SetRect(
         VyLib::IntRect(frameCorner.x, frameCorner.y, frameCorner.x + frameSize.x, frameCorner.y + frameSize.y));
 
     const VyLib::IntPos half = UIPosition(kSlideHalfSizePosition);
@@ -126,7 +130,6 @@ void CMissionManager::BuildNoticeBoards()
     m_slideBoard.SetFonts("BaseBigTextType", "BaseTextType");
     m_slideBoard.SetTextColor(0xffffffff);
     m_slideBoard.SetShadow(true);
-    const CGraphicsManager* graphics = GetGraphicsManager();
     m_slideBack = graphics ? graphics->FindImage("PublicMessageBack") : nullptr;
 }
 

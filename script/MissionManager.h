@@ -68,6 +68,9 @@ public:
     bool LoadMissionData();
     // Tables read elsewhere (tests, tools); the notice boards are rebuilt.
     void SetTables(MissionTables tables);
+    // Places the notice boards on the screen and finds their pictures (the
+    // game calls it again once its interface pictures are loaded).
+    void BuildNoticeBoards();
 
     // False when the code is taken, has no row or cannot start; else the
     // mission is taken, listens, is activated and, unless hidden, makes
@@ -128,7 +131,6 @@ public:
     static void RegisterInterface(lua_State* state);
 
 private:
-    void BuildNoticeBoards();
     void AddListener(const MissionPtr& mission);
     void NotifyAt(int32_t kind, int32_t value, uint32_t time);
     // Drops fronts whose mission is gone and folds later notices of the

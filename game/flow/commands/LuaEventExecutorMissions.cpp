@@ -37,7 +37,7 @@ luabind::object GetMission(CLuaEventExecutor*, int32_t code, lua_State* state)
     return mission ? luabind::object(state, mission) : luabind::object();
 }
 
-int32_t MissionState(CLuaEventExecutor*, int32_t code)
+int32_t GetMissionState(CLuaEventExecutor*, int32_t code)
 {
     const CMissionManager* missions = GetMissionManager();
     const CMission* mission = missions ? missions->GetMissionPtr(code) : nullptr;
@@ -52,5 +52,5 @@ ExecutorClass& AddMissionCommands(ExecutorClass& commands)
         .def("RetartMission", &RestartMission)
         .def("RemoveMission", &RemoveMission)
         .def("GetMission", &GetMission)
-        .def("MissionState", &MissionState);
+        .def("MissionState", &GetMissionState);
 }
