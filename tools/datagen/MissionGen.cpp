@@ -1,6 +1,8 @@
-// Flat pictures in the parchment and ink of the dialog board: the mission
-// window is a light page split into two lists, each with three labelled
-// tabs down its left side and a thin scroll bar on its right.
+// Flat pictures: the mission window is a dark page edged in gold, split
+// into two lists, each with three labelled tabs down its left side and a
+// thin scroll bar on its right; the pop notice's box is of the same page.
+// Mission texts come in the formula script's colours (grey for a taken
+// mission), which read best on the dark page.
 #include "tools/datagen/MissionGen.h"
 
 #include <string>
@@ -9,15 +11,18 @@
 
 namespace {
 
-constexpr uint32_t kParchment = 0xf4eadcc0;
-constexpr uint32_t kInk = 0xff6a4a2a;
+constexpr uint32_t kPage = 0xff2c2218;
+constexpr uint32_t kGold = 0xffc09040;
 
-// A nine-piece frame (kind 1): corners of c pixels, one-line edges.
-void AddFrame(std::vector<NamedPicture>& images, const std::string& prefix, int32_t c, uint32_t edge, uint32_t fill)
+// A nine-piece frame (kind 1): corners of c pixels, two-pixel edges. The
+// middle pieces are `middle` pixels long: stretched far, a short piece
+// blurs into its neighbours on the sheet.
+void AddFrame(std::vector<NamedPicture>& images, const std::string& prefix, int32_t c, int32_t middle, uint32_t edge,
+              uint32_t fill)
 {
     for (int32_t piece = 0; piece < 9; ++piece) {
         const int32_t col = piece % 3, row = piece / 3;
-        const int32_t w = col == 1 ? 8 : c, h = row == 1 ? 8 : c;
+        const int32_t w = col == 1 ? middle : c, h = row == 1 ? middle : c;
         Picture p(w, h, fill);
         if (row == 0) p.FillRect(0, 0, w, 2, edge);
         if (row == 2) p.FillRect(0, h - 2, w, h, edge);
@@ -51,10 +56,10 @@ Picture Arrow(bool up)
 
 void AddMissionPictures(std::vector<NamedPicture>& images)
 {
-    Picture back(600, 460, kParchment);
-    back.FrameRect(0, 0, 600, 460, kInk);
-    back.FrameRect(2, 2, 598, 458, kInk);
-    back.FillRect(299, 8, 301, 452, kInk);
+    Picture back(600, 460, kPage);
+    back.FrameRect(0, 0, 600, 460, kGold);
+    back.FrameRect(2, 2, 598, 458, kGold);
+    back.FillRect(299, 8, 301, 452, kGold);
     images.push_back({"MissionWindowBack", back});
     static const struct {
         const char* stem;
@@ -74,9 +79,9 @@ void AddMissionPictures(std::vector<NamedPicture>& images)
     Picture pad(16, 24, 0xff805a30);
     pad.FrameRect(0, 0, 16, 24, 0xff4a3018);
     images.push_back({"ZOLTScrollPad", pad});
-    AddFrame(images, "ZOLTScrollBack", 4, 0xff4a3018, 0xffd8c8a0);
+    AddFrame(images, "ZOLTScrollBack", 4, 32, 0xff4a3018, 0xff5a4630);
 
-    AddFrame(images, "PublicPopBoard", 12, kInk, kParchment);
+    AddFrame(images, "PublicPopBoard", 12, 64, kGold, kPage);
     Picture bar(520, 40, 0xc0201810);
     bar.FillRect(0, 0, 520, 2, 0xfff0c060);
     bar.FillRect(0, 38, 520, 40, 0xfff0c060);
