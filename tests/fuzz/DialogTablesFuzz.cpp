@@ -4,6 +4,7 @@
 // selections) and reads the pages through. None may read out of bounds,
 // hang, crash or grow the queue without end.
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::vector<int32_t> ids;
     for (const auto& dialog : tables.dialogs) ids.push_back(dialog.first);
-    for (const auto& group : tables.groups) ids.push_back(CDialogBoard::kGroupBase + group.first);
-    for (const auto& selection : tables.selections) ids.push_back(CDialogBoard::kSelectionBase + selection.first);
+    // Only the ids that an id of the shared space can name.
+    for (const auto& group : tables.groups)
+        if (group.first >= 0 && group.first < CDialogBoard::kSelectionBase - CDialogBoard::kGroupBase)
+            ids.push_back(CDialogBoard::kGroupBase + group.first);
+    for (const auto& selection : tables.selections)
+        if (selection.first >= 0 && selection.first <= INT32_MAX - CDialogBoard::kSelectionBase)
+            ids.push_back(CDialogBoard::kSelectionBase + selection.first);
 
     CDialogBoard board;
     board.SetTables(tables);

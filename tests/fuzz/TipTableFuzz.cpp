@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTextTableReader table;
     table.OpenFromString(std::string(reinterpret_cast<const char*>(data), size));
     CDialogBoard board;
+    // The windows outlive the manager, which unbinds itself from them.
+    CVyWindow windows[CTipsManager::kWindowCount];
     CTipsManager tips;
     tips.ReadTips(table);
-    CVyWindow windows[CTipsManager::kWindowCount];
     for (int32_t i = 0; i < CTipsManager::kWindowCount; ++i) tips.SetTriggerWindow(i, &windows[i]);
     for (const auto& tip : tips.GetTips()) {
         FuzzCheck(tip.second.window >= 0 && tip.second.window < CTipsManager::kWindowCount);

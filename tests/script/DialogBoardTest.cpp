@@ -205,7 +205,9 @@ TEST_F(DialogBoardTest, AnIdQueuesADialogAGroupOrASelectionByItsRange)
         std::vector<std::string> pages;
         for (const DialogEntry& e : board->GetQueue()) pages.push_back(Ascii(e.text));
         EXPECT_EQ(pages, c.pages) << c.id;
-        if (!c.pages.empty()) EXPECT_EQ(board->GetQueue().back().selection, c.selection) << c.id;
+        if (!c.pages.empty()) {
+            EXPECT_EQ(board->GetQueue().back().selection, c.selection) << c.id;
+        }
     }
 }
 

@@ -13,9 +13,12 @@ end
 function InitMap(connection)
     g_arrivedThrough = connection
     AddEventRegions()
+    -- The way from the village arrives inside the edge of the forest, which
+    -- a region only notices when the hero walks in.
+    PlayForestSceneOnce()
 end
 function LoadGame(connection) g_arrivedThrough = connection end
--- The first time the hero stands at the edge of the forest (region 1, where
+-- The first time the hero comes to the edge of the forest (region 1, where
 -- the way from the village arrives) a short cut-scene plays: the camera
 -- looks into the forest, the hero walks in, says his line, and a moment
 -- later the camera is his again.
@@ -28,12 +31,15 @@ function PlayForestScene()
     MyScheduleManager:AddDialog(1020, -1)
     MyScheduleManager:Wait(500)
 end
-function OnEnterEvent(region)
-    g_lastEvent = region
-    if region ~= 1 or not MyScheduleManager or not MyEventFlagManager then return end
+function PlayForestSceneOnce()
+    if not MyScheduleManager or not MyEventFlagManager then return end
     if MyEventFlagManager:GetEventFlagValue(FLAG_FOREST_SEEN) ~= 0 then return end
     MyEventFlagManager:SetEventFlagValue(FLAG_FOREST_SEEN, 1)
     PlayForestScene()
+end
+function OnEnterEvent(region)
+    g_lastEvent = region
+    if region == 1 then PlayForestSceneOnce() end
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end

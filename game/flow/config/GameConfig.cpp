@@ -109,8 +109,8 @@ void CGameConfig::CreateGlobalObjects()
         LogLine("The interface positions %s could not be read", file.c_str());
     if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
     m_dialogBoard = std::make_unique<CDialogBoard>(40);
-    m_dialogBoard->SetRevealSpeed(m_dialogSpeed);
-    m_dialogBoard->SetStyleOverride(m_dialogStyle);
+    if (m_dialogSpeedSet) m_dialogBoard->SetRevealSpeed(m_dialogSpeed);
+    if (m_dialogStyleSet) m_dialogBoard->SetStyleOverride(m_dialogStyle);
     m_saveManager = std::make_unique<CSaveManager>();
     LoadIntroductionTable();
     LoadSoundList();

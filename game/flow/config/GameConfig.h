@@ -260,8 +260,12 @@ private:
     bool m_particles = true;
     bool m_fragEffects = true;
     bool m_autoSaveSnapShot = false;
-    int32_t m_dialogSpeed = 40;
-    int32_t m_dialogStyle = 1;
+    // Until the board exists; it keeps its own values unless the options
+    // named these.
+    int32_t m_dialogSpeed = 0;
+    int32_t m_dialogStyle = 0;
+    bool m_dialogSpeedSet = false;
+    bool m_dialogStyleSet = false;
     int32_t m_voiceStyle = 0;
     int32_t m_usingName = -1;
     CEngineAdapter* m_engine = nullptr;

@@ -111,12 +111,14 @@ int32_t CGameConfig::GetDialogStyle() const
 void CGameConfig::SetDialogSpeed(int32_t speed)
 {
     m_dialogSpeed = speed;
+    m_dialogSpeedSet = true;
     if (m_dialogBoard) m_dialogBoard->SetRevealSpeed(speed);
 }
 
 void CGameConfig::SetDialogStyle(int32_t style)
 {
     m_dialogStyle = style;
+    m_dialogStyleSet = true;
     if (m_dialogBoard) m_dialogBoard->SetStyleOverride(style);
 }
 

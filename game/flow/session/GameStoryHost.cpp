@@ -298,6 +298,10 @@ bool CGameStoryHost::StartMovie(const std::string& file)
 {
     CMoviePlayer* movie = Movie();
     if (!movie) return false;
+    // A movie still loaded (the title's, or one that ended on its own) is
+    // stopped first: playing over it would leave its picture holding the
+    // texture the new clip replaces, and a paused one would only resume.
+    movie->Stop();
     movie->SetFile(file);
     movie->Play();
     const CGameConfig* config = GetGameConfig();

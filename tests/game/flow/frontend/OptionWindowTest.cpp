@@ -53,7 +53,12 @@ TEST_F(OptionTest, OnShowEachGroupDisablesTheButtonOfItsCurrentValue)
     EXPECT_EQ(State("WindowedBtn"), 3);
     EXPECT_EQ(State("FullScreenBtn"), 0);
     EXPECT_EQ(State("ParticleOpenBtn"), 3);
-    EXPECT_EQ(State("ImmediateBtn"), 3) << "text speed 0 at start";
+    for (const char* name : {"SlowBtn", "MiddleBtn", "FastBtn", "ImmediateBtn"})
+        EXPECT_EQ(State(name), 0) << name << ": the dialog board's own 40 ms at start, which no button stands for";
+    m_config->SetDialogSpeed(0);
+    m_options->Show(false, 0);
+    m_options->Show(true, 0);
+    EXPECT_EQ(State("ImmediateBtn"), 3) << "text speed 0";
     EXPECT_EQ(State("Voice1Btn"), 3);
     EXPECT_EQ(m_options->GetMode(), "OutOfGame");
 }

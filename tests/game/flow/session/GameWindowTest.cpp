@@ -68,6 +68,7 @@ TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
 {
     const Calls expected = {
         "progress 0.025 装载对话表",
+        "dialog tables",
         "create managers",
         "progress 0.03 装载战斗数据",
         "progress 0.05 装载任务数据",
