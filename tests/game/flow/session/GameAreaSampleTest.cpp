@@ -186,7 +186,8 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             EXPECT_EQ(kinds[kRoleEnemy], 2) << "the two wolves, entry " << entry;
             std::vector<int32_t> regions;
             for (const auto& region : village->GetRegions()) regions.push_back(region.first);
-            EXPECT_EQ(regions, (std::vector<int32_t>{1, 2, 3})) << "entry " << entry;
+            EXPECT_EQ(regions, (std::vector<int32_t>{1, 2, 3, 4}))
+                << "the square, the road, the shrine, the elder's yard; entry " << entry;
             // Every role and decoration stands in the scene's lists once.
             const CSceneObjManager* scene = GetSceneObjManager();
             std::map<const CSceneObj*, int32_t> listed;
