@@ -237,6 +237,10 @@ void CMissionManager::Reset()
     m_popColour = m_slideColour = 0;
     m_slideOffset = 0;
     m_takenCounter = m_paidCounter = 0;
+    // The pictures go with the game's interface; the next game builds the
+    // boards again once it has loaded them.
+    m_popFrame.reset();
+    m_slideBack = nullptr;
 }
 
 bool CMissionManager::RestoreMission(const MissionRecord& record)

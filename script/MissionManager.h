@@ -96,8 +96,8 @@ public:
     void Update(uint32_t gameTime);
     // The shown pop and slide notices (the game's mission-message layer).
     void Render();
-    // Every mission, listener, waiting pop and slide notice and counter
-    // forgotten (a game starts or is loaded).
+    // Every mission, listener, waiting notice and counter forgotten (a game
+    // ends, starts or is loaded), and the notice pictures let go.
     void Reset();
 
     // Loading: a mission taken without activation, counters or blink, with
