@@ -112,6 +112,7 @@ CMissionChildWindow::CMissionChildWindow(const std::string& name, TextFunction t
     m_texts.reserve(kReserved);
     m_colours.reserve(kReserved);
     AddEventHandler(paintEvent, this, &CMissionChildWindow::OnPaint);
+    AddMouseEventHandler(mouseWheelEvent, this, &CMissionChildWindow::OnWheel);
 }
 
 CMissionChildWindow::~CMissionChildWindow()
@@ -210,6 +211,18 @@ void CMissionChildWindow::OnTabClick(VyEventArg* arg)
         if (arg && arg->window == m_tabs[i]) SetTab(i);
     PlayWindowSound(kTabSound);
     if (arg) arg->continueFlag = false;
+}
+
+void CMissionChildWindow::OnWheel(VyMouseEventArg* arg)
+{
+    if (!arg) return;
+    const VyLib::IntRect& bar = m_scrollBar->GetAbsRect();
+    const VyLib::IntPos mouse = GetMousePos();
+    if (m_scrollBar->IsVisible() && mouse.x >= bar.left && mouse.x < bar.right && mouse.y >= bar.top &&
+        mouse.y < bar.bottom)
+        return;
+    if (arg->wheel < 0) m_scrollBar->LineDown();
+    else m_scrollBar->LineUp();
 }
 
 void CMissionChildWindow::OnPaint(VyEventArg*)

@@ -69,6 +69,9 @@ public:
 private:
     void OnPaint(VyEventArg* arg);
     void OnTabClick(VyEventArg* arg);
+    // The wheel over the list (the bar takes it over itself): a negative
+    // value scrolls one entry down, any other one up.
+    void OnWheel(VyMouseEventArg* arg);
     // Height of an entry's text laid into the list's width.
     int32_t EntryHeight(size_t entry);
 

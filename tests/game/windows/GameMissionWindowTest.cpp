@@ -158,6 +158,14 @@ TEST_F(GameMissionWindowTest, TheScrollRangeGrowsOnlyWhenEntriesStopFitting)
     list.GetScrollBar()->SetPosition(3);
     list.UpdateScrollRange();
     EXPECT_EQ(list.GetScrollBar()->GetPosition(), 1) << "one entry too many scrolls by one";
+
+    // The wheel over the list: up for a positive value, down for a negative one.
+    for (const int32_t wheel : {120, -120, -120}) {
+        VyMouseEventArg arg;
+        arg.wheel = wheel;
+        list.mouseWheelEvent.Fire(&arg);
+        EXPECT_EQ(list.GetScrollBar()->GetPosition(), wheel > 0 ? 0 : 1) << wheel;
+    }
 }
 
 } // namespace
