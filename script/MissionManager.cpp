@@ -44,7 +44,8 @@ VyLib::IntPos ScreenSize()
 uint32_t NoticeFade(uint32_t now, uint32_t since)
 {
     const uint32_t in = FadeColorByDistance(now, since, CMissionManager::kNoticeFadeTime);
-    const uint32_t out = FadeColorByDistance(now, since + CMissionManager::kNoticeTime, CMissionManager::kNoticeFadeTime);
+    const uint32_t out =
+        FadeColorByDistance(now, since + CMissionManager::kNoticeTime, CMissionManager::kNoticeFadeTime);
     return (in >> 24) < (out >> 24) ? in : out;
 }
 
@@ -114,7 +115,8 @@ void CMissionManager::BuildNoticeBoards()
     // Without its pictures (before the interface is loaded) the frame waits
     // for the next build rather than logging each missing piece.
     m_popFrame.reset();
-    if (graphics && graphics->FindImage("PublicPopBoard0")) m_popFrame = std::make_unique<CImageFrame>("PublicPopBoard", 1);
+    if (graphics && graphics->FindImage("PublicPopBoard0"))
+        m_popFrame = std::make_unique<CImageFrame>("PublicPopBoard", 1);
     const VyLib::IntPos frameSize = UIPosition(kPopFrameSizePosition);
     const VyLib::IntPos frameCorner = popOrigin.Offset(UIPosition(kPopFrameOffsetPosition).x,
                                                        UIPosition(kPopFrameOffsetPosition).y);

@@ -57,7 +57,7 @@ const char* const kContent = R"(// id #text
 // any one of two (10, 11), 12 pelts in the bag, 13 a flag in range, 14 a
 // hidden mission, 15 a case that does not exist, 16 with a filter, 17 a
 // dialog notice on receipt.
-const char* const kMissions = R"(// code type case params recv prog solve money exp title res desc pay activate filter solve
+const char* const kMissions = R"(// code type case params recv prog solve money exp title res desc pay act. filter solve
 1	0	0	-1,3	1	1	1	100	10	201	-1	301	Paid	Activated	null	Solved
 2	1	0	5,2	0	1	0	0	0	201
 3	0	7	60000	0	0	0
