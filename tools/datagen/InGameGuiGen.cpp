@@ -1,7 +1,8 @@
 // The sample game's in-game interface pictures: the image set of the
 // running game's windows ("Image\InGameGUI", registry key "InGameGUIFile")
 // with the main-menu bar and its buttons, the page frame's close button and
-// page titles, the system menu's buttons and its confirmation box; the
+// page titles, the system menu's buttons and its confirmation box, the
+// mission window and notices (MissionGen.cpp); the
 // hero's portrait ("Image\RoleFace\MainRole0", key "RolePortraitFile") and
 // the main-menu button's blinking ring ("Effect\MainMenuBtnBlink.Sprite").
 // Flat faces with a drawn label, readable at a glance.
@@ -10,6 +11,7 @@
 
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/ImageSetSheet.h"
+#include "tools/datagen/MissionGen.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
 
@@ -134,6 +136,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddMainMenu(images);
     AddPageFrame(images);
     AddSystemMenu(images);
+    AddMissionPictures(images);
     AddImageSet(context, "Image\\InGameGUI", images, 1024);
     AddPortrait(context);
     AddBlinkSprite(context);

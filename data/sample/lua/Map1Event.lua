@@ -10,6 +10,7 @@ function AddEventRegions()
     MyEventExecutor:AddEventRectToCurMap(1700, 2000, 2200, 2200, 1) -- the village square
     MyEventExecutor:AddEventRectToCurMap(3800, 1400, 3960, 1600, 2) -- the road to the forest
     MyEventExecutor:AddEventRectToCurMap(800, 740, 930, 860, 3) -- around the shrine east of the start
+    MyEventExecutor:AddEventRectToCurMap(340, 600, 500, 760, 4) -- the elder's yard
 end
 
 g_enteredMap = -1
@@ -47,14 +48,36 @@ function OnEnterEvent(region)
         MyEventExecutor:AddLog("the shrine is reached")
         MyEventExecutor:EndGame(1)
     end
+    if region == 4 then ElderPaysOnReturn() end
+end
+
+-- The elder's tasks (missions 1, the wolves, and 2, the pelts) start once
+-- his question is answered; back in his yard with a task done, he pays.
+MISSION_WOLVES = 1
+MISSION_PELTS = 2
+MISSION_SOLVED = 3
+DIALOG_PAID_WOLVES = 1040
+DIALOG_PAID_PELTS = 1041
+function GiveElderTasks()
+    MyEventExecutor:StartMission(MISSION_WOLVES)
+    MyEventExecutor:StartMission(MISSION_PELTS)
+end
+function ElderPaysOnReturn()
+    if not MyEventExecutor then return end
+    for mission, dialog in pairs({[MISSION_WOLVES] = DIALOG_PAID_WOLVES, [MISSION_PELTS] = DIALOG_PAID_PELTS}) do
+        if MyEventExecutor:MissionState(mission) == MISSION_SOLVED then
+            MyEventExecutor:GetMission(mission):Pay()
+            MyEventExecutor:AddDialog(dialog)
+        end
+    end
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
 -- The chest's story flag unlocks the gate. The elder's question (dialog
 -- selection 1) raises flag 11 (the hero wants to hear the village's story)
 -- or 12 (he leaves at once). Either way the system menu's tip may show from
--- now on; the story plays the village's movie with its first line half a
--- second in.
+-- now on and the elder's tasks begin; the story plays the village's movie
+-- with its first line half a second in.
 FLAG_HEAR_STORY = 11
 FLAG_LEAVE_ELDER = 12
 TIP_SYSTEM_MENU = 1
@@ -68,6 +91,7 @@ function OnFlagChange(flag, value)
     if value ~= 1 then return end
     if flag == FLAG_HEAR_STORY or flag == FLAG_LEAVE_ELDER then
         MyEventExecutor:EnableTips(TIP_SYSTEM_MENU, true)
+        GiveElderTasks()
     end
     if flag == FLAG_HEAR_STORY then
         g_storiesPlayed = g_storiesPlayed + 1

@@ -4,3 +4,20 @@ g_lettersDelivered = 0
 
 function DeliverLetter(missionCode) g_lettersDelivered = g_lettersDelivered + 1 end
 function LetterDelivered(missionCode, a, b) return g_lettersDelivered > 0 end
+
+-- The elder's tasks. Flag 13: the wolves are gone (the elder pays when the
+-- hero comes back to him); flag 15: the pelts are gathered.
+FLAG_WOLVES_CLEARED = 13
+FLAG_PELTS_GATHERED = 15
+
+function WolvesTaken(missionCode) AddLog("mission " .. missionCode .. ": the elder asks to clear the wolves") end
+function WolvesCleared(missionCode)
+    AddLog("mission " .. missionCode .. ": the wolves are cleared")
+    if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_WOLVES_CLEARED, 1) end
+end
+function ElderPaysForWolves(missionCode) AddLog("mission " .. missionCode .. ": the elder pays for the wolves") end
+function PeltsGathered(missionCode)
+    AddLog("mission " .. missionCode .. ": three pelts gathered")
+    if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_PELTS_GATHERED, 1) end
+end
+function ElderPaysForPelts(missionCode) AddLog("mission " .. missionCode .. ": the elder pays for the pelts") end

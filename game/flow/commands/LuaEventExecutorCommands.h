@@ -19,3 +19,5 @@ ExecutorClass& AddMapObjectCommands(ExecutorClass& commands);
 ExecutorClass& AddEffectCommands(ExecutorClass& commands);
 // The commands of dialogs, tips and the story player.
 ExecutorClass& AddStoryCommands(ExecutorClass& commands);
+// The mission commands.
+ExecutorClass& AddMissionCommands(ExecutorClass& commands);

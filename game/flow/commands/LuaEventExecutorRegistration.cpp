@@ -7,13 +7,14 @@ extern "C" {
 }
 
 #include "script/EventFlagManager.h"
+#include "script/MissionManager.h"
 #include "script/ScheduleManager.h"
 
 void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
     module(state)[
-        AddStoryCommands(AddEffectCommands(AddMapObjectCommands(AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
+        AddMissionCommands(AddStoryCommands(AddEffectCommands(AddMapObjectCommands(AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
             .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
             .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
@@ -27,9 +28,10 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("GetGameRecord", &CLuaEventExecutor::GetGameRecord)
             .def("AddOneToGameRecord", &CLuaEventExecutor::AddOneToGameRecord)
             .def("SetGameRecord", &CLuaEventExecutor::SetGameRecord)
-            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord)))))
+            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord))))))
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
     CEventFlagManager::RegisterInterface(state);
     CScheduleManager::RegisterInterface(state);
+    CMissionManager::RegisterInterface(state);
 }

@@ -27,14 +27,17 @@
 #include "game/flow/frontend/LoadingGameVyWindow.h"
 #include "game/map/ZOLTMap.h"
 #include "game/windows/GameMainMenu.h"
+#include "game/windows/GameMissionWindow.h"
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
+#include "game/flow/session/GameMissionHost.h"
 #include "game/flow/session/GameStoryHost.h"
 #include "script/DialogBoard.h"
+#include "script/MissionManager.h"
 #include "script/TipsManager.h"
 
 namespace {
@@ -72,6 +75,7 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
     AddKeyEventHandler(keyPressEvent, this, &CGameWindow::OnKeyDown);
     AddKeyEventHandler(keyReleaseEvent, this, &CGameWindow::OnKeyUp);
     m_storyHost = std::make_unique<CGameStoryHost>(*this, m_services);
+    m_missionHost = std::make_unique<CGameMissionHost>(*this, m_services);
     if (CDialogBoard* board = GetDialogBoard()) {
         AddChild(board, false);
         AddEventHandler(lockPressAnyKeyEvent, board, &CDialogBoard::OnGameWindowClick);
@@ -86,13 +90,15 @@ CGameWindow::~CGameWindow()
     if (m_mainMenuPage && m_mainMenuPage->IsVisible()) m_services.play->SetClockPaused(false);
     // The in-game windows, in their order: the page frame first, the main
     // menu after the pages, the icon message box near the end.
-    for (CVyWindow* window : {static_cast<CVyWindow*>(m_mainMenuPage), static_cast<CVyWindow*>(m_systemWindow),
-                              static_cast<CVyWindow*>(m_mainMenu), static_cast<CVyWindow*>(m_iconMessageBox)}) {
+    for (CVyWindow* window : {static_cast<CVyWindow*>(m_mainMenuPage), static_cast<CVyWindow*>(m_missionWindow),
+                              static_cast<CVyWindow*>(m_systemWindow), static_cast<CVyWindow*>(m_mainMenu),
+                              static_cast<CVyWindow*>(m_iconMessageBox)}) {
         if (!window) continue;
         RemoveChild(window);
         delete window;
     }
     m_mainMenuPage = nullptr;
+    m_missionWindow = nullptr;
     m_systemWindow = nullptr;
     m_mainMenu = nullptr;
     m_iconMessageBox = nullptr;
@@ -104,6 +110,7 @@ CGameWindow::~CGameWindow()
         if (board->GetParent() == this) RemoveChild(board);
     }
     m_storyHost.reset();
+    m_missionHost.reset();
     CGraphicsManager* graphics = GetGraphicsManager();
     const CConfigFile* resources = Resources();
     if (m_imageSetsLoaded && graphics && resources) {
@@ -133,6 +140,8 @@ void CGameWindow::LoadStep()
         }
         m_imageSetsLoaded = true;
     }
+    // The notice boards' pictures are in the sets just loaded.
+    if (CMissionManager* missions = GetMissionManager()) missions->BuildNoticeBoards();
     m_drag = std::make_unique<CDragDropManager>(0);
     m_drag->SetIconSize(38, 38);
     m_loadResult = m_area->LoadData();
@@ -144,6 +153,7 @@ void CGameWindow::LoadStep()
     // The trigger windows by index; the others join as they are built.
     m_tips->SetTriggerWindow(0, this);
     m_tips->SetTriggerWindow(2, m_mainMenu);
+    m_tips->SetTriggerWindow(7, m_missionWindow);
     m_tips->SetTriggerWindow(16, m_systemWindow);
     if (CDialogBoard* board = GetDialogBoard()) {
         const VyLib::IntPos size = ScreenSize();
@@ -241,6 +251,11 @@ void CGameWindow::CreateInGameWindows()
     m_systemWindow->Show(false, 0);
     m_systemWindow->SetEndGame([this](int32_t result) { EndGame(result); });
 
+    m_missionWindow = new CGameMissionWindow();
+    AddChild(m_missionWindow, false);
+    m_missionWindow->SetDisplayParam(4);
+    m_missionWindow->Show(false, 0);
+
     m_mainMenuPage = new CMainMenuSubWindow();
     AddChild(m_mainMenuPage, false);
     m_mainMenuPage->SetDisplayParam(5);
@@ -252,6 +267,7 @@ void CGameWindow::CreateInGameWindows()
     AddEventHandler(m_mainMenuPage->closedEvent, this, &CGameWindow::OnMainMenuClosed);
     AddEventHandler(m_mainMenu->buttonEvent, m_mainMenuPage, &CMainMenuSubWindow::OnMainMenuButton);
     // The other pages join the frame as they are built.
+    m_mainMenuPage->SetMissionWindow(m_missionWindow);
     m_mainMenuPage->SetSystemWindow(m_systemWindow);
     m_systemWindow->SetPageFrame(m_mainMenuPage);
 }

@@ -31,6 +31,8 @@
 class CDragDropManager;
 class CGameArea;
 class CGameStoryHost;
+class CGameMissionHost;
+class CGameMissionWindow;
 class CTipsManager;
 class CGameMainMenu;
 class CGameSystemWindow;
@@ -103,6 +105,7 @@ public:
     CGameMainMenu* GetMainMenu() const { return m_mainMenu; }
     CMainMenuSubWindow* GetMainMenuPage() const { return m_mainMenuPage; }
     CGameSystemWindow* GetSystemWindow() const { return m_systemWindow; }
+    CGameMissionWindow* GetMissionWindow() const { return m_missionWindow; }
     int32_t GetLoadResult() const { return m_loadResult; }
 
 private:
@@ -129,6 +132,7 @@ private:
     CGameMainMenu* m_mainMenu = nullptr;
     CMainMenuSubWindow* m_mainMenuPage = nullptr;
     CGameSystemWindow* m_systemWindow = nullptr;
+    CGameMissionWindow* m_missionWindow = nullptr;
     std::unique_ptr<CDragDropManager> m_drag;
     int32_t m_loadResult = 0;
     int32_t m_loadingImage = 0;
@@ -144,5 +148,6 @@ private:
     std::deque<IconMessage> m_iconMessages;
     bool m_uiShown = true;
     std::unique_ptr<CGameStoryHost> m_storyHost;
+    std::unique_ptr<CGameMissionHost> m_missionHost;
     std::unique_ptr<CTipsManager> m_tips;
 };

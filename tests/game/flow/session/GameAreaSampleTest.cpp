@@ -186,7 +186,8 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             EXPECT_EQ(kinds[kRoleEnemy], 2) << "the two wolves, entry " << entry;
             std::vector<int32_t> regions;
             for (const auto& region : village->GetRegions()) regions.push_back(region.first);
-            EXPECT_EQ(regions, (std::vector<int32_t>{-2, 1, 2, 3})) << "the statue's save point once, entry " << entry;
+            EXPECT_EQ(regions, (std::vector<int32_t>{-2, 1, 2, 3, 4}))
+                << "the statue's save point, the square, the road, the shrine, the elder's yard; entry " << entry;
             // Every role, decoration and map object stands in the scene's lists once.
             const CSceneObjManager* scene = GetSceneObjManager();
             std::map<const CSceneObj*, int32_t> listed;
