@@ -91,6 +91,7 @@ static const Generator kGenerators[] = {
     GenerateParticleTextures,
     GenerateModels,
     GenerateEffects,
+    GenerateCombatData,
 };
 
 int main(int argc, char** argv)

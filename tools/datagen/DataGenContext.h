@@ -56,3 +56,5 @@ void GenerateParticleTextures(DataGenContext& context);
 void GenerateModels(DataGenContext& context);
 // The carrier meshes and textures of the sample effects.
 void GenerateEffects(DataGenContext& context);
+// The attack and bullet data files from combat/, and the arrow mesh.
+void GenerateCombatData(DataGenContext& context);

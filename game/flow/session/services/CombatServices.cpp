@@ -2,10 +2,10 @@
 
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/AttackManager.h"
-#include "game/data/BulletManager.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/RageController.h"
+#include "game/data/bullets/BulletManager.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameArea.h"
@@ -100,7 +100,7 @@ void CCombatServices::ResumeCombatDirector()
 void CCombatServices::ClearForMapChange()
 {
     if (CAttackManager* attacks = CAttackManager::GetSingletonPtr()) attacks->Clear();
-    if (CBulletManager* bullets = CBulletManager::GetSingletonPtr()) bullets->Clear();
+    if (CBulletManager* bullets = CBulletManager::GetSingletonPtr()) bullets->RemoveAllBullets();
     if (CCombatDirector* director = Director()) director->Reset();
 }
 

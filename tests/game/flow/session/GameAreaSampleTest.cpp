@@ -19,7 +19,7 @@ extern "C" {
 #include "effects/screen/Effect2DManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/data/AttackManager.h"
-#include "game/data/BulletManager.h"
+#include "game/data/bullets/BulletManager.h"
 #include "game/data/RageController.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/session/GameArea.h"

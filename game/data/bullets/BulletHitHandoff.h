@@ -1,0 +1,38 @@
+// Where a bullet's hit on a foe meets the combat rules. A bullet hands the
+// role, the attack that launched it, its power and hurt time here and gets
+// the HitResult back (5 and above: a landed hit); the effects a hit starts
+// by the launching area's lists start here too. The bullets call nothing
+// else of the combat rules, so the rules connect in this one place.
+//
+// The hit resolution of the attacks (a role's TakeAttack through the combat
+// formulas) is not there yet: until it is, a hit resolves as kHitVoid and
+// changes nothing on the role. Of a landed hit's effects the 3-D target
+// effects start; the 2-D ones (effect type 0 and the area's target-role
+// effects) wait for the screen effects' events. Tests and tools may put a
+// resolution of their own in its place. Main thread only.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+class CAttack;
+class CCombatRole;
+struct AttackArea;
+
+// The HitResult codes a bullet tells apart.
+constexpr int32_t kHitVoid = 1;
+constexpr int32_t kHitLanded = 5;
+
+using BulletHitResolver =
+    std::function<int32_t(CCombatRole& target, CAttack& attack, int32_t power, int32_t hurtTime)>;
+// An empty resolver restores the game's.
+void SetBulletHitResolver(BulletHitResolver resolver);
+
+// The hit's HitResult.
+int32_t ResolveBulletHit(CCombatRole& target, CAttack& attack, int32_t power, int32_t hurtTime);
+
+// The area's target effects on the role for a hit of that result: nothing
+// below kHitLanded; each effect in list order until one without a name,
+// 3-D effects at the role's place at `height` above the ground. `rotation`
+// (degrees) is for the 2-D effects that take the weapon's direction.
+void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target, int32_t result, int32_t rotation,
+                              float height);
