@@ -43,6 +43,21 @@ TEST(BulletManager, ABulletHitsTheFirstRoleInItsPathAndNoOther)
     EXPECT_TRUE(w.world.scene.GetRegistered().size() == 3u) << "the bullet left the scene";
 }
 
+TEST(BulletManager, AFallenRoleNoLongerStopsABullet)
+{
+    World w;
+    CMainRole* hero = w.Hero(100, 300);
+    CEnemyRole* fallen = w.Enemy(400, 300);
+    CEnemyRole* standing = w.Enemy(600, 300);
+    ASSERT_TRUE(hero && fallen && standing);
+    fallen->Die(w.clock.Now(), hero->GetId());
+    ASSERT_TRUE(fallen->IsDead());
+    ASSERT_TRUE(fallen->visible) << "the body still shows";
+    ASSERT_TRUE(w.Fire(1, 1, 1, {130, 300}, {900, 300}, w.AttackOf(hero)));
+    w.RunOut();
+    EXPECT_EQ(w.hits, (std::vector<Hit>{{standing->GetId(), 100, 0}}));
+}
+
 TEST(BulletManager, ItsOwnSidePassesItAndANonPlayerCharacterStopsItHarmlessly)
 {
     World w;
