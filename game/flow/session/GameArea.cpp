@@ -245,9 +245,11 @@ void CGameArea::RunClickStep()
         m.hero->HeroApproachDropItem(dropItem);
         return;
     }
-    // A hovered role engaged or approached, the bound skill cast at the
-    // point and a hovered map object walked to and used join here with the
-    // hero's attacks, skills and the map objects' use.
+    const int32_t hovered = m_picker ? m_picker->GetHoveredRole() : -1;
+    if (hovered != -1 && m.hero->HeroEngageRole(hovered)) return;
+    // A hovered character approached, the bound skill cast at the point and
+    // a hovered map object walked to and used join here with the hero's
+    // skills and the map objects' use.
     m.hero->HeroMoveToPoint(m_mouse.x, m_mouse.y);
     m_markerPosition = m.hero->GetHeroMoveTarget();
     if (!m.hero->HeroCanStandAt(m_markerPosition)) m_markerPosition = kNoMarker;
