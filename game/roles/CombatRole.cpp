@@ -660,7 +660,9 @@ const SkillData* CCombatRole::GetSkill(int32_t skillCode) const
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     if (!data || std::find(m_attributes.skills.begin(), m_attributes.skills.end(), skillCode) == m_attributes.skills.end())
         return nullptr;
-    return data->FindSkillData(skillCode, m_level);
+    // A skill the role knows is at least at level 1, also on a role of
+    // level 0 (the hero of a new game).
+    return data->FindSkillData(skillCode, std::max(1, m_level));
 }
 
 namespace {

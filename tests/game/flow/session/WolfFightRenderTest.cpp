@@ -20,6 +20,7 @@
 #include "engine/app/OgreEngineAdapter.h"
 #include "game/data/Attack.h"
 #include "game/data/GameDataManager.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
@@ -100,11 +101,8 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
             if (!wolf) frames(1);
         }
         ASSERT_NE(wolf, nullptr) << "the village's wolves";
-        const int32_t wolfId = wolf->GetRoleId();
         // As a map script's battle mode would: skills work only in battle.
         GetGameStateController()->SetState(1);
-        // The fang always drops, so the test does not hang on the dice.
-        wolf->GetAttributes().dropOdds[0] = 10000;
         const VyLib::IntPos wolfAt = wolf->GetPosition();
         const VyLib::IntPos start = maps->GetCurrentWalkHelp()->FindStandPosition(
             *hero, VyLib::IntPos(wolfAt.x - 160, wolfAt.y), 40, false);
@@ -115,6 +113,7 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
         ASSERT_FALSE(area->IsInputBlocked());
         const int32_t fangId = CGameDataManager::GetSingleton().GetNextItemId();
 
+        // The pointer rests on the wolf's body, then clicks.
         const VyLib::IntRect* body = wolf->GetRect();
         const int32_t sx = village->MapXToScreenX((body->left + body->right) / 2);
         const int32_t sy = village->MapYToScreenY((body->top + body->bottom) / 2);
@@ -124,10 +123,19 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
         const std::string window = std::to_string(ogre->GetRenderWindowHandle());
         ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
         ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(sx) + " " +
-                                              std::to_string(sy) + " click 1"),
+                                              std::to_string(sy)),
                   0);
-        for (int i = 0; i < 100 && hero->GetEngagedRole() != wolfId; ++i) frames(1);
-        ASSERT_EQ(hero->GetEngagedRole(), wolfId) << "the click engaged the wolf";
+        frames(5);
+        ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
+        for (int i = 0; i < 100 && hero->GetEngagedRole() == -1; ++i) frames(1);
+        // Of two wolves standing close, the click takes the one in front.
+        auto* engaged = dynamic_cast<CEnemyRole*>(roles->FindRole(hero->GetEngagedRole()));
+        ASSERT_NE(engaged, nullptr) << "the click engaged a wolf";
+        EXPECT_EQ(engaged->GetCode(), 101);
+        wolf = engaged;
+        const int32_t wolfId = wolf->GetRoleId();
+        // The fang always drops, so the test does not hang on the dice.
+        wolf->GetAttributes().dropOdds[0] = 10000;
         bool shotAHit = false;
         for (int i = 0; i < 3000 && !wolf->IsDead(); ++i) {
             frames(1);
@@ -137,7 +145,14 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
             }
         }
         std::printf("%s", log.c_str());
-        ASSERT_TRUE(wolf->IsDead()) << log;
+        const uint32_t now = static_cast<uint32_t>(GetGraphicsManager()->GetGameTime());
+        ASSERT_TRUE(wolf->IsDead()) << log << " hero at " << hero->GetPosition().x << "," << hero->GetPosition().y
+                                    << " wolf at " << wolf->GetPosition().x << "," << wolf->GetPosition().y
+                                    << " engaged " << hero->GetEngagedRole() << " can use "
+                                    << hero->CanUseSkill(hero->GetDefaultSkill(), now) << " skill "
+                                    << hero->GetDefaultSkill() << " in reach " << hero->CanAttackRole(wolf, 1)
+                                    << " playing " << GetGameStateController()->IsPlaying() << " attacking "
+                                    << hero->IsAttacking(now) << " moving " << hero->IsMoving();
         EXPECT_NE(log.find("code 5"), std::string::npos);
         VyLib::IntPos fang;
         ASSERT_TRUE(village->GetDropItemPosition(fangId, fang)) << "the fang lies on the ground";
