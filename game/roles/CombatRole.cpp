@@ -6,8 +6,10 @@
 #include <limits>
 #include <unordered_set>
 
+#include "effects/screen/Effect2DManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
+#include "engine/math/GameMath.h"
 #include "game/data/Attack.h"
 #include "game/data/AttackSystem.h"
 #include "game/data/FormulaBridge.h"
@@ -364,7 +366,9 @@ int32_t CCombatRole::ChangeHP(int32_t delta)
     if (delta == 0) return 0;
     const int32_t before = m_hp;
     SetHP(Saturate(int64_t(m_hp) + delta));
-    return m_hp - before;
+    const int32_t change = m_hp - before;
+    ShowChangeNumber(change, 102, 202, 113, 211);
+    return change;
 }
 
 int32_t CCombatRole::ChangeMP(int32_t delta)
@@ -372,7 +376,53 @@ int32_t CCombatRole::ChangeMP(int32_t delta)
     if (delta == 0) return 0;
     const int32_t before = m_mp;
     SetMP(Saturate(int64_t(m_mp) + delta));
-    return m_mp - before;
+    const int32_t change = m_mp - before;
+    ShowChangeNumber(change, 103, 203, 114, 203);
+    return change;
+}
+
+int32_t CCombatRole::ShowChangeNumber(int32_t change, int32_t gainEvent, int32_t gainStyle, int32_t lossEvent,
+                                      int32_t lossStyle) const
+{
+    CEffect2DManager* effects = GetEffect2DManager();
+    if (change == 0 || !effects) return -1;
+    const VyLib::IntPos base = GetPosition();
+    const VyLib::IntPos head(base.x, Saturate(int64_t(base.y) - m_height));
+    return change > 0 ? effects->ShowNumberEffect(gainEvent, gainStyle, change, head, true, 0)
+                      : effects->ShowNumberEffect(lossEvent, lossStyle, change, head, true, 0);
+}
+
+int32_t CCombatRole::ShowHitResult(int32_t code, int32_t delta, int32_t skillCase) const
+{
+    CEffect2DManager* effects = GetEffect2DManager();
+    if (!effects) return -1;
+    const VyLib::IntPos base = GetPosition();
+    const VyLib::IntPos head(base.x, Saturate(int64_t(base.y) - m_height));
+    switch (code) {
+    case 3: return effects->ShowRoleNumber(106, 206, head, true, 1);
+    case 4: return effects->ShowRoleNumber(105, 207, head, true, 1);
+    case 7: return effects->ShowRoleNumber(118, 214, head, true, 1);
+    case 5:
+    case 6: break;
+    default: return -1;
+    }
+    // A heal goes through ChangeHP and shows there.
+    if (delta >= 0) return -1;
+    const bool critical = code == 6;
+    int32_t event = critical ? 101 : 100, style = critical ? 201 : 200;
+    if (skillCase == 5) {
+        event = 112;
+        style = 208;
+    } else if (m_side == 1) {
+        event = critical ? 116 : 115;
+        style = critical ? 210 : 209;
+    }
+    // Numbers of quick hits spread over the head instead of covering each
+    // other.
+    const int32_t low = m_footOffset, high = m_height;
+    const VyLib::IntPos at(Saturate(int64_t(base.x) + RandomInt(-40, 10)),
+                           Saturate(int64_t(base.y) - RandomInt((low + high) / 2, high + 20)));
+    return effects->ShowNumberEffect(event, style, delta, at, true, 0);
 }
 
 void CCombatRole::ChangeMOR(int32_t delta)

@@ -182,6 +182,15 @@ public:
     void SetTurnSpeedOverride(int32_t speed) { m_turnSpeedOverride = speed; }
     bool IsInvulnerable() const { return m_invulnerable; }
 
+    // What a resolved hit shows over the role; the attack code calls it
+    // once per hit with the hit's code (3 block, 4 miss, 5 hit, 6 critical,
+    // 7 instant kill), the HP change and the skill's case. The texts stand
+    // at the head; a hit that took HP shows its damage at a random point
+    // about the head, in the colours of a technical skill (case 5), else of
+    // the hero's side, else of a critical. The shown group's id, -1 when
+    // nothing shows.
+    int32_t ShowHitResult(int32_t code, int32_t delta, int32_t skillCase) const;
+
     // The role's proxy for scripts, made on first use.
     CRoleDataLuaProxy* GetLuaProxy();
 
@@ -223,7 +232,8 @@ public:
     ModifierResult ApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode) override;
     void AddTimedModifier(int32_t type, int32_t duration, const std::shared_ptr<CombatModifier>& modifier) override;
     bool DispelModifiers(const CombatModifier& dispel) override;
-    // Nothing for 0; the change really made.
+    // Nothing for 0; the change really made, shown as a number over the
+    // role (a gain and a loss each in their own colours).
     int32_t ChangeHP(int32_t delta) override;
     int32_t ChangeMP(int32_t delta) override;
     // Nothing for 0 or while the MOR is locked.
@@ -328,6 +338,9 @@ private:
     bool TickPeriodicModifiers(uint32_t now);
     void Regenerate(uint32_t now);
     static uint32_t ExpiryOf(uint32_t start, int32_t duration);
+    // A change of HP or MP as a number at the head; -1 when none shows.
+    int32_t ShowChangeNumber(int32_t change, int32_t gainEvent, int32_t gainStyle, int32_t lossEvent,
+                             int32_t lossStyle) const;
 
     int32_t m_level = 1;
     int32_t m_combatType = 0;

@@ -200,11 +200,13 @@ void CCombatRole::ApplyHitResult(const CAttack& attack, int32_t code, int32_t de
     const uint32_t now = GameTime();
     CCombatRole* attacker = FindFighter(attack.attackerId);
     const SkillData* skill = attack.skill;
+    const int32_t shownCase = skill ? skill->skillCase : 0;
     switch (code) {
     case kHitCodeBlocked:
-    case kHitCodeMissed: break;
+    case kHitCodeMissed: ShowHitResult(code, 0, shownCase); break;
     case kHitCodeInstantKill:
         SetHP(0);
+        ShowHitResult(code, delta, shownCase);
         if (attacker) attacker->OnHitLanded(this, skill, -delta, true, true, hurtTime);
         break;
     case kHitCodeNoDamage:
@@ -231,6 +233,7 @@ void CCombatRole::ApplyHitResult(const CAttack& attack, int32_t code, int32_t de
             ChangeHP(delta);
         } else {
             SetHP(Saturate(int64_t(m_hp) + delta));
+            ShowHitResult(code, delta, skillCase);
         }
         if (m_roleKind == kRoleMain) {
             CallNameTitle("GetHurt", -delta);
@@ -332,6 +335,7 @@ void CCombatRole::TakeDirectDamage(int32_t amount, int32_t kind, int32_t hurtTim
     if (amount == 0) return;
     const uint32_t now = GameTime();
     SetHP(Saturate(int64_t(m_hp) - amount));
+    ShowHitResult(kHitCodeHit, Saturate(-int64_t(amount)), skillCase);
     GainMOR(FormulaDamageMOR(this, -amount, hurtTime));
     if (source && m_hp > 0) source->OnHitLanded(this, nullptr, amount, true, false, hurtTime);
     if (m_hp <= 0) {

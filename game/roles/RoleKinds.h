@@ -3,6 +3,7 @@
 // their own behaviour (the enemies' drops, partners, allies and the
 // non-player characters' talk) joins them later.
 #pragma once
+#include "effects/screen/Effect2DManager.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
 #include "gui/EventHandler.h"
@@ -28,6 +29,8 @@ public:
     {
         CCombatRole::OnDeath(killerId);
         if (!IsDead()) return;
+        if (CEffect2DManager* effects = GetEffect2DManager())
+            for (int32_t effect : {13, 12, 17}) effects->AttachToRole(effect, m_roleId, m_facing);
         VyEventArg arg;
         arg.param = m_roleId;
         deathEvents.Fire(&arg);
@@ -65,6 +68,13 @@ public:
     {
         m_roleKind = kRoleAlly;
         m_side = 1;   // the hero's side
+    }
+    void OnDeath(int32_t killerId) override
+    {
+        CCombatRole::OnDeath(killerId);
+        if (!IsDead()) return;
+        if (CEffect2DManager* effects = GetEffect2DManager())
+            for (int32_t effect : {13, 12}) effects->AttachToRole(effect, m_roleId, m_facing);
     }
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;

@@ -244,6 +244,27 @@ void CSceneObjManager::RemoveObject(CSceneObj* object)
     m_registered.remove(object);
 }
 
+void CSceneObjManager::RemoveObjects(const std::vector<CSceneObj*>& sorted)
+{
+    if (sorted.empty())
+        return;
+    const auto listed = [&sorted](const CSceneObj* object) {
+        return object && std::binary_search(sorted.begin(), sorted.end(), object, std::less<const CSceneObj*>());
+    };
+    for (auto& layer : m_layers) {
+        if (m_walkDepth == 0) {
+            layer.second.remove_if(listed);
+            continue;
+        }
+        for (CSceneObj*& entry : layer.second)
+            if (listed(entry)) {
+                entry = nullptr;
+                m_blanksPending = true;
+            }
+    }
+    m_registered.remove_if(listed);
+}
+
 bool CSceneObjManager::FindObjectsNear(const CSceneObj* mover, const VyLib::IntPos& position, int32_t radius,
                                        std::vector<const CWalkRole*>& out)
 {

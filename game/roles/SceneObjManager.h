@@ -75,6 +75,9 @@ public:
     // and out of the registered ones; the caller may delete it right after,
     // even from inside the object's own update.
     void RemoveObject(CSceneObj* object);
+    // RemoveObject for many at once in one walk of the lists; `sorted` is in
+    // ascending pointer order (std::less).
+    void RemoveObjects(const std::vector<CSceneObj*>& sorted);
     bool FindObjectsNear(const CSceneObj* mover, const VyLib::IntPos& position, int32_t radius,
                          std::vector<const CWalkRole*>& out);
     bool FindObjectsNear(const CWalkRole& self, const VyLib::IntPos& point, int distance,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/datagen/DataGenContext.h"
+#include "tools/datagen/ScreenEffectGen.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,7 @@ static const Generator kGenerators[] = {
     GenerateModels,
     GenerateEffects,
     GenerateCombatData,
+    GenerateScreenEffectSprites,
 };
 
 int main(int argc, char** argv)

@@ -12,6 +12,7 @@
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
 #include "tools/datagen/ImageSetSheet.h"
+#include "tools/datagen/ScreenEffectGen.h"
 
 namespace {
 
@@ -399,6 +400,7 @@ void GenerateNumberSet(DataGenContext& context)
     level.FillRect(0, 0, 2, 13, 0xff40f0f0);
     level.FillRect(0, 11, 8, 13, 0xff40f0f0);
     images.push_back({"SmallCyanLevelL", level});
+    AddScreenEffectImages(images);
     AddImageSet(context, "Image\\Numbers", images, 256);
 }
 

@@ -174,11 +174,19 @@ void CBulletManager::RemoveBullet(CBaseBullet* bullet)
     m_bullets.erase(found);
 }
 
-void CBulletManager::RemoveAllBullets()
+void CBulletManager::DropAllFromScene(std::list<std::unique_ptr<CBaseBullet>>& bullets)
 {
-    for (const auto& bullet : m_bullets) DropFromScene(*bullet);
-    m_bullets.clear();
+    if (CSceneObjManager* scene = GetSceneObjManager()) {
+        m_leaving.clear();
+        for (const auto& bullet : bullets) m_leaving.push_back(bullet.get());
+        std::sort(m_leaving.begin(), m_leaving.end(), std::less<CSceneObj*>());
+        scene->RemoveObjects(m_leaving);
+        m_leaving.clear();
+    }
+    bullets.clear();
 }
+
+void CBulletManager::RemoveAllBullets() { DropAllFromScene(m_bullets); }
 
 void CBulletManager::Clear()
 {
@@ -234,11 +242,12 @@ void CBulletManager::Update(uint32_t gameTime)
         }
         if (bullet.IsFinished(now)) {
             bullet.Finish(hitThisStep);
-            DropFromScene(bullet);
-            it = m_bullets.erase(it);
+            // Removed one by one, each would cost a walk of the scene's lists.
+            m_finished.splice(m_finished.end(), m_bullets, it++);
         } else {
             ++it;
         }
     }
+    DropAllFromScene(m_finished);
     if (scene) scene->EndIteration();
 }

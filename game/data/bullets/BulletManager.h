@@ -96,6 +96,9 @@ private:
     // The prototype of the code, made when absent; null when none can be.
     const CBaseBullet* Prototype(int32_t bulletCode);
     void DropFromScene(CBaseBullet& bullet);
+    // Takes the bullets out of the scene in one walk of its lists and
+    // deletes them; a step's finished bullets and a map change's all go so.
+    void DropAllFromScene(std::list<std::unique_ptr<CBaseBullet>>& bullets);
 
     std::list<std::unique_ptr<CBaseBullet>> m_bullets;
     BulletTables m_tables;
@@ -107,4 +110,6 @@ private:
     std::vector<uint32_t> m_direct;
     std::vector<uint32_t> m_splash;
     std::vector<Ogre::Vector3> m_lineup;
+    std::list<std::unique_ptr<CBaseBullet>> m_finished;
+    std::vector<CSceneObj*> m_leaving;
 };

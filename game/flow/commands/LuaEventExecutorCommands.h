@@ -12,3 +12,6 @@ using ExecutorClass = luabind::class_<CLuaEventExecutor>;
 // The combat director's commands (roles, born positions, spawn-table rows,
 // buffs and bulk operations).
 ExecutorClass& AddDirectorCommands(ExecutorClass& commands);
+// The 2-D screen effects' commands (effects by event id, role effects, the
+// scene colour and the wide-screen bars).
+ExecutorClass& AddEffectCommands(ExecutorClass& commands);

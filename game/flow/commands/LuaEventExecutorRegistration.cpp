@@ -12,7 +12,7 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
     module(state)[
-        AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
+        AddEffectCommands(AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
             .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
             .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
             .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
@@ -26,7 +26,7 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
             .def("GetGameRecord", &CLuaEventExecutor::GetGameRecord)
             .def("AddOneToGameRecord", &CLuaEventExecutor::AddOneToGameRecord)
             .def("SetGameRecord", &CLuaEventExecutor::SetGameRecord)
-            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord))
+            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord)))
     ];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
     CEventFlagManager::RegisterInterface(state);

@@ -13,6 +13,7 @@
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/services/CombatServices.h"
 #include "game/flow/session/services/EffectServices.h"
+#include "game/flow/session/GameEffect2DHost.h"
 #include "game/flow/session/services/GameLife.h"
 #include "game/flow/session/services/GameServices.h"
 #include "game/flow/session/services/HeroServices.h"
@@ -85,6 +86,8 @@ CGameArea::CGameArea(const CGameServices& services) : m_services(services)
     g_gameArea = this;
     m_mapHost = std::make_unique<CGameMapHost>(*this, m_services);
     SetMapHost(m_mapHost.get());
+    m_effectHost = std::make_unique<CGameEffect2DHost>();
+    SetEffect2DHost(m_effectHost.get());
     if (!GetGameStateController()) new CGameStateController;
     m_services.life->CreateStateAndWorldManagers();
     if (!GetMapManager()) {
@@ -124,6 +127,7 @@ CGameArea::~CGameArea()
     stackedItemHandlers.Destroy();
     equipSkillHandlers.Destroy();
     SetMapHost(nullptr);
+    SetEffect2DHost(nullptr);
     if (g_gameArea == this) g_gameArea = nullptr;
 }
 
@@ -359,7 +363,7 @@ void CGameArea::CancelRage()
 {
     const CGameServices& m = m_services;
     m.combat->EndRageShow();
-    m.effects->EndScreenEffects(0);
+    m.effects->EndRoleFlash(0);
     m.combat->BuffRole(0, 1, 7, 9, 12, 59, 0);
 }
 

@@ -30,6 +30,7 @@ class CCursorPicker;
 class CMapCamera;
 class CMapCameraHost;
 class CGameMapHost;
+class CGameEffect2DHost;
 class CSpriteAnim;
 class CStoryPlayer;
 class RageController;
@@ -181,6 +182,8 @@ private:
     std::unique_ptr<CMapCamera> m_camera;
     // What the maps ask of the running game, installed for its life.
     std::unique_ptr<CGameMapHost> m_mapHost;
+    // What the 2-D effect manager asks of the running game, likewise.
+    std::unique_ptr<CGameEffect2DHost> m_effectHost;
     std::shared_ptr<CSpriteAnim> m_marker;
     VyLib::IntPos m_markerPosition{-1, -1};
     std::map<std::pair<int32_t, int32_t>, int32_t> m_lockMapDialogs;

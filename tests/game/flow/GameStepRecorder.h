@@ -108,7 +108,7 @@ public:
         for (int32_t i = 0; i < 5; ++i) values[i] = skill * 10 + i;
     }
     void AddHeroMonsterRecord() override { Note("monster record"); }
-    void EndScreenEffects(int32_t id) override { Note("end screen effects " + std::to_string(id)); }
+    void EndRoleFlash(int32_t roleId) override { Note("end role flash " + std::to_string(roleId)); }
     void BuffRole(int32_t role, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3, int32_t p4) override
     {
         Note("buff " + std::to_string(role) + " " + std::to_string(duration) + " " + std::to_string(type) + " " +

@@ -200,6 +200,31 @@ TEST_F(SceneObjManagerTest, ObjectsRemovedDuringTheUpdateAreSkippedAndAnObjectMa
     EXPECT_EQ(log, (std::vector<std::string>{"update remover", "update last", "draw remover"}));
 }
 
+// Many removed at once, inside a walk and outside one: the others stay in
+// their order, and the walk goes on over them.
+TEST_F(SceneObjManagerTest, ObjectsRemovedTogetherLeaveEveryListAndTheRestKeepTheirOrder)
+{
+    RecordingObj& a = Add("a", 10, 10);
+    RecordingObj& b = Add("b", 10, 20, 5);
+    RecordingObj& c = Add("c", 10, 30);
+    RecordingObj& d = Add("d", 10, 40);
+    RecordingObj& e = Add("e", 10, 50);
+    std::vector<CSceneObj*> going{&b, &d};
+    std::sort(going.begin(), going.end(), std::less<CSceneObj*>());
+    a.onUpdate = [&] { world.scene.RemoveObjects(going); };
+    world.scene.Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"update a", "update c", "update e"}));
+    EXPECT_EQ(world.scene.GetLayers().at(4), (std::list<CSceneObj*>{&a, &c, &e}));
+    EXPECT_TRUE(world.scene.GetLayers().at(5).empty());
+    EXPECT_EQ(world.scene.GetRegistered(), (std::list<CSceneObj*>{&a, &c, &e}));
+
+    std::vector<CSceneObj*> rest{&a, &e};
+    std::sort(rest.begin(), rest.end(), std::less<CSceneObj*>());
+    world.scene.RemoveObjects(rest);
+    EXPECT_EQ(world.scene.GetLayers().at(4), (std::list<CSceneObj*>{&c}));
+    EXPECT_EQ(world.scene.GetRegistered(), (std::list<CSceneObj*>{&c}));
+}
+
 // An object whose layer changed after it was listed still leaves the list
 // it stands in when it is removed.
 TEST_F(SceneObjManagerTest, ARemovedObjectLeavesTheListOfTheLayerItWasFiledUnder)

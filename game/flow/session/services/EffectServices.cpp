@@ -34,12 +34,12 @@ void CEffectServices::UpdateEffects2D()
 
 void CEffectServices::DrawEffectLayer(int32_t layer)
 {
-    if (CEffect2DManager* effects = GetEffect2DManager()) effects->DrawLayer(layer, 0);
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->Draw(layer, false);
 }
 
-void CEffectServices::EndScreenEffects(int32_t id)
+void CEffectServices::EndRoleFlash(int32_t roleId)
 {
-    if (CEffect2DManager* effects = GetEffect2DManager()) effects->End(id);
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->EndRoleFlash(roleId);
 }
 
 void CEffectServices::ReleaseOldMapResources()

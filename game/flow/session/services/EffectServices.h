@@ -12,8 +12,8 @@ public:
     virtual ~CEffectServices() = default;
     virtual void UpdateEffects2D();
     virtual void DrawEffectLayer(int32_t layer);
-    // Every running 2-D screen effect of the id ends.
-    virtual void EndScreenEffects(int32_t id);
+    // Every colour flash of the role ends.
+    virtual void EndRoleFlash(int32_t roleId);
     // One update of the graphics facade and of the effect manager, so that
     // the old map's sprites and effects are released.
     virtual void ReleaseOldMapResources();

@@ -25,7 +25,11 @@ TEST(CombatServices, AMapChangeRemovesTheFlyingBulletsAndKeepsThePrototypes)
 {
     SetBulletMeshLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
     {
-        CBulletManager bullets;
+        // A game area of an earlier test leaves its manager until the
+        // application's exit; a second one would take its place and lose it.
+        std::unique_ptr<CBulletManager> own;
+        if (!CBulletManager::GetSingletonPtr()) own = std::make_unique<CBulletManager>();
+        CBulletManager& bullets = CBulletManager::GetSingleton();
         bullets.SetTables(OneBullet());
         ASSERT_TRUE(bullets.FireBarrage(1, 1, 3, {10, 10}, 0.0f, {100, 10}, 0, nullptr, 100, 0, 0, ""));
         ASSERT_EQ(bullets.GetBullets().size(), 3u);

@@ -697,7 +697,7 @@ TEST_F(GameAreaTest, RageStartsOnceUntilItEndsAndLeavingBattleCancelsItOnlyWhile
 
     CGameStateController* controller = GetGameStateController();
     ASSERT_NE(controller, nullptr);
-    const Calls cancel{"rage show ends", "end screen effects 0", "buff 0 1 7 9 12 59 0"};
+    const Calls cancel{"rage show ends", "end role flash 0", "buff 0 1 7 9 12 59 0"};
     struct Case {
         bool raging;
         int32_t state;
