@@ -183,9 +183,6 @@ void ApplyAttackSpeedChange(float change, bool undo)
 CAttackManager::CAttackManager()
 {
     SetAttackSystem(this);
-    SetBulletHitResolver([](CCombatRole& target, CAttack& attack, int32_t power, int32_t hurtTime) {
-        return target.TakeAttack(attack, power, hurtTime);
-    });
     LoadAttackData();
 }
 
@@ -194,10 +191,7 @@ CAttackManager::~CAttackManager()
     m_running.clear();
     m_slowHits.clear();
     m_attacks.clear();
-    if (GetAttackSystem() == this) {
-        SetAttackSystem(nullptr);
-        SetBulletHitResolver(nullptr);
-    }
+    if (GetAttackSystem() == this) SetAttackSystem(nullptr);
 }
 
 bool CAttackManager::LoadAttackData()
