@@ -28,6 +28,13 @@ public:
     std::shared_ptr<CAttack> Clone() const;
     // The definition's copy, null in clones.
     const AttackData* GetData() const { return data.get(); }
+    // The attacker's forward displacement since the last call, by the
+    // areas' movePos at the game time.
+    int32_t GetMoveDelta(int32_t now);
+    // The weakness window holds (the formula "CheckWeakness" decides).
+    bool InWeaknessWindow(uint32_t now) const;
+    // The chain is no longer accepted.
+    bool IsChainExpired(int32_t now) const { return fastInvalidTime != 0 && fastInvalidTime < now; }
 
     VyLib::IntPos position;
     int32_t attackerId = -1;

@@ -10,11 +10,14 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "engine/math/GameMath.h"
+#include "game/data/Attack.h"
+#include "game/data/AttackSystem.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
@@ -444,10 +447,16 @@ void CCombatRole::Die(int32_t now, int32_t killerId)
         return;
     }
     StopIfMoving();
+    CancelAttack(-1);
     m_hp = 0;
     m_dead = true;
     m_deathTime = now;
     OnDeath(killerId);
+    if (m_hp >= 1) {
+        m_dead = false;
+        m_deathTime = 0;
+        return;
+    }
     SetAIPaused(true);
     TurnTo(m_facing, true, 1200);
     PlayAction(20, false, 1.0f, 0, 0);
@@ -497,9 +506,27 @@ void CCombatRole::EndRage()
 void CCombatRole::Update(int32_t now)
 {
     const uint32_t time = static_cast<uint32_t>(now);
+    if (m_freezeEnd != 0) {
+        if (time < m_freezeEnd) return;
+        m_freezeEnd = 0;
+        SetAnimationPaused(false);
+    }
     if (m_dead) SetAIPaused(true);
     m_recalcSuppressed = true;
-    if (!IsAttacking(time)) m_attackStart = 0, m_attackLength = 0;
+    bool rebuild = false;
+    if (m_attack) {
+        if (IsAttacking(time) || int64_t(time) < m_attack->endTime) {
+            if (int64_t(time) >= m_attack->startTime) UpdateAttackMove(time);
+        } else {
+            CancelAttack(now);
+            rebuild = rebuild || m_invulnerable;
+        }
+    }
+    UpdateKnockBack(time);
+    if (!IsAttacking(time)) {
+        m_attackStart = 0, m_attackLength = 0;
+        if (m_knockEnd != 0) SetHurtWindow(time == 0 ? 1 : time, static_cast<int32_t>(m_knockEnd - m_knockStart));
+    }
     if (!IsInHurtWindow(time)) m_hurtStart = 0, m_hurtLength = 0;
     CActionRole::Update(now);
     if (m_dead) {
@@ -507,11 +534,42 @@ void CCombatRole::Update(int32_t now)
         return;
     }
     const bool hadHP = m_hp >= 1;
-    const bool rebuild = RunTimedEffects(time);
+    rebuild = RunTimedEffects(time) || rebuild;
     m_recalcSuppressed = false;
     if (rebuild || m_recalcPending) RecalcAttributes(false);
+    if (m_attack && m_attack->invincible && int64_t(time) >= m_attack->startTime) m_invulnerable = true;
     Regenerate(time);
-    if (hadHP && m_hp < 1) Die(now, -1);
+    if (hadHP && m_hp < 1) {
+        Die(now, -1);
+        return;
+    }
+    // A hurt or attack action that has played out gives way to standing.
+    const int32_t action = GetCurrentAction();
+    if (action != 0 && action != 20 && !IsMoving() && !IsAttacking(time) && IsActionDone())
+        PlayAction(0, true, 1.0f, 0, 0);
+}
+
+void CCombatRole::UpdateAttackMove(uint32_t now)
+{
+    const int32_t step = m_attack->GetMoveDelta(static_cast<int32_t>(now));
+    if (step == 0) return;
+    const VyLib::IntPos self = GetPosition();
+    const CMapManager* maps = GetMapManager();
+    const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    const float scale = map ? map->GetScaleValue() : 1.0f;
+    const float direction = m_attack->direction;
+    VyLib::IntPos to(static_cast<int32_t>(self.x + step * std::cos(direction)),
+                     static_cast<int32_t>(self.y - step * std::sin(direction) * scale));
+    if (const CZOLTWalkHelpMap* help = maps ? maps->GetCurrentWalkHelp() : nullptr)
+        to = help->ReachablePointToward(*this, to);
+    const bool passes = m_attack->moveType == 1;
+    const int32_t level = blockLevel;
+    if (passes) blockLevel = 2;
+    if (!TestStandSpace(to, 0)) {
+        SetMapPosition(to);
+        m_knockOrigin = VyLib::IntPos(m_knockOrigin.x + to.x - self.x, m_knockOrigin.y + to.y - self.y);
+    }
+    blockLevel = level;
 }
 
 bool CCombatRole::RunTimedEffects(uint32_t now)
@@ -652,7 +710,9 @@ const SkillData* CCombatRole::GetSkill(int32_t skillCode) const
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     if (!data || std::find(m_attributes.skills.begin(), m_attributes.skills.end(), skillCode) == m_attributes.skills.end())
         return nullptr;
-    return data->FindSkillData(skillCode, m_level);
+    // A skill the role knows is at least at level 1, also on a role of
+    // level 0 (the hero of a new game).
+    return data->FindSkillData(skillCode, std::max(1, m_level));
 }
 
 namespace {
@@ -669,10 +729,19 @@ ModifierPair CombineFiltered(const std::multimap<int32_t, FilteredModifierPair>&
 
 } // namespace
 
-ModifierPair CCombatRole::GetSkillParamModifier(const SkillData* skill, int32_t index, bool) const
+ModifierPair CCombatRole::GetSkillParamModifier(const SkillData* skill, int32_t index, bool critical) const
 {
     if (index < 0 || index > 12) return ModifierPair();
-    return CombineFiltered(m_stores.paramModifiers, skill, index);
+    ModifierPair pair = CombineFiltered(m_stores.paramModifiers, skill, index);
+    if (!skill || index > 6) return pair;
+    // The skill's own kind-1 entries: (index, condition, add, percent).
+    for (const SkillEntry& entry : skill->skillEntries) {
+        const int32_t* v = entry.values;
+        if (v[0] != 1 || v[1] != index) continue;
+        const bool holds = v[2] == 0 || (v[2] == 1 && critical) || (v[2] == 2 && m_raging);
+        if (holds) pair = pair.Combined(ModifierPair{v[3], v[4]});
+    }
+    return pair;
 }
 
 ModifierPair CCombatRole::GetSkillUseModifier(const SkillData* skill, int32_t index) const
@@ -718,11 +787,8 @@ bool CCombatRole::CanUseSkill(int32_t skillCode, uint32_t now) const
 
 int32_t CCombatRole::GetSkillRange(int32_t skillCode) const
 {
-    // The reach comes from the attack a skill performs; without attack data
-    // no skill has one.
-    const SkillData* skill = GetSkill(skillCode);
-    if (!skill || skill->type != 0) return -1;
-    return -1;
+    const IAttackSystem* attacks = GetAttackSystem();
+    return attacks ? attacks->GetSkillReach(skillCode, m_roleId) : -1;
 }
 
 int32_t CCombatRole::GetAttackRange(uint32_t now) const

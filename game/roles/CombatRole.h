@@ -24,11 +24,28 @@
 // start on to the game); its end refills the rage time from the formula
 // "RageTime".
 //
+// Skills: a role knows the skills of its record; UseSkill checks the
+// costs, the cooldown and the attack window and performs the skill: an
+// attack the attack manager runs (the role holds it as its current attack
+// while its window lasts), or an action with an optional attack for the
+// support skills. The window's length is the action's length over the
+// attack speed.
+//
+// Hits: the attack manager and the bullets hand each hit to TakeAttack,
+// which resolves it through the formula script ("BlockOrNot", "HitOrMiss",
+// "AutoKillOrNot", "IsCritical", the damage formulas, "PublicModDamage")
+// and applies it: HP and MP (the MP shield), reflected damage, MOR, the
+// hooks of the name-title script, the hurt window and action, and death.
+// A dying role plays its death, drops its items on the ground near it and
+// is swept by the role manager 2000 ms later.
+//
 // Owned by the role manager. Main thread only; times are game ms.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,7 +55,28 @@
 #include "game/data/ICombatRole.h"
 #include "game/roles/ActionRole.h"
 
+class CAttack;
 class CRoleDataLuaProxy;
+
+// The codes of one resolved hit (the HitResult): below kHitCodeHit nothing
+// landed.
+enum HitCode : int32_t {
+    kHitCodeDead = 0,       // the target was already dead
+    kHitCodeVoid = 1,       // a skill that does no damage, or no attacker
+    kHitCodeRefused = 2,    // the target is invulnerable
+    kHitCodeBlocked = 3,
+    kHitCodeMissed = 4,
+    kHitCodeHit = 5,
+    kHitCodeCritical = 6,
+    kHitCodeInstantKill = 7,
+    kHitCodeNoDamage = 8,   // a hit of a skill that only touches
+};
+
+// One resolved hit: its code and the HP change (negative for damage).
+struct HitRecord {
+    int32_t code = kHitCodeVoid;
+    int32_t delta = 0;
+};
 
 class CCombatRole : public CActionRole, public ICombatRole {
 public:
@@ -77,8 +115,8 @@ public:
     void Die(int32_t now, int32_t killerId);
     bool IsDead() const { return m_dead; }
     int32_t GetDeathTime() const { return m_deathTime; }
-    // Called by Die once the role is marked dead.
-    virtual void OnDeath(int32_t killerId) { (void)killerId; }
+    // Called by Die once the role is marked dead: the role's drops.
+    virtual void OnDeath(int32_t killerId);
     // HP and MP come back by the revival's amounts, the revival is used up.
     void Revive();
 
@@ -182,7 +220,7 @@ public:
     void SetDefaultSkill(int32_t skillCode) override;
     const SkillData* GetSkill(int32_t skillCode) const override;
     ModifierPair GetSkillParamModifier(const SkillData* skill, int32_t index, bool critical) const override;
-    int32_t GetCurrentSkill() const override { return -1; }
+    int32_t GetCurrentSkill() const override;
     bool IsRaging() const override { return m_raging; }
     bool IsAttacking(uint32_t now) const override;
     double DistanceTo(int32_t roleId) const override;
@@ -200,12 +238,86 @@ public:
     int32_t ChangeMP(int32_t delta) override;
     // Nothing for 0 or while the MOR is locked.
     void ChangeMOR(int32_t delta) override;
-    // Only a role running an attack is frozen by a block; none runs yet.
-    void StartBlockFreeze(int32_t duration) override { (void)duration; }
+    // Only a role running an attack is frozen by a block.
+    void StartBlockFreeze(int32_t duration) override;
+    bool IsFrozen(uint32_t now) const { return now < m_freezeEnd; }
+
+    // ---- Hits
+    // Told of every resolved hit (the target, the attack, code and HP
+    // change): for the logs of tests and tools; null for none.
+    using HitObserver = std::function<void(const CCombatRole& target, const CAttack& attack, const HitRecord& hit)>;
+    static void SetHitObserver(HitObserver observer);
+    // The hits of one attack area on the role: the best HitRecord code
+    // (kHitCodeVoid when the attacker is gone or the attack has no skill).
+    int32_t TakeAttack(CAttack& attack, int32_t hitPower, int32_t hurtTime);
+    HitRecord ResolveHit(const CAttack& attack, int32_t hitPower);
+    int32_t ComputeDamage(const CAttack& attack, int32_t hitPower, bool critical);
+    void ApplyHitResult(const CAttack& attack, int32_t code, int32_t delta, int32_t hurtTime);
+    // Damage of no skill (reflected, or a script's); kind 0 physical, 1 inner.
+    void TakeDirectDamage(int32_t amount, int32_t kind, int32_t hurtTime, CCombatRole* source, int32_t skillCase);
+    void ReflectDamage(int32_t damage, CCombatRole* attacker, const SkillData* skill, int32_t hurtTime);
+    // A push of `distance` (negative: toward) away from the point over
+    // `duration` ms; the walk help stops it at obstacles.
+    void KnockBack(int32_t distance, int32_t duration, const VyLib::IntPos& from);
+    bool IsKnockedBack() const { return m_knockEnd != 0; }
+    void ExtendHurtWindow(uint32_t now, int32_t length);
+    bool ShouldPlayHurtAction(uint32_t now) const;
+    // The attacker's side of a landed hit (stealing, status effects).
+    void OnHitLanded(CCombatRole* target, const SkillData* skill, int32_t damage, bool critical, bool killed,
+                     int32_t hurtTime);
+    int32_t GetHitCount(const SkillData* skill) const;
+    int32_t GetAttackFlags(const SkillData* skill) const;
+    ModifierPair GetDamageTakenModifier(int32_t skillCase, int32_t kind) const;
+    // Whether the role's hits are held back (none holds them yet).
+    bool IsHitBlocked() const { return false; }
+    // The role a catching skill seizes; -1 for none.
+    virtual int32_t CatchTarget(int32_t targetId, const VyLib::IntPos& centre, const SkillData* skill, float power);
+    // A role left standing in others after its attack walks them (or
+    // itself, for roles not of the hero's side) out by a temporary AI.
+    void ResolveAttackOverlap();
+    void StartSwordTrail(int32_t boneId, int32_t duration, int32_t fade, const std::string& material,
+                         float minLength, bool second);
+
+    // ---- Skills
+    // (ready time, length); (0, 0) for a skill the role lacks.
+    std::pair<uint32_t, int32_t> GetSkillCooldown(int32_t skillCode) const;
+    bool UseSkill(int32_t skillCode, int32_t targetId, int32_t x, int32_t y, float damageFactor, bool chained);
+    virtual bool PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
+                              bool chained);
+    bool PerformAttack(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
+                       bool chained);
+    // The receiving role's id, or -1.
+    int32_t CastSupportSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float scale);
+    virtual CCombatRole* ApplySupportSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill,
+                                           float scale);
+    bool CanChainAttack(uint32_t now) const;
+    bool IsSkillAttackActive(uint32_t now) const;
+    // With a time: refused inside the attack's protected phase.
+    bool CancelAttack(int64_t now);
+    bool CanAttackRole(const CCombatRole* role, int32_t skillCode) const;
+    const std::shared_ptr<CAttack>& GetCurrentAttack() const { return m_attack; }
+    uint32_t GetAttackStart() const { return m_attackStart; }
+    int32_t GetAttackLength() const { return m_attackLength; }
 
 protected:
     // Hooks of the kinds.
     virtual void OnRevived() {}
+    virtual void OnDamageDealt(CCombatRole* target, const SkillData* skill, int32_t damage, bool critical,
+                               bool killed, int32_t hurtTime)
+    {
+        (void)target, (void)skill, (void)damage, (void)critical, (void)killed, (void)hurtTime;
+    }
+    // Told to the AI.
+    virtual void NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime)
+    {
+        (void)attackerId, (void)damage, (void)hurtTime;
+    }
+    // A random bonus to the damage of a skill (first: whether one rolled).
+    virtual std::pair<bool, int32_t> RollRandomBonuses(const SkillData* skill)
+    {
+        (void)skill;
+        return {false, 0};
+    }
     // The role's rules for one modifier (the hero and partners keep more).
     virtual void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
                                  ModifierResult& result);
@@ -269,4 +381,19 @@ private:
     CombatModifierStores m_stores;
     std::unique_ptr<CRoleDataLuaProxy> m_proxy;
     int32_t m_directorSlot = -1;
+
+    // Hits and skills.
+    void UpdateKnockBack(uint32_t now);
+    void UpdateAttackMove(uint32_t now);
+    void DropItems();
+    std::shared_ptr<CAttack> m_attack;
+    VyLib::IntPos m_dashReturn{-1, -1};
+    uint32_t m_combatTimer = 0;
+    uint32_t m_knockStart = 0;
+    uint32_t m_knockEnd = 0;
+    float m_knockVX = 0.0f;
+    float m_knockVY = 0.0f;
+    VyLib::IntPos m_knockOrigin;
+    uint32_t m_freezeEnd = 0;
+    int32_t m_freezeDuration = 0;
 };

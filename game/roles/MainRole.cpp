@@ -61,7 +61,42 @@ void CMainRole::ClearCommand()
     m_pickupCode = -1;
     m_pickupPoint = kNoPoint;
     m_mapObjectId = -1;
+    m_engageTarget = -1;
     SetApproachTarget(-1);
+}
+
+bool CMainRole::EngageRole(int32_t roleId)
+{
+    const CRoleManager* roles = GetRoleManager();
+    const auto* foe = roles ? dynamic_cast<const CCombatRole*>(roles->FindRole(roleId)) : nullptr;
+    if (!foe || foe == this || foe->IsDead() || foe->GetSide() == m_side || foe->GetSide() == 0) return false;
+    ClearCommand();
+    m_engageTarget = roleId;
+    m_lastMoveOrder = 0;
+    SetCommandActive(true);
+    SetApproachTarget(roleId);
+    return true;
+}
+
+void CMainRole::UpdateEngagement(int32_t now)
+{
+    const CRoleManager* roles = GetRoleManager();
+    auto* foe = roles ? dynamic_cast<CCombatRole*>(roles->FindRole(m_engageTarget)) : nullptr;
+    if (!foe || foe->IsDead()) {
+        ClearCommand();
+        return;
+    }
+    const int32_t skill = GetDefaultSkill();
+    if (CanAttackRole(foe, skill)) {
+        StopIfMoving();
+        if (!IsAttacking(static_cast<uint32_t>(now)))
+            UseSkill(skill, m_engageTarget, -1, -1, 1.0f, false);
+        return;
+    }
+    if (IsAttacking(static_cast<uint32_t>(now)) || m_lastMoveOrder + kReorderInterval >= now) return;
+    const VyLib::IntPos at = foe->GetPosition();
+    MoveTo(at.x, at.y, true);
+    m_lastMoveOrder = now;
 }
 
 void CMainRole::SetCommandActive(bool active)
@@ -214,6 +249,10 @@ void CMainRole::Update(int32_t now)
     CCombatRole::Update(now);
     if (IsDead())
         return;
+    if (m_engageTarget != -1) {
+        UpdateEngagement(now);
+        return;
+    }
     if (IsCommandReached()) {
         CompleteCommand();
         return;

@@ -10,6 +10,10 @@
 // asked for again at most every 100 ms, so a hero held up on its way walks
 // on.
 //
+// A click on a foe engages it: the hero walks up to it until its default
+// skill reaches it, then uses the skill on it again whenever his attack
+// window allows, until the foe dies or another command replaces this one.
+//
 // The charged skill's calls (start, stop, release) are here for the game
 // area and do nothing until the hero's skills join.
 //
@@ -57,6 +61,10 @@ public:
     // the id is logged and kept in the order received.
     bool GainItem(int32_t itemId);
     const std::vector<int32_t>& GetGainedItems() const { return m_gainedItems; }
+    // Engages the foe (a living role of the other side); false, and nothing
+    // changes, for any other role.
+    bool EngageRole(int32_t roleId);
+    int32_t GetEngagedRole() const { return m_engageTarget; }
     // Ends the command and stands still at once.
     void ForceStop(bool cancelAttack);
     // Ends the walking command (the hero walks on until told otherwise).
@@ -73,6 +81,9 @@ public:
         (void)point;
     }
 
+    // The hero's death is his own: he drops nothing.
+    void OnDeath(int32_t killerId) override { (void)killerId; }
+
 protected:
     // The hero keeps skill bonus levels, reward factors and bonuses too.
     void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
@@ -84,6 +95,7 @@ protected:
 private:
     bool IsCommandReached();
     void CompleteCommand();
+    void UpdateEngagement(int32_t now);
 
     VyLib::IntPos m_movePoint{-1, -1};
     int32_t m_pickupCode = -1;
@@ -91,4 +103,5 @@ private:
     int32_t m_mapObjectId = -1;
     int32_t m_lastMoveOrder = 0;
     std::vector<int32_t> m_gainedItems;
+    int32_t m_engageTarget = -1;
 };

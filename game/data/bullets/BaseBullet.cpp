@@ -7,7 +7,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/math/GameMath.h"
 #include "game/data/Attack.h"
-#include "game/data/AttackManager.h"
+#include "game/data/AttackSystem.h"
 #include "game/data/GameDataRecords.h"
 #include "game/data/bullets/BulletHitHandoff.h"
 #include "game/map/MapManager.h"
@@ -245,7 +245,8 @@ bool CBaseBullet::IsInSplash(const CSceneObj& object) const
 
 const AttackArea* CBaseBullet::LaunchingArea() const
 {
-    const CAttackManager* attacks = CAttackManager::GetSingletonPtr();
+    // Through the roles' view of the attack manager, which stands above the bullets.
+    const IAttackSystem* attacks = GetAttackSystem();
     if (!attacks || !m_attack || !m_attack->skill) return nullptr;
     const AttackData* data = attacks->FindAttackData(m_attack->skill->skillCol10);
     if (!data || m_areaIndex < 0 || static_cast<size_t>(m_areaIndex) >= data->areas.size()) return nullptr;

@@ -23,7 +23,7 @@ void SetBulletHitResolver(BulletHitResolver resolver) { Resolver() = std::move(r
 int32_t ResolveBulletHit(CCombatRole& target, CAttack& attack, int32_t power, int32_t hurtTime)
 {
     if (Resolver()) return Resolver()(target, attack, power, hurtTime);
-    return kHitVoid;
+    return target.TakeAttack(attack, power, hurtTime);
 }
 
 void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target, int32_t result, int32_t rotation,

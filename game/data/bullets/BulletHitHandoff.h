@@ -4,9 +4,8 @@
 // by the launching area's lists start here too. The bullets call nothing
 // else of the combat rules, so the rules connect in this one place.
 //
-// The hit resolution of the attacks (a role's TakeAttack through the combat
-// formulas) is not there yet: until it is, a hit resolves as kHitVoid and
-// changes nothing on the role. Of a landed hit's effects the 3-D target
+// A hit resolves as the attacks' hits do: the role's TakeAttack through the
+// combat formulas. Of a landed hit's effects the 3-D target
 // effects start; the 2-D ones (effect type 0 and the area's target-role
 // effects) wait for the screen effects' events. Tests and tools may put a
 // resolution of their own in its place. Main thread only.

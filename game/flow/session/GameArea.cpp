@@ -251,13 +251,15 @@ void CGameArea::RunClickStep()
         m.hero->HeroApproachDropItem(dropItem);
         return;
     }
-    // A hovered role engaged or approached and the bound skill cast at the
-    // point join here with the hero's attacks and skills.
+    const int32_t hovered = m_picker ? m_picker->GetHoveredRole() : -1;
+    if (hovered != -1 && m.hero->HeroEngageRole(hovered)) return;
     const int32_t mapObject = m_picker ? m_picker->GetHoveredMapObject() : -1;
     if (mapObject != -1) {
         m.hero->HeroMoveToMapObject(mapObject);
         return;
     }
+    // A hovered character approached and the bound skill cast at the point
+    // join here with the hero's skills.
     m.hero->HeroMoveToPoint(m_mouse.x, m_mouse.y);
     m_markerPosition = m.hero->GetHeroMoveTarget();
     if (!m.hero->HeroCanStandAt(m_markerPosition)) m_markerPosition = kNoMarker;

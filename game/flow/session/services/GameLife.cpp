@@ -87,7 +87,12 @@ void CGameLife::DestroyGameManagers()
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->Reset();
     if (CAIFactory* factory = GetAIFactory()) factory->Clear();
     if (CScheduleManager* schedules = GetScheduleManager()) schedules->Reset();
-    if (CAttackManager* attacks = CAttackManager::GetSingletonPtr()) attacks->Clear();
+    // The running attacks point into the game data: they end with the game,
+    // giving back the game speed they changed.
+    if (CAttackManager* attacks = CAttackManager::GetSingletonPtr()) {
+        attacks->Clear();
+        delete attacks;
+    }
     if (CBulletManager* bullets = CBulletManager::GetSingletonPtr()) bullets->Clear();
     g_sceneObjManager.reset();
     g_effect2DManager.reset();
@@ -109,7 +114,8 @@ void CGameLife::CreateMissions()
 
 void CGameLife::CreateAttacksAndBullets()
 {
-    // Kept across games: the application deletes them.
+    // The attack manager is made for each game; the bullet manager is kept
+    // across games and the application deletes it.
     if (!CAttackManager::GetSingletonPtr()) new CAttackManager;
     if (!CBulletManager::GetSingletonPtr()) new CBulletManager;
 }

@@ -54,6 +54,12 @@ void CHeroServices::HeroStoreSkillRelease(int32_t targetRole, const VyLib::IntPo
     if (CMainRole* hero = Hero()) hero->StoreSkillRelease(targetRole, mapPoint);
 }
 
+bool CHeroServices::HeroEngageRole(int32_t role)
+{
+    CMainRole* hero = Hero();
+    return hero && hero->EngageRole(role);
+}
+
 void CHeroServices::HeroMoveToPoint(int32_t screenX, int32_t screenY)
 {
     const CGameArea* area = GetGameArea();

@@ -20,6 +20,9 @@ public:
     virtual void HeroStoreSkillStart();
     virtual void HeroStoreSkillStop(bool reset);
     virtual void HeroStoreSkillRelease(int32_t targetRole, const VyLib::IntPos& mapPoint);
+    // Engages a foe (a role id); false when there is no hero or the role is
+    // no living foe.
+    virtual bool HeroEngageRole(int32_t role);
     // Walks to the map point under the screen point, to free ground near it.
     virtual void HeroMoveToPoint(int32_t screenX, int32_t screenY);
     // Where the hero's last walk goes; (-1, -1) when none.

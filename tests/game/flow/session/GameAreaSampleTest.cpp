@@ -301,7 +301,7 @@ TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGa
     const auto lasting = [] {
         return std::vector<const void*>{GetScheduleManager(), GetEventManager(), GetAIFactory(),
                                         CCombatDirector::GetSingletonPtr(), GetMissionManager(),
-                                        CAttackManager::GetSingletonPtr(), CBulletManager::GetSingletonPtr()};
+                                        CBulletManager::GetSingletonPtr()};
     };
     std::vector<const void*> first;
     {
@@ -309,6 +309,7 @@ TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGa
         first = lasting();
         for (const void* manager : first) EXPECT_NE(manager, nullptr);
         EXPECT_NE(GetEffect2DManager(), nullptr);
+        EXPECT_NE(CAttackManager::GetSingletonPtr(), nullptr);
         EXPECT_NE(area.GetStoryPlayer(), nullptr);
         EXPECT_EQ(area.GetRageController(), nullptr) << "made by the data load";
         EXPECT_EQ(area.LoadData(), 100);
@@ -328,14 +329,16 @@ TEST(GameAreaSample, AGameMakesItsManagersOnceAndLeavesTheLastingOnesToTheNextGa
         EXPECT_FALSE(area.GetRageController()->IsActive());
     }
     EXPECT_EQ(GetEffect2DManager(), nullptr) << "the game's own screen effects go with it";
+    EXPECT_EQ(CAttackManager::GetSingletonPtr(), nullptr) << "and its attacks";
     EXPECT_EQ(lasting(), first);
     {
         CGameArea next;
         EXPECT_EQ(lasting(), first) << "the next game finds them";
+        EXPECT_NE(CAttackManager::GetSingletonPtr(), nullptr) << "and makes its own attack manager";
     }
     // As the application does at exit.
     DeleteLastingGameManagers();
-    EXPECT_EQ(lasting(), std::vector<const void*>(7, nullptr));
+    EXPECT_EQ(lasting(), std::vector<const void*>(6, nullptr));
 }
 
 // The program's screen services, noting what the map asks of the scene's lights.

@@ -1,0 +1,266 @@
+// CCombatRole: skills, their costs and cooldowns, performing them and the
+// attack window.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "effects/effect/EffectManager.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/math/GameMath.h"
+#include "game/data/Attack.h"
+#include "game/data/AttackData.h"
+#include "game/data/AttackSystem.h"
+#include "game/data/GameDataManager.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/CombatRole.h"
+#include "game/roles/RoleManager.h"
+
+namespace {
+
+uint32_t GameTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
+}
+
+CCombatRole* FindFighter(int32_t id)
+{
+    const CRoleManager* roles = GetRoleManager();
+    return roles ? dynamic_cast<CCombatRole*>(roles->FindRole(id)) : nullptr;
+}
+
+const CZOLTMap* CurrentMap()
+{
+    const CMapManager* maps = GetMapManager();
+    return maps ? maps->GetCurrentMap() : nullptr;
+}
+
+float Normalised(float angle)
+{
+    constexpr float kPi = 3.14159265f;
+    angle = std::fmod(angle, 2.0f * kPi);
+    if (angle <= -kPi) angle += 2.0f * kPi;
+    if (angle > kPi) angle -= 2.0f * kPi;
+    return angle;
+}
+
+// An action's length (s) over a speed, in whole ms; 0 for no speed.
+int32_t WindowLength(float actionLength, float speed)
+{
+    if (!(speed > 0.0f) || !(actionLength > 0.0f)) return 0;
+    const double ms = std::trunc(double(actionLength) / speed * 1000.0);
+    return static_cast<int32_t>(std::min(ms, 2147483647.0));
+}
+
+double ApplyPairToFloat(const ModifierPair& pair, double value) { return pair.add + value * pair.percent / 100.0; }
+
+} // namespace
+
+std::pair<uint32_t, int32_t> CCombatRole::GetSkillCooldown(int32_t skillCode) const
+{
+    const SkillData* skill = GetSkill(skillCode);
+    if (!skill) return {0, 0};
+    const int32_t length = GetSkillUseModifier(skill, 1).Apply(skill->cooldown);
+    const auto used = m_lastUse.find(skillCode);
+    const uint32_t ready = used != m_lastUse.end() && used->second != 0 ? used->second + uint32_t(length) : 0u;
+    return {ready, length};
+}
+
+bool CCombatRole::CanChainAttack(uint32_t now) const
+{
+    if (!m_attack) return !IsAttacking(now);
+    return int64_t(now) >= m_attack->fastEndTime;
+}
+
+bool CCombatRole::IsSkillAttackActive(uint32_t now) const
+{
+    return IsAttacking(now) && m_attack && m_attack->InWeaknessWindow(now);
+}
+
+int32_t CCombatRole::GetCurrentSkill() const { return m_attack && m_attack->skill ? m_attack->skill->code : -1; }
+
+bool CCombatRole::UseSkill(int32_t skillCode, int32_t targetId, int32_t x, int32_t y, float damageFactor,
+                           bool chained)
+{
+    const uint32_t now = GameTime();
+    if (!CanUseSkill(skillCode, now)) return false;
+    if (chained ? !CanChainAttack(now) : IsAttacking(now)) return false;
+    const SkillData* skill = GetSkill(skillCode);
+    const int32_t cost = GetSkillUseModifier(skill, 0).Apply(skill->MP);
+    const int32_t morChange = GetSkillUseModifier(skill, 4).Apply(skill->skillCol19);
+    const bool wasAttacking = IsAttacking(now);
+    m_recalcSuppressed = true;
+    StopIfMoving();
+    if (targetId >= 0) {
+        const CRoleManager* roles = GetRoleManager();
+        if (const CActionRole* target = roles ? roles->FindRole(targetId) : nullptr) {
+            x = target->CSceneObj::GetPosition().x;
+            y = target->CSceneObj::GetPosition().y;
+        } else {
+            targetId = -1;
+        }
+    }
+    const bool performed = PerformSkill(targetId, x, y, skill, damageFactor, chained);
+    bool rebuild = false;
+    if (performed) {
+        m_lastUse[skillCode] = now == 0 ? 1 : now;
+        SetMP(m_mp - cost);
+        GainMOR(morChange);
+        if (m_attack) {
+            for (const SkillEntry& entry : skill->skillEntries) {
+                const int32_t* v = entry.values;
+                if (v[0] != 4) continue;
+                auto modifier = std::make_shared<CombatModifier>(CombatModifier{v[2], v[3], v[4], v[5], v[6]});
+                // Held while the attack lasts: its end is the window's.
+                ApplyBadBuffer(now, std::max(1, m_attackLength), modifier);
+                rebuild = true;
+            }
+        }
+    }
+    m_recalcSuppressed = false;
+    if (rebuild || m_recalcPending || (IsAttacking(now) != wasAttacking && !m_conditionalPassives.empty()))
+        RecalcAttributes(false);
+    return performed;
+}
+
+bool CCombatRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
+                               bool chained)
+{
+    if (!skill) return false;
+    switch (skill->skillCase) {
+    case 0:
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+    case 12:
+    case 13: return PerformAttack(targetId, x, y, skill, damageFactor, chained);
+    case 11:
+    case 50:
+    case 99:
+    case 100: {
+        // A support skill acts on its receiver as it is performed: its
+        // attack (an aura, a show) lands nothing.
+        if (skill->type != 0) CastSupportSkill(targetId, x, y, skill, 1.0f);
+        if (skill->skillCol11 < 0) return true;
+        CancelAttack(-1);
+        const uint32_t now = GameTime();
+        const float speed = static_cast<float>(GetSkillUseModifier(skill, 2).Apply(100)) / 100.0f;
+        SetAttackWindow(now == 0 ? 1 : now, WindowLength(GetActionLength(skill->skillCol11), speed));
+        PlayAction(skill->skillCol11, false, speed, 0, 0);
+        if (skill->skillCol10 >= 0)
+            if (IAttackSystem* attacks = GetAttackSystem())
+                m_attack = attacks->CreateAttack(m_roleId, targetId, VyLib::IntPos(x, y), m_facing, skill,
+                                                 damageFactor, speed, GetActionSpeed(skill->skillCol11), chained);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CCombatRole::PerformAttack(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
+                                bool chained)
+{
+    const uint32_t now = GameTime();
+    if (m_dead || !skill) return false;
+    if (!((!chained && !IsAttacking(now)) || (chained && CanChainAttack(now)))) return false;
+    if (targetId != -1) {
+        const CCombatRole* target = FindFighter(targetId);
+        if (target && !target->IsDead()) {
+            x = target->GetPosition().x;
+            y = target->GetPosition().y;
+        } else {
+            targetId = -1;
+        }
+    }
+    if (targetId == -1 && ((x == -1 && y == -1) || skill->attackType == 0 || skill->attackType == 3)) return false;
+    StopIfMoving();
+    CancelAttack(-1);
+    const VyLib::IntPos self = GetPosition();
+    const VyLib::IntPos aim(x, y);
+    const CZOLTMap* map = CurrentMap();
+    const float angle = map ? map->DirectionAngle(aim, self)
+                            : std::atan2(static_cast<float>(self.y - aim.y), static_cast<float>(aim.x - self.x));
+    const int32_t turnSpeed = GetTurnSpeed();
+    if (aim != self) TurnTo(angle, turnSpeed == 0 || skill->skillCase == 5, turnSpeed);
+    if (!skill->attackTypeFlag && m_side == 2 && aim != self && std::fabs(Normalised(m_facing - angle)) > 0.1f)
+        return false;
+    if (skill->skillCase == 0) damageFactor *= GetConditionDamageFactor();
+    IAttackSystem* attacks = GetAttackSystem();
+    const AttackData* data = attacks ? attacks->FindAttackData(skill->skillCol10) : nullptr;
+    if (skill->attackType == 3 && data) {
+        m_dashReturn = self;
+        const float scale = map ? map->GetScaleValue() : 1.0f;
+        const double dx = double(aim.x) - self.x, dy = (double(aim.y) - self.y) / scale;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (length > data->minRange) {
+            const double k = (length - data->minRange) / length;
+            MoveTo(static_cast<int32_t>(self.x + dx * k), static_cast<int32_t>(self.y + dy * k * scale), false);
+        }
+    }
+    float speed = skill->skillCase == 0 ? static_cast<float>(m_attributes.attackSpeed) / 100.0f : 1.0f;
+    speed = static_cast<float>(ApplyPairToFloat(GetSkillUseModifier(skill, 2), speed));
+    if (skill->skillCase == 5) speed = static_cast<float>(skill->skillParams[0]) / 100.0f * speed;
+    const uint32_t start = now == 0 ? 1 : now;
+    int32_t length = WindowLength(GetActionLength(skill->skillCol11), speed);
+    const float actionSpeed = GetActionSpeed(skill->skillCol11);
+    PlayAction(skill->skillCol11, false, speed, 0, 0);
+    m_attack = attacks ? attacks->CreateAttack(m_roleId, targetId, aim, angle, skill, damageFactor, speed,
+                                               actionSpeed, chained)
+                       : nullptr;
+    if (chained && m_attack) length += m_attack->startTime - static_cast<int32_t>(now);
+    SetAttackWindow(start, length);
+    m_combatTimer = now + 10000;
+    ApplySkillEffects(this, skill);
+    return true;
+}
+
+int32_t CCombatRole::CastSupportSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float scale)
+{
+    if (!skill || skill->type == 0 || skill->type == 3) return -1;
+    CCombatRole* receiver = ApplySupportSkill(targetId, x, y, skill, scale);
+    if (!receiver || ApplySkillEffects(receiver, skill) < 0) return -1;
+    return receiver->GetRoleId();
+}
+
+CCombatRole* CCombatRole::ApplySupportSkill(int32_t targetId, int32_t, int32_t, const SkillData* skill, float scale)
+{
+    CCombatRole* receiver = this;
+    if (targetId != m_roleId)
+        if (CCombatRole* target = FindFighter(targetId); target && target->GetSide() == m_side && !target->IsDead())
+            receiver = target;
+    if (receiver->IsDead()) return nullptr;
+    if (skill->skillCase == 50) {
+        const double heal =
+            (double(receiver->GetMaxHP()) * skill->skillParams[1] / 100.0 + skill->skillParams[0]) * scale;
+        receiver->ChangeHP(static_cast<int32_t>(std::clamp(std::trunc(heal), -2147483648.0, 2147483647.0)));
+        return receiver;
+    }
+    if (skill->skillCase == 99) return receiver;
+    return nullptr;
+}
+
+bool CCombatRole::CancelAttack(int64_t now)
+{
+    if (now >= 0 && m_attack && IsAttacking(static_cast<uint32_t>(now)) && now >= m_attack->startTime &&
+        now < m_attack->fastEndTime)
+        return false;
+    m_attack.reset();
+    m_attackStart = 0;
+    m_attackLength = 0;
+    if (m_dashReturn != VyLib::IntPos(-1, -1)) {
+        const VyLib::IntPos back = m_dashReturn;
+        m_dashReturn = VyLib::IntPos(-1, -1);
+        if (!m_dead) MoveTo(back.x, back.y, false);
+    }
+    return true;
+}
+
+bool CCombatRole::CanAttackRole(const CCombatRole* role, int32_t skillCode) const
+{
+    if (!role || role->IsDead() || role->GetSide() == m_side || role->GetSide() == 0) return false;
+    const IAttackSystem* attacks = GetAttackSystem();
+    return attacks && attacks->InAttackRange(skillCode, m_roleId, role->GetRoleId());
+}

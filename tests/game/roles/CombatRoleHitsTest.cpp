@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/data/Attack.h"
+#include "game/map/ZOLTMap.h"
+#include "tests/game/roles/FightTestSupport.h"
+
+namespace {
+
+using ModifierPtr = std::shared_ptr<CombatModifier>;
+
+ModifierPtr Make(int32_t type, int32_t p1 = 0, int32_t p2 = 0, int32_t p3 = 0, int32_t p4 = 0)
+{
+    return std::make_shared<CombatModifier>(CombatModifier{type, p1, p2, p3, p4});
+}
+
+class CombatRoleHitsTest : public FightTest::Battlefield {
+protected:
+    // An attack of the role's skill as the attack manager hands it to a target.
+    std::shared_ptr<CAttack> AttackOf(CCombatRole* attacker, int32_t skill)
+    {
+        return std::make_shared<CAttack>(nullptr, attacker->GetSkill(skill), attacker->GetRoleId(), -1, Now(), 0.0f,
+                                         1.0f, 1.0f, attacker->GetPosition());
+    }
+};
+
+TEST_F(CombatRoleHitsTest, TheFormulasDecideEachHitsCodeAndDamage)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    struct Case {
+        const char* global;
+        bool value;
+        int32_t skill, code, damage;
+    } const cases[] = {
+        {"g_hit", true, 1, kHitCodeHit, 18},          // attack 20 x 100% - defence 2
+        {"g_block", true, 1, kHitCodeBlocked, 0},
+        {"g_hit", false, 1, kHitCodeMissed, 0},
+        {"g_critical", true, 1, kHitCodeCritical, 36},
+        {"g_kill", true, 1, kHitCodeInstantKill, 120},
+        {"g_block", true, 9, kHitCodeHit, 18},        // a knock-away skill is never blocked
+        {"g_hit", false, 9, kHitCodeHit, 18},         // nor missed
+        {"g_hit", true, 8, kHitCodeNoDamage, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.global) + " skill " + std::to_string(c.skill));
+        CEnemyRole* wolf = Wolf(140, 100);
+        SetGlobal(c.global, c.value);
+        auto attack = AttackOf(hero, c.skill);
+        const int32_t full = wolf->GetHP();
+        EXPECT_EQ(wolf->TakeAttack(*attack, 100, 0), c.code);
+        EXPECT_EQ(full - wolf->GetHP(), c.damage);
+        SetGlobal(c.global, !c.value);
+        roles.RemoveRole(wolf->GetRoleId());
+    }
+}
+
+TEST_F(CombatRoleHitsTest, AnAttackOfThreeHitsOnARoleThatDiesOnTheFirstGivesTheBestCode)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    hero->ApplyBadBuffer(Now(), 0, Make(22, -1, 3, 100));
+    EXPECT_EQ(hero->GetHitCount(hero->GetSkill(1)), 3);
+    wolf->SetHP(10);
+    auto attack = AttackOf(hero, 1);
+    EXPECT_EQ(wolf->TakeAttack(*attack, 100, 0), kHitCodeHit);
+    EXPECT_TRUE(wolf->IsDead());
+    EXPECT_EQ(wolf->ResolveHit(*attack, 100).code, kHitCodeDead);
+}
+
+TEST_F(CombatRoleHitsTest, AnInvulnerableOrAttackerlessHitChangesNothing)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    auto heal = AttackOf(hero, 5);
+    EXPECT_EQ(wolf->TakeAttack(*heal, 100, 0), kHitCodeVoid) << "a skill of another type does no damage";
+    auto blow = AttackOf(hero, 1);
+    blow->attackerId = 4242;
+    EXPECT_EQ(wolf->TakeAttack(*blow, 100, 0), kHitCodeVoid);
+    EXPECT_EQ(wolf->GetHP(), wolf->GetMaxHP());
+}
+
+TEST_F(CombatRoleHitsTest, AnMPShieldOfHalfWithNothingPassingDrains20MPAndLets60Through)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    wolf->ApplyBadBuffer(Now(), 0, Make(21, 50, 0));
+    wolf->SetHP(1000);
+    wolf->GetAttributes().maxHP = 1000;
+    wolf->SetHP(1000);
+    wolf->SetMP(20);
+    auto attack = AttackOf(hero, 1);
+    wolf->ApplyHitResult(*attack, kHitCodeHit, -100, 0);
+    EXPECT_EQ(wolf->GetMP(), 0);
+    EXPECT_EQ(wolf->GetHP(), 940);
+}
+
+TEST_F(CombatRoleHitsTest, ReflectedDamageHurtsTheAttacker)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    wolf->ApplyBadBuffer(Now(), 0, Make(20, 2, 50, 100, -1));   // half of every hit, physical
+    auto attack = AttackOf(hero, 1);
+    wolf->TakeAttack(*attack, 100, 0);
+    EXPECT_EQ(wolf->GetMaxHP() - wolf->GetHP(), 18);
+    EXPECT_EQ(hero->GetMaxHP() - hero->GetHP(), 9);
+}
+
+TEST_F(CombatRoleHitsTest, AHitOpensTheHurtWindowAndPlaysAHurtAction)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    auto attack = AttackOf(hero, 1);
+    wolf->TakeAttack(*attack, 100, 300);
+    EXPECT_TRUE(wolf->IsInHurtWindow(Now() + 299));
+    EXPECT_FALSE(wolf->IsInHurtWindow(Now() + 300));
+    EXPECT_GE(wolf->GetCurrentAction(), 10);
+    EXPECT_LE(wolf->GetCurrentAction(), 13);
+    EXPECT_FALSE(wolf->CanUseSkill(3, Now())) << "a hurt role does not attack";
+}
+
+TEST_F(CombatRoleHitsTest, AKnockBackPushesTheRoleAwayOverItsTime)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    wolf->KnockBack(40, 200, hero->GetPosition());
+    EXPECT_TRUE(wolf->IsKnockedBack());
+    Run(100);
+    EXPECT_NEAR(wolf->GetPosition().x, 160, 2);
+    Run(200);
+    EXPECT_NEAR(wolf->GetPosition().x, 180, 2);
+    EXPECT_EQ(wolf->GetPosition().y, 100);
+    EXPECT_FALSE(wolf->IsKnockedBack());
+}
+
+TEST_F(CombatRoleHitsTest, ADeadWolfPlaysItsDeathDropsItsItemNearbyAndIsSweptAfterTwoSeconds)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    const int32_t id = wolf->GetRoleId();
+    wolf->SetHP(5);
+    auto attack = AttackOf(hero, 1);
+    EXPECT_EQ(wolf->TakeAttack(*attack, 100, 0), kHitCodeHit);
+    ASSERT_TRUE(wolf->IsDead());
+    EXPECT_EQ(wolf->GetCurrentAction(), 20);
+    EXPECT_FALSE(wolf->hittable);
+    EXPECT_EQ(wolf->ResolveHit(*attack, 100).code, kHitCodeDead);
+    EXPECT_EQ(wolf->TakeAttack(*attack, 100, 0), kHitCodeVoid) << "no hit landed";
+    int32_t drops = 0;
+    for (int32_t item = 0; item < 4; ++item) {
+        VyLib::IntPos at;
+        if (!world.map->GetDropItemPosition(item, at)) continue;
+        ++drops;
+        EXPECT_LE(std::abs(at.x - 140), 40);
+        EXPECT_LE(std::abs(at.y - 100), 40);
+    }
+    EXPECT_EQ(drops, 1) << "the fang, at odds of 10000 in 10000";
+    Run(2000);
+    EXPECT_NE(roles.FindRole(id), nullptr) << "still there at 2000 ms";
+    Run(20);
+    EXPECT_EQ(roles.FindRole(id), nullptr) << "swept after it";
+}
+
+TEST_F(CombatRoleHitsTest, ARevivalKeepsADyingRoleAlive)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    wolf->ApplyBadBuffer(Now(), 0, Make(26, 30, 0, 0, 0));
+    wolf->SetHP(5);
+    auto attack = AttackOf(hero, 1);
+    wolf->TakeAttack(*attack, 100, 0);
+    EXPECT_FALSE(wolf->IsDead());
+    EXPECT_EQ(wolf->GetHP(), 30);
+}
+
+} // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "game/data/Attack.h"
+#include "tests/game/roles/FightTestSupport.h"
+
+namespace {
+
+using ModifierPtr = std::shared_ptr<CombatModifier>;
+
+ModifierPtr Make(int32_t type, int32_t p1 = 0, int32_t p2 = 0, int32_t p3 = 0, int32_t p4 = 0)
+{
+    return std::make_shared<CombatModifier>(CombatModifier{type, p1, p2, p3, p4});
+}
+
+class CombatRoleSkillsTest : public FightTest::Battlefield {};
+
+TEST_F(CombatRoleSkillsTest, ASkillIsReadyAtOnceAndThenAfterItsCooldownAsThePairsAdjustIt)
+{
+    struct Case {
+        const char* name;
+        int32_t percents[2];   // cooldown pairs in per cent; 100: none
+        int32_t length;
+    } const cases[] = {
+        {"none", {100, 100}, 4000},
+        {"one halving pair", {50, 100}, 2000},
+        {"two halving pairs", {50, 50}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPartnerRole* hero = Fighter(100, 100);
+        for (int32_t percent : c.percents)
+            if (percent != 100) hero->ApplyBadBuffer(Now(), 0, Make(15, 1, 1, percent, -1));
+        EXPECT_EQ(hero->GetSkillCooldown(2).second, c.length);
+        EXPECT_EQ(hero->GetSkillCooldown(2).first, 0u) << "never used";
+        EXPECT_TRUE(hero->CanUseSkill(2, Now()));
+        ASSERT_TRUE(hero->UseSkill(2, -1, 140, 100, 1.0f, false));
+        const uint32_t used = Now();
+        EXPECT_EQ(hero->GetMP(), hero->GetMaxMP() - 10) << "the MP cost";
+        EXPECT_EQ(hero->GetSkillCooldown(2).first, used + uint32_t(c.length));
+        Run(2010);   // the spin's window has passed
+        EXPECT_EQ(hero->CanUseSkill(2, Now()), c.length <= 2010);
+        Run(4000);
+        EXPECT_TRUE(hero->CanUseSkill(2, Now()));
+        roles.RemoveRole(hero->GetRoleId());
+    }
+}
+
+TEST_F(CombatRoleSkillsTest, AnAttackSpeedOf150PlaysTheSwingAt1point5AndOpensTwoThirdsOfAWindow)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(160, 100);
+    hero->GetAttributes().attackSpeed = 150;
+    ASSERT_TRUE(hero->UseSkill(1, wolf->GetRoleId(), -1, -1, 1.0f, false));
+    EXPECT_EQ(hero->GetCurrentAction(), 3);
+    EXPECT_EQ(hero->GetAttackLength(), 1333) << "a 2 s swing at 1.5";
+    EXPECT_TRUE(hero->IsAttacking(Now()));
+    const std::shared_ptr<CAttack>& attack = hero->GetCurrentAttack();
+    ASSERT_NE(attack, nullptr);
+    EXPECT_EQ(attack->data->areas[0].workTime, 133) << "200 ms at 1.5";
+    EXPECT_FALSE(hero->UseSkill(1, wolf->GetRoleId(), -1, -1, 1.0f, false)) << "still attacking";
+    Run(1340);
+    EXPECT_FALSE(hero->IsAttacking(Now()));
+    EXPECT_EQ(hero->GetCurrentAttack(), nullptr) << "the window ended and the attack was let go";
+    Frame(10);
+    EXPECT_TRUE(attacks.GetRunningAttacks().empty());
+}
+
+TEST_F(CombatRoleSkillsTest, AnEnemyTurnsBeforeItBitesUnlessTheSkillNeedsNoFacing)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    wolf->TurnTo(0.2f + 3.14159265f, true, 1200);
+    wolf->SetTurnSpeedOverride(1200);
+    EXPECT_FALSE(wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false)) << "it turns first";
+    wolf->SetTurnSpeedOverride(0);
+    EXPECT_TRUE(wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false)) << "an immediate turn faces it";
+}
+
+TEST_F(CombatRoleSkillsTest, AimingAtADeadTargetFailsForASingleTargetSkillAndHitsThePointForAnArea)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    wolf->Die(static_cast<int32_t>(Now()), -1);
+    EXPECT_FALSE(hero->PerformAttack(wolf->GetRoleId(), 140, 100, hero->GetSkill(1), 1.0f, false));
+    EXPECT_TRUE(hero->PerformAttack(wolf->GetRoleId(), 140, 100, hero->GetSkill(2), 1.0f, false));
+}
+
+TEST_F(CombatRoleSkillsTest, AHealAimedAtAFoeHealsTheCaster)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    hero->SetHP(10);
+    wolf->SetHP(10);
+    ASSERT_TRUE(hero->UseSkill(5, wolf->GetRoleId(), -1, -1, 1.0f, false));
+    EXPECT_EQ(hero->GetHP(), 10 + 30 + hero->GetMaxHP() * 10 / 100);
+    EXPECT_EQ(wolf->GetHP(), 10);
+}
+
+TEST_F(CombatRoleSkillsTest, ARoleWithoutEnoughMPOrWhileHurtCannotUseTheSkill)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    hero->SetMP(5);
+    EXPECT_FALSE(hero->CanUseSkill(2, Now())) << "10 MP needed";
+    hero->SetMP(50);
+    hero->SetHurtWindow(Now(), 100);
+    EXPECT_FALSE(hero->CanUseSkill(2, Now()));
+    EXPECT_FALSE(hero->CanUseSkill(3, Now() + 200)) << "a skill it does not know";
+}
+
+} // namespace
