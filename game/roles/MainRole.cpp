@@ -265,3 +265,23 @@ void CMainRole::Update(int32_t now)
         m_lastMoveOrder = now;
     }
 }
+
+void CMainRole::OnKillEnemy(int32_t enemyId, int32_t killerId)
+{
+    const CRoleManager* roles = GetRoleManager();
+    const CActionRole* enemy = roles ? roles->FindRole(enemyId) : nullptr;
+    if (!enemy) return;
+    // Experience, skill points, money and souls of the kill join here with
+    // the hero's belongings.
+    VyEventArg arg;
+    arg.param = enemy->GetCode();
+    arg.param2 = enemyId;
+    arg.param3 = killerId;
+    OnKillEnemyEvent.Fire(&arg);
+}
+
+void CMainRole::RewardHeroForKill(int32_t enemyId, int32_t killerId)
+{
+    CRoleManager* roles = GetRoleManager();
+    if (CMainRole* hero = roles ? roles->GetMainRole() : nullptr) hero->OnKillEnemy(enemyId, killerId);
+}

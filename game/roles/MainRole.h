@@ -24,6 +24,7 @@
 
 #include "engine/math/IntGeometry.h"
 #include "game/roles/CombatRole.h"
+#include "gui/EventHandler.h"
 
 class CMapCamera;
 
@@ -64,6 +65,13 @@ public:
     // Engages the foe (a living role of the other side); false, and nothing
     // changes, for any other role.
     bool EngageRole(int32_t roleId);
+    // The reward of a kill: the enemy (a role id) fell to the killer (a role
+    // id, -1 when none). Fires `OnKillEnemyEvent` with {enemy code, enemy id,
+    // killer id}; nothing when the enemy is not found.
+    void OnKillEnemy(int32_t enemyId, int32_t killerId);
+    EventHandlerList<VyEventArg> OnKillEnemyEvent;
+    // The current game's hero, when there is one, takes the kill's reward.
+    static void RewardHeroForKill(int32_t enemyId, int32_t killerId);
     int32_t GetEngagedRole() const { return m_engageTarget; }
     // Ends the command and stands still at once.
     void ForceStop(bool cancelAttack);

@@ -31,6 +31,7 @@ public:
         if (!IsDead()) return;
         if (CEffect2DManager* effects = GetEffect2DManager())
             for (int32_t effect : {13, 12, 17}) effects->AttachToRole(effect, m_roleId, m_facing);
+        CMainRole::RewardHeroForKill(m_roleId, killerId);
         VyEventArg arg;
         arg.param = m_roleId;
         deathEvents.Fire(&arg);

@@ -110,6 +110,9 @@ CGameArea::~CGameArea()
     m_services.story->CallScript(kTitleSlot, "EndNameTitleLua");
     m_rage.reset();
     m_picker.reset();
+    // A hero that outlives the game forgets the game's handler.
+    if (EventHandlerList<VyEventArg>* kills = m_services.hero->HeroKillEnemyEvents())
+        RemoveEventHandler(*kills, this, &CGameArea::OnKillEnemyEvent);
     // A map that outlives the game (its map manager is not the game's own)
     // forgets the game's handler.
     if (CZOLTMap* map = m_services.maps->GetCurrentMap())
@@ -145,6 +148,8 @@ int32_t CGameArea::LoadData()
     m.combat->ApplyGameLevel();
     m.play->ReportProgress(0.14f, "\xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7", true);   // "loading the hero"
     m.roles->CreateHero();
+    if (EventHandlerList<VyEventArg>* kills = m.hero->HeroKillEnemyEvents())
+        AddEventHandler(*kills, this, &CGameArea::OnKillEnemyEvent);
     m.play->ReportProgress(0.3f, "\xD7\xB0\xD4\xD8" "AI", true);   // "loading AI"
     m.roles->LoadAIParams();
     m.play->ReportProgress(0.33f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "loading map connections"
@@ -669,4 +674,14 @@ void CGameArea::ChooseCursor()
     if (m_services.play->IsClockStopped() && m_services.screen->IsShopWindowBusy()) cursor = kShopBusyCursor;
     m_cursor = cursor;
     m_services.screen->SetCursor(cursor);
+}
+
+void CGameArea::OnKillEnemyEvent(VyEventArg* arg)
+{
+    if (!arg) return;
+    const CGameServices& m = m_services;
+    const int32_t enemyCode = arg->param;
+    const int32_t killerCode = arg->param3 >= 0 ? m.roles->FindRoleCode(arg->param3) : -1;
+    m.story->CallScript(kTitleSlot, "KillEnemy", {double(enemyCode), double(killerCode)});
+    m.story->NotifyMission(0, enemyCode);
 }

@@ -95,6 +95,9 @@ public:
     // On the current map's blocked-connection list: param2 the connection,
     // param3 the destination.
     void OnBlockedConnection(VyEventArg* arg);
+    // A kill's reward reached the hero: the name-title script hears of it
+    // ("KillEnemy") and the missions count it.
+    void OnKillEnemyEvent(VyEventArg* arg);
 
     // The game window has drawn the map-switch screen.
     void SetMapReady() { m_mapReady = true; }

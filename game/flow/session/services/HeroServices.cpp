@@ -60,6 +60,12 @@ bool CHeroServices::HeroEngageRole(int32_t role)
     return hero && hero->EngageRole(role);
 }
 
+EventHandlerList<VyEventArg>* CHeroServices::HeroKillEnemyEvents()
+{
+    CMainRole* hero = Hero();
+    return hero ? &hero->OnKillEnemyEvent : nullptr;
+}
+
 void CHeroServices::HeroMoveToPoint(int32_t screenX, int32_t screenY)
 {
     const CGameArea* area = GetGameArea();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/math/IntGeometry.h"
+#include "gui/EventHandler.h"
 
 class CMapCamera;
 
@@ -23,6 +24,9 @@ public:
     // Engages a foe (a role id); false when there is no hero or the role is
     // no living foe.
     virtual bool HeroEngageRole(int32_t role);
+    // The hero's event of a kill's reward ({enemy code, enemy id, killer
+    // id}); null without a hero.
+    virtual EventHandlerList<VyEventArg>* HeroKillEnemyEvents();
     // Walks to the map point under the screen point, to free ground near it.
     virtual void HeroMoveToPoint(int32_t screenX, int32_t screenY);
     // Where the hero's last walk goes; (-1, -1) when none.

@@ -227,6 +227,12 @@ bool CRoleServices::FindRolePosition(int32_t roleId, VyLib::IntPos& position) co
     return true;
 }
 
+int32_t CRoleServices::FindRoleCode(int32_t roleId) const
+{
+    const CActionRole* role = FindRole(roleId);
+    return role ? role->GetCode() : -1;
+}
+
 void CRoleServices::UpdateVisibleSet(const VyLib::IntPos& centre)
 {
     CSceneObjManager* scene = GetSceneObjManager();

@@ -53,6 +53,8 @@ public:
 
     // What the map camera asks: where a role stands.
     virtual bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const;
+    // The role's code (its role data row); -1 when there is no such role.
+    virtual int32_t FindRoleCode(int32_t roleId) const;
     // The map's view centre moved: the scene objects' visible set follows.
     virtual void UpdateVisibleSet(const VyLib::IntPos& centre);
 };

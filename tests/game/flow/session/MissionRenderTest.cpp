@@ -123,7 +123,8 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
               (pop.right - pop.left) * (pop.bottom - pop.top) / 3)
         << "the received notice's box";
 
-    // The two wolves die; each death reaches the missions as the game's kill report.
+    // The two wolves fall to the hero; each kill's reward reaches the missions
+    // through the game's handler of the hero's kill event.
     CRoleManager* roles = GetRoleManager();
     std::vector<CCombatRole*> wolves;
     for (const auto& entry : roles->GetRoles())
@@ -133,7 +134,6 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
     CMainRole* hero = roles->GetMainRole();
     const auto now = [] { return GetGraphicsManager()->GetGameTime(); };
     wolves[0]->Die(now(), hero->GetId());
-    GetGameServices().story->NotifyMission(CMissionManager::kKillEnemy, 101);
     EXPECT_EQ(missions->GetMissionPtr(1)->GetProgress(), 1);
     for (int i = 0; i < 400 && !missions->IsSlideShown(); ++i) frames(1);
     ASSERT_TRUE(missions->IsSlideShown()) << "the progress in the message bar";
@@ -144,7 +144,6 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
     EXPECT_GT(CountNear(progressShot, bar, 0x201810, 40), 500) << "the message bar";
 
     wolves[1]->Die(now(), hero->GetId());
-    GetGameServices().story->NotifyMission(CMissionManager::kKillEnemy, 101);
     EXPECT_EQ(missions->GetMissionPtr(1)->GetState(), kMissionSolved);
     frames(3);
     EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(13), 1) << "the solve function's flag";
