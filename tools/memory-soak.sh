@@ -26,11 +26,11 @@ work=$(mktemp -d)
 root="$work/root"
 mkdir -p "$root/bin/log"
 for f in "$DATA"/*; do
-  case "$(basename "$f")" in bin | Save | GameCFG.vycfg) ;; *) ln -s "$f" "$root/" ;; esac
+  case "$(basename "$f")" in bin | Save | GameCFG.vycfg) ;; *) cp -al "$f" "$root/" 2>/dev/null || cp -a "$f" "$root/" ;; esac
 done
 cp "$DATA/GameCFG.vycfg" "$root/"
 for f in "$DATA"/bin/*; do
-  case "$(basename "$f")" in log | screenshot_*) ;; *) ln -s "$f" "$root/bin/" ;; esac
+  case "$(basename "$f")" in log | screenshot_*) ;; *) cp -al "$f" "$root/bin/" 2>/dev/null || cp -a "$f" "$root/bin/" ;; esac
 done
 
 source tools/xvfb.sh
