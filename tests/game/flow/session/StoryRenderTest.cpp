@@ -39,6 +39,7 @@
 #include "script/LuaScriptManager.h"
 #include "script/ScheduleManager.h"
 #include "script/TipsManager.h"
+#include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -70,17 +71,9 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();
     CVyWindowManager* manager = application.GetWindowManager();
-    auto* game = dynamic_cast<CGameWindow*>(manager->GetScreen(CGameWindow::kScreenId));
-    ASSERT_NE(game, nullptr);
-    game->LoadStep();
-    manager->SetActiveScreen(CGameWindow::kScreenId);
-    auto frames = [&application](int n) {
-        for (int i = 0; i < n; ++i) {
-            application.Tick();
-            application.RenderFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    };
+    CGameWindow* game = nullptr;
+    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
+    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
     auto framesUntil = [&frames](const std::function<bool()>& done, int limit) {
         for (int i = 0; i < limit && !done(); ++i) frames(1);
         return done();

@@ -32,6 +32,7 @@
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "gui/VyWindowManager.h"
+#include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -73,18 +74,9 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
         CZOLTApplication application;
         application.SetNoLoop(true);
         ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-        CVyWindowManager* manager = application.GetWindowManager();
-        auto* game = dynamic_cast<CGameWindow*>(manager->GetScreen(CGameWindow::kScreenId));
-        ASSERT_NE(game, nullptr);
-        game->LoadStep();
-        manager->SetActiveScreen(CGameWindow::kScreenId);
-        auto frames = [&application](int n) {
-            for (int i = 0; i < n; ++i) {
-                application.Tick();
-                application.RenderFrame();
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        };
+        CGameWindow* game = nullptr;
+        ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
+        auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
         CMapManager* maps = GetMapManager();
         ASSERT_NE(maps, nullptr);
         for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);

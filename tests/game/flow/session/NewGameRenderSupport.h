@@ -1,0 +1,39 @@
+// A new game of the sample started in a running program, as the game
+// window's load step starts it, for the render tests that play in the
+// village.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/session/GameWindow.h"
+#include "gui/VyWindowManager.h"
+
+namespace SessionTest {
+
+// The game window loads the new game and becomes the active screen; `game`
+// is set to it. The application has started.
+inline ::testing::AssertionResult EnterNewGame(CZOLTApplication& application, CGameWindow*& game)
+{
+    CVyWindowManager* manager = application.GetWindowManager();
+    if (!manager) return ::testing::AssertionFailure() << "no window manager";
+    game = dynamic_cast<CGameWindow*>(manager->GetScreen(CGameWindow::kScreenId));
+    if (!game) return ::testing::AssertionFailure() << "no game window";
+    game->LoadStep();
+    manager->SetActiveScreen(CGameWindow::kScreenId);
+    return ::testing::AssertionSuccess();
+}
+
+// `n` frames of the program (update and draw), 10 ms apart.
+inline void RunFrames(CZOLTApplication& application, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        application.Tick();
+        application.RenderFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace SessionTest
