@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/NullModel.h"
 #include "effects/objects/Vy3DObj.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -44,29 +45,11 @@ namespace {
 uint32_t g_tick = 1000;
 uint32_t Tick() { return g_tick; }
 
-class NullModel : public VyLib::CVy3DObj {
+// A model that draws nothing, whose actions last a second and never end.
+class TimedNullModel : public NullModel {
 public:
-    void SetPosition(int32_t, int32_t, float) override {}
-    void Update(uint32_t) override {}
-    void SetScale(float) override {}
-    void Rotate(float, float, float, float, bool) override {}
-    void ResetTurn(bool) override {}
-    std::shared_ptr<VyLib::CVy3DObj> Clone() override { return nullptr; }
-    void SetQueryFlags(uint32_t) override {}
-    void SetVisible(bool) override {}
-    void SetOrientation(const Ogre::Quaternion&) override {}
-    void PauseAnimations(bool) override {}
     float GetAnimationLength(const char*) override { return 1.0f; }
     bool IsAnimationDone() override { return false; }
-    int32_t GetObjectKind() const override { return 0; }
-    Ogre::Entity* GetEntity() const override { return nullptr; }
-    Ogre::SceneNode* GetSceneNode() const override { return nullptr; }
-    void DetachFromBone(const std::string&) override {}
-    void AttachToBone(const std::string&, const std::shared_ptr<VyLib::CVy3DObj>&) override {}
-    void SetTint(float, float, float, int32_t) override {}
-    void GetTint(float*, float*, float*, int32_t*) const override {}
-    void SetDiffuse(float, float, float, float) override {}
-    void GetDiffuse(float* r, float* g, float* b, float* a) const override { *r = *g = *b = *a = 1.0f; }
 };
 
 double Percentile(std::vector<double> values, double p)
@@ -88,8 +71,8 @@ struct Battlefield {
         files = std::make_unique<CPackFileSystem>();
         config = std::make_unique<CGameConfig>();
         config->LoadRoleParams("../Data/RoleParam.txt");
-        SetRoleModelLoader([](const std::string&) { return std::make_shared<NullModel>(); });
-        SetBulletMeshLoader([](const std::string&) { return std::make_shared<NullModel>(); });
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<TimedNullModel>(); });
+        SetBulletMeshLoader([](const std::string&) { return std::make_shared<TimedNullModel>(); });
         data = std::make_unique<CGameDataManager>();
         ready = data->LoadAll();
         scripts = std::make_unique<CLuaScriptManager>();
