@@ -69,16 +69,27 @@ public:
         }
         return false;
     }
-    void Click(int x, int y) const
+    void Pause(int ms = 150) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    void MoveTo(int x, int y) const
     {
         Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        Xdotool("click 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Pause();
+    }
+    void Click(int x, int y, int button = 1) const
+    {
+        MoveTo(x, y);
+        Xdotool("click " + std::to_string(button));
+        Pause();
+    }
+    void Key(const std::string& keys) const
+    {
+        Xdotool("key " + keys);
+        Pause();
     }
     // Print Screen, then the shot (numbered from 1 in each run) renamed to
-    // `name` in the working folder; an empty picture when none came.
-    Ogre::Image Shot(const std::string& name)
+    // `name` in the working folder, and a copy beside the test named with
+    // the prefix; an empty picture when none came.
+    Ogre::Image Shot(const std::string& name, const std::string& prefix = "front_end_")
     {
         const fs::path shot = m_bin / ("screenshot_" + std::to_string(++m_shots) + ".png");
         Xdotool("key Print");
@@ -88,7 +99,7 @@ public:
         fs::rename(shot, m_bin / name);
         // Kept beside the test for a look.
         std::error_code ignored;
-        fs::copy_file(m_bin / name, fs::current_path() / ("front_end_" + name), fs::copy_options::overwrite_existing,
+        fs::copy_file(m_bin / name, fs::current_path() / (prefix + name), fs::copy_options::overwrite_existing,
                       ignored);
         return RenderTest::LoadPng((m_bin / name).string());
     }

@@ -28,6 +28,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/VyWindow.h"
+#include "tests/game/flow/ProgramProcess.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,109 +39,7 @@ namespace {
 using RenderTest::Near;
 using RenderTest::Rgb;
 
-class Program {
-public:
-    Program(const fs::path& bin, const std::string& display) : m_bin(bin), m_display(display)
-    {
-        m_pid = fork();
-        if (m_pid == 0) {
-            if (chdir(bin.c_str()) != 0) _exit(127);
-            setenv("DISPLAY", display.c_str(), 1);
-            setenv("ALSOFT_DRIVERS", "null", 1);
-            setenv("ZOLT_MESSAGEBOX", "stderr", 1);
-            execl(ZOLT_PROGRAM_PATH, ZOLT_PROGRAM_PATH, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Program()
-    {
-        if (m_pid > 0 && !m_ended) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int Xdotool(const std::string& args) const { return RenderTest::Xdotool(m_display, args); }
-    std::string Log() const
-    {
-        std::string newest;
-        fs::file_time_type when{};
-        for (const auto& entry : fs::directory_iterator(m_bin / "log")) {
-            if (newest.empty() || entry.last_write_time() > when) {
-                newest = entry.path().string();
-                when = entry.last_write_time();
-            }
-        }
-        return newest.empty() ? std::string() : TestSupport::ReadFileBytes(newest);
-    }
-    bool WaitForLog(const std::string& text, int seconds = 20) const
-    {
-        for (int i = 0; i < seconds * 20; ++i) {
-            if (Log().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    void Pause(int ms = 150) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-    void MoveTo(int x, int y) const
-    {
-        Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-        Pause();
-    }
-    void Click(int x, int y, int button = 1) const
-    {
-        MoveTo(x, y);
-        Xdotool("click " + std::to_string(button));
-        Pause();
-    }
-    void Key(const std::string& keys) const
-    {
-        Xdotool("key " + keys);
-        Pause();
-    }
-    Ogre::Image Shot(const std::string& name)
-    {
-        const fs::path shot = m_bin / ("screenshot_" + std::to_string(++m_shots) + ".png");
-        Xdotool("key Print");
-        for (int i = 0; i < 200 && !fs::exists(shot); ++i) Pause(25);
-        Pause(200);
-        if (!fs::exists(shot)) return Ogre::Image();
-        fs::rename(shot, m_bin / name);
-        // Kept for a person to look at, as the render tests' own shots are.
-        if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR")) {
-            std::error_code ignored;
-            fs::copy_file(m_bin / name, fs::path(keep) / ("layout_editor_" + name),
-                          fs::copy_options::overwrite_existing, ignored);
-        }
-        return RenderTest::LoadPng((m_bin / name).string());
-    }
-    bool WaitForExit(int seconds)
-    {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_ended = true;
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            }
-            Pause(50);
-        }
-        return false;
-    }
-    bool WaitForWindow() const
-    {
-        for (int i = 0; i < 200; ++i) {
-            if (Xdotool("search --onlyvisible --name .") == 0) return true;
-            Pause(50);
-        }
-        return false;
-    }
-
-private:
-    fs::path m_bin;
-    std::string m_display;
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_shots = 0;
-};
+using FrontEndTest::Program;
 
 // The title's menu buttons (160 by 40) from (452, 420) in steps of 52.
 constexpr int kStartLeft = 452, kStartTop = 420, kExitTop = 420 + 4 * 52;
@@ -215,7 +114,7 @@ TEST_F(LayoutEditorRenderTest, F12OpensTheEditorOnTheTitleAButtonDraggedAndSaved
         program.Key("F12");
         ASSERT_TRUE(program.WaitForLog("Layout editor: opened over \"TitleScreen\"")) << program.Log();
         program.Pause(200);
-        const Ogre::Image open = program.Shot("open.png");
+        const Ogre::Image open = program.Shot("open.png", "layout_editor_");
         ASSERT_EQ(open.getWidth(), 1024u) << "no screenshot";
         // The start button under the wash, its kind on a light plate at its
         // corner with black letters.
@@ -246,7 +145,7 @@ TEST_F(LayoutEditorRenderTest, F12OpensTheEditorOnTheTitleAButtonDraggedAndSaved
         EXPECT_EQ(placed.right - placed.left, 160);
         EXPECT_EQ(placed.bottom - placed.top, 40);
 
-        const Ogre::Image moved = program.Shot("moved.png");
+        const Ogre::Image moved = program.Shot("moved.png", "layout_editor_");
         ASSERT_EQ(moved.getWidth(), 1024u) << "no screenshot";
         EXPECT_TRUE(Near(Rgb(moved, placed.left + 80, placed.top + 35), Washed(kStartFace), 30))
             << std::hex << Rgb(moved, placed.left + 80, placed.top + 35) << " the button at its new place";
@@ -261,7 +160,7 @@ TEST_F(LayoutEditorRenderTest, F12OpensTheEditorOnTheTitleAButtonDraggedAndSaved
         program.Click(300, 200, 3);
         program.Click(350, 215);
         program.Pause(200);
-        const Ogre::Image properties = program.Shot("properties.png");
+        const Ogre::Image properties = program.Shot("properties.png", "layout_editor_");
         ASSERT_EQ(properties.getWidth(), 1024u) << "no screenshot";
         constexpr int kPanelLeft = 512 - 173, kPanelTop = 384 - 221;
         const auto names = LightAndDark(properties, kPanelLeft + 8, kPanelTop + 20, kPanelLeft + 124,
@@ -278,7 +177,7 @@ TEST_F(LayoutEditorRenderTest, F12OpensTheEditorOnTheTitleAButtonDraggedAndSaved
         // The menu at the pointer: "cancel selection", then the title itself
         // is selected and saved.
         program.Click(300, 200, 3);
-        const Ogre::Image menu = program.Shot("menu.png");
+        const Ogre::Image menu = program.Shot("menu.png", "layout_editor_");
         ASSERT_EQ(menu.getWidth(), 1024u) << "no screenshot";
         for (int item = 0; item < 10; ++item) {
             const auto face = LightAndDark(menu, 302, 202 + 30 * item, 398, 228 + 30 * item, 0xc0);
@@ -291,7 +190,7 @@ TEST_F(LayoutEditorRenderTest, F12OpensTheEditorOnTheTitleAButtonDraggedAndSaved
         program.Click(100, 100, 3);
         program.Click(150, 100 + 7 * 30 + 15);
         program.Pause(300);
-        const Ogre::Image asked = program.Shot("save.png");
+        const Ogre::Image asked = program.Shot("save.png", "layout_editor_");
         ASSERT_EQ(asked.getWidth(), 1024u) << "no screenshot";
         const auto board = LightAndDark(asked, 302 + 4, 318 + 4, 722 - 4, 318 + 36, 0xe0);
         EXPECT_GT(board.first, 4000) << "the save panel's white board";
@@ -305,7 +204,7 @@ TEST_F(LayoutEditorRenderTest, F12OpensTheEditorOnTheTitleAButtonDraggedAndSaved
         program.Key("F12");
         ASSERT_TRUE(program.WaitForLog("Layout editor: closed")) << program.Log();
         program.Pause(200);
-        const Ogre::Image closed = program.Shot("closed.png");
+        const Ogre::Image closed = program.Shot("closed.png", "layout_editor_");
         ASSERT_EQ(closed.getWidth(), 1024u) << "no screenshot";
         EXPECT_TRUE(Near(Rgb(closed, placed.left + 80, placed.top + 35), kStartFace))
             << "the moved button stays for the rest of the run, without the wash";
