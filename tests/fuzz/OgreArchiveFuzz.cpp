@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // Refused: over the limit, damaged or a wrong password.
         }
     }
-    FuzzCheck(!archive.open("no such entry"));
+    // An entry the archive does not hold opens to nothing (the fuzzer may
+    // well name one so).
+    if (!archive.exists("no such entry")) FuzzCheck(!archive.open("no such entry"));
     archive.unload();
     return 0;
 }
