@@ -13,6 +13,9 @@ namespace {
 
 // Composite missions that list each other stop describing themselves here.
 constexpr int32_t kMaxObjectiveDepth = 8;
+// Sub-missions listed in one objective line at the most: missions that list
+// each other again and again would otherwise grow it without bound.
+constexpr int32_t kMaxObjectiveEntries = 64;
 
 int32_t Saturate(int64_t value)
 {
@@ -38,9 +41,9 @@ constexpr int32_t kCaseKinds[10] = {kConditionKillEnemy,  kConditionGetItem,    
                                     kConditionMapChanged, kConditionEachFrame,  kConditionEachFrame,
                                     kConditionGetSoul};
 
-std::string ObjectiveText(const CMission& mission, int32_t depth);
+std::string ObjectiveText(const CMission& mission, int32_t depth, int32_t& entries);
 
-std::string SubMissionList(const CMission& mission, int32_t depth)
+std::string SubMissionList(const CMission& mission, int32_t depth, int32_t& entries)
 {
     std::string text;
     bool first = true;
@@ -48,19 +51,20 @@ std::string SubMissionList(const CMission& mission, int32_t depth)
         const int32_t code = mission.GetParam(i);
         const CMission* sub = code == -1 ? nullptr : Taken(code);
         if (!sub || !sub->IsActive()) continue;
+        if (++entries > kMaxObjectiveEntries) break;
         text += first ? Content(90) : Content(88) + Content(89);
         first = false;
-        text += sub->GetContentText() + Content(89) + ObjectiveText(*sub, depth + 1);
+        text += sub->GetContentText() + Content(89) + ObjectiveText(*sub, depth + 1, entries);
     }
     return text;
 }
 
-std::string ObjectiveText(const CMission& mission, int32_t depth)
+std::string ObjectiveText(const CMission& mission, int32_t depth, int32_t& entries)
 {
     if (depth > kMaxObjectiveDepth) return std::string();
     if (mission.IsSolved()) return Content(86) + Content(2) + Content(87);
     const int32_t missionCase = mission.GetCase();
-    if (mission.IsComposite()) return SubMissionList(mission, depth);
+    if (mission.IsComposite()) return SubMissionList(mission, depth, entries);
     if (missionCase == 4 || missionCase == 5 || missionCase == 6 || missionCase == 8) return std::string();
     const CMissionHost& host = GetMissionHost();
     const int32_t target = mission.GetTarget();
@@ -346,7 +350,11 @@ std::string CMission::GetContentText() const
     return m_data.title > 0 ? Content(m_data.title) : std::string();
 }
 
-std::string CMission::GetObjectiveText() const { return ObjectiveText(*this, 0); }
+std::string CMission::GetObjectiveText() const
+{
+    int32_t entries = 0;
+    return ObjectiveText(*this, 0, entries);
+}
 
 MissionRecord CMission::GetRecord() const
 {

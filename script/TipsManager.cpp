@@ -1,5 +1,7 @@
 #include "script/TipsManager.h"
 
+#include <algorithm>
+
 #include "engine/files/LogSystem.h"
 #include "engine/files/TextTableReader.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -49,8 +51,14 @@ void CTipsManager::ReadTips(CTextTableReader& table)
         if (c.size() > 3) tip.onShow = CellInt(c[3]) == 1;
         if (c.size() > 4) tip.maxShows = CellInt(c[4]);
         if (c.size() > 5) {
+            // The frame is a screen rectangle: corners far off any screen are
+            // held where its width and offsets stay within 32 bits.
             const std::vector<int32_t> v = DialogTableReader::CellInts(c[5]);
-            tip.frame = VyLib::IntRect(v[0], v.size() > 1 ? v[1] : 0, v.size() > 2 ? v[2] : 0, v.size() > 3 ? v[3] : 0);
+            const auto at = [&v](size_t i) {
+                constexpr int32_t kFar = 1 << 20;
+                return i < v.size() ? std::clamp(v[i], -kFar, kFar) : 0;
+            };
+            tip.frame = VyLib::IntRect(at(0), at(1), at(2), at(3));
         }
         if (tip.window < 0 || tip.window >= kWindowCount) {
             LogLine("%s row %d: tip %s names window %d; tips have windows 0 to %d", table.GetPath().c_str(),

@@ -148,3 +148,13 @@ TEST_F(TipsManagerTest, TipsThatDoNotShowOnOpeningOrAreSwitchedOffStaySilent)
 }
 
 } // namespace
+
+TEST_F(TipsManagerTest, AFrameFarOffTheScreenIsHeldWhereItsWidthStaysWithinRange)
+{
+    CTextTableReader table;
+    table.OpenFromString("9 11 16 1 1 -2147483648,0,2147483647,10\n");
+    tips.ReadTips(table);
+    const VyLib::IntRect frame = tips.GetTips().at(9).frame;
+    EXPECT_EQ(frame, VyLib::IntRect(-(1 << 20), 0, 1 << 20, 10));
+    EXPECT_EQ(frame.Width(), 2 << 20);
+}
