@@ -50,9 +50,45 @@ void CXmlFieldReader::Float(const TiXmlElement& element, const char* name, float
         Report(element, name, std::string("\"") + text + "\" is not a number; read as " + FormatDataFloat(out));
 }
 
+namespace {
+
+// Well-formed UTF-8 without control characters (a tab aside). The XML
+// library writes control characters as character references and reads a
+// malformed sequence's lead byte as the start of a longer character, which
+// swallows what follows it, references included: such a text would not
+// read back as it was written.
+bool IsWritableText(const char* text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        const unsigned char c = *p;
+        int follow = 0;
+        if (c < 0x20) {
+            if (c != '\t') return false;
+        } else if (c >= 0x80) {
+            if (c >= 0xc2 && c <= 0xdf) follow = 1;
+            else if (c >= 0xe0 && c <= 0xef) follow = 2;
+            else if (c >= 0xf0 && c <= 0xf4) follow = 3;
+            else return false;
+        }
+        ++p;
+        for (int i = 0; i < follow; ++i, ++p)
+            if ((*p & 0xc0) != 0x80) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void CXmlFieldReader::Text(const TiXmlElement& element, const char* name, std::string& out) const
 {
-    if (const char* text = element.Attribute(name)) out = text;
+    const char* text = element.Attribute(name);
+    if (!text) return;
+    if (!IsWritableText(text)) {
+        Report(element, name, "holds control characters or malformed UTF-8; kept \"" + out + "\"");
+        return;
+    }
+    out = text;
 }
 
 void CXmlFieldReader::Report(const TiXmlElement& element, const char* name, const std::string& message) const

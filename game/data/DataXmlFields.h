@@ -6,8 +6,9 @@
 // element's place in the file: an integer without a leading number or
 // outside 32 bits, a float without a leading number or whose value is not
 // a finite float (the flight and hit arithmetic has no use for infinities
-// and "nan"). A number followed by other text is read for its leading
-// number and reported.
+// and "nan"), a text with control characters or malformed UTF-8 (it would
+// not read back as written). A number followed by other text is read for
+// its leading number and reported.
 //
 // Writing gives every float the shortest decimal text that reads back as
 // the same float, so a file written and read again holds the same values.

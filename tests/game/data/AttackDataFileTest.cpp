@@ -248,3 +248,33 @@ TEST_F(SampleAttacks, SavingWritesTheTableToTheFileGiven)
     EXPECT_EQ(back, attacks.GetAttackTable());
     EXPECT_FALSE(attacks.SaveAttackData(dir / "no/such/folder/attacks.xml"));
 }
+
+// Texts the file could not hold again (a control character, a lead byte
+// without its continuation) are reported and leave the field as it was;
+// well-formed UTF-8 is read as it stands.
+TEST(AttackDataFile, TextsThatWouldNotReadBackAreReportedAndKept)
+{
+    const struct {
+        const char* matName;   // as the attribute's bytes
+        const char* read;
+    } cases[] = {
+        {"Trail/Glow", "Trail/Glow"},
+        {"Trail/\xE5\x85\x89", "Trail/\xE5\x85\x89"},
+        {"Trail/&#x17;Glow", ""},
+        {"Trail/\xF0&amp;Glow", ""},
+        {"Trail/\xFFGlow", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.matName);
+        CLoadReport report;
+        const AttackTable table = Read(std::string("<ZOLTAttackData><AttackData attackCode=\"1\"><AttackArea>"
+                                                   "<SwordTrail matName=\"") +
+                                           c.matName + "\" /></AttackArea></AttackData></ZOLTAttackData>",
+                                       &report);
+        ASSERT_EQ(table.count(1), 1u);
+        ASSERT_EQ(table.at(1).areas.size(), 1u);
+        ASSERT_EQ(table.at(1).areas[0].swordTrails.size(), 1u);
+        EXPECT_EQ(table.at(1).areas[0].swordTrails[0].matName, c.read);
+        EXPECT_EQ(report.Lines().size(), std::string(c.read).empty() ? 1u : 0u);
+    }
+}
