@@ -1,6 +1,6 @@
 #include "game/data/AttackData.h"
 
-bool EffectSpec::operator==(const EffectSpec& o) const
+bool EffectParams::operator==(const EffectParams& o) const
 {
     return effectFileName == o.effectFileName && effectType == o.effectType && effectHeight == o.effectHeight &&
            effectSpeed == o.effectSpeed && useGameTime == o.useGameTime;

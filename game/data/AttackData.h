@@ -25,14 +25,14 @@ struct SamplePoint {
 // What "EffectPoint" and "TargetEffect" share. effectType 0 is a 2-D screen
 // effect, 1 a 3-D effect file; other values start nothing. useGameTime 1
 // runs the effect on the game clock, any other value on the real clock.
-struct EffectSpec {
+struct EffectParams {
     std::string effectFileName;
     int32_t effectType = 1;
     float effectHeight = 0.0f;
     float effectSpeed = 1.0f;
     int32_t useGameTime = 1;
 
-    bool operator==(const EffectSpec& o) const;
+    bool operator==(const EffectParams& o) const;
 };
 
 struct EffectPoint {
@@ -40,13 +40,13 @@ struct EffectPoint {
     int32_t effectDir = 0;        // 1 or -1: turned along or against centre-to-point
     int32_t xPos = 0;
     int32_t yPos = 0;
-    EffectSpec effect;
+    EffectParams effect;
 
     bool operator==(const EffectPoint& o) const;
 };
 
 struct TargetEffect {
-    EffectSpec effect;
+    EffectParams effect;
     int32_t pickWeaponDir = 0;    // 1 the attacker's weapon bone, 2 along attacker-to-target
 
     bool operator==(const TargetEffect& o) const { return effect == o.effect && pickWeaponDir == o.pickWeaponDir; }

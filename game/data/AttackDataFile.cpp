@@ -9,13 +9,13 @@
 
 namespace {
 
-void ReadEffectSpec(const CXmlFieldReader& read, const TiXmlElement& e, EffectSpec& spec)
+void ReadEffectParams(const CXmlFieldReader& read, const TiXmlElement& e, EffectParams& params)
 {
-    read.Text(e, "effectFileName", spec.effectFileName);
-    read.Int(e, "effectType", spec.effectType);
-    read.Float(e, "effectHeight", spec.effectHeight);
-    read.Float(e, "effectSpeed", spec.effectSpeed);
-    read.Int(e, "useGameTime", spec.useGameTime);
+    read.Text(e, "effectFileName", params.effectFileName);
+    read.Int(e, "effectType", params.effectType);
+    read.Float(e, "effectHeight", params.effectHeight);
+    read.Float(e, "effectSpeed", params.effectSpeed);
+    read.Int(e, "useGameTime", params.useGameTime);
 }
 
 // Children of one kind, in document order.
@@ -62,14 +62,14 @@ void ReadArea(const CXmlFieldReader& read, const TiXmlElement& e, AttackArea& ar
         read.Int(c, "effectDir", point.effectDir);
         read.Int(c, "xPos", point.xPos);
         read.Int(c, "yPos", point.yPos);
-        ReadEffectSpec(read, c, point.effect);
+        ReadEffectParams(read, c, point.effect);
         area.effectPoints.push_back(point);
     });
     ReadIds(read, e, "ScreenEffect", area.screenEffects);
     ReadIds(read, e, "SelfEffect", area.selfEffects);
     ForEachChild(e, "TargetEffect", [&](const TiXmlElement& c) {
         TargetEffect effect;
-        ReadEffectSpec(read, c, effect.effect);
+        ReadEffectParams(read, c, effect.effect);
         read.Int(c, "pickWeaponDir", effect.pickWeaponDir);
         area.targetEffects.push_back(effect);
     });
@@ -123,13 +123,13 @@ private:
     TiXmlElement m_element;
 };
 
-void WriteEffectSpec(ElementWriter& w, const EffectSpec& spec)
+void WriteEffectParams(ElementWriter& w, const EffectParams& params)
 {
-    w.Text("effectFileName", spec.effectFileName)
-        .Int("effectType", spec.effectType)
-        .Float("effectHeight", spec.effectHeight)
-        .Float("effectSpeed", spec.effectSpeed)
-        .Int("useGameTime", spec.useGameTime);
+    w.Text("effectFileName", params.effectFileName)
+        .Int("effectType", params.effectType)
+        .Float("effectHeight", params.effectHeight)
+        .Float("effectSpeed", params.effectSpeed)
+        .Int("useGameTime", params.useGameTime);
 }
 
 void WriteIds(TiXmlElement& area, const char* kind, const std::vector<int32_t>& ids)
@@ -158,14 +158,14 @@ void WriteArea(TiXmlElement& parent, const AttackArea& area)
     for (const EffectPoint& p : area.effectPoints) {
         ElementWriter w("EffectPoint");
         w.Int("xPos", p.xPos).Int("yPos", p.yPos).Int("FollowAttacker", p.FollowAttacker).Int("effectDir", p.effectDir);
-        WriteEffectSpec(w, p.effect);
+        WriteEffectParams(w, p.effect);
         w.AddTo(*e);
     }
     WriteIds(*e, "ScreenEffect", area.screenEffects);
     WriteIds(*e, "SelfEffect", area.selfEffects);
     for (const TargetEffect& t : area.targetEffects) {
         ElementWriter w("TargetEffect");
-        WriteEffectSpec(w, t.effect);
+        WriteEffectParams(w, t.effect);
         w.Int("pickWeaponDir", t.pickWeaponDir).AddTo(*e);
     }
     WriteIds(*e, "TargetRoleEffect", area.targetRoleEffects);

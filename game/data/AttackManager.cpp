@@ -144,15 +144,15 @@ bool InBand(int64_t distanceSquared, int32_t minRange, int32_t reach)
 void StartPointEffect(const EffectPoint& point, const VyLib::IntPos& at, float angle, float speed,
                       CCombatRole* attacker)
 {
-    const EffectSpec& spec = point.effect;
-    if (spec.effectFileName.empty() || spec.effectType != 1) return;
+    const EffectParams& params = point.effect;
+    if (params.effectFileName.empty() || params.effectType != 1) return;
     if (point.FollowAttacker != 0 && !attacker) return;
     CEffectManager* effects = GetEffectManager();
     const CZOLTMap* map = CurrentMap();
     if (!effects || !map) return;
-    const float effectSpeed = speed * spec.effectSpeed;
-    const EffectHandle effect = spec.useGameTime == 1 ? effects->ShowEffect(spec.effectFileName, true, effectSpeed)
-                                                      : effects->ShowRealTimeEffect(spec.effectFileName, effectSpeed);
+    const float effectSpeed = speed * params.effectSpeed;
+    const EffectHandle effect = params.useGameTime == 1 ? effects->ShowEffect(params.effectFileName, true, effectSpeed)
+                                                      : effects->ShowRealTimeEffect(params.effectFileName, effectSpeed);
     if (!effect) return;
     if (point.FollowAttacker != 0) {
         attacker->AttachEffect(effect, 0, at.x, at.y);
@@ -164,7 +164,7 @@ void StartPointEffect(const EffectPoint& point, const VyLib::IntPos& at, float a
     float wx = 0.0f, wy = 0.0f, wz = 0.0f;
     map->ScreenToWorld(at.x, at.y, wx, wy, wz);
     effect->SetPosition(static_cast<int32_t>(std::trunc(wx)), static_cast<int32_t>(std::trunc(wy)),
-                        wz + spec.effectHeight);
+                        wz + params.effectHeight);
 }
 
 } // namespace

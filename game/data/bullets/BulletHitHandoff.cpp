@@ -35,12 +35,12 @@ void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target,
     const CMapManager* maps = GetMapManager();
     const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
     for (const TargetEffect& entry : area.targetEffects) {
-        const EffectSpec& spec = entry.effect;
-        if (spec.effectFileName.empty()) break;
-        if (spec.effectType != 1 || !effects || !map) continue;
-        const EffectHandle effect = spec.useGameTime == 1
-                                        ? effects->ShowEffect(spec.effectFileName, true, spec.effectSpeed)
-                                        : effects->ShowRealTimeEffect(spec.effectFileName, spec.effectSpeed);
+        const EffectParams& params = entry.effect;
+        if (params.effectFileName.empty()) break;
+        if (params.effectType != 1 || !effects || !map) continue;
+        const EffectHandle effect = params.useGameTime == 1
+                                        ? effects->ShowEffect(params.effectFileName, true, params.effectSpeed)
+                                        : effects->ShowRealTimeEffect(params.effectFileName, params.effectSpeed);
         float wx = 0.0f, wy = 0.0f, wz = 0.0f;
         const VyLib::IntPos at = target.GetPosition();
         map->ScreenToWorld(at.x, at.y + 40, wx, wy, wz);
