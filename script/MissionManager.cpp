@@ -292,15 +292,14 @@ bool CMissionManager::MergeFront(std::deque<MissionNotice>& queue) const
 {
     while (!queue.empty() && !GetMissionPtr(queue.front().code)) queue.pop_front();
     if (queue.empty()) return false;
-    MissionNotice& front = queue.front();
-    for (auto it = std::next(queue.begin()); it != queue.end();) {
-        if (it->code == front.code && it->stateKind == front.stateKind) {
-            front.newValue = it->newValue;
-            it = queue.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    // Erasing from the middle of a deque moves its elements, so the later
+    // notices of the same state are folded first and removed in one pass.
+    const int32_t code = queue.front().code;
+    const int32_t kind = queue.front().stateKind;
+    const auto same = [code, kind](const MissionNotice& n) { return n.code == code && n.stateKind == kind; };
+    for (auto it = std::next(queue.begin()); it != queue.end(); ++it)
+        if (same(*it)) queue.front().newValue = it->newValue;
+    queue.erase(std::remove_if(std::next(queue.begin()), queue.end(), same), queue.end());
     return true;
 }
 

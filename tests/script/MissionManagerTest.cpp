@@ -468,6 +468,27 @@ TEST_F(MissionManagerTest, ProgressNoticesOfOneMissionMergeAndStaleOnesAreDroppe
     EXPECT_EQ(host.sounds.size(), 1u);
 }
 
+TEST_F(MissionManagerTest, MergingKeepsTheLatestValueWhateverFollowsInTheQueue)
+{
+    // Three notices of one mission ahead of another mission's: folding the
+    // later two into the first must not lose the last value.
+    host.mayShow = false;
+    ASSERT_TRUE(missions->StartMission(2));
+    ASSERT_TRUE(missions->StartMission(12));
+    Kill(5);
+    missions->PostNotice(1, MissionNotice{2, MissionNotice::kProgress, 0, 1});
+    Kill(5);
+    missions->PostNotice(1, MissionNotice{12, MissionNotice::kProgress, 0, 1});
+    ASSERT_EQ(missions->GetPopQueue().size(), 4u);
+    host.mayShow = true;
+    missions->Update(1200);
+    ASSERT_TRUE(missions->IsPopShown());
+    ASSERT_EQ(missions->GetPopQueue().size(), 2u);
+    EXPECT_EQ(missions->GetPopQueue().front().code, 2);
+    EXPECT_EQ(missions->GetPopQueue().front().newValue, 2);
+    EXPECT_EQ(missions->GetPopQueue().back().code, 12);
+}
+
 TEST_F(MissionManagerTest, PopNoticesShowTwoSecondsFadingInAndOut)
 {
     ASSERT_TRUE(missions->StartMission(1));
