@@ -3,6 +3,8 @@
 # UndefinedBehaviorSanitizer) into build-fuzz/ and runs each of them for the
 # given number of seconds (default 30), several at once. Their corpora grow
 # in build-fuzz/corpus/<target>; crashes are written to build-fuzz/crashes/.
+# ZOLT_FUZZ_SEED fixes libFuzzer's random seed (0, the default, draws one), so
+# that a run from the same corpus can be repeated.
 #   bash tools/fuzz.sh [seconds] [target ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +24,7 @@ run_one() {
   [ "$seed_dir" = "-" ] || cp -n "$seed_dir"/* "$corpus"/ 2>/dev/null || true
   if UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
      LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp \
-     "$program" -max_total_time="$secs" -rss_limit_mb=2048 -max_len=65536 -timeout=10 \
+     "$program" -seed="${ZOLT_FUZZ_SEED:-0}" -max_total_time="$secs" -rss_limit_mb=2048 -max_len=65536 -timeout=10 \
        -artifact_prefix=build-fuzz/crashes/"$name"- "$corpus" >build-fuzz/logs/"$name".log 2>&1; then
     echo "fuzz $name: ok ($(grep -c . <(ls "$corpus")) inputs in the corpus)"
   else
@@ -41,4 +43,4 @@ while read -r name program seeds seed_dir; do
 done < build-fuzz/fuzz_targets.txt
 echo "fuzzing ${#targets[@]} target(s) for ${SECONDS_EACH} s each"
 printf '%s\n' "${targets[@]}" |
-  xargs -P "$JOBS" -I{} bash -c 'run_one $1 $2 $3 $4 '"$SECONDS_EACH" _ {}
+  ZOLT_FUZZ_SEED=${ZOLT_FUZZ_SEED:-0} xargs -P "$JOBS" -I{} bash -c 'run_one $1 $2 $3 $4 '"$SECONDS_EACH" _ {}
