@@ -192,7 +192,6 @@ TEST_F(CombatRoleHitsTest, AHitCountsOnItsAttackOnlyWhenItTakesHPOrKills)
 TEST_F(CombatRoleHitsTest, ALandedHitHandsTheAttackersOnHitSetsOnByTheirChanceAndCondition)
 {
     data.Read(&CGameDataTableLoader::ReadDefaultModTable, "2 1 10000 Poison -10 7 0 null 0.0 6,0,-10,2,1000\n");
-    CPartnerRole* hero = Fighter(100, 100);
     struct Case {
         int32_t chance, condition;
         bool critical, handed;
@@ -202,6 +201,7 @@ TEST_F(CombatRoleHitsTest, ALandedHitHandsTheAttackersOnHitSetsOnByTheirChanceAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chance " + std::to_string(c.chance) + " condition " + std::to_string(c.condition));
+        CPartnerRole* hero = Fighter(100, 100);
         hero->ApplyBadBuffer(Now(), 0, Make(10, 2, 1, c.chance, c.condition));
         CEnemyRole* wolf = Wolf(140, 100);
         SetGlobal("g_critical", c.critical);
@@ -212,8 +212,8 @@ TEST_F(CombatRoleHitsTest, ALandedHitHandsTheAttackersOnHitSetsOnByTheirChanceAn
         for (const auto& entry : wolf->GetTimedModifiers())
             poisoned = poisoned || (entry.second->type == 9 && entry.second->param1 == 2);
         EXPECT_EQ(poisoned, c.handed);
-        hero->DispelModifiers(CombatModifier{7, 10, -1, 0, 0});
         roles.RemoveRole(wolf->GetRoleId());
+        roles.RemoveRole(hero->GetRoleId());
     }
 }
 
@@ -235,7 +235,13 @@ TEST_F(CombatRoleHitsTest, ABlockFreezeHoldsTheRoleAndItsBlowsUntilItEndsOrAClic
     CEnemyRole* wolf = Wolf(140, 100);
     wolf->StartBlockFreeze(1000);
     EXPECT_FALSE(wolf->IsFrozen(Now())) << "only a role running an attack is frozen";
-    ASSERT_TRUE(wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false));
+    // An enemy turns toward its foe before it bites.
+    bool biting = false;
+    for (int i = 0; i < 50 && !biting; ++i) {
+        biting = wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false);
+        if (!biting) Frame(10);
+    }
+    ASSERT_TRUE(biting);
     const int32_t full = hero->GetHP();
     wolf->StartBlockFreeze(1000);
     EXPECT_TRUE(wolf->IsFrozen(Now()));
@@ -252,7 +258,7 @@ TEST_F(CombatRoleHitsTest, ABlockFreezeHoldsTheRoleAndItsBlowsUntilItEndsOrAClic
     struct Click {
         int32_t dx, dy;
         bool knocks;
-    } const clicks[] = {{31, 0}, {0, -31}, {30, 30}};
+    } const clicks[] = {{31, 0, false}, {0, -31, false}, {30, 30, true}};
     for (const Click& c : clicks)
         EXPECT_EQ(wolf->HitTestKnockAway(cx + c.dx, cy + c.dy), c.knocks) << c.dx << "," << c.dy;
     EXPECT_FALSE(wolf->IsFrozen(Now()));
@@ -277,13 +283,14 @@ TEST_F(CombatRoleHitsTest, TheHerosDropFactorScalesTheDropChanceAndADropModeHand
         return count;
     };
     // Item 3002 is of class 9: a factor of 0 on every class stops it.
-    hero->ApplyBadBuffer(Now(), 0, Make(19, 0, -100, -1));
+    hero->ApplyBadBuffer(Now(), 100, Make(19, 0, -100, -1));
     CEnemyRole* wolf = Wolf(140, 100);
     wolf->SetHP(1);
     wolf->TakeAttack(*attack, 100, 0);
     ASSERT_TRUE(wolf->IsDead());
     EXPECT_EQ(dropsOnMap(), 0);
-    hero->DispelModifiers(CombatModifier{7, 19, -1, 0, 0});
+    Run(110);
+    EXPECT_FLOAT_EQ(hero->GetModifierStores().DropFactor(9), 1.0f) << "the factor ended";
 
     struct Case {
         int32_t mode;

@@ -65,7 +65,8 @@ TEST_F(CombatRoleSkillsTest, AnAttackSpeedOf150PlaysTheSwingAt1point5AndOpensTwo
     EXPECT_FALSE(hero->IsAttacking(Now()));
     EXPECT_EQ(hero->GetCurrentAttack(), nullptr) << "the window ended and the attack was let go";
     Frame(10);
-    EXPECT_TRUE(attacks.GetRunningAttacks().empty());
+    for (const auto& running : attacks.GetRunningAttacks())
+        EXPECT_NE(running->attackerId, hero->GetRoleId()) << "the manager dropped it (the wolf's bites may run)";
 }
 
 TEST_F(CombatRoleSkillsTest, AnEnemyTurnsBeforeItBitesUnlessTheSkillNeedsNoFacing)

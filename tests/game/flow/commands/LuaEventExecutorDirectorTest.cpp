@@ -124,7 +124,7 @@ afterOne = 1
 MyEventExecutor:ChangeBattleMode(4)
 MyEventExecutor:ChangeBattleMode(-1)
 )");
-    ASSERT_TRUE(scripts.LoadScript(0, path));
+    ASSERT_EQ(scripts.LoadScript(0, path), 0);
     EXPECT_EQ(Var("afterOne"), 1);
     EXPECT_EQ(state.GetState(), CGameStateController::kBattle) << "4 and -1 change nothing";
     EXPECT_TRUE(state.IsPlaying());
