@@ -160,7 +160,10 @@ void StartPointEffect(const EffectPoint& point, const VyLib::IntPos& at, float a
         // A following point holds its offset from the attacker: the sprite
         // starts there.
         VyLib::IntPos spot = at;
-        if (point.FollowAttacker != 0) spot = VyLib::IntPos(at.x + attacker->GetPosition().x, at.y + attacker->GetPosition().y);
+        if (point.FollowAttacker != 0) {
+            const VyLib::IntPos self = attacker->GetPosition();
+            spot = VyLib::IntPos(at.x + self.x, at.y + self.y);
+        }
         if (params.effectHeight != 0.0f) spot.y -= static_cast<int32_t>(std::trunc(params.effectHeight * 0.866025f));
         screen->PlayEventEffect(params.useGameTime == 1 ? kGameClockSpriteEvent : kRealClockSpriteEvent,
                                 params.effectFileName, 0, &spot, nullptr, false, 0.0);

@@ -275,6 +275,8 @@ TEST_F(AttackScreenEffectsTest, AnAreaStartsItsSpritePointsSelfScreenAndTargetRo
         <AttackArea workTime="100">
           <EffectPoint xPos="30" yPos="0" effectType="0" effectHeight="20" effectFileName="../Effect/spark.Sprite" />
           <EffectPoint xPos="0" yPos="0" effectType="0" useGameTime="0" effectFileName="../Effect/dust.Sprite" />
+          <EffectPoint xPos="0" yPos="10" FollowAttacker="1" effectType="0" useGameTime="0"
+                       effectFileName="../Effect/dust.Sprite" />
           <SelfEffect id="50" /><ScreenEffect id="40" /><TargetRoleEffect id="51" />
         </AttackArea></AttackData></ZOLTAttackData>)");
     CPartnerRole* hero = Fighter(100, 100);
@@ -288,8 +290,12 @@ TEST_F(AttackScreenEffectsTest, AnAreaStartsItsSpritePointsSelfScreenAndTargetRo
     // 30 px ahead of the attacker, lifted by trunc(20 x 0.866025).
     EXPECT_EQ(sprites[0]->start, VyLib::IntPos(130, 100 - 17));
     const auto realClock = Running(16);
-    ASSERT_EQ(realClock.size(), 1u) << "a point off the game clock plays on the real clock's event";
+    ASSERT_EQ(realClock.size(), 2u) << "a point off the game clock plays on the real clock's event";
     EXPECT_EQ(realClock[0]->start, VyLib::IntPos(100, 100));
+    // A following point keeps its offset from the attacker (10 px to the
+    // right of the attack's direction, scaled by the view).
+    const int32_t right = static_cast<int32_t>(std::trunc(10.0f * world.map->GetScaleValue()));
+    EXPECT_EQ(realClock[1]->start, VyLib::IntPos(100, 100 + right));
     EXPECT_EQ(Running(40).size(), 1u) << "the screen effect";
     EXPECT_EQ(Flashes(hero->GetRoleId()), 1u) << "the self effect on the attacker";
     EXPECT_EQ(Flashes(wolf->GetRoleId()), 1u) << "the target-role effect on the role hit";
@@ -299,7 +305,7 @@ TEST_F(AttackScreenEffectsTest, AMissStartsNoTargetEffectsAndASelfEffectNeedsIts
 {
     UseAttacks(R"(<ZOLTAttackData><AttackData attackCode="1" maxRange="90">
         <AttackArea workTime="100"><SelfEffect id="50" /><TargetRoleEffect id="51" />
-          <TargetEffect effectType="0" effectFileName="../Effect/hit.Sprite" /></AttackArea>
+          <TargetEffect effectType="0" effectHeight="20" effectFileName="../Effect/hit.Sprite" /></AttackArea>
         </AttackData></ZOLTAttackData>)");
     CPartnerRole* hero = Fighter(100, 100);
     CEnemyRole* wolf = Wolf(140, 100);
@@ -316,7 +322,7 @@ TEST_F(AttackScreenEffectsTest, AMissStartsNoTargetEffectsAndASelfEffectNeedsIts
     // Where the wolf stood when the blow landed (it steps back into the
     // fight since).
     EXPECT_NEAR(sprites[0]->start.x, wolf->GetPosition().x, 3);
-    EXPECT_NEAR(sprites[0]->start.y, wolf->GetPosition().y, 3);
+    EXPECT_NEAR(sprites[0]->start.y, wolf->GetPosition().y - 17, 3) << "lifted by its own height";
 
     CPartnerRole* gone = Fighter(300, 100);
     const int32_t goneId = gone->GetRoleId();
