@@ -247,6 +247,7 @@ void CMainRole::CompleteCommand()
 void CMainRole::Update(int32_t now)
 {
     CCombatRole::Update(now);
+    UpdateHitCombo(static_cast<uint32_t>(now));
     if (IsDead())
         return;
     if (m_engageTarget != -1) {
