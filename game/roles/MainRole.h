@@ -173,6 +173,8 @@ public:
     EventHandlerList<VyEventArg> OnBookEvent;
 
 protected:
+    // Every recomputation checks the button skills.
+    void OnAttributesRecalculated() override { ValidateButtonSkills(); }
     // The hero keeps skill bonus levels, reward factors and bonuses too.
     void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
                          ModifierResult& result) override

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <map>
 #include <sstream>
 #include <string>
@@ -13,6 +16,7 @@
 #include "game/data/AttackManager.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/session/GameStateController.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
@@ -75,9 +79,13 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     wolf->GetAttributes().dropOdds[0] = 10000;
     const int32_t wolfId = wolf->GetRoleId();
     const int32_t fangId = data.GetNextItemId();
-    // The click on the wolf: the hero walks up to it and swings.
-    ASSERT_TRUE(hero->EngageRole(wolfId));
-    EXPECT_FALSE(hero->EngageRole(hero->GetRoleId())) << "not himself";
+    // The left button's combo is bound as a click binds it.
+    hero->SetBindSkill(hero->GetLeftSkill());
+    ASSERT_EQ(hero->GetBindSkill(), 80);
+    // The clicks on the wolf: the hero walks up to it and swings; clicks
+    // in rhythm while a swing runs chain the combo's cuts.
+    ASSERT_TRUE(hero->AttackRole(wolfId));
+    EXPECT_FALSE(hero->AttackRole(hero->GetRoleId())) << "not himself";
     int32_t bites = 0;
     bool dead = false;
     for (int32_t t = 0; t < 60000 && !dead; t += 20) {
@@ -87,6 +95,10 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
             if (wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false)) ++bites;
         } else if (!wolf->IsAttacking(now) && !wolf->IsMoving() && wolf->CanAct(now)) {
             wolf->MoveTo(hero->GetPosition().x, hero->GetPosition().y, true);
+        }
+        if (t % 200 == 0) {
+            hero->QueueCombo();
+            hero->AttackRole(wolfId);
         }
         Frame(20);
         dead = wolf->IsDead();
@@ -107,9 +119,138 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     EXPECT_EQ(data.FindItem(fangId)->baseCode, 3002);
     for (int32_t t = 0; t < 2100; t += 20) Frame(20);
     EXPECT_EQ(roles.FindRole(wolfId), nullptr) << "swept 2000 ms after its death";
-    EXPECT_EQ(hero->GetEngagedRole(), -1) << "the engagement ended with the wolf";
+    EXPECT_EQ(hero->GetAttackTargetId(), -1) << "the command ended with the wolf";
+    for (const char* cut : {"skill 11 ", "skill 12 ", "skill 13 "})
+        EXPECT_NE(log.str().find(cut), std::string::npos) << "the combo's cuts: " << cut;
     EXPECT_TRUE(attacks.GetRunningAttacks().size() <= 1u) << "only the hero's last swing may still run";
     for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+// The hero's click on a point with his combo bound, as the game area's
+// click step makes it: the button binds its skill, then the strike.
+class HeroCommands : public WolfFight {
+protected:
+    void SetUp() override
+    {
+        hero = roles.CreateMainRole(0, 1, -1);
+        ASSERT_NE(hero, nullptr);
+        hero->SetMapPosition(VyLib::IntPos(200, 300));
+    }
+    void Click(const VyLib::IntPos& at)
+    {
+        hero->SetBindSkill(hero->GetLeftSkill());
+        hero->QueueCombo();
+        hero->UseBoundSkill(-1, at);
+    }
+    // The skill of each attack the hero starts over ms of frames.
+    void Watch(int32_t ms, std::vector<int32_t>& started, const std::function<void()>& eachFrame = nullptr)
+    {
+        for (int32_t t = 0; t < ms; t += 20) {
+            if (eachFrame) eachFrame();
+            Frame(20);
+            const std::shared_ptr<CAttack>& attack = hero->GetCurrentAttack();
+            if (attack && attack.get() != m_last) {
+                m_last = attack.get();
+                started.push_back(attack->skill ? attack->skill->code : -1);
+            }
+        }
+    }
+    uint32_t Now() const { return static_cast<uint32_t>(clock.Now()); }
+
+    CMainRole* hero = nullptr;
+    const CAttack* m_last = nullptr;
+};
+
+TEST_F(HeroCommands, ClicksWhileACutRunsChainTheCombosCutsAndTheChainStartsAgainAfterItsLast)
+{
+    const VyLib::IntPos ahead(320, 300);
+    std::vector<int32_t> started;
+    // The first click after the button's skill was bound strikes the first
+    // cut without moving the chain on; a click during it is let go.
+    Click(ahead);
+    Watch(60, started, [&] { Click(ahead); });
+    for (int i = 0; i < 200 && hero->IsAttacking(Now()); ++i) Watch(20, started);
+    EXPECT_EQ(started, (std::vector<int32_t>{11}));
+    EXPECT_EQ(hero->GetComboIndex(), -1);
+    // Clicks in rhythm: each made while the cut before runs.
+    started.clear();
+    for (int i = 0; i < 400 && started.size() < 4; ++i) Watch(20, started, [&] { Click(ahead); });
+    EXPECT_EQ(started, (std::vector<int32_t>{11, 12, 13, 11})) << "the fourth click starts the chain again";
+    // A click after the cut ended starts at the first one.
+    for (int i = 0; i < 200 && hero->IsAttacking(Now()); ++i) Watch(20, started);
+    EXPECT_EQ(hero->GetComboIndex(), -1) << "the attack ended without a queued click";
+    started.clear();
+    Click(ahead);
+    Watch(40, started);
+    EXPECT_EQ(started, (std::vector<int32_t>{11}));
+}
+
+TEST_F(HeroCommands, TheInitiativeTechnicalStrikesAnEnemyOnlyFromWhereItsFlankAllows)
+{
+    hero->GetAttributes().skills.push_back(801);
+    hero->SetInitiativeTechnicalSkill(3);
+    EXPECT_EQ(hero->GetInitiativeTechnicalSkill(), -1) << "not a technical";
+    hero->SetInitiativeTechnicalSkill(801);
+    ASSERT_EQ(hero->GetInitiativeTechnicalSkill(), 801);
+    struct Case {
+        const char* where;
+        int32_t dx, dy;
+        bool struck;
+    };
+    // The wolf faces right (direction 2, angle 0); the sample's formula takes
+    // angles of 120 degrees and more.
+    const Case cases[] = {
+        {"in front", 60, 0, false},
+        {"at its side", 0, 60, false},
+        {"behind it", -60, 0, true},
+        {"behind it, a little aside", -60, 25, true},
+    };
+    int32_t n = 0;
+    for (const Case& c : cases) {
+        CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+        ASSERT_NE(wolf, nullptr);
+        const VyLib::IntPos at(500 + 400 * n++, 300);
+        wolf->SetMapPosition(at);
+        wolf->TurnTo(0.0f, true, 1200);
+        hero->SetMapPosition(VyLib::IntPos(at.x + c.dx, at.y + c.dy));
+        for (int i = 0; i < 200 && hero->IsAttacking(Now()); ++i) Frame(20);
+        Frame(3100);
+        EXPECT_EQ(hero->TechnicalAttack(wolf->GetRoleId()), c.struck) << c.where;
+        EXPECT_EQ(hero->GetLastTechnicalTarget(), c.struck ? 101 : -1) << c.where;
+        if (c.struck) {
+            EXPECT_EQ(hero->GetCurrentSkill(), 801) << c.where;
+            EXPECT_FALSE(hero->TechnicalAttack(wolf->GetRoleId())) << c.where << ": not while striking";
+        }
+        roles.RemoveRole(wolf->GetRoleId());
+        hero->ForceStop(true);
+    }
+}
+
+TEST_F(HeroCommands, AClickedCharacterIsWalkedUpToFacedAndTalkedToOnce)
+{
+    std::vector<int32_t> said;
+    roles.SetDialogSink([&said](int32_t dialog) { said.push_back(dialog); });
+    CActionRole* elder = roles.CreateNPC(301, -1);
+    ASSERT_NE(elder, nullptr);
+    elder->SetMapPosition(VyLib::IntPos(500, 300));
+    std::vector<int32_t> talks;
+    struct Listener {
+        std::vector<int32_t>* talks;
+        void OnTalk(VyEventArg* arg) { talks->push_back(arg->param); }
+    } listener{&talks};
+    AddEventHandler(hero->OnTalkEvent, &listener, &Listener::OnTalk);
+    ASSERT_TRUE(hero->AttackRole(elder->GetId()));
+    EXPECT_TRUE(hero->AttackRole(elder->GetId())) << "clicked again on the way";
+    for (int i = 0; i < 300 && talks.empty(); ++i) Frame(20);
+    ASSERT_EQ(talks, (std::vector<int32_t>{301}));
+    const VyLib::IntPos h = hero->GetPosition(), e = elder->GetPosition();
+    EXPECT_LE((h.x - e.x) * (h.x - e.x) + (h.y - e.y) * (h.y - e.y), 120 * 120 + 400) << "within 120";
+    EXPECT_NEAR(hero->GetFacing(), 0.0f, 0.3f) << "the hero faces him (to the right)";
+    EXPECT_EQ(elder->GetAICode(), 2) << "the character holds still while the hero talks";
+    EXPECT_EQ(hero->GetAttackTargetId(), -1);
+    EXPECT_EQ(said, (std::vector<int32_t>{100001})) << "the role manager picked his dialog (the sample's group 1)";
+    for (int i = 0; i < 50; ++i) Frame(20);
+    EXPECT_EQ(talks.size(), 1u) << "once";
 }
 
 } // namespace
