@@ -126,8 +126,8 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
-// The hero's click on a point with his combo bound, as the game area's
-// click step makes it: the button binds its skill, then the strike.
+// The hero's clicks as the game area's click step makes them on a role:
+// the button binds its skill, then the hero goes for the role.
 class HeroCommands : public WolfFight {
 protected:
     void SetUp() override
@@ -136,11 +136,11 @@ protected:
         ASSERT_NE(hero, nullptr);
         hero->SetMapPosition(VyLib::IntPos(200, 300));
     }
-    void Click(const VyLib::IntPos& at)
+    void Click(int32_t roleId)
     {
         hero->SetBindSkill(hero->GetLeftSkill());
         hero->QueueCombo();
-        hero->UseBoundSkill(-1, at);
+        hero->AttackRole(roleId);
     }
     // The skill of each attack the hero starts over ms of frames.
     void Watch(int32_t ms, std::vector<int32_t>& started, const std::function<void()>& eachFrame = nullptr)
@@ -148,9 +148,11 @@ protected:
         for (int32_t t = 0; t < ms; t += 20) {
             if (eachFrame) eachFrame();
             Frame(20);
+            // A new attack may reuse the old one's memory: its start tells them apart.
             const std::shared_ptr<CAttack>& attack = hero->GetCurrentAttack();
-            if (attack && attack.get() != m_last) {
+            if (attack && (attack.get() != m_last || hero->GetAttackStart() != m_lastStart)) {
                 m_last = attack.get();
+                m_lastStart = hero->GetAttackStart();
                 started.push_back(attack->skill ? attack->skill->code : -1);
             }
         }
@@ -159,30 +161,40 @@ protected:
 
     CMainRole* hero = nullptr;
     const CAttack* m_last = nullptr;
+    uint32_t m_lastStart = 0;
 };
 
 TEST_F(HeroCommands, ClicksWhileACutRunsChainTheCombosCutsAndTheChainStartsAgainAfterItsLast)
 {
-    const VyLib::IntPos ahead(320, 300);
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    ASSERT_NE(wolf, nullptr);
+    wolf->SetMapPosition(VyLib::IntPos(290, 300));
+    const int32_t id = wolf->GetRoleId();
+    // The wolf outlasts the test.
+    auto clickAndHeal = [&] {
+        wolf->SetHP(wolf->GetMaxHP());
+        Click(id);
+    };
     std::vector<int32_t> started;
-    // The first click after the button's skill was bound strikes the first
-    // cut without moving the chain on; a click during it is let go.
-    Click(ahead);
-    Watch(60, started, [&] { Click(ahead); });
-    for (int i = 0; i < 200 && hero->IsAttacking(Now()); ++i) Watch(20, started);
-    EXPECT_EQ(started, (std::vector<int32_t>{11}));
-    EXPECT_EQ(hero->GetComboIndex(), -1);
-    // Clicks in rhythm: each made while the cut before runs.
-    started.clear();
-    for (int i = 0; i < 400 && started.size() < 4; ++i) Watch(20, started, [&] { Click(ahead); });
-    EXPECT_EQ(started, (std::vector<int32_t>{11, 12, 13, 11})) << "the fourth click starts the chain again";
-    // A click after the cut ended starts at the first one.
-    for (int i = 0; i < 200 && hero->IsAttacking(Now()); ++i) Watch(20, started);
+    // The first cut after the button's skill was bound leaves the chain
+    // where it was, so the next click repeats it; then each click made
+    // while a cut runs chains the next, and after the third the chain
+    // starts again.
+    for (int i = 0; i < 600 && started.size() < 5; ++i) Watch(20, started, clickAndHeal);
+    EXPECT_EQ(started, (std::vector<int32_t>{11, 11, 12, 13, 11}));
+    // The clicks stop while the first cut runs: the chain is over when the
+    // cut ends, and the next click starts at the first cut again.
+    for (int i = 0; i < 200 && hero->IsAttacking(Now()); ++i) Watch(20, started, [&] { wolf->SetHP(wolf->GetMaxHP()); });
+    Watch(40, started);
     EXPECT_EQ(hero->GetComboIndex(), -1) << "the attack ended without a queued click";
     started.clear();
-    Click(ahead);
-    Watch(40, started);
+    Click(id);
+    for (int i = 0; i < 100 && started.empty(); ++i) Watch(20, started);
     EXPECT_EQ(started, (std::vector<int32_t>{11}));
+    // Clicks with nothing running go nowhere in the chain: no attack, no queue.
+    for (int i = 0; i < 200 && hero->IsAttacking(Now()); ++i) Watch(20, started);
+    hero->QueueCombo();
+    EXPECT_FALSE(hero->IsComboQueued());
 }
 
 TEST_F(HeroCommands, TheInitiativeTechnicalStrikesAnEnemyOnlyFromWhereItsFlankAllows)
