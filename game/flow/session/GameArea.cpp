@@ -1,5 +1,6 @@
 #include "game/flow/session/GameArea.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
+#include "engine/math/GameMath.h"
 #include "game/data/RageController.h"
 #include "game/flow/session/CursorPicker.h"
 #include "game/flow/config/GameConfig.h"
@@ -42,6 +44,9 @@ constexpr int32_t kMarkerPictureSizePosition = 122;
 constexpr int32_t kMarkerSizePosition = 123;
 // The cursor while the shop window trades.
 constexpr int32_t kShopBusyCursor = 15;
+// Drag sources whose items may be dropped on the map: the bag, the equipment.
+constexpr int32_t kBagDragSource = 1;
+constexpr int32_t kEquipDragSource = 2;
 // A held button repeats its walk 500 + 50 ms after the press, then every 50 ms.
 constexpr uint32_t kFirstRepeatDelay = 500;
 constexpr uint32_t kRepeatInterval = 50;
@@ -300,9 +305,13 @@ void CGameArea::ReleaseStep(int32_t x, int32_t y)
     }
     const VyLib::IntPos point = m.maps->ScreenToMap(x, y);
     if (dragging) {
-        // Bag and equipped items dropped on the map join with the bag; until
-        // then every drag goes back where it came from.
-        drag->CancelDrag(true);
+        const int32_t source = drag->GetDragSource();
+        if (source == kBagDragSource || source == kEquipDragSource)
+            drag->Drop([this, source, point](int32_t slot, const CDragDropManager::SourceCallback&) {
+                return DropItemOnMap(source, slot, point);
+            });
+        else
+            drag->CancelDrag(true);
         return;
     }
     m.hero->HeroStoreSkillRelease(m_picker ? m_picker->GetHoveredRole() : -1, point);
@@ -310,6 +319,21 @@ void CGameArea::ReleaseStep(int32_t x, int32_t y)
     if (dropItem != -1) m.hero->HeroApproachDropItem(dropItem);
     const int32_t mapObject = m_picker ? m_picker->GetHoveredMapObject() : -1;
     if (mapObject != -1) m.hero->HeroMoveToMapObject(mapObject);
+}
+
+bool CGameArea::DropItemOnMap(int32_t source, int32_t slot, const VyLib::IntPos& mapPoint)
+{
+    const CGameServices& m = m_services;
+    VyLib::IntPos hero;
+    if (!m.hero->GetHeroPosition(hero)) return false;
+    const int32_t item = m.hero->HeroTakeItemForDrop(source, slot);
+    if (item == -1) return false;
+    constexpr double kDropDistance = 50.0;
+    const double a = AngleBetweenPoints(mapPoint, hero);
+    const VyLib::IntPos at(static_cast<int32_t>(hero.x + std::cos(a) * kDropDistance),
+                           static_cast<int32_t>(hero.y - std::sin(a) * kDropDistance));
+    m.maps->AddDropItem(item, at);
+    return true;
 }
 
 void CGameArea::HeldButtonCommands(uint32_t t)

@@ -213,6 +213,9 @@ private:
     void RunClickStep();
     void OnRelease(int32_t x, int32_t y);
     void ReleaseStep(int32_t x, int32_t y);
+    // A bag or equipment item dragged onto the map: it comes to lie 50
+    // pixels from the hero toward the point. False when refused.
+    bool DropItemOnMap(int32_t source, int32_t slot, const VyLib::IntPos& mapPoint);
     // A held button repeats its walk, first 550 ms after the press, then
     // every 50 ms of game time.
     void HeldButtonCommands(uint32_t t);

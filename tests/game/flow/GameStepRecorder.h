@@ -308,6 +308,22 @@ public:
         if (soulCounts[code] > 0) --soulCounts[code];
         return true;
     }
+    VyLib::IntPos heroPosition{500, 400};
+    std::map<std::pair<int32_t, int32_t>, int32_t> droppable;   // (source, slot) -> item id
+    bool GetHeroPosition(VyLib::IntPos& position) const override
+    {
+        position = heroPosition;
+        return hasHero;
+    }
+    int32_t HeroTakeItemForDrop(int32_t source, int32_t slot) override
+    {
+        const auto found = droppable.find({source, slot});
+        return found == droppable.end() ? -1 : found->second;
+    }
+    void AddDropItem(int32_t item, const VyLib::IntPos& p) override
+    {
+        Note("drop item " + std::to_string(item) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
     bool IsShiftDown() const override { return shift; }
     void PlaySound(int32_t sound) override { sounds.push_back(sound); }
     void QueueIconMessage(const std::string& text, int32_t icon, const std::string&, int32_t sound) override

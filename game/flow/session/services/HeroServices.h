@@ -98,6 +98,14 @@ public:
         itemCode = -1;
         return 0;
     }
+    // A dragged item leaves the hero to be dropped on the map: from a bag
+    // slot (source 1) or an equipment slot (source 2, taken off). Its item
+    // id, or -1 when refused.
+    virtual int32_t HeroTakeItemForDrop(int32_t source, int32_t slot)
+    {
+        (void)source, (void)slot;
+        return -1;
+    }
     virtual int32_t HeroSoulCount(int32_t soulCode) const { (void)soulCode; return 0; }
     virtual bool HeroUseSoul(int32_t soulCode) { (void)soulCode; return false; }
     // Walks to the map point under the screen point, to free ground near it.

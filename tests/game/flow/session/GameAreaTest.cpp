@@ -690,14 +690,40 @@ TEST_F(GameAreaInputTest, TheReleaseStepLetsGoAndReleasesTheChargedSkillAtThePoi
     EXPECT_TRUE(m_managers.hero.empty());
     m_area->SetInputBlocked(false);
 
-    // A drag under way goes back where it came from; nothing is released.
+    // A drag from elsewhere goes back where it came from; nothing is released.
     CDragDropManager drag(0);
     int32_t back = -1;
-    ASSERT_TRUE(drag.BeginDrag(4, 1, nullptr, nullptr, [&](int32_t v) { back = v; }));
+    ASSERT_TRUE(drag.BeginDrag(4, 3, nullptr, nullptr, [&](int32_t v) { back = v; }));
     m_managers.hero.clear();
     m_area->OnLeftRelease(40, 50);
     EXPECT_EQ(back, 4);
     EXPECT_TRUE(m_managers.hero.empty());
+}
+
+TEST_F(GameAreaInputTest, BagAndEquipmentItemsDraggedOntoTheMapLie50PixelsFromTheHeroTowardThePoint)
+{
+    CDragDropManager drag(0);
+    struct Case {
+        const char* what;
+        int32_t source, slot;
+        VyLib::IntPos release;   // screen; the map point is (x + 1000, y + 2000)
+        Calls expected;
+    };
+    // The hero stands at (500, 400).
+    const Case cases[] = {
+        {"a bag item dropped east", 1, 7, {-300, -1600}, {"drop item 70 at 550,400"}},
+        // Truncated: the cosine of the float angle of north is a hair below 0.
+        {"equipment dropped north", 2, 3, {-500, -1700}, {"drop item 30 at 499,350"}},
+        {"an empty bag slot refuses", 1, 8, {-300, -1600}, {}},
+    };
+    m_managers.droppable = {{{1, 7}, 70}, {{2, 3}, 30}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(drag.BeginDrag(c.slot, c.source, nullptr, nullptr, nullptr));
+        m_managers.log.clear();
+        m_area->OnLeftRelease(c.release.x, c.release.y);
+        EXPECT_EQ(m_managers.log, c.expected) << c.what;
+        EXPECT_FALSE(drag.IsDragging()) << c.what;
+    }
 }
 
 TEST_F(GameAreaInputTest, TheClickStepTriesKnockAwayShiftItemRoleHeldComboObjectThenGround)
