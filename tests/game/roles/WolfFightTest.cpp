@@ -20,7 +20,9 @@
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "tests/script/ScriptTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -263,6 +265,46 @@ TEST_F(HeroCommands, AClickedCharacterIsWalkedUpToFacedAndTalkedToOnce)
     EXPECT_EQ(said, (std::vector<int32_t>{100001})) << "the role manager picked his dialog (the sample's group 1)";
     for (int i = 0; i < 50; ++i) Frame(20);
     EXPECT_EQ(talks.size(), 1u) << "once";
+}
+
+TEST_F(HeroCommands, AHitComboEndsAfterTheFormulasValidTimeWithoutAHitAndIsReportedOnce)
+{
+    ASSERT_EQ(scripts.LoadScript(ScriptSlot::kNameTitle, "../Data/Lua/NameTitle.lua"), ScriptSlot::kNameTitle);
+    lua_State* titles = scripts.GetState(ScriptSlot::kNameTitle);
+    const int32_t start = clock.Now();
+    hero->AddHits(1, start);
+    // One hit lasts 850 ms by the formula; the second comes in time.
+    Frame(600);
+    hero->AddHits(1, clock.Now());
+    EXPECT_EQ(hero->GetHitCount(), 2);
+    // The sample's formula gives two hits 800 + 2 x 50 ms.
+    Frame(880);
+    EXPECT_EQ(hero->GetHitCount(), 2);
+    EXPECT_EQ(ScriptTest::GlobalText(titles, "g_lastHitCombo"), "0");
+    Frame(40);
+    EXPECT_EQ(hero->GetHitCount(), 0);
+    EXPECT_EQ(ScriptTest::GlobalText(titles, "g_lastHitCombo"), "2");
+}
+
+TEST_F(HeroCommands, TheStandByActionPlaysAfterTenSecondsIdleEvenWhenTheFormulaAsksForLess)
+{
+    // The sample's formula asks for 5000 ms; the hero waits 10000 all the same.
+    bool played = false;
+    int32_t idle = 0;
+    while (idle < 12000 && !played) {
+        Frame(20);
+        idle += 20;
+        played = hero->GetCurrentAction() == 6;
+    }
+    EXPECT_TRUE(played);
+    EXPECT_GE(idle, 10000);
+    EXPECT_LE(idle, 10040);
+    // A walk keeps him busy: no stand-by while he moves.
+    hero->MoveToPoint(400, 300, 0);
+    for (int i = 0; i < 100; ++i) {
+        Frame(20);
+        EXPECT_NE(hero->GetCurrentAction(), 6);
+    }
 }
 
 } // namespace
