@@ -21,7 +21,7 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 
 namespace {
 
