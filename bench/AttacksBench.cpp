@@ -3,7 +3,8 @@
 // - a battle tick: the hero and four allies against 100 foes (wolves that
 //   bite, bandits that throw fans of knives, archers that shoot) on an open
 //   map the size of the village, every role using its skill on the nearest
-//   foe whenever it can; one tick is the roles' update, the attack
+//   foe whenever it can (the hero through his click commands: a click on
+//   the nearest foe each tick, his left button's combo); one tick is the roles' update, the attack
 //   manager's (areas, hit tests, the formulas of every hit) and the
 //   bullets'. Foes that die are replaced between ticks, so 100 fight at
 //   every tick. Time per tick with its median and 99th percentile.
@@ -158,7 +159,13 @@ void BM_BattleTickOfTheHeroFourAlliesAnd100Foes(benchmark::State& state)
     }
     CRoleManager& roles = *field.roles;
     std::vector<CCombatRole*> party;
-    if (CMainRole* hero = roles.CreateMainRole(0, 1, -1)) party.push_back(hero);
+    CMainRole* hero = roles.CreateMainRole(0, 1, -1);
+    if (hero) {
+        party.push_back(hero);
+        // The hero fights as the player's clicks make him: the left
+        // button's combo, a click on the nearest foe every tick.
+        hero->SetBindSkill(hero->GetLeftSkill());
+    }
     for (int32_t i = 0; i < 4; ++i)
         if (CAllyRole* ally = roles.CreateAlly(201, 1, -1)) party.push_back(ally);
     for (size_t i = 0; i < party.size(); ++i)
@@ -198,9 +205,16 @@ void BM_BattleTickOfTheHeroFourAlliesAnd100Foes(benchmark::State& state)
         g_tick += 16;
         field.graphics->UpdateFrameTime(60, 10);
         const uint32_t now = static_cast<uint32_t>(field.graphics->GetGameTime());
-        for (CCombatRole* member : party)
-            if (CCombatRole* target = nearest(member, foeList); target && !member->IsAttacking(now))
+        for (CCombatRole* member : party) {
+            CCombatRole* target = nearest(member, foeList);
+            if (!target) continue;
+            if (member == hero) {
+                hero->QueueCombo();
+                hero->AttackRole(target->GetRoleId());
+            } else if (!member->IsAttacking(now)) {
                 member->UseSkill(member->GetDefaultSkill(), target->GetRoleId(), -1, -1, 1.0f, false);
+            }
+        }
         for (CEnemyRole* foe : foes)
             if (!foe->IsDead() && !foe->IsAttacking(now))
                 if (CCombatRole* target = nearest(foe, party))

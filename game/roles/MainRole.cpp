@@ -1,11 +1,13 @@
 #include "game/roles/MainRole.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/effect/EffectManager.h"
 #include "effects/effect/VyMultiEffect.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/LogSystem.h"
+#include "game/data/Attack.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
@@ -15,7 +17,9 @@
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/MapObj.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/roles/RoleManager.h"
+#include "script/LuaScriptManager.h"
 
 namespace {
 
@@ -42,6 +46,15 @@ CMapObj* FindMapObject(int32_t id)
     return map && id != -1 ? dynamic_cast<CMapObj*>(map->GetMapObject(id)) : nullptr;
 }
 
+// The name-title script.
+constexpr int32_t kTitleSlot = 400;
+
+CMainRole::TechnicalHook& TechnicalHookSlot()
+{
+    static CMainRole::TechnicalHook hook;
+    return hook;
+}
+
 bool Blocked(const CMapCamera* camera, int32_t direction)
 {
     return camera && camera->ClampScrollDirection(direction) == -1;
@@ -55,48 +68,44 @@ CMainRole::CMainRole()
     m_side = 1;   // the hero's side
 }
 
+void CMainRole::SetTechnicalHook(TechnicalHook hook) { TechnicalHookSlot() = std::move(hook); }
+
+void CMainRole::ReportTechnical(int32_t skillCode)
+{
+    if (TechnicalHookSlot()) TechnicalHookSlot()(skillCode);
+}
+
 void CMainRole::ClearCommand()
 {
     m_movePoint = kNoPoint;
     m_pickupCode = -1;
     m_pickupPoint = kNoPoint;
     m_mapObjectId = -1;
-    m_engageTarget = -1;
+    m_attackTargetId = -1;
     SetApproachTarget(-1);
 }
 
-bool CMainRole::EngageRole(int32_t roleId)
+bool CMainRole::AttackRole(int32_t roleId)
 {
     const CRoleManager* roles = GetRoleManager();
-    const auto* foe = roles ? dynamic_cast<const CCombatRole*>(roles->FindRole(roleId)) : nullptr;
-    if (!foe || foe == this || foe->IsDead() || foe->GetSide() == m_side || foe->GetSide() == 0) return false;
-    ClearCommand();
-    m_engageTarget = roleId;
-    m_lastMoveOrder = 0;
+    CActionRole* role = roles ? roles->FindRole(roleId) : nullptr;
+    if (!role || role == this) return false;
+    if (roleId != m_attackTargetId) {
+        ClearCommand();
+        m_attackTargetId = roleId;
+        m_lastMoveOrder = 0;
+    }
     SetCommandActive(true);
+    if (role->GetRoleKind() == kRoleEnemy) {
+        if (CanHoldCombo() && m_comboQueued) {
+            m_comboTarget = roleId;
+            m_comboPoint = role->GetPosition();
+        }
+    } else {
+        ClearCombo();
+    }
     SetApproachTarget(roleId);
     return true;
-}
-
-void CMainRole::UpdateEngagement(int32_t now)
-{
-    const CRoleManager* roles = GetRoleManager();
-    auto* foe = roles ? dynamic_cast<CCombatRole*>(roles->FindRole(m_engageTarget)) : nullptr;
-    if (!foe || foe->IsDead()) {
-        ClearCommand();
-        return;
-    }
-    const int32_t skill = GetDefaultSkill();
-    if (CanAttackRole(foe, skill)) {
-        StopIfMoving();
-        if (!IsAttacking(static_cast<uint32_t>(now)))
-            UseSkill(skill, m_engageTarget, -1, -1, 1.0f, false);
-        return;
-    }
-    if (IsAttacking(static_cast<uint32_t>(now)) || m_lastMoveOrder + kReorderInterval >= now) return;
-    const VyLib::IntPos at = foe->GetPosition();
-    MoveTo(at.x, at.y, true);
-    m_lastMoveOrder = now;
 }
 
 void CMainRole::SetCommandActive(bool active)
@@ -212,16 +221,56 @@ bool CMainRole::PickUpDropItem(int32_t itemId)
     return true;
 }
 
-void CMainRole::ForceStop(bool)
+void CMainRole::ForceStop(bool cancelAttack)
 {
+    if (cancelAttack) CancelAttack(-1);
+    ClearCombo();
+    StoreSkillStop(true);
     ClearCommand();
     StopIfMoving();
+}
+
+bool CMainRole::WalkDirection(int32_t direction)
+{
+    ClearCommand();
+    return CCombatRole::WalkDirection(direction);
+}
+
+int32_t CMainRole::ReachSkill() const
+{
+    const SkillData* bound = GetSkill(m_boundSkill);
+    if (!bound || bound->skillCase != kComboSkillCase) return m_boundSkill != -1 ? m_boundSkill : GetDefaultSkill();
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const AttackSetData* set = data ? data->FindAttackSetData(bound->skillCol10) : nullptr;
+    const size_t first = static_cast<size_t>(std::max(0, bound->skillParams[0]));
+    return set && first < set->attackCodes.size() ? set->attackCodes[first] : m_boundSkill;
 }
 
 bool CMainRole::IsCommandReached()
 {
     if (m_pickupCode != -1)
         return IsNear(m_pickupPoint, kItemReach);
+    if (m_attackTargetId != -1) {
+        const CRoleManager* roles = GetRoleManager();
+        if (CActionRole* role = roles ? roles->FindRole(m_attackTargetId) : nullptr) {
+            switch (role->GetRoleKind()) {
+            case kRoleEnemy: {
+                const auto* enemy = dynamic_cast<const CCombatRole*>(role);
+                if (!enemy || enemy->IsDead()) {
+                    m_attackTargetId = -1;
+                    SetApproachTarget(-1);
+                    ClearCombo();
+                    return false;
+                }
+                return CanAttackRole(enemy, ReachSkill());
+            }
+            case kRoleMain: return true;
+            default: return IsNear(role->GetPosition(), kTalkReach);
+            }
+        }
+        m_attackTargetId = -1;
+        SetApproachTarget(-1);
+    }
     if (m_mapObjectId != -1) {
         if (const CMapObj* object = FindMapObject(m_mapObjectId))
             return object->IsInReach(GetPosition());
@@ -232,8 +281,37 @@ bool CMainRole::IsCommandReached()
     return false;
 }
 
+void CMainRole::TalkTo(CActionRole& npc)
+{
+    npc.StopIfMoving();
+    const VyLib::IntPos here = GetPosition();
+    const VyLib::IntPos there = npc.GetPosition();
+    constexpr int32_t kFaceSpeed = 1200;
+    TurnTo(AngleBetweenPoints(there, here), true, kFaceSpeed);
+    if (npc.GetAICode() != 2) npc.TurnTo(AngleBetweenPoints(here, there), true, kFaceSpeed);
+    npc.PushTempAI(2);
+    if (CRoleManager* roles = GetRoleManager()) roles->StartNPCDialog(npc.GetCode());
+    VyEventArg arg;
+    arg.param = npc.GetCode();
+    OnTalkEvent.Fire(&arg);
+}
+
 void CMainRole::CompleteCommand()
 {
+    if (m_attackTargetId != -1) {
+        const CRoleManager* roles = GetRoleManager();
+        CActionRole* role = roles ? roles->FindRole(m_attackTargetId) : nullptr;
+        if (role && role->GetRoleKind() == kRoleEnemy) {
+            // A strike that cannot start yet keeps the command for a later frame.
+            UseBoundSkill(m_attackTargetId, VyLib::IntPos(0, 0));
+            return;
+        }
+        StopIfMoving();
+        if (role && role->GetRoleKind() == kRoleNPC) TalkTo(*role);
+        m_attackTargetId = -1;
+        SetApproachTarget(-1);
+        return;
+    }
     StopIfMoving();
     const int32_t item = m_pickupCode;
     CMapObj* object = FindMapObject(m_mapObjectId);
@@ -246,25 +324,62 @@ void CMainRole::CompleteCommand()
 
 void CMainRole::Update(int32_t now)
 {
+    const uint32_t t = static_cast<uint32_t>(now);
     CCombatRole::Update(now);
-    UpdateHitCombo(static_cast<uint32_t>(now));
+    const std::shared_ptr<CAttack>& attack = GetCurrentAttack();
+    if (!(IsAttacking(t) && attack && attack->skill && attack->skill->skillCase == kTechnicalSkillCase))
+        ReportTechnical(-1);
+    UpdateHitCombo(t);
     if (IsDead())
         return;
-    if (m_engageTarget != -1) {
-        UpdateEngagement(now);
-        return;
+    const CGameStateController* controller = GetGameStateController();
+    if (controller && !controller->IsPlaying() && !controller->IsClockStopped()) {
+        StoreSkillStop(true);
+        ClearCombo();
     }
+    UpdateComboQueue(t);
     if (IsCommandReached()) {
         CompleteCommand();
+    } else {
+        VyLib::IntPos destination = kNoPoint;
+        if (m_attackTargetId == -1) {
+            if (const CMapObj* object = FindMapObject(m_mapObjectId))
+                destination = VyLib::IntPos(object->GetX(), object->GetY());
+            else if (m_pickupCode != -1)
+                destination = m_pickupPoint;
+            else
+                destination = m_movePoint;
+        } else if (!IsAttacking(t)) {
+            ClearCombo();
+            const CRoleManager* roles = GetRoleManager();
+            if (const CActionRole* role = roles ? roles->FindRole(m_attackTargetId) : nullptr) {
+                destination = role->GetPosition();
+            } else {
+                m_attackTargetId = -1;
+                SetApproachTarget(-1);
+            }
+        }
+        if (destination != kNoPoint && m_lastMoveOrder + kReorderInterval < now) {
+            MoveTo(destination.x, destination.y, true);
+            m_lastMoveOrder = now;
+        }
+    }
+    UpdateStandBy(t);
+}
+
+void CMainRole::UpdateStandBy(uint32_t now)
+{
+    if (GetCurrentAction() != 0 || IsMoving() || IsAttacking(now) || IsInHurtWindow(now) || IsStunned()) {
+        m_idleStart = 0;
         return;
     }
-    VyLib::IntPos destination = m_pickupCode != -1 ? m_pickupPoint : m_movePoint;
-    if (const CMapObj* object = FindMapObject(m_mapObjectId))
-        destination = VyLib::IntPos(object->GetX(), object->GetY());
-    if (destination != kNoPoint && m_lastMoveOrder + kReorderInterval < now) {
-        MoveTo(destination.x, destination.y, true);
-        m_lastMoveOrder = now;
-    }
+    if (m_idleStart == 0) m_idleStart = now == 0 ? 1 : now;
+    if (now < m_idleStart + static_cast<uint32_t>(m_idleInterval)) return;
+    constexpr int32_t kStandByAction = 6;
+    PlayAction(kStandByAction, false, 1.0f, 0, 1);
+    m_idleInterval = FormulaStandByActionTimeInterval(static_cast<int32_t>(now - m_idleStart));
+    if (m_idleInterval < kIdleInterval) m_idleInterval = kIdleInterval;
+    m_idleStart = now;
 }
 
 void CMainRole::OnKillEnemy(int32_t enemyId, int32_t killerId)

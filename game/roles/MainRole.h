@@ -1,25 +1,31 @@
 // CMainRole: the hero, the one role of role kind 0 that the player steers.
 //
-// Started with the walking commands the game area gives on a click: walk to
-// the map point under a screen point (a click closer than 40 pixels is
-// lengthened to a 40-pixel step), walk up to an item lying on the map (and
-// pick it up there), walk up to a map object (and use it once within its
-// reach), and stop at once. At most one command runs: each starts by clearing the last.
-// The per-frame update carries the command out: once the hero is near its
-// destination the command ends and the hero stands; until then a path is
-// asked for again at most every 100 ms, so a hero held up on its way walks
-// on.
+// The game area turns each click into one command: walk to the map point
+// under a screen point (a click closer than 40 pixels is lengthened to a
+// 40-pixel step), walk up to an item lying on the map (and pick it up
+// there), walk up to a map object (and use it within its reach), walk up to
+// a role and act on it (an enemy is struck with the bound skill, a
+// non-player character is talked to), or strike at once (toward a point,
+// the running combo held on, a technical attack on a role's flank). At
+// most one walking command runs: each starts by clearing the last, and any
+// skill the hero performs ends it. The per-frame update carries the
+// command out once its target is reached; until then a path is asked for
+// again at most every 100 ms, so a moving target is chased.
 //
-// A click on a foe engages it: the hero walks up to it until its default
-// skill reaches it, then uses the skill on it again whenever his attack
-// window allows, until the foe dies or another command replaces this one.
+// The pressed mouse button binds its skill before the click's command. A
+// combo skill names a chain of attacks in its attack set: a click made
+// while one attack of the chain runs queues the next, which starts as soon
+// as the running one lets it; the chain starts again after its last attack
+// or when an attack ends without a queued click.
 //
-// The charged skill's calls (start, stop, release) are here for the game
-// area and do nothing until the hero's skills join.
+// The hero reports to the running game through nine event lists and one
+// hook (technical attacks), set by the game flow.
 //
 // Owned by the role manager. Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "engine/math/IntGeometry.h"
@@ -62,9 +68,10 @@ public:
     // the id is logged and kept in the order received.
     bool GainItem(int32_t itemId);
     const std::vector<int32_t>& GetGainedItems() const { return m_gainedItems; }
-    // Engages the foe (a living role of the other side); false, and nothing
-    // changes, for any other role.
-    bool EngageRole(int32_t roleId);
+    // Walks up to the role and acts on it: an enemy is struck, a
+    // non-player character talked to, others approached. The same role
+    // again keeps the running command. False for a role that is not found.
+    bool AttackRole(int32_t roleId);
     // The reward of a kill: the enemy (a role id) fell to the killer (a role
     // id, -1 when none). Fires `OnKillEnemyEvent` with {enemy code, enemy id,
     // killer id}; nothing when the enemy is not found.
@@ -72,7 +79,8 @@ public:
     EventHandlerList<VyEventArg> OnKillEnemyEvent;
     // The current game's hero, when there is one, takes the kill's reward.
     static void RewardHeroForKill(int32_t enemyId, int32_t killerId);
-    int32_t GetEngagedRole() const { return m_engageTarget; }
+    // The role the hero walks to (to strike or to talk); -1 when none.
+    int32_t GetAttackTargetId() const { return m_attackTargetId; }
     // Ends the command and stands still at once.
     void ForceStop(bool cancelAttack);
     // Ends the walking command (the hero walks on until told otherwise).
@@ -109,7 +117,78 @@ public:
     void AddGatheredItems(bool showSummary);
     const std::vector<int32_t>& GetGatheredDrops() const { return m_gatheredDrops; }
 
+    // ---- Skill binding, attacks and combos
+    static constexpr int32_t kComboSkillCase = 10;
+    // The skill that strikes a knocked-away role clicked near the hero.
+    static constexpr int32_t kKnockAwaySkill = 811;
+    static constexpr int32_t kTechnicalSkillCase = 5;
+    static constexpr int32_t kTalkReach = 120;
+    static constexpr int32_t kIdleInterval = 10000;
+    // Binds the skill the next attack uses; refused for a skill the hero
+    // does not know.
+    void SetBindSkill(int32_t skillCode);
+    int32_t GetBindSkill() const { return m_boundSkill; }
+    void SetLeftSkill(int32_t skillCode) { m_leftSkill = skillCode; }
+    void SetRightSkill(int32_t skillCode) { m_rightSkill = skillCode; }
+    int32_t GetLeftSkill() const { return m_leftSkill; }
+    int32_t GetRightSkill() const { return m_rightSkill; }
+    // Kept only for a known skill of the technical case (5).
+    void SetTechnicalSkill(int32_t skillCode);
+    void SetInitiativeTechnicalSkill(int32_t skillCode);
+    int32_t GetTechnicalSkill() const { return m_technicalSkill; }
+    int32_t GetInitiativeTechnicalSkill() const { return m_initiativeTechnicalSkill; }
+    // A button skill the hero no longer knows is dropped; an empty left
+    // button takes 80 (90 for a role that shoots), an empty right one 86.
+    void ValidateButtonSkills();
+    bool IsComboOrNormalSkill(int32_t skillCode) const;
+    // Uses the bound skill at once (a role id or -1, a map point); false
+    // outside a playing state or when the skill cannot be used now.
+    bool UseBoundSkill(int32_t targetId, const VyLib::IntPos& point);
+    // Shift-click: the bound skill toward the map point under the screen
+    // point; true when a combo can be held on afterwards.
+    bool AttackToward(int32_t screenX, int32_t screenY);
+    // Continues the running combo toward the screen point when it lies
+    // within the formula script's hold distance.
+    bool HoldAttack(int32_t screenX, int32_t screenY);
+    // Strikes the enemy with the initiative technical skill when the angle
+    // to its facing allows.
+    bool TechnicalAttack(int32_t roleId);
+    // Notes a click made while an attack runs (the combo goes on).
+    void QueueCombo();
+    void ClearCombo();
+    bool CanHoldCombo() const;
+    // The next attack of the bound combo skill's chain.
+    bool NextComboAttack(int32_t now, int32_t targetId, const VyLib::IntPos& point);
+    int32_t GetComboIndex() const { return m_comboIndex; }
+    bool IsComboQueued() const { return m_comboQueued; }
+    int32_t GetLastTechnicalTarget() const { return m_lastTechnicalTarget; }
+    bool HasTechnicalInsight() const { return m_technicalInsight; }
+    // The charged skill may be used (X toggles it).
+    void SetChargeEnabled(bool enabled) { m_chargeEnabled = enabled; }
+    bool GetReadyFlag() const { return m_chargeEnabled; }
+    bool PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
+                      bool chained) override;
+    bool WalkDirection(int32_t direction) override;
+    // The running game's side of technical attacks: told the technical
+    // skill the hero performs (-1 when none runs). Set by the game flow.
+    using TechnicalHook = std::function<void(int32_t skillCode)>;
+    static void SetTechnicalHook(TechnicalHook hook);
+    static void ReportTechnical(int32_t skillCode);
+
+    // ---- The hero's events (the running game subscribes to all nine)
+    EventHandlerList<VyEventArg> OnLevelUpEvent;
+    EventHandlerList<VyEventArg> OnSkillLevelEvent;
+    EventHandlerList<VyEventArg> OnItemEvent;
+    // {NPC code}: the hero reached a character it walked to.
+    EventHandlerList<VyEventArg> OnTalkEvent;
+    EventHandlerList<VyEventArg> OnPrescriptionEvent;
+    EventHandlerList<VyEventArg> OnSoulEvent;
+    EventHandlerList<VyEventArg> OnGatherEvent;
+    EventHandlerList<VyEventArg> OnBookEvent;
+
 protected:
+    // Every recomputation checks the button skills.
+    void OnAttributesRecalculated() override { ValidateButtonSkills(); }
     // The hero keeps skill bonus levels, reward factors and bonuses too.
     void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
                          ModifierResult& result) override
@@ -120,7 +199,11 @@ protected:
 private:
     bool IsCommandReached();
     void CompleteCommand();
-    void UpdateEngagement(int32_t now);
+    void UpdateComboQueue(uint32_t now);
+    void UpdateStandBy(uint32_t now);
+    void TalkTo(CActionRole& npc);
+    // The skill whose reach decides that an enemy is reached.
+    int32_t ReachSkill() const;
 
     VyLib::IntPos m_movePoint{-1, -1};
     int32_t m_pickupCode = -1;
@@ -128,7 +211,26 @@ private:
     int32_t m_mapObjectId = -1;
     int32_t m_lastMoveOrder = 0;
     std::vector<int32_t> m_gainedItems;
-    int32_t m_engageTarget = -1;
+    int32_t m_attackTargetId = -1;
+
+    // Skill binding, combos, hits and the stand-by action.
+    int32_t m_boundSkill = -1;
+    int32_t m_previousBoundSkill = -1;
+    bool m_comboSwitch = false;
+    int32_t m_leftSkill = -1;
+    int32_t m_rightSkill = -1;
+    int32_t m_technicalSkill = -1;
+    int32_t m_initiativeTechnicalSkill = -1;
+    int32_t m_comboIndex = -1;
+    int32_t m_comboTarget = -1;
+    VyLib::IntPos m_comboPoint{-1, -1};
+    bool m_comboQueued = false;
+    bool m_chargeEnabled = true;
+    int32_t m_lastTechnicalTarget = -1;
+    uint32_t m_idleStart = 0;
+    int32_t m_idleInterval = kIdleInterval;
+    bool m_technicalInsight = false;
+    std::map<int32_t, int32_t> m_skillExp;   // use count of each skill
 
     // Hit combo.
     int32_t m_comboHits = 0;

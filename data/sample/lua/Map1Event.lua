@@ -29,6 +29,8 @@ function InitMap(connection)
         -- "Blessing", +12 attack for 8 seconds, with its state icon.
         MyEventExecutor:DefaultBuff(0, 3, 1)
         MyEventExecutor:AddLog("the elder blesses the hero")
+        -- The hero's whirlwind (skill 2) on F1.
+        MyEventExecutor:BindHotKeySkill(1, 2)
     end
     AddEventRegions()
     LockGateUntilFlag()
@@ -74,7 +76,11 @@ function ElderPaysOnReturn()
     end
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
-function OnTalkToNPC(npc) end
+g_talkedTo = -1
+function OnTalkToNPC(npc)
+    g_talkedTo = npc
+    if MyEventExecutor then MyEventExecutor:AddLog("the hero talks to " .. npc) end
+end
 -- The chest's story flag unlocks the gate. The elder's question (dialog
 -- selection 1) raises flag 11 (the hero wants to hear the village's story)
 -- or 12 (he leaves at once). Either way the system menu's tip may show from

@@ -68,7 +68,13 @@ function GetTitle(titleId) end
 function TalkToNpc(npc) end
 function NormalAttack() end
 function PowerAttack() end
-function FinishHit(hits) end
+-- The hits of the last hit combo, and the best one of the game.
+g_lastHitCombo = 0
+g_bestHitCombo = 0
+function FinishHit(hits)
+    g_lastHitCombo = hits
+    if hits > g_bestHitCombo then g_bestHitCombo = hits end
+end
 function AddKnockAwayCount() end
 function GetHurt(damage) g_hurtTaken = g_hurtTaken + damage end
 function MakeHurt(damage) end

@@ -84,3 +84,13 @@ void CLuaEventExecutor::SetLockMapDialog(int32_t dialog, int32_t connection, int
 {
     if (CGameArea* area = GetGameArea()) area->SetLockMapDialog(connection, destination, dialog);
 }
+
+void CLuaEventExecutor::BindHotKeySkill(int32_t position, int32_t skill)
+{
+    if (CGameArea* area = GetGameArea()) area->BindHotKeySkill(position, skill);
+}
+
+void CLuaEventExecutor::BindHotKeyBackpackSlot(int32_t position, int32_t bagSlot)
+{
+    if (CGameArea* area = GetGameArea()) area->BindHotKeyBackpackSlot(position, bagSlot);
+}

@@ -36,6 +36,10 @@ public:
     void AutoSave();
     void SkipAutoSave();
     void SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination);
+    // Shortcut slots: a skill the hero knows on F1-F10, a bag slot on the
+    // keys 1-0 (positions 1-10; another position takes the first free key).
+    void BindHotKeySkill(int32_t position, int32_t skill);
+    void BindHotKeyBackpackSlot(int32_t position, int32_t bagSlot);
 
     // Seconds played in this game (0 outside a game); the cross-game
     // records. A record name of nil reads as the empty name.

@@ -1,5 +1,6 @@
 #include "game/flow/session/GameArea.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
+#include "engine/math/GameMath.h"
 #include "game/data/RageController.h"
 #include "game/flow/session/CursorPicker.h"
 #include "game/flow/config/GameConfig.h"
@@ -42,6 +44,9 @@ constexpr int32_t kMarkerPictureSizePosition = 122;
 constexpr int32_t kMarkerSizePosition = 123;
 // The cursor while the shop window trades.
 constexpr int32_t kShopBusyCursor = 15;
+// Drag sources whose items may be dropped on the map: the bag, the equipment.
+constexpr int32_t kBagDragSource = 1;
+constexpr int32_t kEquipDragSource = 2;
 // A held button repeats its walk 500 + 50 ms after the press, then every 50 ms.
 constexpr uint32_t kFirstRepeatDelay = 500;
 constexpr uint32_t kRepeatInterval = 50;
@@ -110,9 +115,10 @@ CGameArea::~CGameArea()
     m_services.story->CallScript(kTitleSlot, "EndNameTitleLua");
     m_rage.reset();
     m_picker.reset();
-    // A hero that outlives the game forgets the game's handler.
-    if (EventHandlerList<VyEventArg>* kills = m_services.hero->HeroKillEnemyEvents())
-        RemoveEventHandler(*kills, this, &CGameArea::OnKillEnemyEvent);
+    *m_alive = false;
+    // A hero that outlives the game forgets the game's handlers.
+    RegisterHandler(false);
+    m_services.hero->SetHeroTechnicalHook(nullptr);
     // A map that outlives the game (its map manager is not the game's own)
     // forgets the game's handler.
     if (CZOLTMap* map = m_services.maps->GetCurrentMap())
@@ -148,8 +154,8 @@ int32_t CGameArea::LoadData()
     m.combat->ApplyGameLevel();
     m.play->ReportProgress(0.14f, "\xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7", true);   // "loading the hero"
     m.roles->CreateHero();
-    if (EventHandlerList<VyEventArg>* kills = m.hero->HeroKillEnemyEvents())
-        AddEventHandler(*kills, this, &CGameArea::OnKillEnemyEvent);
+    RegisterHandler(true);
+    m.hero->SetHeroTechnicalHook([this](int32_t skill) { OnTechnicalTarget(skill); });
     m.play->ReportProgress(0.3f, "\xD7\xB0\xD4\xD8" "AI", true);   // "loading AI"
     m.roles->LoadAIParams();
     m.play->ReportProgress(0.33f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "loading map connections"
@@ -246,25 +252,29 @@ void CGameArea::RunClickStep()
 {
     const CGameServices& m = m_services;
     if (m_inputBlocked || !m.maps->HasCurrentMap() || !m.hero->HasHero()) return;
-    // A knocked-away enemy struck by the click and the pressed button's
-    // skill bound to the hero join here with the hero's skills.
+    const int32_t hovered = m_picker ? m_picker->GetHoveredRole() : -1;
+    if (hovered != -1 && m.hero->HeroKnockAwayClick(hovered, m_mouse.x, m_mouse.y)) {
+        m.story->CallScript(kTitleSlot, "AddKnockAwayCount");
+        return;
+    }
+    m.hero->HeroBindButtonSkill(m_rightClick != 0);
     SetMouseHeld(true);
-    // Shift held: an attack in place toward the point joins here with the
-    // hero's attacks.
+    if (m.screen->IsShiftDown() && m.hero->HeroAttackToward(m_mouse.x, m_mouse.y)) return;
     const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
     if (dropItem != -1) {
         m.hero->HeroApproachDropItem(dropItem);
         return;
     }
-    const int32_t hovered = m_picker ? m_picker->GetHoveredRole() : -1;
-    if (hovered != -1 && m.hero->HeroEngageRole(hovered)) return;
+    if (hovered != -1) {
+        m.hero->HeroTargetRole(hovered);
+        return;
+    }
+    if (m.hero->HeroHoldAttack(m_mouse.x, m_mouse.y)) return;
     const int32_t mapObject = m_picker ? m_picker->GetHoveredMapObject() : -1;
     if (mapObject != -1) {
         m.hero->HeroMoveToMapObject(mapObject);
         return;
     }
-    // A hovered character approached and the bound skill cast at the point
-    // join here with the hero's skills.
     m.hero->HeroMoveToPoint(m_mouse.x, m_mouse.y);
     m_markerPosition = m.hero->GetHeroMoveTarget();
     if (!m.hero->HeroCanStandAt(m_markerPosition)) m_markerPosition = kNoMarker;
@@ -295,9 +305,13 @@ void CGameArea::ReleaseStep(int32_t x, int32_t y)
     }
     const VyLib::IntPos point = m.maps->ScreenToMap(x, y);
     if (dragging) {
-        // Bag and equipped items dropped on the map join with the bag; until
-        // then every drag goes back where it came from.
-        drag->CancelDrag(true);
+        const int32_t source = drag->GetDragSource();
+        if (source == kBagDragSource || source == kEquipDragSource)
+            drag->Drop([this, source, point](int32_t slot, const CDragDropManager::SourceCallback&) {
+                return DropItemOnMap(source, slot, point);
+            });
+        else
+            drag->CancelDrag(true);
         return;
     }
     m.hero->HeroStoreSkillRelease(m_picker ? m_picker->GetHoveredRole() : -1, point);
@@ -305,6 +319,21 @@ void CGameArea::ReleaseStep(int32_t x, int32_t y)
     if (dropItem != -1) m.hero->HeroApproachDropItem(dropItem);
     const int32_t mapObject = m_picker ? m_picker->GetHoveredMapObject() : -1;
     if (mapObject != -1) m.hero->HeroMoveToMapObject(mapObject);
+}
+
+bool CGameArea::DropItemOnMap(int32_t source, int32_t slot, const VyLib::IntPos& mapPoint)
+{
+    const CGameServices& m = m_services;
+    VyLib::IntPos hero;
+    if (!m.hero->GetHeroPosition(hero)) return false;
+    const int32_t item = m.hero->HeroTakeItemForDrop(source, slot);
+    if (item == -1) return false;
+    constexpr double kDropDistance = 50.0;
+    const double a = AngleBetweenPoints(mapPoint, hero);
+    const VyLib::IntPos at(static_cast<int32_t>(hero.x + std::cos(a) * kDropDistance),
+                           static_cast<int32_t>(hero.y - std::sin(a) * kDropDistance));
+    m.maps->AddDropItem(item, at);
+    return true;
 }
 
 void CGameArea::HeldButtonCommands(uint32_t t)
@@ -513,6 +542,393 @@ void CGameArea::UpdateSession()
     HeldButtonCommands(t);
     m.hero->PickUpScan();
     m_leftCtrlHeld = m.screen->IsLeftCtrlDown();
+}
+
+namespace {
+
+// OIS key codes of the game keys.
+constexpr uint8_t kKeyEscape = 0x01;
+constexpr uint8_t kKeyX = 0x2D;
+constexpr uint8_t kKeyV = 0x2F;
+constexpr uint8_t kKeySpace = 0x39;
+constexpr int32_t kKeyOne = 2;
+constexpr int32_t kKeyZero = 11;
+constexpr int32_t kKeyF1 = 59;
+constexpr int32_t kKeyF10 = 68;
+// The skill Space uses toward the pointer.
+constexpr int32_t kDashSkill = 810;
+constexpr int32_t kTalkGuard = 1000;
+
+} // namespace
+
+void CGameArea::OnKeyPress(uint8_t key)
+{
+    m_lastKey = key;
+    const CGameServices& m = m_services;
+    if (m.play->IsClockStopped() || m.play->IsHalted()) {
+        if (key == kKeyEscape && m.play->GetPlayState() == 2) m.story->SkipStory();
+        return;
+    }
+    if (!m.hero->HasHero() || m_pendingMap != -1) return;
+    if (key == kKeyX) m.hero->HeroToggleCharge();
+    if (ShortcutSlotOfKey(key) != -1) UseShortcutKey(key);
+    if (key == kKeySpace) m.hero->HeroUseSkill(kDashSkill, -1, m.maps->ScreenToMap(m_mouse.x, m_mouse.y));
+    if (key == kKeyV) m.hero->HeroTryStartRage();
+}
+
+int32_t CGameArea::ShortcutKeyOfSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= kShortcutCount) return 0;
+    return slot < 10 ? slot + 2 : slot + 49;
+}
+
+int32_t CGameArea::ShortcutSlotOfKey(int32_t key)
+{
+    if (key >= kKeyOne && key <= kKeyZero) return key - 2;
+    if (key >= kKeyF1 && key <= kKeyF10) return key - 49;
+    return -1;
+}
+
+CGameArea::ShortcutSlot* CGameArea::SlotOfKey(int32_t key)
+{
+    const int32_t slot = ShortcutSlotOfKey(key);
+    return slot == -1 ? nullptr : &m_shortcuts[static_cast<size_t>(slot)];
+}
+
+const CGameArea::ShortcutSlot* CGameArea::GetShortcutSlot(int32_t key) const
+{
+    const int32_t slot = ShortcutSlotOfKey(key);
+    return slot == -1 ? nullptr : &m_shortcuts[static_cast<size_t>(slot)];
+}
+
+bool CGameArea::UseShortcutKey(int32_t key)
+{
+    const int32_t slot = ShortcutSlotOfKey(key);
+    return slot != -1 && UseShortcutSlot(slot);
+}
+
+bool CGameArea::UseShortcutSlot(int32_t index)
+{
+    if (index < 0 || index >= kShortcutCount) return false;
+    ShortcutSlot& slot = m_shortcuts[static_cast<size_t>(index)];
+    const CGameServices& m = m_services;
+    if (slot.kind == kNoShortcut) return false;
+    if (slot.remaining > 0) {
+        const int32_t sounds[] = {-1, kItemRefusedSound, -1, kSkillRefusedSound, kSoulRefusedSound};
+        if (slot.kind < 5 && sounds[slot.kind] != -1) m.screen->PlaySound(sounds[slot.kind]);
+        return false;
+    }
+    bool used = false;
+    switch (slot.kind) {
+    case kItemShortcut:
+        used = m.hero->HeroUseItem(slot.code, m.screen->IsShiftDown() && m.hero->HeroHasActivePartner());
+        if (m.hero->HeroItemCount(slot.code) == 0) InitShortcutSlot(index);
+        if (!used) m.screen->PlaySound(kItemRefusedSound);
+        break;
+    case kEquipShortcut: {
+        const int32_t bagSlot = m.hero->HeroFindBagSlot(slot.code);
+        if (bagSlot == -1) {
+            InitShortcutSlot(index);
+        } else {
+            used = m.hero->HeroEquipFromBag(bagSlot);
+            int32_t code = -1;
+            ShortcutObject object;
+            if (m.hero->HeroBagSlotItem(bagSlot, code) == kNoShortcut || !m.hero->DescribeItem(code, object)) {
+                InitShortcutSlot(index);
+            } else {
+                slot.code = code;
+                slot.icon = object.icon;
+                slot.text = object.name;
+            }
+        }
+        m.screen->PlaySound(used ? kEquipSound : kEquipRefusedSound);
+        break;
+    }
+    case kSkillShortcut: {
+        const bool onEnemy = m_picker && m_picker->GetHoverKind() == CCursorPicker::kRole;
+        const int32_t target = onEnemy ? m_picker->GetHoveredRole() : -1;
+        used = m.hero->HeroUseSkill(slot.code, target, m.maps->ScreenToMap(m_mouse.x, m_mouse.y));
+        if (!used) m.screen->PlaySound(kSkillRefusedSound);
+        break;
+    }
+    case kSoulShortcut:
+        used = m.hero->HeroUseSoul(slot.code);
+        if (m.hero->HeroSoulCount(slot.code) < 1) InitShortcutSlot(index);
+        if (!used) m.screen->PlaySound(kSoulRefusedSound);
+        break;
+    default: break;
+    }
+    return used;
+}
+
+int32_t CGameArea::FindFreeShortcutKey(int32_t kind) const
+{
+    int32_t first = 0, last = -1;
+    if (kind == kSkillShortcut) {
+        first = 10;
+        last = 19;
+    } else if (kind == kItemShortcut || kind == kEquipShortcut || kind == kSoulShortcut) {
+        first = 0;
+        last = 9;
+    } else {
+        return 0;
+    }
+    for (int32_t slot = first; slot <= last; ++slot)
+        if (m_shortcuts[static_cast<size_t>(slot)].kind == kNoShortcut) return ShortcutKeyOfSlot(slot);
+    return ShortcutKeyOfSlot(first);
+}
+
+void CGameArea::BindShortcut(int32_t key, int32_t code, int32_t kind)
+{
+    const CGameServices& m = m_services;
+    switch (kind) {
+    case kItemShortcut: {
+        ShortcutSlot* slot = SlotOfKey(key);
+        ShortcutObject object;
+        if (!slot || !m.hero->DescribeItem(code, object)) return;
+        slot->kind = kItemShortcut;
+        slot->code = code;
+        slot->icon = object.icon;
+        slot->text = object.name;
+        RefreshShortcutSlot(ShortcutSlotOfKey(key));
+        return;
+    }
+    case kEquipShortcut: {
+        const int32_t bagSlot = m.hero->HeroFindBagSlot(code);
+        if (bagSlot != -1) BindBagSlotShortcut(key, bagSlot);
+        return;
+    }
+    case kSkillShortcut: BindSkillLevelShortcut(key, code, m.hero->HeroSkillLevel(code)); return;
+    case kSoulShortcut: BindRecordShortcut(key, code); return;
+    default: return;
+    }
+}
+
+void CGameArea::BindShortcutByIndex(int32_t slot, int32_t code, int32_t kind)
+{
+    BindShortcut(ShortcutKeyOfSlot(slot), code, kind);
+}
+
+void CGameArea::BindBagSlotShortcut(int32_t key, int32_t bagSlot)
+{
+    const CGameServices& m = m_services;
+    ShortcutSlot* slot = SlotOfKey(key);
+    int32_t code = -1;
+    const int32_t kind = m.hero->HeroBagSlotItem(bagSlot, code);
+    ShortcutObject object;
+    if (!slot || (kind != kItemShortcut && kind != kEquipShortcut) || !m.hero->DescribeItem(code, object)) return;
+    slot->kind = kind;
+    slot->code = code;
+    slot->icon = object.icon;
+    slot->text = object.name;
+    RefreshShortcutSlot(ShortcutSlotOfKey(key));
+}
+
+void CGameArea::BindSkillLevelShortcut(int32_t key, int32_t skill, int32_t level)
+{
+    ShortcutSlot* slot = SlotOfKey(key);
+    ShortcutObject object;
+    if (!slot || !m_services.hero->DescribeSkill(skill, level, object)) return;
+    slot->kind = kSkillShortcut;
+    slot->code = skill;
+    slot->icon = object.icon;
+    slot->text = object.name;
+    RefreshShortcutSlot(ShortcutSlotOfKey(key));
+}
+
+void CGameArea::BindRecordShortcut(int32_t key, int32_t soul)
+{
+    ShortcutSlot* slot = SlotOfKey(key);
+    ShortcutObject object;
+    if (!slot || m_services.hero->HeroSoulCount(soul) < 1 || !m_services.hero->DescribeSoul(soul, object)) return;
+    slot->kind = kSoulShortcut;
+    slot->code = soul;
+    slot->icon = object.icon;
+    slot->text = object.name;
+    RefreshShortcutSlot(ShortcutSlotOfKey(key));
+}
+
+void CGameArea::BindHotKeySkill(int32_t position, int32_t skill)
+{
+    const int32_t level = m_services.hero->HeroSkillLevel(skill);
+    if (level <= 0) return;
+    const int32_t key = position >= 1 && position <= 10 ? position + 58 : FindFreeShortcutKey(kSkillShortcut);
+    BindSkillLevelShortcut(key, skill, level);
+}
+
+void CGameArea::BindHotKeyBackpackSlot(int32_t position, int32_t bagSlot)
+{
+    int32_t code = -1;
+    if (m_services.hero->HeroBagSlotItem(bagSlot, code) == kNoShortcut && code == -1) return;
+    const int32_t key = position >= 1 && position <= 10 ? position + 1 : FindFreeShortcutKey(kItemShortcut);
+    BindBagSlotShortcut(key, bagSlot);
+}
+
+void CGameArea::RefreshShortcutSlot(int32_t index)
+{
+    if (index < 0 || index >= kShortcutCount) return;
+    ShortcutSlot& slot = m_shortcuts[static_cast<size_t>(index)];
+    const CGameServices& m = m_services;
+    switch (slot.kind) {
+    case kItemShortcut:
+        if (m.hero->HeroItemCount(slot.code) == 0)
+            InitShortcutSlot(index);
+        else
+            m.hero->HeroItemCooldown(slot.code, slot.remaining, slot.total);
+        break;
+    case kEquipShortcut: {
+        int32_t code = -1;
+        const int32_t bagSlot = m.hero->HeroFindBagSlot(slot.code);
+        if (bagSlot == -1 || m.hero->HeroBagSlotItem(bagSlot, code) == kNoShortcut) {
+            InitShortcutSlot(index);
+        } else {
+            slot.remaining = 0;
+            slot.total = 0;
+        }
+        break;
+    }
+    case kSkillShortcut:
+        if (m.hero->HeroSkillLevel(slot.code) == 0)
+            InitShortcutSlot(index);
+        else
+            m.hero->HeroSkillCooldown(slot.code, slot.remaining, slot.total);
+        break;
+    case kSoulShortcut:
+        if (m.hero->HeroSoulCount(slot.code) < 1) {
+            InitShortcutSlot(index);
+        } else {
+            slot.remaining = 0;
+            slot.total = 0;
+        }
+        break;
+    default: break;
+    }
+}
+
+void CGameArea::RefreshShortcutSlots()
+{
+    for (int32_t slot = 0; slot < kShortcutCount; ++slot) RefreshShortcutSlot(slot);
+}
+
+void CGameArea::InitShortcutSlot(int32_t slot)
+{
+    if (slot >= 0 && slot < kShortcutCount) m_shortcuts[static_cast<size_t>(slot)].kind = kNoShortcut;
+}
+
+bool CGameArea::ShortcutSlotIsSet(int32_t slot) const
+{
+    return slot >= 0 && slot < kShortcutCount && m_shortcuts[static_cast<size_t>(slot)].kind != kNoShortcut;
+}
+
+void CGameArea::RegisterHandler(bool add)
+{
+    const HeroEventLists lists = m_services.hero->GetHeroEvents();
+    const std::pair<EventHandlerList<VyEventArg>*, void (CGameArea::*)(VyEventArg*)> handlers[] = {
+        {lists.prescription, &CGameArea::OnHeroPrescription}, {lists.soul, &CGameArea::OnHeroSoul},
+        {lists.item, &CGameArea::OnHeroItem},                 {lists.levelUp, &CGameArea::OnHeroLevelUp},
+        {lists.skillLevel, &CGameArea::OnHeroSkillLevel},     {lists.talk, &CGameArea::OnHeroTalk},
+        {lists.killEnemy, &CGameArea::OnKillEnemyEvent},      {lists.gather, &CGameArea::OnHeroGather},
+        {lists.book, &CGameArea::OnHeroBook}};
+    for (const auto& handler : handlers) {
+        if (!handler.first) continue;
+        handler.first->Remove(this, handler.second);
+        if (add) AddEventHandler(*handler.first, this, handler.second);
+    }
+}
+
+void CGameArea::OnHeroLevelUp(VyEventArg* arg)
+{
+    if (!arg) return;
+    m_services.story->NotifyMission(3, arg->param);
+    m_services.story->CallScript(kTitleSlot, "LevelUp", {double(arg->param), double(arg->param2)});
+}
+
+void CGameArea::OnHeroSkillLevel(VyEventArg* arg)
+{
+    if (arg) m_services.story->NotifyMission(2, arg->param);
+}
+
+void CGameArea::OnHeroItem(VyEventArg* arg)
+{
+    if (!arg) return;
+    // {base code, item id or -1, count}
+    m_services.story->NotifyMission(1, arg->param);
+    m_services.story->CallScript(kTitleSlot, "GetItem", {double(arg->param), double(arg->param3)});
+}
+
+void CGameArea::OnHeroTalk(VyEventArg* arg)
+{
+    if (!arg) return;
+    const int32_t code = arg->param;
+    if (m_services.story->IsDialogOver()) {
+        TalkToNPC(code);
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_services.story->AddDialogEndAction([this, alive, code] {
+        const std::shared_ptr<bool> living = alive.lock();
+        if (living && *living) TalkToNPC(code);
+    });
+}
+
+void CGameArea::TalkToNPC(int32_t code)
+{
+    const uint32_t now = GameTime();
+    if (m_talkedOnce && code == m_lastTalkCode && now - m_lastTalkTime < static_cast<uint32_t>(kTalkGuard)) return;
+    m_talkedOnce = true;
+    m_lastTalkCode = code;
+    m_lastTalkTime = now;
+    const CGameServices& m = m_services;
+    m.story->CallScript(kMapSlot, "OnTalkToNPC", {double(code)});
+    m.story->NotifyMission(4, code);
+    m.story->CallScript(kTitleSlot, "TalkToNpc", {double(code)});
+    m.roles->PushTempAIByCode(code, -1);
+}
+
+void CGameArea::OnHeroPrescription(VyEventArg* arg)
+{
+    if (!arg) return;
+    VyEventArg passed = *arg;
+    prescriptionHandlers.Fire(&passed);
+    m_services.story->CallScript(kTitleSlot, "GetPrescription", {double(arg->param)});
+}
+
+void CGameArea::OnHeroSoul(VyEventArg* arg)
+{
+    if (!arg) return;
+    // {source role or 0, soul code, count, new total} arrives as {soul code, count, total}.
+    const int32_t code = arg->param;
+    const CGameServices& m = m_services;
+    ShortcutObject soul;
+    if (m.hero->DescribeSoul(code, soul)) {
+        constexpr int32_t kSoulGainedText = 902;
+        constexpr int32_t kSoulGainedSound = 3094;
+        std::string text = soul.name;
+        if (CGraphicsManager* graphics = GetGraphicsManager()) {
+            const std::string format = graphics->GetString(kSoulGainedText);
+            if (!format.empty()) {
+                std::string formatted;
+                const size_t at = format.find("%s");
+                formatted = at == std::string::npos ? format : format.substr(0, at) + soul.name + format.substr(at + 2);
+                text = formatted;
+            }
+        }
+        m.screen->QueueIconMessage(text, soul.icon, "", kSoulGainedSound);
+    }
+    m.story->NotifyMission(8, code);
+    m.story->CallScript(kTitleSlot, "GetSoul", {double(code)});
+}
+
+void CGameArea::OnHeroGather(VyEventArg* arg)
+{
+    if (arg) stackedItemHandlers.Fire(arg);
+}
+
+void CGameArea::OnHeroBook(VyEventArg* arg)
+{
+    if (!arg) return;
+    VyEventArg passed = *arg;
+    equipSkillHandlers.Fire(&passed);
 }
 
 void CGameArea::ChangeMapNow(int32_t mapId)

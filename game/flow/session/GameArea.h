@@ -17,9 +17,11 @@
 // The managers are reached through the game's services (CGameServices).
 // One instance (GetGameArea). Main thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/math/IntGeometry.h"
@@ -131,9 +133,67 @@ public:
     // Where the click marker shows (map pixels); (-1, -1) when hidden.
     VyLib::IntPos GetMarkerPosition() const { return m_markerPosition; }
     const CSpriteAnim* GetMarker() const { return m_marker.get(); }
-    // Keys the game window did not take; the shortcut keys join with the hero.
-    void OnKeyPress(uint8_t key) { m_lastKey = key; }
+    // Keys the game window did not take: Escape skips a story, X switches
+    // the charged skill, the slot keys use their slots, Space the hero's
+    // dash skill, V starts rage.
+    void OnKeyPress(uint8_t key);
+    void OnKeyRelease(uint8_t key) { (void)key; }
     uint8_t GetLastKey() const { return m_lastKey; }
+
+    // ---- Shortcut slots: slot i on the keys 1 to 0 (i 0-9, key codes
+    // i + 2) and F1 to F10 (i 10-19, key codes i + 49).
+    enum ShortcutKind : int32_t { kNoShortcut = 0, kItemShortcut = 1, kEquipShortcut = 2, kSkillShortcut = 3, kSoulShortcut = 4 };
+    static constexpr int32_t kShortcutCount = 20;
+    struct ShortcutSlot {
+        int32_t kind = kNoShortcut;
+        int32_t code = -1;
+        int32_t icon = -1;
+        std::string text;
+        int32_t remaining = 0;   // ms of cooldown left
+        int32_t total = 0;       // the cooldown's whole length
+    };
+    // Refusal sounds: an item or a soul that cannot be used now, a skill
+    // that cannot; equipment put on or refused.
+    static constexpr int32_t kItemRefusedSound = 3034, kSkillRefusedSound = 3048, kSoulRefusedSound = 3042;
+    static constexpr int32_t kEquipSound = 3020, kEquipRefusedSound = 3019;
+    static int32_t ShortcutKeyOfSlot(int32_t slot);
+    // The slot of the key; -1 for other keys.
+    static int32_t ShortcutSlotOfKey(int32_t key);
+    bool UseShortcutKey(int32_t key);
+    bool UseShortcutSlot(int32_t slot);
+    // Null for keys without a slot.
+    const ShortcutSlot* GetShortcutSlot(int32_t key) const;
+    int32_t FindFreeShortcutKey(int32_t kind) const;
+    void BindShortcut(int32_t key, int32_t code, int32_t kind);
+    void BindShortcutByIndex(int32_t slot, int32_t code, int32_t kind);
+    void BindBagSlotShortcut(int32_t key, int32_t bagSlot);
+    void BindSkillLevelShortcut(int32_t key, int32_t skill, int32_t level);
+    void BindRecordShortcut(int32_t key, int32_t soul);
+    // The script commands: positions 1-10 name F1-F10 (a skill) or the
+    // keys 1-0 (a bag slot); another position takes the first free key.
+    // Nothing for a skill the hero does not know or an empty bag slot.
+    void BindHotKeySkill(int32_t position, int32_t skill);
+    void BindHotKeyBackpackSlot(int32_t position, int32_t bagSlot);
+    void RefreshShortcutSlot(int32_t slot);
+    void InitShortcutSlot(int32_t slot);
+    bool ShortcutSlotIsSet(int32_t slot) const;
+
+    // ---- The hero's events. The game subscribes to the hero's nine event
+    // lists (add) or leaves them (remove).
+    void RegisterHandler(bool add);
+    void OnHeroLevelUp(VyEventArg* arg);
+    void OnHeroSkillLevel(VyEventArg* arg);
+    void OnHeroItem(VyEventArg* arg);
+    // The hero reached a character ({NPC code}): the talk runs when no
+    // dialog is under way, else when the running one ends.
+    void OnHeroTalk(VyEventArg* arg);
+    void OnHeroPrescription(VyEventArg* arg);
+    void OnHeroSoul(VyEventArg* arg);
+    void OnHeroGather(VyEventArg* arg);
+    void OnHeroBook(VyEventArg* arg);
+    // A talk to the character of that code: nothing when the same one was
+    // talked to less than 1000 ms of game time ago.
+    void TalkToNPC(int32_t code);
 
     CCursorPicker* GetCursorPicker() const { return m_picker.get(); }
     CMapCamera* GetCamera() const { return m_camera.get(); }
@@ -148,10 +208,14 @@ private:
     void ChangeMapNow(int32_t mapId);
     void GoThroughConnection(int32_t connection);
     void UpdateScreenShake();
-    void RefreshShortcutSlots() {}
+    void RefreshShortcutSlots();
+    ShortcutSlot* SlotOfKey(int32_t key);
     void RunClickStep();
     void OnRelease(int32_t x, int32_t y);
     void ReleaseStep(int32_t x, int32_t y);
+    // A bag or equipment item dragged onto the map: it comes to lie 50
+    // pixels from the hero toward the point. False when refused.
+    bool DropItemOnMap(int32_t source, int32_t slot, const VyLib::IntPos& mapPoint);
     // A held button repeats its walk, first 550 ms after the press, then
     // every 50 ms of game time.
     void HeldButtonCommands(uint32_t t);
@@ -194,6 +258,13 @@ private:
     uint32_t m_rageStartTime = 0;
     int32_t m_cursor = 0;
     uint8_t m_lastKey = 0;
+    std::array<ShortcutSlot, kShortcutCount> m_shortcuts{};
+    int32_t m_lastTalkCode = -1;
+    uint32_t m_lastTalkTime = 0;
+    bool m_talkedOnce = false;
+    // Held by actions that wait for a dialog's end; they do nothing once
+    // the game is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     static inline uint32_t s_lastMinuteTick = 0;
 };

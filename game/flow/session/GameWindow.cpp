@@ -407,10 +407,8 @@ void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
     const uint8_t key = arg->key;
     const CGameServices& m = m_services;
     if (m.play->IsHalted()) {
-        if (m.play->GetPlayState() == 2 && key == kKeyEscape) {
-            m.story->SkipStory();
-            m_area->OnKeyPress(key);
-        }
+        // The game area skips the story.
+        if (m.play->GetPlayState() == 2 && key == kKeyEscape) m_area->OnKeyPress(key);
         return;
     }
     // The minimap's M waits for the minimap.

@@ -4,6 +4,8 @@
 // in across the services.
 #pragma once
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,20 @@ public:
     bool heroCanStand = true;
     uint32_t frame = 1;
     VyLib::IntPos moveTarget{-1, -1};
+    bool shift = false;
+    bool knockAwayHit = false;   // a hovered role takes the knock-away click
+    bool attackTowardTaken = false;
+    bool holdAttackTaken = false;
+    bool skillUsable = true;
+    std::vector<int32_t> sounds;
+    // The hero's belongings as the slots see them: skill levels, item and
+    // soul counts, bag slots (code, kind) and cooldowns by code.
+    std::map<int32_t, int32_t> skillLevels, itemCounts, soulCounts, cooldowns;
+    std::map<int32_t, std::pair<int32_t, int32_t>> bagSlots;
+    bool itemUsable = true;
+    // The hero's nine event lists.
+    EventHandlerList<VyEventArg> heroEvents[9];
+    std::vector<std::function<void()>> dialogEndActions;
 
     void Note(const std::string& what) { log.push_back(what); }
     static std::string Num(double v)
@@ -189,6 +205,136 @@ public:
     VyLib::IntPos GetHeroMoveTarget() const override { return moveTarget; }
     bool HeroCanStandAt(const VyLib::IntPos&) const override { return heroCanStand; }
     void HeroApproachDropItem(int32_t item) override { hero.push_back("approach " + std::to_string(item)); }
+    HeroEventLists GetHeroEvents() override
+    {
+        HeroEventLists lists;
+        if (!hasHero) return lists;
+        EventHandlerList<VyEventArg>** order[] = {&lists.prescription, &lists.soul,     &lists.item,
+                                                  &lists.levelUp,      &lists.skillLevel, &lists.talk,
+                                                  &lists.killEnemy,    &lists.gather,   &lists.book};
+        for (size_t i = 0; i < 9; ++i) *order[i] = &heroEvents[i];
+        return lists;
+    }
+    bool HeroKnockAwayClick(int32_t role, int32_t, int32_t) override
+    {
+        if (knockAwayHit) hero.push_back("knock away " + std::to_string(role));
+        return knockAwayHit;
+    }
+    void HeroBindButtonSkill(bool right) override { hero.push_back(right ? "bind right" : "bind left"); }
+    bool HeroAttackToward(int32_t x, int32_t y) override
+    {
+        hero.push_back("attack toward " + std::to_string(x) + "," + std::to_string(y));
+        return attackTowardTaken;
+    }
+    void HeroTargetRole(int32_t role) override { hero.push_back("target " + std::to_string(role)); }
+    bool HeroHoldAttack(int32_t x, int32_t y) override
+    {
+        if (holdAttackTaken) hero.push_back("hold attack " + std::to_string(x) + "," + std::to_string(y));
+        return holdAttackTaken;
+    }
+    bool HeroUseSkill(int32_t skill, int32_t target, const VyLib::IntPos& p) override
+    {
+        hero.push_back("skill " + std::to_string(skill) + " on " + std::to_string(target) + " at " +
+                       std::to_string(p.x) + "," + std::to_string(p.y));
+        return skillUsable;
+    }
+    void HeroToggleCharge() override { hero.push_back("toggle charge"); }
+    void HeroTryStartRage() override { hero.push_back("rage"); }
+    void SetHeroTechnicalHook(std::function<void(int32_t)> hook) override { technicalHook = std::move(hook); }
+    std::function<void(int32_t)> technicalHook;
+    static int32_t Find(const std::map<int32_t, int32_t>& table, int32_t key)
+    {
+        const auto found = table.find(key);
+        return found == table.end() ? 0 : found->second;
+    }
+    int32_t HeroSkillLevel(int32_t skill) const override { return Find(skillLevels, skill); }
+    void HeroSkillCooldown(int32_t skill, int32_t& remaining, int32_t& total) const override
+    {
+        remaining = Find(cooldowns, skill);
+        total = 4000;
+    }
+    bool DescribeSkill(int32_t skill, int32_t level, ShortcutObject& object) const override
+    {
+        if (skill == 3) return false;   // a skill of type 3
+        object.icon = skill + 100;
+        object.name = "skill " + std::to_string(skill) + " level " + std::to_string(level);
+        return true;
+    }
+    bool DescribeItem(int32_t code, ShortcutObject& object) const override
+    {
+        object.icon = code + 100;
+        object.name = "item " + std::to_string(code);
+        return true;
+    }
+    bool DescribeSoul(int32_t code, ShortcutObject& object) const override
+    {
+        object.icon = code + 100;
+        object.name = "soul " + std::to_string(code);
+        return true;
+    }
+    int32_t HeroItemCount(int32_t code) const override { return Find(itemCounts, code); }
+    void HeroItemCooldown(int32_t code, int32_t& remaining, int32_t& total) const override
+    {
+        remaining = Find(cooldowns, code);
+        total = 1000;
+    }
+    bool HeroUseItem(int32_t code, bool onPartner) override
+    {
+        hero.push_back("use item " + std::to_string(code) + (onPartner ? " on partner" : ""));
+        if (itemUsable && itemCounts[code] > 0) --itemCounts[code];
+        return itemUsable;
+    }
+    int32_t HeroFindBagSlot(int32_t code) const override
+    {
+        for (const auto& slot : bagSlots)
+            if (slot.second.first == code && slot.second.second != 0) return slot.first;
+        return -1;
+    }
+    bool HeroEquipFromBag(int32_t bagSlot) override
+    {
+        hero.push_back("equip from bag " + std::to_string(bagSlot));
+        return true;
+    }
+    int32_t HeroBagSlotItem(int32_t bagSlot, int32_t& code) const override
+    {
+        const auto found = bagSlots.find(bagSlot);
+        code = found == bagSlots.end() ? -1 : found->second.first;
+        return found == bagSlots.end() ? 0 : found->second.second;
+    }
+    int32_t HeroSoulCount(int32_t code) const override { return Find(soulCounts, code); }
+    bool HeroUseSoul(int32_t code) override
+    {
+        hero.push_back("use soul " + std::to_string(code));
+        if (soulCounts[code] > 0) --soulCounts[code];
+        return true;
+    }
+    VyLib::IntPos heroPosition{500, 400};
+    std::map<std::pair<int32_t, int32_t>, int32_t> droppable;   // (source, slot) -> item id
+    bool GetHeroPosition(VyLib::IntPos& position) const override
+    {
+        position = heroPosition;
+        return hasHero;
+    }
+    int32_t HeroTakeItemForDrop(int32_t source, int32_t slot) override
+    {
+        const auto found = droppable.find({source, slot});
+        return found == droppable.end() ? -1 : found->second;
+    }
+    void AddDropItem(int32_t item, const VyLib::IntPos& p) override
+    {
+        Note("drop item " + std::to_string(item) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+    }
+    bool IsShiftDown() const override { return shift; }
+    void PlaySound(int32_t sound) override { sounds.push_back(sound); }
+    void QueueIconMessage(const std::string& text, int32_t icon, const std::string&, int32_t sound) override
+    {
+        Note("icon message " + text + " icon " + std::to_string(icon) + " sound " + std::to_string(sound));
+    }
+    void AddDialogEndAction(std::function<void()> action) override { dialogEndActions.push_back(std::move(action)); }
+    void PushTempAIByCode(int32_t code, int32_t ai) override
+    {
+        Note("temp AI " + std::to_string(ai) + " for " + std::to_string(code));
+    }
     void HeroMoveToMapObject(int32_t object) override { hero.push_back("use object " + std::to_string(object)); }
     void ClearForMapChange() override { Note("clear combat"); }
     void RemoveMapRoles() override { Note("remove map roles"); }

@@ -1,9 +1,15 @@
 #include "game/flow/session/services/HeroServices.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "effects/objects/Vy3DObj.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/ItemData.h"
+#include "game/data/SoulData.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapCamera.h"
@@ -54,16 +60,134 @@ void CHeroServices::HeroStoreSkillRelease(int32_t targetRole, const VyLib::IntPo
     if (CMainRole* hero = Hero()) hero->StoreSkillRelease(targetRole, mapPoint);
 }
 
-bool CHeroServices::HeroEngageRole(int32_t role)
+HeroEventLists CHeroServices::GetHeroEvents()
 {
+    HeroEventLists lists;
     CMainRole* hero = Hero();
-    return hero && hero->EngageRole(role);
+    if (!hero) return lists;
+    lists.prescription = &hero->OnPrescriptionEvent;
+    lists.soul = &hero->OnSoulEvent;
+    lists.item = &hero->OnItemEvent;
+    lists.levelUp = &hero->OnLevelUpEvent;
+    lists.skillLevel = &hero->OnSkillLevelEvent;
+    lists.talk = &hero->OnTalkEvent;
+    lists.killEnemy = &hero->OnKillEnemyEvent;
+    lists.gather = &hero->OnGatherEvent;
+    lists.book = &hero->OnBookEvent;
+    return lists;
 }
 
-EventHandlerList<VyEventArg>* CHeroServices::HeroKillEnemyEvents()
+bool CHeroServices::HeroKnockAwayClick(int32_t role, int32_t screenX, int32_t screenY)
+{
+    constexpr int32_t kReach = 200;
+    CMainRole* hero = Hero();
+    const CRoleManager* roles = GetRoleManager();
+    auto* target = hero && roles ? dynamic_cast<CCombatRole*>(roles->FindRole(role)) : nullptr;
+    const CZOLTMap* map = CurrentMap();
+    if (!target || !map) return false;
+    const VyLib::IntPos a = hero->GetPosition();
+    const VyLib::IntPos b = target->GetPosition();
+    if (std::abs(a.x - b.x) >= kReach || std::abs(a.y - b.y) >= kReach) return false;
+    if (!target->HitTestKnockAway(screenX, screenY)) return false;
+    const float power = static_cast<float>(FormulaAngleTechnicalPower(180.0, hero, target));
+    hero->UseSkill(CMainRole::kKnockAwaySkill, role, map->ScreenXToMapX(screenX), map->ScreenYToMapY(screenY),
+                   power, true);
+    return true;
+}
+
+void CHeroServices::HeroBindButtonSkill(bool right)
+{
+    if (CMainRole* hero = Hero()) hero->SetBindSkill(right ? hero->GetRightSkill() : hero->GetLeftSkill());
+}
+
+bool CHeroServices::HeroAttackToward(int32_t screenX, int32_t screenY)
 {
     CMainRole* hero = Hero();
-    return hero ? &hero->OnKillEnemyEvent : nullptr;
+    return hero && hero->AttackToward(screenX, screenY);
+}
+
+void CHeroServices::HeroTargetRole(int32_t role)
+{
+    CMainRole* hero = Hero();
+    if (!hero || hero->TechnicalAttack(role)) return;
+    hero->QueueCombo();
+    hero->AttackRole(role);
+}
+
+bool CHeroServices::HeroHoldAttack(int32_t screenX, int32_t screenY)
+{
+    CMainRole* hero = Hero();
+    return hero && hero->HoldAttack(screenX, screenY);
+}
+
+bool CHeroServices::HeroUseSkill(int32_t skill, int32_t target, const VyLib::IntPos& mapPoint)
+{
+    CMainRole* hero = Hero();
+    return hero && hero->UseSkill(skill, target, mapPoint.x, mapPoint.y, 1.0f, false);
+}
+
+void CHeroServices::HeroToggleCharge()
+{
+    if (CMainRole* hero = Hero()) hero->SetChargeEnabled(!hero->GetReadyFlag());
+}
+
+void CHeroServices::HeroTryStartRage()
+{
+    if (CMainRole* hero = Hero()) hero->TryStartRage();
+}
+
+void CHeroServices::SetHeroTechnicalHook(std::function<void(int32_t)> hook)
+{
+    CMainRole::SetTechnicalHook(std::move(hook));
+}
+
+int32_t CHeroServices::HeroSkillLevel(int32_t skill) const
+{
+    const CMainRole* hero = Hero();
+    // Until the hero keeps levels of his own, a skill he knows is at his level.
+    return hero && hero->GetSkill(skill) ? std::max(1, hero->GetLevel()) : 0;
+}
+
+void CHeroServices::HeroSkillCooldown(int32_t skill, int32_t& remaining, int32_t& total) const
+{
+    remaining = total = 0;
+    const CMainRole* hero = Hero();
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    if (!hero || !graphics) return;
+    const std::pair<uint32_t, int32_t> cooldown = hero->GetSkillCooldown(skill);
+    const uint32_t now = static_cast<uint32_t>(graphics->GetGameTime());
+    total = cooldown.second;
+    if (cooldown.first != 0 && cooldown.first > now) remaining = static_cast<int32_t>(cooldown.first - now);
+}
+
+bool CHeroServices::DescribeSkill(int32_t skill, int32_t level, ShortcutObject& object) const
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const SkillData* record = data ? data->FindSkillData(skill, level) : nullptr;
+    constexpr int32_t kUnboundType = 3;
+    if (!record || record->type == kUnboundType) return false;
+    object.icon = record->iconId;
+    object.name = record->name;
+    return true;
+}
+
+bool CHeroServices::DescribeItem(int32_t itemCode, ShortcutObject& object) const
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const ItemData* record = data ? data->FindItemBase(itemCode) : nullptr;
+    if (!record) return false;
+    object.icon = record->iconId;
+    object.name = record->name;
+    return true;
+}
+
+bool CHeroServices::DescribeSoul(int32_t soulCode, ShortcutObject& object) const
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const SoulData* record = data ? data->FindSoulData(soulCode) : nullptr;
+    if (!record) return false;
+    object.name = record->name;
+    return true;
 }
 
 void CHeroServices::HeroMoveToPoint(int32_t screenX, int32_t screenY)

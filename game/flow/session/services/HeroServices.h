@@ -2,11 +2,33 @@
 // asks it. Part of CGameServices.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "engine/math/IntGeometry.h"
 #include "gui/EventHandler.h"
 
 class CMapCamera;
+
+// The hero's nine event lists, in the order the running game subscribes to
+// them; all null without a hero.
+struct HeroEventLists {
+    EventHandlerList<VyEventArg>* prescription = nullptr;
+    EventHandlerList<VyEventArg>* soul = nullptr;
+    EventHandlerList<VyEventArg>* item = nullptr;
+    EventHandlerList<VyEventArg>* levelUp = nullptr;
+    EventHandlerList<VyEventArg>* skillLevel = nullptr;
+    EventHandlerList<VyEventArg>* talk = nullptr;
+    EventHandlerList<VyEventArg>* killEnemy = nullptr;
+    EventHandlerList<VyEventArg>* gather = nullptr;
+    EventHandlerList<VyEventArg>* book = nullptr;
+};
+
+// What a shortcut slot shows of its object.
+struct ShortcutObject {
+    int32_t icon = -1;
+    std::string name;
+};
 
 class CHeroServices {
 public:
@@ -21,12 +43,71 @@ public:
     virtual void HeroStoreSkillStart();
     virtual void HeroStoreSkillStop(bool reset);
     virtual void HeroStoreSkillRelease(int32_t targetRole, const VyLib::IntPos& mapPoint);
-    // Engages a foe (a role id); false when there is no hero or the role is
-    // no living foe.
-    virtual bool HeroEngageRole(int32_t role);
-    // The hero's event of a kill's reward ({enemy code, enemy id, killer
-    // id}); null without a hero.
-    virtual EventHandlerList<VyEventArg>* HeroKillEnemyEvents();
+    // The hero's nine event lists.
+    virtual HeroEventLists GetHeroEvents();
+
+    // ---- The hero's strikes on a click, a key or a slot
+    // A click at the screen point on the role: when the role lies knocked
+    // away within 200 pixels of the hero on both axes and its hit test takes
+    // the point, the hero strikes it with the knock-away skill; true then
+    // (the click is used up).
+    virtual bool HeroKnockAwayClick(int32_t role, int32_t screenX, int32_t screenY);
+    // The pressed button's skill becomes the bound skill.
+    virtual void HeroBindButtonSkill(bool right);
+    // Shift-click: the bound skill toward the point; true when taken.
+    virtual bool HeroAttackToward(int32_t screenX, int32_t screenY);
+    // A click on a role: a technical attack when its flank allows, else the
+    // hero walks up to it (and strikes an enemy, talks to a character).
+    virtual void HeroTargetRole(int32_t role);
+    // The running combo held on toward the point; true when taken.
+    virtual bool HeroHoldAttack(int32_t screenX, int32_t screenY);
+    // The skill at once on a role (-1: none) and a map point; false when
+    // refused or without a hero.
+    virtual bool HeroUseSkill(int32_t skill, int32_t target, const VyLib::IntPos& mapPoint);
+    virtual void HeroToggleCharge();
+    virtual void HeroTryStartRage();
+    // The technical skill the hero performs reaches the running game.
+    virtual void SetHeroTechnicalHook(std::function<void(int32_t)> hook);
+
+    // ---- What the shortcut slots ask of the hero's belongings. The bag
+    // side answers "none" until the hero has a bag.
+    // The hero's level of the skill (0: unknown).
+    virtual int32_t HeroSkillLevel(int32_t skill) const;
+    // Remaining and whole cooldown (ms) of the skill.
+    virtual void HeroSkillCooldown(int32_t skill, int32_t& remaining, int32_t& total) const;
+    // The skill's record at the level; false without one or for a skill of
+    // type 3.
+    virtual bool DescribeSkill(int32_t skill, int32_t level, ShortcutObject& object) const;
+    virtual bool DescribeItem(int32_t itemCode, ShortcutObject& object) const;
+    virtual bool DescribeSoul(int32_t soulCode, ShortcutObject& object) const;
+    virtual int32_t HeroItemCount(int32_t itemCode) const { (void)itemCode; return 0; }
+    virtual void HeroItemCooldown(int32_t itemCode, int32_t& remaining, int32_t& total) const
+    {
+        (void)itemCode;
+        remaining = total = 0;
+    }
+    virtual bool HeroUseItem(int32_t itemCode, bool onPartner) { (void)itemCode, (void)onPartner; return false; }
+    // The bag slot holding an item of the code; -1 when none.
+    virtual int32_t HeroFindBagSlot(int32_t itemCode) const { (void)itemCode; return -1; }
+    virtual bool HeroEquipFromBag(int32_t bagSlot) { (void)bagSlot; return false; }
+    // The item in the bag slot: its code, and 1 for a usable item, 2 for
+    // equipment, 0 for anything else or an empty slot.
+    virtual int32_t HeroBagSlotItem(int32_t bagSlot, int32_t& itemCode) const
+    {
+        (void)bagSlot;
+        itemCode = -1;
+        return 0;
+    }
+    // A dragged item leaves the hero to be dropped on the map: from a bag
+    // slot (source 1) or an equipment slot (source 2, taken off). Its item
+    // id, or -1 when refused.
+    virtual int32_t HeroTakeItemForDrop(int32_t source, int32_t slot)
+    {
+        (void)source, (void)slot;
+        return -1;
+    }
+    virtual int32_t HeroSoulCount(int32_t soulCode) const { (void)soulCode; return 0; }
+    virtual bool HeroUseSoul(int32_t soulCode) { (void)soulCode; return false; }
     // Walks to the map point under the screen point, to free ground near it.
     virtual void HeroMoveToPoint(int32_t screenX, int32_t screenY);
     // Where the hero's last walk goes; (-1, -1) when none.

@@ -94,6 +94,11 @@ bool CMapServices::DropItemExists(int32_t dropItem) const
     return map && map->HasDropItem(dropItem);
 }
 
+void CMapServices::AddDropItem(int32_t itemId, const VyLib::IntPos& mapPoint)
+{
+    if (CZOLTMap* map = GetCurrentMap()) map->AddSceneItem(itemId, mapPoint);
+}
+
 namespace {
 
 // The text style of a hovered map object's name.

@@ -48,6 +48,8 @@ public:
     virtual void ListDropItems(std::vector<PickThing>& out) const;
     virtual void ListMapObjects(std::vector<PickThing>& out) const;
     virtual bool DropItemExists(int32_t dropItem) const;
+    // The item instance comes to lie on the current map at the point.
+    virtual void AddDropItem(int32_t itemId, const VyLib::IntPos& mapPoint);
     // The hovered map object's name (text style 5) over it, when its record
     // has one; false when the object no longer exists.
     virtual bool DrawMapObjectName(int32_t mapObject);

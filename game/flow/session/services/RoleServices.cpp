@@ -233,6 +233,12 @@ int32_t CRoleServices::FindRoleCode(int32_t roleId) const
     return role ? role->GetCode() : -1;
 }
 
+void CRoleServices::PushTempAIByCode(int32_t code, int32_t ai)
+{
+    CRoleManager* roles = GetRoleManager();
+    if (CActionRole* role = roles ? roles->FindRoleByCode(code) : nullptr) role->PushTempAI(ai);
+}
+
 void CRoleServices::UpdateVisibleSet(const VyLib::IntPos& centre)
 {
     CSceneObjManager* scene = GetSceneObjManager();

@@ -55,6 +55,8 @@ public:
     virtual bool FindRolePosition(int32_t roleId, VyLib::IntPos& position) const;
     // The role's code (its role data row); -1 when there is no such role.
     virtual int32_t FindRoleCode(int32_t roleId) const;
+    // The role of that data code (the first found) gets the temporary AI.
+    virtual void PushTempAIByCode(int32_t code, int32_t ai);
     // The map's view centre moved: the scene objects' visible set follows.
     virtual void UpdateVisibleSet(const VyLib::IntPos& centre);
 };

@@ -6,6 +6,7 @@
 #include "engine/app/CursorManager.h"
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/app/VyApplication.h"
+#include "engine/audio/AudioManager.h"
 #include "game/flow/frontend/GameOverVyWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/session/GameWindow.h"
@@ -43,6 +44,23 @@ bool CScreenServices::IsLeftCtrlDown() const
 {
     const CVyWindowManager* windows = GetWindowManager();
     return windows && windows->IsKeyDown(OIS::KC_LCONTROL);
+}
+
+bool CScreenServices::IsShiftDown() const
+{
+    const CVyWindowManager* windows = GetWindowManager();
+    return windows && (windows->IsKeyDown(OIS::KC_LSHIFT) || windows->IsKeyDown(OIS::KC_RSHIFT));
+}
+
+void CScreenServices::PlaySound(int32_t sound)
+{
+    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(sound);
+}
+
+void CScreenServices::QueueIconMessage(const std::string& text, int32_t icon, const std::string& caption,
+                                       int32_t sound)
+{
+    if (CGameWindow* game = FindGameWindow()) game->PushIconMessage(text, icon, caption, sound, -1);
 }
 
 void CScreenServices::OpenSaveWindow()

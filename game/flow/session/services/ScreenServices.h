@@ -2,6 +2,7 @@
 // screens around the running game. Part of CGameServices.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class CScreenServices {
 public:
@@ -9,6 +10,12 @@ public:
     // The application's frame counter (0 in the frame after it wraps).
     virtual uint32_t GetFrameCount() const;
     virtual bool IsLeftCtrlDown() const;
+    // Left or right Shift is down.
+    virtual bool IsShiftDown() const;
+    virtual void PlaySound(int32_t sound);
+    // The game window's icon message box queues a notice (text, icon,
+    // caption, sound).
+    virtual void QueueIconMessage(const std::string& text, int32_t icon, const std::string& caption, int32_t sound);
     virtual void SetCursor(int32_t cursor);
     // The game window's shop window is shown and busy (a trade under way);
     // false while the game has no shop window.

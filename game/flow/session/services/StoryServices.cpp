@@ -69,6 +69,14 @@ void CStoryServices::AddDialog(int32_t dialog)
     if (CDialogBoard* board = DialogBoard()) board->AddDialog(dialog);
 }
 
+void CStoryServices::AddDialogEndAction(std::function<void()> action)
+{
+    if (CDialogBoard* board = DialogBoard())
+        board->AddDialogEndFunction(std::move(action));
+    else if (action)
+        action();
+}
+
 void CStoryServices::AdvanceDialog()
 {
     if (CDialogBoard* board = DialogBoard()) board->Advance();

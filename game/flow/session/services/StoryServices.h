@@ -3,6 +3,7 @@
 // them. Part of CGameServices.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     virtual bool IsDialogOver() const;
     virtual bool IsDialogVisible() const;
     virtual void AddDialog(int32_t dialog);
+    // Runs the action when the running dialog ends (at once without a board).
+    virtual void AddDialogEndAction(std::function<void()> action);
     // As a click on the board would; drawn over the game-over screen's black.
     virtual void AdvanceDialog();
     virtual void HideDialogBoard();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/map/MapManager.h"
+#include "game/roles/ActionRole.h"
 #include "gui/DragDropManager.h"
 #include "gui/RichTextBoard.h"
 #include "tests/game/map/MapTestSupport.h"
@@ -551,7 +553,7 @@ TEST_F(GameAreaInputTest, APressStoresTheFrameCounterAndTheNextUpdateRunsOneClic
     m_area->OnRightPress(200, 300);
     EXPECT_TRUE(m_area->HasStoredClick());
     Step();
-    EXPECT_EQ(m_managers.hero, (Calls{"charge", "walk 200,300"}));
+    EXPECT_EQ(m_managers.hero, (Calls{"bind right", "charge", "walk 200,300"})) << "the right button wins";
     EXPECT_FALSE(m_area->HasStoredClick());
     EXPECT_TRUE(m_area->IsMouseHeld());
     EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(1200, 2300)) << "the marker shows the walk's target";
@@ -590,7 +592,7 @@ TEST_F(GameAreaInputTest, AClickOnADropItemWalksUpToIt)
     Step();
     m_area->OnLeftPress(50, 60);
     Step();
-    EXPECT_EQ(m_managers.hero, (Calls{"charge", "approach 9"}));
+    EXPECT_EQ(m_managers.hero, (Calls{"bind left", "charge", "approach 9"}));
     EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(-1, -1));
 }
 
@@ -601,7 +603,7 @@ TEST_F(GameAreaInputTest, AClickOrAReleaseOnAMapObjectWalksUpToUseIt)
     Step();
     m_area->OnLeftPress(50, 60);
     Step();
-    EXPECT_EQ(m_managers.hero, (Calls{"charge", "use object 4"}));
+    EXPECT_EQ(m_managers.hero, (Calls{"bind left", "charge", "use object 4"}));
     EXPECT_EQ(m_area->GetMarkerPosition(), VyLib::IntPos(-1, -1)) << "no walk marker";
     m_managers.hero.clear();
     m_area->OnLeftRelease(50, 60);
@@ -648,7 +650,7 @@ TEST_F(GameAreaInputTest, PressAndReleaseWithinOneFrameLeaveNoButtonHeld)
     m_area->OnLeftPress(40, 50);
     m_area->OnLeftRelease(40, 50);
     Step();
-    EXPECT_EQ(m_managers.hero, (Calls{"charge", "walk 40,50", "release -1 at 1040,2050"}));
+    EXPECT_EQ(m_managers.hero, (Calls{"bind left", "charge", "walk 40,50", "release -1 at 1040,2050"}));
     EXPECT_FALSE(m_area->IsMouseHeld());
     m_managers.hero.clear();
     for (int i = 0; i < 20; ++i) Frame();
@@ -688,14 +690,365 @@ TEST_F(GameAreaInputTest, TheReleaseStepLetsGoAndReleasesTheChargedSkillAtThePoi
     EXPECT_TRUE(m_managers.hero.empty());
     m_area->SetInputBlocked(false);
 
-    // A drag under way goes back where it came from; nothing is released.
+    // A drag from elsewhere goes back where it came from; nothing is released.
     CDragDropManager drag(0);
     int32_t back = -1;
-    ASSERT_TRUE(drag.BeginDrag(4, 1, nullptr, nullptr, [&](int32_t v) { back = v; }));
+    ASSERT_TRUE(drag.BeginDrag(4, 3, nullptr, nullptr, [&](int32_t v) { back = v; }));
     m_managers.hero.clear();
     m_area->OnLeftRelease(40, 50);
     EXPECT_EQ(back, 4);
     EXPECT_TRUE(m_managers.hero.empty());
+}
+
+TEST_F(GameAreaInputTest, BagAndEquipmentItemsDraggedOntoTheMapLie50PixelsFromTheHeroTowardThePoint)
+{
+    CDragDropManager drag(0);
+    struct Case {
+        const char* what;
+        int32_t source, slot;
+        VyLib::IntPos release;   // screen; the map point is (x + 1000, y + 2000)
+        Calls expected;
+    };
+    // The hero stands at (500, 400).
+    const Case cases[] = {
+        {"a bag item dropped east", 1, 7, {-300, -1600}, {"drop item 70 at 550,400"}},
+        // Truncated: the cosine of the float angle of north is a hair below 0.
+        {"equipment dropped north", 2, 3, {-500, -1700}, {"drop item 30 at 499,350"}},
+        {"an empty bag slot refuses", 1, 8, {-300, -1600}, {}},
+    };
+    m_managers.droppable = {{{1, 7}, 70}, {{2, 3}, 30}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(drag.BeginDrag(c.slot, c.source, nullptr, nullptr, nullptr));
+        m_managers.log.clear();
+        m_area->OnLeftRelease(c.release.x, c.release.y);
+        EXPECT_EQ(m_managers.log, c.expected) << c.what;
+        EXPECT_FALSE(drag.IsDragging()) << c.what;
+    }
+}
+
+TEST_F(GameAreaInputTest, TheClickStepTriesKnockAwayShiftItemRoleHeldComboObjectThenGround)
+{
+    struct Case {
+        const char* what;
+        std::function<void(GameStepRecorder&)> setUp;
+        bool right;
+        Calls hero;
+        bool held;
+    };
+    using R = GameStepRecorder;
+    const Case cases[] = {
+        {"ground", [](R&) {}, false, {"bind left", "charge", "walk 50,60"}, true},
+        {"ground, right button", [](R&) {}, true, {"bind right", "charge", "walk 50,60"}, true},
+        {"an enemy", [](R& r) { r.roles = {{4, Around(50, 60), 10, 2, kRoleEnemy, false}}; }, false,
+         {"bind left", "charge", "target 4"}, true},
+        {"a character", [](R& r) { r.roles = {{5, Around(50, 60), 10, 0, kRoleNPC, false}}; }, false,
+         {"bind left", "charge", "target 5"}, true},
+        {"an item", [](R& r) { r.dropItems = {{9, Around(50, 60), -1}}; }, false,
+         {"bind left", "charge", "approach 9"}, true},
+        {"a map object", [](R& r) { r.mapObjects = {{7, Around(50, 60), -1}}; }, false,
+         {"bind left", "charge", "use object 7"}, true},
+        {"a knocked-away enemy: the click is used up, nothing bound, no charge",
+         [](R& r) {
+             r.roles = {{4, Around(50, 60), 10, 2, kRoleEnemy, false}};
+             r.knockAwayHit = true;
+         },
+         false, {"knock away 4"}, false},
+        {"Shift taken",
+         [](R& r) {
+             r.shift = true;
+             r.attackTowardTaken = true;
+             r.dropItems = {{9, Around(50, 60), -1}};
+         },
+         false, {"bind left", "charge", "attack toward 50,60"}, true},
+        {"Shift refused falls through", [](R& r) { r.shift = true; }, false,
+         {"bind left", "charge", "attack toward 50,60", "walk 50,60"}, true},
+        {"a combo held on over the ground",
+         [](R& r) {
+             r.holdAttackTaken = true;
+             r.mapObjects = {{7, Around(50, 60), -1}};
+         },
+         false, {"bind left", "charge", "hold attack 50,60"}, true},
+    };
+    for (const Case& c : cases) {
+        GameStepRecorder& r = m_managers;
+        r.roles.clear();
+        r.dropItems.clear();
+        r.mapObjects.clear();
+        r.shift = r.knockAwayHit = r.attackTowardTaken = r.holdAttackTaken = false;
+        c.setUp(r);
+        m_area->OnLeftRelease(50, 60);
+        m_area->SetMousePosition(50, 60);
+        Step();
+        r.hero.clear();
+        if (c.right)
+            m_area->OnRightPress(50, 60);
+        else
+            m_area->OnLeftPress(50, 60);
+        const Calls log = Step();
+        EXPECT_EQ(r.hero, c.hero) << c.what;
+        EXPECT_EQ(m_area->IsMouseHeld(), c.held) << c.what;
+        const bool counted = std::find(log.begin(), log.end(), "call 400 AddKnockAwayCount") != log.end();
+        EXPECT_EQ(counted, r.knockAwayHit) << c.what;
+    }
+}
+
+TEST_F(GameAreaInputTest, GameKeysActOnlyInPlayAndEscapeSkipsOnlyAStory)
+{
+    m_area->SetMousePosition(30, 40);
+    Step();
+    struct Case {
+        const char* what;
+        uint8_t key;
+        bool halted;
+        int32_t state;
+        Calls hero;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"X switches the charged skill", 0x2D, false, 0, {"toggle charge"}, false},
+        {"Space dashes toward the pointer", 0x39, false, 0, {"skill 810 on -1 at 1030,2040"}, false},
+        {"V starts rage", 0x2F, false, 0, {"rage"}, false},
+        {"a key of an empty slot does nothing", 0x02, false, 0, {}, false},
+        {"Escape in play", 0x01, false, 0, {}, false},
+        {"halted: X does nothing", 0x2D, true, 0, {}, false},
+        {"halted outside a story: Escape does nothing", 0x01, true, 1, {}, false},
+        {"halted in a story: Escape skips it", 0x01, true, 2, {}, true},
+    };
+    for (const Case& c : cases) {
+        m_managers.halted = c.halted;
+        m_managers.playState = c.state;
+        m_managers.hero.clear();
+        m_managers.log.clear();
+        m_area->OnKeyPress(c.key);
+        EXPECT_EQ(m_managers.hero, c.hero) << c.what;
+        const bool skipped = std::find(m_managers.log.begin(), m_managers.log.end(), "skip story") != m_managers.log.end();
+        EXPECT_EQ(skipped, c.skipped) << c.what;
+    }
+    m_managers.halted = false;
+    m_managers.playState = 0;
+    m_managers.hasHero = false;
+    m_managers.hero.clear();
+    m_area->OnKeyPress(0x2F);
+    EXPECT_TRUE(m_managers.hero.empty()) << "no hero, no keys";
+}
+
+TEST_F(GameAreaInputTest, ShortcutSlotsLieOnTheNumberAndFunctionKeys)
+{
+    EXPECT_EQ(CGameArea::ShortcutKeyOfSlot(0), 2);
+    EXPECT_EQ(CGameArea::ShortcutKeyOfSlot(9), 11);
+    EXPECT_EQ(CGameArea::ShortcutKeyOfSlot(10), 59);
+    EXPECT_EQ(CGameArea::ShortcutKeyOfSlot(19), 68);
+    EXPECT_EQ(CGameArea::ShortcutSlotOfKey(1), -1) << "Escape";
+    EXPECT_EQ(CGameArea::ShortcutSlotOfKey(12), -1);
+    EXPECT_EQ(CGameArea::ShortcutSlotOfKey(58), -1);
+    EXPECT_EQ(CGameArea::ShortcutSlotOfKey(69), -1);
+    EXPECT_EQ(m_area->GetShortcutSlot(0x39), nullptr);
+    EXPECT_EQ(m_area->FindFreeShortcutKey(3), 59);
+    EXPECT_EQ(m_area->FindFreeShortcutKey(1), 2);
+    EXPECT_EQ(m_area->FindFreeShortcutKey(0), 0);
+}
+
+TEST_F(GameAreaInputTest, BindHotKeySkillTakesItsFKeyOrTheFirstFreeOneAndF1WhenAllAreTaken)
+{
+    m_managers.skillLevels = {{2, 3}, {7, 1}};
+    m_area->BindHotKeySkill(1, 9);
+    EXPECT_FALSE(m_area->ShortcutSlotIsSet(10)) << "a skill the hero does not know";
+    m_area->BindHotKeySkill(3, 2);
+    const CGameArea::ShortcutSlot* f3 = m_area->GetShortcutSlot(61);
+    ASSERT_NE(f3, nullptr);
+    EXPECT_EQ(f3->kind, 3);
+    EXPECT_EQ(f3->code, 2);
+    EXPECT_EQ(f3->text, "skill 2 level 3") << "at the hero's level";
+    EXPECT_EQ(f3->icon, 102);
+    // Positions 0 and 11 take the first free F key.
+    m_area->BindHotKeySkill(0, 7);
+    EXPECT_EQ(m_area->GetShortcutSlot(59)->code, 7);
+    m_area->BindHotKeySkill(11, 2);
+    EXPECT_EQ(m_area->GetShortcutSlot(60)->code, 2);
+    for (int32_t position = 4; position <= 10; ++position) m_area->BindHotKeySkill(position, 2);
+    // All ten taken: F1 is overwritten.
+    m_area->BindHotKeySkill(0, 2);
+    EXPECT_EQ(m_area->GetShortcutSlot(59)->code, 2);
+    // A slot is overwritten by F1's new skill and cleared when the skill is forgotten.
+    m_area->BindHotKeySkill(1, 7);
+    EXPECT_EQ(m_area->GetShortcutSlot(59)->code, 7);
+    m_managers.skillLevels.erase(7);
+    Step();
+    EXPECT_FALSE(m_area->ShortcutSlotIsSet(10));
+    EXPECT_TRUE(m_area->ShortcutSlotIsSet(11));
+}
+
+TEST_F(GameAreaInputTest, BindHotKeyBackpackSlotBindsUsableItemsAndEquipmentOnTheNumberKeys)
+{
+    m_managers.bagSlots = {{0, {501, 1}}, {1, {701, 2}}, {2, {801, 0}}};
+    m_managers.itemCounts = {{501, 2}};
+    m_area->BindHotKeyBackpackSlot(2, 0);
+    ASSERT_TRUE(m_area->ShortcutSlotIsSet(1));
+    EXPECT_EQ(m_area->GetShortcutSlot(3)->kind, 1);
+    EXPECT_EQ(m_area->GetShortcutSlot(3)->text, "item 501");
+    m_area->BindHotKeyBackpackSlot(0, 1);
+    EXPECT_EQ(m_area->GetShortcutSlot(2)->kind, 2) << "the first free number key";
+    m_area->BindHotKeyBackpackSlot(5, 2);
+    EXPECT_FALSE(m_area->ShortcutSlotIsSet(4)) << "neither usable nor equipment";
+    m_area->BindHotKeyBackpackSlot(5, 9);
+    EXPECT_FALSE(m_area->ShortcutSlotIsSet(4)) << "an empty bag slot";
+}
+
+TEST_F(GameAreaInputTest, UsingASlotRefusesWithItsSoundOnCooldownAndClearsWhatIsUsedUp)
+{
+    m_managers.skillLevels = {{2, 1}};
+    m_managers.itemCounts = {{501, 1}};
+    m_managers.soulCounts = {{40, 1}};
+    m_managers.bagSlots = {{0, {501, 1}}, {3, {701, 2}}};
+    m_area->BindShortcut(59, 2, 3);
+    m_area->BindShortcut(2, 501, 1);
+    m_area->BindShortcut(3, 40, 4);
+    m_area->BindShortcut(4, 701, 2);
+    m_area->SetMousePosition(30, 40);
+    m_managers.roles = {{6, Around(30, 40), 10, 2, kRoleEnemy, false}};
+    Step();
+    m_managers.hero.clear();
+
+    // The skill at the hovered enemy.
+    EXPECT_TRUE(m_area->UseShortcutKey(59));
+    EXPECT_EQ(m_managers.hero, (Calls{"skill 2 on 6 at 1030,2040"}));
+    // On cooldown: refused with the slot kind's sound, kept.
+    m_managers.cooldowns = {{2, 2500}, {501, 300}};
+    Step();
+    EXPECT_EQ(m_area->GetShortcutSlot(59)->remaining, 2500);
+    EXPECT_EQ(m_area->GetShortcutSlot(59)->total, 4000);
+    m_managers.hero.clear();
+    EXPECT_FALSE(m_area->UseShortcutKey(59));
+    EXPECT_FALSE(m_area->UseShortcutKey(2));
+    EXPECT_TRUE(m_managers.hero.empty());
+    EXPECT_EQ(m_managers.sounds, (std::vector<int32_t>{3048, 3034}));
+    EXPECT_TRUE(m_area->ShortcutSlotIsSet(10));
+    // Ready again: the last potion clears its slot; a refused skill sounds.
+    m_managers.cooldowns.clear();
+    Step();
+    m_managers.sounds.clear();
+    m_managers.skillUsable = false;
+    EXPECT_FALSE(m_area->UseShortcutKey(59));
+    EXPECT_TRUE(m_area->UseShortcutKey(2));
+    EXPECT_FALSE(m_area->ShortcutSlotIsSet(0)) << "the last potion";
+    EXPECT_EQ(m_managers.sounds, (std::vector<int32_t>{3048}));
+    // With Shift and a partner the item goes to the partner.
+    m_managers.itemCounts[501] = 3;
+    m_area->BindShortcut(2, 501, 1);
+    m_managers.shift = true;
+    m_managers.hero.clear();
+    m_area->UseShortcutKey(2);
+    EXPECT_EQ(m_managers.hero, (Calls{"use item 501"})) << "no partner in the field";
+    m_managers.shift = false;
+    // The last soul clears its slot; equipment is put on with its sound.
+    m_managers.sounds.clear();
+    EXPECT_TRUE(m_area->UseShortcutKey(3));
+    EXPECT_FALSE(m_area->ShortcutSlotIsSet(1));
+    EXPECT_TRUE(m_area->UseShortcutKey(4));
+    EXPECT_EQ(m_managers.sounds, (std::vector<int32_t>{3020}));
+    // The number keys use their slots through the game keys.
+    m_managers.hero.clear();
+    m_area->OnKeyPress(59);
+    EXPECT_EQ(m_managers.hero, (Calls{"skill 2 on 6 at 1030,2040"}));
+}
+
+TEST_F(GameAreaTest, TheGameSubscribesToTheNineHeroEventsAndTurnsThemIntoNoticesAndScriptCalls)
+{
+    m_area->LoadData();
+    struct Case {
+        size_t list;
+        VyEventArg arg;
+        Calls expected;
+    };
+    auto arg = [](int32_t a, int32_t b, int32_t c) {
+        VyEventArg e;
+        e.param = a;
+        e.param2 = b;
+        e.param3 = c;
+        return e;
+    };
+    int32_t prescriptions = 0, stacks = 0, books = 0;
+    struct Counter {
+        int32_t* n;
+        void Count(VyEventArg*) { ++*n; }
+    } p{&prescriptions}, st{&stacks}, b{&books};
+    AddEventHandler(m_area->prescriptionHandlers, &p, &Counter::Count);
+    AddEventHandler(m_area->stackedItemHandlers, &st, &Counter::Count);
+    AddEventHandler(m_area->equipSkillHandlers, &b, &Counter::Count);
+    const Case cases[] = {
+        {0, arg(12, 1, 0), {"call 400 GetPrescription 12"}},
+        {1, arg(40, 1, 3), {"icon message soul 40 icon 140 sound 3094", "mission 8 40", "call 400 GetSoul 40"}},
+        {2, arg(3002, 17, 1), {"mission 1 3002", "call 400 GetItem 3002 1"}},
+        {3, arg(4, 1, 0), {"mission 3 4", "call 400 LevelUp 4 1"}},
+        {4, arg(2, 3, 0), {"mission 2 2"}},
+        {6, arg(101, 55, -1), {"call 400 KillEnemy 101 -1", "mission 0 101"}},
+        {7, arg(0, 0, 0), {}},
+        {8, arg(9, 1, 0), {}},
+    };
+    for (const Case& c : cases) {
+        m_managers.log.clear();
+        VyEventArg e = c.arg;
+        m_managers.heroEvents[c.list].Fire(&e);
+        EXPECT_EQ(m_managers.log, c.expected) << "list " << c.list;
+    }
+    EXPECT_EQ(prescriptions, 1);
+    EXPECT_EQ(stacks, 1);
+    EXPECT_EQ(books, 1);
+    m_area->prescriptionHandlers.Remove(&p, &Counter::Count);
+    m_area->stackedItemHandlers.Remove(&st, &Counter::Count);
+    m_area->equipSkillHandlers.Remove(&b, &Counter::Count);
+    // Technicals of the hero reach the game area.
+    ASSERT_TRUE(m_managers.technicalHook);
+    m_managers.log.clear();
+    m_managers.technicalHook(800);
+    EXPECT_EQ(m_managers.log.front(), "call 0 StartTechnical 800 8000 8001 8002 8003 8004");
+    // The game gone, the hero's lists hold none of its handlers.
+    m_area.reset();
+    for (auto& list : m_managers.heroEvents) EXPECT_EQ(list.Size(), 0u);
+    EXPECT_FALSE(m_managers.technicalHook);
+}
+
+TEST_F(GameAreaTest, TalkingToACharacterWaitsForTheRunningDialogAndIsGuardedForOneSecond)
+{
+    m_area->LoadData();
+    auto talk = [this](int32_t code) {
+        VyEventArg e;
+        e.param = code;
+        m_managers.heroEvents[5].Fire(&e);
+    };
+    const Calls talked301{"call 1 OnTalkToNPC 301", "mission 4 301", "call 400 TalkToNpc 301", "temp AI -1 for 301"};
+    m_managers.log.clear();
+    talk(301);
+    EXPECT_EQ(m_managers.log, talked301);
+    // The same character within 1000 ms: nothing; another one at once.
+    Advance(500);
+    m_managers.log.clear();
+    talk(301);
+    EXPECT_TRUE(m_managers.log.empty());
+    talk(302);
+    EXPECT_EQ(m_managers.log.size(), 4u);
+    m_managers.log.clear();
+    talk(302);
+    EXPECT_TRUE(m_managers.log.empty()) << "twice at once: the scripts hear of it once";
+    Advance(1100);
+    talk(302);
+    EXPECT_EQ(m_managers.log.size(), 4u) << "more than 1000 ms after";
+    // While a dialog runs the talk waits for its end.
+    Advance(1100);
+    m_managers.dialogOver = false;
+    m_managers.log.clear();
+    talk(301);
+    EXPECT_TRUE(m_managers.log.empty());
+    ASSERT_EQ(m_managers.dialogEndActions.size(), 1u);
+    m_managers.dialogEndActions[0]();
+    EXPECT_EQ(m_managers.log, talked301);
+    // An action left behind by a game that ended does nothing.
+    talk(302);
+    ASSERT_EQ(m_managers.dialogEndActions.size(), 2u);
+    m_area.reset();
+    m_managers.log.clear();
+    m_managers.dialogEndActions[1]();
+    EXPECT_TRUE(m_managers.log.empty());
 }
 
 } // namespace

@@ -1,18 +1,23 @@
 // The running game on the sample data, driven by real X input: a new game
-// starts in the village, xdotool clicks a grey wolf, and the hero walks up
-// to it and swings until it dies, drops its fang and is swept (biting the
-// hero back meanwhile), through the
-// program's whole path (OIS, the game window, the game area's click step,
-// the hero's engagement, the attack manager, the hit resolution through the
-// sample's formula script). The hit codes and damage go to the test's log.
+// starts in the village, xdotool clicks a grey wolf again and again and
+// presses F1 (the map script binds the hero's whirlwind there), and the
+// hero walks up to it and cuts it with the left button's combo and the
+// slot's skill until it dies (biting the hero back meanwhile), drops its
+// fang and is swept; a click on the fang picks it up; a click on the
+// village elder walks the hero up to him and opens his dialog. All through the program's whole path (OIS, the
+// game window, the game area's click step and keys, the hero's commands,
+// the attack manager, the hit resolution through the sample's formula
+// script, the dialog board). The hit codes and damage go to the test's log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include <OGRE/OgreColourValue.h>
@@ -31,7 +36,9 @@
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/RoleKinds.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
+#include "script/DialogBoard.h"
 #include "gui/VyWindowManager.h"
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/support/RenderTestSupport.h"
@@ -55,9 +62,11 @@ int ChangedPixels(const Ogre::Image& a, const Ogre::Image& b, int32_t left, int3
     return changed;
 }
 
+uint32_t GameNow() { return static_cast<uint32_t>(GetGraphicsManager()->GetGameTime()); }
+
 } // namespace
 
-TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAndIsSwept)
+TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangAndAnotherTalksToTheElder)
 {
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
@@ -106,42 +115,71 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
         ASSERT_FALSE(area->IsInputBlocked());
         const int32_t fangId = CGameDataManager::GetSingleton().GetNextItemId();
 
-        // The pointer rests on the wolf's body, then clicks.
-        const VyLib::IntRect* body = wolf->GetRect();
-        const int32_t sx = village->MapXToScreenX((body->left + body->right) / 2);
-        const int32_t sy = village->MapYToScreenY((body->top + body->bottom) / 2);
+        const CGameArea::ShortcutSlot* f1 = area->GetShortcutSlot(59);
+        ASSERT_NE(f1, nullptr);
+        ASSERT_EQ(f1->kind, CGameArea::kSkillShortcut) << "the village's script binds the whirlwind on F1";
+        ASSERT_EQ(f1->code, 2);
+
         const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
         ASSERT_NE(ogre, nullptr);
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_before.png");
         const std::string window = std::to_string(ogre->GetRenderWindowHandle());
         ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
-        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(sx) + " " +
-                                              std::to_string(sy)),
-                  0);
+        auto pointAt = [&](int32_t x, int32_t y) {
+            return Xdotool(server.display,
+                           "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+        };
+        // The pointer rests on the wolf's body, then clicks.
+        auto pointAtRole = [&](const CActionRole* role) {
+            const VyLib::IntRect* body = role->GetRect();
+            return pointAt(village->MapXToScreenX((body->left + body->right) / 2),
+                           village->MapYToScreenY((body->top + body->bottom) / 2));
+        };
+        ASSERT_EQ(pointAtRole(wolf), 0);
         frames(5);
         ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
-        for (int i = 0; i < 100 && hero->GetEngagedRole() == -1; ++i) frames(1);
+        for (int i = 0; i < 100 && hero->GetAttackTargetId() == -1 && !hero->IsAttacking(GameNow()); ++i) frames(1);
         // Of two wolves standing close, the click takes the one in front.
-        auto* engaged = dynamic_cast<CEnemyRole*>(roles->FindRole(hero->GetEngagedRole()));
-        ASSERT_NE(engaged, nullptr) << "the click engaged a wolf";
+        auto* engaged = dynamic_cast<CEnemyRole*>(roles->FindRole(hero->GetAttackTargetId()));
+        ASSERT_NE(engaged, nullptr) << "the click made the hero go for a wolf";
         EXPECT_EQ(engaged->GetCode(), 101);
         wolf = engaged;
         const int32_t wolfId = wolf->GetRoleId();
         // The fang always drops, so the test does not hang on the dice.
         wolf->GetAttributes().dropOdds[0] = 10000;
         bool shotAHit = false;
-        for (int i = 0; i < 3000 && !wolf->IsDead(); ++i) {
-            frames(1);
-            if (!shotAHit && wolf->GetHP() < wolf->GetMaxHP()) {
-                ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_hit.png");
-                shotAHit = true;
+        // Clicks in rhythm on the wolf, wherever it stands now.
+        auto clickTheWolf = [&] {
+            ASSERT_EQ(pointAtRole(wolf), 0);
+            ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
+        };
+        auto fightFor = [&](int n, const std::function<bool()>& done) {
+            for (int i = 0; i < n && !wolf->IsDead() && !done(); ++i) {
+                frames(1);
+                if (!shotAHit && wolf->GetHP() < wolf->GetMaxHP()) {
+                    ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_hit.png");
+                    shotAHit = true;
+                }
+                if (i % 12 == 0 && !wolf->IsDead()) clickTheWolf();
             }
-        }
+        };
+        fightFor(1000, [&] { return shotAHit; });
+        // The whirlwind's key once the hero is free, then the clicks again.
+        for (int i = 0; i < 300 && !wolf->IsDead() && hero->IsAttacking(GameNow()); ++i) frames(1);
+        ASSERT_EQ(Xdotool(server.display, "key F1"), 0);
+        for (int i = 0; i < 30 && area->GetLastKey() != 59; ++i) frames(1);
+        EXPECT_EQ(area->GetLastKey(), 59) << "F1 reached the game";
+        EXPECT_EQ(hero->GetCurrentSkill(), 2) << "the hero whirls";
+        frames(2);
+        EXPECT_GT(area->GetShortcutSlot(59)->remaining, 0) << "the slot shows the whirlwind's cooldown";
+        ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_whirlwind.png");
+        frames(40);
+        fightFor(3000, [] { return false; });
         std::printf("%s", log.c_str());
         const uint32_t now = static_cast<uint32_t>(GetGraphicsManager()->GetGameTime());
         ASSERT_TRUE(wolf->IsDead()) << log << " hero at " << hero->GetPosition().x << "," << hero->GetPosition().y
                                     << " wolf at " << wolf->GetPosition().x << "," << wolf->GetPosition().y
-                                    << " engaged " << hero->GetEngagedRole() << " can use "
+                                    << " target " << hero->GetAttackTargetId() << " can use "
                                     << hero->CanUseSkill(hero->GetDefaultSkill(), now) << " skill "
                                     << hero->GetDefaultSkill() << " in reach " << hero->CanAttackRole(wolf, 1)
                                     << " playing " << GetGameStateController()->IsPlaying() << " attacking "
@@ -156,6 +194,8 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
         }
         EXPECT_TRUE(heroHurt) << "the wolf bites back";
         EXPECT_FALSE(hero->IsDead());
+        for (const char* cut : {"skill 11:", "skill 12:"})
+            EXPECT_NE(log.find(cut), std::string::npos) << "clicks in rhythm chain the combo's cuts: " << cut;
         VyLib::IntPos fang;
         ASSERT_TRUE(village->GetDropItemPosition(fangId, fang)) << "the fang lies on the ground";
         const VyLib::IntPos diedAt = wolf->GetPosition();
@@ -182,6 +222,54 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
         // The swept wolf no longer lies where it died.
         const Ogre::Image swept = RenderTest::LoadPng("wolf_fight_swept.png");
         EXPECT_GT(ChangedPixels(dead, swept, wx - 30, wy - 40, wx + 30, wy + 10), 30) << "the wolf at " << wx << "," << wy;
+
+        // A click on the fang: the hero walks up to it and picks it up.
+        ASSERT_EQ(pointAt(village->MapXToScreenX(fang.x), village->MapYToScreenY(fang.y) - 5), 0);
+        frames(3);
+        VyLib::IntPos still;
+        for (int click = 0; click < 3 && village->GetDropItemPosition(fangId, still); ++click) {
+            ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
+            for (int i = 0; i < 200 && village->GetDropItemPosition(fangId, still); ++i) frames(1);
+        }
+        EXPECT_FALSE(village->GetDropItemPosition(fangId, still)) << "the fang left the ground";
+        const std::vector<int32_t>& gained = hero->GetGainedItems();
+        EXPECT_NE(std::find(gained.begin(), gained.end(), fangId), gained.end()) << "the hero has the fang";
+        frames(3);
+        ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_picked_up.png");
+
+        // A click on the elder: the hero walks up to him and his dialog opens.
+        CActionRole* elder = nullptr;
+        for (const auto& entry : roles->GetRoles())
+            if (entry.second->GetRoleKind() == kRoleNPC && entry.second->GetCode() == 301) elder = entry.second;
+        ASSERT_NE(elder, nullptr) << "the village elder";
+        const VyLib::IntPos elderAt = elder->GetPosition();
+        hero->ForceStop(true);
+        hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+            *hero, VyLib::IntPos(elderAt.x + 220, elderAt.y + 40), 40, false));
+        area->GetCamera()->SetFollowRole(hero->GetId(), true);
+        frames(10);
+        CDialogBoard* board = GetDialogBoard();
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(board->IsDialogOver());
+        ASSERT_EQ(pointAtRole(elder), 0);
+        frames(5);
+        ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_elder_before.png");
+        ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
+        for (int i = 0; i < 600 && board->IsDialogOver(); ++i) frames(1);
+        ASSERT_FALSE(board->IsDialogOver()) << "the elder speaks; hero at " << hero->GetPosition().x << ","
+                                            << hero->GetPosition().y << " elder at " << elderAt.x << "," << elderAt.y;
+        const VyLib::IntPos heroAt = hero->GetPosition();
+        EXPECT_LE(std::abs(heroAt.x - elderAt.x), 130) << "the hero walked up to him";
+        for (int i = 0; i < 300 && !(board->IsBoxReady() && board->IsTextRevealed()); ++i) frames(1);
+        frames(2);
+        ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_elder_talks.png");
+        const VyLib::IntRect portrait =
+            board->GetCurrent().side == DialogEntry::kRight ? board->RightPortraitRect() : board->LeftPortraitRect();
+        const Ogre::Image before = RenderTest::LoadPng("wolf_fight_elder_before.png");
+        const Ogre::Image talks = RenderTest::LoadPng("wolf_fight_elder_talks.png");
+        EXPECT_GT(ChangedPixels(before, talks, portrait.left, portrait.top, portrait.right, portrait.bottom),
+                  portrait.Width() * portrait.Height() / 4)
+            << "the elder's portrait at " << portrait.left << "," << portrait.top;
     }
     CCombatRole::SetHitObserver(nullptr);
 }
