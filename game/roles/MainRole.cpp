@@ -172,17 +172,6 @@ void CMainRole::MoveToMapObject(int32_t objectId)
     SetCommandActive(true);
 }
 
-bool CMainRole::GainItem(int32_t itemId)
-{
-    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
-    const ItemData* item = data ? data->FindItem(itemId) : nullptr;
-    if (!item)
-        return false;
-    m_gainedItems.push_back(itemId);
-    LogLine("the hero gains item %d (code %d, %s)", itemId, item->baseCode, item->name.c_str());
-    return true;
-}
-
 bool CMainRole::PickUpDropItem(int32_t itemId)
 {
     CZOLTMap* map = CurrentMap();
@@ -247,8 +236,10 @@ void CMainRole::CompleteCommand()
 void CMainRole::Update(int32_t now)
 {
     CCombatRole::Update(now);
+    UpdatePartner(now);
     if (IsDead())
         return;
+    UpdateCharge(now);
     if (m_engageTarget != -1) {
         UpdateEngagement(now);
         return;
@@ -264,20 +255,6 @@ void CMainRole::Update(int32_t now)
         MoveTo(destination.x, destination.y, true);
         m_lastMoveOrder = now;
     }
-}
-
-void CMainRole::OnKillEnemy(int32_t enemyId, int32_t killerId)
-{
-    const CRoleManager* roles = GetRoleManager();
-    const CActionRole* enemy = roles ? roles->FindRole(enemyId) : nullptr;
-    if (!enemy) return;
-    // Experience, skill points, money and souls of the kill join here with
-    // the hero's belongings.
-    VyEventArg arg;
-    arg.param = enemy->GetCode();
-    arg.param2 = enemyId;
-    arg.param3 = killerId;
-    OnKillEnemyEvent.Fire(&arg);
 }
 
 void CMainRole::RewardHeroForKill(int32_t enemyId, int32_t killerId)
