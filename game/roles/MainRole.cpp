@@ -53,6 +53,7 @@ CMainRole::CMainRole()
 {
     m_roleKind = kRoleMain;
     m_side = 1;   // the hero's side
+    for (const auto& set : m_skillSets) RebuildSkillSet(set.first);
 }
 
 void CMainRole::ClearCommand()
@@ -240,6 +241,7 @@ void CMainRole::Update(int32_t now)
     if (IsDead())
         return;
     UpdateCharge(now);
+    RunSkillSetStep(now);
     if (m_engageTarget != -1) {
         UpdateEngagement(now);
         return;

@@ -19,6 +19,7 @@
 //
 // Owned by the role manager. Main thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -211,8 +212,26 @@ public:
     void LearnSkill(int32_t skillCode);
     int32_t GetSkillPoint() const { return m_skillPoints; }
     int32_t AddSkillPoint(int32_t amount);
+    // Every level above the one its record keeps is given back as a point.
+    void ResetSkillPoint();
     int32_t GetSkillExp(int32_t skillCode) const;
     void AddRoleDataSkills(bool allLevels);
+
+    // Skill sets: skills of their own whose record is built from four
+    // slots; the step machine performs the slots one after the other.
+    static constexpr int32_t kFirstSkillSet = 1000001;
+    static constexpr int32_t kSkillSetCount = 3;
+    const std::map<int32_t, std::array<int32_t, 4>>& GetSkillSets() const { return m_skillSets; }
+    // Puts a known skill (or -1) into a slot 0-3 of a set and rebuilds it.
+    bool SetSkillSetSlot(int32_t setCode, int32_t slot, int32_t skillCode);
+    void RebuildSkillSet(int32_t setCode);
+    int32_t GetSkillSetStep() const { return m_skillSetStep; }
+    int32_t GetRunningSkillSet() const { return m_runningSkillSet; }
+    // A set's own record; the combat role's for every other skill.
+    const SkillData* GetSkill(int32_t skillCode) const override;
+    bool PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
+                      bool chained) override;
+    void RunSkillSetStep(int32_t now);
 
     // Books (equipment skills): two slots, 0 and 1.
     int32_t GetEquipSkill(int32_t slot) const;
@@ -339,6 +358,15 @@ private:
     bool m_chargeEnabled = true;
     std::string m_dyingFunction;
     std::map<int32_t, int32_t> m_skillLevels;
+    std::map<int32_t, std::array<int32_t, 4>> m_skillSets = {{kFirstSkillSet, {-1, -1, -1, -1}},
+                                                             {kFirstSkillSet + 1, {-1, -1, -1, -1}},
+                                                             {kFirstSkillSet + 2, {-1, -1, -1, -1}}};
+    std::map<int32_t, SkillData> m_skillSetRecords;
+    int32_t m_skillSetStep = 0;
+    int32_t m_runningSkillSet = -1;
+    int32_t m_skillSetTarget = -1;
+    VyLib::IntPos m_skillSetPoint{-1, -1};
+    int32_t m_skillSetNextTime = 0;
     std::map<int32_t, int32_t> m_skillExp;
     std::map<int32_t, BookRecord> m_books;
     std::map<int32_t, std::vector<int32_t>> m_itemIndex;

@@ -602,8 +602,13 @@ int32_t CMainRole::AddExp(int32_t amount)
 
 void CMainRole::LevelUp()
 {
-    m_exp = Saturate(int64_t(m_exp) - std::max(0, GetLevelUpEXP()));
     const int32_t level = GetLevel() + 1;
+    // A level the role table lacks would fall back to this one: the
+    // experience stays for when the table has it.
+    const CGameDataManager* data = GameData();
+    int32_t found = level;
+    if (!data || !data->FindRoleData(GetCode(), found) || found != level) return;
+    m_exp = Saturate(int64_t(m_exp) - std::max(0, GetLevelUpEXP()));
     if (CEffect2DManager* effects = GetEffect2DManager()) {
         const VyLib::IntPos head = GetHeadPosition();
         effects->ShowRoleNumber(107, 211, head, true, 1);

@@ -14,6 +14,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/data/Attack.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/session/GameStateController.h"
@@ -192,6 +193,19 @@ int32_t CMainRole::AddSkillPoint(int32_t amount)
     return amount;
 }
 
+void CMainRole::ResetSkillPoint()
+{
+    const CGameDataManager* data = GameData();
+    if (!data) return;
+    for (auto& entry : m_skillLevels) {
+        const SkillData* record = data->FindSkillData(entry.first, entry.second);
+        // The level a reset keeps (never below 0).
+        const int32_t kept = record ? std::max(0, record->skillCol20) : entry.second;
+        for (; entry.second > kept; --entry.second) AddSkillPoint(1);
+    }
+    RecalcAttributes(false);
+}
+
 int32_t CMainRole::GetSkillExp(int32_t skillCode) const
 {
     const auto found = m_skillExp.find(skillCode);
@@ -210,6 +224,102 @@ void CMainRole::AddRoleDataSkills(bool allLevels)
         for (const int32_t code : row->skills)
             if (code >= 0) m_skillLevels.emplace(code, 0);
     }
+}
+
+// ---- Skill sets
+
+const SkillData* CMainRole::GetSkill(int32_t skillCode) const
+{
+    const auto found = m_skillSetRecords.find(skillCode);
+    return found != m_skillSetRecords.end() ? &found->second : CCombatRole::GetSkill(skillCode);
+}
+
+bool CMainRole::SetSkillSetSlot(int32_t setCode, int32_t slot, int32_t skillCode)
+{
+    const auto found = m_skillSets.find(setCode);
+    if (found == m_skillSets.end() || slot < 0 || slot > 3) return false;
+    if (skillCode != -1 && (m_skillSets.count(skillCode) || !CCombatRole::GetSkill(skillCode))) return false;
+    found->second[size_t(slot)] = skillCode;
+    RebuildSkillSet(setCode);
+    return true;
+}
+
+void CMainRole::RebuildSkillSet(int32_t setCode)
+{
+    const auto found = m_skillSets.find(setCode);
+    if (found == m_skillSets.end()) return;
+    static const float kWeights[4] = {1.0f, 1.5f, 2.0f, 1.0f};
+    SkillData set;
+    set.code = setCode;
+    set.type = 20;
+    set.skillCase = 200;
+    set.skillCol15 = -1;   // weapon kind
+    set.skillCol10 = -1;   // no attack of its own
+    set.skillCol11 = -1;
+    for (size_t i = 0; i < 4; ++i) {
+        const SkillData* skill = found->second[i] != -1 ? CCombatRole::GetSkill(found->second[i]) : nullptr;
+        if (!skill) continue;
+        const float w = kWeights[i];
+        set.MP = Saturate(int64_t(set.MP) + static_cast<int64_t>(float(skill->MP) * w));
+        set.cooldown = Saturate(int64_t(set.cooldown) + static_cast<int64_t>(float(skill->cooldown) * w));
+        set.skillParams[4] = Saturate(int64_t(set.skillParams[4]) + static_cast<int64_t>(float(skill->skillParams[4]) * w));
+        if (skill->requireMOR != 0)
+            set.requireMOR = std::max(set.requireMOR, Saturate(int64_t(skill->requireMOR) - set.skillCol19));
+        set.skillCol19 = Saturate(int64_t(set.skillCol19) + skill->skillCol19);
+        set.skillCase = 201;
+        set.attackType = skill->attackType;
+        if (skill->skillCol15 != -1) set.skillCol15 = skill->skillCol15;
+    }
+    m_skillSetRecords[setCode] = set;
+}
+
+bool CMainRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
+                             bool chained)
+{
+    if (!skill || (skill->skillCase != 200 && skill->skillCase != 201))
+        return CCombatRole::PerformSkill(targetId, x, y, skill, damageFactor, chained);
+    // Performing a set makes it the running one; it starts at once when
+    // none of its first three skills is cooling down.
+    const int32_t now = GameTime();
+    m_runningSkillSet = skill->code;
+    m_skillSetTarget = targetId;
+    m_skillSetPoint = VyLib::IntPos(x, y);
+    if (m_skillSetStep < 1 || m_skillSetStep > 2) m_skillSetStep = 1;
+    RunSkillSetStep(now);
+    if (m_skillSetStep != 2) return false;
+    m_skillSetStep = 3;
+    RunSkillSetStep(now);
+    return m_skillSetStep > 3;
+}
+
+void CMainRole::RunSkillSetStep(int32_t now)
+{
+    const auto set = m_skillSets.find(m_runningSkillSet);
+    if (set == m_skillSets.end()) m_skillSetStep = 0;
+    if (m_skillSetStep == 0) return;
+    if (m_skillSetStep >= 3 && m_skillSetStep <= 7) {
+        if (now < m_skillSetNextTime) return;
+        const size_t i = size_t(m_skillSetStep - 3);
+        const SkillData* skill = m_skillSetStep != 7 && set->second[i] != -1 ? GetSkill(set->second[i]) : nullptr;
+        if (skill) {
+            MarkSkillUsed(skill->code, uint32_t(now == 0 ? 1 : now));
+            // The combat role's skills take no speed of their own: each slot
+            // plays at its normal speed.
+            if (CCombatRole::PerformSkill(m_skillSetTarget, m_skillSetPoint.x, m_skillSetPoint.y, skill, 1.0f, i > 0)) {
+                ++m_skillSetStep;
+                const auto& attack = GetCurrentAttack();
+                m_skillSetNextTime = attack ? Saturate(attack->fastEndTime) : now;
+                return;
+            }
+        }
+        m_skillSetStep = 1;
+    }
+    m_skillSetNextTime = 0;
+    bool ready = true;
+    for (size_t i = 0; i < 3; ++i)
+        if (set->second[i] != -1 && GetSkillCooldown(set->second[i]).first > uint32_t(now)) ready = false;
+    MarkSkillUsed(m_runningSkillSet, ready ? 0u : uint32_t(now));
+    m_skillSetStep = ready ? 2 : 1;
 }
 
 // ---- Books

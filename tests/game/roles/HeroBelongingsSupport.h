@@ -34,6 +34,7 @@ function ModMPChange(role, amount) return amount end
 function StoreSkillFadeDelay(hero, stored, full) return 1000 end
 function StoreSkillFadeSpeed(hero, stored, full) return 100 end
 function PartnerCoolDownTime(code) return 30000 end
+function RandomEquipPriceFactor(value, lower, upper, odds) return 1.0 end
 )";
 
 // What the name-title script heard, one call a line.
@@ -64,6 +65,17 @@ protected:
         std::string text = lua_isstring(lua, -1) ? lua_tostring(lua, -1) : "";
         lua_pop(lua, 1);
         return text;
+    }
+    // Frames of 10 ms as the game runs them: the scene updates every role
+    // (and may lose one on the way), then the attacks and the role manager.
+    void Play(int32_t ms)
+    {
+        for (int32_t t = 0; t < ms; t += 10) {
+            clock.Step(10);
+            world.scene.Update();
+            attacks.Update();
+            roles.Update();
+        }
     }
     // A new instance of the base code.
     int32_t NewItem(int32_t code) { return data.manager.CreateItem(code, UniformRoll(), UniformRoll()); }

@@ -59,9 +59,9 @@ TEST_F(MainRolePartnersTest, AFallenPartnerMustBeRaisedAndComesBackWithOneHP)
     hero->AddPartner(kHealer, 1);
     ASSERT_TRUE(hero->CallPartner(kHealer));
     hero->GetCurrentPartner()->Die(Now(), -1);
-    Run(1990);
+    Play(1990);
     EXPECT_NE(hero->GetCurrentPartner(), nullptr);
-    Run(30);
+    Play(30);
     EXPECT_EQ(hero->GetCurrentPartner(), nullptr) << "withdrawn 2000 ms after its death";
     EXPECT_EQ(State(kHealer), kPartnerFallen);
     EXPECT_EQ(hero->FindPartnerRecord(kHealer)->HP, 1);
@@ -134,7 +134,7 @@ TEST_F(MainRolePartnersTest, ACalledPartnerWithoutAControllerKeepsUpWithTheHero)
     ASSERT_TRUE(hero->CallPartner(kHealer));
     CPartnerRole* partner = hero->GetCurrentPartner();
     hero->SetMapPosition(VyLib::IntPos(450, 250));
-    Run(3000);
+    Play(3000);
     const VyLib::IntPos at = partner->GetPosition();
     EXPECT_LT(std::abs(at.x - 450) + std::abs(at.y - 250), 200) << at.x << "," << at.y;
 }

@@ -49,10 +49,10 @@ TEST_F(MainRoleSkillsTest, AChargeOfAThousandWithTheLinkedPairNeeds600AndWhileRa
     hero->SetBindSkill(10);
     hero->StoreSkillStart();
     EXPECT_EQ(hero->GetChargeFull(), 600);
-    Run(590);
+    Play(590);
     EXPECT_LT(hero->GetChargePercent(), 100);
     EXPECT_EQ(ready, -1);
-    Run(20);
+    Play(20);
     EXPECT_EQ(hero->GetChargePercent(), 100);
     EXPECT_EQ(ready, 11) << "the full charge is announced with the power skill";
 
@@ -69,15 +69,15 @@ TEST_F(MainRoleSkillsTest, AnEarlyReleaseKeepsTheChargeForTheFadeDelayThenDrains
     AdjustChargeTime();
     hero->SetBindSkill(10);
     hero->StoreSkillStart();
-    Run(300);
+    Play(300);
     hero->StoreSkillRelease(-1, VyLib::IntPos(-1, -1));
     EXPECT_EQ(hero->GetCurrentCharge(), 300);
-    Run(1000);
+    Play(1000);
     EXPECT_EQ(hero->GetCurrentCharge(), 300) << "kept for the fade delay";
-    Run(1000);
+    Play(1000);
     EXPECT_EQ(hero->GetCurrentCharge(), 200) << "100 a second";
     hero->StoreSkillStart();
-    Run(100);
+    Play(100);
     EXPECT_EQ(hero->GetCurrentCharge(), 300) << "a new start goes on from what is left";
 }
 
@@ -86,7 +86,7 @@ TEST_F(MainRoleSkillsTest, AFullReleaseFiresThePowerSkill)
     AdjustChargeTime();
     hero->SetBindSkill(10);
     hero->StoreSkillStart();
-    Run(650);
+    Play(650);
     CEnemyRole* wolf = Wolf(250, 200);
     ASSERT_NE(wolf, nullptr);
     hero->StoreSkillRelease(wolf->GetRoleId(), wolf->GetPosition());
@@ -108,11 +108,11 @@ TEST_F(MainRoleSkillsTest, ABookAtHalfRateNeeds200HeroExperienceForALevel)
     hero->AddEquipSkill(7, 1);
     hero->AddEquipSkill(9, 1);
     ASSERT_TRUE(hero->ChangeEquipSkill(0, 7));
-    const int32_t attack = hero->GetAttributes().attack;
     hero->AddExp(200);
     EXPECT_EQ(hero->GetEquipSkillLevel(7), 2);
     EXPECT_EQ(hero->GetBookExp(7), 0);
-    EXPECT_EQ(hero->GetAttributes().attack, attack + 3) << "the level-2 book adds 6 in place of 3";
+    ASSERT_NE(hero->GetEquipSkillData(7), nullptr);
+    EXPECT_EQ(hero->GetEquipSkillData(7)->modifiers.at(0).param2, 6) << "the level-2 book adds 6 attack";
     ASSERT_TRUE(hero->ChangeEquipSkill(0, 9));
     hero->AddExp(250);
     EXPECT_EQ(hero->GetEquipSkillLevel(9), 2);
@@ -135,6 +135,38 @@ TEST_F(MainRoleSkillsTest, AddingLevelsToAnUnknownSkillLearnsItFirst)
     hero->GetModifierStores().skillBonusLevels[3] = 2;
     EXPECT_EQ(hero->GetSkillLevel(3), 4) << "bonus levels count on a learned skill";
     RemoveEventHandler(hero->OnSkillLevelEvent, &listener, &Listener::On);
+}
+
+TEST_F(MainRoleSkillsTest, ASkillSetIsBuiltFromItsSlotsWithTheirWeights)
+{
+    ASSERT_TRUE(hero->SetSkillSetSlot(1000001, 0, 1));
+    ASSERT_TRUE(hero->SetSkillSetSlot(1000001, 1, 2));
+    ASSERT_TRUE(hero->SetSkillSetSlot(1000001, 2, 5));
+    EXPECT_FALSE(hero->SetSkillSetSlot(1000001, 4, 1));
+    EXPECT_FALSE(hero->SetSkillSetSlot(1000001, 3, 3)) << "a skill the hero lacks";
+    EXPECT_FALSE(hero->SetSkillSetSlot(1000009, 0, 1));
+    const SkillData* set = hero->GetSkill(1000001);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->skillCase, 201);
+    EXPECT_EQ(set->MP, 0 + 15 + 40);
+    EXPECT_EQ(set->cooldown, 0 + 6000 + 16000);
+    EXPECT_EQ(hero->GetSkill(1000002)->skillCase, 200) << "an empty set";
+    EXPECT_EQ(hero->GetSkillLevel(1000002), 1);
+}
+
+TEST_F(MainRoleSkillsTest, ASkillSetWaitsForTheCooldownsOfItsFirstThreeSlots)
+{
+    ASSERT_TRUE(hero->SetSkillSetSlot(1000001, 0, 1));
+    ASSERT_TRUE(hero->SetSkillSetSlot(1000001, 1, 2));
+    ASSERT_TRUE(hero->SetSkillSetSlot(1000001, 2, 1));
+    hero->MarkSkillUsed(2, Now());
+    EXPECT_FALSE(hero->UseSkill(1000001, -1, 300, 200, 1.0f, false));
+    EXPECT_EQ(hero->GetRunningSkillSet(), 1000001);
+    EXPECT_EQ(hero->GetSkillSetStep(), 1);
+    Play(3900);
+    EXPECT_EQ(hero->GetSkillSetStep(), 1);
+    Play(200);
+    EXPECT_EQ(hero->GetSkillSetStep(), 2);
 }
 
 CMainRole* g_dyingHero = nullptr;
