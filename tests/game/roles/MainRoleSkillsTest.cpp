@@ -14,12 +14,13 @@ const char* const kComboSkills =
     "11 1 Power 1 200,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n";
 const char* const kComboHero = "1 1 10 0 0 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1,2,5,10,11\n";
 
-// Books: 7 and 9 need 100 experience a level at a rate of 50; 8 takes no share.
+// Books: 7 and 9 need 100 experience a level at a rate of 50; 8 takes no
+// share and needs nothing (its rate would divide the need).
 // code level name eqCol3 eqCol4 eqCol5 eqCol6 eqCol7 eqCol8 eqCol9 eqCol10 effect...
 const char* const kBooks = "7 1 Edge 0 0 0,0,0,0,0 100 50 0 0 0 1,2,3,0,0\n"
                            "7 2 Edge 0 0 0,0,0,0,0 100 50 0 0 0 1,2,6,0,0\n"
                            "7 3 Edge 0 0 0,0,0,0,0 -1 50 0 0 0 1,2,9,0,0\n"
-                           "8 1 Dull 0 0 0,0,0,0,0 100 0 0 0 0\n"
+                           "8 1 Dull 0 0 0,0,0,0,0 0 0 0 0 0\n"
                            "9 1 Hide 0 0 0,0,0,0,0 100 50 0 0 0\n"
                            "9 2 Hide 0 0 0,0,0,0,0 100 50 0 0 0\n";
 
