@@ -462,8 +462,8 @@ bool CMainRole::EquipFromBag(int32_t bagSlot, int32_t targetSlot)
         m_bagRevision = revisionBefore;
         return false;
     }
-    ChangeEquip(slot, id);
     LogLine("the hero equips item %d (%s) in slot %d", id, item->name.c_str(), slot);
+    ChangeEquip(slot, id);
     return true;
 }
 
