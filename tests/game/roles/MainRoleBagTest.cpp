@@ -271,4 +271,22 @@ TEST_F(MainRoleBagTest, APrescriptionNeedingThreeStepsIsLearnedOnTheThird)
     RemoveEventHandler(hero->OnPrescriptionEvent, &listener, &Listener::On);
 }
 
+TEST_F(MainRoleBagTest, ASoulOfTheLevelKindGivesExactlyOneLevelAndIsUsedUp)
+{
+    // soulCode name roleCode soulCol3 textId soulType soulCol6 soulParams slot slotText effect...
+    data.Read(&CGameDataTableLoader::ReadSoulTable, "1 Spirit 101 -1 601 0 2 0,0,0,0,0 5 Edge 1,6,5,0,0\n"
+                                                     "2 Shade 102 -1 602 1 0 0,0,0,0,0 6 Skin 1,7,6,0,0\n");
+    EXPECT_FALSE(hero->AddSoul(3, 1)) << "no such soul";
+    ASSERT_TRUE(hero->AddSoul(1, 2));
+    ASSERT_TRUE(hero->AddSoul(2, 1));
+    EXPECT_EQ(hero->GetOwnedRecordSet().at(1), 2);
+    hero->AddExp(30);
+    ASSERT_TRUE(hero->UseConsumable(1));
+    EXPECT_EQ(hero->GetLevel(), 2);
+    EXPECT_EQ(hero->GetEXP(), 0);
+    EXPECT_EQ(hero->GetOwnedRecordSet().at(1), 1);
+    EXPECT_FALSE(hero->UseConsumable(2)) << "a soul of use kind 0 is kept";
+    EXPECT_EQ(hero->GetOwnedRecordSet().at(2), 1);
+}
+
 } // namespace
