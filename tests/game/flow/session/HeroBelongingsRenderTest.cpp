@@ -21,6 +21,7 @@
 #include "engine/files/LogSystem.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/session/CursorPicker.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
@@ -150,14 +151,29 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         ASSERT_EQ(CGameDataManager::GetSingleton().FindItem(swordId)->baseCode, kSword);
         frames(5);
 
-        // A click on the sword: the hero walks up to it and it lands in his bag.
+        // A click on the sword: the hero walks up to it and it lands in his
+        // bag. The other wolf is led away first, so that the pointer rests
+        // on the sword alone.
+        wolves[1]->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+            *wolves[1], VyLib::IntPos(swordAt.x, swordAt.y + 220), 40, false));
+        frames(3);
         const auto* lying = dynamic_cast<const CSceneItem*>(village->GetDropItems().at(swordId).object.get());
         ASSERT_NE(lying, nullptr);
         const VyLib::IntRect r = *lying->GetRect();
         ASSERT_EQ(click(VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2)), 0);
+        frames(2);
+        ogre->GetRenderWindow()->writeContentsToFile("hero_sword_click.png");
+        EXPECT_EQ(hero->GetApproachedItem() == swordId || hero->FindBagSlot(swordId) != -1, true)
+            << "the click went to the sword";
         for (int i = 0; i < 600 && hero->FindBagSlot(swordId) == -1; ++i) frames(1);
         const int32_t slot = hero->FindBagSlot(swordId);
-        ASSERT_NE(slot, -1) << "the sword is in the bag";
+        ASSERT_NE(slot, -1) << "the sword is in the bag; it lies at " << village->MapXToScreenX(swordAt.x) << ","
+                            << village->MapYToScreenY(swordAt.y) << ", the hero at "
+                            << village->MapXToScreenX(hero->GetPosition().x) << ","
+                            << village->MapYToScreenY(hero->GetPosition().y) << " walking to "
+                            << hero->GetApproachedItem() << ", hovered "
+                            << area->GetCursorPicker()->GetHoveredDropItem() << ", engaged " << hero->GetEngagedRole()
+                            << ", blocked " << area->IsInputBlocked();
         EXPECT_FALSE(village->HasDropItem(swordId));
         EXPECT_EQ(hero->GetRoleHasItemCount(kSword), 1);
 
