@@ -293,7 +293,9 @@ public:
     CPartnerRole* SpawnPartner(int32_t code);
     int32_t GetPartnerCode() const;
     CRoleDataLuaProxy* GetPartnerData();
-    CPartnerRole* GetCurrentPartner() const { return m_currentPartner; }
+    // The partner in the field; null when none (or when the role manager
+    // no longer holds it).
+    CPartnerRole* GetCurrentPartner() const;
     int32_t GetLockedPartner() const { return m_lockedPartner; }
     int32_t CountPartners() const;
     const std::map<int32_t, PartnerRecord>& GetPartners() const { return m_partners; }
@@ -337,6 +339,8 @@ private:
     int32_t ComputeChargeFull() const;
     void UpdatePartner(int32_t now);
     PartnerRecord* PartnerRecordOf(int32_t code);
+    // The partner in the field, or null once the role manager no longer holds it.
+    CPartnerRole* LivePartner();
 
     int32_t m_equip[kEquipSlotCount] = {-1, -1, -1, -1, -1, -1, -1};
     int32_t m_activeWeapon = 0;
@@ -383,6 +387,7 @@ private:
     std::vector<std::shared_ptr<CombatModifier>> m_equipModifiers;
     std::map<int32_t, PartnerRecord> m_partners;
     CPartnerRole* m_currentPartner = nullptr;
+    int32_t m_currentPartnerId = -1;
     int32_t m_lockedPartner = -1;
     int32_t m_partnerFollowOrder = 0;
 };

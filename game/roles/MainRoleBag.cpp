@@ -588,7 +588,7 @@ int32_t CMainRole::AddExp(int32_t amount)
         LevelUp();
         if (GetLevel() == level) break;
     }
-    if (m_currentPartner && amount > 0) m_currentPartner->AddExperience(amount / 2);
+    if (CPartnerRole* partner = LivePartner(); partner && amount > 0) partner->AddExperience(amount / 2);
     AddBookExp(amount);
     RecalcAttributes(false);
     if (GetLevel() > levelBefore) {
@@ -638,9 +638,9 @@ void CMainRole::OnKillEnemy(int32_t enemyId, int32_t killerId)
         money = RandomInt(a.moneyRange[0], a.moneyRange[1]);
         AddExp(e);
         AddSkillPoint(s);
-        if (money > 0 && m_currentPartner && killerId == m_currentPartner->GetRoleId())
-            money = Saturate(int64_t(money) * (m_currentPartner->RollBonus(0) + 100) / 100 +
-                             m_currentPartner->RollBonus(2));
+        const CPartnerRole* partner = LivePartner();
+        if (money > 0 && partner && killerId == partner->GetRoleId())
+            money = Saturate(int64_t(money) * (partner->RollBonus(0) + 100) / 100 + partner->RollBonus(2));
         ChangeMoney(money);
     }
     VyEventArg arg;

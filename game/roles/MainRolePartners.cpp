@@ -74,6 +74,7 @@ void CMainRole::AddPartner(int32_t code, int32_t level)
 
 void CMainRole::RemovePartner(int32_t code)
 {
+    LivePartner();
     PartnerRecord* record = PartnerRecordOf(code);
     if (!record) return;
     if (code == m_lockedPartner) m_lockedPartner = -1;
@@ -101,6 +102,7 @@ int32_t CMainRole::GetPartnerLevel(int32_t code) const
 
 void CMainRole::ChangePartnerLevel(int32_t code, int32_t level)
 {
+    LivePartner();
     PartnerRecord* record = PartnerRecordOf(code);
     if (!record || record->level == level) return;
     record->level = level;
@@ -144,7 +146,7 @@ bool CMainRole::CanCallPartner(int32_t code) const
 {
     const PartnerRecord* record = FindPartnerRecord(code);
     if (!record) return false;
-    if (m_currentPartner && m_currentPartner->GetCode() == code) return true;
+    if (const CPartnerRole* partner = GetCurrentPartner(); partner && partner->GetCode() == code) return true;
     if (m_lockedPartner != -1 && m_lockedPartner != code) return false;
     if (record->state != kPartnerAvailable) return false;
     return GameTime() >= record->cooldownEnd;
@@ -169,6 +171,7 @@ CPartnerRole* CMainRole::SpawnPartner(int32_t code)
 
 bool CMainRole::CallPartner(int32_t code)
 {
+    LivePartner();
     if (code == -1)
         for (const auto& entry : m_partners)
             if (CanCallPartner(entry.first)) {
@@ -187,6 +190,7 @@ bool CMainRole::CallPartner(int32_t code)
         return false;
     }
     m_currentPartner = role;
+    m_currentPartnerId = role->GetRoleId();
     CatchPartner(kCatchRadius);
     const CGameConfig* config = GetGameConfig();
     if (const RoleParam* param = config ? config->GetRoleParam(code) : nullptr)
@@ -198,6 +202,7 @@ bool CMainRole::CallPartner(int32_t code)
 
 void CMainRole::WithdrawPartner()
 {
+    LivePartner();
     if (!m_currentPartner || m_currentPartner->GetCode() == m_lockedPartner) return;
     CPartnerRole* role = m_currentPartner;
     const int32_t code = role->GetCode();
@@ -230,6 +235,7 @@ void CMainRole::WithdrawFallenPartner(int32_t code)
 
 bool CMainRole::ForceCallPartner(int32_t code)
 {
+    LivePartner();
     const PartnerRecord* record = FindPartnerRecord(code);
     if (!record || record->state < 1) return false;
     RaisePartner(code);
@@ -247,6 +253,7 @@ bool CMainRole::ForceCallPartner(int32_t code)
 
 void CMainRole::LockPartner(int32_t code)
 {
+    LivePartner();
     PartnerRecord* record = PartnerRecordOf(code);
     if (!record || record->state <= 0 || code == m_lockedPartner) return;
     if (m_currentPartner && m_currentPartner->GetCode() == code) WithdrawPartner();
@@ -278,6 +285,7 @@ void CMainRole::RaisePartner(int32_t code)
 
 void CMainRole::HidePartner(bool hide)
 {
+    LivePartner();
     if (!m_currentPartner) return;
     if (hide) {
         m_currentPartner->SetAIPaused(true);
@@ -290,6 +298,7 @@ void CMainRole::HidePartner(bool hide)
 
 bool CMainRole::CatchPartner(int32_t radius)
 {
+    LivePartner();
     if (!m_currentPartner) return false;
     m_currentPartner->ForceStop(true);
     const VyLib::IntPos here = GetPosition();
@@ -303,9 +312,38 @@ bool CMainRole::CatchPartner(int32_t radius)
     return true;
 }
 
-int32_t CMainRole::GetPartnerCode() const { return m_currentPartner ? m_currentPartner->GetCode() : -1; }
+CPartnerRole* CMainRole::GetCurrentPartner() const
+{
+    const CRoleManager* roles = GetRoleManager();
+    return m_currentPartner && roles && roles->FindRole(m_currentPartnerId) == m_currentPartner ? m_currentPartner
+                                                                                               : nullptr;
+}
 
-CRoleDataLuaProxy* CMainRole::GetPartnerData() { return m_currentPartner ? m_currentPartner->GetLuaProxy() : nullptr; }
+CPartnerRole* CMainRole::LivePartner()
+{
+    if (!m_currentPartner) return nullptr;
+    // A partner removed behind the hero's back (a script clearing the
+    // field) leaves its record available.
+    const CRoleManager* roles = GetRoleManager();
+    if (roles && roles->FindRole(m_currentPartnerId) == m_currentPartner) return m_currentPartner;
+    m_currentPartner = nullptr;
+    for (auto& entry : m_partners)
+        if (entry.second.state == kPartnerInField || entry.second.state == kPartnerForced)
+            entry.second.state = kPartnerAvailable;
+    return nullptr;
+}
+
+int32_t CMainRole::GetPartnerCode() const
+{
+    const CPartnerRole* partner = GetCurrentPartner();
+    return partner ? partner->GetCode() : -1;
+}
+
+CRoleDataLuaProxy* CMainRole::GetPartnerData()
+{
+    CPartnerRole* partner = LivePartner();
+    return partner ? partner->GetLuaProxy() : nullptr;
+}
 
 int32_t CMainRole::CountPartners() const
 {
@@ -323,6 +361,7 @@ void CMainRole::UpdatePartner(int32_t now)
 {
     CPartnerRole* partner = m_currentPartner;
     if (!partner) return;
+    if (!LivePartner()) return;
     if (partner->IsDead()) {
         if (now - partner->GetDeathTime() >= kFallenWithdrawDelay) WithdrawFallenPartner(partner->GetCode());
         return;

@@ -149,4 +149,15 @@ TEST_F(MainRolePartnersTest, TheHerosKillRewardSharesExperienceWithThePartner)
     EXPECT_EQ(hero->FindPartnerRecord(kHealer)->exp, 20);
 }
 
+TEST_F(MainRolePartnersTest, APartnerRemovedBehindTheHerosBackLeavesItsRecordAvailable)
+{
+    hero->AddPartner(kHealer, 1);
+    ASSERT_TRUE(hero->CallPartner(kHealer));
+    roles.RemoveRole(hero->GetCurrentPartner()->GetRoleId());
+    Play(20);
+    EXPECT_EQ(hero->GetCurrentPartner(), nullptr);
+    EXPECT_EQ(State(kHealer), kPartnerAvailable);
+    EXPECT_TRUE(hero->CallPartner(kHealer));
+}
+
 } // namespace
