@@ -14,8 +14,11 @@
 // skill reaches it, then uses the skill on it again whenever his attack
 // window allows, until the foe dies or another command replaces this one.
 //
-// The charged skill's calls (start, stop, release) are here for the game
-// area and do nothing until the hero's skills join.
+// The hero owns his belongings (MainRoleBag.cpp: bag, equipment, money,
+// experience, souls, prescriptions), his side of skills (MainRoleSkills.cpp:
+// levels and points, skill sets, books, the charged skill, death) and his
+// partners (MainRolePartners.cpp). Every change of his belongings completes
+// or leaves them as they were.
 //
 // Owned by the role manager. Main thread only.
 #pragma once

@@ -195,21 +195,22 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         EXPECT_GT(hero->GetMoney(), 0);
         for (int i = 0; i < 300 && hero->GetEngagedRole() != -1; ++i) frames(1);
 
-        // The healer joins and follows the hero's walk to the east.
+        // The healer joins and follows the hero's walk to the west (east lies
+        // the shrine, whose region ends the sample game).
         hero->AddPartner(kHealer, 1);
         ASSERT_TRUE(hero->CallPartner(kHealer));
         CPartnerRole* partner = hero->GetCurrentPartner();
         ASSERT_NE(partner, nullptr);
         frames(5);
         const VyLib::IntPos from = hero->GetPosition();
-        const VyLib::IntPos east =
-            maps->GetCurrentWalkHelp()->FindStandPosition(*hero, VyLib::IntPos(from.x + 300, from.y), 40, false);
-        ASSERT_EQ(click(east), 0);
-        for (int i = 0; i < 600 && (hero->GetPosition().x < east.x - 40 || hero->IsMoving()); ++i) frames(1);
+        const VyLib::IntPos west =
+            maps->GetCurrentWalkHelp()->FindStandPosition(*hero, VyLib::IntPos(from.x - 300, from.y), 40, false);
+        ASSERT_EQ(click(west), 0);
+        for (int i = 0; i < 600 && (hero->GetPosition().x > west.x + 40 || hero->IsMoving()); ++i) frames(1);
         for (int i = 0; i < 400 && partner->IsMoving(); ++i) frames(1);
         frames(20);
         const VyLib::IntPos heroAt = hero->GetPosition(), partnerAt = partner->GetPosition();
-        EXPECT_GT(heroAt.x, from.x + 150) << "the hero walked east";
+        EXPECT_LT(heroAt.x, from.x - 150) << "the hero walked west";
         EXPECT_LT(std::abs(partnerAt.x - heroAt.x) + std::abs(partnerAt.y - heroAt.y), 200)
             << "the partner at " << partnerAt.x << "," << partnerAt.y << ", the hero at " << heroAt.x << ","
             << heroAt.y;
