@@ -37,7 +37,7 @@ extern "C" {
 #include "game/roles/RoleModel.h"
 #include "script/LuaScriptCall.h"
 #include "script/LuaScriptManager.h"
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The basic script interface of every state. This source and the role proxy's
-// are the only ones that include luabind: each takes long to compile.
+// The basic script interface of every state. Sources that include luabind
+// take long to compile: few do.
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include "script/ScriptRegistration.h"
 
@@ -19,7 +19,6 @@ extern "C" {
 #include "engine/math/GameMath.h"
 #include "engine/math/IntGeometry.h"
 #include "engine/files/LogSystem.h"
-#include "game/data/GameDataRecords.h"
 #include "platform/Random.h"
 #include "script/LuaScriptManager.h"
 #include "script/LuaStateLimits.h"
@@ -192,16 +191,22 @@ void RegisterBasicSet(lua_State* state, CLuaScriptManager& manager)
         class_<VyLib::IntPos>("Point")
             .def(constructor<>())
             .def_readwrite("x", &VyLib::IntPos::x)
-            .def_readwrite("y", &VyLib::IntPos::y),
-        class_<SkillData>("SkillData")
-            .def_readonly("code", &SkillData::code)
-            .def_readonly("case", &SkillData::skillCase)
-            .def_readonly("type", &SkillData::type)
-            .def_readonly("attackType", &SkillData::attackType)
-            .def_readonly("MP", &SkillData::MP)
-            .def_readonly("requireMOR", &SkillData::requireMOR)
-            .def_readonly("cooldown", &SkillData::cooldown)
+            .def_readwrite("y", &VyLib::IntPos::y)
     ];
 }
+
+namespace {
+
+GameClasses& Installed()
+{
+    static GameClasses classes;
+    return classes;
+}
+
+} // namespace
+
+void SetGameClasses(const GameClasses& classes) { Installed() = classes; }
+
+const GameClasses& InstalledGameClasses() { return Installed(); }
 
 } // namespace ScriptRegistration

@@ -21,7 +21,8 @@ namespace ScriptCall {
 
 inline void PushArg(lua_State* state, double value) { lua_pushnumber(state, value); }
 inline void PushArg(lua_State* state, bool value) { lua_pushboolean(state, value ? 1 : 0); }
-// Defined with the registered classes; null pushes nil.
+// Pushed as the game installs them (ScriptRegistration::SetGameClasses);
+// null, or a class the game did not install, pushes nil.
 void PushArg(lua_State* state, const CRoleDataLuaProxy* proxy);
 void PushArg(lua_State* state, const SkillData* skill);
 

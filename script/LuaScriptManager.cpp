@@ -176,7 +176,8 @@ void CLuaScriptManager::UnloadAll()
 void CLuaScriptManager::RegisterClasses(lua_State* state, int32_t slot)
 {
     ScriptRegistration::RegisterBasicSet(state, *this);
-    ScriptRegistration::RegisterRoleProxy(state);
+    if (auto registerGameClasses = ScriptRegistration::InstalledGameClasses().registerClasses)
+        registerGameClasses(state);
     if (slot == ScriptSlot::kCombatFormula) return;
     if (m_registrar) m_registrar(state, slot);
 }

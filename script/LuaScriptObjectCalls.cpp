@@ -1,5 +1,25 @@
-// The typed calls that pass role proxies or skill records.
+// The typed calls that pass role proxies or skill records, which the game
+// installs (ScriptRegistration::SetGameClasses).
 #include "script/LuaScriptCall.h"
+#include "script/ScriptRegistration.h"
+
+namespace ScriptCall {
+
+void PushArg(lua_State* state, const CRoleDataLuaProxy* proxy)
+{
+    const auto push = ScriptRegistration::InstalledGameClasses().pushRole;
+    if (proxy && push) push(state, *proxy);
+    else lua_pushnil(state);
+}
+
+void PushArg(lua_State* state, const SkillData* skill)
+{
+    const auto push = ScriptRegistration::InstalledGameClasses().pushSkill;
+    if (skill && push) push(state, *skill);
+    else lua_pushnil(state);
+}
+
+} // namespace ScriptCall
 
 using FR = CLuaScriptManager::FailureReport;
 using Proxy = const CRoleDataLuaProxy*;

@@ -1,23 +1,38 @@
 // Registration of the script interface that every script state sees: the
 // basic global functions ("Random", "AddLog", "IntString", "Color",
-// "Between", "RunScripts"), the value classes "SkillData", "Rect" and
-// "Point", and the role proxy class "CRoleDataLuaProxy". Used by the script
-// host when it opens a state; the sources that define these are the only
-// ones that include luabind.
+// "Between", "RunScripts") and the value classes "Rect" and "Point". Used by
+// the script host when it opens a state.
+//
+// The game's own classes that every state sees (the skill record
+// "SkillData" and the role proxy "CRoleDataLuaProxy") are the game's: it
+// installs them with SetGameClasses, and the host then registers them into
+// every state it opens and passes them to the typed calls.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 struct lua_State;
+struct SkillData;
 class CLuaScriptManager;
+class CRoleDataLuaProxy;
 
 namespace ScriptRegistration {
 
 // Initialises luabind on the state and registers the basic set; "RunScripts"
 // loads through the given manager.
 void RegisterBasicSet(lua_State* state, CLuaScriptManager& manager);
-void RegisterRoleProxy(lua_State* state);
+
+// What the game installs for the classes the typed calls pass. A missing
+// pusher passes nil; a missing registration registers nothing.
+struct GameClasses {
+    void (*registerClasses)(lua_State* state) = nullptr;
+    void (*pushRole)(lua_State* state, const CRoleDataLuaProxy& proxy) = nullptr;
+    void (*pushSkill)(lua_State* state, const SkillData& skill) = nullptr;
+};
+// Process-wide: states opened afterwards see the classes.
+void SetGameClasses(const GameClasses& classes);
+const GameClasses& InstalledGameClasses();
 
 // 0xAARRGGBB from the four parts added, not or-ed: a part above 255
 // carries into the next.

@@ -113,8 +113,13 @@ void AddMove(const Effect2DElement& a, int64_t elapsed, Accumulator& acc)
 {
     float share = 1.0f;
     if (a.duration > 0) share = std::clamp(static_cast<float>(elapsed) / static_cast<float>(a.duration), 0.0f, 1.0f);
-    acc.offsetX += static_cast<float>(a.start.x) + static_cast<float>(a.end.x - a.start.x) * share;
-    acc.offsetY += static_cast<float>(a.start.y) + static_cast<float>(a.end.y - a.start.y) * share;
+    // The table's ends may lie anywhere in 32 bits: the way between them is
+    // taken in floating point, where it cannot overflow.
+    const auto along = [share](int32_t from, int32_t to) {
+        return static_cast<float>(from) + (static_cast<float>(to) - static_cast<float>(from)) * share;
+    };
+    acc.offsetX += along(a.start.x, a.end.x);
+    acc.offsetY += along(a.start.y, a.end.y);
 }
 
 void Apply(const Accumulator& acc, NumberImage& image)

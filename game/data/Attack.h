@@ -56,4 +56,6 @@ public:
     bool invincible = false;
     int32_t lastMovePos = 0;
     int32_t moveType = -1;
+    // Hits that took HP or killed, counted by the roles hit.
+    int32_t hitCounter = 0;
 };

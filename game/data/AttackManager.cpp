@@ -6,6 +6,7 @@
 
 #include "effects/effect/EffectManager.h"
 #include "effects/effect/VyMultiEffect.h"
+#include "effects/screen/Effect2DManager.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
@@ -22,6 +23,7 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "platform/SafeFile.h"
 
@@ -141,12 +143,33 @@ bool InBand(int64_t distanceSquared, int32_t minRange, int32_t reach)
     return std::min(a, b) <= distanceSquared && distanceSquared <= std::max(a, b);
 }
 
+// The 2-D screen event a sprite resource plays on: one on the game clock,
+// one on the real clock.
+constexpr int32_t kGameClockSpriteEvent = 4;
+constexpr int32_t kRealClockSpriteEvent = 16;
+
 void StartPointEffect(const EffectPoint& point, const VyLib::IntPos& at, float angle, float speed,
                       CCombatRole* attacker)
 {
     const EffectParams& params = point.effect;
-    if (params.effectFileName.empty() || params.effectType != 1) return;
+    if (params.effectFileName.empty()) return;
     if (point.FollowAttacker != 0 && !attacker) return;
+    if (params.effectType == 0) {
+        CEffect2DManager* screen = GetEffect2DManager();
+        if (!screen) return;
+        // A following point holds its offset from the attacker: the sprite
+        // starts there.
+        VyLib::IntPos spot = at;
+        if (point.FollowAttacker != 0) {
+            const VyLib::IntPos self = attacker->GetPosition();
+            spot = VyLib::IntPos(at.x + self.x, at.y + self.y);
+        }
+        if (params.effectHeight != 0.0f) spot.y -= static_cast<int32_t>(std::trunc(params.effectHeight * 0.866025f));
+        screen->PlayEventEffect(params.useGameTime == 1 ? kGameClockSpriteEvent : kRealClockSpriteEvent,
+                                params.effectFileName, 0, &spot, nullptr, false, 0.0);
+        return;
+    }
+    if (params.effectType != 1) return;
     CEffectManager* effects = GetEffectManager();
     const CZOLTMap* map = CurrentMap();
     if (!effects || !map) return;
@@ -387,6 +410,11 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
         point.yPos = at.y;
         StartPointEffect(point, at, angle, attack.attackSpeed, attacker);
     }
+    if (CEffect2DManager* screen = GetEffect2DManager()) {
+        if (attacker)
+            for (int32_t id : area.selfEffects) screen->AttachToRole(id, attacker->GetRoleId(), attacker->GetFacing());
+        for (int32_t id : area.screenEffects) screen->StartEvent(id);
+    }
     if (attacker && attack.skill) {
         const SkillData& skill = *attack.skill;
         if (skill.type == 0 && (type == 0 || type == 3)) {
@@ -400,7 +428,8 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
                 if (attacker->IsHitBlocked()) odds = 0;
                 if (odds > 0) {
                     const int32_t r = target->TakeAttack(attack, area.areaPower * odds / 100, area.hurtTime);
-                    LandHit(*target, area, attack, r, base);
+                    LandHit(*target, area, attack, r, base, attacker);
+                    CountHeroHit(attack.attackerId, r, now);
                     result = std::max(result, r);
                 }
             }
@@ -425,7 +454,8 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
                     }
                     if (power == 0) continue;
                     const int32_t r = role->TakeAttack(attack, power, area.hurtTime);
-                    LandHit(*role, area, attack, r, base);
+                    LandHit(*role, area, attack, r, base, attacker);
+                    CountHeroHit(attack.attackerId, r, now);
                     result = std::max(result, r);
                 }
             }
@@ -435,7 +465,7 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
                 attacker->CatchTarget(attack.targetId, attack.position, &skill, area.areaPower / 100.0f);
             if (CCombatRole* role = FindFighter(caught); role && !role->IsDead()) {
                 result = 5;
-                LandHit(*role, area, attack, 5, base);
+                LandHit(*role, area, attack, 5, base, attacker);
             }
         }
     }
@@ -460,12 +490,21 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
 }
 
 void CAttackManager::LandHit(CCombatRole& target, const AttackArea& area, const CAttack& attack, int32_t result,
-                             const VyLib::IntPos& base)
+                             const VyLib::IntPos& base, const CCombatRole* attacker)
 {
-    StartBulletTargetEffects(area, target, result, std::rand() % 6 * 30, -9999.0f);
+    StartBulletTargetEffects(area, target, result, std::rand() % 6 * 30, kNoHeightOverride, attacker);
     if (result < kHitLanded) return;
     target.KnockBack(area.forceMoveLength, area.forceMoveTime, base);
-    (void)attack;
+    if (CEffect2DManager* screen = GetEffect2DManager())
+        for (int32_t id : area.targetRoleEffects) screen->AttachToRole(id, target.GetRoleId(), attack.direction);
+}
+
+void CAttackManager::CountHeroHit(int32_t attackerId, int32_t result, uint32_t now)
+{
+    if (result < kHitLanded) return;
+    const CRoleManager* roles = GetRoleManager();
+    CMainRole* hero = roles ? roles->GetMainRole() : nullptr;
+    if (hero && hero->GetRoleId() == attackerId) hero->AddHits(1, now);
 }
 
 void CAttackManager::UpdateSlowHits(uint32_t realNow)

@@ -93,8 +93,12 @@ private:
     void FireArea(CAttack& attack, const std::shared_ptr<CAttack>& shared, size_t areaIndex, CCombatRole* attacker,
                   uint32_t now, uint32_t realNow);
     void Track(CAttack& attack, CCombatRole& attacker);
+    // A hit's target effects, and for a landed one its push and the
+    // target-role effects.
     void LandHit(CCombatRole& target, const AttackArea& area, const CAttack& attack, int32_t result,
-                 const VyLib::IntPos& base);
+                 const VyLib::IntPos& base, const CCombatRole* attacker);
+    // A landed hit of the hero counts toward his hit combo.
+    static void CountHeroHit(int32_t attackerId, int32_t result, uint32_t now);
     void UpdateSlowHits(uint32_t realNow);
 
     int32_t m_slowSpeedInEffect = -1;

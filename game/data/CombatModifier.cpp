@@ -194,6 +194,16 @@ FilteredModifierPair SkillPairEntry(const CombatModifier& m)
 
 } // namespace
 
+float CombatModifierStores::DropFactor(int32_t itemClass) const
+{
+    float factor = 1.0f;
+    const std::map<int32_t, float>& table = multipliers[0];
+    if (const auto every = table.find(-1); every != table.end()) factor *= every->second;
+    if (itemClass != -1)
+        if (const auto found = table.find(itemClass); found != table.end()) factor *= found->second;
+    return factor;
+}
+
 void CombatModifierStores::Reset()
 {
     basePercents.clear();

@@ -149,4 +149,7 @@ struct CombatModifierStores {
 
     // Back to what a role without modifiers has; the three lists above stay.
     void Reset();
+    // The hero's factor on the drop chance of an item of that class:
+    // table 0's entries for every class (-1) and for the class, multiplied.
+    float DropFactor(int32_t itemClass) const;
 };

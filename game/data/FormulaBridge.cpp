@@ -4,7 +4,7 @@
 
 #include "game/data/ICombatRole.h"
 #include "script/LuaScriptManager.h"
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 
 namespace {
 
@@ -142,6 +142,11 @@ void CCombatRole::RecalcAttributes(bool forced)
     for (const auto& entry : m_timedModifiers) pass.push_back(entry.second);
     for (const ModifierPtr& modifier : pass)
         if (modifier->type != 30) ApplyModifier(modifier, kModifierRestart);
+    DropEndedSkillBuffs();
+    pass.clear();
+    for (const SkillAttackModifier& entry : m_skillAttackModifiers) pass.push_back(entry.modifier);
+    for (const ModifierPtr& modifier : pass)
+        if (modifier->type != 30) ApplyModifier(modifier, kModifierCollect);
     PruneDerived();
 
     FormulaRoleBasicParam(this);
@@ -166,6 +171,14 @@ void CCombatRole::RecalcAttributes(bool forced)
     m_recalcPending = false;
 }
 
+void CCombatRole::DropEndedSkillBuffs()
+{
+    auto& list = m_skillAttackModifiers;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const SkillAttackModifier& e) { return !e.modifier || e.attack.expired(); }),
+               list.end());
+}
+
 bool CCombatRole::ConditionHolds(int32_t condition) const
 {
     switch (condition) {
@@ -186,6 +199,7 @@ void CCombatRole::PruneDerived()
     for (const auto& entry : m_timedModifiers) held.insert(entry.second.get());
     for (const ModifierPtr& modifier : m_standing) held.insert(modifier.get());
     for (const auto& entry : m_conditionalPassives) held.insert(entry.second.second.get());
+    for (const SkillAttackModifier& entry : m_skillAttackModifiers) held.insert(entry.modifier.get());
     // A set's modifiers live while the set does; a set inside a set lives
     // while the outer set's entry does.
     std::vector<bool> kept(m_stores.activeSets.size(), false);
@@ -509,6 +523,11 @@ void CCombatRole::Update(int32_t now)
     if (m_freezeEnd != 0) {
         if (time < m_freezeEnd) return;
         m_freezeEnd = 0;
+    }
+    // Unless a draw has let the animation run again already (a role drawn
+    // by nobody still moves on).
+    if (m_freezePaused) {
+        m_freezePaused = false;
         SetAnimationPaused(false);
     }
     if (m_dead) SetAIPaused(true);
@@ -595,6 +614,7 @@ bool CCombatRole::TickPeriodicModifiers(uint32_t now)
     for (const auto& entry : m_timedModifiers) held.insert(entry.second.get());
     for (const ModifierPtr& modifier : m_standing) held.insert(modifier.get());
     for (const auto& entry : m_conditionalPassives) held.insert(entry.second.second.get());
+    for (const SkillAttackModifier& entry : m_skillAttackModifiers) held.insert(entry.modifier.get());
     for (const ActiveSetEntry& entry : m_stores.activeSets) held.insert(entry.modifier.get());
 
     // Each due entry ticks once per frame, however far behind it is.
@@ -652,11 +672,36 @@ int32_t CCombatRole::GetStateIcon(uint32_t realTime) const
     return count == 0 ? -1 : states[(realTime / 1000) % count];
 }
 
+void CCombatRole::DrawBlockSprite(int32_t drawX, int32_t drawY)
+{
+    if (m_freezeEnd == 0) {
+        if (m_freezePaused) {
+            m_freezePaused = false;
+            SetAnimationPaused(false);
+        }
+        return;
+    }
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const CMapManager* maps = GetMapManager();
+    const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    if (!m_blockSprite || !graphics || !map) return;
+    m_blockSprite->Update(static_cast<uint32_t>(graphics->GetGameTime()));
+    const VyLib::IntRect* rect = GetRect();
+    const int32_t cx = map->MapXToScreenX(rect ? (rect->left + rect->right) / 2 : drawX);
+    const int32_t cy = map->MapYToScreenY(rect ? (rect->top + rect->bottom) / 2 : drawY);
+    const int32_t layer = graphics->GetDrawLayer();
+    graphics->SetDrawLayer(3);
+    graphics->DrawSprite(m_blockSprite.get(), cx - 75, cy - 75, 1.0f, 1.0f, 0xffffffff);
+    graphics->SetDrawLayer(layer);
+    if (m_blockSprite->GetCurrentFrame() >= m_blockSprite->GetFrameCount() - 3) m_freezeEnd = 0;
+}
+
 void CCombatRole::Draw(int32_t drawX, int32_t drawY, uint32_t colour)
 {
     CActionRole::Draw(drawX, drawY, colour);
     CGraphicsManager* graphics = GetGraphicsManager();
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!m_dead) DrawBlockSprite(drawX, drawY);
     if (m_dead || !graphics || !data) return;
     const int32_t state = GetStateIcon(graphics->GetRealTime());
     const std::shared_ptr<CSpriteAnim> sprite = state < 0 ? nullptr : data->GetRoleStateSprite(state);

@@ -57,6 +57,7 @@
 
 class CAttack;
 class CRoleDataLuaProxy;
+class CSpriteAnim;
 
 // The codes of one resolved hit (the HitResult): below kHitCodeHit nothing
 // landed.
@@ -252,7 +253,7 @@ public:
     int32_t TakeAttack(CAttack& attack, int32_t hitPower, int32_t hurtTime);
     HitRecord ResolveHit(const CAttack& attack, int32_t hitPower);
     int32_t ComputeDamage(const CAttack& attack, int32_t hitPower, bool critical);
-    void ApplyHitResult(const CAttack& attack, int32_t code, int32_t delta, int32_t hurtTime);
+    void ApplyHitResult(CAttack& attack, int32_t code, int32_t delta, int32_t hurtTime);
     // Damage of no skill (reflected, or a script's); kind 0 physical, 1 inner.
     void TakeDirectDamage(int32_t amount, int32_t kind, int32_t hurtTime, CCombatRole* source, int32_t skillCase);
     void ReflectDamage(int32_t damage, CCombatRole* attacker, const SkillData* skill, int32_t hurtTime);
@@ -268,10 +269,28 @@ public:
     int32_t GetHitCount(const SkillData* skill) const;
     int32_t GetAttackFlags(const SkillData* skill) const;
     ModifierPair GetDamageTakenModifier(int32_t skillCase, int32_t kind) const;
-    // Whether the role's hits are held back (none holds them yet).
-    bool IsHitBlocked() const { return false; }
-    // The role a catching skill seizes; -1 for none.
+    // While the game time is before the end, the role's single-target hits
+    // land nothing (a block freeze holds them back for its length).
+    bool IsHitBlocked() const;
+    void BlockHitsUntil(uint32_t end) { m_hitBlockEnd = end; }
+    // The role a catching (support) skill's area seizes as it fires: its
+    // receiver, who takes the skill's effects scaled by `power`; -1 for none.
     virtual int32_t CatchTarget(int32_t targetId, const VyLib::IntPos& centre, const SkillData* skill, float power);
+    // A click at the screen point knocks the frozen role away: only in the
+    // last 30% of its freeze and within 30 px of its screen centre on both
+    // axes. A hit ends the freeze.
+    bool HitTestKnockAway(int32_t px, int32_t py) override;
+    // The block freeze paused the role's animation; the first draw after
+    // the freeze lets it run again.
+    bool IsFreezePaused() const { return m_freezePaused; }
+    const std::shared_ptr<CSpriteAnim>& GetBlockSprite() const { return m_blockSprite; }
+    // Modifiers a skill (its kind-4 effects) brought with its attack: they
+    // last while that attack does.
+    struct SkillAttackModifier {
+        std::shared_ptr<CombatModifier> modifier;
+        std::weak_ptr<CAttack> attack;
+    };
+    const std::vector<SkillAttackModifier>& GetSkillAttackModifiers() const { return m_skillAttackModifiers; }
     // A role left standing in others after its attack walks them (or
     // itself, for roles not of the hero's side) out by a temporary AI.
     void ResolveAttackOverlap();
@@ -295,6 +314,8 @@ public:
     // With a time: refused inside the attack's protected phase.
     bool CancelAttack(int64_t now);
     bool CanAttackRole(const CCombatRole* role, int32_t skillCode) const;
+    // The role's area skill reaches the map point (the scripts' "CanAttackPos").
+    bool CanAttackPoint(int32_t skillCode, const VyLib::IntPos& point) const;
     const std::shared_ptr<CAttack>& GetCurrentAttack() const { return m_attack; }
     uint32_t GetAttackStart() const { return m_attackStart; }
     int32_t GetAttackLength() const { return m_attackLength; }
@@ -312,12 +333,9 @@ protected:
     {
         (void)attackerId, (void)damage, (void)hurtTime;
     }
-    // A random bonus to the damage of a skill (first: whether one rolled).
-    virtual std::pair<bool, int32_t> RollRandomBonuses(const SkillData* skill)
-    {
-        (void)skill;
-        return {false, 0};
-    }
+    // A random bonus to the damage of a skill: the sum of the role's random
+    // damage bonuses of key 0 that pass their chance (first: unused).
+    virtual std::pair<bool, int32_t> RollRandomBonuses(const SkillData* skill);
     // The role's rules for one modifier (the hero and partners keep more).
     virtual void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
                                  ModifierResult& result);
@@ -396,4 +414,11 @@ private:
     VyLib::IntPos m_knockOrigin;
     uint32_t m_freezeEnd = 0;
     int32_t m_freezeDuration = 0;
+    bool m_freezePaused = false;
+    std::shared_ptr<CSpriteAnim> m_blockSprite;
+    uint32_t m_hitBlockEnd = 0;
+    std::vector<SkillAttackModifier> m_skillAttackModifiers;
+    // The skill-attack modifiers of attacks that have ended dropped.
+    void DropEndedSkillBuffs();
+    void DrawBlockSprite(int32_t drawX, int32_t drawY);
 };

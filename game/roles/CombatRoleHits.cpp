@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/SpriteAnim.h"
 #include "engine/math/GameMath.h"
 #include "game/data/Attack.h"
 #include "game/data/FormulaBridge.h"
@@ -49,6 +50,17 @@ CZOLTMap* CurrentMap()
 {
     CMapManager* maps = GetMapManager();
     return maps ? maps->GetCurrentMap() : nullptr;
+}
+
+constexpr const char* kBlockSpriteFile = "../Effect/BlockEff.Sprite";
+
+// The hero's factor on the drop chance of an item of that class (1.0
+// without a hero).
+float HeroDropFactor(int32_t itemClass)
+{
+    const CRoleManager* roles = GetRoleManager();
+    CMainRole* hero = roles ? roles->GetMainRole() : nullptr;
+    return hero ? hero->GetModifierStores().DropFactor(itemClass) : 1.0f;
 }
 
 void CallNameTitle(const char* name, double value)
@@ -194,7 +206,7 @@ int32_t CCombatRole::ComputeDamage(const CAttack& attack, int32_t hitPower, bool
     return damage;
 }
 
-void CCombatRole::ApplyHitResult(const CAttack& attack, int32_t code, int32_t delta, int32_t hurtTime)
+void CCombatRole::ApplyHitResult(CAttack& attack, int32_t code, int32_t delta, int32_t hurtTime)
 {
     if (m_dead) return;
     const uint32_t now = GameTime();
@@ -206,8 +218,9 @@ void CCombatRole::ApplyHitResult(const CAttack& attack, int32_t code, int32_t de
     case kHitCodeMissed: ShowHitResult(code, 0, shownCase); break;
     case kHitCodeInstantKill:
         SetHP(0);
-        ShowHitResult(code, delta, shownCase);
         if (attacker) attacker->OnHitLanded(this, skill, -delta, true, true, hurtTime);
+        ShowHitResult(code, delta, shownCase);
+        ++attack.hitCounter;
         break;
     case kHitCodeNoDamage:
         if (attacker) attacker->OnHitLanded(this, skill, -delta, true, true, hurtTime);
@@ -234,6 +247,7 @@ void CCombatRole::ApplyHitResult(const CAttack& attack, int32_t code, int32_t de
         } else {
             SetHP(Saturate(int64_t(m_hp) + delta));
             ShowHitResult(code, delta, skillCase);
+            ++attack.hitCounter;
         }
         if (m_roleKind == kRoleMain) {
             CallNameTitle("GetHurt", -delta);
@@ -273,6 +287,16 @@ void CCombatRole::OnHitLanded(CCombatRole* target, const SkillData* skill, int32
             ChangeMP(Saturate(int64_t(damage) * m_attributes.attribute20 / 100));
         }
         const uint32_t now = GameTime();
+        // The on-hit sets the role hands on; each may change the tables it
+        // comes from, so they are picked first.
+        std::vector<std::pair<int32_t, std::shared_ptr<CombatModifier>>> handedOn;
+        for (const TriggeredSet& set : m_stores.triggeredSets) {
+            if (set.chance <= 99 && std::rand() % 100 >= set.chance) continue;
+            const bool holds = set.target == 0 || (set.target == 1 && critical) ||
+                               (set.target == 2 && skill->skillCase == 0);
+            if (holds && set.setModifier) handedOn.emplace_back(set.duration, set.setModifier);
+        }
+        for (const auto& set : handedOn) target->ApplyBadBuffer(now, set.first, set.second);
         const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
         for (const SkillEntry& entry : skill->skillEntries) {
             const int32_t* v = entry.values;
@@ -429,14 +453,61 @@ void CCombatRole::StartBlockFreeze(int32_t duration)
     if (!m_attack || duration <= 0) return;
     const uint32_t now = GameTime();
     m_freezeEnd = now + uint32_t(duration);
+    if (m_freezeEnd == 0) m_freezeEnd = 1;
     m_freezeDuration = duration;
+    m_hitBlockEnd = m_freezeEnd;
+    if (!m_blockSprite)
+        if (CGraphicsManager* graphics = GetGraphicsManager())
+            m_blockSprite = graphics->CreateSprite(kBlockSpriteFile, true, 0);
+    if (m_blockSprite) {
+        // Frames of duration / 35 ms, looping.
+        m_blockSprite->Reset();
+        m_blockSprite->PlayFrom(1, now);
+        m_blockSprite->SetPlayTime(std::max(1, duration / 35) * std::max(1, m_blockSprite->GetFrameCount()));
+        m_blockSprite->PlayFrom(-1, now);
+    }
+    m_freezePaused = true;
     SetAnimationPaused(true);
     ExtendHurtWindow(now, duration);
     if (CLuaScriptManager* scripts = GetLuaScriptManager())
         scripts->CallFunction(ScriptSlot::kGlobalEvents, "BlockTextSprite");
 }
 
-int32_t CCombatRole::CatchTarget(int32_t, const VyLib::IntPos&, const SkillData*, float) { return -1; }
+bool CCombatRole::IsHitBlocked() const { return GameTime() < m_hitBlockEnd; }
+
+bool CCombatRole::HitTestKnockAway(int32_t px, int32_t py)
+{
+    const uint32_t now = GameTime();
+    if (m_freezeEnd == 0 || now >= m_freezeEnd) return false;
+    if (now + 0.3 * m_freezeDuration < m_freezeEnd) return false;
+    const CZOLTMap* map = CurrentMap();
+    const VyLib::IntRect* rect = GetRect();
+    if (!map || !rect) return false;
+    const int32_t cx = map->MapXToScreenX((rect->left + rect->right) / 2);
+    const int32_t cy = map->MapYToScreenY((rect->top + rect->bottom) / 2);
+    if (std::abs(cx - px) > 30 || std::abs(cy - py) > 30) return false;
+    m_freezeEnd = 0;
+    m_hitBlockEnd = 0;
+    return true;
+}
+
+int32_t CCombatRole::CatchTarget(int32_t targetId, const VyLib::IntPos& centre, const SkillData* skill, float power)
+{
+    return CastSupportSkill(targetId, centre.x, centre.y, skill, power);
+}
+
+std::pair<bool, int32_t> CCombatRole::RollRandomBonuses(const SkillData* skill)
+{
+    (void)skill;
+    int64_t sum = 0;
+    const auto range = m_stores.reactive.equal_range(0);
+    for (auto it = range.first; it != range.second; ++it) {
+        const CombatModifier* bonus = it->second.get();
+        if (!bonus || std::rand() % 100 >= bonus->param4) continue;
+        sum += RandomInt(std::min(bonus->param2, bonus->param3), std::max(bonus->param2, bonus->param3));
+    }
+    return {false, Saturate(sum)};
+}
 
 void CCombatRole::ResolveAttackOverlap()
 {
@@ -480,8 +551,9 @@ void CCombatRole::DropItems()
     std::vector<int32_t> dropped;
     auto roll = [&](int32_t code, int32_t rate) {
         if (code <= 0 || !data->FindItemBase(code)) return;
-        const int32_t r = FormulaDropRate(this, rate, code);
-        if (std::rand() % 10000 < r) dropped.push_back(code);
+        const ItemData* base = data->FindItemBase(code);
+        const double r = double(FormulaDropRate(this, rate, code)) * HeroDropFactor(base ? base->itemClass : -1);
+        if (std::rand() % 10000 < static_cast<int64_t>(std::clamp(r, -1e12, 1e12))) dropped.push_back(code);
     };
     for (int32_t i = 0; i < 10; ++i) roll(m_attributes.dropItems[i], m_attributes.dropOdds[i]);
     if (const PublicDropItemData* list = data->FindPublicDropItemData(FormulaDropLevel(this)))
@@ -494,10 +566,18 @@ void CCombatRole::DropItems()
     CZOLTMap* map = CurrentMap();
     CMapManager* maps = GetMapManager();
     const CZOLTWalkHelpMap* help = maps ? maps->GetCurrentWalkHelp() : nullptr;
+    const CRoleManager* roles = GetRoleManager();
+    CMainRole* hero = roles ? roles->GetMainRole() : nullptr;
     const VyLib::IntPos self = GetPosition();
+    const int32_t mode = m_attributes.dropMode;
     for (int32_t code : dropped) {
         const int32_t item = data->CreateItem(code, valueRoll, oddsRoll);
         if (item < 0) continue;
+        if (mode != 0) {
+            // Straight into the hero's hands, gathered and added in one go.
+            if (hero) hero->GatherDroppedItem(item);
+            continue;
+        }
         bool placed = false;
         for (int32_t tries = 0; map && help && tries < 100 && !placed; ++tries) {
             const VyLib::IntPos at(self.x + std::rand() % 80 - 40, self.y + std::rand() % 80 - 40);
@@ -505,12 +585,8 @@ void CCombatRole::DropItems()
             map->AddSceneItem(item, at);
             placed = true;
         }
-        // No free ground near the role: the item goes to the hero. Until
-        // the hero carries a bag it lies at his feet.
-        if (!placed && map) {
-            const CRoleManager* roles = GetRoleManager();
-            if (const CMainRole* hero = roles ? roles->GetMainRole() : nullptr)
-                map->AddSceneItem(item, hero->CSceneObj::GetPosition());
-        }
+        // No free ground near the role: the item goes to the hero.
+        if (!placed && hero) hero->GainItem(item);
     }
+    if ((mode == 1 || mode == 2) && hero) hero->AddGatheredItems(mode == 1);
 }

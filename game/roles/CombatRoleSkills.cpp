@@ -113,8 +113,17 @@ bool CCombatRole::UseSkill(int32_t skillCode, int32_t targetId, int32_t x, int32
                 const int32_t* v = entry.values;
                 if (v[0] != 4) continue;
                 auto modifier = std::make_shared<CombatModifier>(CombatModifier{v[2], v[3], v[4], v[5], v[6]});
-                // Held while the attack lasts: its end is the window's.
-                ApplyBadBuffer(now, std::max(1, m_attackLength), modifier);
+                const ModifierResult result = ApplyModifier(modifier, kModifierReceive);
+                rebuild = rebuild || result.changed;
+                if (!result.kept) continue;
+                // Held while the attack lasts; every rebuild meanwhile
+                // applies it again.
+                m_skillAttackModifiers.push_back(SkillAttackModifier{modifier, m_attack});
+                const auto effect = GetCombatModifierEffect(modifier.get());
+                if (!effect.first.empty()) {
+                    const int32_t id = AddBindingEffect(effect.first, effect.second, -1);
+                    if (id != -1) m_namedStates.emplace_back(id, modifier);
+                }
                 rebuild = true;
             }
         }
@@ -141,9 +150,15 @@ bool CCombatRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const Ski
     case 50:
     case 99:
     case 100: {
-        // A support skill acts on its receiver as it is performed: its
-        // attack (an aura, a show) lands nothing.
-        if (skill->type != 0) CastSupportSkill(targetId, x, y, skill, 1.0f);
+        // A support skill with an attack reaches its receiver when the
+        // attack's area fires (the attack manager's catch); one without
+        // acts as it is performed.
+        if (skill->type != 0) {
+            const IAttackSystem* attacks = GetAttackSystem();
+            if (skill->skillCol11 < 0 || skill->skillCol10 < 0 || !attacks ||
+                !attacks->FindAttackData(skill->skillCol10))
+                CastSupportSkill(targetId, x, y, skill, 1.0f);
+        }
         if (skill->skillCol11 < 0) return true;
         CancelAttack(-1);
         const uint32_t now = GameTime();
@@ -247,9 +262,19 @@ bool CCombatRole::CancelAttack(int64_t now)
     if (now >= 0 && m_attack && IsAttacking(static_cast<uint32_t>(now)) && now >= m_attack->startTime &&
         now < m_attack->fastEndTime)
         return false;
+    const std::shared_ptr<CAttack> ended = std::move(m_attack);
     m_attack.reset();
     m_attackStart = 0;
     m_attackLength = 0;
+    // The modifiers the attack brought go with it.
+    const size_t before = m_skillAttackModifiers.size();
+    m_skillAttackModifiers.erase(std::remove_if(m_skillAttackModifiers.begin(), m_skillAttackModifiers.end(),
+                                                [&ended](const SkillAttackModifier& e) {
+                                                    const std::shared_ptr<CAttack> held = e.attack.lock();
+                                                    return !held || held == ended;
+                                                }),
+                                 m_skillAttackModifiers.end());
+    if (m_skillAttackModifiers.size() != before) RecalcAttributes(false);
     if (m_dashReturn != VyLib::IntPos(-1, -1)) {
         const VyLib::IntPos back = m_dashReturn;
         m_dashReturn = VyLib::IntPos(-1, -1);
@@ -263,4 +288,10 @@ bool CCombatRole::CanAttackRole(const CCombatRole* role, int32_t skillCode) cons
     if (!role || role->IsDead() || role->GetSide() == m_side || role->GetSide() == 0) return false;
     const IAttackSystem* attacks = GetAttackSystem();
     return attacks && attacks->InAttackRange(skillCode, m_roleId, role->GetRoleId());
+}
+
+bool CCombatRole::CanAttackPoint(int32_t skillCode, const VyLib::IntPos& point) const
+{
+    const IAttackSystem* attacks = GetAttackSystem();
+    return attacks && attacks->InAttackRangeOfPoint(skillCode, m_roleId, point);
 }

@@ -237,6 +237,7 @@ void CMainRole::CompleteCommand()
 void CMainRole::Update(int32_t now)
 {
     CCombatRole::Update(now);
+    UpdateHitCombo(static_cast<uint32_t>(now));
     UpdatePartner(now);
     if (IsDead())
         return;

@@ -304,6 +304,23 @@ public:
     const std::map<int32_t, PartnerRecord>& GetPartners() const { return m_partners; }
     const PartnerRecord* FindPartnerRecord(int32_t code) const;
 
+    // ---- Hit combo and drops (MainRoleCombat.cpp)
+    // The attack manager counts each landed hit of the hero here; once the
+    // combo's valid time (the formula "ComboValidTime") passes without a
+    // new hit, the update tells the name-title script's "FinishHit" the
+    // count and the combo starts again.
+    void AddHits(int32_t count, uint32_t now);
+    void UpdateHitCombo(uint32_t now);
+    int32_t GetComboHits() const { return m_comboHits; }
+    uint32_t GetLastHitTime() const { return m_lastHitTime; }
+    int32_t GetHitComboValidTime() const { return m_hitComboValidTime; }
+    // Drops that come straight to the hero (a foe's drop mode not 0) wait
+    // here, then are received together. `showSummary` is for the bag's
+    // notice of what came.
+    void GatherDroppedItem(int32_t itemId) { m_gatheredDrops.push_back(itemId); }
+    void AddGatheredItems(bool showSummary);
+    const std::vector<int32_t>& GetGatheredDrops() const { return m_gatheredDrops; }
+
 protected:
     // ==== Belongings, skills and partners: the hero's hooks of the combat role.
     void CollectModifiers(bool forced) override;
@@ -329,6 +346,12 @@ private:
     int32_t m_mapObjectId = -1;
     int32_t m_lastMoveOrder = 0;
     int32_t m_engageTarget = -1;
+
+    // Hit combo.
+    int32_t m_comboHits = 0;
+    uint32_t m_lastHitTime = 0;
+    int32_t m_hitComboValidTime = 2000;
+    std::vector<int32_t> m_gatheredDrops;
 
     // ==== Belongings, skills and partners.
     void IndexItem(int32_t baseCode, int32_t itemId);

@@ -577,7 +577,7 @@ int32_t CMainRole::ChangeMoneyByPercent(int32_t percent)
 int32_t CMainRole::AddExp(int32_t amount)
 {
     if (amount > 0)
-        amount = FormulaHitCountsExp(0, Saturate(int64_t(amount) * (RollBonus(1) + 100) / 100 + RollBonus(3)), m_exp,
+        amount = FormulaHitCountsExp(GetComboHits(), Saturate(int64_t(amount) * (RollBonus(1) + 100) / 100 + RollBonus(3)), m_exp,
                                      GetLevelUpEXP());
     m_exp = Saturate(int64_t(m_exp) + amount);
     const int32_t levelBefore = GetLevel();

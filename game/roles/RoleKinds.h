@@ -24,6 +24,9 @@ public:
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
+    // The combat role's frame; an enemy no AI controller steers then
+    // strikes back (StrikeBack).
+    void Update(int32_t now) override;
     // Fired once when the enemy dies; the argument's value is its role id.
     void OnDeath(int32_t killerId) override
     {
@@ -39,8 +42,23 @@ public:
 
     EventHandlerList<VyEventArg> deathEvents;
 
+    // Striking back, the fighting of an enemy without an AI controller: the
+    // last role that hurt it becomes its foe; it walks up to the foe (a new
+    // path at most every kChaseInterval ms) and uses its default skill on
+    // it whenever the skill reaches and the role can act, so its bites come
+    // at the pace of its attack and hurt windows, until the foe is gone or
+    // dead.
+    static constexpr int32_t kChaseInterval = 300;
+    int32_t GetStrikeBackTarget() const { return m_strikeBackTarget; }
+    void StrikeBack(int32_t now);
+
+protected:
+    void NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime) override;
+
 private:
     static inline DeathSubscriber s_deathSubscriber = nullptr;
+    int32_t m_strikeBackTarget = -1;
+    int32_t m_lastChase = 0;
 };
 
 class CPartnerRole : public CCombatRole {

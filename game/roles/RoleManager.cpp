@@ -14,7 +14,7 @@
 #include "game/roles/RoleMessage.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/SceneObjManager.h"
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 
 namespace {
 
@@ -36,6 +36,7 @@ CRoleManager* GetRoleManagerInstance() { return g_roleManager; }
 CRoleManager::CRoleManager()
 {
     g_roleManager = this;
+    CRoleDataLuaProxy::InstallScriptClasses();
     CRoleDataLuaProxy::SetRoleFinder([](int32_t id) -> ICombatRole* {
         return g_roleManager ? dynamic_cast<CCombatRole*>(g_roleManager->FindRole(id)) : nullptr;
     });

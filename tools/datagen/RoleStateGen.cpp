@@ -1,7 +1,10 @@
 // The sample game's role-state sprites: one small pulsing badge per state,
 // "Image\RoleState\RoleState<n>.Sprite" for n = 0 to 23. Each state has its
 // own hue (15 degrees apart) and a mark telling neighbouring hues apart:
-// 1 to 4 white dots in a row, by n / 6.
+// 1 to 4 white dots in a row, by n / 6. And the block sprite a frozen role
+// shows, "Effect\BlockEff.Sprite": a steel-blue ring round the role that
+// closes in over its 35 frames (a freeze spreads them over its length).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -59,4 +62,16 @@ void GenerateRoleStateSprites(DataGenContext& context)
         context.AddPackEntry("Image\\RoleState\\RoleState" + std::to_string(state) + ".Sprite",
                              WriteSpriteFile(sprite));
     }
+
+    SpriteSource block;
+    block.frameTime = 30;
+    for (int32_t frame = 0; frame < 35; ++frame) {
+        SpriteFrameSource source;
+        source.picture = Picture(150, 150, 0);
+        const int32_t radius = 70 - frame;
+        source.picture.FillCircle(75, 75, radius, 0xe060a0ff);
+        source.picture.FillCircle(75, 75, std::max(0, radius - 6), 0x40a0c8ff);
+        block.frames.push_back(source);
+    }
+    context.AddPackEntry("Effect\\BlockEff.Sprite", WriteSpriteFile(block));
 }

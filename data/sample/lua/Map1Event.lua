@@ -23,6 +23,8 @@ function InitMap(connection)
     g_villagers = MyEventExecutor and MyEventExecutor:GetRoleCount(2, -1) or -1
     if MyEventExecutor then
         MyEventExecutor:AddLog("entered the village")
+        -- Wolves roam the village: it is a battle map.
+        MyEventExecutor:ChangeBattleMode(1)
         -- The elder blesses the hero (role 0) on his way in: the default set
         -- "Blessing", +12 attack for 8 seconds, with its state icon.
         MyEventExecutor:DefaultBuff(0, 3, 1)

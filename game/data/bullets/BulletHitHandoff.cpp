@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "effects/effect/EffectManager.h"
+#include "effects/effect/VyMultiEffect.h"
+#include "effects/screen/Effect2DManager.h"
 #include "game/data/AttackData.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -27,24 +29,41 @@ int32_t ResolveBulletHit(CCombatRole& target, CAttack& attack, int32_t power, in
 }
 
 void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target, int32_t result, int32_t rotation,
-                              float height)
+                              float height, const CCombatRole* attacker)
 {
-    (void)rotation;
     if (result < kHitLanded) return;
     CEffectManager* effects = GetEffectManager();
+    CEffect2DManager* screen = GetEffect2DManager();
     const CMapManager* maps = GetMapManager();
     const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    const VyLib::IntPos at = target.GetPosition();
     for (const TargetEffect& entry : area.targetEffects) {
         const EffectParams& params = entry.effect;
         if (params.effectFileName.empty()) break;
+        const float lift = height < -9000.0f ? params.effectHeight : height;
+        if (params.effectType == 0) {
+            if (!screen) continue;
+            VyLib::IntPos spot = at;
+            if (lift != 0.0f) spot.y -= static_cast<int32_t>(std::trunc(lift * 0.866025f));
+            screen->PlayEventEffect(4, params.effectFileName, 0, &spot, nullptr, false,
+                                    entry.pickWeaponDir == 1 ? rotation : 0);
+            continue;
+        }
         if (params.effectType != 1 || !effects || !map) continue;
         const EffectHandle effect = params.useGameTime == 1
                                         ? effects->ShowEffect(params.effectFileName, true, params.effectSpeed)
                                         : effects->ShowRealTimeEffect(params.effectFileName, params.effectSpeed);
+        if (!effect) continue;
+        // The weapon bone's own turn (pickWeaponDir 1) is not followed: the
+        // models carry no weapon bone the effects could read.
+        if (attacker && entry.pickWeaponDir == 2) {
+            const VyLib::IntPos from = attacker->GetPosition();
+            effect->Rotate(0.0f, 0.5f, 0.866025f,
+                           std::atan2(static_cast<float>(at.x - from.x), static_cast<float>(at.y - from.y)), true);
+        }
         float wx = 0.0f, wy = 0.0f, wz = 0.0f;
-        const VyLib::IntPos at = target.GetPosition();
         map->ScreenToWorld(at.x, at.y + 40, wx, wy, wz);
         effect->SetPosition(static_cast<int32_t>(std::trunc(wx)), static_cast<int32_t>(std::trunc(wy)),
-                            wz + height + 40.0f * 1.154701f);
+                            wz + lift + 40.0f * 1.154701f);
     }
 }

@@ -5,10 +5,8 @@
 // else of the combat rules, so the rules connect in this one place.
 //
 // A hit resolves as the attacks' hits do: the role's TakeAttack through the
-// combat formulas. Of a landed hit's effects the 3-D target
-// effects start; the 2-D ones (effect type 0 and the area's target-role
-// effects) wait for the screen effects' events. Tests and tools may put a
-// resolution of their own in its place. Main thread only.
+// combat formulas; a landed hit starts the area's target effects. Tests and
+// tools may put a resolution of their own in its place. Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -29,9 +27,15 @@ void SetBulletHitResolver(BulletHitResolver resolver);
 // The hit's HitResult.
 int32_t ResolveBulletHit(CCombatRole& target, CAttack& attack, int32_t power, int32_t hurtTime);
 
+// The height that stands for "each effect's own height".
+constexpr float kNoHeightOverride = -9999.0f;
+
 // The area's target effects on the role for a hit of that result: nothing
-// below kHitLanded; each effect in list order until one without a name,
-// 3-D effects at the role's place at `height` above the ground. `rotation`
-// (degrees) is for the 2-D effects that take the weapon's direction.
+// below kHitLanded; each effect in list order until one without a name, at
+// `height` above the role's foot (the effect's own height when `height` is
+// below -9000). Sprites (type 0) start as screen events at the role, turned
+// by `rotation` (degrees) when they take the weapon's direction; 3-D
+// effects (type 1) start at the role's place, those that take the
+// attacker-to-target direction turned by it.
 void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target, int32_t result, int32_t rotation,
-                              float height);
+                              float height, const CCombatRole* attacker = nullptr);

@@ -19,6 +19,7 @@
 #include "game/flow/session/services/GameLife.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/flow/frontend/LoadingGameVyWindow.h"
+#include "game/data/RoleDataLuaProxy.h"
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
@@ -131,6 +132,7 @@ void CZOLTApplication::Init()
     // Not yet built, so skipped: of the game configuration's global objects
     // the save/load and collection windows.
     m_scriptManager.reset(new CLuaScriptManager);
+    CRoleDataLuaProxy::InstallScriptClasses();
     m_eventExecutor.reset(new CLuaEventExecutor);
     // Every script state but the formula one reaches the command object.
     m_scriptManager->SetInterfaceRegistrar(

@@ -12,6 +12,7 @@ extern "C" {
 #include "engine/math/IntGeometry.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/director/CombatDirector.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/roles/RoleKinds.h"
 
 namespace {
@@ -33,6 +34,14 @@ void ForRows(const Table& table, int32_t first, int32_t last, Op op)
     std::vector<int32_t> rows;
     for (auto it = table.lower_bound(first); it != table.end() && it->first <= last; ++it) rows.push_back(it->first);
     for (int32_t row : rows) op(row);
+}
+
+// The play state: 0 free play, 1 battle (skills and the director's fights
+// run), 2 and 3 the story's halts; other values change nothing.
+void ChangeBattleMode(CLuaEventExecutor*, int32_t state)
+{
+    if (state < 0 || state > 3) return;
+    if (CGameStateController* controller = GetGameStateController()) controller->SetState(state);
 }
 
 int32_t AddNPC(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y, int32_t direction)
@@ -229,7 +238,8 @@ int32_t GetRoleCount(CLuaEventExecutor*, int32_t kind, int32_t code)
 
 ExecutorClass& AddDirectorCommands(ExecutorClass& commands)
 {
-    return commands.def("AddNPC", &AddNPC)
+    return commands.def("ChangeBattleMode", &ChangeBattleMode)
+        .def("AddNPC", &AddNPC)
         .def("AddEnemy", &AddEnemy)
         .def("AddAlly", &AddAlly)
         .def("AddEnemyGroup", &AddEnemyGroup)

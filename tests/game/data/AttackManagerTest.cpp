@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#include "effects/screen/Effect2DHost.h"
+#include "effects/screen/Effect2DManager.h"
+#include "engine/files/TextTableReader.h"
+#include "game/map/ZOLTMap.h"
 #include "tests/game/roles/FightTestSupport.h"
 
 namespace {
@@ -218,6 +222,113 @@ TEST_F(AttackManagerTest, RangeQuestionsUseTheFormulaReachAndTheSkillsKind)
         << "a single-target skill has no reach to a point";
     EXPECT_TRUE(hero->CanAttackRole(nearWolf, 1));
     EXPECT_FALSE(hero->CanAttackRole(farWolf, 1));
+    EXPECT_TRUE(hero->CanAttackPoint(2, VyLib::IntPos(200, 100)));
+    EXPECT_FALSE(hero->CanAttackPoint(2, VyLib::IntPos(300, 100)));
 }
+
+// A screen-effect host that sees every role.
+class EveryRoleHost : public CEffect2DHost {
+public:
+    bool HasRole(int32_t) const override { return true; }
+};
+
+class AttackScreenEffectsTest : public AttackManagerTest {
+protected:
+    AttackScreenEffectsTest()
+    {
+        SetEffect2DHost(&host);
+        screen = std::make_unique<CEffect2DManager>();
+        // 4 and 16: the sprite events of the game and the real clock; 40 a
+        // shake; 50 and 51 role flashes.
+        CTextTableReader list;
+        list.OpenFromString("4 sprite 0 -1 0 500 0 0 0 0 0 0 0 1\n"
+                            "16 sprite 0 -1 0 500 0 0 0 0 0 0 0 0\n"
+                            "40 shake 3 -1 5 300 0 300 0 0 0 0 0 1\n"
+                            "50 flash 7 -1 0,0,255,0,0,0 300 0 0 0 0 0 0 0 1\n"
+                            "51 flash 7 -1 0,0,0,255,0,0 300 0 0 0 0 0 0 0 1\n");
+        screen->ReadTables(&list, nullptr);
+    }
+    ~AttackScreenEffectsTest() override
+    {
+        screen.reset();
+        SetEffect2DHost(nullptr);
+    }
+    std::vector<const Effect2DElement*> Running(int32_t eventId) const
+    {
+        std::vector<const Effect2DElement*> found;
+        for (const auto& entry : screen->GetRunningElements())
+            if (entry.second.eventId == eventId) found.push_back(&entry.second);
+        return found;
+    }
+    size_t Flashes(int32_t roleId) const
+    {
+        return screen->GetRoleElements(CEffect2DManager::kFlashList).count(roleId);
+    }
+
+    EveryRoleHost host;
+    std::unique_ptr<CEffect2DManager> screen;
+};
+
+TEST_F(AttackScreenEffectsTest, AnAreaStartsItsSpritePointsSelfScreenAndTargetRoleEffects)
+{
+    UseAttacks(R"(<ZOLTAttackData><AttackData attackCode="1" maxRange="90">
+        <AttackArea workTime="100">
+          <EffectPoint xPos="30" yPos="0" effectType="0" effectHeight="20" effectFileName="../Effect/spark.Sprite" />
+          <EffectPoint xPos="0" yPos="0" effectType="0" useGameTime="0" effectFileName="../Effect/dust.Sprite" />
+          <EffectPoint xPos="0" yPos="10" FollowAttacker="1" effectType="0" useGameTime="0"
+                       effectFileName="../Effect/dust.Sprite" />
+          <SelfEffect id="50" /><ScreenEffect id="40" /><TargetRoleEffect id="51" />
+        </AttackArea></AttackData></ZOLTAttackData>)");
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    auto attack = Create(hero, 1, wolf->GetRoleId(), 1.0f);
+    Frame(90);
+    EXPECT_TRUE(Running(4).empty());
+    Frame(10);
+    const auto sprites = Running(4);
+    ASSERT_EQ(sprites.size(), 1u);
+    // 30 px ahead of the attacker, lifted by trunc(20 x 0.866025).
+    EXPECT_EQ(sprites[0]->start, VyLib::IntPos(130, 100 - 17));
+    const auto realClock = Running(16);
+    ASSERT_EQ(realClock.size(), 2u) << "a point off the game clock plays on the real clock's event";
+    EXPECT_EQ(realClock[0]->start, VyLib::IntPos(100, 100));
+    // A following point keeps its offset from the attacker (10 px to the
+    // right of the attack's direction, scaled by the view).
+    const int32_t right = static_cast<int32_t>(std::trunc(10.0f * world.map->GetScaleValue()));
+    EXPECT_EQ(realClock[1]->start, VyLib::IntPos(100, 100 + right));
+    EXPECT_EQ(Running(40).size(), 1u) << "the screen effect";
+    EXPECT_EQ(Flashes(hero->GetRoleId()), 1u) << "the self effect on the attacker";
+    EXPECT_EQ(Flashes(wolf->GetRoleId()), 1u) << "the target-role effect on the role hit";
+}
+
+TEST_F(AttackScreenEffectsTest, AMissStartsNoTargetEffectsAndASelfEffectNeedsItsAttacker)
+{
+    UseAttacks(R"(<ZOLTAttackData><AttackData attackCode="1" maxRange="90">
+        <AttackArea workTime="100"><SelfEffect id="50" /><TargetRoleEffect id="51" />
+          <TargetEffect effectType="0" effectHeight="20" effectFileName="../Effect/hit.Sprite" /></AttackArea>
+        </AttackData></ZOLTAttackData>)");
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    SetGlobal("g_hit", false);
+    auto missed = Create(hero, 1, wolf->GetRoleId(), 1.0f);
+    Run(120);
+    EXPECT_EQ(Flashes(wolf->GetRoleId()), 0u);
+    EXPECT_TRUE(Running(4).empty()) << "no target sprite for a miss";
+    SetGlobal("g_hit", true);
+    auto landed = Create(hero, 1, wolf->GetRoleId(), 1.0f);
+    Run(120);
+    const auto sprites = Running(4);
+    ASSERT_EQ(sprites.size(), 1u) << "the target sprite of a landed hit";
+    // Where the wolf stood when the blow landed (it steps back into the
+    // fight since).
+    EXPECT_NEAR(sprites[0]->start.x, wolf->GetPosition().x, 3);
+    EXPECT_NEAR(sprites[0]->start.y, wolf->GetPosition().y - 17, 3) << "lifted by its own height";
+
+    CPartnerRole* gone = Fighter(300, 100);
+    const int32_t goneId = gone->GetRoleId();
+    auto orphan = Create(gone, 1, -1, 1.0f);
+    roles.RemoveRole(goneId);
+    Run(120);
+    EXPECT_EQ(Flashes(goneId), 0u) << "no self effect without its attacker";}
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/CombatModifierStores.h"
 #include "tests/game/data/GameDataTestSupport.h"
-#include "tests/script/FakeCombatRole.h"
+#include "tests/game/data/FakeCombatRole.h"
 
 namespace {
 

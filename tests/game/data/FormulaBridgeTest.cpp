@@ -4,7 +4,7 @@
 
 #include "platform/Random.h"
 #include "script/LuaScriptManager.h"
-#include "tests/script/FakeCombatRole.h"
+#include "tests/game/data/FakeCombatRole.h"
 #include "tests/script/ScriptTestSupport.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "game/data/Attack.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/MainRole.h"
 #include "tests/game/roles/FightTestSupport.h"
 
 namespace {
@@ -171,6 +172,160 @@ TEST_F(CombatRoleHitsTest, ARevivalKeepsADyingRoleAlive)
     wolf->TakeAttack(*attack, 100, 0);
     EXPECT_FALSE(wolf->IsDead());
     EXPECT_EQ(wolf->GetHP(), 30);
+}
+
+TEST_F(CombatRoleHitsTest, AHitCountsOnItsAttackOnlyWhenItTakesHPOrKills)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    auto attack = AttackOf(hero, 1);
+    wolf->TakeAttack(*attack, 100, 0);
+    SetGlobal("g_block", true);
+    wolf->TakeAttack(*attack, 100, 0);
+    SetGlobal("g_block", false);
+    EXPECT_EQ(attack->hitCounter, 1) << "a block counts nothing";
+    SetGlobal("g_kill", true);
+    wolf->TakeAttack(*attack, 100, 0);
+    EXPECT_EQ(attack->hitCounter, 2) << "an instant kill counts";
+}
+
+TEST_F(CombatRoleHitsTest, ALandedHitHandsTheAttackersOnHitSetsOnByTheirChanceAndCondition)
+{
+    data.Read(&CGameDataTableLoader::ReadDefaultModTable, "2 1 10000 Poison -10 7 0 null 0.0 6,0,-10,2,1000\n");
+    struct Case {
+        int32_t chance, condition;
+        bool critical, handed;
+    } const cases[] = {
+        {100, 0, false, true},  {0, 0, false, false},  {100, 1, false, false},
+        {100, 1, true, true},   {100, 2, false, true},  // a normal attack (case 0)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chance " + std::to_string(c.chance) + " condition " + std::to_string(c.condition));
+        CPartnerRole* hero = Fighter(100, 100);
+        hero->ApplyBadBuffer(Now(), 0, Make(10, 2, 1, c.chance, c.condition));
+        CEnemyRole* wolf = Wolf(140, 100);
+        SetGlobal("g_critical", c.critical);
+        auto attack = AttackOf(hero, 1);
+        wolf->TakeAttack(*attack, 100, 0);
+        SetGlobal("g_critical", false);
+        bool poisoned = false;
+        for (const auto& entry : wolf->GetTimedModifiers())
+            poisoned = poisoned || (entry.second->type == 9 && entry.second->param1 == 2);
+        EXPECT_EQ(poisoned, c.handed);
+        roles.RemoveRole(wolf->GetRoleId());
+        roles.RemoveRole(hero->GetRoleId());
+    }
+}
+
+TEST_F(CombatRoleHitsTest, ARandomDamageBonusOfKeyZeroAddsToEveryHit)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    hero->ApplyBadBuffer(Now(), 0, Make(3, 0, 7, 7, 100));
+    hero->ApplyBadBuffer(Now(), 0, Make(3, 1, 50, 50, 100));
+    const int32_t full = wolf->GetHP();
+    auto attack = AttackOf(hero, 1);
+    wolf->TakeAttack(*attack, 100, 0);
+    EXPECT_EQ(full - wolf->GetHP(), 18 + 7) << "key 1 is not rolled";
+}
+
+TEST_F(CombatRoleHitsTest, ABlockFreezeHoldsTheRoleAndItsBlowsUntilItEndsOrAClickKnocksItAway)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    wolf->StartBlockFreeze(1000);
+    EXPECT_FALSE(wolf->IsFrozen(Now())) << "only a role running an attack is frozen";
+    // An enemy turns toward its foe before it bites.
+    bool biting = false;
+    for (int i = 0; i < 50 && !biting; ++i) {
+        biting = wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false);
+        if (!biting) Frame(10);
+    }
+    ASSERT_TRUE(biting);
+    const int32_t full = hero->GetHP();
+    wolf->StartBlockFreeze(1000);
+    EXPECT_TRUE(wolf->IsFrozen(Now()));
+    EXPECT_TRUE(wolf->IsHitBlocked());
+    EXPECT_TRUE(wolf->IsFreezePaused());
+    Run(400);
+    EXPECT_EQ(hero->GetHP(), full) << "the bite at 250 ms lands nothing while its role is held";
+
+    const VyLib::IntRect* r = wolf->GetRect();
+    const int32_t cx = world.map->MapXToScreenX((r->left + r->right) / 2);
+    const int32_t cy = world.map->MapYToScreenY((r->top + r->bottom) / 2);
+    EXPECT_FALSE(wolf->HitTestKnockAway(cx, cy)) << "before the last 30% of the freeze";
+    Run(310);
+    struct Click {
+        int32_t dx, dy;
+        bool knocks;
+    } const clicks[] = {{31, 0, false}, {0, -31, false}, {30, 30, true}};
+    for (const Click& c : clicks)
+        EXPECT_EQ(wolf->HitTestKnockAway(cx + c.dx, cy + c.dy), c.knocks) << c.dx << "," << c.dy;
+    EXPECT_FALSE(wolf->IsFrozen(Now()));
+    EXPECT_FALSE(wolf->IsHitBlocked());
+    EXPECT_FALSE(wolf->HitTestKnockAway(cx, cy)) << "once knocked away";
+    Frame(10);
+    EXPECT_FALSE(wolf->IsFreezePaused()) << "its animation runs again";
+}
+
+TEST_F(CombatRoleHitsTest, TheHerosDropFactorScalesTheDropChanceAndADropModeHandsTheDropsToHim)
+{
+    CMainRole* hero = roles.CreateMainRole(1, 1, 0);
+    ASSERT_NE(hero, nullptr);
+    hero->SetMapPosition(VyLib::IntPos(100, 100));
+    auto attack = AttackOf(hero, 1);
+    auto dropsOnMap = [this]() {
+        int32_t count = 0;
+        for (int32_t item = 0; item < 16; ++item) {
+            VyLib::IntPos at;
+            if (world.map->GetDropItemPosition(item, at)) ++count;
+        }
+        return count;
+    };
+    // Item 3002 is of class 9: a factor of 0 on every class stops it.
+    hero->ApplyBadBuffer(Now(), 100, Make(19, 0, -100, -1));
+    CEnemyRole* wolf = Wolf(140, 100);
+    wolf->SetHP(1);
+    wolf->TakeAttack(*attack, 100, 0);
+    ASSERT_TRUE(wolf->IsDead());
+    EXPECT_EQ(dropsOnMap(), 0);
+    Run(110);
+    EXPECT_FLOAT_EQ(hero->GetModifierStores().DropFactor(9), 1.0f) << "the factor ended";
+
+    struct Case {
+        int32_t mode;
+        size_t gained, waiting;
+    } const cases[] = {{1, 1, 0}, {2, 2, 0}, {3, 2, 1}};
+    for (const Case& c : cases) {
+        CEnemyRole* next = Wolf(140, 100);
+        next->GetAttributes().dropMode = c.mode;
+        next->SetHP(1);
+        next->TakeAttack(*attack, 100, 0);
+        ASSERT_TRUE(next->IsDead());
+        size_t held = 0;
+        for (const auto& entry : hero->GetItemIndex()) held += entry.second.size();
+        EXPECT_EQ(held, c.gained) << "mode " << c.mode;
+        EXPECT_EQ(hero->GetGatheredDrops().size(), c.waiting) << "mode " << c.mode;
+    }
+    EXPECT_EQ(dropsOnMap(), 0) << "no drop lies on the ground";
+}
+
+TEST_F(CombatRoleHitsTest, AWolfThatIsHurtBitesBackUntilItsFoeIsDead)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(180, 100);
+    const int32_t full = hero->GetHP();
+    Run(500);
+    EXPECT_EQ(hero->GetHP(), full) << "an unhurt wolf leaves the fighter alone";
+    auto attack = AttackOf(hero, 1);
+    wolf->TakeAttack(*attack, 100, 0);
+    EXPECT_EQ(wolf->GetStrikeBackTarget(), hero->GetRoleId());
+    Run(3000);
+    EXPECT_LT(hero->GetHP(), full) << "the wolf walked up and bit";
+    EXPECT_LE(std::abs(wolf->GetPosition().x - hero->GetPosition().x), 50);
+    hero->Die(static_cast<int32_t>(Now()), -1);
+    Run(20);
+    EXPECT_EQ(wolf->GetStrikeBackTarget(), -1);
 }
 
 } // namespace

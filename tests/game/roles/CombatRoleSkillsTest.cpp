@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/data/Attack.h"
+#include "game/roles/MainRole.h"
 #include "tests/game/roles/FightTestSupport.h"
 
 namespace {
@@ -64,7 +65,8 @@ TEST_F(CombatRoleSkillsTest, AnAttackSpeedOf150PlaysTheSwingAt1point5AndOpensTwo
     EXPECT_FALSE(hero->IsAttacking(Now()));
     EXPECT_EQ(hero->GetCurrentAttack(), nullptr) << "the window ended and the attack was let go";
     Frame(10);
-    EXPECT_TRUE(attacks.GetRunningAttacks().empty());
+    for (const auto& running : attacks.GetRunningAttacks())
+        EXPECT_NE(running->attackerId, hero->GetRoleId()) << "the manager dropped it (the wolf's bites may run)";
 }
 
 TEST_F(CombatRoleSkillsTest, AnEnemyTurnsBeforeItBitesUnlessTheSkillNeedsNoFacing)
@@ -107,6 +109,80 @@ TEST_F(CombatRoleSkillsTest, ARoleWithoutEnoughMPOrWhileHurtCannotUseTheSkill)
     hero->SetHurtWindow(Now(), 100);
     EXPECT_FALSE(hero->CanUseSkill(2, Now()));
     EXPECT_FALSE(hero->CanUseSkill(3, Now() + 200)) << "a skill it does not know";
+}
+
+TEST_F(CombatRoleSkillsTest, ASkillsAttackModifierLastsExactlyAsLongAsItsAttack)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    EXPECT_EQ(hero->GetAttributes().attack, 20);
+    const int32_t full = wolf->GetHP();
+    ASSERT_TRUE(hero->UseSkill(11, wolf->GetRoleId(), -1, -1, 1.0f, false));
+    EXPECT_EQ(hero->GetAttributes().attack, 70);
+    ASSERT_EQ(hero->GetSkillAttackModifiers().size(), 1u);
+    hero->RecalcAttributes(false);
+    EXPECT_EQ(hero->GetAttributes().attack, 70) << "a rebuild meanwhile keeps it, once";
+    Run(300);
+    EXPECT_EQ(full - wolf->GetHP(), 68) << "the blow hits with attack 70";
+    Run(1800);
+    EXPECT_FALSE(hero->IsAttacking(Now()));
+    EXPECT_EQ(hero->GetAttributes().attack, 20) << "gone with the attack";
+    EXPECT_TRUE(hero->GetSkillAttackModifiers().empty());
+
+    ASSERT_TRUE(hero->UseSkill(11, wolf->GetRoleId(), -1, -1, 1.0f, false));
+    EXPECT_EQ(hero->GetAttributes().attack, 70);
+    hero->CancelAttack(-1);
+    EXPECT_EQ(hero->GetAttributes().attack, 20) << "a cancelled attack takes it along";
+}
+
+TEST_F(CombatRoleSkillsTest, AHealWithAnAttackReachesItsReceiverWhenTheAttacksCatchFires)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CPartnerRole* friendly = Fighter(160, 100);
+    friendly->SetHP(10);
+    ASSERT_TRUE(hero->UseSkill(12, friendly->GetRoleId(), -1, -1, 1.0f, false));
+    EXPECT_EQ(friendly->GetHP(), 10) << "not yet: the catch fires at 300 ms";
+    Run(290);
+    EXPECT_EQ(friendly->GetHP(), 10);
+    Run(20);
+    EXPECT_EQ(friendly->GetHP(), 10 + 30 + friendly->GetMaxHP() * 10 / 100);
+    EXPECT_EQ(hero->CatchTarget(-1, hero->GetPosition(), hero->GetSkill(1), 1.0f), -1) << "no catch for a blow";
+}
+
+TEST_F(CombatRoleSkillsTest, TheHerosHitComboEndsInFinishHitOnceItsValidTimePassesWithoutAHit)
+{
+    scripts.LoadScript(ScriptSlot::kNameTitle, root.AddScript("NameTitle", R"(
+finished = 0
+calls = 0
+function FinishHit(hits) finished = hits; calls = calls + 1 end
+)"));
+    CMainRole* hero = roles.CreateMainRole(1, 1, 0);
+    ASSERT_NE(hero, nullptr);
+    Frame(10);
+    const uint32_t start = Now();
+    hero->AddHits(1, start);
+    Run(1500);
+    hero->AddHits(1, Now());
+    EXPECT_EQ(hero->GetComboHits(), 2);
+    EXPECT_EQ(hero->GetHitComboValidTime(), 2000);
+    while (Now() < start + 3500) Frame(10);
+    EXPECT_EQ(scripts.GetIntVariable(ScriptSlot::kNameTitle, "calls"), 0) << "at 3500 ms the combo still holds";
+    Frame(10);
+    EXPECT_EQ(scripts.GetIntVariable(ScriptSlot::kNameTitle, "finished"), 2);
+    EXPECT_EQ(hero->GetComboHits(), 0);
+    Run(3000);
+    EXPECT_EQ(scripts.GetIntVariable(ScriptSlot::kNameTitle, "calls"), 1) << "once";
+}
+
+TEST_F(CombatRoleSkillsTest, TheHerosLandedBlowsCountInHisHitCombo)
+{
+    CMainRole* hero = roles.CreateMainRole(1, 1, 0);
+    ASSERT_NE(hero, nullptr);
+    hero->SetMapPosition(VyLib::IntPos(100, 100));
+    CEnemyRole* wolf = Wolf(140, 100);
+    ASSERT_TRUE(hero->UseSkill(1, wolf->GetRoleId(), -1, -1, 1.0f, false));
+    Run(300);
+    EXPECT_EQ(hero->GetComboHits(), 1);
 }
 
 } // namespace

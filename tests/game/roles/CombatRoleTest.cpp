@@ -9,7 +9,7 @@
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 #include "tests/game/data/GameDataTestSupport.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/script/ScriptTestSupport.h"

@@ -58,14 +58,17 @@ function DropRandValMin(v) return 0 end
 function DropRandValMax(v) return 100 end
 function DropRandOddsMin(v) return 0 end
 function DropRandOddsMax(v) return 100 end
+function ComboValidTime(r, count) return 2000 end
 )";
 
 // roleCode level str inner vit speed con nextLevelExp expValue skillPointValue
 // moneyRange dropItems dropOdds roleCol13 roleCol14 roleCol15 dropMode roleCol17 blockTime skills
-// The fighter (1) has str 10 (attack 20), vit 0 (HP 100, defence 0); the
+// The fighter (1) knows 1 Slash, 2 Whirl, 5 Heal (no attack), 8 Pierce,
+// 9 Knock, 11 Rush (attack +50 while its attack lasts) and 12 Mend (a heal
+// that lands with its attack's catch). The fighter (1) has str 10 (attack 20), vit 0 (HP 100, defence 0); the
 // wolf (101) str 5 (attack 10), vit 2 (HP 120, defence 2) and drops item
 // 3002 always.
-inline const char* const kRoles = "1 1 10 0 0 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1,2,5,8,9\n"
+inline const char* const kRoles = "1 1 10 0 0 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1,2,5,8,9,11,12\n"
                                   "101 1 5 0 2 9 4 0 20 1 5,15 3002 10000 0,0,0 0,0,0 1200 0 0 300 3\n"
                                   "201 1 5 0 0 6 7 150 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 5\n";
 
@@ -77,14 +80,16 @@ inline const char* const kSkills =
     "3 1 Bite 0 50,-1,0,100,0 0 0 0 0 0 3 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
     "5 1 Heal 50 30,10,0,0,0 20 1 8000 0 0 -1 4 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
     "8 1 Pierce 12 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
-    "9 1 Knock 13 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n";
+    "9 1 Knock 13 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "11 1 Rush 1 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0 4,0,1,2,50,0,0\n"
+    "12 1 Mend 50 30,10,0,0,0 20 1 8000 0 0 4 4 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n";
 
 // Actions: 3 swings and 4 spins, each for 2 s (the fake model's length).
 inline const char* const kActions = "0 stand 1.0 -1\n1 walk 2.0 -1\n3 swing 1.0 -1\n4 spin 1.0 -1\n"
                                     "10 hurt 1.0 -1\n11 hurt 1.0 -1\n12 hurt 1.0 -1\n13 hurt 1.0 -1\n20 die 1.0 -1\n";
 
 // Attack 1: one blow at 200 ms; 2: a ring round the attacker at 300 ms;
-// 3: a bite at 250 ms.
+// 3: a bite at 250 ms; 4: a support skill's catch at 300 ms.
 inline const char* const kAttacks = R"(<ZOLTAttackData>
 <AttackData attackCode="1" minRange="0" maxRange="90">
   <AttackArea workTime="200" hurtTime="300" />
@@ -97,6 +102,9 @@ inline const char* const kAttacks = R"(<ZOLTAttackData>
 </AttackData>
 <AttackData attackCode="3" minRange="0" maxRange="50">
   <AttackArea workTime="250" hurtTime="250" />
+</AttackData>
+<AttackData attackCode="4" minRange="0" maxRange="300">
+  <AttackArea workTime="300" areaPower="100"><SamplePoint xPos="0" yPos="0" /></AttackArea>
 </AttackData>
 </ZOLTAttackData>)";
 

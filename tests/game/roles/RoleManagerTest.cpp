@@ -14,7 +14,7 @@
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/RoleMessage.h"
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"

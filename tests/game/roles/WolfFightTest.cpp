@@ -78,23 +78,16 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     // The click on the wolf: the hero walks up to it and swings.
     ASSERT_TRUE(hero->EngageRole(wolfId));
     EXPECT_FALSE(hero->EngageRole(hero->GetRoleId())) << "not himself";
-    int32_t bites = 0;
+    // Once hurt, the wolf strikes back by itself: it closes in and bites
+    // whenever it can.
     bool dead = false;
     for (int32_t t = 0; t < 60000 && !dead; t += 20) {
-        const uint32_t now = static_cast<uint32_t>(clock.Now());
-        // The wolf's AI stands in here: it closes in and bites whenever it can.
-        if (!wolf->IsAttacking(now) && wolf->CanAttackRole(hero, 3)) {
-            if (wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false)) ++bites;
-        } else if (!wolf->IsAttacking(now) && !wolf->IsMoving() && wolf->CanAct(now)) {
-            wolf->MoveTo(hero->GetPosition().x, hero->GetPosition().y, true);
-        }
         Frame(20);
         dead = wolf->IsDead();
     }
     RecordProperty("fight", log.str());
     std::printf("%s", log.str().c_str());
     ASSERT_TRUE(dead);
-    EXPECT_GT(bites, 0);
     EXPECT_LE(std::abs(hero->GetPosition().x - wolf->GetPosition().x), 90) << "they closed in";
     EXPECT_GT(codes[kHitCodeHit] + codes[kHitCodeCritical], 1);
     EXPECT_GT(landedOn[hero->GetRoleId()], 0) << "the wolf bit back";

@@ -7,6 +7,7 @@
 
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "platform/Random.h"
@@ -113,3 +114,18 @@ npcs = MyEventExecutor:GetRoleCount(2, 301)
 }
 
 } // namespace
+
+TEST_F(ExecutorDirectorTest, ChangeBattleModeSetsThePlayStatesZeroToThreeAndIgnoresOthers)
+{
+    CGameStateController state;
+    const std::string path = files.root.AddScript("battle", R"(
+MyEventExecutor:ChangeBattleMode(1)
+afterOne = 1
+MyEventExecutor:ChangeBattleMode(4)
+MyEventExecutor:ChangeBattleMode(-1)
+)");
+    ASSERT_EQ(scripts.LoadScript(0, path), 0);
+    EXPECT_EQ(Var("afterOne"), 1);
+    EXPECT_EQ(state.GetState(), CGameStateController::kBattle) << "4 and -1 change nothing";
+    EXPECT_TRUE(state.IsPlaying());
+}

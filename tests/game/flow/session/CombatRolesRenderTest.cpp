@@ -130,3 +130,81 @@ TEST(CombatRolesRenderTest, TheVillageRolesCarryTheirAttributesAndTheEldersBless
     EXPECT_LT(BadgePixels(RenderTest::LoadPng("combat_roles_unblessed.png"), headX, headY), blessedBadge / 4)
         << "the badge went with the blessing";
 }
+
+namespace {
+
+// Pixels of the block sprite's steel-blue ring within 80 px of a screen point.
+int BlockRingPixels(const Ogre::Image& shot, int32_t cx, int32_t cy)
+{
+    int count = 0;
+    for (int32_t y = cy - 80; y <= cy + 80; ++y)
+        for (int32_t x = cx - 80; x <= cx + 80; ++x) {
+            if (x < 0 || y < 0 || x >= RenderTest::kWidth || y >= RenderTest::kHeight) continue;
+            const Ogre::ColourValue c = shot.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
+            if (c.b > 0.75f && c.r < 0.55f && c.g > 0.45f && c.g < 0.8f) ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(CombatRolesRenderTest, ABlockedWolfShowsTheBlockRingUntilAKnockAwayClickEndsItsFreeze)
+{
+    RenderTest::OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    RenderTest::UseDisplay useDisplay(server.display);
+    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    CZOLTApplication application;
+    application.SetNoLoop(true);
+    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+    CGameWindow* game = nullptr;
+    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
+    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
+    CMapManager* maps = GetMapManager();
+    for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
+    ASSERT_EQ(maps->GetCurrentMapId(), 1);
+    CRoleManager* roles = GetRoleManager();
+    CMainRole* hero = roles->GetMainRole();
+    CCombatRole* wolf = nullptr;
+    for (const auto& entry : roles->GetRoles())
+        if (entry.second->GetRoleKind() == kRoleEnemy) wolf = static_cast<CCombatRole*>(entry.second);
+    ASSERT_NE(wolf, nullptr);
+    // The hero stands by the wolf, which bites at him (turning first).
+    const VyLib::IntPos at = wolf->GetPosition();
+    hero->SetMapPosition(VyLib::IntPos(at.x - 40, at.y));
+    game->GetGameArea()->GetCamera()->SetFollowRole(wolf->GetId(), true);
+    frames(5);
+    auto* ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
+    ASSERT_NE(ogre, nullptr);
+    CZOLTMap* village = maps->GetCurrentMap();
+    const VyLib::IntRect* body = wolf->GetRect();
+    const int32_t cx = village->MapXToScreenX((body->left + body->right) / 2);
+    const int32_t cy = village->MapYToScreenY((body->top + body->bottom) / 2);
+    ogre->GetRenderWindow()->writeContentsToFile("block_before.png");
+    const int before = BlockRingPixels(RenderTest::LoadPng("block_before.png"), cx, cy);
+
+    bool biting = false;
+    for (int i = 0; i < 60 && !biting; ++i) {
+        biting = wolf->UseSkill(wolf->GetDefaultSkill(), hero->GetRoleId(), -1, -1, 1.0f, false);
+        if (!biting) frames(1);
+    }
+    ASSERT_TRUE(biting);
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const uint32_t start = static_cast<uint32_t>(graphics->GetGameTime());
+    wolf->StartBlockFreeze(3000);
+    ASSERT_TRUE(wolf->IsFrozen(start));
+    frames(10);
+    ogre->GetRenderWindow()->writeContentsToFile("block_frozen.png");
+    const int frozen = BlockRingPixels(RenderTest::LoadPng("block_frozen.png"), cx, cy);
+    EXPECT_GT(frozen, before + 500) << "the ring round the frozen wolf at " << cx << "," << cy;
+
+    EXPECT_FALSE(wolf->HitTestKnockAway(cx, cy)) << "too early for a knock-away";
+    for (int i = 0; i < 2000 && static_cast<uint32_t>(graphics->GetGameTime()) < start + 2300; ++i) frames(1);
+    ASSERT_TRUE(wolf->IsFrozen(static_cast<uint32_t>(graphics->GetGameTime())));
+    EXPECT_TRUE(wolf->HitTestKnockAway(cx + 10, cy - 10));
+    frames(3);
+    EXPECT_FALSE(wolf->IsFreezePaused()) << "its animation runs again";
+    ogre->GetRenderWindow()->writeContentsToFile("block_knocked_away.png");
+    EXPECT_LT(BlockRingPixels(RenderTest::LoadPng("block_knocked_away.png"), cx, cy), before + 100)
+        << "the ring went with the freeze";
+}

@@ -49,7 +49,8 @@ TEST(GameAreaDirector, EnteringTheVillagePlacesItsCharactersAndEnemiesFromTheSpa
         area.SetMapReady();
         area.UpdateSession();
         ASSERT_EQ(GetMapManager()->GetCurrentMapId(), 1);
-        EXPECT_EQ(director->GetState(), CCombatDirector::kArmed);
+        // The village's map script makes it a battle map: the director runs.
+        EXPECT_EQ(director->GetState(), CCombatDirector::kRunning);
 
         // The elder of the village's character row, at its place and facing.
         const CRoleManager* roles = GetRoleManager();

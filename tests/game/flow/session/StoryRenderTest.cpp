@@ -111,6 +111,10 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
         << "the elder's portrait at " << portrait.left << "," << portrait.top;
     const size_t pages = board->GetQueue().size();
     EXPECT_GE(pages, 4u) << "the '@' page, the second line and the question";
+    // The village is a battle map: a dialog opened in battle holds the keys
+    // for its first second of real time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(CDialogBoard::kInputLockTime + 100));
+    frames(1);
     int advanced = 0;
     while (board->GetCurrent().selection == -1 && advanced < 20) {
         key(OIS::KC_RETURN);
@@ -131,14 +135,16 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     manager->mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
     manager->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
     frames(2);
-    EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(11), 1);
-    EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(12), 0);
-    // The elder's answer to the choice, then the story begins.
+    // The elder's answer to the choice, then the story begins. The dialog
+    // holds the battle map's clock, so the answer's flag is written once
+    // the dialog is over.
     for (int i = 0; i < 10 && !board->IsDialogOver(); ++i) {
         framesUntil([&] { return board->IsBoxReady() && board->IsTextRevealed(); }, 300);
         key(OIS::KC_RETURN);
         frames(1);
     }
+    EXPECT_TRUE(framesUntil([&] { return GetEventFlagManager()->GetEventFlagValue(11) == 1; }, 20));
+    EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(12), 0);
     ASSERT_TRUE(framesUntil([&] { return play->GetState() == 2; }, 100)) << "the story plays";
     ASSERT_TRUE(framesUntil([&] { return !board->IsDialogOver(); }, 300)) << "its line half a second in";
     EXPECT_FALSE(board->GetCurrent().text.empty());

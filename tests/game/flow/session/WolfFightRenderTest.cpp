@@ -1,6 +1,7 @@
 // The running game on the sample data, driven by real X input: a new game
 // starts in the village, xdotool clicks a grey wolf, and the hero walks up
-// to it and swings until it dies, drops its fang and is swept, through the
+// to it and swings until it dies, drops its fang and is swept (biting the
+// hero back meanwhile), through the
 // program's whole path (OIS, the game window, the game area's click step,
 // the hero's engagement, the attack manager, the hit resolution through the
 // sample's formula script). The hit codes and damage go to the test's log.
@@ -93,8 +94,8 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
             if (!wolf) frames(1);
         }
         ASSERT_NE(wolf, nullptr) << "the village's wolves";
-        // As a map script's battle mode would: skills work only in battle.
-        GetGameStateController()->SetState(1);
+        EXPECT_EQ(GetGameStateController()->GetState(), CGameStateController::kBattle)
+            << "the village's map script makes it a battle map";
         const VyLib::IntPos wolfAt = wolf->GetPosition();
         const VyLib::IntPos start = maps->GetCurrentWalkHelp()->FindStandPosition(
             *hero, VyLib::IntPos(wolfAt.x - 160, wolfAt.y), 40, false);
@@ -146,6 +147,15 @@ TEST(WolfFightRenderTest, AClickOnAVillageWolfFightsItUntilItDiesDropsItsFangAnd
                                     << " playing " << GetGameStateController()->IsPlaying() << " attacking "
                                     << hero->IsAttacking(now) << " moving " << hero->IsMoving();
         EXPECT_NE(log.find("code 5"), std::string::npos);
+        // The wolf bit back: a line of a hit on the hero that took HP.
+        const std::string onHero = " -> " + std::to_string(hero->GetRoleId()) + " (code ";
+        bool heroHurt = false;
+        for (size_t at = log.find(onHero); at != std::string::npos && !heroHurt; at = log.find(onHero, at + 1)) {
+            const size_t hp = log.find("HP -", at);
+            heroHurt = hp != std::string::npos && hp < log.find('\n', at);
+        }
+        EXPECT_TRUE(heroHurt) << "the wolf bites back";
+        EXPECT_FALSE(hero->IsDead());
         VyLib::IntPos fang;
         ASSERT_TRUE(village->GetDropItemPosition(fangId, fang)) << "the fang lies on the ground";
         const VyLib::IntPos diedAt = wolf->GetPosition();

@@ -1,5 +1,5 @@
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 
 extern "C" {
 #include <lua.h>
@@ -10,7 +10,7 @@ extern "C" {
 
 #include "engine/graphics/GraphicsManager.h"
 
-#include "script/LuaScriptCall.h"
+#include "game/data/GameDataRecords.h"
 #include "script/ScriptRegistration.h"
 
 namespace {
@@ -96,18 +96,14 @@ int32_t CRoleDataLuaProxy::SkillRange(int32_t code) const
     return r ? r->GetSkillRange(code) : -1;
 }
 
-namespace ScriptCall {
+namespace {
 
 // Each state keeps the proxy objects it was handed, by role id, in a table
 // with weak values: a role passed again arrives as the same object (scripts
 // see one object per role), and the formulas that run at every rebuild do
 // not make a new one each time.
-void PushArg(lua_State* state, const CRoleDataLuaProxy* proxy)
+void PushRole(lua_State* state, const CRoleDataLuaProxy& proxy)
 {
-    if (!proxy) {
-        lua_pushnil(state);
-        return;
-    }
     static const char kCacheKey = 0;
     lua_rawgetp(state, LUA_REGISTRYINDEX, &kCacheKey);
     if (!lua_istable(state, -1)) {
@@ -120,35 +116,38 @@ void PushArg(lua_State* state, const CRoleDataLuaProxy* proxy)
         lua_pushvalue(state, -1);
         lua_rawsetp(state, LUA_REGISTRYINDEX, &kCacheKey);
     }
-    const int32_t id = proxy->GetRoleId();
+    const int32_t id = proxy.GetRoleId();
     lua_rawgeti(state, -1, id);
     if (lua_isuserdata(state, -1)) {
         lua_remove(state, -2);
         return;
     }
     lua_pop(state, 1);
-    luabind::object(state, *proxy).push(state);
+    luabind::object(state, proxy).push(state);
     lua_pushvalue(state, -1);
     lua_rawseti(state, -3, id);
     lua_remove(state, -2);
 }
 
-void PushArg(lua_State* state, const SkillData* skill)
+void PushSkill(lua_State* state, const SkillData& skill)
 {
     // A copy: a script that keeps the record must not outlive the table.
-    if (!skill) lua_pushnil(state);
-    else luabind::object(state, *skill).push(state);
+    luabind::object(state, skill).push(state);
 }
 
-} // namespace ScriptCall
-
-namespace ScriptRegistration {
-
-void RegisterRoleProxy(lua_State* state)
+void RegisterClasses(lua_State* state)
 {
     using namespace luabind;
     using P = CRoleDataLuaProxy;
     module(state)[
+        class_<SkillData>("SkillData")
+            .def_readonly("code", &SkillData::code)
+            .def_readonly("case", &SkillData::skillCase)
+            .def_readonly("type", &SkillData::type)
+            .def_readonly("attackType", &SkillData::attackType)
+            .def_readonly("MP", &SkillData::MP)
+            .def_readonly("requireMOR", &SkillData::requireMOR)
+            .def_readonly("cooldown", &SkillData::cooldown),
         class_<P>("CRoleDataLuaProxy")
             .property("id", &P::GetId)
             .property("code", &P::GetCode)
@@ -197,4 +196,13 @@ void RegisterRoleProxy(lua_State* state)
     ];
 }
 
-} // namespace ScriptRegistration
+} // namespace
+
+void CRoleDataLuaProxy::InstallScriptClasses()
+{
+    ScriptRegistration::GameClasses classes;
+    classes.registerClasses = &RegisterClasses;
+    classes.pushRole = &PushRole;
+    classes.pushSkill = &PushSkill;
+    ScriptRegistration::SetGameClasses(classes);
+}

@@ -8,6 +8,10 @@
 // "curSkill" and the ranges, 999999 for the distances) and writes are
 // ignored, so no script can reach a deleted role. A script state holds one
 // proxy object per role; two proxies of one role compare equal there.
+//
+// The proxy and the skill record "SkillData" are the game's classes in the
+// script host: InstallScriptClasses hands them to it, and every state opened
+// afterwards sees them.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,6 +25,8 @@ public:
 
     // The role manager's lookup by run-time id; without one no role is found.
     static void SetRoleFinder(RoleFinder finder);
+    // Registers "SkillData" and "CRoleDataLuaProxy" into the script host.
+    static void InstallScriptClasses();
 
     CRoleDataLuaProxy() = default;
     explicit CRoleDataLuaProxy(const ICombatRole& role) : m_roleId(role.GetRoleId()) {}

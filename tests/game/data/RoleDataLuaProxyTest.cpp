@@ -1,9 +1,9 @@
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 
 #include <gtest/gtest.h>
 
 #include "script/LuaScriptManager.h"
-#include "tests/script/FakeCombatRole.h"
+#include "tests/game/data/FakeCombatRole.h"
 #include "tests/script/ScriptTestSupport.h"
 
 namespace {

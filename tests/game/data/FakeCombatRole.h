@@ -10,7 +10,7 @@
 
 #include "game/data/CombatModifierStores.h"
 #include "game/data/ICombatRole.h"
-#include "script/RoleDataLuaProxy.h"
+#include "game/data/RoleDataLuaProxy.h"
 
 class FakeCombatRole : public ICombatRole {
 public:
@@ -108,6 +108,7 @@ class FakeRoleDirectory {
 public:
     FakeRoleDirectory()
     {
+        CRoleDataLuaProxy::InstallScriptClasses();
         CRoleDataLuaProxy::SetRoleFinder([this](int32_t id) -> ICombatRole* {
             auto it = roles.find(id);
             return it == roles.end() ? nullptr : it->second;
