@@ -66,6 +66,7 @@ CMainRole::CMainRole()
 {
     m_roleKind = kRoleMain;
     m_side = 1;   // the hero's side
+    for (const auto& set : m_skillSets) RebuildSkillSet(set.first);
 }
 
 void CMainRole::SetTechnicalHook(TechnicalHook hook) { TechnicalHookSlot() = std::move(hook); }
@@ -179,17 +180,6 @@ void CMainRole::MoveToMapObject(int32_t objectId)
     m_lastMoveOrder = 0;
     m_mapObjectId = objectId;
     SetCommandActive(true);
-}
-
-bool CMainRole::GainItem(int32_t itemId)
-{
-    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
-    const ItemData* item = data ? data->FindItem(itemId) : nullptr;
-    if (!item)
-        return false;
-    m_gainedItems.push_back(itemId);
-    LogLine("the hero gains item %d (code %d, %s)", itemId, item->baseCode, item->name.c_str());
-    return true;
 }
 
 bool CMainRole::PickUpDropItem(int32_t itemId)
@@ -330,8 +320,11 @@ void CMainRole::Update(int32_t now)
     if (!(IsAttacking(t) && attack && attack->skill && attack->skill->skillCase == kTechnicalSkillCase))
         ReportTechnical(-1);
     UpdateHitCombo(t);
+    UpdatePartner(now);
     if (IsDead())
         return;
+    UpdateCharge(now);
+    RunSkillSetStep(now);
     const CGameStateController* controller = GetGameStateController();
     if (controller && !controller->IsPlaying() && !controller->IsClockStopped()) {
         StoreSkillStop(true);
@@ -380,20 +373,6 @@ void CMainRole::UpdateStandBy(uint32_t now)
     m_idleInterval = FormulaStandByActionTimeInterval(static_cast<int32_t>(now - m_idleStart));
     if (m_idleInterval < kIdleInterval) m_idleInterval = kIdleInterval;
     m_idleStart = now;
-}
-
-void CMainRole::OnKillEnemy(int32_t enemyId, int32_t killerId)
-{
-    const CRoleManager* roles = GetRoleManager();
-    const CActionRole* enemy = roles ? roles->FindRole(enemyId) : nullptr;
-    if (!enemy) return;
-    // Experience, skill points, money and souls of the kill join here with
-    // the hero's belongings.
-    VyEventArg arg;
-    arg.param = enemy->GetCode();
-    arg.param2 = enemyId;
-    arg.param3 = killerId;
-    OnKillEnemyEvent.Fire(&arg);
 }
 
 void CMainRole::RewardHeroForKill(int32_t enemyId, int32_t killerId)

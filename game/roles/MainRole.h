@@ -21,18 +21,41 @@
 // The hero reports to the running game through nine event lists and one
 // hook (technical attacks), set by the game flow.
 //
+// The hero owns his belongings (MainRoleBag.cpp: bag, equipment, money,
+// experience, souls, prescriptions), his side of skills (MainRoleSkills.cpp:
+// levels and points, skill sets, books, the charged skill, death) and his
+// partners (MainRolePartners.cpp). Every change of his belongings completes
+// or leaves them as they were.
+//
 // Owned by the role manager. Main thread only.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/IntGeometry.h"
 #include "game/roles/CombatRole.h"
+#include "game/roles/MainRoleRecords.h"
 #include "gui/EventHandler.h"
 
 class CMapCamera;
+class CPartnerRole;
+struct EquipSkillData;
+struct ItemData;
+
+// What the hero's soul event tells besides {soul code, count, new total}:
+// the role the soul came from (null for a script's gift).
+struct HeroSoulEventArg : VyEventArg {
+    const CActionRole* source = nullptr;
+};
+// One flush of gathered items: (base code, count) pairs and their total.
+struct HeroGatherEventArg : VyEventArg {
+    std::vector<std::pair<int32_t, int32_t>> items;
+};
 
 class CMainRole : public CCombatRole {
 public:
@@ -64,17 +87,19 @@ public:
     // rises over the hero with the pick-up sound. False when the hero does
     // not take it (it stays on the ground).
     bool PickUpDropItem(int32_t itemId);
-    // The hero receives an existing item instance. The bag is not there yet:
-    // the id is logged and kept in the order received.
+    // The hero receives an existing item instance into his bag and fires
+    // `OnItemEvent` {base code, id, 1}; false (nothing changes) when the id
+    // is no item or the bag refuses it (MainRoleBag.cpp).
     bool GainItem(int32_t itemId);
-    const std::vector<int32_t>& GetGainedItems() const { return m_gainedItems; }
     // Walks up to the role and acts on it: an enemy is struck, a
     // non-player character talked to, others approached. The same role
     // again keeps the running command. False for a role that is not found.
     bool AttackRole(int32_t roleId);
     // The reward of a kill: the enemy (a role id) fell to the killer (a role
-    // id, -1 when none). Fires `OnKillEnemyEvent` with {enemy code, enemy id,
-    // killer id}; nothing when the enemy is not found.
+    // id, -1 when none): experience, skill points, money (the partner's
+    // bonus when it made the kill), `OnKillEnemyEvent` with {enemy code,
+    // enemy id, killer id}, and the enemy's souls by chance. Nothing when
+    // the enemy is not found (MainRoleBag.cpp).
     void OnKillEnemy(int32_t enemyId, int32_t killerId);
     EventHandlerList<VyEventArg> OnKillEnemyEvent;
     // The current game's hero, when there is one, takes the kill's reward.
@@ -88,17 +113,208 @@ public:
     // True: walks steer round blocking objects; false: a blocked step ends the walk.
     void SetCommandActive(bool active);
 
-    // The charged skill.
-    void StoreSkillStart() {}
-    void StoreSkillStop(bool reset) { (void)reset; }
-    void StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point)
-    {
-        (void)targetId;
-        (void)point;
-    }
+    // The hero's death is his own: he drops nothing (MainRoleSkills.cpp).
+    void OnDeath(int32_t killerId) override;
 
-    // The hero's death is his own: he drops nothing.
-    void OnDeath(int32_t killerId) override { (void)killerId; }
+    // ==== Belongings (MainRoleBag.cpp): the bag, the held-item index,
+    // equipment, money, experience and level-ups, ability points, souls,
+    // prescriptions and the items stacked for one flush. Anything that
+    // changes them either completes or leaves them as they were.
+    static constexpr int32_t kBagStartSize = 200;
+    static constexpr int32_t kBagGrowth = 100;
+    static constexpr int32_t kStackLimit = 9999;
+    static constexpr int32_t kEquipSlotCount = 7;
+    static constexpr int32_t kBaseAttributeCount = 5;
+
+    EventHandlerList<VyEventArg> OnLevelUpEvent;        // {role code, new level}
+    EventHandlerList<VyEventArg> OnSkillLevelEvent;     // {skill code, new level}
+    EventHandlerList<VyEventArg> OnItemEvent;           // {base code, id or -1, +n gained / -1 lost}
+    EventHandlerList<VyEventArg> OnPrescriptionEvent;   // {code, 1}
+    EventHandlerList<VyEventArg> OnSoulEvent;           // HeroSoulEventArg {code, count, total}
+    EventHandlerList<VyEventArg> OnGatherEvent;         // HeroGatherEventArg
+    EventHandlerList<VyEventArg> OnBookEvent;           // {book code, level}
+
+    // The bag. Slots outside the bag read as empty.
+    bool IsBagSlotEmpty(int32_t slot) const;
+    int32_t GetBagItemCode(int32_t slot) const;
+    const ItemData* GetBagItem(int32_t slot) const;
+    int32_t GetBagItemCount(int32_t slot) const;
+    int32_t GetSlotMaxStack(int32_t slot) const;
+    bool IsPlainSlot(int32_t slot) const;
+    int32_t GetBagSize() const { return static_cast<int32_t>(m_bag.size()); }
+    const std::vector<BagEntry>& GetBag() const { return m_bag; }
+    int32_t GetItemRefreshCount() const { return m_bagRevision; }
+    int32_t FindBagSlot(int32_t itemId) const;
+    int32_t GetRoleHasItemCount(int32_t baseCode) const;
+    // How many items of the base code one slot holds: 0 unknown, 1
+    // equipment, else 9999.
+    int32_t MaxStack(int32_t baseCode) const;
+    bool CanPutInSlot(int32_t slot, int32_t baseCode) const;
+    bool CanPutInSlotOf(int32_t slot, int32_t targetSlot) const;
+    bool PlaceInBag(int32_t baseCode, int32_t itemId, int32_t slot, int32_t count);
+    bool RemoveFromBag(int32_t baseCode, int32_t itemId, int32_t count);
+    bool TakeFromSlot(int32_t slot, int32_t count);
+    bool MoveSlotItems(int32_t slot, int32_t targetSlot, int32_t count);
+    bool SwapBagSlots(int32_t a, int32_t b);
+    void SortBag(const std::function<bool(const BagEntry&, const BagEntry&)>& before);
+    void SetAutoInsert(bool on) { m_autoInsert = on; }
+    bool AddToBag(int32_t baseCode, int32_t itemId);
+    bool AddItem(int32_t baseCode);
+    int32_t LoseItem(int32_t baseCode);
+    int32_t RemoveBagItem(int32_t slot);
+    bool PutItemInBag(int32_t slot, int32_t itemId);
+    const std::map<int32_t, std::vector<int32_t>>& GetItemIndex() const { return m_itemIndex; }
+    void PushStackItem(int32_t baseCode, int32_t count);
+    void PushStackCalculatedItem(int32_t itemId);
+    void AddStackItem(bool showSummary);
+
+    // Equipment: slots 0-6; 0 and 1 are the weapons, of which `activeWeapon` counts.
+    int32_t GetEquip(int32_t slot) const;
+    bool ChangeEquip(int32_t slot, int32_t itemId);
+    bool SwitchWeapon(int32_t weaponSlot);
+    int32_t GetActiveWeapon() const { return m_activeWeapon; }
+    bool EquipFromBag(int32_t bagSlot, int32_t targetSlot);
+    bool PackEquip(int32_t slot);
+    int32_t PreviewEquipAttributes(int32_t itemId, RoleData& record);
+
+    // Money: a gain passes the money bonus rolls; the name-title script hears of it.
+    int32_t GetMoney() const { return m_money; }
+    int32_t ChangeMoney(int32_t delta);
+    int32_t ChangeMoneyByPercent(int32_t percent);
+    // The sum of the random bonuses of a kind (0 money %, 1 experience %, 2
+    // money, 3 experience, 4 ability points, 5 skill points) that rolled.
+    int32_t RollBonus(int32_t kind) const;
+
+    // Experience and level-ups.
+    int32_t GetEXP() const { return m_exp; }
+    int32_t GetLevelUpEXP() const { return GetAttributes().nextLevelExp; }
+    int32_t AddExp(int32_t amount);
+    void LevelUp();
+    int32_t GetAbilityPoint() const { return m_abilityPoints; }
+    int32_t AddAbilityPoint(int32_t amount);
+    bool AddPoint(int32_t amount, int32_t attribute);
+    bool ResetAbilityPoint(int32_t attribute);
+    int32_t GetAttributePoint(int32_t attribute) const;
+    bool CheckNameTitleCondition(int32_t condition) const;
+
+    // Souls and prescriptions.
+    const std::map<int32_t, int32_t>& GetOwnedRecordSet() const { return m_souls; }
+    bool ChangeSoulCount(int32_t soulCode, int32_t count);
+    bool AddSoul(int32_t soulCode, int32_t count);
+    void GainSoulFromKill(int32_t soulCode, const CActionRole* enemy);
+    bool RemoveOneSoul(int32_t soulCode);
+    bool UseConsumable(int32_t soulCode);
+    float GetSoulFactor(int32_t soulKind) const;
+    float GetDropFactor(int32_t itemClass) const;
+    int32_t GetPrescriptionLevel(int32_t code) const;
+    void LearnPrescription(int32_t code);
+    int32_t GetPrescriptionTotal() const { return m_prescriptionTotal; }
+
+    // ==== Skills (MainRoleSkills.cpp): skill levels and points, books, the
+    // charged skill, death and revival.
+    // The hero's level of a skill (0: not learned); a skill set he does not
+    // know yet counts as level 1; bonus levels are added to a learned skill.
+    int32_t GetSkillLevel(int32_t skillCode) const;
+    // Skills the hero knows, learned (level 1 and up) or only seen (level 0).
+    const std::map<int32_t, int32_t>& GetSkillLevels() const { return m_skillLevels; }
+    bool CanLearnSkillLevel(int32_t skillCode, int32_t level) const;
+    bool CanAddSkillLevel(int32_t skillCode) const;
+    void SpendSkillPoints(int32_t levels, int32_t skillCode);
+    void AddSkillLevel(int32_t skillCode, int32_t levels);
+    void LearnSkill(int32_t skillCode);
+    int32_t GetSkillPoint() const { return m_skillPoints; }
+    int32_t AddSkillPoint(int32_t amount);
+    // Every level above the one its record keeps is given back as a point.
+    void ResetSkillPoint();
+    int32_t GetSkillExp(int32_t skillCode) const;
+    void AddRoleDataSkills(bool allLevels);
+
+    // Skill sets: skills of their own whose record is built from four
+    // slots; the step machine performs the slots one after the other.
+    static constexpr int32_t kFirstSkillSet = 1000001;
+    static constexpr int32_t kSkillSetCount = 3;
+    const std::map<int32_t, std::array<int32_t, 4>>& GetSkillSets() const { return m_skillSets; }
+    // Puts a known skill (or -1) into a slot 0-3 of a set and rebuilds it.
+    bool SetSkillSetSlot(int32_t setCode, int32_t slot, int32_t skillCode);
+    void RebuildSkillSet(int32_t setCode);
+    int32_t GetSkillSetStep() const { return m_skillSetStep; }
+    int32_t GetRunningSkillSet() const { return m_runningSkillSet; }
+    // A set's own record; the combat role's for every other skill.
+    const SkillData* GetSkill(int32_t skillCode) const override;
+    // By the skill's case: a set starts (MainRoleSkills.cpp), a combo goes
+    // on along its chain, others are performed (MainRoleCommands.cpp).
+    bool PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
+                      bool chained) override;
+    bool PerformSkillSet(int32_t targetId, int32_t x, int32_t y, const SkillData* skill);
+    void RunSkillSetStep(int32_t now);
+
+    // Books (equipment skills): two slots, 0 and 1.
+    int32_t GetEquipSkill(int32_t slot) const;
+    bool IsEquipSkill(int32_t bookCode) const;
+    int32_t GetEquipSkillLevel(int32_t bookCode) const;
+    int32_t GetBookExp(int32_t bookCode) const;
+    const EquipSkillData* GetEquipSkillData(int32_t bookCode) const;
+    bool ChangeEquipSkill(int32_t slot, int32_t bookCode);
+    bool SetEquipSkillSlot(int32_t bookCode, bool equip, int32_t slot);
+    void AddEquipSkill(int32_t bookCode, int32_t levels);
+    bool IsEquipSkillActive(const EquipSkillData* book) const;
+
+    // The charged skill: holding a button bound to a combo skill charges
+    // its linked power skill; a release at full charge fires it.
+    void SetBindSkill(int32_t skillCode);
+    int32_t GetBindSkill() const { return m_boundSkill; }
+    void StoreSkillStart();
+    void StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point);
+    void StoreSkillCancel(bool reset);
+    // The game area's name for a cancel.
+    void StoreSkillStop(bool reset) { StoreSkillCancel(reset); }
+    void PowerAttack(int32_t targetId, const VyLib::IntPos& point, const SkillData* skill);
+    int32_t GetCurrentCharge() const;
+    int32_t GetChargePercent() const;
+    int32_t GetChargeFull() const { return m_chargeFull; }
+    void SetChargeEnabled(bool on);
+    bool GetReadyFlag() const { return m_chargeEnabled; }
+    // The charge's frame: the ready notice, a waiting power attack, the fade.
+    void UpdateCharge(int32_t now);
+    // Told once per full charge: the linked skill's code (the game area's notice).
+    static void SetStoreSkillReadyHandler(std::function<void(int32_t)> handler);
+
+    // Death: the map script's dying function may bring the hero back; else
+    // the game ends through this handler (the game window's).
+    void SetDyingFunction(const std::string& name) { m_dyingFunction = name; }
+    const std::string& GetDyingFunction() const { return m_dyingFunction; }
+    static void SetGameEndHandler(std::function<void(int32_t)> handler);
+
+    // ==== Partners (MainRolePartners.cpp): at most one in the field.
+    void AddPartner(int32_t code, int32_t level);
+    void RemovePartner(int32_t code);
+    int32_t GetPartnerState(int32_t code) const;
+    int32_t GetPartnerLevel(int32_t code) const;
+    void ChangePartnerLevel(int32_t code, int32_t level);
+    void SetPartnerHPMP(int32_t code, int32_t hp, int32_t mp);
+    void SetPartnerRecordEquip(int32_t code, int32_t slot, int32_t itemId);
+    std::pair<int32_t, int32_t> GetPartnerCooldown(int32_t code) const;
+    void ClearPartnerCoolDown(int32_t code);
+    bool CanCallPartner(int32_t code) const;
+    bool CallPartner(int32_t code);
+    void WithdrawPartner();
+    void WithdrawFallenPartner(int32_t code);
+    bool ForceCallPartner(int32_t code);
+    void LockPartner(int32_t code);
+    void UnlockPartner(int32_t code);
+    void RaisePartner(int32_t code);
+    void HidePartner(bool hide);
+    bool CatchPartner(int32_t radius);
+    CPartnerRole* SpawnPartner(int32_t code);
+    int32_t GetPartnerCode() const;
+    CRoleDataLuaProxy* GetPartnerData();
+    // The partner in the field; null when none (or when the role manager
+    // no longer holds it).
+    CPartnerRole* GetCurrentPartner() const;
+    int32_t GetLockedPartner() const { return m_lockedPartner; }
+    int32_t CountPartners() const;
+    const std::map<int32_t, PartnerRecord>& GetPartners() const { return m_partners; }
+    const PartnerRecord* FindPartnerRecord(int32_t code) const;
 
     // ---- Hit combo and drops (MainRoleCombat.cpp)
     // The attack manager counts each landed hit of the hero here; once the
@@ -124,10 +340,6 @@ public:
     static constexpr int32_t kTechnicalSkillCase = 5;
     static constexpr int32_t kTalkReach = 120;
     static constexpr int32_t kIdleInterval = 10000;
-    // Binds the skill the next attack uses; refused for a skill the hero
-    // does not know.
-    void SetBindSkill(int32_t skillCode);
-    int32_t GetBindSkill() const { return m_boundSkill; }
     void SetLeftSkill(int32_t skillCode) { m_leftSkill = skillCode; }
     void SetRightSkill(int32_t skillCode) { m_rightSkill = skillCode; }
     int32_t GetLeftSkill() const { return m_leftSkill; }
@@ -163,11 +375,6 @@ public:
     bool IsComboQueued() const { return m_comboQueued; }
     int32_t GetLastTechnicalTarget() const { return m_lastTechnicalTarget; }
     bool HasTechnicalInsight() const { return m_technicalInsight; }
-    // The charged skill may be used (X toggles it).
-    void SetChargeEnabled(bool enabled) { m_chargeEnabled = enabled; }
-    bool GetReadyFlag() const { return m_chargeEnabled; }
-    bool PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
-                      bool chained) override;
     bool WalkDirection(int32_t direction) override;
     // The running game's side of technical attacks: told the technical
     // skill the hero performs (-1 when none runs). Set by the game flow.
@@ -175,20 +382,18 @@ public:
     static void SetTechnicalHook(TechnicalHook hook);
     static void ReportTechnical(int32_t skillCode);
 
-    // ---- The hero's events (the running game subscribes to all nine)
-    EventHandlerList<VyEventArg> OnLevelUpEvent;
-    EventHandlerList<VyEventArg> OnSkillLevelEvent;
-    EventHandlerList<VyEventArg> OnItemEvent;
-    // {NPC code}: the hero reached a character it walked to.
+    // {NPC code}: the hero reached a character it walked to. With the
+    // eight lists of his belongings above, the running game subscribes to
+    // all nine.
     EventHandlerList<VyEventArg> OnTalkEvent;
-    EventHandlerList<VyEventArg> OnPrescriptionEvent;
-    EventHandlerList<VyEventArg> OnSoulEvent;
-    EventHandlerList<VyEventArg> OnGatherEvent;
-    EventHandlerList<VyEventArg> OnBookEvent;
 
 protected:
-    // Every recomputation checks the button skills.
-    void OnAttributesRecalculated() override { ValidateButtonSkills(); }
+    // ==== Belongings, skills and partners: the hero's hooks of the combat role.
+    void CollectModifiers(bool forced) override;
+    void OnAttributesRecalculated() override;
+    void OnRevived() override;
+    void NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime) override;
+
     // The hero keeps skill bonus levels, reward factors and bonuses too.
     void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
                          ModifierResult& result) override
@@ -210,11 +415,9 @@ private:
     VyLib::IntPos m_pickupPoint{-1, -1};
     int32_t m_mapObjectId = -1;
     int32_t m_lastMoveOrder = 0;
-    std::vector<int32_t> m_gainedItems;
     int32_t m_attackTargetId = -1;
 
     // Skill binding, combos, hits and the stand-by action.
-    int32_t m_boundSkill = -1;
     int32_t m_previousBoundSkill = -1;
     bool m_comboSwitch = false;
     int32_t m_leftSkill = -1;
@@ -225,16 +428,78 @@ private:
     int32_t m_comboTarget = -1;
     VyLib::IntPos m_comboPoint{-1, -1};
     bool m_comboQueued = false;
-    bool m_chargeEnabled = true;
     int32_t m_lastTechnicalTarget = -1;
     uint32_t m_idleStart = 0;
     int32_t m_idleInterval = kIdleInterval;
     bool m_technicalInsight = false;
-    std::map<int32_t, int32_t> m_skillExp;   // use count of each skill
 
     // Hit combo.
     int32_t m_comboHits = 0;
     uint32_t m_lastHitTime = 0;
     int32_t m_hitComboValidTime = 2000;
     std::vector<int32_t> m_gatheredDrops;
+
+    // ==== Belongings, skills and partners.
+    void IndexItem(int32_t baseCode, int32_t itemId);
+    void UnindexItem(int32_t baseCode, int32_t itemId);
+    int32_t NewestHeldItem(int32_t baseCode) const;
+    bool InsertAtFront(const BagEntry& entry);
+    void FireItemEvent(int32_t baseCode, int32_t itemId, int32_t count);
+    void ApplyEquipModifiers(const ItemData& item);
+    void ApplyBookModifiers();
+    void AddBookExp(int32_t amount);
+    int32_t ComputeChargeFull() const;
+    void UpdatePartner(int32_t now);
+    PartnerRecord* PartnerRecordOf(int32_t code);
+    // The partner in the field, or null once the role manager no longer holds it.
+    CPartnerRole* LivePartner();
+
+    int32_t m_equip[kEquipSlotCount] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t m_activeWeapon = 0;
+    int32_t m_equipSkill[2] = {-1, -1};
+    int32_t m_attributePoints[kBaseAttributeCount] = {0, 0, 0, 0, 0};
+    int32_t m_exp = 0;
+    int32_t m_abilityPoints = 0;
+    int32_t m_skillPoints = 0;
+    int32_t m_money = 0;
+    int32_t m_boundSkill = -1;
+    int32_t m_chargeStart = 0;
+    int32_t m_chargeFull = 0;
+    int32_t m_pendingTarget = -1;
+    VyLib::IntPos m_pendingPoint{-1, -1};
+    bool m_chargeReadyShown = false;
+    int32_t m_chargeBank = 0;
+    int32_t m_fadeStart = 0;
+    int32_t m_fadeSpeed = 0;
+    bool m_chargeEnabled = true;
+    std::string m_dyingFunction;
+    std::map<int32_t, int32_t> m_skillLevels;
+    std::map<int32_t, std::array<int32_t, 4>> m_skillSets = {{kFirstSkillSet, {-1, -1, -1, -1}},
+                                                             {kFirstSkillSet + 1, {-1, -1, -1, -1}},
+                                                             {kFirstSkillSet + 2, {-1, -1, -1, -1}}};
+    std::map<int32_t, SkillData> m_skillSetRecords;
+    int32_t m_skillSetStep = 0;
+    int32_t m_runningSkillSet = -1;
+    int32_t m_skillSetTarget = -1;
+    VyLib::IntPos m_skillSetPoint{-1, -1};
+    int32_t m_skillSetNextTime = 0;
+    std::map<int32_t, int32_t> m_skillExp;   // use count of each skill
+    std::map<int32_t, BookRecord> m_books;
+    std::map<int32_t, std::vector<int32_t>> m_itemIndex;
+    std::map<int32_t, int32_t> m_itemCooldowns;
+    std::vector<BagEntry> m_bag = std::vector<BagEntry>(kBagStartSize);
+    int32_t m_bagRevision = 0;
+    std::vector<int32_t> m_autoUseItems;
+    std::map<int32_t, int32_t> m_stackedItems;
+    std::vector<std::pair<int32_t, int32_t>> m_gatheredItems;
+    bool m_autoInsert = true;
+    std::map<int32_t, int32_t> m_souls;
+    std::map<int32_t, PrescriptionRecord> m_prescriptions;
+    int32_t m_prescriptionTotal = 0;
+    std::vector<std::shared_ptr<CombatModifier>> m_equipModifiers;
+    std::map<int32_t, PartnerRecord> m_partners;
+    CPartnerRole* m_currentPartner = nullptr;
+    int32_t m_currentPartnerId = -1;
+    int32_t m_lockedPartner = -1;
+    int32_t m_partnerFollowOrder = 0;
 };

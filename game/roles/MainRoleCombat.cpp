@@ -29,8 +29,8 @@ void CMainRole::UpdateHitCombo(uint32_t now)
 
 void CMainRole::AddGatheredItems(bool showSummary)
 {
-    (void)showSummary;
     std::vector<int32_t> items;
     items.swap(m_gatheredDrops);
-    for (int32_t id : items) GainItem(id);
+    for (int32_t id : items) PushStackCalculatedItem(id);
+    AddStackItem(showSummary);
 }

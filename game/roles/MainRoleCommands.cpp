@@ -66,7 +66,9 @@ void CMainRole::SetBindSkill(int32_t skillCode)
     m_boundSkill = skillCode;
     SetDefaultSkill(skillCode);
     if (skill->skillCase != kComboSkillCase) m_comboIndex = -1;
-    StoreSkillStop(true);
+    // A charge of the old skill is given up; the new one's full charge.
+    StoreSkillCancel(true);
+    m_chargeFull = ComputeChargeFull();
 }
 
 void CMainRole::SetTechnicalSkill(int32_t skillCode)
@@ -221,6 +223,7 @@ bool CMainRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const Skill
                              bool chained)
 {
     if (!skill) return false;
+    if (skill->skillCase == 200 || skill->skillCase == 201) return PerformSkillSet(targetId, x, y, skill);
     bool performed = false;
     switch (skill->skillCase) {
     case 0:

@@ -1,5 +1,10 @@
 #include "game/roles/RoleKinds.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/math/GameMath.h"
 #include "game/roles/RoleAIController.h"
 #include "game/roles/RoleManager.h"
 
@@ -68,6 +73,33 @@ void CEnemyRole::UpdateAI(int32_t now) { UpdateController(*this, now); }
 void CPartnerRole::StartAI(CRoleAIController* ai) { StartController(*this, ai); }
 void CPartnerRole::StopAI(CRoleAIController* ai) { StopController(*this, ai); }
 void CPartnerRole::UpdateAI(int32_t now) { UpdateController(*this, now); }
+
+void CPartnerRole::AddExperience(int32_t amount)
+{
+    if (amount > 0) m_experience = static_cast<int32_t>(std::min<int64_t>(int64_t(m_experience) + amount, INT32_MAX));
+}
+
+int32_t CPartnerRole::GetEquip(int32_t slot) const { return slot == 5 || slot == 6 ? m_equip[slot - 5] : -1; }
+
+void CPartnerRole::SetEquip(int32_t slot, int32_t itemId)
+{
+    if (slot == 5 || slot == 6) m_equip[slot - 5] = itemId;
+}
+
+int32_t CPartnerRole::RollBonus(int32_t kind) const
+{
+    int64_t sum = 0;
+    const auto range = GetModifierStores().bonuses.equal_range(kind);
+    for (auto it = range.first; it != range.second; ++it)
+        if (std::rand() % 100 < it->second.chance) sum += RandomInt(it->second.from, it->second.to);
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+void CPartnerRole::ForceStop(bool cancelAttack)
+{
+    StopIfMoving();
+    if (cancelAttack) CancelAttack(-1);
+}
 
 void CAllyRole::StartAI(CRoleAIController* ai) { StartController(*this, ai); }
 void CAllyRole::StopAI(CRoleAIController* ai) { StopController(*this, ai); }

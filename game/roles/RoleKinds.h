@@ -72,6 +72,20 @@ public:
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
 
+    // What the hero's record of the partner keeps while it is not in the
+    // field: its experience and its two equipment slots (5 and 6).
+    int32_t GetExperience() const { return m_experience; }
+    void SetExperience(int32_t exp) { m_experience = exp; }
+    // The partner's share of the hero's gains; its own level-up comes with
+    // its AI.
+    void AddExperience(int32_t amount);
+    int32_t GetEquip(int32_t slot) const;
+    void SetEquip(int32_t slot, int32_t itemId);
+    // The sum of its random bonuses of a kind that rolled (0 money per
+    // cent, 2 money added).
+    int32_t RollBonus(int32_t kind) const;
+    void ForceStop(bool cancelAttack);
+
 protected:
     // A partner keeps its own bonuses and default sets.
     void DoApplyModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode,
@@ -79,6 +93,10 @@ protected:
     {
         ApplyCombatModifierToPartner(modifier, mode, result, *this);
     }
+
+private:
+    int32_t m_experience = 0;
+    int32_t m_equip[2] = {-1, -1};
 };
 
 class CAllyRole : public CCombatRole {

@@ -30,6 +30,7 @@
 #include "game/flow/session/GameMapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/MainRole.h"
 #include "gui/DragDropManager.h"
 #include "gui/VyWindowManager.h"
 #include "script/StoryPlayer.h"
@@ -95,6 +96,7 @@ CGameArea::CGameArea(const CGameServices& services) : m_services(services)
     SetMapHost(m_mapHost.get());
     m_effectHost = std::make_unique<CGameEffect2DHost>();
     SetEffect2DHost(m_effectHost.get());
+    CMainRole::SetStoreSkillReadyHandler([this](int32_t linkedSkill) { OnStoreSkillReady(linkedSkill); });
     if (!GetGameStateController()) new CGameStateController;
     m_services.life->CreateStateAndWorldManagers();
     if (!GetMapManager()) {
@@ -140,6 +142,7 @@ CGameArea::~CGameArea()
     SetMapHost(nullptr);
     SetEffect2DHost(nullptr);
     if (g_gameArea == this) g_gameArea = nullptr;
+    CMainRole::SetStoreSkillReadyHandler(nullptr);
 }
 
 int32_t CGameArea::LoadData()

@@ -26,6 +26,7 @@
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/frontend/LoadingGameVyWindow.h"
 #include "game/map/ZOLTMap.h"
+#include "game/roles/MainRole.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/GameMissionWindow.h"
 #include "game/windows/GameSystemWindow.h"
@@ -64,6 +65,8 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
     SetAcceptFocus(true);
     SetRect(m_viewRect);
     SetDisplayParam(4);
+    // A hero whose death nothing reverses ends the game here.
+    CMainRole::SetGameEndHandler([this](int32_t result) { EndGame(result); });
     AddEventHandler(paintEvent, this, &CGameWindow::OnPaint);
     AddEventHandler(afterSubWndPaintEvent, this, &CGameWindow::OnAfterSubWndPaint);
     AddEventHandler(showEvent, this, &CGameWindow::OnShow);
@@ -84,6 +87,7 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
 
 CGameWindow::~CGameWindow()
 {
+    CMainRole::SetGameEndHandler(nullptr);
     m_tips.reset();
     // A game that ends from an open main-menu page (the system menu's exit)
     // never hears the page close: the clock it paused runs again.

@@ -302,7 +302,9 @@ TEST_F(CombatRoleHitsTest, TheHerosDropFactorScalesTheDropChanceAndADropModeHand
         next->SetHP(1);
         next->TakeAttack(*attack, 100, 0);
         ASSERT_TRUE(next->IsDead());
-        EXPECT_EQ(hero->GetGainedItems().size(), c.gained) << "mode " << c.mode;
+        size_t held = 0;
+        for (const auto& entry : hero->GetItemIndex()) held += entry.second.size();
+        EXPECT_EQ(held, c.gained) << "mode " << c.mode;
         EXPECT_EQ(hero->GetGatheredDrops().size(), c.waiting) << "mode " << c.mode;
     }
     EXPECT_EQ(dropsOnMap(), 0) << "no drop lies on the ground";

@@ -198,7 +198,8 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
             for (int i = 0; i < 400 && village->HasDropItem(id); ++i) frames(1);
             EXPECT_FALSE(village->HasDropItem(id));
         }
-        std::vector<int32_t> gained = hero->GetGainedItems();
+        std::vector<int32_t> gained;
+        for (const auto& held : hero->GetItemIndex()) gained.insert(gained.end(), held.second.begin(), held.second.end());
         std::sort(gained.begin(), gained.end());
         EXPECT_EQ(gained, drops) << "the hero holds what the chest gave";
 

@@ -232,8 +232,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
             for (int i = 0; i < 200 && village->GetDropItemPosition(fangId, still); ++i) frames(1);
         }
         EXPECT_FALSE(village->GetDropItemPosition(fangId, still)) << "the fang left the ground";
-        const std::vector<int32_t>& gained = hero->GetGainedItems();
-        EXPECT_NE(std::find(gained.begin(), gained.end(), fangId), gained.end()) << "the hero has the fang";
+        EXPECT_NE(hero->FindBagSlot(fangId), -1) << "the fang is in the hero's bag";
         frames(3);
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_picked_up.png");
 
