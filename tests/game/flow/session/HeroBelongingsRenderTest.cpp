@@ -132,8 +132,14 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
             // One blow each: the fight itself is the wolf fight's test.
             wolf->SetHP(1);
             const int32_t id = wolf->GetRoleId();
+            // The left button's skill, as a click binds it; a missed cut is
+            // followed by another, as further clicks would.
+            hero->SetBindSkill(hero->GetLeftSkill());
             EXPECT_TRUE(hero->AttackRole(id));
-            for (int i = 0; i < 1500 && !wolf->IsDead(); ++i) frames(1);
+            for (int i = 0; i < 1500 && !wolf->IsDead(); ++i) {
+                if (i % 10 == 0) hero->AttackRole(id);
+                frames(1);
+            }
             return wolf->IsDead();
         };
 

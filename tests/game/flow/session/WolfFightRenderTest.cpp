@@ -223,7 +223,14 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         const Ogre::Image swept = RenderTest::LoadPng("wolf_fight_swept.png");
         EXPECT_GT(ChangedPixels(dead, swept, wx - 30, wy - 40, wx + 30, wy + 10), 30) << "the wolf at " << wx << "," << wy;
 
-        // A click on the fang: the hero walks up to it and picks it up.
+        // A click on the fang: the hero walks up to it and picks it up. The
+        // other wolf, hurt by the whirlwind, keeps biting the hero beside the
+        // fang and would take the click: it is put to rest first.
+        std::vector<int32_t> others;
+        for (const auto& entry : roles->GetRoles())
+            if (entry.second->GetRoleKind() == kRoleEnemy) others.push_back(entry.first);
+        for (int32_t id : others) roles->RemoveRole(id);
+        frames(3);
         ASSERT_EQ(pointAt(village->MapXToScreenX(fang.x), village->MapYToScreenY(fang.y) - 5), 0);
         frames(3);
         VyLib::IntPos still;
@@ -232,7 +239,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
             for (int i = 0; i < 200 && village->GetDropItemPosition(fangId, still); ++i) frames(1);
         }
         EXPECT_FALSE(village->GetDropItemPosition(fangId, still)) << "the fang left the ground";
-        EXPECT_NE(hero->FindBagSlot(fangId), -1) << "the fang is in the hero's bag";
+        EXPECT_EQ(hero->GetRoleHasItemCount(3002), 1) << "the fang (3002) is in the hero's bag";
         frames(3);
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_picked_up.png");
 
