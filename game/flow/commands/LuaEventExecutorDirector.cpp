@@ -178,6 +178,47 @@ void ResetMapAutoBornPos(CLuaEventExecutor*, int32_t mapId)
     for (auto it = range.first; it != range.second; ++it) director->ResetAutoBornPos(it->second.first);
 }
 
+// The spawn-table rows back to their first state: an enemy row's enemies
+// left back to its count, an automatic map object's counts back to where
+// they started.
+void ResetEnemyRow(MapEnemyData& row) { row.remaining = row.count; }
+
+void ResetAutoObjRow(MapAutoObjData& row)
+{
+    row.created = 0;
+    row.autoReserved = 0;
+    row.autoCol7Copy = row.autoCol7;
+}
+
+void ResetAutoEnemy(CLuaEventExecutor*, int32_t first, int32_t last)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (data) ForRows(data->GetMapEnemies(), first, last, [&](int32_t row) { ResetEnemyRow(*data->FindMapEnemyData(row)); });
+}
+
+void ResetMapAutoEnemy(CLuaEventExecutor*, int32_t mapId)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return;
+    const auto range = data->GetMapAutoEnemyTable().equal_range(mapId);
+    for (auto it = range.first; it != range.second; ++it) ResetEnemyRow(*it->second.second);
+}
+
+void ResetAutoObj(CLuaEventExecutor*, int32_t first, int32_t last)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (data)
+        ForRows(data->GetMapAutoObjs(), first, last, [&](int32_t row) { ResetAutoObjRow(*data->FindMapAutoObjData(row)); });
+}
+
+void ResetMapAutoObj(CLuaEventExecutor*, int32_t mapId)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return;
+    const auto range = data->GetMapAutoObjTable().equal_range(mapId);
+    for (auto it = range.first; it != range.second; ++it) ResetAutoObjRow(*it->second.second);
+}
+
 int32_t GetAutoBornPosId(CLuaEventExecutor*, int32_t lairRowId)
 {
     CCombatDirector* director = Director();
@@ -248,6 +289,10 @@ ExecutorClass& AddDirectorCommands(ExecutorClass& commands)
         .def("AddAutoEnemy", &AddAutoEnemy)
         .def("AddAutoMapObj", &AddAutoMapObj)
         .def("AddAutoBornPos", &AddAutoBornPos)
+        .def("ResetAutoEnemy", &ResetAutoEnemy)
+        .def("ResetMapAutoEnemy", &ResetMapAutoEnemy)
+        .def("ResetAutoObj", &ResetAutoObj)
+        .def("ResetMapAutoObj", &ResetMapAutoObj)
         .def("ResetAutoBornPos", &ResetAutoBornPos)
         .def("ResetMapAutoBornPos", &ResetMapAutoBornPos)
         .def("GetAutoBornPosId", &GetAutoBornPosId)

@@ -6,6 +6,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "game/flow/commands/MainRoleLuaProxy.h"
 #include "script/EventFlagManager.h"
 #include "script/MissionManager.h"
 #include "script/ScheduleManager.h"
@@ -13,24 +14,22 @@ extern "C" {
 void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
-    module(state)[
-        AddMissionCommands(AddStoryCommands(AddEffectCommands(AddMapObjectCommands(AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
-            .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
-            .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
-            .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
-            .def("AddLog", &CLuaEventExecutor::AddLog)
-            .def("AutoSave", &CLuaEventExecutor::AutoSave)
-            .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
-            .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
-            .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave)
-            .def("EndGame", &CLuaEventExecutor::EndGame)
-            .def("GetTotalGameTime", &CLuaEventExecutor::GetTotalGameTime)
-            .def("GetGameRecord", &CLuaEventExecutor::GetGameRecord)
-            .def("AddOneToGameRecord", &CLuaEventExecutor::AddOneToGameRecord)
-            .def("SetGameRecord", &CLuaEventExecutor::SetGameRecord)
-            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord))))))
-    ];
+    ExecutorClass commands("CEventExecutor");
+    commands.def("ChangeMap", &CLuaEventExecutor::ChangeMap)
+        .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
+        .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
+        .def("AutoSave", &CLuaEventExecutor::AutoSave)
+        .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
+        .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
+        .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave);
+    for (ExecutorClass& (*add)(ExecutorClass&) :
+         {&AddDirectorCommands, &AddMapObjectCommands, &AddEffectCommands, &AddStoryCommands, &AddMissionCommands,
+          &AddValueCommands, &AddPlayStateCommands, &AddSoundCommands, &AddRoleCommands, &AddMapCommands,
+          &AddItemCommands, &AddWindowCommands, &AddRecordCommands})
+        add(commands);
+    module(state)[commands];
     if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
+    CMainRoleLuaProxy::RegisterInterface(state);
     CEventFlagManager::RegisterInterface(state);
     CScheduleManager::RegisterInterface(state);
     CMissionManager::RegisterInterface(state);
