@@ -6,8 +6,12 @@
 #include <luabind/luabind.hpp>
 
 #include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/commands/ScriptCommandTable.h"
 
-using ExecutorClass = luabind::class_<CLuaEventExecutor>;
+// Bound to the Lua C API, not through luabind: commands are called often
+// (a map script's frame hook may call several), and luabind's dispatch
+// costs three times a bare call.
+using ExecutorClass = ScriptCommandTable<CLuaEventExecutor, &GetLuaEventExecutor>;
 
 // The combat director's commands (roles, born positions, spawn-table rows,
 // buffs and bulk operations).

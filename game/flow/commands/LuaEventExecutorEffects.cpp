@@ -58,9 +58,9 @@ void SetWidthScreen(CLuaEventExecutor*, int32_t duration, int32_t top, int32_t b
 
 ExecutorClass& AddEffectCommands(ExecutorClass& commands)
 {
-    return commands.def("AddEffect", &AddEffect)
-        .def("EndEffect", &EndEffect)
-        .def("AddRoleEffect", &AddRoleEffect)
-        .def("SetRenderColor", &SetRenderColor)
-        .def("SetWidthScreen", &SetWidthScreen);
+    return commands.def<&AddEffect>("AddEffect")
+        .def<&EndEffect>("EndEffect")
+        .def<&AddRoleEffect>("AddRoleEffect")
+        .def<&SetRenderColor>("SetRenderColor")
+        .def<&SetWidthScreen>("SetWidthScreen");
 }

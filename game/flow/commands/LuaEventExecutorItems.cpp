@@ -34,7 +34,7 @@ void ReloadShop(CLuaEventExecutor*, int32_t shopCode)
 
 ExecutorClass& AddItemCommands(ExecutorClass& commands)
 {
-    return commands.def("CreateItem", &CreateItem)
-        .def("CreateItemWithRage", &CreateItemWithRage)
-        .def("ReloadShop", &ReloadShop);
+    return commands.def<&CreateItem>("CreateItem")
+        .def<&CreateItemWithRage>("CreateItemWithRage")
+        .def<&ReloadShop>("ReloadShop");
 }

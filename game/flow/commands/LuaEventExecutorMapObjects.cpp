@@ -94,13 +94,13 @@ int32_t AddDropItem(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 
 ExecutorClass& AddMapObjectCommands(ExecutorClass& commands)
 {
-    return commands.def("AddSavePoint", &AddSavePoint)
-        .def("DisableSavePoints", &DisableSavePoints)
-        .def("AddMapObject", &AddMapObject)
-        .def("RemoveMapObject", &RemoveMapObject)
-        .def("SetLockMapObject", &SetLockMapObject)
-        .def("MassSetLockMapObject", &MassSetLockMapObject)
-        .def("ActiveMapObject", &ActiveMapObject)
-        .def("GetAutoMapObjId", &GetAutoMapObjId)
-        .def("AddDropItem", &AddDropItem);
+    return commands.def<&AddSavePoint>("AddSavePoint")
+        .def<&DisableSavePoints>("DisableSavePoints")
+        .def<&AddMapObject>("AddMapObject")
+        .def<&RemoveMapObject>("RemoveMapObject")
+        .def<&SetLockMapObject>("SetLockMapObject")
+        .def<&MassSetLockMapObject>("MassSetLockMapObject")
+        .def<&ActiveMapObject>("ActiveMapObject")
+        .def<&GetAutoMapObjId>("GetAutoMapObjId")
+        .def<&AddDropItem>("AddDropItem");
 }

@@ -93,14 +93,14 @@ void SetZoomInOut(CLuaEventExecutor*, int32_t percent, int32_t ms)
 
 ExecutorClass& AddMapCommands(ExecutorClass& commands)
 {
-    return commands.def("LockMap", &LockMap)
-        .def("RemoveEventInvokerInCurMap", &RemoveEventInvokerInCurMap)
-        .def("CanEnterMapConnect", &CanEnterMapConnect)
-        .def("MapDistance", &MapDistance)
-        .def("AddSceneObj", &AddSceneObj)
-        .def("RemoveSceneObj", &RemoveSceneObj)
-        .def("MoveCamaraTo", &MoveCamaraTo)
-        .def("SetCamaraMoveSpeed", &SetCamaraMoveSpeed)
-        .def("SetCamaraMoveTime", &SetCamaraMoveTime)
-        .def("SetZoomInOut", &SetZoomInOut);
+    return commands.def<&LockMap>("LockMap")
+        .def<&RemoveEventInvokerInCurMap>("RemoveEventInvokerInCurMap")
+        .def<&CanEnterMapConnect>("CanEnterMapConnect")
+        .def<&MapDistance>("MapDistance")
+        .def<&AddSceneObj>("AddSceneObj")
+        .def<&RemoveSceneObj>("RemoveSceneObj")
+        .def<&MoveCamaraTo>("MoveCamaraTo")
+        .def<&SetCamaraMoveSpeed>("SetCamaraMoveSpeed")
+        .def<&SetCamaraMoveTime>("SetCamaraMoveTime")
+        .def<&SetZoomInOut>("SetZoomInOut");
 }

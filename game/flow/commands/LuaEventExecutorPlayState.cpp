@@ -79,13 +79,13 @@ void LoadGame(CLuaEventExecutor*, int32_t slot)
 
 ExecutorClass& AddPlayStateCommands(ExecutorClass& commands)
 {
-    return commands.def("ChangeBattleMode", &ChangeBattleMode)
-        .def("GetGameMode", &GetGameMode)
-        .def("GetCurGameSpeed", &GetCurGameSpeed)
-        .def("ChangeCurGameSpeed", &ChangeCurGameSpeed)
-        .def("SetGameSpeed", &SetGameSpeed)
-        .def("SetPauseGame", &SetPauseGame)
-        .def("GetCurGameTime", &GetCurGameTime)
-        .def("SetCanSaveGame", &SetCanSaveGame)
-        .def("LoadGame", &LoadGame);
+    return commands.def<&ChangeBattleMode>("ChangeBattleMode")
+        .def<&GetGameMode>("GetGameMode")
+        .def<&GetCurGameSpeed>("GetCurGameSpeed")
+        .def<&ChangeCurGameSpeed>("ChangeCurGameSpeed")
+        .def<&SetGameSpeed>("SetGameSpeed")
+        .def<&SetPauseGame>("SetPauseGame")
+        .def<&GetCurGameTime>("GetCurGameTime")
+        .def<&SetCanSaveGame>("SetCanSaveGame")
+        .def<&LoadGame>("LoadGame");
 }

@@ -67,13 +67,13 @@ void CLuaEventExecutor::SaveEternalRecord()
 
 ExecutorClass& AddRecordCommands(ExecutorClass& commands)
 {
-    return commands.def("GetTotalGameTime", &CLuaEventExecutor::GetTotalGameTime)
-        .def("GetGameRecord", &CLuaEventExecutor::GetGameRecord)
-        .def("AddOneToGameRecord", &CLuaEventExecutor::AddOneToGameRecord)
-        .def("SetGameRecord", &CLuaEventExecutor::SetGameRecord)
-        .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord)
-        .def("AddNameTitleRecord", &AddNameTitleRecord)
-        .def("HasNameTitleRecord", &HasNameTitleRecord)
-        .def("AddMonsterRecord", &AddMonsterRecord)
-        .def("HasMonsterRecord", &HasMonsterRecord);
+    return commands.def<&CLuaEventExecutor::GetTotalGameTime>("GetTotalGameTime")
+        .def<&CLuaEventExecutor::GetGameRecord>("GetGameRecord")
+        .def<&CLuaEventExecutor::AddOneToGameRecord>("AddOneToGameRecord")
+        .def<&CLuaEventExecutor::SetGameRecord>("SetGameRecord")
+        .def<&CLuaEventExecutor::SaveEternalRecord>("SaveEternalRecord")
+        .def<&AddNameTitleRecord>("AddNameTitleRecord")
+        .def<&HasNameTitleRecord>("HasNameTitleRecord")
+        .def<&AddMonsterRecord>("AddMonsterRecord")
+        .def<&HasMonsterRecord>("HasMonsterRecord");
 }

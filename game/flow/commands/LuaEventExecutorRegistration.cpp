@@ -1,5 +1,5 @@
-// The command object's script class. Kept apart from the commands: luabind
-// takes long to compile.
+// The command object's script class: every group of commands adds its
+// methods.
 #include "game/flow/commands/LuaEventExecutorCommands.h"
 
 extern "C" {
@@ -15,20 +15,19 @@ void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
     ExecutorClass commands("CEventExecutor");
-    commands.def("ChangeMap", &CLuaEventExecutor::ChangeMap)
-        .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
-        .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
-        .def("AutoSave", &CLuaEventExecutor::AutoSave)
-        .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
-        .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
-        .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave);
+    commands.def<&CLuaEventExecutor::ChangeMap>("ChangeMap")
+        .def<&CLuaEventExecutor::GoToMapConnect>("GoToMapConnect")
+        .def<&CLuaEventExecutor::AddEventRectToCurMap>("AddEventRectToCurMap")
+        .def<&CLuaEventExecutor::AutoSave>("AutoSave")
+        .def<&CLuaEventExecutor::GetCurMapId>("GetCurMapId")
+        .def<&CLuaEventExecutor::SetLockMapDialog>("SetLockMapDialog")
+        .def<&CLuaEventExecutor::SkipAutoSave>("SkipAutoSave");
     for (ExecutorClass& (*add)(ExecutorClass&) :
          {&AddDirectorCommands, &AddMapObjectCommands, &AddEffectCommands, &AddStoryCommands, &AddMissionCommands,
           &AddValueCommands, &AddPlayStateCommands, &AddSoundCommands, &AddRoleCommands, &AddMapCommands,
           &AddItemCommands, &AddWindowCommands, &AddRecordCommands})
         add(commands);
-    module(state)[commands];
-    if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
+    commands.Register(state, "MyEventExecutor");
     CMainRoleLuaProxy::RegisterInterface(state);
     CEventFlagManager::RegisterInterface(state);
     CScheduleManager::RegisterInterface(state);

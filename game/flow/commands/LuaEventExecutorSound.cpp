@@ -57,11 +57,11 @@ bool ReleaseLoadedMusic(CLuaEventExecutor*, int32_t soundId)
 
 ExecutorClass& AddSoundCommands(ExecutorClass& commands)
 {
-    return commands.def("ChangeMusic", &ChangeMusic)
-        .def("PushMusic", &PushMusic)
-        .def("PopMusic", &PopMusic)
-        .def("PlaySound", &PlaySound)
-        .def("StopSound", &StopSound)
-        .def("LoadMusic", &LoadMusic)
-        .def("ReleaseLoadedMusic", &ReleaseLoadedMusic);
+    return commands.def<&ChangeMusic>("ChangeMusic")
+        .def<&PushMusic>("PushMusic")
+        .def<&PopMusic>("PopMusic")
+        .def<&PlaySound>("PlaySound")
+        .def<&StopSound>("StopSound")
+        .def<&LoadMusic>("LoadMusic")
+        .def<&ReleaseLoadedMusic>("ReleaseLoadedMusic");
 }

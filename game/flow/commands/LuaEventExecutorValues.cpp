@@ -61,14 +61,14 @@ void CLuaEventExecutor::SetMapVal(const char* name, int32_t value) { WriteVariab
 
 ExecutorClass& AddValueCommands(ExecutorClass& commands)
 {
-    return commands.def("GetGlobalVal", &CLuaEventExecutor::GetGlobalVal)
-        .def("GetMapVal", &CLuaEventExecutor::GetMapVal)
-        .def("SetGlobalVal", &CLuaEventExecutor::SetGlobalVal)
-        .def("SetMapVal", &CLuaEventExecutor::SetMapVal)
-        .def("RegistGlobalVal", &CLuaEventExecutor::RegistGlobalVal)
-        .def("RegistMapVal", &CLuaEventExecutor::RegistMapVal)
-        .def("AddLog", &CLuaEventExecutor::AddLog)
-        .def("AddAssert", &AddAssert)
-        .def("GetGameLevel", &GetGameLevelCommand)
-        .def("SetGameLevel", &SetGameLevelCommand);
+    return commands.def<&CLuaEventExecutor::GetGlobalVal>("GetGlobalVal")
+        .def<&CLuaEventExecutor::GetMapVal>("GetMapVal")
+        .def<&CLuaEventExecutor::SetGlobalVal>("SetGlobalVal")
+        .def<&CLuaEventExecutor::SetMapVal>("SetMapVal")
+        .def<&CLuaEventExecutor::RegistGlobalVal>("RegistGlobalVal")
+        .def<&CLuaEventExecutor::RegistMapVal>("RegistMapVal")
+        .def<&CLuaEventExecutor::AddLog>("AddLog")
+        .def<&AddAssert>("AddAssert")
+        .def<&GetGameLevelCommand>("GetGameLevel")
+        .def<&SetGameLevelCommand>("SetGameLevel");
 }

@@ -87,14 +87,14 @@ void CLuaEventExecutor::EndGame(int32_t result)
 
 ExecutorClass& AddWindowCommands(ExecutorClass& commands)
 {
-    return commands.def("EndGame", &CLuaEventExecutor::EndGame)
-        .def("OpenMainMenu", &OpenMainMenu)
-        .def("SetMainMenuBtnBlink", &SetMainMenuBtnBlink)
-        .def("SetHideUI", &SetHideUI)
-        .def("EnterShop", &EnterShop)
-        .def("EnterComposeWindow", &EnterComposeWindow)
-        .def("CheckMinimapExpanded", &CheckMinimapExpanded)
-        .def("SetMinimapExpanded", &SetMinimapExpanded)
-        .def("BindHotKeySkill", &BindHotKeySkill)
-        .def("BindHotKeyBackpackSlot", &BindHotKeyBackpackSlot);
+    return commands.def<&CLuaEventExecutor::EndGame>("EndGame")
+        .def<&OpenMainMenu>("OpenMainMenu")
+        .def<&SetMainMenuBtnBlink>("SetMainMenuBtnBlink")
+        .def<&SetHideUI>("SetHideUI")
+        .def<&EnterShop>("EnterShop")
+        .def<&EnterComposeWindow>("EnterComposeWindow")
+        .def<&CheckMinimapExpanded>("CheckMinimapExpanded")
+        .def<&SetMinimapExpanded>("SetMinimapExpanded")
+        .def<&BindHotKeySkill>("BindHotKeySkill")
+        .def<&BindHotKeyBackpackSlot>("BindHotKeyBackpackSlot");
 }
