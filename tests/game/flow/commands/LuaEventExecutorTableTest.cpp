@@ -461,6 +461,9 @@ MyEventExecutor:ChangeMap(2, 0)
          [](T& t) {
              EXPECT_TRUE(t.area->IsAutoSaveRequested());
              EXPECT_EQ(t.area->GetPendingMap(), 2);
+             // The sample's new game registers the value its saves keep.
+             t.area->GameStart();
+             EXPECT_EQ(t.executor.GetRegisteredGlobalVals().count("g_mapChanges"), 1u);
          }},
     };
 }
