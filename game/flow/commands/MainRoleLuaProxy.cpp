@@ -11,16 +11,22 @@ extern "C" {
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
+#include "script/ScriptRegistration.h"
 
 namespace {
 
 using P = CMainRoleLuaProxy;
 
+// The hero's role proxy, the same object the calls into this state pass.
 luabind::object Data(const P&, lua_State* state)
 {
     CMainRole* hero = P::Hero();
-    if (!hero) return luabind::object();
-    return luabind::object(state, CRoleDataLuaProxy(*hero));
+    const auto push = ScriptRegistration::InstalledGameClasses().pushRole;
+    if (!hero || !push) return luabind::object();
+    push(state, CRoleDataLuaProxy(*hero));
+    luabind::object proxy(luabind::from_stack(state, -1));
+    lua_pop(state, 1);
+    return proxy;
 }
 
 const char* GetDyingFunction(const P&) { return P::DyingFunction().c_str(); }

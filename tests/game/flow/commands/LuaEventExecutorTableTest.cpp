@@ -549,6 +549,7 @@ hpAfter = hero.data.HP
 hero:SetVisible(false)
 money = hero:GetMoney()
 equip = hero:GetEquip(0)
+same = rawequal(hero.data, MyMainRole.data) and 1 or 0
 hero.dyingFunction = "OnHeroDies"
 dying = hero.dyingFunction == "OnHeroDies" and 1 or 0
 )"), "");
@@ -558,6 +559,7 @@ dying = hero.dyingFunction == "OnHeroDies" and 1 or 0
     EXPECT_EQ(Var("money"), 0);
     EXPECT_EQ(Var("equip"), -1);
     EXPECT_EQ(Var("dying"), 1);
+    EXPECT_EQ(Var("same"), 1) << "one proxy object per role";
     EXPECT_NE(Log().find("CMainRole.GetMoney: not available in this build"), std::string::npos);
     // A formula script sees neither the hero nor the commands.
     ASSERT_TRUE(scripts.HasScript(2));
