@@ -109,7 +109,14 @@ struct Game {
         }
         fs::create_directories(fs::path(folder) / "Save");
         fs::create_directories(fs::path(folder) / "bin");
-        FuzzCheck(chdir((folder + "/bin").c_str()) == 0);
+        // The game reads its data relative to the working folder, libFuzzer
+        // its corpus and its crash files relative to the one it started in:
+        // each run enters the game's folder and leaves it again, and a crash
+        // inside finds libFuzzer's folders through a link.
+        origin = fs::current_path().string();
+        if (fs::exists(fs::path(origin) / "build-fuzz"))
+            fs::create_directory_symlink(fs::path(origin) / "build-fuzz", fs::path(folder) / "bin" / "build-fuzz");
+        Enter();
         Sys::SetMessageBoxSink([](const Sys::MessageBoxRequest&) { return Sys::MessageBoxResult::Ok; });
         SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
         files = std::make_unique<CPackFileSystem>();
@@ -124,7 +131,11 @@ struct Game {
         scripts->SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
         executor = std::make_unique<CLuaEventExecutor>();
         StartArea();
+        Leave();
     }
+
+    void Enter() { FuzzCheck(chdir((folder + "/bin").c_str()) == 0); }
+    void Leave() { FuzzCheck(chdir(origin.c_str()) == 0); }
 
     void StartArea()
     {
@@ -142,6 +153,7 @@ struct Game {
     }
 
     std::string folder;
+    std::string origin;
     TestSupport::RecordingDisplay display;
     std::unique_ptr<CPackFileSystem> files;
     std::unique_ptr<CGraphicsManager> graphics;
@@ -201,6 +213,7 @@ std::string Argument(Reader& in)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Game* game = new Game;
+    game->Enter();
     if (++game->runs % 200 == 0) game->StartArea();
 
     Reader in{data, size};
@@ -229,5 +242,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ofstream(path + ".out", std::ios::binary | std::ios::trunc) << script;
     game->scripts->LoadScript(ScriptSlot::kFirstOneShot, path + ".lua");
     game->Frame();
+    game->Leave();
     return 0;
 }
