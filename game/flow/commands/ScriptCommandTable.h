@@ -168,19 +168,17 @@ constexpr bool IsState = std::is_same<Plain<T>, lua_State*>::value;
 
 template <typename Object, auto Function, typename Result, typename... Args>
 struct Thunk {
-    // Runs the command; pushes its results, or the error and then -1. Kept
-    // apart from the raising frame, so that every value it made is gone
-    // before the script library unwinds.
+    // Runs the command; the number of results it pushed, -1 after pushing
+    // an error, or -1 - n for argument n of the wrong type. Kept apart from
+    // the raising frame, so that every value it made is gone before the
+    // script library unwinds.
     static int Invoke(lua_State* state, Object* self)
     {
         bool ok = true;
         int bad = 0;
         int index = 2;
         std::tuple<Plain<Args>...> values{ReadOne<Args>(state, index, ok, bad)...};
-        if (!ok) {
-            lua_pushfstring(state, "bad argument #%d to a command (wrong type)", bad - 1);
-            return -1;
-        }
+        if (!ok) return -1 - bad;
         try {
             if constexpr (std::is_void<Result>::value) {
                 std::apply([&](auto&... value) { std::invoke(Function, self, value...); }, values);
@@ -285,6 +283,8 @@ private:
         if (lua_type(state, 1) != LUA_TTABLE || !object)
             return luaL_error(state, "a command is called without its object (use ':'), or the object is gone");
         const int results = Thunk::Invoke(state, object);
+        // The argument error names the command from the call site.
+        if (results < -1) return luaL_argerror(state, -1 - results, "wrong type");
         if (results < 0) return lua_error(state);
         return results;
     }

@@ -29,6 +29,7 @@ extern "C" {
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
+#include "game/flow/session/services/GameLife.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -112,6 +113,7 @@ public:
     ~ExecutorTableTest() override
     {
         area.reset();
+        DeleteLastingGameManagers();
         SetRoleModelLoader(nullptr);
     }
 
@@ -526,6 +528,7 @@ TEST_F(ExecutorTableTest, BadArgumentsAnswerTheFailureValueOrAScriptErrorNeverMo
         const std::string error = Run(bad.script);
         EXPECT_EQ(!error.empty(), bad.raises) << bad.script << ": " << error;
     }
+    EXPECT_NE(Run("MyEventExecutor:AddEnemy(101, 'far', 2, 3)").find("bad argument #2 to 'AddEnemy'"), std::string::npos);
     EXPECT_EQ(Run("r = MyEventExecutor:GetRolePos(-5).x"), "");
     EXPECT_EQ(Var("r"), -1);
     EXPECT_NE(Log().find("GetRolePos: role id -5 is negative"), std::string::npos);
