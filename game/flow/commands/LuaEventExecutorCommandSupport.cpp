@@ -37,4 +37,10 @@ bool InRange(const char* command, const char* what, int64_t value, int64_t low, 
     return false;
 }
 
+bool OnMap(const char* command, int32_t x, int32_t y)
+{
+    return InRange(command, "x", x, -kMapCoordinateLimit, kMapCoordinateLimit) &&
+           InRange(command, "y", y, -kMapCoordinateLimit, kMapCoordinateLimit);
+}
+
 } // namespace CommandSupport

@@ -23,4 +23,11 @@ inline const char* TextOf(const char* text) { return text ? text : ""; }
 // range for the command.
 bool InRange(const char* command, const char* what, int64_t value, int64_t low, int64_t high);
 
+// Map coordinates and distances from a script: far beyond any map, yet
+// small enough that the sums and differences the game makes of positions,
+// sizes and spreads stay within 32-bit integers.
+constexpr int32_t kMapCoordinateLimit = 1 << 24;
+// True when both coordinates lie within the limit; otherwise reports them.
+bool OnMap(const char* command, int32_t x, int32_t y);
+
 } // namespace CommandSupport

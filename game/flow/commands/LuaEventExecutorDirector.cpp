@@ -7,11 +7,14 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "engine/math/IntGeometry.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/director/CombatDirector.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/roles/RoleKinds.h"
 
 namespace {
@@ -38,18 +41,21 @@ void ForRows(const Table& table, int32_t first, int32_t last, Op op)
 int32_t AddNPC(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y, int32_t direction)
 {
     CCombatDirector* director = Director();
+    if (!CommandSupport::OnMap("AddNPC", x, y)) return -1;
     return director ? IdOf(director->AddNPC(code, x, y, direction)) : -1;
 }
 
 int32_t AddEnemy(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y, int32_t level)
 {
     CCombatDirector* director = Director();
+    if (!CommandSupport::OnMap("AddEnemy", x, y)) return -1;
     return director ? IdOf(director->AddEnemy(code, x, y, level, 0)) : -1;
 }
 
 int32_t AddAlly(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y, int32_t level)
 {
     CCombatDirector* director = Director();
+    if (!CommandSupport::OnMap("AddAlly", x, y)) return -1;
     return director ? IdOf(director->AddAlly(code, x, y, level)) : -1;
 }
 
@@ -58,9 +64,17 @@ VyLib::IntPos AddEnemyGroup(CLuaEventExecutor*, int32_t code, int32_t level, int
                             int32_t y, int32_t spread, int32_t count)
 {
     CCombatDirector* director = Director();
-    if (!director) return VyLib::IntPos(-1, -1);
+    if (!director || !CommandSupport::OnMap("AddEnemyGroup", x, y) ||
+        !CommandSupport::InRange("AddEnemyGroup", "spread", spread, 0, CommandSupport::kMapCoordinateLimit))
+        return VyLib::IntPos(-1, -1);
+    // The level range in 64 bits: a script's spread may reach past the integers.
+    auto clamp = [](int64_t value) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
     const CCombatDirector::EnemyRange made =
-        director->AddEnemyGroup(code, level - levelSpread, level + levelSpread, x, y, spread, count);
+        director->AddEnemyGroup(code, clamp(int64_t{level} - levelSpread), clamp(int64_t{level} + levelSpread), x, y,
+                                spread, count);
     return VyLib::IntPos(IdOf(made.first), IdOf(made.second));
 }
 
@@ -72,6 +86,9 @@ void BindRoleAI(CLuaEventExecutor*, int32_t roleId, int32_t aiCode)
 int32_t AddBornPos(CLuaEventExecutor*, int32_t code, int32_t level, int32_t radius, int32_t x, int32_t y)
 {
     CCombatDirector* director = Director();
+    if (!CommandSupport::OnMap("AddBornPos", x, y) ||
+        !CommandSupport::InRange("AddBornPos", "radius", radius, -1, CommandSupport::kMapCoordinateLimit))
+        return -1;
     return director ? director->AddBornPos(code, level, level, radius, x, y, -1) : -1;
 }
 

@@ -11,6 +11,7 @@ extern "C" {
 #include <cmath>
 
 #include "engine/math/IntGeometry.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
@@ -61,6 +62,7 @@ double MapDistance(CLuaEventExecutor*, const VyLib::IntPos& a, const VyLib::IntP
 
 void AddSceneObj(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 {
+    if (!CommandSupport::OnMap("AddSceneObj", x, y)) return;
     if (CSceneObjManager* objects = GetSceneObjManager()) objects->AddSceneObj(code, x, y);
 }
 
@@ -71,6 +73,7 @@ void RemoveSceneObj(CLuaEventExecutor*, int32_t code)
 
 void MoveCamaraTo(CLuaEventExecutor*, int32_t x, int32_t y, bool immediate)
 {
+    if (!CommandSupport::OnMap("MoveCamaraTo", x, y)) return;
     if (CMapCamera* camera = Camera()) camera->MoveTo(x, y, immediate);
 }
 

@@ -86,6 +86,7 @@ void TurnRoleToward(CActionRole& role, const VyLib::IntPos& point, bool immediat
 
 void SetRoleTowards(CLuaEventExecutor*, int32_t roleId, int32_t x, int32_t y, bool immediate)
 {
+    if (!CommandSupport::OnMap("SetRoleTowards", x, y)) return;
     if (CActionRole* role = FindRole("SetRoleTowards", roleId)) TurnRoleToward(*role, VyLib::IntPos(x, y), immediate);
 }
 

@@ -40,7 +40,7 @@ void SetVisible(P&, bool visible)
 bool MoveTo(P&, int32_t x, int32_t y, bool findPath)
 {
     CMainRole* hero = P::Hero();
-    return hero && hero->MoveTo(x, y, findPath);
+    return hero && CommandSupport::OnMap("CMainRole.MoveTo", x, y) && hero->MoveTo(x, y, findPath);
 }
 
 void ForceStop(P&, bool cancelAttack)

@@ -504,6 +504,10 @@ TEST_F(ExecutorTableTest, BadArgumentsAnswerTheFailureValueOrAScriptErrorNeverMo
         {"r = MyEventExecutor:AddEnemy('wolf', 1, 2, 3)", true},
         {"r = MyEventExecutor:AddEnemy()", true},
         {"r = MyEventExecutor:AddEnemy(101, 1e300, -1e300, 1e300)", false},
+        {"r = MyEventExecutor:AddNPC(301, -2147483648, 5, 0)", false},
+        {"r = MyEventExecutor:AddEnemyGroup(101, 2147483647, 2147483647, 600, 600, 30, 2)", false},
+        {"r = MyEventExecutor:AddEnemyGroup(101, 3, 1, 600, 600, 2147483647, 2)", false},
+        {"r = MyMainRole:MoveTo(-2147483648, 0, true)", false},
         {"r = MyEventExecutor:ChangeRoleDirection(0, 8, true)", false},
         {"r = MyEventExecutor:ChangeRoleDirection(0, -1, true)", false},
         {"r = MyEventExecutor:ChangeBattleMode(-1)", false},
@@ -532,6 +536,11 @@ TEST_F(ExecutorTableTest, BadArgumentsAnswerTheFailureValueOrAScriptErrorNeverMo
     EXPECT_EQ(Run("r = MyEventExecutor:GetRolePos(-5).x"), "");
     EXPECT_EQ(Var("r"), -1);
     EXPECT_NE(Log().find("GetRolePos: role id -5 is negative"), std::string::npos);
+    // A role placed past the edge of any map would move the game's
+    // rectangles past the integers.
+    EXPECT_EQ(Run("r = MyEventExecutor:AddNPC(301, -2147483648, 5, 0)"), "");
+    EXPECT_EQ(Var("r"), -1);
+    EXPECT_NE(Log().find("AddNPC: x -2147483648 is outside -16777216 to 16777216"), std::string::npos);
     EXPECT_EQ(Run("r = MyEventExecutor:ChangeRoleDirection(0, 8, true) or 1"), "");
     EXPECT_NE(Log().find("ChangeRoleDirection: direction 8 is outside 0 to 7"), std::string::npos);
     EXPECT_EQ(Run("r = MyEventExecutor:GetGlobalVal('no.such.value')"), "");
