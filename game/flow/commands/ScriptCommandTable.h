@@ -176,7 +176,7 @@ struct Thunk {
     {
         bool ok = true;
         int bad = 0;
-        int index = 2;
+        [[maybe_unused]] int index = 2;
         std::tuple<Plain<Args>...> values{ReadOne<Args>(state, index, ok, bad)...};
         if (!ok) return -1 - bad;
         try {

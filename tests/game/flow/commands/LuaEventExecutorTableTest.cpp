@@ -40,6 +40,7 @@ extern "C" {
 #include "gui/VyWindowManager.h"
 #include "script/DialogBoard.h"
 #include "script/LuaScriptManager.h"
+#include "script/MissionHost.h"
 #include "script/MissionManager.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
@@ -80,6 +81,15 @@ const char* const kCommands[] = {
 
 // The sample game in a folder of its own (the data root admits no links
 // out of it): its saves and its log are written beside its data.
+struct RegistryMissionHost : CMissionHost {
+    std::string GetResourceString(const std::string& key) const override
+    {
+        std::string file;
+        GetGameConfig()->GetResourceFile().GetStringTo(key, file);
+        return file;
+    }
+};
+
 struct SampleCopy {
     SampleCopy()
     {
@@ -114,12 +124,16 @@ public:
     {
         area.reset();
         DeleteLastingGameManagers();
+        SetMissionHost(nullptr);
         SetRoleModelLoader(nullptr);
     }
 
     void SetUp() override
     {
         ASSERT_EQ(area->LoadData(), 100);
+        // The game window answers the missions' keys; there is none here.
+        SetMissionHost(&missionHost);
+        ASSERT_TRUE(GetMissionManager()->LoadMissionData());
         area->RequestMapChange(1);
         area->SetMapReady();
         area->UpdateSession();
@@ -151,6 +165,7 @@ public:
     CGameConfig config;
     CLuaScriptManager scripts;
     CLuaEventExecutor executor;
+    RegistryMissionHost missionHost;
     std::unique_ptr<CGameArea> area;
 };
 
@@ -433,7 +448,9 @@ none = MyEventExecutor:GetMission(1) == nil and 1 or 0
          [](T& t) {
              EXPECT_EQ(t.Var("removed"), t.Var("started"));
              EXPECT_EQ(t.Var("none"), 1);
-             if (t.Var("started") == 1) EXPECT_EQ(t.Var("code"), 1);
+             EXPECT_EQ(t.Var("started"), 1) << "the elder's first task";
+             EXPECT_EQ(t.Var("code"), 1);
+             EXPECT_NE(t.Var("state"), 0) << "taken";
          }},
         {"windows and the game window", R"(
 menu = MyEventExecutor:OpenMainMenu(1) and 1 or 0
