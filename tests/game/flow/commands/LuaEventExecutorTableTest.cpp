@@ -562,6 +562,10 @@ TEST_F(ExecutorTableTest, BadArgumentsAnswerTheFailureValueOrAScriptErrorNeverMo
     EXPECT_NE(Log().find("ChangeRoleDirection: direction 8 is outside 0 to 7"), std::string::npos);
     EXPECT_EQ(Run("r = MyEventExecutor:GetGlobalVal('no.such.value')"), "");
     EXPECT_EQ(Var("r"), 0);
+    EXPECT_EQ(Run("MyEventExecutor:SetGameRecord('most', 2147483647) MyEventExecutor:AddOneToGameRecord('most') "
+                  "r = MyEventExecutor:GetGameRecord('most')"),
+              "");
+    EXPECT_EQ(Var("r"), 2147483647) << "a record at the largest value stays there";
     EXPECT_EQ(Run("s = IntString('%05d', 42) ok = s == '00042' and 1 or 0"), "");
     EXPECT_EQ(Var("ok"), 1);
 }
