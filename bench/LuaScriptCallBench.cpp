@@ -24,6 +24,7 @@ extern "C" {
 #include "bench/PairedTiming.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/data/GameDataRecords.h"
+#include "game/data/RoleDataLuaProxy.h"
 #include "script/LuaScriptManager.h"
 
 namespace {
@@ -140,6 +141,7 @@ void BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost(benchmark::State& state)
         state.SkipWithError("the formula script did not load");
         return;
     }
+    CRoleDataLuaProxy::InstallScriptClasses();
     SkillData skill;
     int64_t hits = 0;
     int32_t i = 0;

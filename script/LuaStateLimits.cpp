@@ -296,22 +296,12 @@ void ShareBudget(LuaStateBounds& inner, LuaStateBounds& outer)
     inner.deadlineMs = deadline;
 }
 
-void WriteScriptLog(lua_State* state, const char* text, size_t length, int line, const char* sourceFile)
+namespace {
+
+void WriteBoundedLine(lua_State* state, const std::string& entry, int line, const char* sourceFile)
 {
     CLogSystem* log = GetLogSystem();
     if (!log) return;
-    if (!text) length = 0;
-    // Cut between two characters: a lead byte of the code page (0x81 and
-    // above) takes the next byte with it.
-    size_t kept = 0;
-    while (kept < length && kept < LuaStateLimits::kLogTextLength) {
-        const size_t step = static_cast<unsigned char>(text[kept]) >= 0x81 && kept + 1 < length ? 2 : 1;
-        if (kept + step > LuaStateLimits::kLogTextLength) break;
-        kept += step;
-    }
-    std::string entry = "LuaLog: ";
-    entry.append(text ? text : "", kept);
-    if (kept < length) entry += " ...";
     if (state) {
         LuaStateBounds& bounds = BoundsOf(state);
         if (bounds.logLeft < 0) return;
@@ -324,6 +314,30 @@ void WriteScriptLog(lua_State* state, const char* text, size_t length, int line,
         }
     }
     log->LogFileLine(entry.c_str(), line, sourceFile);
+}
+
+} // namespace
+
+void WriteScriptLog(lua_State* state, const char* text, size_t length, int line, const char* sourceFile)
+{
+    if (!text) length = 0;
+    // Cut between two characters: a lead byte of the code page (0x81 and
+    // above) takes the next byte with it.
+    size_t kept = 0;
+    while (kept < length && kept < LuaStateLimits::kLogTextLength) {
+        const size_t step = static_cast<unsigned char>(text[kept]) >= 0x81 && kept + 1 < length ? 2 : 1;
+        if (kept + step > LuaStateLimits::kLogTextLength) break;
+        kept += step;
+    }
+    std::string entry = "LuaLog: ";
+    entry.append(text ? text : "", kept);
+    if (kept < length) entry += " ...";
+    WriteBoundedLine(state, entry, line, sourceFile);
+}
+
+void WriteScriptError(lua_State* state, const std::string& text, int line, const char* sourceFile)
+{
+    WriteBoundedLine(state, "Lua script error: " + text.substr(0, LuaStateLimits::kLogTextLength), line, sourceFile);
 }
 
 void CloseState(lua_State* state)

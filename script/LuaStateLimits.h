@@ -29,6 +29,7 @@ extern "C" {
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct LuaStateLimits {
     static constexpr size_t kMemoryCap = size_t(32) << 20;         // bytes a state may hold
@@ -102,6 +103,11 @@ inline void ReturnBudget(const LuaStateBounds& inner, LuaStateBounds& outer)
 // once the running call has written kLogBytesPerCall, its further lines are
 // left out, and one line says so.
 void WriteScriptLog(lua_State* state, const char* text, size_t length, int line, const char* sourceFile);
+// A command's complaint about a value a script handed it ("Lua script
+// error: " and the text), under the same per-call bound as the script's
+// own lines. The command then answers its failure value and the script
+// goes on.
+void WriteScriptError(lua_State* state, const std::string& text, int line, const char* sourceFile);
 
 // While it lives, the host's own allocations in the state pass the cap: the
 // host makes them outside protected mode, where a memory error would end the

@@ -10,6 +10,8 @@ g_startConnection = 3
 
 function GameStart()
 	AddLog("game started")
+	-- A saved game keeps how often the maps changed.
+	MyEventExecutor:RegistGlobalVal("g_mapChanges")
 	-- The village, behind a random loading picture.
 	MyEventExecutor:GoToMapConnect(g_startConnection, -1)
 end

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/files/LogSystem.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameWindow.h"
@@ -65,6 +66,9 @@ int32_t CLuaEventExecutor::GetCurMapId() const
 
 void CLuaEventExecutor::AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id)
 {
+    if (!CommandSupport::OnMap("AddEventRectToCurMap", left, top) ||
+        !CommandSupport::OnMap("AddEventRectToCurMap", right, bottom))
+        return;
     const CMapManager* maps = GetMapManager();
     if (CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr)
         map->AddEventRegion(VyLib::IntRect(left, top, right, bottom), id, 0);

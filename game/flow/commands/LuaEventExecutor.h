@@ -6,6 +6,8 @@
 // Main thread only (commands run inside a script call).
 #pragma once
 #include <cstdint>
+#include <set>
+#include <string>
 
 struct lua_State;
 
@@ -49,9 +51,27 @@ public:
     void SetGameRecord(const char* name, int32_t value);
     void SaveEternalRecord();
 
+    // The script values a saved game stores: integer variables of the
+    // global-events slot and of the map slot, by dotted name. The names only
+    // gather; one registered twice stays once.
+    void RegistGlobalVal(const char* name);
+    void RegistMapVal(const char* name);
+    const std::set<std::string>& GetRegisteredGlobalVals() const { return m_globalVals; }
+    const std::set<std::string>& GetRegisteredMapVals() const { return m_mapVals; }
+    // The variable of the slot; 0 when the slot holds no script, and 0 with
+    // a script error when the value is not a number.
+    int32_t GetGlobalVal(const char* name) const;
+    int32_t GetMapVal(const char* name) const;
+    void SetGlobalVal(const char* name, int32_t value);
+    void SetMapVal(const char* name, int32_t value);
+
     // Registers the class "CEventExecutor" and, when the instance exists,
     // the global "MyEventExecutor" into a script state.
     static void RegisterInterface(lua_State* state);
+
+private:
+    std::set<std::string> m_globalVals;
+    std::set<std::string> m_mapVals;
 };
 
 CLuaEventExecutor* GetLuaEventExecutor();

@@ -6,8 +6,12 @@
 #include <luabind/luabind.hpp>
 
 #include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/commands/ScriptCommandTable.h"
 
-using ExecutorClass = luabind::class_<CLuaEventExecutor>;
+// Bound to the Lua C API, not through luabind: commands are called often
+// (a map script's frame hook may call several), and luabind's dispatch
+// costs three times a bare call.
+using ExecutorClass = ScriptCommandTable<CLuaEventExecutor, &GetLuaEventExecutor>;
 
 // The combat director's commands (roles, born positions, spawn-table rows,
 // buffs and bulk operations).
@@ -21,3 +25,20 @@ ExecutorClass& AddEffectCommands(ExecutorClass& commands);
 ExecutorClass& AddStoryCommands(ExecutorClass& commands);
 // The mission commands.
 ExecutorClass& AddMissionCommands(ExecutorClass& commands);
+// The script values (slot variables, the names a save stores, the game
+// level) and the script's log.
+ExecutorClass& AddValueCommands(ExecutorClass& commands);
+// The play state: battle mode, game speed, pause, clock, saving, loading.
+ExecutorClass& AddPlayStateCommands(ExecutorClass& commands);
+// Music and sounds.
+ExecutorClass& AddSoundCommands(ExecutorClass& commands);
+// Single roles by run-time id.
+ExecutorClass& AddRoleCommands(ExecutorClass& commands);
+// The current map, its scene objects and the camera.
+ExecutorClass& AddMapCommands(ExecutorClass& commands);
+// Item instances and shops.
+ExecutorClass& AddItemCommands(ExecutorClass& commands);
+// The game window and its windows.
+ExecutorClass& AddWindowCommands(ExecutorClass& commands);
+// The play clock and the cross-game records.
+ExecutorClass& AddRecordCommands(ExecutorClass& commands);

@@ -7,12 +7,14 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "engine/math/IntGeometry.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/director/CombatDirector.h"
-#include "game/flow/session/GameStateController.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/roles/RoleKinds.h"
 
 namespace {
@@ -36,29 +38,24 @@ void ForRows(const Table& table, int32_t first, int32_t last, Op op)
     for (int32_t row : rows) op(row);
 }
 
-// The play state: 0 free play, 1 battle (skills and the director's fights
-// run), 2 and 3 the story's halts; other values change nothing.
-void ChangeBattleMode(CLuaEventExecutor*, int32_t state)
-{
-    if (state < 0 || state > 3) return;
-    if (CGameStateController* controller = GetGameStateController()) controller->SetState(state);
-}
-
 int32_t AddNPC(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y, int32_t direction)
 {
     CCombatDirector* director = Director();
+    if (!CommandSupport::OnMap("AddNPC", x, y)) return -1;
     return director ? IdOf(director->AddNPC(code, x, y, direction)) : -1;
 }
 
 int32_t AddEnemy(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y, int32_t level)
 {
     CCombatDirector* director = Director();
+    if (!CommandSupport::OnMap("AddEnemy", x, y)) return -1;
     return director ? IdOf(director->AddEnemy(code, x, y, level, 0)) : -1;
 }
 
 int32_t AddAlly(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y, int32_t level)
 {
     CCombatDirector* director = Director();
+    if (!CommandSupport::OnMap("AddAlly", x, y)) return -1;
     return director ? IdOf(director->AddAlly(code, x, y, level)) : -1;
 }
 
@@ -67,9 +64,17 @@ VyLib::IntPos AddEnemyGroup(CLuaEventExecutor*, int32_t code, int32_t level, int
                             int32_t y, int32_t spread, int32_t count)
 {
     CCombatDirector* director = Director();
-    if (!director) return VyLib::IntPos(-1, -1);
+    if (!director || !CommandSupport::OnMap("AddEnemyGroup", x, y) ||
+        !CommandSupport::InRange("AddEnemyGroup", "spread", spread, 0, CommandSupport::kMapCoordinateLimit))
+        return VyLib::IntPos(-1, -1);
+    // The level range in 64 bits: a script's spread may reach past the integers.
+    auto clamp = [](int64_t value) {
+        return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                        std::numeric_limits<int32_t>::max()));
+    };
     const CCombatDirector::EnemyRange made =
-        director->AddEnemyGroup(code, level - levelSpread, level + levelSpread, x, y, spread, count);
+        director->AddEnemyGroup(code, clamp(int64_t{level} - levelSpread), clamp(int64_t{level} + levelSpread), x, y,
+                                spread, count);
     return VyLib::IntPos(IdOf(made.first), IdOf(made.second));
 }
 
@@ -81,6 +86,9 @@ void BindRoleAI(CLuaEventExecutor*, int32_t roleId, int32_t aiCode)
 int32_t AddBornPos(CLuaEventExecutor*, int32_t code, int32_t level, int32_t radius, int32_t x, int32_t y)
 {
     CCombatDirector* director = Director();
+    if (!CommandSupport::OnMap("AddBornPos", x, y) ||
+        !CommandSupport::InRange("AddBornPos", "radius", radius, -1, CommandSupport::kMapCoordinateLimit))
+        return -1;
     return director ? director->AddBornPos(code, level, level, radius, x, y, -1) : -1;
 }
 
@@ -187,6 +195,47 @@ void ResetMapAutoBornPos(CLuaEventExecutor*, int32_t mapId)
     for (auto it = range.first; it != range.second; ++it) director->ResetAutoBornPos(it->second.first);
 }
 
+// The spawn-table rows back to their first state: an enemy row's enemies
+// left back to its count, an automatic map object's counts back to where
+// they started.
+void ResetEnemyRow(MapEnemyData& row) { row.remaining = row.count; }
+
+void ResetAutoObjRow(MapAutoObjData& row)
+{
+    row.created = 0;
+    row.autoReserved = 0;
+    row.autoCol7Copy = row.autoCol7;
+}
+
+void ResetAutoEnemy(CLuaEventExecutor*, int32_t first, int32_t last)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (data) ForRows(data->GetMapEnemies(), first, last, [&](int32_t row) { ResetEnemyRow(*data->FindMapEnemyData(row)); });
+}
+
+void ResetMapAutoEnemy(CLuaEventExecutor*, int32_t mapId)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return;
+    const auto range = data->GetMapAutoEnemyTable().equal_range(mapId);
+    for (auto it = range.first; it != range.second; ++it) ResetEnemyRow(*it->second.second);
+}
+
+void ResetAutoObj(CLuaEventExecutor*, int32_t first, int32_t last)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (data)
+        ForRows(data->GetMapAutoObjs(), first, last, [&](int32_t row) { ResetAutoObjRow(*data->FindMapAutoObjData(row)); });
+}
+
+void ResetMapAutoObj(CLuaEventExecutor*, int32_t mapId)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return;
+    const auto range = data->GetMapAutoObjTable().equal_range(mapId);
+    for (auto it = range.first; it != range.second; ++it) ResetAutoObjRow(*it->second.second);
+}
+
 int32_t GetAutoBornPosId(CLuaEventExecutor*, int32_t lairRowId)
 {
     CCombatDirector* director = Director();
@@ -238,35 +287,38 @@ int32_t GetRoleCount(CLuaEventExecutor*, int32_t kind, int32_t code)
 
 ExecutorClass& AddDirectorCommands(ExecutorClass& commands)
 {
-    return commands.def("ChangeBattleMode", &ChangeBattleMode)
-        .def("AddNPC", &AddNPC)
-        .def("AddEnemy", &AddEnemy)
-        .def("AddAlly", &AddAlly)
-        .def("AddEnemyGroup", &AddEnemyGroup)
-        .def("BindRoleAI", &BindRoleAI)
-        .def("AddBornPos", &AddBornPos)
-        .def("SetBornPosParam", &SetBornPosParam)
-        .def("SetBornPosStop", &SetBornPosStop)
-        .def("SetBornPosAI", &SetBornPosAI)
-        .def("RemoveBornPos", &RemoveBornPos)
-        .def("ClearAllBornPos", &ClearAllBornPos)
-        .def("Buff", &Buff)
-        .def("MassBuff", &MassBuff)
-        .def("DefaultBuff", &DefaultBuff)
-        .def("MassDefaultBuff", &MassDefaultBuff)
-        .def("AddAutoNPC", &AddAutoNPC)
-        .def("AddAutoEnemy", &AddAutoEnemy)
-        .def("AddAutoMapObj", &AddAutoMapObj)
-        .def("AddAutoBornPos", &AddAutoBornPos)
-        .def("ResetAutoBornPos", &ResetAutoBornPos)
-        .def("ResetMapAutoBornPos", &ResetMapAutoBornPos)
-        .def("GetAutoBornPosId", &GetAutoBornPosId)
-        .def("RefreshAutoNPC", &RefreshAutoNPC)
-        .def("RefreshAutoEnemy", &RefreshAutoEnemy)
-        .def("RefreshAutoLair", &RefreshAutoLair)
-        .def("RefreshAutoMapObj", &RefreshAutoMapObj)
-        .def("SetPauseCombat", &SetPauseCombat)
-        .def("MassHideRole", &MassHideRole)
-        .def("MassRemoveRole", &MassRemoveRole)
-        .def("GetRoleCount", &GetRoleCount);
+    return commands.def<&AddNPC>("AddNPC")
+        .def<&AddEnemy>("AddEnemy")
+        .def<&AddAlly>("AddAlly")
+        .def<&AddEnemyGroup>("AddEnemyGroup")
+        .def<&BindRoleAI>("BindRoleAI")
+        .def<&AddBornPos>("AddBornPos")
+        .def<&SetBornPosParam>("SetBornPosParam")
+        .def<&SetBornPosStop>("SetBornPosStop")
+        .def<&SetBornPosAI>("SetBornPosAI")
+        .def<&RemoveBornPos>("RemoveBornPos")
+        .def<&ClearAllBornPos>("ClearAllBornPos")
+        .def<&Buff>("Buff")
+        .def<&MassBuff>("MassBuff")
+        .def<&DefaultBuff>("DefaultBuff")
+        .def<&MassDefaultBuff>("MassDefaultBuff")
+        .def<&AddAutoNPC>("AddAutoNPC")
+        .def<&AddAutoEnemy>("AddAutoEnemy")
+        .def<&AddAutoMapObj>("AddAutoMapObj")
+        .def<&AddAutoBornPos>("AddAutoBornPos")
+        .def<&ResetAutoEnemy>("ResetAutoEnemy")
+        .def<&ResetMapAutoEnemy>("ResetMapAutoEnemy")
+        .def<&ResetAutoObj>("ResetAutoObj")
+        .def<&ResetMapAutoObj>("ResetMapAutoObj")
+        .def<&ResetAutoBornPos>("ResetAutoBornPos")
+        .def<&ResetMapAutoBornPos>("ResetMapAutoBornPos")
+        .def<&GetAutoBornPosId>("GetAutoBornPosId")
+        .def<&RefreshAutoNPC>("RefreshAutoNPC")
+        .def<&RefreshAutoEnemy>("RefreshAutoEnemy")
+        .def<&RefreshAutoLair>("RefreshAutoLair")
+        .def<&RefreshAutoMapObj>("RefreshAutoMapObj")
+        .def<&SetPauseCombat>("SetPauseCombat")
+        .def<&MassHideRole>("MassHideRole")
+        .def<&MassRemoveRole>("MassRemoveRole")
+        .def<&GetRoleCount>("GetRoleCount");
 }

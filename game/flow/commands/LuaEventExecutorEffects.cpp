@@ -10,6 +10,7 @@ extern "C" {
 
 #include "effects/screen/Effect2DManager.h"
 #include "engine/math/IntGeometry.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/roles/ActionRole.h"
 #include "game/roles/RoleManager.h"
 
@@ -21,6 +22,7 @@ constexpr double kRadiansPerDegree = 3.1415927 / 180.0;
 int32_t AddEffect(CLuaEventExecutor*, int32_t eventId, int32_t x, int32_t y)
 {
     CEffect2DManager* effects = GetEffect2DManager();
+    if (!CommandSupport::OnMap("AddEffect", x, y)) return 0;
     const VyLib::IntPos at(x, y);
     return effects ? effects->AddEffect(eventId, &at, nullptr, 0.0f) : 0;
 }
@@ -58,9 +60,9 @@ void SetWidthScreen(CLuaEventExecutor*, int32_t duration, int32_t top, int32_t b
 
 ExecutorClass& AddEffectCommands(ExecutorClass& commands)
 {
-    return commands.def("AddEffect", &AddEffect)
-        .def("EndEffect", &EndEffect)
-        .def("AddRoleEffect", &AddRoleEffect)
-        .def("SetRenderColor", &SetRenderColor)
-        .def("SetWidthScreen", &SetWidthScreen);
+    return commands.def<&AddEffect>("AddEffect")
+        .def<&EndEffect>("EndEffect")
+        .def<&AddRoleEffect>("AddRoleEffect")
+        .def<&SetRenderColor>("SetRenderColor")
+        .def<&SetWidthScreen>("SetWidthScreen");
 }

@@ -10,6 +10,7 @@ extern "C" {
 
 #include "engine/math/IntGeometry.h"
 #include "game/data/GameDataManager.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/MapObj.h"
@@ -28,6 +29,7 @@ CZOLTMap* CurrentMap()
 int32_t AddMapObject(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 {
     CZOLTMap* map = CurrentMap();
+    if (!CommandSupport::OnMap("AddMapObject", x, y)) return -1;
     return map ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
 }
 
@@ -68,7 +70,7 @@ int32_t GetAutoMapObjId(CLuaEventExecutor*, int32_t code)
 int32_t AddSavePoint(CLuaEventExecutor*, int32_t x, int32_t y, int32_t code)
 {
     CZOLTMap* map = CurrentMap();
-    if (!map) return 0;
+    if (!map || !CommandSupport::OnMap("AddSavePoint", x, y)) return 0;
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     const MapObjectData* record = data ? data->FindMapObjectData(code) : nullptr;
     const int32_t id = record ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
@@ -87,6 +89,7 @@ void DisableSavePoints(CLuaEventExecutor*, bool disabled)
 int32_t AddDropItem(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 {
     CZOLTMap* map = CurrentMap();
+    if (!CommandSupport::OnMap("AddDropItem", x, y)) return -1;
     return map ? map->AddDropItem(code, VyLib::IntPos(x, y)) : -1;
 }
 
@@ -94,13 +97,13 @@ int32_t AddDropItem(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 
 ExecutorClass& AddMapObjectCommands(ExecutorClass& commands)
 {
-    return commands.def("AddSavePoint", &AddSavePoint)
-        .def("DisableSavePoints", &DisableSavePoints)
-        .def("AddMapObject", &AddMapObject)
-        .def("RemoveMapObject", &RemoveMapObject)
-        .def("SetLockMapObject", &SetLockMapObject)
-        .def("MassSetLockMapObject", &MassSetLockMapObject)
-        .def("ActiveMapObject", &ActiveMapObject)
-        .def("GetAutoMapObjId", &GetAutoMapObjId)
-        .def("AddDropItem", &AddDropItem);
+    return commands.def<&AddSavePoint>("AddSavePoint")
+        .def<&DisableSavePoints>("DisableSavePoints")
+        .def<&AddMapObject>("AddMapObject")
+        .def<&RemoveMapObject>("RemoveMapObject")
+        .def<&SetLockMapObject>("SetLockMapObject")
+        .def<&MassSetLockMapObject>("MassSetLockMapObject")
+        .def<&ActiveMapObject>("ActiveMapObject")
+        .def<&GetAutoMapObjId>("GetAutoMapObjId")
+        .def<&AddDropItem>("AddDropItem");
 }

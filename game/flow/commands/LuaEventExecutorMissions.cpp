@@ -48,9 +48,9 @@ int32_t GetMissionState(CLuaEventExecutor*, int32_t code)
 
 ExecutorClass& AddMissionCommands(ExecutorClass& commands)
 {
-    return commands.def("StartMission", &StartMission)
-        .def("RetartMission", &RestartMission)
-        .def("RemoveMission", &RemoveMission)
-        .def("GetMission", &GetMission)
-        .def("MissionState", &GetMissionState);
+    return commands.def<&StartMission>("StartMission")
+        .def<&RestartMission>("RetartMission")
+        .def<&RemoveMission>("RemoveMission")
+        .def<&GetMission>("GetMission")
+        .def<&GetMissionState>("MissionState");
 }

@@ -1,11 +1,12 @@
-// The command object's script class. Kept apart from the commands: luabind
-// takes long to compile.
+// The command object's script class: every group of commands adds its
+// methods.
 #include "game/flow/commands/LuaEventExecutorCommands.h"
 
 extern "C" {
 #include <lua.h>
 }
 
+#include "game/flow/commands/MainRoleLuaProxy.h"
 #include "script/EventFlagManager.h"
 #include "script/MissionManager.h"
 #include "script/ScheduleManager.h"
@@ -13,26 +14,21 @@ extern "C" {
 void CLuaEventExecutor::RegisterInterface(lua_State* state)
 {
     using namespace luabind;
-    module(state)[
-        AddMissionCommands(AddStoryCommands(AddEffectCommands(AddMapObjectCommands(AddDirectorCommands(class_<CLuaEventExecutor>("CEventExecutor")
-            .def("ChangeMap", &CLuaEventExecutor::ChangeMap)
-            .def("GoToMapConnect", &CLuaEventExecutor::GoToMapConnect)
-            .def("AddEventRectToCurMap", &CLuaEventExecutor::AddEventRectToCurMap)
-            .def("AddLog", &CLuaEventExecutor::AddLog)
-            .def("AutoSave", &CLuaEventExecutor::AutoSave)
-            .def("GetCurMapId", &CLuaEventExecutor::GetCurMapId)
-            .def("SetLockMapDialog", &CLuaEventExecutor::SetLockMapDialog)
-            .def("BindHotKeySkill", &CLuaEventExecutor::BindHotKeySkill)
-            .def("BindHotKeyBackpackSlot", &CLuaEventExecutor::BindHotKeyBackpackSlot)
-            .def("SkipAutoSave", &CLuaEventExecutor::SkipAutoSave)
-            .def("EndGame", &CLuaEventExecutor::EndGame)
-            .def("GetTotalGameTime", &CLuaEventExecutor::GetTotalGameTime)
-            .def("GetGameRecord", &CLuaEventExecutor::GetGameRecord)
-            .def("AddOneToGameRecord", &CLuaEventExecutor::AddOneToGameRecord)
-            .def("SetGameRecord", &CLuaEventExecutor::SetGameRecord)
-            .def("SaveEternalRecord", &CLuaEventExecutor::SaveEternalRecord))))))
-    ];
-    if (CLuaEventExecutor* executor = GetLuaEventExecutor()) globals(state)["MyEventExecutor"] = executor;
+    ExecutorClass commands("CEventExecutor");
+    commands.def<&CLuaEventExecutor::ChangeMap>("ChangeMap")
+        .def<&CLuaEventExecutor::GoToMapConnect>("GoToMapConnect")
+        .def<&CLuaEventExecutor::AddEventRectToCurMap>("AddEventRectToCurMap")
+        .def<&CLuaEventExecutor::AutoSave>("AutoSave")
+        .def<&CLuaEventExecutor::GetCurMapId>("GetCurMapId")
+        .def<&CLuaEventExecutor::SetLockMapDialog>("SetLockMapDialog")
+        .def<&CLuaEventExecutor::SkipAutoSave>("SkipAutoSave");
+    for (ExecutorClass& (*add)(ExecutorClass&) :
+         {&AddDirectorCommands, &AddMapObjectCommands, &AddEffectCommands, &AddStoryCommands, &AddMissionCommands,
+          &AddValueCommands, &AddPlayStateCommands, &AddSoundCommands, &AddRoleCommands, &AddMapCommands,
+          &AddItemCommands, &AddWindowCommands, &AddRecordCommands})
+        add(commands);
+    commands.Register(state, "MyEventExecutor");
+    CMainRoleLuaProxy::RegisterInterface(state);
     CEventFlagManager::RegisterInterface(state);
     CScheduleManager::RegisterInterface(state);
     CMissionManager::RegisterInterface(state);

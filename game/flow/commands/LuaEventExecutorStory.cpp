@@ -9,6 +9,7 @@ extern "C" {
 
 #include <string>
 
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/flow/session/GameArea.h"
 #include "script/DialogBoard.h"
 #include "script/LuaScriptManager.h"
@@ -39,7 +40,8 @@ void AddDialogEndFunction(CLuaEventExecutor*, int32_t slot, const char* name)
 {
     CDialogBoard* board = GetDialogBoard();
     CLuaScriptManager* scripts = GetLuaScriptManager();
-    if (!board || !scripts || !name || slot < 0 || slot > ScriptSlot::kNameTitle) return;
+    if (!CommandSupport::InRange("AddDialogEndFunction", "slot", slot, 0, ScriptSlot::kNameTitle)) return;
+    if (!board || !scripts || !name) return;
     board->AddDialogEndFunction(BindLuaFunctionCall(scripts, slot, name));
 }
 
@@ -101,17 +103,17 @@ void InvokeGlobalEvent(CLuaEventExecutor*, int32_t event)
 
 ExecutorClass& AddStoryCommands(ExecutorClass& commands)
 {
-    return commands.def("AddDialog", &AddDialog)
-        .def("AddDialogGroup", &AddDialogGroup)
-        .def("AddDialogEndFunction", &AddDialogEndFunction)
-        .def("ClearDialogEndFunction", &ClearDialogEndFunction)
-        .def("CheckDialogOver", &CheckDialogOver)
-        .def("SetLockDialogPopup", &SetLockDialogPopup)
-        .def("CheckTipsOver", &CheckTipsOver)
-        .def("EnableTips", &EnableTips)
-        .def("SetTipsOverAutoHideMenu", &SetTipsOverAutoHideMenu)
-        .def("AddDialogToStoryPlayer", &AddDialogToStoryPlayer)
-        .def("AddVideoToStoryPlayer", &AddVideoToStoryPlayer)
-        .def("AddVyAniToStoryPlayer", &AddVyAniToStoryPlayer)
-        .def("InvokeGlobalEvent", &InvokeGlobalEvent);
+    return commands.def<&AddDialog>("AddDialog")
+        .def<&AddDialogGroup>("AddDialogGroup")
+        .def<&AddDialogEndFunction>("AddDialogEndFunction")
+        .def<&ClearDialogEndFunction>("ClearDialogEndFunction")
+        .def<&CheckDialogOver>("CheckDialogOver")
+        .def<&SetLockDialogPopup>("SetLockDialogPopup")
+        .def<&CheckTipsOver>("CheckTipsOver")
+        .def<&EnableTips>("EnableTips")
+        .def<&SetTipsOverAutoHideMenu>("SetTipsOverAutoHideMenu")
+        .def<&AddDialogToStoryPlayer>("AddDialogToStoryPlayer")
+        .def<&AddVideoToStoryPlayer>("AddVideoToStoryPlayer")
+        .def<&AddVyAniToStoryPlayer>("AddVyAniToStoryPlayer")
+        .def<&InvokeGlobalEvent>("InvokeGlobalEvent");
 }

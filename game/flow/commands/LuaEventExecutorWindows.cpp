@@ -1,11 +1,96 @@
-// The script commands that act on the game window.
-#include "game/flow/commands/LuaEventExecutor.h"
+// The script commands that act on the game window and its windows: ending
+// the game, the main menu, the interface's visibility, and the windows this
+// build does not have yet (shop, compose window, minimap, hot keys), which
+// log once and answer false. Outside a game they do nothing.
+#include "game/flow/commands/LuaEventExecutorCommands.h"
 
+extern "C" {
+#include <lua.h>
+}
+
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/windows/GameMainMenu.h"
+
+namespace {
+
+CGameWindow* Window()
+{
+    const CGameConfig* config = GetGameConfig();
+    return dynamic_cast<CGameWindow*>(config ? config->GetGameWindow() : nullptr);
+}
+
+// Script pages count from the other end of the menu's buttons.
+constexpr int32_t kLastMenuButton = 6;
+
+bool OpenMainMenu(CLuaEventExecutor*, int32_t page)
+{
+    if (page != -1 && !CommandSupport::InRange("OpenMainMenu", "page", page, 0, kLastMenuButton)) return false;
+    CGameWindow* window = Window();
+    return window && window->OpenMainMenu(page == -1 ? -1 : kLastMenuButton - page);
+}
+
+void SetMainMenuBtnBlink(CLuaEventExecutor*, int32_t page, bool on)
+{
+    if (!CommandSupport::InRange("SetMainMenuBtnBlink", "page", page, 0, kLastMenuButton)) return;
+    const CGameWindow* window = Window();
+    if (CGameMainMenu* menu = window ? window->GetMainMenu() : nullptr) menu->SetButtonBlink(kLastMenuButton - page, on);
+}
+
+void SetHideUI(CLuaEventExecutor*, bool show, int32_t fadeMs)
+{
+    if (CGameWindow* window = Window()) window->SetHideUI(show, static_cast<float>(fadeMs));
+}
+
+bool EnterShop(CLuaEventExecutor*, int32_t shopCode)
+{
+    (void)shopCode;
+    CommandSupport::ReportNotAvailable("EnterShop");
+    return false;
+}
+
+void EnterComposeWindow(CLuaEventExecutor*) { CommandSupport::ReportNotAvailable("EnterComposeWindow"); }
+
+bool CheckMinimapExpanded(CLuaEventExecutor*)
+{
+    CommandSupport::ReportNotAvailable("CheckMinimapExpanded");
+    return false;
+}
+
+void SetMinimapExpanded(CLuaEventExecutor*, bool expanded)
+{
+    (void)expanded;
+    CommandSupport::ReportNotAvailable("SetMinimapExpanded");
+}
+
+void BindHotKeySkill(CLuaEventExecutor* executor, int32_t shortcut, int32_t skillCode)
+{
+    executor->BindHotKeySkill(shortcut, skillCode);
+}
+
+void BindHotKeyBackpackSlot(CLuaEventExecutor* executor, int32_t shortcut, int32_t bagSlot)
+{
+    executor->BindHotKeyBackpackSlot(shortcut, bagSlot);
+}
+
+} // namespace
 
 void CLuaEventExecutor::EndGame(int32_t result)
 {
-    const CGameConfig* config = GetGameConfig();
-    if (auto* window = dynamic_cast<CGameWindow*>(config ? config->GetGameWindow() : nullptr)) window->EndGame(result);
+    if (CGameWindow* window = Window()) window->EndGame(result);
+}
+
+ExecutorClass& AddWindowCommands(ExecutorClass& commands)
+{
+    return commands.def<&CLuaEventExecutor::EndGame>("EndGame")
+        .def<&OpenMainMenu>("OpenMainMenu")
+        .def<&SetMainMenuBtnBlink>("SetMainMenuBtnBlink")
+        .def<&SetHideUI>("SetHideUI")
+        .def<&EnterShop>("EnterShop")
+        .def<&EnterComposeWindow>("EnterComposeWindow")
+        .def<&CheckMinimapExpanded>("CheckMinimapExpanded")
+        .def<&SetMinimapExpanded>("SetMinimapExpanded")
+        .def<&BindHotKeySkill>("BindHotKeySkill")
+        .def<&BindHotKeyBackpackSlot>("BindHotKeyBackpackSlot");
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
@@ -145,7 +146,8 @@ void CCollectionData::AddOneToGameRecord(const std::string& name)
     const std::string key = RecordKey(name);
     if (!m_gameRecords.count(key)) SetGameRecord(key, 0);
     const auto found = m_gameRecords.find(key);
-    if (found != m_gameRecords.end()) found->second += 1;
+    // A record a script set to the largest value stays there.
+    if (found != m_gameRecords.end() && found->second < std::numeric_limits<int32_t>::max()) found->second += 1;
 }
 
 void CCollectionData::SetGameRecord(const std::string& name, int32_t value)

@@ -1,0 +1,40 @@
+// The script commands of items and shops: new item instances and restocked
+// shops. Without the game data they answer -1 and do nothing.
+#include "game/flow/commands/LuaEventExecutorCommands.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "game/data/GameDataManager.h"
+
+namespace {
+
+int32_t CreateItem(CLuaEventExecutor*, int32_t baseCode)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    return data ? data->CreateItem(baseCode, UniformRoll(), UniformRoll()) : -1;
+}
+
+// Each roll limited to its per-cent slice of the range it rolls over.
+int32_t CreateItemWithRage(CLuaEventExecutor*, int32_t baseCode, int32_t valueMin, int32_t valueMax, int32_t oddsMin,
+                           int32_t oddsMax)
+{
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    return data ? data->CreateItem(baseCode, PercentRangeRoll(valueMin, valueMax), PercentRangeRoll(oddsMin, oddsMax))
+                : -1;
+}
+
+void ReloadShop(CLuaEventExecutor*, int32_t shopCode)
+{
+    if (CGameDataManager* data = CGameDataManager::GetSingletonPtr()) data->ReloadShop(shopCode);
+}
+
+} // namespace
+
+ExecutorClass& AddItemCommands(ExecutorClass& commands)
+{
+    return commands.def<&CreateItem>("CreateItem")
+        .def<&CreateItemWithRage>("CreateItemWithRage")
+        .def<&ReloadShop>("ReloadShop");
+}

@@ -1,0 +1,74 @@
+// The script values: integer variables of the global-events and the map
+// slot by dotted name, the names of those a saved game stores, the formula
+// script's game level, and the script's log.
+#include "game/flow/commands/LuaEventExecutorCommands.h"
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "game/data/FormulaBridge.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
+
+using CommandSupport::TextOf;
+
+namespace {
+
+int32_t ReadVariable(const char* command, int32_t slot, const char* name)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!scripts) return 0;
+    try {
+        return scripts->GetIntVariable(slot, TextOf(name));
+    } catch (const CScriptValueError& error) {
+        CommandSupport::ReportBadArgument(command, error.what());
+        return 0;
+    }
+}
+
+void WriteVariable(int32_t slot, const char* name, int32_t value)
+{
+    if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->SetIntVariable(slot, TextOf(name), value);
+}
+
+void AddAssert(CLuaEventExecutor*, const luabind::object&) {}
+
+int32_t GetGameLevelCommand(CLuaEventExecutor*) { return GetGameLevel(); }
+
+void SetGameLevelCommand(CLuaEventExecutor*, int32_t level) { SetGameLevel(level); }
+
+} // namespace
+
+void CLuaEventExecutor::RegistGlobalVal(const char* name) { m_globalVals.insert(TextOf(name)); }
+
+void CLuaEventExecutor::RegistMapVal(const char* name) { m_mapVals.insert(TextOf(name)); }
+
+int32_t CLuaEventExecutor::GetGlobalVal(const char* name) const
+{
+    return ReadVariable("GetGlobalVal", ScriptSlot::kGlobalEvents, name);
+}
+
+int32_t CLuaEventExecutor::GetMapVal(const char* name) const { return ReadVariable("GetMapVal", ScriptSlot::kMap, name); }
+
+void CLuaEventExecutor::SetGlobalVal(const char* name, int32_t value)
+{
+    WriteVariable(ScriptSlot::kGlobalEvents, name, value);
+}
+
+void CLuaEventExecutor::SetMapVal(const char* name, int32_t value) { WriteVariable(ScriptSlot::kMap, name, value); }
+
+ExecutorClass& AddValueCommands(ExecutorClass& commands)
+{
+    return commands.def<&CLuaEventExecutor::GetGlobalVal>("GetGlobalVal")
+        .def<&CLuaEventExecutor::GetMapVal>("GetMapVal")
+        .def<&CLuaEventExecutor::SetGlobalVal>("SetGlobalVal")
+        .def<&CLuaEventExecutor::SetMapVal>("SetMapVal")
+        .def<&CLuaEventExecutor::RegistGlobalVal>("RegistGlobalVal")
+        .def<&CLuaEventExecutor::RegistMapVal>("RegistMapVal")
+        .def<&CLuaEventExecutor::AddLog>("AddLog")
+        .def<&AddAssert>("AddAssert")
+        .def<&GetGameLevelCommand>("GetGameLevel")
+        .def<&SetGameLevelCommand>("SetGameLevel");
+}

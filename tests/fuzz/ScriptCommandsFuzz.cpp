@@ -1,0 +1,247 @@
+// Runs scripts of command calls chosen by the input against a headless game
+// over the sample data: every command of "MyEventExecutor" and every method
+// of "MyMainRole", with arguments of the wrong types, huge and negative
+// numbers, texts, tables and the ids of removed roles. Each call runs under
+// pcall: a script error is the most any of them may give, never a crash, a
+// hang or a runaway allocation. After each script the game runs a frame
+// (and enters a map a command asked for).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/session/GameArea.h"
+#include "game/map/MapManager.h"
+#include "game/roles/RoleModel.h"
+#include "gui/VyWindowManager.h"
+#include "platform/MessageBox.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
+#include "tests/fuzz/FuzzCheck.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCommands[] = {
+    "AddDialogGroup", "ChangeMap", "GoToMapConnect", "LockMap", "AddDialog", "AddEnemy", "AddEnemyGroup",
+    "AddBornPos", "AddNPC", "AddAlly", "ClearAllEnemyNPC", "ChangeBattleMode", "AddVideoToStoryPlayer",
+    "AddVyAniToStoryPlayer", "AddDialogToStoryPlayer", "GetGlobalVal", "GetMapVal", "SetGlobalVal", "SetMapVal",
+    "RegistGlobalVal", "RegistMapVal", "AddEventRectToCurMap", "RemoveEventInvokerInCurMap", "InvokeGlobalEvent",
+    "MoveCamaraTo", "SetCamaraMoveSpeed", "SetCamaraMoveTime", "AddLog", "AddAssert", "BindRoleAI", "SetBornPosAI",
+    "SetBornPosParam", "SetBornPosStop", "EnterShop", "ReloadShop", "EnterComposeWindow", "BindHotKeySkill",
+    "EnableTips", "ChangeRoleDirection", "SetRoleFaceTo", "SetRoleTowards", "GetNPCRoleID", "HideRole", "RemoveRole",
+    "AddEffect", "AddRoleText", "AddBindingEffect", "RemoveBindingEffect", "AddDropItem", "CreateItem",
+    "CreateItemWithRage", "Buff", "MassBuff", "DefaultBuff", "MassDefaultBuff", "ChangeMusic", "PlaySound",
+    "StopSound", "PushMusic", "PopMusic", "StartMission", "RetartMission", "RemoveMission", "GetMission",
+    "MissionState", "GetGameRecord", "AddOneToGameRecord", "SetGameRecord", "AddNameTitleRecord",
+    "HasNameTitleRecord", "AddMonsterRecord", "HasMonsterRecord", "SaveEternalRecord", "AutoSave", "LoadGame",
+    "SetCanSaveGame", "AddSavePoint", "DisableSavePoints", "AddMapObject", "RemoveMapObject", "SetLockMapObject",
+    "MassSetLockMapObject", "ActiveMapObject", "AddSceneObj", "RemoveSceneObj", "AddAutoEnemy", "AddAutoMapObj",
+    "SetRenderColor", "SetWidthScreen", "SetHideUI", "GetGameMode", "GetCurGameSpeed", "ChangeCurGameSpeed",
+    "SetPauseGame", "SetGameSpeed", "GetCurGameTime", "GetTotalGameTime", "GetCurMapId", "SetLockMapDialog",
+    "SetRoleMoveOption", "SetZoomInOut", "ResetAutoEnemy", "ResetMapAutoEnemy", "ResetAutoObj", "ResetMapAutoObj",
+    "GetAutoMapObjId", "AddAutoNPC", "AddAutoBornPos", "ResetAutoBornPos", "ResetMapAutoBornPos", "GetAutoBornPosId",
+    "SetRoleStepEffect", "SetShowRoleStepEffect", "AddRoleEffect", "LoadMusic", "ReleaseLoadedMusic",
+    "RefreshAutoEnemy", "RefreshAutoNPC", "RefreshAutoLair", "RefreshAutoMapObj", "SetPauseCombat", "MassHideRole",
+    "MassRemoveRole", "EndEffect", "GetGameLevel", "SetGameLevel", "EndGame", "GetRoleCount", "OpenMainMenu",
+    "AddDialogEndFunction", "ClearDialogEndFunction", "CheckDialogOver", "CheckTipsOver", "SetTipsOverAutoHideMenu",
+    "SetLockDialogPopup", "SkipAutoSave", "CheckMinimapExpanded", "SetMinimapExpanded", "SetMainMenuBtnBlink",
+    "CanEnterMapConnect", "RemoveBornPos", "ClearAllBornPos", "AddRoleFollowEffect", "GetRolePos", "MapDistance",
+    "AddDamage", "BindHotKeyBackpackSlot",
+};
+
+const char* const kHeroMethods[] = {
+    "SetVisible", "AddExp", "AddAbilityPoint", "AddSkillPoint", "ResetAbilityPoint", "ResetSkillPoint", "LearnSkill",
+    "AddSkillLevel", "ChangeMoney", "ChangeMoneyByPercent", "ChangeEquip", "ChangeEquipSkill", "PackEquip",
+    "AddEquipSkill", "AddItem", "LoseItem", "PushStackItem", "PushStackCalculatedItem", "AddStackItem", "AddSoul",
+    "GetSkillPoint", "GetAbilityPoint", "GetEquip", "GetSkillLevel", "GetRoleHasItemCount", "GetEquipSkill",
+    "GetEquipSkillLevel", "GetEXP", "GetLevelUpEXP", "GetSkillExp", "MoveTo", "GetPartnerState", "AddPartner",
+    "RemovePartner", "CallPartner", "ForceCallPartner", "WithdrawPartner", "HidePartner", "CatchPartner",
+    "LockPartner", "UnlockPartner", "RaisePartner", "ClearPartnerCoolDown", "ChangePartnerLevel", "GetPartnerLevel",
+    "CheckNameTitleCondition", "SetPartnerHPMP", "ChangeHP", "ChangeMP", "ChangeMOR", "SetTechnicalSkill",
+    "SetInitiativeTechnicalSkill", "SetRageSkill", "GetPrescriptionLevel", "SetBindSkill", "ForceStop", "GetMoney",
+};
+
+// Besides the calls: the objects the commands hand out, used afterwards.
+const char* const kObjectUses[] = {
+    "local m = E:GetMission(%d) if m then m:Advance() m:Complete() m:Pay() m:Lock() m.progress = %d end",
+    "local p = E:GetRolePos(%d) E:MapDistance(p, p) E:AddEnemy(101, p.x, p.y, %d)",
+    "local d = H.data if d then d.HP = %d d.maxHP = d.HP d.MOR = %d end",
+    "local d = H.data if d then local s = d:GetSkill(%d) d:DistanceTo(%d) end",
+    "H.dyingFunction = string.rep('x', %d %% 4096) E:AddLog(H.dyingFunction .. %d)",
+};
+
+LuaStateLimits FuzzLimits()
+{
+    LuaStateLimits limits;
+    limits.memoryCap = size_t(16) << 20;
+    limits.instructionBudget = 2'000'000;
+    limits.timeLimitMs = 2000;
+    return limits;
+}
+
+// The sample game copied into a scratch folder, with a running game on its
+// village. Made again every so many inputs, so that what the scripts added
+// does not pile up across the run.
+struct Game {
+    Game()
+    {
+        char pattern[] = "/tmp/zolt_commands_fuzz_XXXXXX";
+        FuzzCheck(mkdtemp(pattern) != nullptr);
+        folder = pattern;
+        for (const auto& entry : fs::directory_iterator(ZOLT_SAMPLE_DATA_ROOT)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "bin" || name == "Save") continue;
+            fs::copy(entry.path(), fs::path(folder) / name, fs::copy_options::recursive);
+        }
+        fs::create_directories(fs::path(folder) / "Save");
+        fs::create_directories(fs::path(folder) / "bin");
+        // The game reads its data relative to the working folder, libFuzzer
+        // its corpus and its crash files relative to the one it started in:
+        // each run enters the game's folder and leaves it again, and a crash
+        // inside finds libFuzzer's folders through a link.
+        origin = fs::current_path().string();
+        if (fs::exists(fs::path(origin) / "build-fuzz"))
+            fs::create_directory_symlink(fs::path(origin) / "build-fuzz", fs::path(folder) / "bin" / "build-fuzz");
+        Enter();
+        Sys::SetMessageBoxSink([](const Sys::MessageBoxRequest&) { return Sys::MessageBoxResult::Ok; });
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+        files = std::make_unique<CPackFileSystem>();
+        graphics = std::make_unique<CGraphicsManager>();
+        graphics->SetDisplay(&display);
+        windows = std::make_unique<CVyWindowManager>(nullptr);
+        config = std::make_unique<CGameConfig>();
+        config->CreateGlobalObjects();
+        std::string mapList;
+        if (config->GetResourceFile().GetStringTo("MapListFile", mapList)) config->LoadMapList(mapList);
+        scripts = std::make_unique<CLuaScriptManager>(FuzzLimits());
+        scripts->SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+        executor = std::make_unique<CLuaEventExecutor>();
+        StartArea();
+        Leave();
+    }
+
+    void Enter() { FuzzCheck(chdir((folder + "/bin").c_str()) == 0); }
+    void Leave() { FuzzCheck(chdir(origin.c_str()) == 0); }
+
+    void StartArea()
+    {
+        area.reset();
+        area = std::make_unique<CGameArea>();
+        FuzzCheck(area->LoadData() == 100);
+        area->RequestMapChange(1);
+        Frame();
+    }
+
+    void Frame()
+    {
+        if (area->IsMapChangePending()) area->SetMapReady();
+        area->UpdateSession();
+    }
+
+    std::string folder;
+    std::string origin;
+    TestSupport::RecordingDisplay display;
+    std::unique_ptr<CPackFileSystem> files;
+    std::unique_ptr<CGraphicsManager> graphics;
+    std::unique_ptr<CVyWindowManager> windows;
+    std::unique_ptr<CGameConfig> config;
+    std::unique_ptr<CLuaScriptManager> scripts;
+    std::unique_ptr<CLuaEventExecutor> executor;
+    std::unique_ptr<CGameArea> area;
+    int runs = 0;
+};
+
+// Reads the input front to back; past its end every read is 0.
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool Done() const { return at >= size; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    int32_t Int()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value = value << 8 | Byte();
+        return static_cast<int32_t>(value);
+    }
+};
+
+std::string Argument(Reader& in)
+{
+    switch (in.Byte() % 14) {
+    case 0: return std::to_string(in.Int());
+    case 1: return "1e300";
+    case 2: return "-1e300";
+    case 3: return "nil";
+    case 4: {
+        std::string text = "\"";
+        for (int n = in.Byte() % 24; n > 0; --n) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\%03u", in.Byte());
+            text += escaped;
+        }
+        return text + "\"";
+    }
+    case 5: return in.Byte() & 1 ? "true" : "false";
+    case 6: return "gone";
+    case 7: return "0";
+    case 8: return "{}";
+    case 9: return std::to_string(static_cast<int>(in.Byte()) - 128);
+    case 10: return "(0/0)";
+    case 11: return "Point()";
+    case 12: return "2147483648";
+    default: return "-2147483649";
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Game* game = new Game;
+    game->Enter();
+    if (++game->runs % 200 == 0) game->StartArea();
+
+    Reader in{data, size};
+    std::string script = "local E = MyEventExecutor local H = MyMainRole\n"
+                         "gone = E:AddEnemy(101, 600, 600, 1) E:RemoveRole(gone)\n";
+    for (int calls = 0; calls < 64 && !in.Done(); ++calls) {
+        const uint8_t pick = in.Byte();
+        const size_t commands = std::size(kCommands), hero = std::size(kHeroMethods);
+        const size_t choice = (pick * 256u + in.Byte()) % (commands + hero + std::size(kObjectUses));
+        if (choice >= commands + hero) {
+            char use[512];
+            const int32_t a = in.Int(), b = in.Int();
+            std::snprintf(use, sizeof use, kObjectUses[choice - commands - hero], a, b);
+            script += std::string("pcall(function() ") + use + " end)\n";
+            continue;
+        }
+        const bool isHero = choice >= commands;
+        const char* name = isHero ? kHeroMethods[choice - commands] : kCommands[choice];
+        const char* object = isHero ? "H" : "E";
+        script += std::string("pcall(") + object + "." + name + ", " + object;
+        for (int n = in.Byte() % 9; n > 0; --n) script += ", " + Argument(in);
+        script += ")\n";
+    }
+
+    const std::string path = game->folder + "/Save/commands";
+    std::ofstream(path + ".out", std::ios::binary | std::ios::trunc) << script;
+    game->scripts->LoadScript(ScriptSlot::kFirstOneShot, path + ".lua");
+    game->Frame();
+    game->Leave();
+    return 0;
+}

@@ -1,0 +1,606 @@
+// Every script command, called by a script in a running game over the
+// sample data: what each one changed, and what the bad-argument cases
+// answer (the failure value, a log line, and the script going on).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include "effects/screen/Effect2DManager.h"
+#include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/director/CombatDirector.h"
+#include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/records/CollectionData.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/flow/session/services/GameLife.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "gui/VyWindowManager.h"
+#include "script/DialogBoard.h"
+#include "script/LuaScriptManager.h"
+#include "script/MissionHost.h"
+#include "script/MissionManager.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/RecordingDisplay.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every command of the command object.
+const char* const kCommands[] = {
+    "AddDialogGroup", "ChangeMap", "GoToMapConnect", "LockMap", "AddDialog", "AddEnemy", "AddEnemyGroup",
+    "AddBornPos", "AddNPC", "AddAlly", "ClearAllEnemyNPC", "ChangeBattleMode", "AddVideoToStoryPlayer",
+    "AddVyAniToStoryPlayer", "AddDialogToStoryPlayer", "GetGlobalVal", "GetMapVal", "SetGlobalVal", "SetMapVal",
+    "RegistGlobalVal", "RegistMapVal", "AddEventRectToCurMap", "RemoveEventInvokerInCurMap", "InvokeGlobalEvent",
+    "MoveCamaraTo", "SetCamaraMoveSpeed", "SetCamaraMoveTime", "AddLog", "AddAssert", "BindRoleAI", "SetBornPosAI",
+    "SetBornPosParam", "SetBornPosStop", "EnterShop", "ReloadShop", "EnterComposeWindow", "BindHotKeySkill",
+    "EnableTips", "ChangeRoleDirection", "SetRoleFaceTo", "SetRoleTowards", "GetNPCRoleID", "HideRole", "RemoveRole",
+    "AddEffect", "AddRoleText", "AddBindingEffect", "RemoveBindingEffect", "AddDropItem", "CreateItem",
+    "CreateItemWithRage", "Buff", "MassBuff", "DefaultBuff", "MassDefaultBuff", "ChangeMusic", "PlaySound",
+    "StopSound", "PushMusic", "PopMusic", "StartMission", "RetartMission", "RemoveMission", "GetMission",
+    "MissionState", "GetGameRecord", "AddOneToGameRecord", "SetGameRecord", "AddNameTitleRecord",
+    "HasNameTitleRecord", "AddMonsterRecord", "HasMonsterRecord", "SaveEternalRecord", "AutoSave", "LoadGame",
+    "SetCanSaveGame", "AddSavePoint", "DisableSavePoints", "AddMapObject", "RemoveMapObject", "SetLockMapObject",
+    "MassSetLockMapObject", "ActiveMapObject", "AddSceneObj", "RemoveSceneObj", "AddAutoEnemy", "AddAutoMapObj",
+    "SetRenderColor", "SetWidthScreen", "SetHideUI", "GetGameMode", "GetCurGameSpeed", "ChangeCurGameSpeed",
+    "SetPauseGame", "SetGameSpeed", "GetCurGameTime", "GetTotalGameTime", "GetCurMapId", "SetLockMapDialog",
+    "SetRoleMoveOption", "SetZoomInOut", "ResetAutoEnemy", "ResetMapAutoEnemy", "ResetAutoObj", "ResetMapAutoObj",
+    "GetAutoMapObjId", "AddAutoNPC", "AddAutoBornPos", "ResetAutoBornPos", "ResetMapAutoBornPos", "GetAutoBornPosId",
+    "SetRoleStepEffect", "SetShowRoleStepEffect", "AddRoleEffect", "LoadMusic", "ReleaseLoadedMusic",
+    "RefreshAutoEnemy", "RefreshAutoNPC", "RefreshAutoLair", "RefreshAutoMapObj", "SetPauseCombat", "MassHideRole",
+    "MassRemoveRole", "EndEffect", "GetGameLevel", "SetGameLevel", "EndGame", "GetRoleCount", "OpenMainMenu",
+    "AddDialogEndFunction", "ClearDialogEndFunction", "CheckDialogOver", "CheckTipsOver", "SetTipsOverAutoHideMenu",
+    "SetLockDialogPopup", "SkipAutoSave", "CheckMinimapExpanded", "SetMinimapExpanded", "SetMainMenuBtnBlink",
+    "CanEnterMapConnect", "RemoveBornPos", "ClearAllBornPos", "AddRoleFollowEffect", "GetRolePos", "MapDistance",
+    "AddDamage", "BindHotKeyBackpackSlot",
+};
+
+// The sample game in a folder of its own (the data root admits no links
+// out of it): its saves and its log are written beside its data.
+struct RegistryMissionHost : CMissionHost {
+    std::string GetResourceString(const std::string& key) const override
+    {
+        std::string file;
+        GetGameConfig()->GetResourceFile().GetStringTo(key, file);
+        return file;
+    }
+};
+
+struct SampleCopy {
+    SampleCopy()
+    {
+        const fs::path sample = TestSupport::SampleDataRoot();
+        for (const auto& entry : fs::directory_iterator(sample)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "bin" || name == "Save") continue;
+            fs::copy(entry.path(), fs::path(scratch.Path()) / name, fs::copy_options::recursive);
+        }
+        fs::create_directories(fs::path(scratch.Path()) / "Save");
+        fs::create_directories(fs::path(scratch.Path()) / "bin");
+        for (const auto& entry : fs::directory_iterator(sample / "bin"))
+            if (entry.is_regular_file() && entry.path().extension() == ".cfg")
+                fs::copy_file(entry.path(), fs::path(scratch.Path()) / "bin" / entry.path().filename());
+    }
+    TestSupport::ScratchDir scratch;
+};
+
+class ExecutorTableTest : public ::testing::Test {
+public:
+    ExecutorTableTest()
+    {
+        graphics.SetDisplay(&display);
+        config.CreateGlobalObjects();
+        std::string mapList;
+        if (config.GetResourceFile().GetStringTo("MapListFile", mapList)) config.LoadMapList(mapList);
+        scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+        area = std::make_unique<CGameArea>();
+    }
+    ~ExecutorTableTest() override
+    {
+        area.reset();
+        DeleteLastingGameManagers();
+        SetMissionHost(nullptr);
+        SetRoleModelLoader(nullptr);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(area->LoadData(), 100);
+        // The game window answers the missions' keys; there is none here.
+        SetMissionHost(&missionHost);
+        ASSERT_TRUE(GetMissionManager()->LoadMissionData());
+        area->RequestMapChange(1);
+        area->SetMapReady();
+        area->UpdateSession();
+        ASSERT_EQ(GetMapManager()->GetCurrentMapId(), 1) << Log();
+    }
+
+    // Runs the text in the global-events slot; the error, or "".
+    std::string Run(const std::string& text)
+    {
+        lua_State* state = scripts.GetState(0);
+        if (!state) return "no global script";
+        if (luaL_dostring(state, text.c_str()) == LUA_OK) return "";
+        std::string error = lua_tostring(state, -1) ? lua_tostring(state, -1) : "?";
+        lua_pop(state, 1);
+        return error;
+    }
+    int32_t Var(const char* name) { return scripts.GetIntVariable(0, name); }
+    std::string Log() const { return TestSupport::ReadFileBytes(log.GetFileName()); }
+    CZOLTMap& Map() { return *GetMapManager()->GetCurrentMap(); }
+    CCombatRole* Role(int32_t id) { return dynamic_cast<CCombatRole*>(GetRoleManager()->FindRole(id)); }
+
+    SampleCopy copy;
+    TestSupport::WorkingDir cwd{copy.scratch / "bin"};
+    CLogSystem log;
+    CPackFileSystem files;
+    TestSupport::RecordingDisplay display;
+    CGraphicsManager graphics;
+    CVyWindowManager windows{nullptr};
+    CGameConfig config;
+    CLuaScriptManager scripts;
+    CLuaEventExecutor executor;
+    RegistryMissionHost missionHost;
+    std::unique_ptr<CGameArea> area;
+};
+
+struct Case {
+    const char* what;
+    const char* script;
+    std::function<void(ExecutorTableTest&)> check;
+};
+
+using T = ExecutorTableTest;
+
+std::vector<Case> Cases()
+{
+    return {
+        {"script values", R"(
+MyEventExecutor:SetGlobalVal("g_gold", 12)
+gold = MyEventExecutor:GetGlobalVal("g_gold")
+MyEventExecutor:SetMapVal("g_mapCounter", 7)
+mapCounter = MyEventExecutor:GetMapVal("g_mapCounter")
+MyEventExecutor:RegistGlobalVal("g_gold") MyEventExecutor:RegistGlobalVal("g_gold")
+MyEventExecutor:RegistMapVal("g_mapCounter") MyEventExecutor:RegistMapVal("g_mapCounter")
+MyEventExecutor:SetGameLevel(3)
+level = MyEventExecutor:GetGameLevel()
+MyEventExecutor:AddLog("hello from the table") MyEventExecutor:AddAssert(false)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("gold"), 12);
+             EXPECT_EQ(t.scripts.GetIntVariable(1, "g_mapCounter"), 7);
+             EXPECT_EQ(t.Var("mapCounter"), 7);
+             EXPECT_EQ(t.executor.GetRegisteredGlobalVals(), std::set<std::string>{"g_gold"});
+             EXPECT_EQ(t.executor.GetRegisteredMapVals(), std::set<std::string>{"g_mapCounter"});
+             EXPECT_EQ(t.Var("level"), t.scripts.HasScript(2) ? 3 : 0);
+             EXPECT_NE(t.Log().find("LuaLog: hello from the table"), std::string::npos);
+         }},
+        {"music", R"(
+MyEventExecutor:PushMusic(3000, 0, 0) MyEventExecutor:PushMusic(3001, 100, 100)
+pushed = 1
+MyEventExecutor:PopMusic(0, 0)
+)",
+         [](T& t) {
+             ASSERT_EQ(t.config.GetMusicStack().size(), 1u);
+             EXPECT_EQ(t.config.GetMusicStack().back().soundId, 3000);
+             ASSERT_EQ(t.Run("MyEventExecutor:PushMusic(3002, 0, 0) MyEventExecutor:ChangeMusic(3003, 10, 20)"), "");
+             ASSERT_EQ(t.config.GetMusicStack().size(), 1u) << "a change empties the stack first";
+             EXPECT_EQ(t.config.GetMusicStack().back().soundId, 3003);
+             EXPECT_EQ(t.config.GetMusicStack().back().fadeIn, 20);
+             ASSERT_EQ(t.Run("MyEventExecutor:PopMusic(0, 0) MyEventExecutor:PopMusic(0, 0)"), "");
+             EXPECT_TRUE(t.config.GetMusicStack().empty()) << "a pop of an empty stack does nothing";
+         }},
+        {"sounds", R"(
+MyEventExecutor:LoadMusic(3000) MyEventExecutor:PlaySound(3001, false, 0, 0.5) MyEventExecutor:StopSound(3001)
+released = MyEventExecutor:ReleaseLoadedMusic(3000) and 1 or 0
+)",
+         [](T& t) { EXPECT_EQ(t.Var("released"), 0) << "without an audio device nothing was loaded"; }},
+        {"play state and speed", R"(
+MyEventExecutor:ChangeBattleMode(1)
+mode = MyEventExecutor:GetGameMode()
+MyEventExecutor:ChangeBattleMode(4)
+after = MyEventExecutor:GetGameMode()
+MyEventExecutor:SetGameSpeed(5000)
+speed = MyEventExecutor:GetCurGameSpeed()
+MyEventExecutor:ChangeCurGameSpeed(200)
+doubled = MyEventExecutor:GetCurGameSpeed()
+MyEventExecutor:ChangeCurGameSpeed(-5)
+MyEventExecutor:SetPauseGame(true)
+paused = MyEventExecutor:GetCurGameSpeed()
+MyEventExecutor:SetPauseGame(false)
+time = MyEventExecutor:GetCurGameTime()
+MyEventExecutor:SetCanSaveGame(false)
+played = MyEventExecutor:GetTotalGameTime()
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("mode"), 1);
+             EXPECT_EQ(t.Var("after"), 1) << "state 4 is no play state";
+             EXPECT_EQ(t.Var("speed"), 5000);
+             EXPECT_EQ(t.Var("doubled"), 10000);
+             EXPECT_EQ(t.Var("paused"), 0);
+             EXPECT_EQ(t.graphics.GetTimeScale(), 10000) << "the resume keeps the speed";
+             EXPECT_EQ(t.Var("time"), t.graphics.GetGameTime());
+             EXPECT_FALSE(GetGameStateController()->CanSaveGame());
+             EXPECT_GE(t.Var("played"), 0);
+             EXPECT_NE(t.Log().find("ChangeBattleMode: play state 4 is outside 0 to 3"), std::string::npos);
+             EXPECT_NE(t.Log().find("ChangeCurGameSpeed"), std::string::npos);
+         }},
+        {"records", R"(
+MyEventExecutor:SetGameRecord("wolvesKilled", 4)
+MyEventExecutor:AddOneToGameRecord("wolvesKilled")
+kills = MyEventExecutor:GetGameRecord("wolvesKilled")
+MyEventExecutor:AddMonsterRecord(101)
+wolfSeen = MyEventExecutor:HasMonsterRecord(101) and 1 or 0
+banditSeen = MyEventExecutor:HasMonsterRecord(102) and 1 or 0
+MyEventExecutor:AddNameTitleRecord(2)
+titled = MyEventExecutor:HasNameTitleRecord(2) and 1 or 0
+MyEventExecutor:SaveEternalRecord()
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("kills"), 5);
+             EXPECT_EQ(t.Var("wolfSeen"), 1);
+             EXPECT_EQ(t.Var("banditSeen"), 0);
+             EXPECT_EQ(t.Var("titled"), 1);
+             EXPECT_TRUE(TestSupport::PathExistsForTest(t.copy.scratch / "Save/eternal.dat"));
+         }},
+        {"maps and regions", R"(
+mapId = MyEventExecutor:GetCurMapId()
+MyEventExecutor:AddEventRectToCurMap(10, 10, 60, 60, 77)
+MyEventExecutor:RemoveEventInvokerInCurMap(77)
+MyEventExecutor:AddEventRectToCurMap(10, 10, 60, 60, 78)
+MyEventExecutor:LockMap(true)
+lockedEnter = MyEventExecutor:CanEnterMapConnect(1) and 1 or 0
+MyEventExecutor:LockMap(false)
+enter = MyEventExecutor:CanEnterMapConnect(1) and 1 or 0
+noEnter = MyEventExecutor:CanEnterMapConnect(999999) and 1 or 0
+a = Point() a.x = 0 a.y = 0
+b = Point() b.x = 30 b.y = 0
+distance = MyEventExecutor:MapDistance(a, b)
+MyEventExecutor:SetLockMapDialog(905, 1, -1)
+MyEventExecutor:DisableSavePoints(true)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("mapId"), 1);
+             EXPECT_EQ(t.Map().GetRegions().count(77), 0u);
+             EXPECT_EQ(t.Map().GetRegions().count(78), 1u);
+             EXPECT_EQ(t.Var("lockedEnter"), 0);
+             EXPECT_EQ(t.Var("enter"), 1);
+             EXPECT_EQ(t.Var("noEnter"), 0);
+             EXPECT_EQ(t.Var("distance"), 30);
+             EXPECT_EQ(t.area->FindLockMapDialog(1, 2), 905);
+         }},
+        {"map objects, scene objects and dropped items", R"(
+barrel = MyEventExecutor:AddMapObject(2, 900, 700)
+firstBarrel = MyEventExecutor:GetAutoMapObjId(2)
+MyEventExecutor:SetLockMapObject(barrel, true)
+MyEventExecutor:MassSetLockMapObject(2, false)
+used = MyEventExecutor:ActiveMapObject(barrel) and 1 or 0
+MyEventExecutor:RemoveMapObject(barrel)
+save = MyEventExecutor:AddSavePoint(1200, 900, 3)
+item = MyEventExecutor:CreateItem(1001)
+raged = MyEventExecutor:CreateItemWithRage(1001, 100, 100, 0, 0)
+noItem = MyEventExecutor:CreateItem(424242)
+drop = MyEventExecutor:AddDropItem(1001, 700, 700)
+MyEventExecutor:ReloadShop(1)
+MyEventExecutor:AddSceneObj(1, 500, 500) MyEventExecutor:RemoveSceneObj(1)
+)",
+         [](T& t) {
+             EXPECT_GE(t.Var("barrel"), 0);
+             EXPECT_EQ(t.Map().GetMapObject(t.Var("barrel")), nullptr) << "removed";
+             EXPECT_GE(t.Var("save"), 0);
+             EXPECT_GE(t.Var("item"), 0);
+             EXPECT_GT(t.Var("raged"), t.Var("item"));
+             EXPECT_EQ(t.Var("noItem"), -1);
+             EXPECT_GT(t.Var("drop"), t.Var("raged")) << "a new item on the ground";
+         }},
+        {"camera", R"(
+MyEventExecutor:SetCamaraMoveSpeed(0, 300) MyEventExecutor:SetCamaraMoveTime(1, 400)
+MyEventExecutor:MoveCamaraTo(1000, 800, true)
+MyEventExecutor:SetZoomInOut(80, 500)
+)",
+         [](T& t) {
+             const CMapCamera* camera = t.area->GetCamera();
+             EXPECT_EQ(camera->GetFollowRoleId(), -1) << "the camera no longer follows the hero";
+             EXPECT_FLOAT_EQ(camera->GetMover().GetX(), 1000.0f);
+             EXPECT_FALSE(camera->IsZooming()) << "no game window holds a zoom";
+         }},
+        {"roles", R"(
+elder = MyEventExecutor:GetNPCRoleID(301)
+nobody = MyEventExecutor:GetNPCRoleID(4242)
+pos = MyEventExecutor:GetRolePos(elder)
+elderX = pos.x
+gone = MyEventExecutor:GetRolePos(99999).x
+MyEventExecutor:HideRole(elder, true)
+MyEventExecutor:ChangeRoleDirection(elder, 2, true)
+MyEventExecutor:SetRoleTowards(0, pos.x, pos.y, true)
+MyEventExecutor:SetRoleFaceTo(elder, 0, true)
+MyEventExecutor:SetRoleMoveOption(elder, 0, 1, 200)
+MyEventExecutor:AddRoleText(0, "hi", Color(255, 255, 255, 255))
+MyEventExecutor:SetRoleStepEffect(0, "null", 0)
+MyEventExecutor:SetShowRoleStepEffect(0, false)
+bound = MyEventExecutor:AddBindingEffect(0, "", 0, -1)
+unbound = MyEventExecutor:RemoveBindingEffect(0, 5)
+MyEventExecutor:AddRoleFollowEffect(0, "null", 0)
+wolf = MyEventExecutor:AddEnemy(101, 600, 600, 1)
+MyEventExecutor:AddDamage(wolf, 5, 0, 0, 0, 0)
+MyEventExecutor:RemoveRole(elder)
+)",
+         [](T& t) {
+             EXPECT_GE(t.Var("elder"), 0);
+             EXPECT_EQ(t.Var("nobody"), -1);
+             EXPECT_GT(t.Var("elderX"), 0);
+             EXPECT_EQ(t.Var("gone"), -1);
+             EXPECT_EQ(GetRoleManager()->FindRole(t.Var("elder")), nullptr) << "removed";
+             EXPECT_FALSE(GetRoleManager()->GetRoleTexts().empty());
+             EXPECT_EQ(t.Var("bound"), -1) << "an empty file binds nothing";
+             EXPECT_EQ(t.Var("unbound"), 0);
+             const CCombatRole* wolf = t.Role(t.Var("wolf"));
+             ASSERT_NE(wolf, nullptr);
+             EXPECT_LT(wolf->GetHP(), wolf->GetMaxHP()) << "the direct damage";
+             ASSERT_EQ(t.Run("MyEventExecutor:ClearAllEnemyNPC()"), "");
+             EXPECT_EQ(t.Role(t.Var("wolf")), nullptr);
+             EXPECT_NE(GetRoleManager()->GetMainRole(), nullptr) << "the hero stays";
+         }},
+        {"combat director", R"(
+npc = MyEventExecutor:AddNPC(301, 400, 400, 2)
+ally = MyEventExecutor:AddAlly(201, 1500, 900, 1)
+group = MyEventExecutor:AddEnemyGroup(101, 3, 1, 800, 800, 30, 2)
+MyEventExecutor:BindRoleAI(group.x, 1)
+born = MyEventExecutor:AddBornPos(101, 2, 40, 1000, 1000)
+MyEventExecutor:SetBornPosParam(born, 3, 2000, 50, 1)
+MyEventExecutor:SetBornPosStop(born, true)
+MyEventExecutor:SetBornPosAI(born, 1)
+MyEventExecutor:Buff(group.x, 1000, 9, 1, 1, 0, 0)
+MyEventExecutor:MassBuff(101, 1000, 9, 1, 1, 0, 0)
+MyEventExecutor:DefaultBuff(group.x, 1, 1)
+MyEventExecutor:MassDefaultBuff(101, 1, 2)
+wolves = MyEventExecutor:GetRoleCount(1, 101)
+MyEventExecutor:MassHideRole(true, 1, 101, -1)
+MyEventExecutor:AddAutoNPC(1, 100, true) MyEventExecutor:AddAutoEnemy(1, 100, true)
+MyEventExecutor:AddAutoMapObj(1, 100, true) MyEventExecutor:AddAutoBornPos(1, 100, true)
+lair = MyEventExecutor:GetAutoBornPosId(1)
+MyEventExecutor:ResetAutoBornPos(1, 100) MyEventExecutor:ResetMapAutoBornPos(1)
+MyEventExecutor:ResetAutoEnemy(1, 100) MyEventExecutor:ResetMapAutoEnemy(2)
+MyEventExecutor:ResetAutoObj(1, 100) MyEventExecutor:ResetMapAutoObj(1)
+MyEventExecutor:RefreshAutoEnemy(true) MyEventExecutor:RefreshAutoNPC(true)
+MyEventExecutor:RefreshAutoLair(true) MyEventExecutor:RefreshAutoMapObj(true)
+MyEventExecutor:SetPauseCombat(true)
+MyEventExecutor:RemoveBornPos(born)
+MyEventExecutor:ClearAllBornPos()
+MyEventExecutor:MassRemoveRole(1, 101)
+left = MyEventExecutor:GetRoleCount(1, 101)
+)",
+         [](T& t) {
+             EXPECT_GE(t.Var("npc"), 0);
+             EXPECT_GE(t.Var("ally"), 0);
+             EXPECT_GE(t.Var("wolves"), 2);
+             EXPECT_EQ(t.Var("left"), 0);
+             EXPECT_EQ(CCombatDirector::GetSingletonPtr()->GetBornPos(t.Var("born")), nullptr);
+             const MapEnemyData* row = CGameDataManager::GetSingletonPtr()->FindMapEnemyData(1);
+             ASSERT_NE(row, nullptr);
+             EXPECT_EQ(row->remaining, row->count) << "reset";
+         }},
+        {"screen effects", R"(
+effect = MyEventExecutor:AddEffect(1, 500, 500)
+MyEventExecutor:EndEffect(1)
+onRole = MyEventExecutor:AddRoleEffect(0, 1, -1)
+offRole = MyEventExecutor:AddRoleEffect(99999, 1, -1)
+MyEventExecutor:SetRenderColor(100, 255, 128, 0)
+MyEventExecutor:SetWidthScreen(100, 10, 10)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("onRole"), 1);
+             EXPECT_EQ(t.Var("offRole"), 0);
+         }},
+        {"dialogs, tips and the story player", R"(
+MyEventExecutor:AddDialogEndFunction(0, "OnDialogEnd")
+MyEventExecutor:AddDialogEndFunction(401, "OnDialogEnd")
+MyEventExecutor:ClearDialogEndFunction()
+MyEventExecutor:AddDialog(1001)
+group = MyEventExecutor:AddDialogGroup(1)
+over = MyEventExecutor:CheckDialogOver() and 1 or 0
+MyEventExecutor:SetLockDialogPopup(false)
+tipsOver = MyEventExecutor:CheckTipsOver() and 1 or 0
+MyEventExecutor:EnableTips(-1, true) MyEventExecutor:SetTipsOverAutoHideMenu(true)
+MyEventExecutor:AddDialogToStoryPlayer(1010, 500)
+MyEventExecutor:AddVideoToStoryPlayer("../Video/intro.ogv", true)
+MyEventExecutor:AddVyAniToStoryPlayer("missing.ani")
+MyEventExecutor:InvokeGlobalEvent(5)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("tipsOver"), 1) << "no tips outside the game window";
+             EXPECT_NE(t.Log().find("AddDialogEndFunction: slot 401 is outside 0 to 400"), std::string::npos);
+         }},
+        {"missions", R"(
+started = MyEventExecutor:StartMission(1) and 1 or 0
+state = MyEventExecutor:MissionState(1)
+mission = MyEventExecutor:GetMission(1)
+code = mission and mission.code or -1
+MyEventExecutor:RetartMission(1)
+removed = MyEventExecutor:RemoveMission(1) and 1 or 0
+none = MyEventExecutor:GetMission(1) == nil and 1 or 0
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("removed"), t.Var("started"));
+             EXPECT_EQ(t.Var("none"), 1);
+             EXPECT_EQ(t.Var("started"), 1) << "the elder's first task";
+             EXPECT_EQ(t.Var("code"), 1);
+             EXPECT_NE(t.Var("state"), 0) << "taken";
+         }},
+        {"windows and the game window", R"(
+menu = MyEventExecutor:OpenMainMenu(1) and 1 or 0
+badPage = MyEventExecutor:OpenMainMenu(9) and 1 or 0
+MyEventExecutor:SetMainMenuBtnBlink(1, true)
+MyEventExecutor:SetHideUI(false, 100)
+shop = MyEventExecutor:EnterShop(1) and 1 or 0
+MyEventExecutor:EnterComposeWindow()
+expanded = MyEventExecutor:CheckMinimapExpanded() and 1 or 0
+MyEventExecutor:SetMinimapExpanded(true)
+MyEventExecutor:BindHotKeySkill(1, 1)
+MyEventExecutor:BindHotKeyBackpackSlot(1, 0)
+MyEventExecutor:EndGame(0)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("menu"), 0) << "no game window";
+             EXPECT_EQ(t.Var("badPage"), 0);
+             EXPECT_EQ(t.Var("shop"), 0);
+             EXPECT_NE(t.Log().find("EnterShop: not available in this build"), std::string::npos);
+         }},
+        {"saves and map changes", R"(
+MyEventExecutor:AutoSave() MyEventExecutor:SkipAutoSave()
+MyEventExecutor:LoadGame(1)
+MyEventExecutor:GoToMapConnect(1, 0)
+MyEventExecutor:ChangeMap(2, 0)
+)",
+         [](T& t) {
+             EXPECT_TRUE(t.area->IsAutoSaveRequested());
+             EXPECT_EQ(t.area->GetPendingMap(), 2);
+             // The sample's new game registers the value its saves keep.
+             t.area->GameStart();
+             EXPECT_EQ(t.executor.GetRegisteredGlobalVals().count("g_mapChanges"), 1u);
+         }},
+    };
+}
+
+TEST_F(ExecutorTableTest, EveryCommandIsRegisteredAndChangesWhatItNames)
+{
+    std::set<std::string> called;
+    const std::regex call("MyEventExecutor:([A-Za-z]+)\\(");
+    for (const Case& row : Cases()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(Run(row.script), "");
+        row.check(*this);
+        const std::string text = row.script;
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) called.insert((*it)[1]);
+    }
+    // Checks call commands too.
+    called.insert({"ClearAllEnemyNPC", "ChangeMusic"});
+    for (const char* name : kCommands) {
+        EXPECT_EQ(Run(std::string("assert(type(MyEventExecutor.") + name + ") == 'function')"), "") << name;
+        EXPECT_EQ(called.count(name), 1u) << name << " is not called by the table";
+    }
+    EXPECT_EQ(std::size(kCommands), 147u);
+}
+
+// Wrong types raise a script error at the call; values out of range, ids of
+// no role and huge numbers answer the failure value and the script goes on.
+TEST_F(ExecutorTableTest, BadArgumentsAnswerTheFailureValueOrAScriptErrorNeverMore)
+{
+    struct Bad {
+        const char* script;
+        bool raises;
+    };
+    const Bad cases[] = {
+        {"r = MyEventExecutor:GetRolePos(-5).x", false},
+        {"r = MyEventExecutor:GetRolePos(2147483647).x", false},
+        {"r = MyEventExecutor:AddEnemy('wolf', 1, 2, 3)", true},
+        {"r = MyEventExecutor:AddEnemy()", true},
+        {"r = MyEventExecutor:AddEnemy(101, 1e300, -1e300, 1e300)", false},
+        {"r = MyEventExecutor:AddNPC(301, -2147483648, 5, 0)", false},
+        {"r = MyEventExecutor:AddEnemyGroup(101, 2147483647, 2147483647, 600, 600, 30, 2)", false},
+        {"r = MyEventExecutor:AddEnemyGroup(101, 3, 1, 600, 600, 2147483647, 2)", false},
+        {"r = MyMainRole:MoveTo(-2147483648, 0, true)", false},
+        {"r = MyEventExecutor:ChangeRoleDirection(0, 8, true)", false},
+        {"r = MyEventExecutor:ChangeRoleDirection(0, -1, true)", false},
+        {"r = MyEventExecutor:ChangeBattleMode(-1)", false},
+        {"r = MyEventExecutor:SetGameSpeed(-1)", false},
+        {"r = MyEventExecutor:AddDialogEndFunction(-1, 'x')", false},
+        {"r = MyEventExecutor:AddDialogEndFunction(0, nil)", false},
+        {"r = MyEventExecutor:GetGlobalVal('no.such.value')", false},
+        {"r = MyEventExecutor:GetGlobalVal(nil)", false},
+        {"r = MyEventExecutor:SetMainMenuBtnBlink(7, true)", false},
+        {"r = MyEventExecutor:AddDamage(99999, 5, 0, 0, 99999, 0)", false},
+        {"r = MyEventExecutor:ResetAutoEnemy(-2147483648, 2147483647)", false},
+        {"r = MyEventExecutor:AddRoleText(0, nil, -1)", false},
+        {"r = MyEventExecutor:MapDistance(nil, nil)", true},
+        {"r = MyEventExecutor.GetCurMapId()", true},
+        {"r = MyEventExecutor:IntString('%s', 1)", true},
+        {"r = IntString('%s%s', 1)", true},
+        {"r = IntString('%d%d', 1)", true},
+        {"r = IntString('%2000d', 1)", true},
+        {"r = IntString('%d', 1)", false},
+    };
+    for (const Bad& bad : cases) {
+        const std::string error = Run(bad.script);
+        EXPECT_EQ(!error.empty(), bad.raises) << bad.script << ": " << error;
+    }
+    EXPECT_NE(Run("MyEventExecutor:AddEnemy(101, 'far', 2, 3)").find("bad argument #2 to 'AddEnemy'"), std::string::npos);
+    EXPECT_EQ(Run("r = MyEventExecutor:GetRolePos(-5).x"), "");
+    EXPECT_EQ(Var("r"), -1);
+    EXPECT_NE(Log().find("GetRolePos: role id -5 is negative"), std::string::npos);
+    // A role placed past the edge of any map would move the game's
+    // rectangles past the integers.
+    EXPECT_EQ(Run("r = MyEventExecutor:AddNPC(301, -2147483648, 5, 0)"), "");
+    EXPECT_EQ(Var("r"), -1);
+    EXPECT_NE(Log().find("AddNPC: x -2147483648 is outside -16777216 to 16777216"), std::string::npos);
+    EXPECT_EQ(Run("r = MyEventExecutor:ChangeRoleDirection(0, 8, true) or 1"), "");
+    EXPECT_NE(Log().find("ChangeRoleDirection: direction 8 is outside 0 to 7"), std::string::npos);
+    EXPECT_EQ(Run("r = MyEventExecutor:GetGlobalVal('no.such.value')"), "");
+    EXPECT_EQ(Var("r"), 0);
+    EXPECT_EQ(Run("MyEventExecutor:SetGameRecord('most', 2147483647) MyEventExecutor:AddOneToGameRecord('most') "
+                  "r = MyEventExecutor:GetGameRecord('most')"),
+              "");
+    EXPECT_EQ(Var("r"), 2147483647) << "a record at the largest value stays there";
+    EXPECT_EQ(Run("s = IntString('%05d', 42) ok = s == '00042' and 1 or 0"), "");
+    EXPECT_EQ(Var("ok"), 1);
+}
+
+// The hero as the scripts see it: found again at each access, so a kept
+// object never reaches a hero that is gone.
+TEST_F(ExecutorTableTest, TheHeroObjectFindsTheHeroAtEachAccess)
+{
+    ASSERT_EQ(Run(R"(
+hero = MyMainRole
+hp = hero.data.HP
+hero:ChangeHP(-10)
+hpAfter = hero.data.HP
+hero:SetVisible(false)
+money = hero:GetMoney()
+equip = hero:GetEquip(0)
+same = rawequal(hero.data, MyMainRole.data) and 1 or 0
+hero.dyingFunction = "OnHeroDies"
+dying = hero.dyingFunction == "OnHeroDies" and 1 or 0
+)"), "");
+    const CMainRole* heroRole = GetRoleManager()->GetMainRole();
+    EXPECT_EQ(Var("hpAfter"), Var("hp") - 10);
+    EXPECT_FALSE(heroRole->visible);
+    EXPECT_EQ(Var("money"), 0);
+    EXPECT_EQ(Var("equip"), -1);
+    EXPECT_EQ(Var("dying"), 1);
+    EXPECT_EQ(Var("same"), 1) << "one proxy object per role";
+    EXPECT_NE(Log().find("CMainRole.GetMoney: not available in this build"), std::string::npos);
+    // A formula script sees neither the hero nor the commands.
+    ASSERT_TRUE(scripts.HasScript(2));
+    lua_State* formula = scripts.GetState(2);
+    lua_getglobal(formula, "MyMainRole");
+    lua_getglobal(formula, "MyEventExecutor");
+    EXPECT_TRUE(lua_isnil(formula, -1) && lua_isnil(formula, -2));
+    lua_pop(formula, 2);
+}
+
+} // namespace
