@@ -119,7 +119,7 @@ struct CombatModifierStores {
     std::map<int32_t, ChanceEntry> chances;
     std::map<int32_t, MultiHit> multiHits;
     std::multimap<int32_t, KeyedEffect> keyedEffects;
-    // Type 25 by skill code (-1: every skill).
+    // Type 25, the on-attack modifiers, by skill case (-1: every case).
     std::multimap<int32_t, CombatModifierPtr> triggers;
     // Type 21: per cent of damage taken from MP, and per cent of that which
     // still reaches HP.

@@ -137,6 +137,9 @@ public:
     // The kind-2 and kind-3 effects of a skill on a living target: their
     // number, -1 without a target, a living one or a skill.
     int32_t ApplySkillEffects(CCombatRole* target, const SkillData* skill);
+    // The on-attack modifiers for every skill case, then those for the
+    // skill's own, each fired once as the attack starts.
+    void ApplyAttackStartModifiers(const SkillData* skill);
     // A skill's modifier applied at each rebuild while its condition holds
     // (0 always, 1 moving, 2 attacking, 3 raging).
     void AddConditionalPassive(int32_t skillCode, int32_t condition, const std::shared_ptr<CombatModifier>& modifier);

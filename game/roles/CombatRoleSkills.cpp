@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "effects/effect/EffectManager.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -228,8 +230,24 @@ bool CCombatRole::PerformAttack(int32_t targetId, int32_t x, int32_t y, const Sk
     if (chained && m_attack) length += m_attack->startTime - static_cast<int32_t>(now);
     SetAttackWindow(start, length);
     m_combatTimer = now + 10000;
+    ApplyAttackStartModifiers(skill);
     ApplySkillEffects(this, skill);
     return true;
+}
+
+void CCombatRole::ApplyAttackStartModifiers(const SkillData* skill)
+{
+    if (!skill) return;
+    // Copied first: the change operations are virtual, and one that rebuilt
+    // the role would refill the store under the loop.
+    std::vector<std::shared_ptr<CombatModifier>> fired;
+    const auto take = [&](int32_t key) {
+        const auto [first, last] = m_stores.triggers.equal_range(key);
+        for (auto it = first; it != last; ++it) fired.push_back(it->second);
+    };
+    take(-1);
+    if (skill->skillCase != -1) take(skill->skillCase);
+    for (const auto& modifier : fired) ApplyModifier(modifier, kModifierTrigger);
 }
 
 int32_t CCombatRole::CastSupportSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float scale)

@@ -185,4 +185,64 @@ TEST_F(CombatRoleSkillsTest, TheHerosLandedBlowsCountInHisHitCombo)
     EXPECT_EQ(hero->GetComboHits(), 1);
 }
 
+TEST_F(CombatRoleSkillsTest, AnAttackFiresTheOnAttackModifiersForEveryCaseAndForItsOwnCaseOnly)
+{
+    // On-attack MP gains: 1 for every case, 4 for case 0, 16 for case 12.
+    struct Case {
+        const char* name;
+        int32_t skill;
+        int32_t gained;
+    } const cases[] = {
+        {"Slash, case 0", 1, 1 + 4},
+        {"Pierce, case 12", 8, 1 + 16},
+        {"Knock, case 13: only the one for every case", 9, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPartnerRole* hero = Fighter(100, 100);
+        CEnemyRole* wolf = Wolf(140, 100);
+        hero->ApplyBadBuffer(Now(), 0, Make(25, 7, 1, 0, -1));
+        hero->ApplyBadBuffer(Now(), 0, Make(25, 7, 4, 0, 0));
+        hero->ApplyBadBuffer(Now(), 0, Make(25, 7, 16, 0, 12));
+        hero->RecalcAttributes(false);
+        EXPECT_EQ(hero->GetMP(), hero->GetMaxMP()) << "registering them changes nothing";
+        hero->SetMP(0);
+        const int32_t wolfMP = wolf->GetMP();
+        ASSERT_TRUE(hero->UseSkill(c.skill, wolf->GetRoleId(), -1, -1, 1.0f, false));
+        EXPECT_EQ(hero->GetMP(), c.gained);
+        EXPECT_EQ(wolf->GetMP(), wolfMP) << "the attacker's own modifiers";
+        roles.RemoveRole(hero->GetRoleId());
+        roles.RemoveRole(wolf->GetRoleId());
+    }
+}
+
+TEST_F(CombatRoleSkillsTest, AnOnAttackShareOfTheCurrentMPIsNotCappedAtOnePointAndAFailedAttackFiresNothing)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    hero->ApplyBadBuffer(Now(), 0, Make(25, 4, 50, 0, -1));
+    hero->SetMP(20);
+    wolf->Die(static_cast<int32_t>(Now()), -1);
+    EXPECT_FALSE(hero->UseSkill(1, wolf->GetRoleId(), -1, -1, 1.0f, false)) << "no living target";
+    EXPECT_EQ(hero->GetMP(), 20);
+    ASSERT_TRUE(hero->UseSkill(2, -1, 140, 100, 1.0f, false));
+    EXPECT_EQ(hero->GetMP(), 20 + 10 - 10) << "half of the 20 (1 if capped), then Whirl's cost";
+}
+
+TEST_F(CombatRoleSkillsTest, AnAttackSkillsKindTwoAndKindThreeEffectsActOnTheAttacker)
+{
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    SkillData slash = *hero->GetSkill(1);
+    slash.skillEntries.push_back(SkillEntry{{2, 0, 0, 0, 5, 0, 0}});   // strength +5 for good
+    slash.skillEntries.push_back(SkillEntry{{3, 0, 6, 7, 3, 0, 0}});   // MP +3 at once
+    hero->SetMP(0);
+    const int32_t wolfMP = wolf->GetMP();
+    ASSERT_TRUE(hero->PerformAttack(wolf->GetRoleId(), -1, -1, &slash, 1.0f, false));
+    EXPECT_EQ(hero->GetAttributes().attack, 30);
+    EXPECT_EQ(hero->GetMP(), 3);
+    EXPECT_EQ(wolf->GetAttributes().attack, 10);
+    EXPECT_EQ(wolf->GetMP(), wolfMP);
+}
+
 } // namespace
