@@ -779,4 +779,51 @@ TEST_F(ExecutorTableTest, TheHeroObjectRefusesSlotsAndCountsOutOfRange)
     for (int32_t slot = 0; slot < CMainRole::kEquipSlotCount; ++slot) EXPECT_EQ(Hero().GetEquip(slot), -1);
 }
 
+// The shortcut slots of the running game ask the hero himself: a bag slot
+// binds by what lies in it, equipment is put on from its slot, a soul binds
+// while the hero owns it.
+TEST_F(ExecutorTableTest, TheShortcutSlotsBindAndUseWhatTheHeroHolds)
+{
+    ASSERT_EQ(Run("MyMainRole:AddItem(2001) MyMainRole:AddItem(1001) MyMainRole:AddSoul(1, 1)"), "");
+    const CMainRole& hero = Hero();
+    const int32_t sword = hero.GetBag()[0].itemId;
+    ASSERT_EQ(hero.GetBag()[0].baseCode, 1001) << "the newest item lies in front";
+    ASSERT_GE(sword, 0);
+    using A = CGameArea;
+    struct Bound {
+        int32_t key;
+        int32_t kind;
+        int32_t code;
+    };
+    area->BindHotKeyBackpackSlot(1, 0);
+    area->BindHotKeyBackpackSlot(2, 1);
+    area->BindRecordShortcut(4, 1);
+    area->BindRecordShortcut(5, 2);
+    area->BindHotKeyBackpackSlot(5, 7);   // an empty bag slot binds nothing
+    const Bound bound[] = {
+        {2, A::kEquipShortcut, sword},
+        {3, A::kItemShortcut, 2001},
+        {4, A::kSoulShortcut, 1},
+        {5, A::kNoShortcut, -1},   // a soul the hero does not own
+        {6, A::kNoShortcut, -1},
+    };
+    for (const Bound& b : bound) {
+        SCOPED_TRACE(b.key);
+        const A::ShortcutSlot* slot = area->GetShortcutSlot(b.key);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->kind, b.kind);
+        if (b.kind == A::kNoShortcut) continue;
+        EXPECT_EQ(slot->code, b.code);
+        EXPECT_FALSE(slot->text.empty());
+    }
+    // Using the equipment slot puts the sword on; its bag slot is empty then.
+    EXPECT_TRUE(area->UseShortcutSlot(0));
+    int32_t worn = -1;
+    for (int32_t slot = 0; slot < CMainRole::kEquipSlotCount; ++slot)
+        if (hero.GetEquip(slot) == sword) worn = slot;
+    EXPECT_NE(worn, -1);
+    EXPECT_EQ(area->GetShortcutSlot(2)->kind, A::kNoShortcut);
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), 1);
+}
+
 } // namespace
