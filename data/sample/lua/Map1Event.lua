@@ -29,7 +29,8 @@ function InitMap(connection)
         -- "Blessing", +12 attack for 8 seconds, with its state icon.
         MyEventExecutor:DefaultBuff(0, 3, 1)
         MyEventExecutor:AddLog("the elder blesses the hero")
-        -- The hero's whirlwind (skill 2) on F1.
+        -- The elder teaches the hero the whirlwind (skill 2), on F1.
+        MyMainRole:LearnSkill(2)
         MyEventExecutor:BindHotKeySkill(1, 2)
     end
     AddEventRegions()

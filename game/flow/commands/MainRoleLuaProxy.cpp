@@ -10,6 +10,7 @@ extern "C" {
 #include "game/data/RoleDataLuaProxy.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "script/ScriptRegistration.h"
 
@@ -29,8 +30,15 @@ luabind::object Data(const P&, lua_State* state)
     return proxy;
 }
 
-const char* GetDyingFunction(const P&) { return P::DyingFunction().c_str(); }
-void SetDyingFunction(P&, const char* name) { P::DyingFunction() = CommandSupport::TextOf(name); }
+const char* GetDyingFunction(const P&)
+{
+    const CMainRole* hero = P::Hero();
+    return hero ? hero->GetDyingFunction().c_str() : "";
+}
+void SetDyingFunction(P&, const char* name)
+{
+    if (CMainRole* hero = P::Hero()) hero->SetDyingFunction(CommandSupport::TextOf(name));
+}
 
 void SetVisible(P&, bool visible)
 {
@@ -65,78 +73,142 @@ void ChangeMOR(P&, int32_t delta)
     if (CMainRole* hero = P::Hero()) hero->ChangeMOR(delta);
 }
 
-// The operations of the hero's bag, skills and partners, with the argument
-// lists they take; each logs once that it is not available.
-#define HERO_LATER(name, result, failure, ...)                                                                       \
+// The hero's bag, money, experience, skills, books and partners. Without a
+// hero each answers its failure value.
+#define HERO_CALL(name, result, failure, call, ...)                                                              \
     result name(P&, ##__VA_ARGS__)                                                                                    \
     {                                                                                                                 \
-        CommandSupport::ReportNotAvailable("CMainRole." #name);                                                       \
-        return failure;                                                                                               \
+        CMainRole* hero = P::Hero();                                                                                  \
+        if (!hero) return failure;                                                                                    \
+        return call;                                                                                                  \
+    }
+#define HERO_DO(name, call, ...)                                                                                      \
+    void name(P&, ##__VA_ARGS__)                                                                                      \
+    {                                                                                                                 \
+        if (CMainRole* hero = P::Hero()) call;                                                                        \
     }
 
-HERO_LATER(AddExp, int32_t, 0, int32_t)
-HERO_LATER(AddAbilityPoint, int32_t, 0, int32_t)
-HERO_LATER(AddSkillPoint, int32_t, 0, int32_t)
-HERO_LATER(ResetAbilityPoint, bool, false, int32_t)
-HERO_LATER(ResetSkillPoint, bool, false)
-HERO_LATER(LearnSkill, void, , int32_t)
-HERO_LATER(AddSkillLevel, void, , int32_t, int32_t)
-HERO_LATER(ChangeMoney, int32_t, 0, int32_t)
-HERO_LATER(ChangeMoneyByPercent, int32_t, 0, int32_t)
-HERO_LATER(ChangeEquip, bool, false, int32_t, int32_t)
-HERO_LATER(ChangeEquipSkill, bool, false, int32_t, int32_t)
-HERO_LATER(PackEquip, bool, false, int32_t)
-HERO_LATER(AddEquipSkill, void, , int32_t, int32_t)
-HERO_LATER(AddItem, bool, false, int32_t)
-HERO_LATER(LoseItem, int32_t, 0, int32_t)
-HERO_LATER(PushStackItem, void, , int32_t, int32_t)
-HERO_LATER(PushStackCalculatedItem, void, , int32_t)
-HERO_LATER(AddStackItem, void, , bool)
-HERO_LATER(AddSoul, bool, false, int32_t, int32_t)
-HERO_LATER(GetSkillPoint, int32_t, 0)
-HERO_LATER(GetAbilityPoint, int32_t, 0)
-HERO_LATER(GetEquip, int32_t, -1, int32_t)
-HERO_LATER(GetSkillLevel, int32_t, 0, int32_t)
-HERO_LATER(GetRoleHasItemCount, int32_t, 0, int32_t)
-HERO_LATER(GetEquipSkill, int32_t, -1, int32_t)
-HERO_LATER(GetEquipSkillLevel, int32_t, 0, int32_t)
-HERO_LATER(GetEXP, int32_t, 0)
-HERO_LATER(GetLevelUpEXP, int32_t, -1)
-HERO_LATER(GetSkillExp, int32_t, 0, int32_t)
-HERO_LATER(GetPartnerState, int32_t, -1, int32_t)
-HERO_LATER(AddPartner, void, , int32_t, int32_t)
-HERO_LATER(RemovePartner, void, , int32_t)
-HERO_LATER(CallPartner, bool, false, int32_t)
-HERO_LATER(ForceCallPartner, bool, false, int32_t)
-HERO_LATER(WithdrawPartner, void, )
-HERO_LATER(HidePartner, void, , bool)
-HERO_LATER(CatchPartner, bool, false, int32_t)
-HERO_LATER(LockPartner, void, , int32_t)
-HERO_LATER(UnlockPartner, void, , int32_t)
-HERO_LATER(RaisePartner, void, , int32_t)
-HERO_LATER(ClearPartnerCoolDown, void, , int32_t)
-HERO_LATER(ChangePartnerLevel, void, , int32_t, int32_t)
-HERO_LATER(GetPartnerLevel, int32_t, 0, int32_t)
-HERO_LATER(CheckNameTitleCondition, bool, false, int32_t)
-HERO_LATER(SetPartnerHPMP, void, , int32_t, int32_t, int32_t)
-HERO_LATER(SetTechnicalSkill, void, , int32_t)
-HERO_LATER(SetInitiativeTechnicalSkill, void, , int32_t)
-HERO_LATER(SetRageSkill, void, , int32_t)
-HERO_LATER(GetPrescriptionLevel, int32_t, 0, int32_t)
-HERO_LATER(SetBindSkill, void, , int32_t)
-HERO_LATER(GetMoney, int32_t, 0)
-HERO_LATER(GetPartnerCode, int32_t, -1)
-HERO_LATER(GetLeftSkill, int32_t, -1)
-HERO_LATER(GetRightSkill, int32_t, -1)
+// Equipment slots 0-6, book slots 0 and 1, attributes 0-4 (-1: all of them).
+bool EquipSlot(const char* command, int32_t slot)
+{
+    return CommandSupport::InRange(command, "equipment slot", slot, 0, CMainRole::kEquipSlotCount - 1);
+}
+bool BookSlot(const char* command, int32_t slot) { return CommandSupport::InRange(command, "book slot", slot, 0, 1); }
+bool Attribute(const char* command, int32_t attribute)
+{
+    return CommandSupport::InRange(command, "attribute", attribute, -1, CMainRole::kBaseAttributeCount - 1);
+}
 
-#undef HERO_LATER
+// Each level a book gains may hand out points one by one, and every stacked
+// item is created on the next flush: a script's count is held to what a
+// book or a bag slot can ever hold.
+constexpr int32_t kMostBookLevels = 100;
 
-luabind::object PartnerData(const P&) { return luabind::object(); }
+HERO_CALL(AddExp, int32_t, 0, hero->AddExp(amount), int32_t amount)
+HERO_CALL(AddAbilityPoint, int32_t, 0, hero->AddAbilityPoint(amount), int32_t amount)
+HERO_CALL(AddSkillPoint, int32_t, 0, hero->AddSkillPoint(amount), int32_t amount)
+HERO_CALL(ResetAbilityPoint, bool, false,
+          Attribute("CMainRole.ResetAbilityPoint", attribute) && hero->ResetAbilityPoint(attribute), int32_t attribute)
+HERO_CALL(ResetSkillPoint, bool, false, (hero->ResetSkillPoint(), true))
+HERO_DO(LearnSkill, hero->LearnSkill(skill), int32_t skill)
+HERO_DO(AddSkillLevel, hero->AddSkillLevel(skill, levels), int32_t skill, int32_t levels)
+HERO_CALL(ChangeMoney, int32_t, 0, hero->ChangeMoney(delta), int32_t delta)
+HERO_CALL(ChangeMoneyByPercent, int32_t, 0, hero->ChangeMoneyByPercent(percent), int32_t percent)
+HERO_CALL(ChangeEquip, bool, false, EquipSlot("CMainRole.ChangeEquip", slot) && hero->ChangeEquip(slot, item),
+          int32_t slot, int32_t item)
+HERO_CALL(ChangeEquipSkill, bool, false, BookSlot("CMainRole.ChangeEquipSkill", slot) && hero->ChangeEquipSkill(slot, book),
+          int32_t slot, int32_t book)
+HERO_CALL(PackEquip, bool, false, EquipSlot("CMainRole.PackEquip", slot) && hero->PackEquip(slot), int32_t slot)
+HERO_DO(AddEquipSkill,
+        (CommandSupport::InRange("CMainRole.AddEquipSkill", "levels", levels, 0, kMostBookLevels)
+             ? hero->AddEquipSkill(book, levels)
+             : void()),
+        int32_t book, int32_t levels)
+HERO_CALL(AddItem, bool, false, hero->AddItem(item), int32_t item)
+HERO_CALL(LoseItem, int32_t, -1, hero->LoseItem(item), int32_t item)
+HERO_DO(PushStackItem,
+        (CommandSupport::InRange("CMainRole.PushStackItem", "count", count, 1, CMainRole::kStackLimit)
+             ? hero->PushStackItem(item, count)
+             : void()),
+        int32_t item, int32_t count)
+HERO_DO(PushStackCalculatedItem, hero->PushStackCalculatedItem(item), int32_t item)
+HERO_DO(AddStackItem, hero->AddStackItem(showSummary), bool showSummary)
+HERO_CALL(AddSoul, bool, false, hero->AddSoul(soul, count), int32_t soul, int32_t count)
+HERO_CALL(GetSkillPoint, int32_t, 0, hero->GetSkillPoint())
+HERO_CALL(GetAbilityPoint, int32_t, 0, hero->GetAbilityPoint())
+HERO_CALL(GetEquip, int32_t, -1, EquipSlot("CMainRole.GetEquip", slot) ? hero->GetEquip(slot) : -1, int32_t slot)
+HERO_CALL(GetSkillLevel, int32_t, 0, hero->GetSkillLevel(skill), int32_t skill)
+HERO_CALL(GetRoleHasItemCount, int32_t, 0, hero->GetRoleHasItemCount(item), int32_t item)
+HERO_CALL(GetEquipSkill, int32_t, -1, BookSlot("CMainRole.GetEquipSkill", slot) ? hero->GetEquipSkill(slot) : -1,
+          int32_t slot)
+HERO_CALL(GetEquipSkillLevel, int32_t, 0, hero->GetEquipSkillLevel(book), int32_t book)
+HERO_CALL(GetEXP, int32_t, 0, hero->GetEXP())
+HERO_CALL(GetLevelUpEXP, int32_t, -1, hero->GetLevelUpEXP())
+HERO_CALL(GetSkillExp, int32_t, 0, hero->GetSkillExp(skill), int32_t skill)
+HERO_CALL(GetPartnerState, int32_t, -1, hero->GetPartnerState(code), int32_t code)
+HERO_DO(AddPartner, hero->AddPartner(code, level), int32_t code, int32_t level)
+HERO_DO(RemovePartner, hero->RemovePartner(code), int32_t code)
+HERO_CALL(CallPartner, bool, false, hero->CallPartner(code), int32_t code)
+HERO_CALL(ForceCallPartner, bool, false, hero->ForceCallPartner(code), int32_t code)
+HERO_DO(WithdrawPartner, hero->WithdrawPartner())
+HERO_DO(HidePartner, hero->HidePartner(hide), bool hide)
+HERO_CALL(CatchPartner, bool, false,
+          CommandSupport::InRange("CMainRole.CatchPartner", "radius", radius, 0, CommandSupport::kMapCoordinateLimit) &&
+              hero->CatchPartner(radius),
+          int32_t radius)
+HERO_DO(LockPartner, hero->LockPartner(code), int32_t code)
+HERO_DO(UnlockPartner, hero->UnlockPartner(code), int32_t code)
+HERO_DO(RaisePartner, hero->RaisePartner(code), int32_t code)
+HERO_DO(ClearPartnerCoolDown, hero->ClearPartnerCoolDown(code), int32_t code)
+HERO_DO(ChangePartnerLevel, hero->ChangePartnerLevel(code, level), int32_t code, int32_t level)
+HERO_CALL(GetPartnerLevel, int32_t, 0, hero->GetPartnerLevel(code), int32_t code)
+HERO_CALL(CheckNameTitleCondition, bool, false, hero->CheckNameTitleCondition(condition), int32_t condition)
+HERO_DO(SetPartnerHPMP, hero->SetPartnerHPMP(code, hp, mp), int32_t code, int32_t hp, int32_t mp)
+HERO_DO(SetTechnicalSkill, hero->SetTechnicalSkill(skill), int32_t skill)
+HERO_DO(SetInitiativeTechnicalSkill, hero->SetInitiativeTechnicalSkill(skill), int32_t skill)
+HERO_CALL(GetPrescriptionLevel, int32_t, 0, hero->GetPrescriptionLevel(code), int32_t code)
+HERO_DO(SetBindSkill, hero->SetBindSkill(skill), int32_t skill)
+HERO_CALL(GetMoney, int32_t, 0, hero->GetMoney())
+
+#undef HERO_CALL
+#undef HERO_DO
+
+// The hero has no rage skill of his own to set: rage always uses the
+// combat role's rage skill.
+void SetRageSkill(P&, int32_t)
+{
+    CommandSupport::ReportNotAvailable("CMainRole.SetRageSkill");
+}
 
 // Read-only properties take a const object.
-int32_t PartnerCode(const P& p) { return GetPartnerCode(const_cast<P&>(p)); }
-int32_t LeftSkill(const P& p) { return GetLeftSkill(const_cast<P&>(p)); }
-int32_t RightSkill(const P& p) { return GetRightSkill(const_cast<P&>(p)); }
+int32_t PartnerCode(const P&)
+{
+    const CMainRole* hero = P::Hero();
+    return hero ? hero->GetPartnerCode() : -1;
+}
+int32_t LeftSkill(const P&)
+{
+    const CMainRole* hero = P::Hero();
+    return hero ? hero->GetLeftSkill() : -1;
+}
+int32_t RightSkill(const P&)
+{
+    const CMainRole* hero = P::Hero();
+    return hero ? hero->GetRightSkill() : -1;
+}
+
+// The partner in the field as a role proxy; nil when none.
+luabind::object PartnerData(const P&, lua_State* state)
+{
+    CMainRole* hero = P::Hero();
+    const CPartnerRole* partner = hero ? hero->GetCurrentPartner() : nullptr;
+    const auto push = ScriptRegistration::InstalledGameClasses().pushRole;
+    if (!partner || !push) return luabind::object();
+    push(state, CRoleDataLuaProxy(*partner));
+    luabind::object proxy(luabind::from_stack(state, -1));
+    lua_pop(state, 1);
+    return proxy;
+}
 
 } // namespace
 
@@ -144,12 +216,6 @@ CMainRole* CMainRoleLuaProxy::Hero()
 {
     const CRoleManager* roles = GetRoleManager();
     return roles ? roles->GetMainRole() : nullptr;
-}
-
-std::string& CMainRoleLuaProxy::DyingFunction()
-{
-    static std::string name;
-    return name;
 }
 
 void CMainRoleLuaProxy::RegisterInterface(lua_State* state)

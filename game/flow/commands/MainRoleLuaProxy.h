@@ -5,9 +5,9 @@
 // hero, reads give 0 (-1 for codes and slots, nil for role proxies) and
 // operations do nothing.
 //
-// The hero's bag, skills and partners are not part of this build yet: their
-// methods are registered, log once that they are not available and answer
-// as without a hero.
+// A slot or index out of its range is a script error: the call answers -1
+// (false for operations) and changes nothing. "SetRageSkill" only logs that
+// it is not available: the hero has no rage skill of his own.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,8 +22,4 @@ public:
 
     // The class "CMainRole" and the global "MyMainRole".
     static void RegisterInterface(lua_State* state);
-
-    // The name of the global-events function run when the hero dies; kept
-    // here until the hero keeps it.
-    static std::string& DyingFunction();
 };

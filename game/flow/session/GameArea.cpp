@@ -636,7 +636,7 @@ bool CGameArea::UseShortcutSlot(int32_t index)
             used = m.hero->HeroEquipFromBag(bagSlot);
             int32_t code = -1;
             ShortcutObject object;
-            if (m.hero->HeroBagSlotItem(bagSlot, code) == kNoShortcut || !m.hero->DescribeItem(code, object)) {
+            if (m.hero->HeroBagSlotItem(bagSlot, code) == kNoShortcut || !m.hero->DescribeBagItem(bagSlot, object)) {
                 InitShortcutSlot(index);
             } else {
                 slot.code = code;
@@ -719,7 +719,8 @@ void CGameArea::BindBagSlotShortcut(int32_t key, int32_t bagSlot)
     int32_t code = -1;
     const int32_t kind = m.hero->HeroBagSlotItem(bagSlot, code);
     ShortcutObject object;
-    if (!slot || (kind != kItemShortcut && kind != kEquipShortcut) || !m.hero->DescribeItem(code, object)) return;
+    if (!slot || (kind != kItemShortcut && kind != kEquipShortcut) || !m.hero->DescribeBagItem(bagSlot, object))
+        return;
     slot->kind = kind;
     slot->code = code;
     slot->icon = object.icon;

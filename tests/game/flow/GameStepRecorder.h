@@ -272,6 +272,11 @@ public:
         object.name = "soul " + std::to_string(code);
         return true;
     }
+    bool DescribeBagItem(int32_t bagSlot, ShortcutObject& object) const override
+    {
+        const auto found = bagSlots.find(bagSlot);
+        return found != bagSlots.end() && DescribeItem(found->second.first, object);
+    }
     int32_t HeroItemCount(int32_t code) const override { return Find(itemCounts, code); }
     void HeroItemCooldown(int32_t code, int32_t& remaining, int32_t& total) const override
     {

@@ -144,8 +144,7 @@ void CHeroServices::SetHeroTechnicalHook(std::function<void(int32_t)> hook)
 int32_t CHeroServices::HeroSkillLevel(int32_t skill) const
 {
     const CMainRole* hero = Hero();
-    // Until the hero keeps levels of his own, a skill he knows is at his level.
-    return hero && hero->GetSkill(skill) ? std::max(1, hero->GetLevel()) : 0;
+    return hero ? hero->GetSkillLevel(skill) : 0;
 }
 
 void CHeroServices::HeroSkillCooldown(int32_t skill, int32_t& remaining, int32_t& total) const
@@ -188,6 +187,70 @@ bool CHeroServices::DescribeSoul(int32_t soulCode, ShortcutObject& object) const
     if (!record) return false;
     object.name = record->name;
     return true;
+}
+
+int32_t CHeroServices::HeroItemCount(int32_t itemCode) const
+{
+    const CMainRole* hero = Hero();
+    return hero ? hero->GetRoleHasItemCount(itemCode) : 0;
+}
+
+int32_t CHeroServices::HeroFindBagSlot(int32_t itemCode) const
+{
+    const CMainRole* hero = Hero();
+    return hero ? hero->FindBagSlot(itemCode) : -1;
+}
+
+bool CHeroServices::HeroEquipFromBag(int32_t bagSlot)
+{
+    CMainRole* hero = Hero();
+    return hero && hero->EquipFromBag(bagSlot, -1);
+}
+
+int32_t CHeroServices::HeroBagSlotItem(int32_t bagSlot, int32_t& itemCode) const
+{
+    itemCode = -1;
+    const CMainRole* hero = Hero();
+    const ItemData* item = hero ? hero->GetBagItem(bagSlot) : nullptr;
+    if (!item) return 0;
+    itemCode = hero->GetBagItemCode(bagSlot);
+    if (item->IsEquipment()) return 2;
+    return item->IsUsable() ? 1 : 0;
+}
+
+bool CHeroServices::DescribeBagItem(int32_t bagSlot, ShortcutObject& object) const
+{
+    const CMainRole* hero = Hero();
+    const ItemData* item = hero ? hero->GetBagItem(bagSlot) : nullptr;
+    if (!item) return false;
+    object.icon = item->iconId;
+    object.name = item->name;
+    return true;
+}
+
+int32_t CHeroServices::HeroTakeItemForDrop(int32_t source, int32_t slot)
+{
+    CMainRole* hero = Hero();
+    if (!hero) return -1;
+    if (source == 1) return hero->RemoveBagItem(slot);
+    if (source != 2) return -1;
+    const int32_t item = hero->GetEquip(slot);
+    return item != -1 && hero->ChangeEquip(slot, -1) ? item : -1;
+}
+
+int32_t CHeroServices::HeroSoulCount(int32_t soulCode) const
+{
+    const CMainRole* hero = Hero();
+    if (!hero) return 0;
+    const auto& souls = hero->GetOwnedRecordSet();
+    const auto found = souls.find(soulCode);
+    return found == souls.end() ? 0 : found->second;
+}
+
+bool CHeroServices::HeroUseSoul(int32_t soulCode)
+{
+    CMainRole* hero = Hero();
+    return hero && hero->UseConsumable(soulCode);
 }
 
 void CHeroServices::HeroMoveToPoint(int32_t screenX, int32_t screenY)

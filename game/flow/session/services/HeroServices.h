@@ -69,8 +69,9 @@ public:
     // The technical skill the hero performs reaches the running game.
     virtual void SetHeroTechnicalHook(std::function<void(int32_t)> hook);
 
-    // ---- What the shortcut slots ask of the hero's belongings. The bag
-    // side answers "none" until the hero has a bag.
+    // ---- What the shortcut slots ask of the hero's belongings; "none"
+    // without a hero. Items have no use of their own in the item table, so
+    // item use and item cooldowns answer "none".
     // The hero's level of the skill (0: unknown).
     virtual int32_t HeroSkillLevel(int32_t skill) const;
     // Remaining and whole cooldown (ms) of the skill.
@@ -80,34 +81,29 @@ public:
     virtual bool DescribeSkill(int32_t skill, int32_t level, ShortcutObject& object) const;
     virtual bool DescribeItem(int32_t itemCode, ShortcutObject& object) const;
     virtual bool DescribeSoul(int32_t soulCode, ShortcutObject& object) const;
-    virtual int32_t HeroItemCount(int32_t itemCode) const { (void)itemCode; return 0; }
+    // Usable items count by item code; equipment lies in the bag by item id.
+    virtual int32_t HeroItemCount(int32_t itemCode) const;
     virtual void HeroItemCooldown(int32_t itemCode, int32_t& remaining, int32_t& total) const
     {
         (void)itemCode;
         remaining = total = 0;
     }
     virtual bool HeroUseItem(int32_t itemCode, bool onPartner) { (void)itemCode, (void)onPartner; return false; }
-    // The bag slot holding an item of the code; -1 when none.
-    virtual int32_t HeroFindBagSlot(int32_t itemCode) const { (void)itemCode; return -1; }
-    virtual bool HeroEquipFromBag(int32_t bagSlot) { (void)bagSlot; return false; }
-    // The item in the bag slot: its code, and 1 for a usable item, 2 for
-    // equipment, 0 for anything else or an empty slot.
-    virtual int32_t HeroBagSlotItem(int32_t bagSlot, int32_t& itemCode) const
-    {
-        (void)bagSlot;
-        itemCode = -1;
-        return 0;
-    }
+    // The bag slot holding the item id; -1 when none.
+    virtual int32_t HeroFindBagSlot(int32_t itemCode) const;
+    virtual bool HeroEquipFromBag(int32_t bagSlot);
+    // The item in the bag slot: its code (the item id of equipment), and 1
+    // for a usable item, 2 for equipment, 0 for anything else or an empty
+    // slot.
+    virtual int32_t HeroBagSlotItem(int32_t bagSlot, int32_t& itemCode) const;
+    // The icon and name of what lies in the bag slot; false when it is empty.
+    virtual bool DescribeBagItem(int32_t bagSlot, ShortcutObject& object) const;
     // A dragged item leaves the hero to be dropped on the map: from a bag
     // slot (source 1) or an equipment slot (source 2, taken off). Its item
     // id, or -1 when refused.
-    virtual int32_t HeroTakeItemForDrop(int32_t source, int32_t slot)
-    {
-        (void)source, (void)slot;
-        return -1;
-    }
-    virtual int32_t HeroSoulCount(int32_t soulCode) const { (void)soulCode; return 0; }
-    virtual bool HeroUseSoul(int32_t soulCode) { (void)soulCode; return false; }
+    virtual int32_t HeroTakeItemForDrop(int32_t source, int32_t slot);
+    virtual int32_t HeroSoulCount(int32_t soulCode) const;
+    virtual bool HeroUseSoul(int32_t soulCode);
     // Walks to the map point under the screen point, to free ground near it.
     virtual void HeroMoveToPoint(int32_t screenX, int32_t screenY);
     // Where the hero's last walk goes; (-1, -1) when none.

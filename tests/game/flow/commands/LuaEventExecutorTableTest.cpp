@@ -593,7 +593,7 @@ dying = hero.dyingFunction == "OnHeroDies" and 1 or 0
     EXPECT_EQ(Var("equip"), -1);
     EXPECT_EQ(Var("dying"), 1);
     EXPECT_EQ(Var("same"), 1) << "one proxy object per role";
-    EXPECT_NE(Log().find("CMainRole.GetMoney: not available in this build"), std::string::npos);
+    EXPECT_EQ(heroRole->GetDyingFunction(), "OnHeroDies") << "the hero keeps the name";
     // A formula script sees neither the hero nor the commands.
     ASSERT_TRUE(scripts.HasScript(2));
     lua_State* formula = scripts.GetState(2);
@@ -601,6 +601,229 @@ dying = hero.dyingFunction == "OnHeroDies" and 1 or 0
     lua_getglobal(formula, "MyEventExecutor");
     EXPECT_TRUE(lua_isnil(formula, -1) && lua_isnil(formula, -2));
     lua_pop(formula, 2);
+}
+
+const CMainRole& Hero() { return *GetRoleManager()->GetMainRole(); }
+
+// What the hero's object does to the hero's belongings, skills and partners;
+// the cases run one after the other on one hero, each checking what changed.
+std::vector<Case> HeroCases()
+{
+    return {
+        {"money", R"(
+m0 = MyMainRole:GetMoney()
+MyMainRole:ChangeMoney(250)
+m1 = MyMainRole:GetMoney()
+MyMainRole:ChangeMoneyByPercent(-20)
+m2 = MyMainRole:GetMoney()
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("m1"), t.Var("m0") + 250);
+             EXPECT_EQ(t.Var("m2"), t.Var("m1") - t.Var("m1") / 5);
+             EXPECT_EQ(Hero().GetMoney(), t.Var("m2"));
+         }},
+        {"experience and points", R"(
+e0 = MyMainRole:GetEXP()
+MyMainRole:AddExp(1)
+e1 = MyMainRole:GetEXP()
+need = MyMainRole:GetLevelUpEXP()
+s0 = MyMainRole:GetSkillPoint() MyMainRole:AddSkillPoint(3) s1 = MyMainRole:GetSkillPoint()
+a0 = MyMainRole:GetAbilityPoint() MyMainRole:AddAbilityPoint(2) a1 = MyMainRole:GetAbilityPoint()
+reset = MyMainRole:ResetAbilityPoint(-1) and 1 or 0
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("e1"), t.Var("e0") + 1);
+             EXPECT_EQ(Hero().GetEXP(), t.Var("e1"));
+             EXPECT_EQ(t.Var("need"), Hero().GetLevelUpEXP());
+             EXPECT_EQ(t.Var("s1"), t.Var("s0") + 3);
+             EXPECT_EQ(t.Var("a1"), t.Var("a0") + 2);
+             EXPECT_EQ(Hero().GetAbilityPoint(), t.Var("a1"));
+             EXPECT_EQ(t.Var("reset"), 1);
+         }},
+        {"skills", R"(
+MyMainRole:LearnSkill(3)
+learned = MyMainRole:GetSkillLevel(3)
+MyMainRole:AddSkillLevel(3, 2)
+raised = MyMainRole:GetSkillLevel(3)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("learned"), 1);
+             EXPECT_EQ(t.Var("raised"), 3);
+             EXPECT_EQ(Hero().GetSkillLevel(3), 3);
+         }},
+        {"bag", R"(
+added = MyMainRole:AddItem(2001) and MyMainRole:AddItem(2001) and 1 or 0
+held = MyMainRole:GetRoleHasItemCount(2001)
+lost = MyMainRole:LoseItem(2001)
+left = MyMainRole:GetRoleHasItemCount(2001)
+unknown = MyMainRole:AddItem(999999) and 1 or 0
+MyMainRole:PushStackItem(2001, 3)
+MyMainRole:AddStackItem(false)
+stacked = MyMainRole:GetRoleHasItemCount(2001)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("added"), 1);
+             EXPECT_EQ(t.Var("held"), 2);
+             EXPECT_GE(t.Var("lost"), 0) << "the id of the item lost";
+             EXPECT_EQ(t.Var("left"), 1);
+             EXPECT_EQ(t.Var("unknown"), 0);
+             EXPECT_EQ(t.Var("stacked"), 4);
+             EXPECT_EQ(Hero().GetRoleHasItemCount(2001), 4);
+         }},
+        {"equipment", R"(
+MyMainRole:AddItem(1001)
+sword = MyMainRole:LoseItem(1001)
+worn = MyMainRole:ChangeEquip(0, sword) and MyMainRole:GetEquip(0) or -2
+packed = MyMainRole:PackEquip(0) and 1 or 0
+after = MyMainRole:GetEquip(0)
+inBag = MyMainRole:GetRoleHasItemCount(1001)
+)",
+         [](T& t) {
+             EXPECT_GE(t.Var("sword"), 0);
+             EXPECT_EQ(t.Var("worn"), t.Var("sword"));
+             EXPECT_EQ(t.Var("packed"), 1);
+             EXPECT_EQ(t.Var("after"), -1);
+             EXPECT_EQ(t.Var("inBag"), 1) << "the piece taken off goes to the bag";
+             EXPECT_EQ(Hero().GetEquip(0), -1);
+         }},
+        {"souls", R"(
+gained = MyMainRole:AddSoul(1, 2) and 1 or 0
+unknown = MyMainRole:AddSoul(999, 1) and 1 or 0
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("gained"), 1);
+             EXPECT_EQ(t.Var("unknown"), 0);
+             EXPECT_EQ(Hero().GetOwnedRecordSet().at(1), 2);
+         }},
+        {"books", R"(
+MyMainRole:AddEquipSkill(1, 1)
+bookLevel = MyMainRole:GetEquipSkillLevel(1)
+slotted = MyMainRole:ChangeEquipSkill(0, 1) and MyMainRole:GetEquipSkill(0) or -2
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("bookLevel"), 1);
+             EXPECT_EQ(t.Var("slotted"), 1);
+             EXPECT_EQ(Hero().GetEquipSkill(0), 1);
+         }},
+        {"partners", R"(
+MyMainRole:AddPartner(101, 2)
+state = MyMainRole:GetPartnerState(101)
+MyMainRole:ChangePartnerLevel(101, 3)
+level = MyMainRole:GetPartnerLevel(101)
+code = MyMainRole.partnerCode
+noData = MyMainRole.partnerData == nil and 1 or 0
+MyMainRole:RemovePartner(101)
+removed = MyMainRole:GetPartnerState(101)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("state"), kPartnerAvailable);
+             EXPECT_EQ(t.Var("level"), 3);
+             EXPECT_EQ(t.Var("code"), -1) << "none in the field";
+             EXPECT_EQ(t.Var("noData"), 1);
+             EXPECT_EQ(t.Var("removed"), kPartnerNotOwned);
+         }},
+        {"button and bound skills", R"(
+left = MyMainRole.leftSkill
+right = MyMainRole.rightSkill
+MyMainRole:SetBindSkill(right)
+)",
+         [](T& t) {
+             EXPECT_EQ(t.Var("left"), Hero().GetLeftSkill());
+             EXPECT_EQ(t.Var("right"), Hero().GetRightSkill());
+             ASSERT_NE(Hero().GetRightSkill(), -1);
+             EXPECT_EQ(Hero().GetBindSkill(), Hero().GetRightSkill());
+         }},
+    };
+}
+
+TEST_F(ExecutorTableTest, TheHeroObjectChangesTheHerosBelongingsSkillsAndPartners)
+{
+    for (const Case& c : HeroCases()) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(c.script), "");
+        c.check(*this);
+    }
+    EXPECT_EQ(Log().find("CMainRole.GetMoney: not available"), std::string::npos);
+}
+
+// Slots and indexes out of range answer -1 or false with a script error and
+// change nothing; so do counts that would make the hero create or hand out
+// without end.
+TEST_F(ExecutorTableTest, TheHeroObjectRefusesSlotsAndCountsOutOfRange)
+{
+    struct Bad {
+        const char* script;
+        int32_t answer;
+        const char* logged;
+    };
+    const Bad cases[] = {
+        {"r = MyMainRole:GetEquip(7)", -1, "CMainRole.GetEquip: equipment slot 7 is outside 0 to 6"},
+        {"r = MyMainRole:ChangeEquip(-1, 5) and 1 or 0", 0, "CMainRole.ChangeEquip: equipment slot -1 is outside"},
+        {"r = MyMainRole:PackEquip(2147483647) and 1 or 0", 0, "CMainRole.PackEquip: equipment slot 2147483647"},
+        {"r = MyMainRole:GetEquipSkill(2)", -1, "CMainRole.GetEquipSkill: book slot 2 is outside 0 to 1"},
+        {"r = MyMainRole:ChangeEquipSkill(-1, 1) and 1 or 0", 0, "CMainRole.ChangeEquipSkill: book slot -1"},
+        {"r = MyMainRole:ResetAbilityPoint(5) and 1 or 0", 0, "CMainRole.ResetAbilityPoint: attribute 5 is outside -1 to 4"},
+        {"r = MyMainRole:CatchPartner(-2147483648) and 1 or 0", 0, "CMainRole.CatchPartner: radius -2147483648"},
+        {"MyMainRole:AddEquipSkill(2, 2000000000) r = MyMainRole:GetEquipSkillLevel(2)", 0,
+         "CMainRole.AddEquipSkill: levels 2000000000 is outside 0 to 100"},
+        {"MyMainRole:PushStackItem(2001, 2000000000) MyMainRole:AddStackItem(false) "
+         "r = MyMainRole:GetRoleHasItemCount(2001)",
+         0, "CMainRole.PushStackItem: count 2000000000 is outside 1 to 9999"},
+    };
+    for (const Bad& bad : cases) {
+        SCOPED_TRACE(bad.script);
+        ASSERT_EQ(Run(bad.script), "");
+        EXPECT_EQ(Var("r"), bad.answer);
+        EXPECT_NE(Log().find(bad.logged), std::string::npos);
+    }
+    for (int32_t slot = 0; slot < CMainRole::kEquipSlotCount; ++slot) EXPECT_EQ(Hero().GetEquip(slot), -1);
+}
+
+// The shortcut slots of the running game ask the hero himself: a bag slot
+// binds by what lies in it, equipment is put on from its slot, a soul binds
+// while the hero owns it.
+TEST_F(ExecutorTableTest, TheShortcutSlotsBindAndUseWhatTheHeroHolds)
+{
+    ASSERT_EQ(Run("MyMainRole:AddItem(2001) MyMainRole:AddItem(1001) MyMainRole:AddSoul(1, 1)"), "");
+    const CMainRole& hero = Hero();
+    const int32_t sword = hero.GetBag()[0].itemId;
+    ASSERT_EQ(hero.GetBag()[0].baseCode, 1001) << "the newest item lies in front";
+    ASSERT_GE(sword, 0);
+    using A = CGameArea;
+    struct Bound {
+        int32_t key;
+        int32_t kind;
+        int32_t code;
+    };
+    area->BindHotKeyBackpackSlot(1, 0);
+    area->BindHotKeyBackpackSlot(2, 1);
+    area->BindRecordShortcut(4, 1);
+    area->BindRecordShortcut(5, 2);
+    area->BindHotKeyBackpackSlot(5, 7);   // an empty bag slot binds nothing
+    const Bound bound[] = {
+        {2, A::kEquipShortcut, sword},
+        {3, A::kItemShortcut, 2001},
+        {4, A::kSoulShortcut, 1},
+        {5, A::kNoShortcut, -1},   // a soul the hero does not own
+        {6, A::kNoShortcut, -1},
+    };
+    for (const Bound& b : bound) {
+        SCOPED_TRACE(b.key);
+        const A::ShortcutSlot* slot = area->GetShortcutSlot(b.key);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->kind, b.kind);
+        if (b.kind == A::kNoShortcut) continue;
+        EXPECT_EQ(slot->code, b.code);
+        EXPECT_FALSE(slot->text.empty());
+    }
+    // Using the equipment slot puts the sword on; its bag slot is empty then.
+    EXPECT_TRUE(area->UseShortcutSlot(0));
+    int32_t worn = -1;
+    for (int32_t slot = 0; slot < CMainRole::kEquipSlotCount; ++slot)
+        if (hero.GetEquip(slot) == sword) worn = slot;
+    EXPECT_NE(worn, -1);
+    EXPECT_EQ(area->GetShortcutSlot(2)->kind, A::kNoShortcut);
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), 1);
 }
 
 } // namespace
