@@ -1,4 +1,5 @@
 #include "game/roles/MainRole.h"
+#include "game/roles/MainRoleSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,16 +24,12 @@
 
 namespace {
 
+using MainRoleSupport::GameTime;
+
 const VyLib::IntPos kNoPoint(-1, -1);
 // How far (in rings of cells) a walk looks for free ground around a point
 // that cannot be stood on.
 constexpr int kStandSearchRadius = 10;
-
-int32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetGameTime() : 0;
-}
 
 CZOLTMap* CurrentMap()
 {

@@ -14,6 +14,7 @@
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/MainRoleSupport.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
@@ -21,22 +22,13 @@
 
 namespace {
 
+using MainRoleSupport::GameData;
+using MainRoleSupport::Saturate;
+using MainRoleSupport::PlaySound;
+
 constexpr int32_t kLevelUpSound = 3081;
 constexpr int32_t kSoulUsedSound = 3041;
 const char* const kLevelUpEffects[] = {"../Effect/c4-shengji-quan.effect", "../Effect/c4-shengji-xye.effect"};
-
-CGameDataManager* GameData() { return CGameDataManager::GetSingletonPtr(); }
-
-int32_t Saturate(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-void PlaySound(int32_t id)
-{
-    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(id);
-}
 
 void CallTitle1(const char* name, double value)
 {

@@ -12,10 +12,14 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/MainRoleSupport.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 
 namespace {
+
+using MainRoleSupport::GameTime;
+using MainRoleSupport::PlaySound;
 
 constexpr int32_t kPartnerAddedSound = 3084;
 constexpr int32_t kPartnerRemovedSound = 3085;
@@ -24,17 +28,6 @@ constexpr int32_t kFallenWithdrawDelay = 2000;
 constexpr int32_t kStandSearchRadius = 10;
 constexpr int32_t kFollowDistance = 120;
 constexpr int32_t kFollowReorder = 300;
-
-int32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetGameTime() : 0;
-}
-
-void PlaySound(int32_t id)
-{
-    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(id);
-}
 
 } // namespace
 

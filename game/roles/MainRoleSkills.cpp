@@ -19,10 +19,16 @@
 #include "game/data/GameDataManager.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/MainRoleSupport.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 
 namespace {
+
+using MainRoleSupport::GameTime;
+using MainRoleSupport::GameData;
+using MainRoleSupport::Saturate;
+using MainRoleSupport::PlaySound;
 
 constexpr int32_t kComboSkillCase = 10;
 constexpr int32_t kRageSkillCase = 11;
@@ -44,25 +50,6 @@ std::function<void(int32_t)>& GameEndHandler()
 {
     static std::function<void(int32_t)> handler;
     return handler;
-}
-
-int32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetGameTime() : 0;
-}
-
-CGameDataManager* GameData() { return CGameDataManager::GetSingletonPtr(); }
-
-int32_t Saturate(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-void PlaySound(int32_t id)
-{
-    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(id);
 }
 
 bool Playing()

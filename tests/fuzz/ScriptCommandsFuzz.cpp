@@ -28,6 +28,7 @@
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/game/flow/commands/ScriptCommandNames.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
 
@@ -35,33 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCommands[] = {
-    "AddDialogGroup", "ChangeMap", "GoToMapConnect", "LockMap", "AddDialog", "AddEnemy", "AddEnemyGroup",
-    "AddBornPos", "AddNPC", "AddAlly", "ClearAllEnemyNPC", "ChangeBattleMode", "AddVideoToStoryPlayer",
-    "AddVyAniToStoryPlayer", "AddDialogToStoryPlayer", "GetGlobalVal", "GetMapVal", "SetGlobalVal", "SetMapVal",
-    "RegistGlobalVal", "RegistMapVal", "AddEventRectToCurMap", "RemoveEventInvokerInCurMap", "InvokeGlobalEvent",
-    "MoveCamaraTo", "SetCamaraMoveSpeed", "SetCamaraMoveTime", "AddLog", "AddAssert", "BindRoleAI", "SetBornPosAI",
-    "SetBornPosParam", "SetBornPosStop", "EnterShop", "ReloadShop", "EnterComposeWindow", "BindHotKeySkill",
-    "EnableTips", "ChangeRoleDirection", "SetRoleFaceTo", "SetRoleTowards", "GetNPCRoleID", "HideRole", "RemoveRole",
-    "AddEffect", "AddRoleText", "AddBindingEffect", "RemoveBindingEffect", "AddDropItem", "CreateItem",
-    "CreateItemWithRage", "Buff", "MassBuff", "DefaultBuff", "MassDefaultBuff", "ChangeMusic", "PlaySound",
-    "StopSound", "PushMusic", "PopMusic", "StartMission", "RetartMission", "RemoveMission", "GetMission",
-    "MissionState", "GetGameRecord", "AddOneToGameRecord", "SetGameRecord", "AddNameTitleRecord",
-    "HasNameTitleRecord", "AddMonsterRecord", "HasMonsterRecord", "SaveEternalRecord", "AutoSave", "LoadGame",
-    "SetCanSaveGame", "AddSavePoint", "DisableSavePoints", "AddMapObject", "RemoveMapObject", "SetLockMapObject",
-    "MassSetLockMapObject", "ActiveMapObject", "AddSceneObj", "RemoveSceneObj", "AddAutoEnemy", "AddAutoMapObj",
-    "SetRenderColor", "SetWidthScreen", "SetHideUI", "GetGameMode", "GetCurGameSpeed", "ChangeCurGameSpeed",
-    "SetPauseGame", "SetGameSpeed", "GetCurGameTime", "GetTotalGameTime", "GetCurMapId", "SetLockMapDialog",
-    "SetRoleMoveOption", "SetZoomInOut", "ResetAutoEnemy", "ResetMapAutoEnemy", "ResetAutoObj", "ResetMapAutoObj",
-    "GetAutoMapObjId", "AddAutoNPC", "AddAutoBornPos", "ResetAutoBornPos", "ResetMapAutoBornPos", "GetAutoBornPosId",
-    "SetRoleStepEffect", "SetShowRoleStepEffect", "AddRoleEffect", "LoadMusic", "ReleaseLoadedMusic",
-    "RefreshAutoEnemy", "RefreshAutoNPC", "RefreshAutoLair", "RefreshAutoMapObj", "SetPauseCombat", "MassHideRole",
-    "MassRemoveRole", "EndEffect", "GetGameLevel", "SetGameLevel", "EndGame", "GetRoleCount", "OpenMainMenu",
-    "AddDialogEndFunction", "ClearDialogEndFunction", "CheckDialogOver", "CheckTipsOver", "SetTipsOverAutoHideMenu",
-    "SetLockDialogPopup", "SkipAutoSave", "CheckMinimapExpanded", "SetMinimapExpanded", "SetMainMenuBtnBlink",
-    "CanEnterMapConnect", "RemoveBornPos", "ClearAllBornPos", "AddRoleFollowEffect", "GetRolePos", "MapDistance",
-    "AddDamage", "BindHotKeyBackpackSlot",
-};
+using ScriptCommandNames::kCommands;
 
 const char* const kHeroMethods[] = {
     "SetVisible", "AddExp", "AddAbilityPoint", "AddSkillPoint", "ResetAbilityPoint", "ResetSkillPoint", "LearnSkill",

@@ -1,0 +1,34 @@
+// Small lookups shared by the hero's sources (MainRole*.cpp): the game
+// clock, the game data, sounds, and sums held within 32 bits.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/data/GameDataManager.h"
+
+namespace MainRoleSupport {
+
+// The game clock in ms; 0 without the graphics facade.
+inline int32_t GameTime()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    return graphics ? graphics->GetGameTime() : 0;
+}
+
+inline CGameDataManager* GameData() { return CGameDataManager::GetSingletonPtr(); }
+
+inline int32_t Saturate(int64_t value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+inline void PlaySound(int32_t id)
+{
+    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(id);
+}
+
+} // namespace MainRoleSupport
