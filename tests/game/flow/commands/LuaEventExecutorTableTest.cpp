@@ -758,6 +758,8 @@ TEST_F(ExecutorTableTest, TheHeroObjectRefusesSlotsAndCountsOutOfRange)
 // while the hero owns it.
 TEST_F(ExecutorTableTest, TheShortcutSlotsBindAndUseWhatTheHeroHolds)
 {
+    // The village hands the hero his healing potions (2001) as he arrives.
+    const int32_t potions = Hero().GetRoleHasItemCount(2001);
     ASSERT_EQ(Run("MyMainRole:AddItem(2001) MyMainRole:AddItem(1001) MyMainRole:AddSoul(1, 1)"), "");
     const CMainRole& hero = Hero();
     const int32_t sword = hero.GetBag()[0].itemId;
@@ -797,7 +799,17 @@ TEST_F(ExecutorTableTest, TheShortcutSlotsBindAndUseWhatTheHeroHolds)
         if (hero.GetEquip(slot) == sword) worn = slot;
     EXPECT_NE(worn, -1);
     EXPECT_EQ(area->GetShortcutSlot(2)->kind, A::kNoShortcut);
-    EXPECT_EQ(hero.GetRoleHasItemCount(2001), 1);
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions + 1);
+
+    // Using the potion's slot: the hero drinks one, and the slot counts the
+    // potion's cooldown down, which refuses the next use.
+    EXPECT_TRUE(area->UseShortcutSlot(1));
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions);
+    area->RefreshShortcutSlot(1);
+    EXPECT_EQ(area->GetShortcutSlot(3)->total, 3000);
+    EXPECT_GT(area->GetShortcutSlot(3)->remaining, 0);
+    EXPECT_FALSE(area->UseShortcutSlot(1));
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions);
 }
 
 } // namespace
