@@ -115,8 +115,9 @@ TEST_F(MainRoleItemsTest, ASecondUseWaitsForTheBaseCodesCooldown)
     EXPECT_EQ(hero->GetHP(), 60) << "the refused draught did nothing";
     EXPECT_EQ(hero->GetRoleHasItemCount(kDraught), 1);
     clock.Step(10);
+    hero->SetHP(10);
     EXPECT_TRUE(hero->UseItemByCode(kDraught));
-    EXPECT_EQ(hero->GetHP(), 110);
+    EXPECT_EQ(hero->GetHP(), 60);
 }
 
 TEST_F(MainRoleItemsTest, AnItemsBuffRaisesTheAttackUntilItsTimeRunsOut)

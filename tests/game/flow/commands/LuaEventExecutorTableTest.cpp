@@ -626,14 +626,14 @@ raised = MyMainRole:GetSkillLevel(3)
              EXPECT_EQ(Hero().GetSkillLevel(3), 3);
          }},
         {"bag", R"(
-added = MyMainRole:AddItem(2001) and MyMainRole:AddItem(2001) and 1 or 0
-held = MyMainRole:GetRoleHasItemCount(2001)
-lost = MyMainRole:LoseItem(2001)
-left = MyMainRole:GetRoleHasItemCount(2001)
+added = MyMainRole:AddItem(2002) and MyMainRole:AddItem(2002) and 1 or 0
+held = MyMainRole:GetRoleHasItemCount(2002)
+lost = MyMainRole:LoseItem(2002)
+left = MyMainRole:GetRoleHasItemCount(2002)
 unknown = MyMainRole:AddItem(999999) and 1 or 0
-MyMainRole:PushStackItem(2001, 3)
+MyMainRole:PushStackItem(2002, 3)
 MyMainRole:AddStackItem(false)
-stacked = MyMainRole:GetRoleHasItemCount(2001)
+stacked = MyMainRole:GetRoleHasItemCount(2002)
 )",
          [](T& t) {
              EXPECT_EQ(t.Var("added"), 1);
@@ -642,7 +642,7 @@ stacked = MyMainRole:GetRoleHasItemCount(2001)
              EXPECT_EQ(t.Var("left"), 1);
              EXPECT_EQ(t.Var("unknown"), 0);
              EXPECT_EQ(t.Var("stacked"), 4);
-             EXPECT_EQ(Hero().GetRoleHasItemCount(2001), 4);
+             EXPECT_EQ(Hero().GetRoleHasItemCount(2002), 4);
          }},
         {"equipment", R"(
 MyMainRole:AddItem(1001)
@@ -740,8 +740,8 @@ TEST_F(ExecutorTableTest, TheHeroObjectRefusesSlotsAndCountsOutOfRange)
         {"r = MyMainRole:CatchPartner(-2147483648) and 1 or 0", 0, "CMainRole.CatchPartner: radius -2147483648"},
         {"MyMainRole:AddEquipSkill(2, 2000000000) r = MyMainRole:GetEquipSkillLevel(2)", 0,
          "CMainRole.AddEquipSkill: levels 2000000000 is outside 0 to 100"},
-        {"MyMainRole:PushStackItem(2001, 2000000000) MyMainRole:AddStackItem(false) "
-         "r = MyMainRole:GetRoleHasItemCount(2001)",
+        {"MyMainRole:PushStackItem(2002, 2000000000) MyMainRole:AddStackItem(false) "
+         "r = MyMainRole:GetRoleHasItemCount(2002)",
          0, "CMainRole.PushStackItem: count 2000000000 is outside 1 to 9999"},
     };
     for (const Bad& bad : cases) {
