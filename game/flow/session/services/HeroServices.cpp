@@ -214,6 +214,12 @@ bool CHeroServices::HeroUseItem(int32_t itemCode, bool onPartner)
     return onPartner ? hero->UseItemOnPartner(itemCode, hero->GetCurrentPartner()) : hero->UseItemByCode(itemCode);
 }
 
+bool CHeroServices::HeroHasActivePartner() const
+{
+    const CMainRole* hero = Hero();
+    return hero && hero->CountPartners() > 0;
+}
+
 int32_t CHeroServices::HeroFindBagSlot(int32_t itemCode) const
 {
     const CMainRole* hero = Hero();

@@ -131,7 +131,7 @@ public:
     // The hero's character view runs with the real time; whether the hero
     // has a partner whose state value is above 0.
     virtual void UpdateHeroView(uint32_t realTime) { (void)realTime; }
-    virtual bool HeroHasActivePartner() const { return false; }
+    virtual bool HeroHasActivePartner() const;
 
     // A map change: the hero's 3-D view back at its rest pose when a map
     // opens, the party on the new map, the camera on the hero, the hero's

@@ -3,6 +3,7 @@
 // answer (the failure value, a log line, and the script going on).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ extern "C" {
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/services/GameLife.h"
+#include "game/flow/session/services/HeroServices.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -810,6 +812,27 @@ TEST_F(ExecutorTableTest, TheShortcutSlotsBindAndUseWhatTheHeroHolds)
     EXPECT_GT(area->GetShortcutSlot(3)->remaining, 0);
     EXPECT_FALSE(area->UseShortcutSlot(1));
     EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions);
+}
+
+// A shortcut used with Shift gives the item to the partner; the game has a
+// partner as soon as the hero owns one.
+TEST_F(ExecutorTableTest, TheHerosServicesGiveAnItemToHisPartner)
+{
+    CMainRole& hero = *GetRoleManager()->GetMainRole();
+    CHeroServices services;
+    EXPECT_FALSE(services.HeroHasActivePartner());
+    hero.AddPartner(201, 1);
+    EXPECT_TRUE(services.HeroHasActivePartner());
+    ASSERT_TRUE(hero.CallPartner(201));
+    CPartnerRole* partner = hero.GetCurrentPartner();
+    ASSERT_NE(partner, nullptr);
+    partner->SetHP(1);
+    const int32_t potions = hero.GetRoleHasItemCount(2001);
+    ASSERT_GT(potions, 0) << "the village's potions";
+    EXPECT_TRUE(services.HeroUseItem(2001, true));
+    EXPECT_EQ(partner->GetHP(), std::min(partner->GetMaxHP(), 61));
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions - 1);
+    EXPECT_EQ(hero.GetHP(), hero.GetMaxHP()) << "the hero drank nothing";
 }
 
 } // namespace
