@@ -107,7 +107,12 @@ void CRageDisplay::Update()
 
 void CRageDisplay::EndRage()
 {
+    // The start of rage stopped the game clock until the count-down: a rage
+    // ended during its flash must not leave the game standing.
+    const bool clockStopped = m_state == kStartShow;
+    if (m_flash) m_flash->Reset();
     Enter(kIdle);
+    if (clockStopped && m_hooks.resumeGameClock) m_hooks.resumeGameClock();
     CallEndRage();
 }
 

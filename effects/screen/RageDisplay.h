@@ -50,6 +50,7 @@ public:
     void Draw();
     bool IsActive() const { return m_state != kIdle; }
     // Idle at once from any state without leave actions; then "EndRage".
+    // Ended during the flash, it lets the game clock run again as well.
     void EndRage();
     // A loaded game's rage: the count-down up to the deadline (game time)
     // against a full bar of kLoadedCountDown ms; "StartRageInLoad".

@@ -198,6 +198,24 @@ TEST_F(RageDisplayTest, EndingDuringTheCountDownSkipsTheClosingStepsButNotEndRag
     EXPECT_EQ(Calls(), "RageStartShow;RageCountDown;EndRage 60;");
 }
 
+TEST_F(RageDisplayTest, EndingDuringTheFlashLetsTheStoppedGameClockRunAgain)
+{
+    auto rage = MakeDisplay();
+    StartRage(*rage);
+    Frame(*rage, 500);
+    rage->EndRage();
+    EXPECT_EQ(world.graphics.GetTimeScale(), kFullSpeed);
+    EXPECT_EQ(events, (std::vector<std::string>{"ended RageStartShow;", "resume"}))
+        << "the clock runs before the script hears the end";
+    EXPECT_EQ(Calls(), "RageStartShow;EndRage 60;");
+    events.clear();
+    StartRage(*rage);
+    Frame(*rage, 1500);
+    rage->EndRage();
+    EXPECT_EQ(events, (std::vector<std::string>{"resume", "ended RageStartShow;EndRage 60;RageStartShow;RageCountDown;"}))
+        << "the count-down resumed it once already";
+}
+
 TEST_F(RageDisplayTest, TheFlashIsCentredAcrossAndStartsAtMidHeightAndLastsTheShow)
 {
     auto rage = MakeDisplay();
