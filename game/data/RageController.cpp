@@ -1,38 +1,32 @@
 #include "game/data/RageController.h"
 
-#include "script/LuaScriptManager.h"
+#include "effects/screen/RageDisplay.h"
+#include "game/data/FormulaBridge.h"
+#include "game/flow/session/GameStateController.h"
 
-namespace {
-constexpr int32_t kGlobalSlot = 0;
-} // namespace
-
-void RageController::Start()
+RageController::RageController(CCursorPicker* picker) : m_picker(picker)
 {
-    m_state = 1;
-    m_timed = false;
-    m_endTime = 0;
-    m_length = 0;
+    RageDisplayHooks hooks;
+    hooks.resumeGameClock = [] {
+        if (CGameStateController* control = GetGameStateController()) control->SetClockPaused(false);
+    };
+    hooks.rageEnded = [this] {
+        if (m_onEnd) m_onEnd();
+    };
+    hooks.ragingGameSpeed = [] { return FormulaRagingGameSpeed(); };
+    m_display = std::make_unique<CRageDisplay>(std::move(hooks));
 }
 
-void RageController::End()
-{
-    if (m_state == 0) return;
-    m_state = 0;
-    m_timed = false;
-    if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->CallFunction(kGlobalSlot, "EndRage");
-    if (m_onEnd) m_onEnd();
-}
+RageController::~RageController() = default;
 
-void RageController::Update(uint32_t gameTime)
-{
-    if (m_state != 0 && m_timed && gameTime >= m_endTime) End();
-}
+void RageController::Start() { m_display->Start(); }
 
-void RageController::RestartAfterLoad(uint32_t endTime)
-{
-    m_state = 1;
-    m_timed = true;
-    m_endTime = endTime;
-    m_length = kLoadedRageLength;
-    if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->CallFunction(kGlobalSlot, "StartRageInLoad");
-}
+void RageController::End() { m_display->EndRage(); }
+
+bool RageController::IsActive() const { return m_display->IsActive(); }
+
+void RageController::Update() { m_display->Update(); }
+
+void RageController::Draw() { m_display->Draw(); }
+
+void RageController::RestartAfterLoad(uint32_t endTime) { m_display->StartInLoad(endTime); }

@@ -1,52 +1,47 @@
-// RageController: the hero's rage as the game area shows it. The game
-// area's data load makes it with the cursor picker and the game area
-// deletes it.
+// RageController: the hero's rage as the game area runs it. The game area's
+// data load makes it with the cursor picker and the game area deletes it.
 //
-// State 0 is idle, 1 a running rage. A rage started by the hero runs until
-// it is ended; a rage resumed after loading a game runs until its end time
-// (game time) and lasts 10000 ms. Ending a running rage calls "EndRage" in
-// the global script and then the end handler (the game area's end of
-// rage).
-//
-// The rage bar and the rage animation have no pictures yet: nothing is
-// drawn.
+// It owns the rage display (CRageDisplay: the timed steps, the flash and
+// the time bar) and ties its steps to the game: the count-down lets the
+// game clock run again (the start of rage stopped it), the raging game
+// speed of the combat formulas goes to "EndRage", and the end of every rage
+// runs the end handler (the game area's end of rage) before "EndRage".
 // Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CCursorPicker;
+class CRageDisplay;
 
 class RageController {
 public:
     static constexpr uint32_t kLoadedRageLength = 10000;
 
-    explicit RageController(CCursorPicker* picker) : m_picker(picker) {}
+    explicit RageController(CCursorPicker* picker);
+    ~RageController();
     RageController(const RageController&) = delete;
     RageController& operator=(const RageController&) = delete;
 
-    // Begins the rage (its animation).
+    // Plays the start of rage: the flash, then the count-down.
     void Start();
-    // Ends a running rage ("EndRage", then the end handler); nothing when idle.
+    // Ends rage at once from any step (the end handler, then "EndRage").
     void End();
-    bool IsActive() const { return m_state != 0; }
-    // The frame's step: a rage past its end time ends.
-    void Update(uint32_t gameTime);
-    void Draw() {}
-    // A loaded game's rage runs again until the end time; "StartRageInLoad"
-    // in the global script.
+    bool IsActive() const;
+    // The frame's step of the display (its deadlines read the clocks).
+    void Update();
+    void Draw();
+    // A loaded game's rage counts down again until the end time (game
+    // time); "StartRageInLoad" in the global script.
     void RestartAfterLoad(uint32_t endTime);
 
     void SetEndHandler(std::function<void()> handler) { m_onEnd = std::move(handler); }
     CCursorPicker* GetCursorPicker() const { return m_picker; }
-    uint32_t GetEndTime() const { return m_endTime; }
-    uint32_t GetLength() const { return m_length; }
+    CRageDisplay& GetDisplay() const { return *m_display; }
 
 private:
     CCursorPicker* m_picker;
-    int32_t m_state = 0;
-    bool m_timed = false;
-    uint32_t m_endTime = 0;
-    uint32_t m_length = 0;
     std::function<void()> m_onEnd;
+    std::unique_ptr<CRageDisplay> m_display;
 };

@@ -325,7 +325,60 @@ void GenerateInGameHudSet(DataGenContext& context)
             if (r <= 1.0f && r >= 0.6f) ring.pixels[y * 64 + x] = 0xfff0e040;
         }
     images.push_back({"SelectRoleCircle", ring});
-    AddImageSet(context, "Image\\InGameHud", images, 256);
+    // The rage time bar: a dark, gold-framed trough and the red-to-orange
+    // bar that empties from the right inside it.
+    Picture trough(420, 28, 0xff281008);
+    trough.FrameRect(0, 0, 420, 28, 0xffe0c060);
+    trough.FrameRect(1, 1, 419, 27, 0xff806020);
+    images.push_back({"RageTimeBarBack", trough});
+    Picture bar(408, 16, 0);
+    for (int32_t x = 0; x < 408; ++x) {
+        const uint32_t green = static_cast<uint32_t>(0x30 + x * 0x80 / 408);
+        for (int32_t y = 0; y < 16; ++y) bar.Set(x, y, 0xffff0020u | green << 8 | (y < 4 ? 0x606060u : 0u));
+    }
+    images.push_back({"RageTimeBar", bar});
+    AddImageSet(context, "Image\\InGameHud", images, 512);
+}
+
+// The rage flash: a wide flare of fire with a white-hot core that swells
+// and fades over its frames, centred on mid-height where the game draws its
+// top edge. The three backgrounds a rage selection would show: dark panels
+// in red, orange and violet.
+void GenerateRageSprites(DataGenContext& context)
+{
+    constexpr int32_t kWidth = 640, kHeight = 160;
+    SpriteSource flash;
+    flash.frameTime = 100;
+    flash.offsetY = -kHeight / 2;
+    const float scales[] = {0.55f, 0.8f, 1.0f, 1.0f, 0.9f, 0.7f};
+    for (const float scale : scales) {
+        SpriteFrameSource frame;
+        frame.picture = Picture(kWidth, kHeight, 0);
+        const float rx = kWidth / 2.0f * scale, ry = kHeight / 2.0f * scale;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const float dx = (x + 0.5f - kWidth / 2.0f) / rx, dy = (y + 0.5f - kHeight / 2.0f) / ry;
+                const float r = dx * dx + dy * dy;
+                if (r <= 0.12f)
+                    frame.picture.Set(x, y, 0xffffffff);
+                else if (r <= 0.4f)
+                    frame.picture.Set(x, y, 0xffffd040);
+                else if (r <= 1.0f)
+                    frame.picture.Set(x, y, 0xffff5018);
+            }
+        flash.frames.push_back(frame);
+    }
+    context.AddPackEntry("Effect\\rageflash.Sprite", WriteSpriteFile(flash));
+
+    const uint32_t tints[] = {0xff601010, 0xff603010, 0xff401050};
+    for (int i = 0; i < 3; ++i) {
+        SpriteSource background;
+        SpriteFrameSource frame;
+        frame.picture = Picture(256, 128, tints[i]);
+        frame.picture.FrameRect(0, 0, 256, 128, 0xffe0c060);
+        background.frames.push_back(frame);
+        context.AddPackEntry("Effect\\rageBackground" + std::to_string(i) + ".sprite", WriteSpriteFile(background));
+    }
 }
 
 void GenerateOpeningSet(DataGenContext& context)
@@ -467,4 +520,5 @@ void GeneratePictures(DataGenContext& context)
     GenerateOpeningSet(context);
     GenerateNumberSet(context);
     GenerateInGameHudSet(context);
+    GenerateRageSprites(context);
 }

@@ -51,13 +51,42 @@ end
 function MapObjCase2(x, y, a, b, c, d, e) MapObjLog("MapObjCase2 " .. x .. " " .. y) end
 function StartTechnical(a, b, c, d, e, f) end
 function EndTechnical(a, b, c, d, e, f) end
-function StartRage(n) end
-function EndRage(n) end
-function StartRageInLoad() end
-function RageStartShow() return 0 end
-function RageCountDown() return 0 end
-function RageSelectOver(selected) return 0 end
-function RageEndShow(selected, n) return 0 end
+-- Rage. The game runs at the raging speed (per cent, from the combat
+-- formulas) from the end of the flash until rage ends; the speed before it
+-- comes back then. Each step notes itself in g_rageSteps and the log.
+g_rageSteps = ""
+g_speedBeforeRage = -1
+g_ragingSpeed = 60
+function RageStep(text)
+	g_rageSteps = g_rageSteps .. text .. ";"
+	MapObjLog(text)
+end
+function SlowForRage(speed)
+	if not MyEventExecutor then return end
+	if g_speedBeforeRage < 0 then g_speedBeforeRage = MyEventExecutor:GetCurGameSpeed() end
+	g_ragingSpeed = speed
+	MyEventExecutor:ChangeCurGameSpeed(speed)
+end
+function StartRage(speed)
+	RageStep("StartRage " .. speed)
+	SlowForRage(speed)
+end
+function EndRage(speed)
+	RageStep("EndRage " .. speed)
+	if MyEventExecutor and g_speedBeforeRage > 0 then MyEventExecutor:SetGameSpeed(g_speedBeforeRage) end
+	g_speedBeforeRage = -1
+end
+-- A saved game in rage: the game speed of the save was the normal one.
+function StartRageInLoad()
+	RageStep("StartRageInLoad")
+	SlowForRage(g_ragingSpeed)
+end
+-- The flash: 1.2 s of real time while the game stands.
+function RageStartShow() RageStep("RageStartShow") return 1200 end
+-- The count-down: 8 s of game time.
+function RageCountDown() RageStep("RageCountDown") return 8000 end
+function RageSelectOver(selected) RageStep("RageSelectOver") return 300 end
+function RageEndShow(selected, n) RageStep("RageEndShow") return 500 end
 function StoreSkillStart(skill) end
 function StoreSkillCancel(skill) end
 function StoreSkillShowEffect(skill) end

@@ -150,6 +150,9 @@ CCombatDirector::~CCombatDirector()
 bool CCombatDirector::RowConditionHolds(const MapSpawnRow& row)
 {
     if (row.flagIndex == -1) return true;
+    // An index that names no flag is a broken condition, not a flag reading
+    // 0: such a row waits for a script that ignores its condition.
+    if (row.flagIndex < 0 || row.flagIndex >= CEventFlagManager::kFlagCount) return false;
     const CEventFlagManager* flags = GetEventFlagManager();
     const int32_t value = flags ? flags->GetEventFlagValue(row.flagIndex) : 0;
     return value >= std::min(row.flagMin, row.flagMax) && value <= std::max(row.flagMin, row.flagMax);

@@ -11,7 +11,8 @@
 // States: 0 idle, 1 armed (a map was entered), 2 running; born positions
 // only run in state 2 while not paused. A spawn-table row's condition holds
 // when its flag index is -1 or the story flag lies between its bounds
-// (either order); an index outside the flags reads as 0.
+// (either order); a row whose index is neither -1 nor a flag (0-999) never
+// meets its condition.
 //
 // Failures show only in results (null, -1); nothing is logged. One
 // instance (GetSingletonPtr), made by the first game area and deleted by

@@ -1,10 +1,15 @@
-// The rage controller: a started rage runs until it is ended; a rage
-// resumed from a saved game ends by itself at its end time; ending calls
-// the global script and the end handler once.
+// The rage controller ties the rage display's steps to the game: the game
+// clock stopped by the start of rage runs again when the count-down starts,
+// every end of rage reaches the game's end handler before "EndRage", which
+// gets the formulas' raging game speed, and a loaded rage counts down to its
+// saved end time.
 #include "game/data/RageController.h"
 
 #include <gtest/gtest.h>
 
+#include "effects/screen/RageDisplay.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/session/GameStateController.h"
 #include "script/LuaScriptManager.h"
 #include "tests/script/ScriptTestSupport.h"
 
@@ -12,58 +17,95 @@ namespace {
 
 constexpr const char* kGlobalEvents = R"(
 calls = ""
-function EndRage() calls = calls .. "EndRage;" end
-function StartRageInLoad() calls = calls .. "StartRageInLoad;" end
+function note(text) calls = calls .. text .. ";" end
+function RageStartShow() note("RageStartShow") return 1000 end
+function RageCountDown() note("RageCountDown") return 6000 end
+function RageSelectOver(selected) note("RageSelectOver") return 0 end
+function RageEndShow(selected, value) note("RageEndShow") return 0 end
+function EndRage(speed) note("EndRage " .. speed) end
+function StartRageInLoad() note("StartRageInLoad") end
 )";
+constexpr const char* kFormulas = "function RagingGameSpeed() return 60 end";
+
+uint32_t g_tick = 1000;
+uint32_t ReadTick() { return g_tick; }
 
 class RageControllerTest : public ::testing::Test {
 protected:
-    ScriptTest::ScriptDataRoot root;
-    CLuaScriptManager scripts;
-    RageController rage{nullptr};
-    int ends = 0;
-
+    RageControllerTest()
+    {
+        g_tick = 1000;
+        graphics.UpdateFrameTime(1000, 1000000);
+    }
     void SetUp() override
     {
         ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("globalEvent", kGlobalEvents)));
-        rage.SetEndHandler([this] { ++ends; });
+        ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("combatFormula", kFormulas)));
+        rage = std::make_unique<RageController>(nullptr);
+        rage->SetEndHandler([this] { ends.push_back(Calls()); });
+    }
+    void Frame(uint32_t ms)
+    {
+        g_tick += ms;
+        graphics.UpdateFrameTime(1000, 1000000);
+        rage->Update();
     }
     std::string Calls() { return ScriptTest::GlobalText(scripts.GetState(0), "calls"); }
+
+    ScriptTest::ScriptDataRoot root;
+    CGraphicsManager graphics{&ReadTick};
+    CGameStateController control;
+    CLuaScriptManager scripts;
+    std::unique_ptr<RageController> rage;
+    std::vector<std::string> ends;
 };
 
-TEST_F(RageControllerTest, AStartedRageRunsUntilEndedAndEndsOnce)
+TEST_F(RageControllerTest, TheClockStoppedAtTheStartRunsAgainWithTheCountDownAndTheRageEndsOnTime)
 {
-    EXPECT_FALSE(rage.IsActive());
-    rage.End();
-    EXPECT_EQ(Calls(), "") << "nothing to end";
-    rage.Start();
-    EXPECT_TRUE(rage.IsActive());
-    rage.Update(0xFFFFFFFFu);
-    EXPECT_TRUE(rage.IsActive()) << "a started rage has no end time";
-    rage.End();
-    rage.End();
-    EXPECT_FALSE(rage.IsActive());
-    EXPECT_EQ(Calls(), "EndRage;");
-    EXPECT_EQ(ends, 1);
+    const int32_t speed = graphics.GetTimeScale();
+    ASSERT_GT(speed, 0);
+    control.SetClockPaused(true);
+    rage->Start();
+    Frame(999);
+    EXPECT_EQ(graphics.GetTimeScale(), 0) << "the flash plays on the stopped clock";
+    Frame(1);
+    EXPECT_EQ(graphics.GetTimeScale(), speed);
+    EXPECT_EQ(rage->GetDisplay().GetState(), CRageDisplay::kCountDown);
+    Frame(5999);
+    EXPECT_TRUE(rage->IsActive());
+    EXPECT_TRUE(ends.empty());
+    Frame(1);
+    Frame(0);
+    Frame(0);
+    EXPECT_FALSE(rage->IsActive());
+    EXPECT_EQ(ends, std::vector<std::string>{"RageStartShow;RageCountDown;RageSelectOver;RageEndShow;"})
+        << "the game ends its rage before the script hears of it";
+    EXPECT_EQ(Calls(), "RageStartShow;RageCountDown;RageSelectOver;RageEndShow;EndRage 60;");
 }
 
-TEST_F(RageControllerTest, ARageResumedAfterALoadEndsAtItsEndTime)
+TEST_F(RageControllerTest, EndingFromAnyStepRunsTheEndHandlerThenEndRage)
 {
-    rage.RestartAfterLoad(5000);
-    EXPECT_TRUE(rage.IsActive());
-    EXPECT_EQ(rage.GetLength(), RageController::kLoadedRageLength);
-    EXPECT_EQ(rage.GetEndTime(), 5000u);
-    rage.Update(4999);
-    EXPECT_TRUE(rage.IsActive());
-    EXPECT_EQ(ends, 0);
-    rage.Update(5000);
-    EXPECT_FALSE(rage.IsActive());
-    EXPECT_EQ(Calls(), "StartRageInLoad;EndRage;");
-    EXPECT_EQ(ends, 1);
-    // A rage started afterwards forgets the old end time.
-    rage.Start();
-    rage.Update(6000);
-    EXPECT_TRUE(rage.IsActive());
+    rage->Start();
+    rage->End();
+    EXPECT_FALSE(rage->IsActive());
+    EXPECT_EQ(ends, std::vector<std::string>{"RageStartShow;"});
+    EXPECT_EQ(Calls(), "RageStartShow;EndRage 60;");
+}
+
+TEST_F(RageControllerTest, ARageResumedAfterALoadCountsDownToItsEndTime)
+{
+    const uint32_t now = static_cast<uint32_t>(graphics.GetGameTime());
+    rage->RestartAfterLoad(now + 4000);
+    EXPECT_TRUE(rage->IsActive());
+    EXPECT_EQ(rage->GetDisplay().GetCountDownTime(), int32_t(RageController::kLoadedRageLength));
+    Frame(3999);
+    EXPECT_EQ(rage->GetDisplay().GetState(), CRageDisplay::kCountDown);
+    Frame(1);
+    Frame(0);
+    Frame(0);
+    EXPECT_FALSE(rage->IsActive());
+    EXPECT_EQ(Calls(), "StartRageInLoad;RageSelectOver;RageEndShow;EndRage 60;");
+    EXPECT_EQ(ends.size(), 1u);
 }
 
 } // namespace

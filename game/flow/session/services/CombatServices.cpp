@@ -1,6 +1,5 @@
 #include "game/flow/session/services/CombatServices.h"
 
-#include "engine/graphics/GraphicsManager.h"
 #include "game/data/AttackManager.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
@@ -62,8 +61,7 @@ bool CCombatServices::IsRageActive() const
 
 void CCombatServices::UpdateRage()
 {
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    if (RageController* rage = Rage()) rage->Update(graphics ? uint32_t(graphics->GetGameTime()) : 0);
+    if (RageController* rage = Rage()) rage->Update();
 }
 
 void CCombatServices::DrawRage()

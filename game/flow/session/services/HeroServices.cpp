@@ -133,7 +133,9 @@ void CHeroServices::HeroToggleCharge()
 
 void CHeroServices::HeroTryStartRage()
 {
-    if (CMainRole* hero = Hero()) hero->TryStartRage();
+    CMainRole* hero = Hero();
+    if (!hero || !hero->TryStartRage()) return;
+    if (CGameArea* area = GetGameArea()) area->OnRage(true);
 }
 
 void CHeroServices::SetHeroTechnicalHook(std::function<void(int32_t)> hook)

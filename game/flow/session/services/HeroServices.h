@@ -65,6 +65,7 @@ public:
     // refused or without a hero.
     virtual bool HeroUseSkill(int32_t skill, int32_t target, const VyLib::IntPos& mapPoint);
     virtual void HeroToggleCharge();
+    // Rage when the hero may start it; the running game then starts its rage.
     virtual void HeroTryStartRage();
     // The technical skill the hero performs reaches the running game.
     virtual void SetHeroTechnicalHook(std::function<void(int32_t)> hook);

@@ -2,6 +2,7 @@
 // role manager, spawn tables given as text and the story flags.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,54 @@ TEST_F(CombatDirectorTest, RefreshingCharactersAfterAFlagChangeSwapsOnlyTheRowsT
     director.RefreshAutoNPC(true);
     EXPECT_EQ(IdsOf(kRoleNPC).size(), 2u);
     EXPECT_EQ(roles.FindRole(after[0]), nullptr) << "all: everything made anew";
+}
+
+TEST_F(CombatDirectorTest, ARowWhoseFlagIndexNamesNoFlagWaitsForAScriptThatIgnoresItsCondition)
+{
+    struct Case {
+        int32_t flagIndex;
+        bool made;
+    };
+    const Case cases[] = {{-1, true}, {0, true}, {999, true}, {1000, false}, {-2, false}, {2147483647, false}};
+    int32_t rowId = 10;
+    for (const Case& c : cases) {
+        // rowId mapId flag range position code facing hidden ai; every flag reads 0.
+        data.Read(&CGameDataTableLoader::ReadMapNPCTable, std::to_string(rowId) + " 1 " +
+                                                               std::to_string(c.flagIndex) +
+                                                               " 0,0 100,370 301 2 0 0\n");
+        EXPECT_EQ(director.AddAutoNPC(rowId, false) != nullptr, c.made) << "flag index " << c.flagIndex;
+        EXPECT_NE(director.AddAutoNPC(rowId, true), nullptr) << "flag index " << c.flagIndex;
+        ++rowId;
+    }
+}
+
+TEST_F(CombatDirectorTest, ACharacterRowWithoutAFacingTurnsAnewEachTimeItIsMade)
+{
+    data.Read(&CGameDataTableLoader::ReadMapNPCTable, "1 1 -1 0,0 100,370 301 -1 0 0\n");
+    std::vector<float> facings;
+    for (int i = 0; i < 12; ++i) {
+        CNPCRole* npc = director.AddAutoNPC(1, false);
+        ASSERT_NE(npc, nullptr);
+        if (std::find(facings.begin(), facings.end(), npc->GetFacing()) == facings.end())
+            facings.push_back(npc->GetFacing());
+    }
+    EXPECT_GT(facings.size(), 1u);
+}
+
+TEST_F(CombatDirectorTest, AnArmedDirectorRunsNoRoundsUntilItBegins)
+{
+    const int32_t again = director.AddBornPos(101, 1, 1, 30, 450, 100, -1);
+    director.Update(1000);
+    director.Start();
+    director.Update(2000);
+    EXPECT_TRUE(IdsOf(kRoleEnemy).empty());
+    EXPECT_EQ(director.GetBornPos(again)->lastRun, 0u);
+    director.Begin();
+    director.Update(3000);
+    EXPECT_EQ(director.GetBornPos(again)->lastRun, 3000u);
+    EXPECT_EQ(IdsOf(kRoleEnemy).size(), 1u);
+    director.Begin();
+    EXPECT_EQ(director.GetState(), CCombatDirector::kRunning) << "a running director stays running";
 }
 
 TEST_F(CombatDirectorTest, ALairRowMakesABornPositionWithItsBudget)
