@@ -1,5 +1,6 @@
 // The running game on the sample data, driven by real X input: a new game
-// starts in the village, xdotool clicks a grey wolf again and again and
+// starts in the village, where the wolves' pack closes in on the hero under
+// their controllers; xdotool clicks a grey wolf again and again and
 // presses F1 (the map script binds the hero's whirlwind there), and the
 // hero walks up to it and cuts it with the left button's combo and the
 // slot's skill until it dies (biting the hero back meanwhile), drops its
@@ -105,11 +106,58 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         ASSERT_NE(wolf, nullptr) << "the village's wolves";
         EXPECT_EQ(GetGameStateController()->GetState(), CGameStateController::kBattle)
             << "the village's map script makes it a battle map";
+        CGameArea* area = game->GetGameArea();
+        const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
+        ASSERT_NE(ogre, nullptr);
+
+        // The pack hunts: the hero stands 300 px off the wolves, on their
+        // ground, and both close in on him under their controllers.
+        std::vector<CEnemyRole*> pack;
+        for (const auto& entry : roles->GetRoles())
+            if (entry.second->GetRoleKind() == kRoleEnemy && entry.second->GetCode() == 101)
+                pack.push_back(static_cast<CEnemyRole*>(entry.second));
+        ASSERT_EQ(pack.size(), 2u) << "the village's two wolves";
+        ASSERT_NE(pack[0]->GetAI(), nullptr) << "the wolves' controller from the AI list";
+        hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+            *hero, VyLib::IntPos(wolf->GetPosition().x - 300, wolf->GetPosition().y), 40, false));
+        // The hero is the pack's prey, as for an enemy that has chosen nobody else.
+        for (CEnemyRole* member : pack) member->SetAITarget(hero->GetId());
+        area->GetCamera()->SetFollowRole(hero->GetId(), true);
+        frames(2);
+        ogre->GetRenderWindow()->writeContentsToFile("wolves_closing_before.png");
+        std::vector<int64_t> packBefore;
+        for (CEnemyRole* member : pack)
+            packBefore.push_back(village->DistanceSquared(member->GetPosition(), hero->GetPosition()));
+        auto packIsClose = [&] {
+            for (CEnemyRole* member : pack)
+                if (village->DistanceSquared(member->GetPosition(), hero->GetPosition()) > 90 * 90) return false;
+            return true;
+        };
+        for (int i = 0; i < 400 && !packIsClose(); ++i) frames(1);
+        frames(2);
+        ogre->GetRenderWindow()->writeContentsToFile("wolves_closing_in.png");
+        const Ogre::Image far = RenderTest::LoadPng("wolves_closing_before.png");
+        const Ogre::Image close = RenderTest::LoadPng("wolves_closing_in.png");
+        std::string packLog;
+        for (size_t i = 0; i < pack.size(); ++i) {
+            const int64_t after = village->DistanceSquared(pack[i]->GetPosition(), hero->GetPosition());
+            char line[120];
+            std::snprintf(line, sizeof line, "wolf %d: %.0f px from the hero, then %.0f px\n", pack[i]->GetRoleId(),
+                          std::sqrt(static_cast<double>(packBefore[i])), std::sqrt(static_cast<double>(after)));
+            packLog += line;
+            EXPECT_LE(after, 90 * 90) << "closed in";
+            // The wolf now stands where the first shot showed open ground.
+            const int32_t sx = village->MapXToScreenX(pack[i]->GetPosition().x);
+            const int32_t sy = village->MapYToScreenY(pack[i]->GetPosition().y);
+            EXPECT_GT(ChangedPixels(far, close, sx - 20, sy - 30, sx + 20, sy + 5), 30) << "wolf at " << sx << "," << sy;
+        }
+        std::printf("%s", packLog.c_str());
+        RecordProperty("pack", packLog);
+
         const VyLib::IntPos wolfAt = wolf->GetPosition();
         const VyLib::IntPos start = maps->GetCurrentWalkHelp()->FindStandPosition(
             *hero, VyLib::IntPos(wolfAt.x - 160, wolfAt.y), 40, false);
         hero->SetMapPosition(start);
-        CGameArea* area = game->GetGameArea();
         area->GetCamera()->SetFollowRole(hero->GetId(), true);
         frames(5);
         ASSERT_FALSE(area->IsInputBlocked());
@@ -120,8 +168,6 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         ASSERT_EQ(f1->kind, CGameArea::kSkillShortcut) << "the village's script binds the whirlwind on F1";
         ASSERT_EQ(f1->code, 2);
 
-        const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
-        ASSERT_NE(ogre, nullptr);
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_before.png");
         const std::string window = std::to_string(ogre->GetRenderWindowHandle());
         ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
