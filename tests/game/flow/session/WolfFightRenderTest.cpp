@@ -111,7 +111,9 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         ASSERT_NE(ogre, nullptr);
 
         // The pack hunts: the hero stands 300 px off the wolves, on their
-        // ground, and both close in on him under their controllers.
+        // ground (on the side away from the elder, whose click would take
+        // the fight's clicks), and both close in on him under their
+        // controllers.
         std::vector<CEnemyRole*> pack;
         for (const auto& entry : roles->GetRoles())
             if (entry.second->GetRoleKind() == kRoleEnemy && entry.second->GetCode() == 101)
@@ -119,7 +121,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         ASSERT_EQ(pack.size(), 2u) << "the village's two wolves";
         ASSERT_NE(pack[0]->GetAI(), nullptr) << "the wolves' controller from the AI list";
         hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
-            *hero, VyLib::IntPos(wolf->GetPosition().x - 300, wolf->GetPosition().y), 40, false));
+            *hero, VyLib::IntPos(wolf->GetPosition().x + 300, wolf->GetPosition().y), 40, false));
         // The hero is the pack's prey, as for an enemy that has chosen nobody else.
         for (CEnemyRole* member : pack) member->SetAITarget(hero->GetId());
         area->GetCamera()->SetFollowRole(hero->GetId(), true);
@@ -154,10 +156,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         std::printf("%s", packLog.c_str());
         RecordProperty("pack", packLog);
 
-        const VyLib::IntPos wolfAt = wolf->GetPosition();
-        const VyLib::IntPos start = maps->GetCurrentWalkHelp()->FindStandPosition(
-            *hero, VyLib::IntPos(wolfAt.x - 160, wolfAt.y), 40, false);
-        hero->SetMapPosition(start);
+        // The fight starts where the pack caught the hero.
         area->GetCamera()->SetFollowRole(hero->GetId(), true);
         frames(5);
         ASSERT_FALSE(area->IsInputBlocked());
@@ -186,7 +185,10 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
         for (int i = 0; i < 100 && hero->GetAttackTargetId() == -1 && !hero->IsAttacking(GameNow()); ++i) frames(1);
         // Of two wolves standing close, the click takes the one in front.
-        auto* engaged = dynamic_cast<CEnemyRole*>(roles->FindRole(hero->GetAttackTargetId()));
+        // Beside it, the hero swings at once: the swing names the wolf.
+        int32_t engagedId = hero->GetAttackTargetId();
+        if (engagedId == -1 && hero->GetCurrentAttack()) engagedId = hero->GetCurrentAttack()->targetId;
+        auto* engaged = dynamic_cast<CEnemyRole*>(roles->FindRole(engagedId));
         ASSERT_NE(engaged, nullptr) << "the click made the hero go for a wolf";
         EXPECT_EQ(engaged->GetCode(), 101);
         wolf = engaged;
@@ -211,9 +213,14 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         };
         fightFor(1000, [&] { return shotAHit; });
         // The whirlwind's key once the hero is free, then the clicks again.
-        for (int i = 0; i < 300 && !wolf->IsDead() && hero->IsAttacking(GameNow()); ++i) frames(1);
-        ASSERT_EQ(Xdotool(server.display, "key F1"), 0);
-        for (int i = 0; i < 30 && area->GetLastKey() != 59; ++i) frames(1);
+        // The pack's bites keep him in hurt windows now and then: a press
+        // that fell in one is pressed again.
+        for (int press = 0; press < 5 && hero->GetCurrentSkill() != 2; ++press) {
+            for (int i = 0; i < 300 && !hero->CanAct(GameNow()); ++i) frames(1);
+            ASSERT_EQ(Xdotool(server.display, "key F1"), 0);
+            for (int i = 0; i < 30 && area->GetLastKey() != 59; ++i) frames(1);
+            for (int i = 0; i < 5 && hero->GetCurrentSkill() != 2; ++i) frames(1);
+        }
         EXPECT_EQ(area->GetLastKey(), 59) << "F1 reached the game";
         EXPECT_EQ(hero->GetCurrentSkill(), 2) << "the hero whirls";
         frames(2);
