@@ -156,6 +156,15 @@ public:
     void SetApproachTarget(int32_t roleId) { m_approachTargetId = roleId; }
     int32_t GetApproachTarget() const { return m_approachTargetId; }
     void SetAvoidBlockers(bool avoid) { m_avoidBlockers = avoid; }
+    // True: walks steer round blocking objects and the region search runs
+    // unflagged; false: a blocked step ends the walk (what the AI and the
+    // scripts' walks choose between).
+    void SetCommandActive(bool active)
+    {
+        m_avoidBlockers = active;
+        m_regionSearchFlag = !active;
+    }
+    bool AvoidsBlockers() const { return m_avoidBlockers; }
     const std::list<VyLib::IntPos>& GetPath() const { return m_path; }
     VyLib::IntPos GetDestination() const { return m_destination; }
     int32_t GetEffectiveSpeed() const { return m_moveSpeedOverride != -1 ? m_moveSpeedOverride : GetMoveSpeed(); }

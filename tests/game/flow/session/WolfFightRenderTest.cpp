@@ -1,5 +1,6 @@
 // The running game on the sample data, driven by real X input: a new game
-// starts in the village, xdotool clicks a grey wolf again and again and
+// starts in the village, where the wolves' pack closes in on the hero under
+// their controllers; xdotool clicks a grey wolf again and again and
 // presses F1 (the map script binds the hero's whirlwind there), and the
 // hero walks up to it and cuts it with the left button's combo and the
 // slot's skill until it dies (biting the hero back meanwhile), drops its
@@ -105,11 +106,57 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         ASSERT_NE(wolf, nullptr) << "the village's wolves";
         EXPECT_EQ(GetGameStateController()->GetState(), CGameStateController::kBattle)
             << "the village's map script makes it a battle map";
-        const VyLib::IntPos wolfAt = wolf->GetPosition();
-        const VyLib::IntPos start = maps->GetCurrentWalkHelp()->FindStandPosition(
-            *hero, VyLib::IntPos(wolfAt.x - 160, wolfAt.y), 40, false);
-        hero->SetMapPosition(start);
         CGameArea* area = game->GetGameArea();
+        const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
+        ASSERT_NE(ogre, nullptr);
+
+        // The pack hunts: the hero stands 300 px off the wolves, on their
+        // ground (on the side away from the elder, whose click would take
+        // the fight's clicks), and both close in on him under their
+        // controllers.
+        std::vector<CEnemyRole*> pack;
+        for (const auto& entry : roles->GetRoles())
+            if (entry.second->GetRoleKind() == kRoleEnemy && entry.second->GetCode() == 101)
+                pack.push_back(static_cast<CEnemyRole*>(entry.second));
+        ASSERT_EQ(pack.size(), 2u) << "the village's two wolves";
+        ASSERT_NE(pack[0]->GetAI(), nullptr) << "the wolves' controller from the AI list";
+        hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+            *hero, VyLib::IntPos(wolf->GetPosition().x + 300, wolf->GetPosition().y), 40, false));
+        // The hero is the pack's prey, as for an enemy that has chosen nobody else.
+        for (CEnemyRole* member : pack) member->SetAITarget(hero->GetId());
+        area->GetCamera()->SetFollowRole(hero->GetId(), true);
+        frames(2);
+        ogre->GetRenderWindow()->writeContentsToFile("wolves_closing_before.png");
+        std::vector<int64_t> packBefore;
+        for (CEnemyRole* member : pack)
+            packBefore.push_back(village->DistanceSquared(member->GetPosition(), hero->GetPosition()));
+        auto packIsClose = [&] {
+            for (CEnemyRole* member : pack)
+                if (village->DistanceSquared(member->GetPosition(), hero->GetPosition()) > 90 * 90) return false;
+            return true;
+        };
+        for (int i = 0; i < 400 && !packIsClose(); ++i) frames(1);
+        frames(2);
+        ogre->GetRenderWindow()->writeContentsToFile("wolves_closing_in.png");
+        const Ogre::Image far = RenderTest::LoadPng("wolves_closing_before.png");
+        const Ogre::Image close = RenderTest::LoadPng("wolves_closing_in.png");
+        std::string packLog;
+        for (size_t i = 0; i < pack.size(); ++i) {
+            const int64_t after = village->DistanceSquared(pack[i]->GetPosition(), hero->GetPosition());
+            char line[120];
+            std::snprintf(line, sizeof line, "wolf %d: %.0f px from the hero, then %.0f px\n", pack[i]->GetRoleId(),
+                          std::sqrt(static_cast<double>(packBefore[i])), std::sqrt(static_cast<double>(after)));
+            packLog += line;
+            EXPECT_LE(after, 90 * 90) << "closed in";
+            // The wolf now stands where the first shot showed open ground.
+            const int32_t sx = village->MapXToScreenX(pack[i]->GetPosition().x);
+            const int32_t sy = village->MapYToScreenY(pack[i]->GetPosition().y);
+            EXPECT_GT(ChangedPixels(far, close, sx - 20, sy - 30, sx + 20, sy + 5), 30) << "wolf at " << sx << "," << sy;
+        }
+        std::printf("%s", packLog.c_str());
+        RecordProperty("pack", packLog);
+
+        // The fight starts where the pack caught the hero.
         area->GetCamera()->SetFollowRole(hero->GetId(), true);
         frames(5);
         ASSERT_FALSE(area->IsInputBlocked());
@@ -120,8 +167,6 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         ASSERT_EQ(f1->kind, CGameArea::kSkillShortcut) << "the village's script binds the whirlwind on F1";
         ASSERT_EQ(f1->code, 2);
 
-        const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
-        ASSERT_NE(ogre, nullptr);
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_before.png");
         const std::string window = std::to_string(ogre->GetRenderWindowHandle());
         ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
@@ -135,12 +180,22 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
             return pointAt(village->MapXToScreenX((body->left + body->right) / 2),
                            village->MapYToScreenY((body->top + body->bottom) / 2));
         };
-        ASSERT_EQ(pointAtRole(wolf), 0);
-        frames(5);
-        ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
-        for (int i = 0; i < 100 && hero->GetAttackTargetId() == -1 && !hero->IsAttacking(GameNow()); ++i) frames(1);
+        // The pack moves round the hero: a click that found only ground is
+        // made again on the wolf where it stands now.
+        for (int click = 0; click < 5 && hero->GetAttackTargetId() == -1 && !hero->IsAttacking(GameNow()); ++click) {
+            ASSERT_EQ(pointAtRole(wolf), 0);
+            frames(2);
+            ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
+            for (int i = 0; i < 40 && hero->GetAttackTargetId() == -1 && !hero->IsAttacking(GameNow()); ++i)
+                frames(1);
+        }
         // Of two wolves standing close, the click takes the one in front.
-        auto* engaged = dynamic_cast<CEnemyRole*>(roles->FindRole(hero->GetAttackTargetId()));
+        // Beside it, the hero swings at once: the swing names the wolf (a
+        // swing that names nobody is at the wolf clicked).
+        int32_t engagedId = hero->GetAttackTargetId();
+        if (engagedId == -1 && hero->GetCurrentAttack()) engagedId = hero->GetCurrentAttack()->targetId;
+        if (engagedId == -1 && hero->IsAttacking(GameNow())) engagedId = wolf->GetRoleId();
+        auto* engaged = dynamic_cast<CEnemyRole*>(roles->FindRole(engagedId));
         ASSERT_NE(engaged, nullptr) << "the click made the hero go for a wolf";
         EXPECT_EQ(engaged->GetCode(), 101);
         wolf = engaged;
@@ -165,9 +220,14 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         };
         fightFor(1000, [&] { return shotAHit; });
         // The whirlwind's key once the hero is free, then the clicks again.
-        for (int i = 0; i < 300 && !wolf->IsDead() && hero->IsAttacking(GameNow()); ++i) frames(1);
-        ASSERT_EQ(Xdotool(server.display, "key F1"), 0);
-        for (int i = 0; i < 30 && area->GetLastKey() != 59; ++i) frames(1);
+        // The pack's bites keep him in hurt windows now and then: a press
+        // that fell in one is pressed again.
+        for (int press = 0; press < 5 && hero->GetCurrentSkill() != 2; ++press) {
+            for (int i = 0; i < 300 && !hero->CanAct(GameNow()); ++i) frames(1);
+            ASSERT_EQ(Xdotool(server.display, "key F1"), 0);
+            for (int i = 0; i < 30 && area->GetLastKey() != 59; ++i) frames(1);
+            for (int i = 0; i < 5 && hero->GetCurrentSkill() != 2; ++i) frames(1);
+        }
         EXPECT_EQ(area->GetLastKey(), 59) << "F1 reached the game";
         EXPECT_EQ(hero->GetCurrentSkill(), 2) << "the hero whirls";
         frames(2);

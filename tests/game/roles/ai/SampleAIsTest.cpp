@@ -1,0 +1,177 @@
+// The sample game's fighters under the controllers of the sample's AI list,
+// through its tables, attacks and formula script, on an open field.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "engine/files/PackFileSystem.h"
+#include "game/data/Attack.h"
+#include "game/data/AttackManager.h"
+#include "game/data/GameDataManager.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/ai/AIFactory.h"
+#include "game/roles/ai/AttackAIs.h"
+#include "platform/Random.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class SampleAIs : public ::testing::Test {
+protected:
+    SampleAIs()
+    {
+        Sys::SeedRandom(3);
+        EXPECT_TRUE(data.LoadAll());
+        EXPECT_EQ(scripts.LoadScript(ScriptSlot::kCombatFormula, "../Data/Lua/combatFormula.lua"), 2);
+        setup.config.LoadAIParams("../Data/AIList.txt");
+        state.SetState(1);
+        CCombatRole::SetHitObserver([this](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+            log << clock.Now() << " ms: " << attack.attackerId << " -> " << target.GetRoleId() << " skill "
+                << (attack.skill ? attack.skill->code : -1) << " code " << hit.code << " HP " << hit.delta << "\n";
+            if (hit.code >= kHitCodeHit && hit.delta < 0) ++hitsBy[attack.attackerId];
+        });
+        hero = roles.CreateMainRole(0, 1, -1);
+    }
+    ~SampleAIs() override { CCombatRole::SetHitObserver(nullptr); }
+
+    void Frame(int32_t ms)
+    {
+        clock.Step(ms);
+        // The hero outlasts every test.
+        hero->SetHP(hero->GetMaxHP());
+        std::vector<CActionRole*> all;
+        for (const auto& entry : roles.GetRoles()) all.push_back(entry.second);
+        for (CActionRole* role : all) role->Update(clock.Now());
+        // Each attack a role starts (an arrow flies off as a bullet, which
+        // this field does not run).
+        for (CActionRole* role : all) {
+            auto* fighter = dynamic_cast<CCombatRole*>(role);
+            if (fighter && fighter->GetCurrentAttack() && fighter->GetAttackStart() != lastStart[fighter->GetId()]) {
+                lastStart[fighter->GetId()] = fighter->GetAttackStart();
+                ++attacksBy[fighter->GetId()];
+            }
+        }
+        attacks.Update();
+        roles.Update();
+    }
+    void RunFor(int32_t ms)
+    {
+        for (int32_t t = 0; t < ms; t += 20) Frame(20);
+    }
+    // Placed and bound as the combat director binds a map's enemies; the
+    // controller's target is the hero.
+    CEnemyRole* Enemy(int32_t code, int32_t level, const VyLib::IntPos& at)
+    {
+        CEnemyRole* role = roles.CreateEnemy(code, level, -1);
+        role->SetMapPosition(at);
+        role->SetAI(role->GetRoleParam()->aiCode);
+        role->SetAITarget(hero->GetId());
+        return role;
+    }
+    int64_t Distance2(const CActionRole* a, const VyLib::IntPos& b) const
+    {
+        return world.map->DistanceSquared(a->GetPosition(), b);
+    }
+
+    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    CPackFileSystem files;
+    RoleTest::Clock clock;
+    RoleTest::RoleSetup setup;
+    RoleTest::MapWorld world{MapTest::OpenArt(200, 120)};
+    CGameDataManager data;
+    CLuaScriptManager scripts;
+    TestSupport::RecordedMessageBoxes boxes;
+    CGameStateController state;
+    CRoleManager roles;
+    CAttackManager attacks;
+    CAIFactory factory;
+    CMainRole* hero = nullptr;
+    std::ostringstream log;
+    std::map<int32_t, int32_t> hitsBy;
+    std::map<int32_t, int32_t> attacksBy;
+    std::map<int32_t, uint32_t> lastStart;
+};
+
+TEST_F(SampleAIs, TheAttackControllersPickTheDefaultARandomOrTheHighestUsableSkill)
+{
+    hero->SetMapPosition(VyLib::IntPos(1000, 600));
+    struct Case {
+        int32_t kind;
+        std::set<int32_t> used;
+    } cases[] = {{50, {1}}, {52, {4}}, {51, {1, 4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::set<int32_t> used;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            Sys::SeedRandom(seed);
+            CEnemyRole* bandit = roles.CreateEnemy(102, 2, -1);
+            bandit->SetMapPosition(VyLib::IntPos(1060, 600));
+            bandit->GetAttributes().skills = {4, 1};
+            bandit->SetDefaultSkill(1);
+            std::unique_ptr<CRoleAIController> ai =
+                AIBuilders::BuildAttackAI(factory, c.kind, std::vector<int32_t>{0});
+            ai->SetTarget(hero);
+            ai->Update(*bandit, clock.Now());
+            used.insert(bandit->GetCurrentSkill());
+            EXPECT_EQ(bandit->GetTurnSpeed(), 0) << "the row's turn speed";
+            roles.RemoveRole(bandit->GetId());
+        }
+        EXPECT_EQ(used, c.used);
+    }
+}
+
+TEST_F(SampleAIs, VillageWolvesHuntTheHeroInAPackAndTrotHomeWhenHeRuns)
+{
+    hero->SetMapPosition(VyLib::IntPos(1100, 600));
+    const std::vector<VyLib::IntPos> homes = {{1400, 560}, {1420, 640}};
+    std::vector<CEnemyRole*> wolves;
+    for (const VyLib::IntPos& home : homes) wolves.push_back(Enemy(101, 1, home));
+    ASSERT_NE(dynamic_cast<CTracerAI*>(wolves[0]->GetAI()), nullptr);
+    RunFor(6000);
+    int32_t bites = 0;
+    for (CEnemyRole* wolf : wolves) {
+        EXPECT_LE(Distance2(wolf, hero->GetPosition()), 60 * 60) << "wolf " << wolf->GetId() << " closed in";
+        bites += hitsBy[wolf->GetId()];
+    }
+    // One may stand just out of reach behind the other.
+    EXPECT_GT(bites, 1) << "the pack bit\n" << log.str();
+    // The hero runs far off their ground: each trots back to where it was placed.
+    hero->SetMapPosition(VyLib::IntPos(150, 600));
+    RunFor(8000);
+    for (size_t i = 0; i < wolves.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(Distance2(wolves[i], homes[i]), 15 * 15);
+        EXPECT_FALSE(wolves[i]->IsMoving());
+    }
+    for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+}
+
+TEST_F(SampleAIs, TheArcherShootsFromAfarAndBacksOffWhenTheHeroComesClose)
+{
+    hero->SetMapPosition(VyLib::IntPos(1350, 600));
+    CEnemyRole* archer = Enemy(103, 2, VyLib::IntPos(1000, 600));
+    RunFor(5000);
+    EXPECT_GT(attacksBy[archer->GetId()], 0) << "it shot";
+    EXPECT_GT(Distance2(archer, hero->GetPosition()), 150 * 150) << "from afar";
+    // The hero steps up to it: it runs off to a safe distance and shoots again.
+    const VyLib::IntPos at = archer->GetPosition();
+    hero->SetMapPosition(VyLib::IntPos(at.x + 80, at.y));
+    const int32_t shots = attacksBy[archer->GetId()];
+    RunFor(1500);
+    EXPECT_GT(Distance2(archer, hero->GetPosition()), 150 * 150) << "it backed off";
+    RunFor(4000);
+    EXPECT_GT(attacksBy[archer->GetId()], shots) << "and shot again";
+}
+
+} // namespace
