@@ -156,6 +156,14 @@ public:
     void SetApproachTarget(int32_t roleId) { m_approachTargetId = roleId; }
     int32_t GetApproachTarget() const { return m_approachTargetId; }
     void SetAvoidBlockers(bool avoid) { m_avoidBlockers = avoid; }
+    // A walk ordered as a command steers round blocking objects (detours)
+    // and asks the region path search without its flag; otherwise a blocked
+    // step ends the walk.
+    void SetCommandActive(bool active)
+    {
+        m_avoidBlockers = active;
+        m_regionSearchFlag = !active;
+    }
     const std::list<VyLib::IntPos>& GetPath() const { return m_path; }
     VyLib::IntPos GetDestination() const { return m_destination; }
     int32_t GetEffectiveSpeed() const { return m_moveSpeedOverride != -1 ? m_moveSpeedOverride : GetMoveSpeed(); }
