@@ -465,7 +465,10 @@ void CLuaAI::Start(CActionRole& role)
     m_context = context;
     const uint64_t failedBefore = scripts->GetFailedCallCount();
     scripts->CallVoid1C(m_scriptSlot, kInitAI, context.get());
-    BackOffIfFailed(failedBefore, GameNow());
+    // A script that dropped its own controller meanwhile leaves this object
+    // deleted: only the local context may be touched then.
+    if (!context->IsDetached())
+        BackOffIfFailed(failedBefore, GameNow());
 }
 
 void CLuaAI::BackOffIfFailed(uint64_t failedBefore, uint32_t now)
@@ -537,7 +540,14 @@ void CLuaAI::SetTarget(CActionRole* target)
         sub->SetTarget(target);
 }
 
-CActionRole* CLuaAI::GetTarget() const { return m_context ? m_context->TargetRole() : nullptr; }
+CActionRole* CLuaAI::GetTarget() const
+{
+    // Any role the target id names (the role compares it with its own
+    // choice every frame, and that may be a role that does not fight).
+    const CRoleManager* roles = GetRoleManager();
+    const int32_t id = m_context ? m_context->GetTargetId() : -1;
+    return roles && id >= 0 ? roles->FindRole(id) : nullptr;
+}
 
 std::unique_ptr<CRoleAIController> AIBuilders::BuildLuaAI(CAIFactory& factory, int32_t code)
 {

@@ -242,6 +242,17 @@ TEST_F(LuaAITest, AScriptThatDropsItsOwnControllerMidCallReachesNothingDeleted)
             return 0;
         });
     });
+    // Dropped while its first hook runs.
+    root.AddScript("boss100AI", R"(
+function InitAI(me) DropMyAI(); me:Wait(100); g_me = me end
+function AIAction(me) end
+)");
+    s_wolf = Wolf(300, 200);
+    s_wolf->SetAI(100);
+    EXPECT_EQ(s_wolf->GetAI(), nullptr);
+    for (int32_t slot = ScriptSlot::kFirstAI; slot <= ScriptSlot::kLastAI; ++slot) EXPECT_FALSE(scripts.HasScript(slot));
+    // Dropped in the middle of its action.
+    s_wolf = nullptr;
     s_wolf = Boss(R"(
 function InitAI(me) g_me = me end
 function AIAction(me)
