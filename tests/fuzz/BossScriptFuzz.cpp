@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/files/PackFileSystem.h"
+#include "effects/objects/Vy3DObj.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/map/MapManager.h"
@@ -88,7 +89,8 @@ struct World {
         // boss itself.
         std::ofstream(folder + "/Data/AI.txt") << "100 boss 200\n5 phases 103 500 2 -1 100\n6 mood 101 6 50 2\n";
         Sys::SetMessageBoxSink([](const Sys::MessageBoxRequest&) { return Sys::MessageBoxResult::Ok; });
-        std::filesystem::current_path(folder + "/bin");
+        origin = std::filesystem::current_path().string();
+        Enter();
         files.SetDataRoot(folder);
         config.LoadRoleParams("../Data/RoleParam.txt");
         config.LoadAIParams("../Data/AI.txt");
@@ -96,13 +98,19 @@ struct World {
         std::unique_ptr<CZOLTMap> map = MapTest::MapFromArt(MapTest::OpenArt(40, 30));
         maps.AdoptMap(1, std::move(map));
         maps.GetCurrentWalkHelp()->SetObjectQuery(&scene);
+        Leave();
     }
+    // The game's paths are relative to its bin/ folder; libFuzzer's to where
+    // it started.
+    void Enter() { FuzzCheck(chdir((folder + "/bin").c_str()) == 0); }
+    void Leave() { FuzzCheck(chdir(origin.c_str()) == 0); }
     ~World()
     {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
     std::string folder;
+    std::string origin;
     CGraphicsManager graphics{Tick};
     CPackFileSystem files;
     CGameConfig config;
@@ -133,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream out(world.folder + "/Data/Lua/boss100AI.out", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    world.Enter();
     {
         CRoleManager roles;
         CAIFactory factory;
@@ -152,6 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         Frame(world, roles, 120);
     }
+    world.Leave();
     // Every AI slot is given back with its controller.
     for (int32_t slot = ScriptSlot::kFirstAI; slot <= ScriptSlot::kLastAI; ++slot)
         FuzzCheck(!world.scripts.HasScript(slot));
