@@ -25,6 +25,7 @@ inline void PushArg(lua_State* state, bool value) { lua_pushboolean(state, value
 // null, or a class the game did not install, pushes nil.
 void PushArg(lua_State* state, const CRoleDataLuaProxy* proxy);
 void PushArg(lua_State* state, const SkillData* skill);
+void PushArg(lua_State* state, const CLuaRole* luaRole);
 
 // Converts the value at the top of the stack; false when it has the wrong type.
 inline bool ToResult(lua_State* state, double& out)

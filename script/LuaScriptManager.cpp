@@ -83,6 +83,14 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
         LogLine("LoadScript: cannot create a script state for \"%s\"", path.c_str());
         return ScriptSlot::kNone;
     }
+    // A boss script's hooks run every frame: each call gets the smaller
+    // budget of the AI slots, so that one that loops holds up a frame only
+    // briefly.
+    if (ScriptSlot::IsAI(slot)) {
+        LuaStateBounds& bounds = ScriptLimits::BoundsOf(state);
+        bounds.budget = std::min(bounds.budget, m_limits.aiInstructionBudget);
+        bounds.timeLimitMs = std::min(bounds.timeLimitMs, m_limits.aiTimeLimitMs);
+    }
     // Only the base library, which carries the coroutines in this Lua.
     ScriptLimits::OpenBaseLibrary(state);
     RegisterClasses(state, slot);
@@ -180,6 +188,9 @@ void CLuaScriptManager::RegisterClasses(lua_State* state, int32_t slot)
         registerGameClasses(state);
     if (slot == ScriptSlot::kCombatFormula) return;
     if (m_registrar) m_registrar(state, slot);
+    if (ScriptSlot::IsAI(slot))
+        if (auto registerAIClasses = ScriptRegistration::InstalledGameClasses().registerAIClasses)
+            registerAIClasses(state);
 }
 
 void CLuaScriptManager::EnterNested(lua_State* state, LuaStateBounds& bounds)
@@ -245,6 +256,7 @@ std::string CLuaScriptManager::ErrorText(lua_State* state, int status)
 void CLuaScriptManager::ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
                                       const char* detail)
 {
+    ++m_failedCalls;
     if (report == FailureReport::Quiet) return;
     LogLine("Script call \"%s\" in slot %d failed: %s", name, static_cast<int>(slot), detail);
     if (!m_reportedFailures.insert({slot, name}).second) return;

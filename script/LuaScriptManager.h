@@ -51,6 +51,7 @@ extern "C" {
 
 struct SkillData;
 class CRoleDataLuaProxy;
+class CLuaRole;
 
 // Raised by GetIntVariable when the variable is not a number.
 class CScriptValueError : public std::runtime_error {
@@ -93,6 +94,10 @@ public:
     void CallVoid1Quiet(int32_t slot, const char* name, double a);
     void CallVoid1B(int32_t slot, const char* name, double a);
     void CallVoid1D(int32_t slot, const char* name, const CRoleDataLuaProxy* p);
+    // R: the boss AI's script object (null becomes nil).
+    void CallVoid1C(int32_t slot, const char* name, const CLuaRole* r);
+    void CallVoid5(int32_t slot, const char* name, const CRoleDataLuaProxy* p, const CLuaRole* r, double a,
+                   double b, double c);
     void CallVoid2A(int32_t slot, const char* name, double a, double b);
     void CallVoid2B(int32_t slot, const char* name, double a, double b);
     void CallVoid2C(int32_t slot, const char* name, double a, double b);
@@ -146,6 +151,10 @@ public:
     // 0 when the slot holds no script; throws CScriptValueError when the
     // value is not a number or a dotted name walks through a non-table.
     int32_t GetIntVariable(int32_t slot, const std::string& name);
+
+    // How many calls have failed so far (every failure, reported or quiet):
+    // a caller that calls a hook every frame compares it before and after.
+    uint64_t GetFailedCallCount() const { return m_failedCalls; }
 
     // How a failing call is reported; public so the call template in the
     // source can name it.
@@ -206,8 +215,9 @@ private:
     };
     const FoundSlot* FindScript(int32_t slot)
     {
+        // An empty entry names the failure slot: it never matches.
         for (const FoundSlot& found : m_found)
-            if (found.slot == slot) return &found;
+            if (found.slot == slot && found.state) return &found;
         auto it = m_slots.find(slot);
         if (it == m_slots.end() || it->second == nullptr) return nullptr;
         FoundSlot& found = m_found[m_nextFound];
@@ -255,6 +265,7 @@ private:
     std::vector<lua_State*> m_closeWhenDone;  // unloaded while running
     InterfaceRegistrar m_registrar;
     LuaStateLimits m_limits;
+    uint64_t m_failedCalls = 0;
 };
 
 // The one instance; null outside its life.

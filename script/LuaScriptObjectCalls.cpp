@@ -1,5 +1,5 @@
-// The typed calls that pass role proxies or skill records, which the game
-// installs (ScriptRegistration::SetGameClasses).
+// The typed calls that pass role proxies, skill records or the boss AI's
+// script object, which the game installs (ScriptRegistration::SetGameClasses).
 #include "script/LuaScriptCall.h"
 #include "script/ScriptRegistration.h"
 
@@ -19,12 +19,24 @@ void PushArg(lua_State* state, const SkillData* skill)
     else lua_pushnil(state);
 }
 
+void PushArg(lua_State* state, const CLuaRole* luaRole)
+{
+    const auto push = ScriptRegistration::InstalledGameClasses().pushLuaRole;
+    if (luaRole && push) push(state, *luaRole);
+    else lua_pushnil(state);
+}
+
 } // namespace ScriptCall
 
 using FR = CLuaScriptManager::FailureReport;
 using Proxy = const CRoleDataLuaProxy*;
 
 void CLuaScriptManager::CallVoid1D(int32_t s, const char* n, Proxy p) { Call<void>(FR::Box, s, n, p); }
+void CLuaScriptManager::CallVoid1C(int32_t s, const char* n, const CLuaRole* r) { Call<void>(FR::Box, s, n, r); }
+void CLuaScriptManager::CallVoid5(int32_t s, const char* n, Proxy p, const CLuaRole* r, double a, double b, double c)
+{
+    Call<void>(FR::Box, s, n, p, r, a, b, c);
+}
 double CLuaScriptManager::CallNumber1B(int32_t s, const char* n, Proxy p) { return Call<double>(FR::Box, s, n, p); }
 double CLuaScriptManager::CallNumber3C(int32_t s, const char* n, double a, Proxy p, Proxy q)
 {

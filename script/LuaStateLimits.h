@@ -39,9 +39,15 @@ struct LuaStateLimits {
     static constexpr int64_t kLogBytesPerCall = 64 * 1024;          // log lines scripts write per host call
     static constexpr size_t kLogTextLength = 1000;                  // text of one log line from a script
 
+    // The calls into a boss AI's script (slots 100 to 355), made every frame.
+    static constexpr int64_t kAIInstructionBudget = 2'000'000;
+    static constexpr int64_t kAITimeLimitMs = 50;
+
     size_t memoryCap = kMemoryCap;
     int64_t instructionBudget = kInstructionBudget;
     int64_t timeLimitMs = kTimeLimitMs;
+    int64_t aiInstructionBudget = kAIInstructionBudget;
+    int64_t aiTimeLimitMs = kAITimeLimitMs;
 };
 
 // The bookkeeping of one state: the user data of its allocator.

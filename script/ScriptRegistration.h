@@ -16,6 +16,7 @@ struct lua_State;
 struct SkillData;
 class CLuaScriptManager;
 class CRoleDataLuaProxy;
+class CLuaRole;
 
 namespace ScriptRegistration {
 
@@ -29,6 +30,10 @@ struct GameClasses {
     void (*registerClasses)(lua_State* state) = nullptr;
     void (*pushRole)(lua_State* state, const CRoleDataLuaProxy& proxy) = nullptr;
     void (*pushSkill)(lua_State* state, const SkillData& skill) = nullptr;
+    // The boss AI's script object: its class goes into the AI slots' states
+    // only, and a call passes the object the AI bound into that state.
+    void (*registerAIClasses)(lua_State* state) = nullptr;
+    void (*pushLuaRole)(lua_State* state, const CLuaRole& luaRole) = nullptr;
 };
 // Process-wide: states opened afterwards see the classes.
 void SetGameClasses(const GameClasses& classes);

@@ -200,7 +200,8 @@ void RegisterClasses(lua_State* state)
 
 void CRoleDataLuaProxy::InstallScriptClasses()
 {
-    ScriptRegistration::GameClasses classes;
+    // The classes other parts of the game installed stay.
+    ScriptRegistration::GameClasses classes = ScriptRegistration::InstalledGameClasses();
     classes.registerClasses = &RegisterClasses;
     classes.pushRole = &PushRole;
     classes.pushSkill = &PushSkill;

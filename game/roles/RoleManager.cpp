@@ -15,6 +15,7 @@
 #include "game/roles/RoleKinds.h"
 #include "game/roles/SceneObjManager.h"
 #include "game/data/RoleDataLuaProxy.h"
+#include "game/roles/ai/LuaAI.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ CRoleManager::CRoleManager()
 {
     g_roleManager = this;
     CRoleDataLuaProxy::InstallScriptClasses();
+    CLuaRole::InstallScriptClass();
     CRoleDataLuaProxy::SetRoleFinder([](int32_t id) -> ICombatRole* {
         return g_roleManager ? dynamic_cast<CCombatRole*>(g_roleManager->FindRole(id)) : nullptr;
     });

@@ -202,7 +202,27 @@ TEST_F(LuaScriptManagerTest, QuietCallsAndAbsentSlotsShowNothing)
     EXPECT_EQ(0, scripts.CallInt0(1, "Answer"));
     EXPECT_FALSE(scripts.CallBool3B(90, "IsBig", 9, 9, 9));
     scripts.CallFunction(400, "InitNameTitleLua");
+    // A load that found no free slot hands out the failure slot: its calls
+    // go nowhere.
+    scripts.CallVoid1A(ScriptSlot::kNone, "InitAI", 1);
+    EXPECT_EQ(0, scripts.CallInt0(ScriptSlot::kNone, "Answer"));
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(LuaScriptManagerTest, AIScriptCallsRunUnderTheSmallerBudgetOfTheAISlots)
+{
+    LuaStateLimits limits;
+    limits.aiInstructionBudget = 100000;
+    CLuaScriptManager bounded(limits);
+    const char* const source = "function Spin(n) local x = 0 for i = 1, n do x = x + i end return x end";
+    ASSERT_EQ(1, bounded.LoadScript(1, root.AddScript("spin", source)));
+    const int32_t slot = bounded.LoadScript(ScriptSlot::kFirstAI, root.AddScript("boss9AI", source));
+    ASSERT_TRUE(ScriptSlot::IsAI(slot));
+    EXPECT_GT(bounded.CallNumber1A(1, "Spin", 200000), 0.0);
+    const uint64_t failed = bounded.GetFailedCallCount();
+    EXPECT_EQ(0.0, bounded.CallNumber1A(slot, "Spin", 200000));
+    EXPECT_EQ(failed + 1, bounded.GetFailedCallCount());
+    EXPECT_GT(bounded.CallNumber1A(slot, "Spin", 1000), 0.0) << "the next call has a whole budget again";
 }
 
 TEST_F(LuaScriptManagerTest, ADeferredCallRunsTheFunctionLater)
