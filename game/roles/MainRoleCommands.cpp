@@ -102,6 +102,7 @@ bool CMainRole::UseBoundSkill(int32_t targetId, const VyLib::IntPos& point)
     if (!Playing()) return false;
     const SkillData* skill = GetSkill(m_boundSkill);
     if (!skill) return false;
+    SwitchWeaponFor(*skill);
     if (skill->skillCase == kComboSkillCase) {
         m_comboTarget = targetId;
         m_comboPoint = point;
@@ -111,10 +112,19 @@ bool CMainRole::UseBoundSkill(int32_t targetId, const VyLib::IntPos& point)
     return UseSkill(m_boundSkill, targetId, point.x, point.y, 1.0f, false);
 }
 
+void CMainRole::SwitchWeaponFor(const SkillData& skill)
+{
+    const int32_t weaponKind = skill.skillCol15;
+    if (weaponKind == 0 || weaponKind == 1)
+        SwitchWeapon(0);
+    else if (weaponKind == 2 || weaponKind == 3)
+        SwitchWeapon(1);
+}
+
 bool CMainRole::AttackToward(int32_t screenX, int32_t screenY)
 {
     const CZOLTMap* map = CurrentMap();
-    if (!map) return false;
+    if (!map || IsSkillSetRunning()) return false;
     const VyLib::IntPos p(map->ScreenXToMapX(screenX), map->ScreenYToMapY(screenY));
     QueueCombo();
     UseBoundSkill(-1, p);
@@ -131,7 +141,7 @@ bool CMainRole::CanHoldCombo() const
 
 bool CMainRole::HoldAttack(int32_t screenX, int32_t screenY)
 {
-    if (!CanHoldCombo()) return false;
+    if (!CanHoldCombo() || IsSkillSetRunning()) return false;
     const SkillData* bound = GetSkill(m_boundSkill);
     if (!bound) return false;
     const int32_t next = ChainEntry(bound, m_comboIndex + bound->skillParams[0] + 1);
@@ -152,7 +162,8 @@ bool CMainRole::TechnicalAttack(int32_t roleId)
     const CRoleManager* roles = GetRoleManager();
     auto* role = roles ? dynamic_cast<CCombatRole*>(roles->FindRole(roleId)) : nullptr;
     const uint32_t now = Now();
-    if (!role || role->GetRoleKind() != kRoleEnemy || IsRaging() || IsAttacking(now)) return false;
+    if (!role || role->GetRoleKind() != kRoleEnemy || IsRaging() || IsAttacking(now) || IsSkillSetRunning())
+        return false;
     const int32_t skill = m_initiativeTechnicalSkill;
     if (skill == -1 || !CanAttackRole(role, skill) || !CanUseSkill(skill, now)) return false;
     const double angle =

@@ -559,6 +559,7 @@ void CMainRole::StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point)
 void CMainRole::PowerAttack(int32_t targetId, const VyLib::IntPos& point, const SkillData* skill)
 {
     if (skill && (targetId != -1 || point != VyLib::IntPos(-1, -1))) {
+        SwitchWeaponFor(*skill);
         const bool chained = IsAttacking(static_cast<uint32_t>(GameTime()));
         UseSkill(skill->code, targetId, point.x, point.y, 1.0f, chained);
         if (CLuaScriptManager* scripts = GetLuaScriptManager())
