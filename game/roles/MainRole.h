@@ -261,6 +261,9 @@ public:
     void SpendSkillPoints(int32_t levels, int32_t skillCode);
     void AddSkillLevel(int32_t skillCode, int32_t levels);
     void LearnSkill(int32_t skillCode);
+    // One level more when the next level's prerequisites hold (a combo skill
+    // used its count of times).
+    void LevelUpByUse(int32_t skillCode);
     int32_t GetSkillPoint() const { return m_skillPoints; }
     int32_t AddSkillPoint(int32_t amount);
     // Every level above the one its record keeps is given back as a point.
@@ -394,6 +397,14 @@ public:
     // button takes 80 (90 for a role that shoots), an empty right one 86.
     void ValidateButtonSkills();
     bool IsComboOrNormalSkill(int32_t skillCode) const;
+    // Known combo skills of the left (80-84) and right (85-89) button.
+    bool IsLeftChargeSkill(int32_t skillCode) const;
+    bool IsRightChargeSkill(int32_t skillCode) const;
+    // Skills that act by being known (cases 100, 1 and 99).
+    static bool IsPassiveSkill(int32_t skillCode);
+    // The level a skill point buys last, and the uses past it that bring one more.
+    static constexpr int32_t kLastBoughtLevel = 7;
+    static constexpr int32_t kUsesPastLastLevel = 99;
     // Uses the bound skill at once (a role id or -1, a map point); false
     // outside a playing state or when the skill cannot be used now.
     bool UseBoundSkill(int32_t targetId, const VyLib::IntPos& point);
@@ -466,6 +477,7 @@ private:
     void CompleteCommand();
     void UpdateComboQueue(uint32_t now);
     void UpdateStandBy(uint32_t now);
+    void LevelUpComboByUse(const SkillData& combo);
     void TalkTo(CActionRole& npc);
     // The skill whose reach decides that an enemy is reached.
     int32_t ReachSkill() const;

@@ -214,6 +214,7 @@ bool CMainRole::NextComboAttack(int32_t now, int32_t targetId, const VyLib::IntP
         m_comboSwitch = true;
     }
     if (last < m_comboIndex + first + 1) m_comboIndex = -1;
+    LevelUpComboByUse(*bound);
     return true;
 }
 
@@ -254,7 +255,39 @@ bool CMainRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const Skill
     if (performed) {
         ClearCommand();
         ++m_skillExp[skill->code];
+        if (skill->skillCase == kComboSkillCase) {
+            LevelUpComboByUse(*skill);
+        } else if ((skill->skillCase == 1 || skill->skillCase == 99) && skill->skillCol9 == -1 &&
+                   GetSkillLevel(skill->code) == kLastBoughtLevel && m_skillExp[skill->code] > kUsesPastLastLevel) {
+            // A skill past the levels points buy grows on by use alone.
+            AddSkillLevel(skill->code, 1);
+        }
     }
     return performed;
+}
+
+void CMainRole::LevelUpComboByUse(const SkillData& combo)
+{
+    const int32_t usesPerLevel = combo.skillParams[2];
+    if (usesPerLevel > 0 && m_skillExp[combo.code] >= usesPerLevel) LevelUpByUse(combo.code);
+}
+
+bool CMainRole::IsLeftChargeSkill(int32_t skillCode) const
+{
+    const SkillData* skill = GetSkill(skillCode);
+    return skill && skill->skillCase == kComboSkillCase && skillCode >= 80 && skillCode <= 84;
+}
+
+bool CMainRole::IsRightChargeSkill(int32_t skillCode) const
+{
+    const SkillData* skill = GetSkill(skillCode);
+    return skill && skill->skillCase == kComboSkillCase && skillCode >= 85 && skillCode <= 89;
+}
+
+bool CMainRole::IsPassiveSkill(int32_t skillCode)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const SkillData* skill = data ? data->FindSkillData(skillCode, 1) : nullptr;
+    return skill && (skill->skillCase == 100 || skill->skillCase == 1 || skill->skillCase == 99);
 }
 

@@ -167,6 +167,16 @@ void CMainRole::AddSkillLevel(int32_t skillCode, int32_t levels)
         scripts->CallVoid1A(ScriptSlot::kNameTitle, "AddSkillPoint", skillCode);
 }
 
+void CMainRole::LevelUpByUse(int32_t skillCode)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    // The level owned, without the levels modifiers lend.
+    const auto owned = m_skillLevels.find(skillCode);
+    const int32_t level = owned != m_skillLevels.end() ? owned->second : (GetSkill(skillCode) ? 1 : 0);
+    if (data && level > 0 && data->FindSkillData(skillCode, level) && CanLearnSkillLevel(skillCode, level + 1))
+        AddSkillLevel(skillCode, 1);
+}
+
 void CMainRole::LearnSkill(int32_t skillCode)
 {
     const auto found = m_skillLevels.find(skillCode);

@@ -114,6 +114,8 @@ protected:
             g_tick += 16;
             graphics->UpdateFrameTime(60, 10);
             scene->Update();
+            // As the application's tick: meshes nobody holds any more go.
+            graphics->Update();
         }
     }
 
@@ -254,12 +256,13 @@ TEST_F(RolesRenderTest, TheHeroShowsBodyLegsHeadAndWeaponAndTheSwordInHisHandOnc
     map->Render();
     for (const auto& entry : roles->GetRoles()) entry.second->SetVisible(false);
     hero->UpdatePreviewModel();
-    hero->DrawPreviewModel(700, 500);
+    hero->DrawPreviewModel(530, 700);
     ASSERT_TRUE(adapter->RenderOneFrame());
     const Ogre::Image preview = Screenshot("hero_preview.png");
-    EXPECT_GT(Count(preview, 620, 340, 780, 510, body), 200) << "the flat hero's body above the point";
-    EXPECT_GT(Count(preview, 620, 340, 780, 510, legs), 100);
-    EXPECT_GT(Count(preview, 620, 340, 780, 510, sword), 40) << "with the sword he wields";
+    EXPECT_GT(Count(preview, 450, 590, 610, 710, body), 200) << "the flat hero's body above the point";
+    EXPECT_GT(Count(preview, 450, 590, 610, 710, legs), 100);
+    EXPECT_GT(Count(preview, 450, 590, 610, 710, head), 40);
+    EXPECT_GT(Count(preview, 450, 590, 610, 710, sword), 40) << "with the sword he wields";
     EXPECT_EQ(Count(preview, left, top, right, bottom, body), 0) << "the hero on the map is hidden";
 }
 
