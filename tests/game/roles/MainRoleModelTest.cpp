@@ -23,10 +23,12 @@ const char* const kWornItems = "1101 Blade drop_sword 1.0 blade 1 0,0,0,0,0 4 11
 const char* const kShoot =
     "21 1 Shoot 0 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 2 0 -1 0 0 0\n";
 const char* const kShooter = "1 1 10 0 0 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1,21,31\n";
-// A skill whose levels past 7 no point buys (column 9 is -1): use brings them.
+// A skill of case 99 (one that acts as it is used, without an action)
+// whose levels past 7 no point buys (column 9 is -1): use brings them.
 const char* const kDrill =
-    "31 7 Drill 1 100,-1,0,100,0 0 0 0 0 -1 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
-    "31 8 Drill 1 100,-1,0,100,0 0 0 0 0 -1 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n";
+    "31 1 Drill 99 0,0,0,0,0 0 0 0 0 -1 -1 -1 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "31 7 Drill 99 0,0,0,0,0 0 0 0 0 -1 -1 -1 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "31 8 Drill 99 0,0,0,0,0 0 0 0 0 -1 -1 -1 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n";
 
 class MainRoleModelTest : public HeroTest::HeroField {
 protected:
@@ -109,9 +111,8 @@ TEST_F(MainRoleModelTest, ASkillAtItsLastBoughtLevelGainsOneMoreAfterAHundredUse
     hero->AddSkillLevel(31, 7);
     ASSERT_EQ(hero->GetSkillLevel(31), 7);
     for (int use = 1; use <= 100; ++use) {
-        ASSERT_TRUE(hero->UseSkill(31, -1, 300, 200, 1.0f, false)) << use;
+        ASSERT_TRUE(hero->UseSkill(31, -1, 240, 200, 1.0f, false)) << use;
         EXPECT_EQ(hero->GetSkillLevel(31), use == 100 ? 8 : 7) << use;
-        for (int i = 0; i < 400 && hero->IsAttacking(Now()); ++i) Play(10);
     }
 }
 
