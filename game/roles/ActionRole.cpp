@@ -23,7 +23,7 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
-#include "game/roles/RoleAIController.h"
+#include "game/roles/ai/AIFactory.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/RoleMessage.h"
 #include "game/roles/RoleModel.h"

@@ -319,6 +319,7 @@ void CMainRole::Update(int32_t now)
     const uint32_t t = static_cast<uint32_t>(now);
     RefreshParts();
     for (auto& effect : m_partBindEffects) effect.second->Update(t);
+    UseAutoItems();
     CCombatRole::Update(now);
     for (auto& trails : m_partAttachments)
         if (trails) trails->Update(t);

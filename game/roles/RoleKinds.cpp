@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/math/GameMath.h"
-#include "game/roles/RoleAIController.h"
+#include "game/roles/ai/AIFactory.h"
 #include "game/roles/RoleManager.h"
 
 // The kinds that a controller steers pass their AI slots to it; the hero

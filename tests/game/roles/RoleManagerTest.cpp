@@ -10,7 +10,7 @@
 #include "engine/text/Font.h"
 #include "engine/text/TextTable.h"
 #include "engine/math/GameMath.h"
-#include "game/roles/RoleAIController.h"
+#include "game/roles/ai/AIFactory.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/RoleMessage.h"
@@ -270,11 +270,14 @@ public:
     std::unique_ptr<CRoleAIController> Clone() const override { return std::make_unique<ProbeAI>(m_log, m_name); }
     void Start(CActionRole&) override { m_log->push_back("start " + m_name); }
     void Stop(CActionRole&) override { m_log->push_back("stop " + m_name); }
-    void Update(CActionRole&, int32_t) override { m_log->push_back("update " + m_name); }
+    void DoUpdate(CActionRole&, int32_t) override { m_log->push_back("update " + m_name); }
+    void SetTarget(CActionRole* target) override { m_target = target; }
+    CActionRole* GetTarget() const override { return m_target; }
 
 private:
     std::vector<std::string>* m_log;
     std::string m_name;
+    CActionRole* m_target = nullptr;
 };
 
 TEST_F(RoleManagerTest, TemporaryAIsStandInForTheBoundOneAndTargetsAreLookedUpEachFrame)
@@ -282,15 +285,15 @@ TEST_F(RoleManagerTest, TemporaryAIsStandInForTheBoundOneAndTargetsAreLookedUpEa
     std::vector<std::string> log;
     CAIFactory factory;
     factory.RegisterPrototype(1, std::make_unique<ProbeAI>(&log, "chase"));
-    factory.RegisterPrototype(2, std::make_unique<ProbeAI>(&log, "flee"));
+    factory.RegisterPrototype(3, std::make_unique<ProbeAI>(&log, "flee"));
     CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
     CMainRole* hero = roles.CreateMainRole(1, 1, -1);
 
     wolf->PushTempAI(77);   // no controller, none running: nothing changes
     EXPECT_EQ(wolf->GetAI(), nullptr);
     wolf->SetAI(1);
-    wolf->PushTempAI(2);
-    EXPECT_EQ(wolf->GetAICode(), 2);
+    wolf->PushTempAI(3);
+    EXPECT_EQ(wolf->GetAICode(), 3);
     wolf->SetAITarget(hero->GetId());
     EXPECT_EQ(wolf->GetAI()->GetTarget(), hero);
     wolf->Update(clock.Now());

@@ -12,7 +12,7 @@
 #include "game/flow/session/GameWindow.h"
 #include "game/flow/session/services/GameServices.h"
 #include "game/flow/session/services/StoryServices.h"
-#include "game/roles/RoleAIController.h"
+#include "game/roles/ai/AIFactory.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"

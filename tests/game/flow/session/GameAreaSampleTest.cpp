@@ -37,7 +37,7 @@ extern "C" {
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
-#include "game/roles/RoleAIController.h"
+#include "game/roles/ai/AIFactory.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
