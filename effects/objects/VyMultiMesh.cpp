@@ -31,12 +31,19 @@ bool CVyMultiMesh::SetPart(const std::string& meshFile, int32_t index)
         part = graphics ? graphics->GetMesh(meshFile, true) : nullptr;
         if (!part) return false;
     }
+    return SetPartObject(part, index);
+}
+
+bool CVyMultiMesh::SetPartObject(const std::shared_ptr<CVy3DObj>& part, int32_t index)
+{
+    if (index < 0 || !part) return false;
     const size_t slot = static_cast<size_t>(index);
     if (slot >= m_parts.size()) m_parts.resize(slot + 1);
     const bool main = index == m_mainPart;
     if (main && m_parts[slot])
         for (const auto& attached : m_attachments) m_parts[slot]->DetachFromBone(attached.first);
-    if (auto* old = dynamic_cast<CVyMesh*>(m_parts[slot].get())) part->CopyAnimationState(*old);
+    auto* mesh = dynamic_cast<CVyMesh*>(part.get());
+    if (auto* old = dynamic_cast<CVyMesh*>(m_parts[slot].get()); old && mesh) mesh->CopyAnimationState(*old);
     m_parts[slot] = part;
     part->SetOrientation(m_orientation);
     part->m_turnAngle = m_turnAngle;

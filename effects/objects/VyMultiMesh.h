@@ -24,6 +24,8 @@ public:
     // running animation on); false, the slot unchanged, when the mesh cannot
     // be had.
     bool SetPart(const std::string& meshFile, int32_t index);
+    // The slot takes a 3-D object made elsewhere (false for none).
+    bool SetPartObject(const std::shared_ptr<CVy3DObj>& part, int32_t index);
     // False for a slot outside the parts or the main part. Trailing empty
     // slots are trimmed.
     bool RemovePart(int32_t index);

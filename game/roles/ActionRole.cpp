@@ -165,7 +165,7 @@ bool CActionRole::Load(const std::string& modelName)
     const RoleParam* param = config ? config->GetRoleParam(m_roleCode) : nullptr;
     if (!param)
         return false;
-    std::shared_ptr<VyLib::CVy3DObj> model = LoadRoleModel(modelName);
+    std::shared_ptr<VyLib::CVy3DObj> model = MakeModel(modelName, *param);
     if (!model)
         return false;
     m_model = std::move(model);
@@ -194,6 +194,11 @@ bool CActionRole::Load(const std::string& modelName)
     SetRenderColour(1.0f, 1.0f, 1.0f, 1.0f);
     name = modelName;
     return true;
+}
+
+std::shared_ptr<VyLib::CVy3DObj> CActionRole::MakeModel(const std::string& modelName, const RoleParam&)
+{
+    return LoadRoleModel(modelName);
 }
 
 void CActionRole::Unload()

@@ -208,6 +208,9 @@ public:
     CRoleAIController* GetAI() const { return m_ai.get(); }
 
 protected:
+    // The model Load puts under the role (the role model of the name; the
+    // hero builds his of parts).
+    virtual std::shared_ptr<VyLib::CVy3DObj> MakeModel(const std::string& modelName, const RoleParam& param);
     void RecalcShape();
     void UpdateShape();
     void UpdateAnchor();

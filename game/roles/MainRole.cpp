@@ -6,6 +6,7 @@
 
 #include "effects/effect/EffectManager.h"
 #include "effects/effect/VyMultiEffect.h"
+#include "effects/objects/VySwordTrail.h"
 #include "engine/audio/AudioManager.h"
 #include "engine/files/LogSystem.h"
 #include "game/data/Attack.h"
@@ -87,7 +88,7 @@ bool CMainRole::AttackRole(int32_t roleId)
 {
     const CRoleManager* roles = GetRoleManager();
     CActionRole* role = roles ? roles->FindRole(roleId) : nullptr;
-    if (!role || role == this) return false;
+    if (!role || role == this || IsSkillSetRunning()) return false;
     if (roleId != m_attackTargetId) {
         ClearCommand();
         m_attackTargetId = roleId;
@@ -114,6 +115,8 @@ void CMainRole::SetCommandActive(bool active)
 
 void CMainRole::MoveToPoint(int32_t screenX, int32_t screenY, int32_t flag, const CMapCamera* camera)
 {
+    if (IsSkillSetRunning()) return;
+    ClearCombo();
     ClearCommand();
     CMapManager* maps = GetMapManager();
     CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
@@ -160,8 +163,9 @@ void CMainRole::MoveToPoint(int32_t screenX, int32_t screenY, int32_t flag, cons
 
 void CMainRole::ApproachRole(int32_t itemId, const VyLib::IntPos& itemPosition)
 {
-    if (itemId < 0)
+    if (itemId < 0 || IsSkillSetRunning())
         return;
+    ClearCombo();
     ClearCommand();
     m_lastMoveOrder = 0;
     m_pickupCode = itemId;
@@ -171,8 +175,9 @@ void CMainRole::ApproachRole(int32_t itemId, const VyLib::IntPos& itemPosition)
 
 void CMainRole::MoveToMapObject(int32_t objectId)
 {
-    if (!FindMapObject(objectId))
+    if (!FindMapObject(objectId) || IsSkillSetRunning())
         return;
+    ClearCombo();
     ClearCommand();
     m_lastMoveOrder = 0;
     m_mapObjectId = objectId;
@@ -312,22 +317,26 @@ void CMainRole::CompleteCommand()
 void CMainRole::Update(int32_t now)
 {
     const uint32_t t = static_cast<uint32_t>(now);
+    RefreshParts();
+    for (auto& effect : m_partBindEffects) effect.second->Update(t);
     UseAutoItems();
     CCombatRole::Update(now);
+    for (auto& trails : m_partAttachments)
+        if (trails) trails->Update(t);
+    UpdatePartner(now);
     const std::shared_ptr<CAttack>& attack = GetCurrentAttack();
     if (!(IsAttacking(t) && attack && attack->skill && attack->skill->skillCase == kTechnicalSkillCase))
         ReportTechnical(-1);
     UpdateHitCombo(t);
-    UpdatePartner(now);
     if (IsDead())
         return;
-    UpdateCharge(now);
-    RunSkillSetStep(now);
     const CGameStateController* controller = GetGameStateController();
     if (controller && !controller->IsPlaying() && !controller->IsClockStopped()) {
         StoreSkillStop(true);
         ClearCombo();
     }
+    UpdateCharge(now);
+    RunSkillSetStep(now);
     UpdateComboQueue(t);
     if (IsCommandReached()) {
         CompleteCommand();

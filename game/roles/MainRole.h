@@ -44,6 +44,11 @@
 
 class CMapCamera;
 class CPartnerRole;
+namespace VyLib {
+class CVyMultiEffect;
+class CVyMultiMesh;
+class CVySwordTrailSet;
+} // namespace VyLib
 struct EquipSkillData;
 struct ItemData;
 
@@ -66,8 +71,42 @@ public:
     static constexpr const char* kPickUpEffect = "../Effect/c6-wupingfaguang.effect";
 
     CMainRole();
+    ~CMainRole() override;
 
     void Update(int32_t now) override;
+
+    // ==== The model (MainRoleModel.cpp): four part meshes over one
+    // skeleton, each showing the equipment worn there or its default part:
+    // part 0 the weapon in use (equipment slot 0 or 1, as `activeWeapon`
+    // says), 1 the body (slot 3), 2 the legs (slot 4), 3 the head (slot 2).
+    // The parts follow the equipment from frame to frame. The same parts
+    // make the preview model of the equipment window, drawn flat.
+    static constexpr int32_t kMeshPartCount = 4;
+    static const char* const kDefaultPartMeshes[kMeshPartCount];
+    // Always true: a part that does not load leaves the model without it.
+    bool Load(const std::string& modelName) override;
+    // The item's part mesh (the default one for an item the game data does
+    // not hold) on the part of both models, with the item's bind effect.
+    void SetPartMesh(int32_t part, int32_t itemId);
+    int32_t GetPartItem(int32_t part) const;
+    static int32_t EquipSlotToPart(int32_t slot);
+    // The part mesh shown on a part; empty for none.
+    const std::string& GetPartMeshName(int32_t part) const;
+    VyLib::CVyMultiMesh* GetMesh() const { return m_mesh.get(); }
+    VyLib::CVyMultiMesh* GetPreviewMesh() const { return m_previewMesh.get(); }
+    // The bind effect on a part; null when none.
+    VyLib::CVyMultiEffect* GetPartBindEffect(int32_t part) const;
+    VyLib::CVySwordTrailSet* GetPartAttachments(int32_t index) const;
+    void DrawPreviewModel(int32_t x, int32_t y);
+    void ResetPreviewRotation();
+    void RotatePreviewModel(float ax, float ay, float az, float angle);
+    // On the real clock: the preview turns in the equipment window while
+    // the game stands still.
+    void UpdatePreviewModel();
+    // A named trail runs on the weapon part (index 0) or the body part (1);
+    // without a name the weapon's own effect (a bare hand's "duandao").
+    void ShowEffect(int32_t trailIndex, uint32_t endTime, uint32_t fadeTime, const std::string& material,
+                    float minLength, int32_t partIndex) override;
 
     // Walks to the map point under the screen point (flag 0: around what
     // stands in the way). The camera tells on which axes the view is held at
@@ -240,6 +279,9 @@ public:
     void SpendSkillPoints(int32_t levels, int32_t skillCode);
     void AddSkillLevel(int32_t skillCode, int32_t levels);
     void LearnSkill(int32_t skillCode);
+    // One level more when the next level's prerequisites hold (a combo skill
+    // used its count of times).
+    void LevelUpByUse(int32_t skillCode);
     int32_t GetSkillPoint() const { return m_skillPoints; }
     int32_t AddSkillPoint(int32_t amount);
     // Every level above the one its record keeps is given back as a point.
@@ -256,6 +298,8 @@ public:
     bool SetSkillSetSlot(int32_t setCode, int32_t slot, int32_t skillCode);
     void RebuildSkillSet(int32_t setCode);
     int32_t GetSkillSetStep() const { return m_skillSetStep; }
+    // While a set performs its slots, the hero takes no command.
+    bool IsSkillSetRunning() const { return m_skillSetStep >= 3 && m_skillSetStep <= 7; }
     int32_t GetRunningSkillSet() const { return m_runningSkillSet; }
     // A set's own record; the combat role's for every other skill.
     const SkillData* GetSkill(int32_t skillCode) const override;
@@ -371,9 +415,20 @@ public:
     // button takes 80 (90 for a role that shoots), an empty right one 86.
     void ValidateButtonSkills();
     bool IsComboOrNormalSkill(int32_t skillCode) const;
+    // Known combo skills of the left (80-84) and right (85-89) button.
+    bool IsLeftChargeSkill(int32_t skillCode) const;
+    bool IsRightChargeSkill(int32_t skillCode) const;
+    // Skills that act by being known (cases 100, 1 and 99).
+    static bool IsPassiveSkill(int32_t skillCode);
+    // The level a skill point buys last, and the uses past it that bring one more.
+    static constexpr int32_t kLastBoughtLevel = 7;
+    static constexpr int32_t kUsesPastLastLevel = 99;
     // Uses the bound skill at once (a role id or -1, a map point); false
     // outside a playing state or when the skill cannot be used now.
     bool UseBoundSkill(int32_t targetId, const VyLib::IntPos& point);
+    // A skill's weapon kind picks the weapon it is used with: 0 and 1 the
+    // first, 2 and 3 the second; other kinds keep the one in hand.
+    void SwitchWeaponFor(const SkillData& skill);
     // Shift-click: the bound skill toward the map point under the screen
     // point; true when a combo can be held on afterwards.
     bool AttackToward(int32_t screenX, int32_t screenY);
@@ -394,6 +449,8 @@ public:
     int32_t GetLastTechnicalTarget() const { return m_lastTechnicalTarget; }
     bool HasTechnicalInsight() const { return m_technicalInsight; }
     bool WalkDirection(int32_t direction) override;
+    // The partner in the field never stands in the hero's way.
+    bool FilterStandSpace(bool blocked, const VyLib::IntPos& position, int32_t radius) override;
     // The running game's side of technical attacks: told the technical
     // skill the hero performs (-1 when none runs). Set by the game flow.
     using TechnicalHook = std::function<void(int32_t skillCode)>;
@@ -406,6 +463,8 @@ public:
     EventHandlerList<VyEventArg> OnTalkEvent;
 
 protected:
+    std::shared_ptr<VyLib::CVy3DObj> MakeModel(const std::string& modelName, const RoleParam& param) override;
+
     // ==== Belongings, skills and partners: the hero's hooks of the combat role.
     void CollectModifiers(bool forced) override;
     void OnAttributesRecalculated() override;
@@ -420,10 +479,23 @@ protected:
     }
 
 private:
+    // The model: parts follow the equipment.
+    void RefreshParts();
+    bool PutPart(VyLib::CVyMultiMesh& mesh, int32_t part, const std::string& name, bool flat);
+    void AttachPartTrails(int32_t index);
+    std::shared_ptr<VyLib::CVyMultiMesh> m_mesh;
+    std::shared_ptr<VyLib::CVyMultiMesh> m_previewMesh;
+    std::unique_ptr<VyLib::CVySwordTrailSet> m_partAttachments[2];
+    std::map<int32_t, std::shared_ptr<VyLib::CVyMultiEffect>> m_partBindEffects;
+    // The item each part shows (-2 before the first).
+    int32_t m_shownPartItems[kMeshPartCount] = {-2, -2, -2, -2};
+    std::string m_partMeshNames[kMeshPartCount];
+
     bool IsCommandReached();
     void CompleteCommand();
     void UpdateComboQueue(uint32_t now);
     void UpdateStandBy(uint32_t now);
+    void LevelUpComboByUse(const SkillData& combo);
     void TalkTo(CActionRole& npc);
     // The skill whose reach decides that an enemy is reached.
     int32_t ReachSkill() const;

@@ -102,6 +102,7 @@ bool CMainRole::UseBoundSkill(int32_t targetId, const VyLib::IntPos& point)
     if (!Playing()) return false;
     const SkillData* skill = GetSkill(m_boundSkill);
     if (!skill) return false;
+    SwitchWeaponFor(*skill);
     if (skill->skillCase == kComboSkillCase) {
         m_comboTarget = targetId;
         m_comboPoint = point;
@@ -111,10 +112,19 @@ bool CMainRole::UseBoundSkill(int32_t targetId, const VyLib::IntPos& point)
     return UseSkill(m_boundSkill, targetId, point.x, point.y, 1.0f, false);
 }
 
+void CMainRole::SwitchWeaponFor(const SkillData& skill)
+{
+    const int32_t weaponKind = skill.skillCol15;
+    if (weaponKind == 0 || weaponKind == 1)
+        SwitchWeapon(0);
+    else if (weaponKind == 2 || weaponKind == 3)
+        SwitchWeapon(1);
+}
+
 bool CMainRole::AttackToward(int32_t screenX, int32_t screenY)
 {
     const CZOLTMap* map = CurrentMap();
-    if (!map) return false;
+    if (!map || IsSkillSetRunning()) return false;
     const VyLib::IntPos p(map->ScreenXToMapX(screenX), map->ScreenYToMapY(screenY));
     QueueCombo();
     UseBoundSkill(-1, p);
@@ -131,7 +141,7 @@ bool CMainRole::CanHoldCombo() const
 
 bool CMainRole::HoldAttack(int32_t screenX, int32_t screenY)
 {
-    if (!CanHoldCombo()) return false;
+    if (!CanHoldCombo() || IsSkillSetRunning()) return false;
     const SkillData* bound = GetSkill(m_boundSkill);
     if (!bound) return false;
     const int32_t next = ChainEntry(bound, m_comboIndex + bound->skillParams[0] + 1);
@@ -152,7 +162,8 @@ bool CMainRole::TechnicalAttack(int32_t roleId)
     const CRoleManager* roles = GetRoleManager();
     auto* role = roles ? dynamic_cast<CCombatRole*>(roles->FindRole(roleId)) : nullptr;
     const uint32_t now = Now();
-    if (!role || role->GetRoleKind() != kRoleEnemy || IsRaging() || IsAttacking(now)) return false;
+    if (!role || role->GetRoleKind() != kRoleEnemy || IsRaging() || IsAttacking(now) || IsSkillSetRunning())
+        return false;
     const int32_t skill = m_initiativeTechnicalSkill;
     if (skill == -1 || !CanAttackRole(role, skill) || !CanUseSkill(skill, now)) return false;
     const double angle =
@@ -203,6 +214,7 @@ bool CMainRole::NextComboAttack(int32_t now, int32_t targetId, const VyLib::IntP
         m_comboSwitch = true;
     }
     if (last < m_comboIndex + first + 1) m_comboIndex = -1;
+    LevelUpComboByUse(*bound);
     return true;
 }
 
@@ -243,7 +255,39 @@ bool CMainRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const Skill
     if (performed) {
         ClearCommand();
         ++m_skillExp[skill->code];
+        if (skill->skillCase == kComboSkillCase) {
+            LevelUpComboByUse(*skill);
+        } else if ((skill->skillCase == 1 || skill->skillCase == 99) && skill->skillCol9 == -1 &&
+                   GetSkillLevel(skill->code) == kLastBoughtLevel && m_skillExp[skill->code] > kUsesPastLastLevel) {
+            // A skill past the levels points buy grows on by use alone.
+            AddSkillLevel(skill->code, 1);
+        }
     }
     return performed;
+}
+
+void CMainRole::LevelUpComboByUse(const SkillData& combo)
+{
+    const int32_t usesPerLevel = combo.skillParams[2];
+    if (usesPerLevel > 0 && m_skillExp[combo.code] >= usesPerLevel) LevelUpByUse(combo.code);
+}
+
+bool CMainRole::IsLeftChargeSkill(int32_t skillCode) const
+{
+    const SkillData* skill = GetSkill(skillCode);
+    return skill && skill->skillCase == kComboSkillCase && skillCode >= 80 && skillCode <= 84;
+}
+
+bool CMainRole::IsRightChargeSkill(int32_t skillCode) const
+{
+    const SkillData* skill = GetSkill(skillCode);
+    return skill && skill->skillCase == kComboSkillCase && skillCode >= 85 && skillCode <= 89;
+}
+
+bool CMainRole::IsPassiveSkill(int32_t skillCode)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const SkillData* skill = data ? data->FindSkillData(skillCode, 1) : nullptr;
+    return skill && (skill->skillCase == 100 || skill->skillCase == 1 || skill->skillCase == 99);
 }
 

@@ -167,6 +167,16 @@ void CMainRole::AddSkillLevel(int32_t skillCode, int32_t levels)
         scripts->CallVoid1A(ScriptSlot::kNameTitle, "AddSkillPoint", skillCode);
 }
 
+void CMainRole::LevelUpByUse(int32_t skillCode)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    // The level owned, without the levels modifiers lend.
+    const auto owned = m_skillLevels.find(skillCode);
+    const int32_t level = owned != m_skillLevels.end() ? owned->second : (GetSkill(skillCode) ? 1 : 0);
+    if (data && level > 0 && data->FindSkillData(skillCode, level) && CanLearnSkillLevel(skillCode, level + 1))
+        AddSkillLevel(skillCode, 1);
+}
+
 void CMainRole::LearnSkill(int32_t skillCode)
 {
     const auto found = m_skillLevels.find(skillCode);
@@ -559,6 +569,7 @@ void CMainRole::StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point)
 void CMainRole::PowerAttack(int32_t targetId, const VyLib::IntPos& point, const SkillData* skill)
 {
     if (skill && (targetId != -1 || point != VyLib::IntPos(-1, -1))) {
+        SwitchWeaponFor(*skill);
         const bool chained = IsAttacking(static_cast<uint32_t>(GameTime()));
         UseSkill(skill->code, targetId, point.x, point.y, 1.0f, chained);
         if (CLuaScriptManager* scripts = GetLuaScriptManager())

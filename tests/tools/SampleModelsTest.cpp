@@ -89,6 +89,26 @@ TEST_F(SampleModels, EveryRoleModelHasItsBonesAnimationsAndTexturedMaterial)
     }
 }
 
+TEST_F(SampleModels, TheHerosPartsShareOneSkeletonAndTheSwordRunsAlongItsTrailBones)
+{
+    for (const char* part : {"wuqi00", "kestavin-00", "kestavin-j-00", "kestavin-t-00", "sword_iron"}) {
+        SCOPED_TRACE(part);
+        Ogre::Entity* entity = Load(part);
+        EXPECT_EQ(entity->getMesh()->getSkeletonName(), "kestavin.skeleton");
+        for (const char* bone : {"head", "hand_r", "trail_a", "trail_b", "Bip01 R Hand"})
+            EXPECT_TRUE(entity->getSkeleton()->hasBone(bone)) << bone;
+        for (const std::string& name : ModelGen::RoleAnimationNames())
+            EXPECT_TRUE(entity->getAllAnimationStates()->hasAnimationState(name)) << name;
+        Ogre::Pass* pass = entity->getSubEntity(0)->getMaterial()->getTechnique(0)->getPass(0);
+        EXPECT_EQ(pass->getTextureUnitState(0)->getTextureName(), std::string(part) + ".png");
+    }
+    // The wielded blade stands up from the hand, and its trail bones with it.
+    Ogre::Entity* sword = Load("sword_iron");
+    const Ogre::Vector3 hilt = BoneAt(sword, "stand", 0, "trail_a");
+    const Ogre::Vector3 tip = BoneAt(sword, "stand", 0, "trail_b");
+    EXPECT_GT(tip.z, hilt.z + 40);
+}
+
 TEST_F(SampleModels, AnimationsMoveTheBonesTheyName)
 {
     Ogre::Entity* hero = Load("hero");

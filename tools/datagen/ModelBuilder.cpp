@@ -105,6 +105,23 @@ ModelRecipe Humanoid(const std::string& name, uint32_t colour, float s, bool tra
     return m;
 }
 
+// The hero's parts: the humanoid's bones, animations and boxes, the boxes
+// shared out over the parts; the hand carries a grip bone and blade bones
+// along a blade held upright.
+ModelRecipe HeroPart(const std::string& name, uint32_t colour, const std::vector<std::string>& bones)
+{
+    ModelRecipe whole = Humanoid(name, colour, 1.0f, false);
+    whole.skeleton = kHeroSkeleton;
+    whole.bones.push_back({"Bip01 R Hand", "hand_r", {2, -6, -4}});
+    whole.bones.push_back({"trail_a", "hand_r", {2, -6, 6}});
+    whole.bones.push_back({"trail_b", "hand_r", {2, -6, 62}});
+    std::vector<BoxSpec> kept;
+    for (const BoxSpec& box : whole.boxes)
+        if (std::find(bones.begin(), bones.end(), box.bone) != bones.end()) kept.push_back(box);
+    whole.boxes = kept;
+    return whole;
+}
+
 ModelRecipe Wolf()
 {
     ModelRecipe m;
@@ -264,7 +281,33 @@ std::vector<ModelRecipe> SampleModels()
     models.push_back(Humanoid("healer", 0xff40b070, 0.95f, false));
     models.push_back(Humanoid("elder", 0xff9070b0, 0.9f, false));
     models.push_back(Sword());
+    for (ModelRecipe& part : HeroPartModels()) models.push_back(std::move(part));
     return models;
+}
+
+std::vector<ModelRecipe> HeroPartModels()
+{
+    // The hand box is centred at (15, 0, 44); the grip bone 4 below the
+    // hand's joint at (15, 0, 48), offset towards the camera.
+    ModelRecipe dagger = HeroPart("wuqi00", 0xffe08020, {});
+    dagger.boxes = {
+        {"hand_r", {17, -6, 44}, {1.5f, 1.5f, 4}},
+        {"hand_r", {17, -6, 49}, {4, 2, 1}},
+        {"hand_r", {17, -6, 60}, {2, 1, 10}},
+    };
+    ModelRecipe sword = HeroPart("sword_iron", 0xfff0f0f0, {});
+    sword.boxes = {
+        {"hand_r", {17, -6, 44}, {1.5f, 1.5f, 5}},
+        {"hand_r", {17, -6, 50}, {8, 2.5f, 1.5f}},
+        {"hand_r", {17, -6, 82}, {3, 1, 31}},
+    };
+    return {
+        dagger,
+        HeroPart("kestavin-00", 0xff2050e0, {"spine", "arm_l", "hand_l", "arm_r", "hand_r"}),
+        HeroPart("kestavin-j-00", 0xffa03010, {"pelvis", "leg_l", "leg_r"}),
+        HeroPart("kestavin-t-00", 0xffe0d020, {"head"}),
+        sword,
+    };
 }
 
 ModelRecipe ManyBoxModel(const std::string& name, int triangles)
@@ -312,8 +355,9 @@ HeadlessOgre::~HeadlessOgre()
 Ogre::SkeletonPtr BuildSkeleton(const ModelRecipe& recipe)
 {
     auto& manager = Ogre::SkeletonManager::getSingleton();
-    RemoveExisting(manager, recipe.name + ".skeleton");
-    Ogre::SkeletonPtr skeleton = manager.create(recipe.name + ".skeleton", Group(), true);
+    const std::string file = (recipe.skeleton.empty() ? recipe.name : recipe.skeleton) + ".skeleton";
+    RemoveExisting(manager, file);
+    Ogre::SkeletonPtr skeleton = manager.create(file, Group(), true);
     for (const BoneSpec& b : recipe.bones) {
         Ogre::Bone* bone = skeleton->createBone(b.name);
         if (!b.parent.empty()) skeleton->getBone(b.parent)->addChild(bone);

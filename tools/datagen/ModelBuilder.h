@@ -57,6 +57,9 @@ struct AnimationSpec {
 
 struct ModelRecipe {
     std::string name;            // file names: name + ".mesh", name + ".skeleton"
+    // Part meshes over one skeleton name it here (file: skeleton +
+    // ".skeleton"); empty: the model's own skeleton.
+    std::string skeleton;
     std::string material;        // the one sub-mesh's material
     std::string texture;         // the material's texture file
     uint32_t colour = 0xff808080;   // ARGB base colour of the texture
@@ -70,8 +73,20 @@ const std::vector<std::string>& RoleAnimationNames();
 
 // The sample game's models: "hero", "wolf", "bandit", "healer", "elder"
 // and "sword" (bones "trail_a" at the hilt and "trail_b" at the tip; the
-// hero's right hand carries bones of the same names).
+// hero's right hand carries bones of the same names), and the hero's part
+// meshes over the one skeleton "kestavin" (see HeroPartModels).
 std::vector<ModelRecipe> SampleModels();
+
+// The player's hero in parts over the skeleton "kestavin", each part in a
+// colour of its own: "wuqi00" the bare-handed weapon (a short orange
+// dagger), "kestavin-00" the body and arms (blue), "kestavin-j-00" the
+// pelvis and legs (red-brown), "kestavin-t-00" the head (yellow), and
+// "sword_iron" the iron sword's weapon part (a long white blade held up in
+// the right hand). The skeleton's blade bones "trail_a" (hilt) and
+// "trail_b" (tip) run along the held sword.
+std::vector<ModelRecipe> HeroPartModels();
+// The skeleton's name of the hero's parts.
+constexpr const char* kHeroSkeleton = "kestavin";
 
 // A model of about `triangles` triangles (boxes of 12 on one bone), for
 // benchmarks and tests of large meshes.

@@ -86,9 +86,12 @@ TEST_F(RoleManagerTest, CreatedRolesAreRegisteredAndSetUpByKind)
     ASSERT_TRUE(hero && wolf && elder);
     EXPECT_EQ(roles.GetMainRole(), hero);
     EXPECT_EQ(world.scene.GetRegistered().size(), 3u);
-    EXPECT_EQ(setup.models[0]->queryFlags, 2u);
-    EXPECT_EQ(setup.models[1]->queryFlags, 8u);
-    EXPECT_EQ(setup.models[2]->queryFlags, 16u);
+    const auto flags = [](const CActionRole* role) {
+        return dynamic_cast<const RoleTest::FakeModel&>(*role->GetModel()).queryFlags;
+    };
+    EXPECT_EQ(setup.models[0]->queryFlags, 2u) << "the hero's parts";
+    EXPECT_EQ(flags(wolf), 8u);
+    EXPECT_EQ(flags(elder), 16u);
     EXPECT_EQ(wolf->GetMoveSpeed(), 200);
     EXPECT_EQ(elder->GetRoleName(), "role301");
     EXPECT_EQ(wolf->blockLevel, 1);

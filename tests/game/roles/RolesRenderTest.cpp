@@ -21,6 +21,7 @@
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneObjManager.h"
+#include "effects/objects/VyMultiMesh.h"
 #include "tests/game/roles/SampleRoles.h"
 #include "tests/support/RenderTestSupport.h"
 
@@ -93,6 +94,29 @@ protected:
                 if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.25f) ++n;
             }
         return n;
+    }
+
+    // Pixels of a colour kind in a box of the picture.
+    template <class Kind>
+    static int Count(const Ogre::Image& shot, int left, int top, int right, int bottom, Kind kind)
+    {
+        int n = 0;
+        for (int y = std::max(0, top); y < std::min(RenderTest::kHeight, bottom); ++y)
+            for (int x = std::max(0, left); x < std::min(RenderTest::kWidth, right); ++x) {
+                const Ogre::ColourValue c = shot.getColourAt(x, y, 0);
+                n += kind(int(c.r * 255), int(c.g * 255), int(c.b * 255)) ? 1 : 0;
+            }
+        return n;
+    }
+    void Step(int frames)
+    {
+        for (int frame = 0; frame < frames; ++frame) {
+            g_tick += 16;
+            graphics->UpdateFrameTime(60, 10);
+            scene->Update();
+            // As the application's tick: meshes nobody holds any more go.
+            graphics->Update();
+        }
     }
 
     std::unique_ptr<CGraphicsManager> graphics;
@@ -179,6 +203,67 @@ TEST_F(RolesRenderTest, AHealingAuraBoundToTheHeroGlowsGreenRoundIt)
     effects->Update();
     const Ogre::Image after = Frame("village_hero_aura_removed.png", true);
     EXPECT_LT(greener(after), 20);
+}
+
+TEST_F(RolesRenderTest, TheHeroShowsBodyLegsHeadAndWeaponAndTheSwordInHisHandOnceWielded)
+{
+    const RoleTest::PlacedRoles placed = RoleTest::PlaceSampleRoles(*roles, *data, 1, VyLib::IntPos(200, 680));
+    CMainRole* hero = placed.hero;
+    ASSERT_NE(hero, nullptr);
+    const VyLib::IntPos foot = hero->CSceneObj::GetPosition();
+    const auto body = [](int r, int g, int b) { return b > 150 && r < 90 && g < 120; };
+    const auto legs = [](int r, int g, int b) { return r > 100 && g < 70 && b < 50; };
+    const auto head = [](int r, int g, int b) { return r > 150 && g > 140 && b < 90; };
+    const auto dagger = [](int r, int g, int b) { return r > 170 && g > 60 && g < 150 && b < 60; };
+    const auto sword = [](int r, int g, int b) { return r > 215 && g > 215 && b > 215; };
+    // The box round the hero, and the part of it above his shoulders.
+    const int left = foot.x - 50, right = foot.x + 50, top = foot.y - 160, bottom = foot.y + 10;
+
+    Step(1);
+    const Ogre::Image bare = Frame("village_hero_parts.png", true);
+    EXPECT_GT(Count(bare, left, top, right, bottom, body), 200) << "the blue body";
+    EXPECT_GT(Count(bare, left, top, right, bottom, legs), 100) << "the red-brown legs";
+    EXPECT_GT(Count(bare, left, top, right, bottom, head), 40) << "the yellow head";
+    EXPECT_GT(Count(bare, left, top, right, bottom, dagger), 8) << "the bare hand's short orange blade";
+    EXPECT_LT(Count(bare, left, top, right, bottom, sword), 10);
+
+    // The iron sword, wielded: its long white blade stands in his hand.
+    ASSERT_TRUE(hero->AddItem(1001));
+    ASSERT_TRUE(hero->EquipFromBag(0, -1));
+    ASSERT_EQ(hero->GetEquip(0), hero->GetPartItem(0));
+    Step(1);
+    const Ogre::Image armed = Frame("village_hero_sword.png", true);
+    EXPECT_EQ(hero->GetPartMeshName(0), "sword_iron");
+    EXPECT_GT(Count(armed, left, top, right, bottom, sword), 80) << "the sword's blade";
+    EXPECT_LT(Count(armed, left, top, right, bottom, dagger), 4) << "the bare hand's blade is gone";
+    EXPECT_GT(Count(armed, left, top, right, bottom, body), 200) << "the body is still there";
+
+    // The second weapon (the jade ring, whose part mesh the sample lacks)
+    // taken in hand: the weapon part falls back to the bare hand's.
+    ASSERT_TRUE(hero->AddItem(1003));
+    ASSERT_TRUE(hero->EquipFromBag(0, -1));
+    ASSERT_NE(hero->GetEquip(1), -1);
+    ASSERT_TRUE(hero->SwitchWeapon(1));
+    Step(1);
+    const Ogre::Image switched = Frame("village_hero_switched.png", true);
+    EXPECT_EQ(hero->GetPartMeshName(0), "wuqi00");
+    EXPECT_LT(Count(switched, left, top, right, bottom, sword), 10);
+    EXPECT_GT(Count(switched, left, top, right, bottom, dagger), 8);
+
+    // The preview of the equipment window: the same parts drawn flat.
+    ASSERT_TRUE(hero->SwitchWeapon(0));
+    Step(1);
+    map->Render();
+    for (const auto& entry : roles->GetRoles()) entry.second->SetVisible(false);
+    hero->UpdatePreviewModel();
+    hero->DrawPreviewModel(530, 700);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    const Ogre::Image preview = Screenshot("hero_preview.png");
+    EXPECT_GT(Count(preview, 450, 590, 610, 710, body), 200) << "the flat hero's body above the point";
+    EXPECT_GT(Count(preview, 450, 590, 610, 710, legs), 100);
+    EXPECT_GT(Count(preview, 450, 590, 610, 710, head), 40);
+    EXPECT_GT(Count(preview, 450, 590, 610, 710, sword), 40) << "with the sword he wields";
+    EXPECT_EQ(Count(preview, left, top, right, bottom, body), 0) << "the hero on the map is hidden";
 }
 
 } // namespace

@@ -371,6 +371,12 @@ void CHeroServices::ResetHeroView()
     hero->ResetFacing();
 }
 
+void CHeroServices::UpdateHeroView(uint32_t)
+{
+    // The preview runs on the real clock itself.
+    if (CMainRole* hero = Hero()) hero->UpdatePreviewModel();
+}
+
 void CHeroServices::CameraFollowHero(CMapCamera* camera, bool snap)
 {
     const CMainRole* hero = Hero();

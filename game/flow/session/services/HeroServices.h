@@ -131,7 +131,7 @@ public:
     virtual void StopParty();
     // The hero's character view runs with the real time; whether the hero
     // has a partner whose state value is above 0.
-    virtual void UpdateHeroView(uint32_t realTime) { (void)realTime; }
+    virtual void UpdateHeroView(uint32_t realTime);
     virtual bool HeroHasActivePartner() const;
 
     // A map change: the hero's 3-D view back at its rest pose when a map

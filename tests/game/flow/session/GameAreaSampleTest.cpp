@@ -238,7 +238,7 @@ TEST(GameAreaSample, TheVillagesConnectionsShowTheEffectManagersMarkerAndTheHero
     std::shared_ptr<TurnCountingModel> heroModel;
     SetRoleModelLoader([&](const std::string& name) -> std::shared_ptr<VyLib::CVy3DObj> {
         auto model = std::make_shared<TurnCountingModel>();
-        if (name == "hero") heroModel = model;
+        if (name == "kestavin-00") heroModel = model;   // the hero's body, his main part
         return model;
     });
     {

@@ -193,7 +193,7 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         ASSERT_TRUE(hero->EquipFromBag(slot, -1));
         attackAfter = hero->GetAttributes().attack;
         EXPECT_GE(attackAfter, attackBefore + 12);
-        EXPECT_EQ(hero->GetEquip(3), swordId);
+        EXPECT_EQ(hero->GetEquip(0), swordId);
         EXPECT_TRUE(hero->IsBagSlotEmpty(slot));
         frames(3);
 
