@@ -60,6 +60,23 @@ struct ItemData {
     // Written as a whole per cent in the data; 1.0 until a row gives one.
     float textureScale = 1.0f;
 
+    // An item's use reads the fields of its row: the class is the use kind
+    // (1, 2, 4, 5, 6, 7 and 8 act when used; a weapon of kind 3 shoots the
+    // projectile of its first use value), the first four class values are
+    // the use values, the fifth the cooldown in ms between two uses of the
+    // base code, and the fixed modifiers are the buffs it gives. The fifth
+    // value is the sub-slot of a weapon, which has no cooldown.
+    static constexpr int32_t kUseValueCount = 4;
+    int32_t UseKind() const { return itemClass; }
+    int32_t UseValue(int32_t index) const
+    {
+        return index >= 0 && index < kUseValueCount ? classParams[index] : 0;
+    }
+    int32_t UseCooldown() const { return classParams[4] > 0 ? classParams[4] : 0; }
+    const std::vector<CombatModifier>& Buffs() const { return modifiers; }
+    // The projectile a wielded weapon shoots; -1 for none.
+    int32_t ProjectileCode() const { return itemClass == 3 ? classParams[0] : -1; }
+
     bool IsEquipment() const { return IsEquipmentKind(equipKind); }
     bool IsUsable() const { return itemClass != 0 && itemClass != 3 && itemClass != 9; }
     bool HasGrade() const { return grade > 0; }

@@ -342,6 +342,8 @@ protected:
                                  ModifierResult& result);
     // The kind's standing modifiers, each through ApplyStandingModifier.
     virtual void CollectModifiers(bool forced) { (void)forced; }
+    // The projectile the role's weapon shoots; -1 for none.
+    void SetProjectileCode(int32_t code) { m_projectileCode = code; }
     virtual void OnAttributesRecalculated() {}
     // For CollectModifiers: applies the modifier and holds it until the
     // next rebuild.

@@ -312,6 +312,7 @@ void CMainRole::CompleteCommand()
 void CMainRole::Update(int32_t now)
 {
     const uint32_t t = static_cast<uint32_t>(now);
+    UseAutoItems();
     CCombatRole::Update(now);
     const std::shared_ptr<CAttack>& attack = GetCurrentAttack();
     if (!(IsAttacking(t) && attack && attack->skill && attack->skill->skillCase == kTechnicalSkillCase))

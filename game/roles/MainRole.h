@@ -197,6 +197,24 @@ public:
     int32_t GetAttributePoint(int32_t attribute) const;
     bool CheckNameTitleCondition(int32_t condition) const;
 
+    // Item use (MainRoleItems.cpp). An item acts by its use kind: 1 HP and
+    // MP by the formulas, 2 HP and MP in per cent of their maxima, 4 MOR, 5
+    // its buffs for a time, 6 a default set and its buffs, 8 a prescription
+    // learned; every other kind leaves it unused. Each base code cools down
+    // from its last use. A used item leaves the bag; a refused one stays.
+    bool UseItemById(int32_t itemId);
+    // The newest held item of the base code.
+    bool UseItemByCode(int32_t baseCode);
+    bool UseBagItem(int32_t slot);
+    // (ready time, cooldown) of the base code: (0, 0) for an unknown code,
+    // (0, cooldown) before its first use.
+    std::pair<int32_t, int32_t> GetItemCooldown(int32_t baseCode) const;
+    // The newest held item of the base code given to the partner role.
+    bool UseItemOnPartner(int32_t baseCode, CPartnerRole* partner);
+    // The held items of class 8 are tried every frame; a used one leaves the list.
+    void UseAutoItems();
+    const std::vector<int32_t>& GetAutoUseItems() const { return m_autoUseItems; }
+
     // Souls and prescriptions.
     const std::map<int32_t, int32_t>& GetOwnedRecordSet() const { return m_souls; }
     bool ChangeSoulCount(int32_t soulCode, int32_t count);
@@ -440,6 +458,9 @@ private:
     std::vector<int32_t> m_gatheredDrops;
 
     // ==== Belongings, skills and partners.
+    bool UseItemEffect(const ItemData& item, int32_t now);
+    bool UseHeldItem(int32_t itemId, bool plain);
+    bool HoldsInBag(int32_t baseCode, int32_t itemId) const;
     void IndexItem(int32_t baseCode, int32_t itemId);
     void UnindexItem(int32_t baseCode, int32_t itemId);
     int32_t NewestHeldItem(int32_t baseCode) const;

@@ -528,6 +528,8 @@ void CMainRole::CollectModifiers(bool forced)
                                                 &attributes.speed, &attributes.con};
     for (int32_t i = 0; i < kBaseAttributeCount; ++i) *base[i] = Saturate(int64_t(*base[i]) + m_attributePoints[i]);
     const CGameDataManager* data = GameData();
+    const ItemData* weapon = data && m_equip[m_activeWeapon] != -1 ? data->FindItem(m_equip[m_activeWeapon]) : nullptr;
+    SetProjectileCode(weapon ? weapon->ProjectileCode() : -1);
     if (!data) return;
     for (int32_t slot = 0; slot < kEquipSlotCount; ++slot) {
         if (m_equip[slot] == -1 || (slot < 2 && slot != m_activeWeapon)) continue;

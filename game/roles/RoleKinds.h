@@ -185,6 +185,10 @@ public:
     // cent, 2 money added).
     int32_t RollBonus(int32_t kind) const;
     void ForceStop(bool cancelAttack);
+    // An item the hero gives it (MainRoleItems.cpp): a revival item (use
+    // kind 7) only while the hero's record has it fallen, any other only
+    // while it is not; the hero's record then takes its HP and MP.
+    bool UseItem(const ItemData& item);
 
 protected:
     // A partner keeps its own bonuses and default sets.

@@ -32,6 +32,12 @@ function InitMap(connection)
         -- The elder teaches the hero the whirlwind (skill 2), on F1.
         MyMainRole:LearnSkill(2)
         MyEventExecutor:BindHotKeySkill(1, 2)
+        -- A hero without healing potions (item 2001) is handed three, on
+        -- key 1: a new item lies in the bag's first slot.
+        if MyMainRole:GetRoleHasItemCount(2001) == 0 then
+            for i = 1, 3 do MyMainRole:AddItem(2001) end
+            MyEventExecutor:BindHotKeyBackpackSlot(1, 0)
+        end
     end
     AddEventRegions()
     LockGateUntilFlag()

@@ -296,6 +296,8 @@ TEST_F(SampleGame, LoadsEveryTableWithoutAnErrorLine)
     EXPECT_EQ(sword->bone1, "Bip01 R Hand");
     EXPECT_FLOAT_EQ(manager.FindItemBase(1003)->textureScale, 1.5f);
     EXPECT_EQ(manager.FindItemBase(2001)->modifiers.size(), 1u);
+    EXPECT_EQ(manager.FindItemBase(2001)->UseValue(0), 60) << "the healing potion gives 60 HP";
+    EXPECT_EQ(manager.FindItemBase(2001)->UseCooldown(), 3000);
 
     const SkillData* whirlwind = manager.FindSkillData(2, 3);
     ASSERT_NE(whirlwind, nullptr);

@@ -132,6 +132,36 @@ TEST(ItemTable, EffectCellsGoToEffectRowsForEquipmentAndToModifiersOtherwise)
     EXPECT_TRUE(data.Report().empty());
 }
 
+TEST(ItemTable, AnItemsUseComesFromItsClassItsClassValuesAndItsModifiers)
+{
+    GameDataFromText data;
+    data.Read(&Loader::ReadItemTable,
+              "30 Draught mesh 0.5 null 1 60,20,0,0,3000 0 1 10 0 1\n"
+              "31 Might mesh 0.5 null 5 5000 0 1 10 0 1 1,2,12,0,0 1,7,5,0,0\n"
+              "32 Bow mesh 1.0 bow 3 7,0,0,0,2 4 1 10 0 1 1,2,4,100,0\n"
+              "33 Broken mesh 0.5 null 1 1,2,3,4,-50 0 1 10 0 1\n");
+    const ItemData* draught = data.manager.FindItemBase(30);
+    ASSERT_NE(draught, nullptr);
+    EXPECT_EQ(draught->UseKind(), 1);
+    EXPECT_EQ(draught->UseValue(0), 60);
+    EXPECT_EQ(draught->UseValue(1), 20);
+    EXPECT_EQ(draught->UseValue(4), 0) << "the fifth value is the cooldown, no use value";
+    EXPECT_EQ(draught->UseCooldown(), 3000);
+    EXPECT_EQ(draught->ProjectileCode(), -1);
+
+    const ItemData* might = data.manager.FindItemBase(31);
+    EXPECT_EQ(might->UseValue(0), 5000);
+    EXPECT_EQ(might->UseCooldown(), 0);
+    ASSERT_EQ(might->Buffs().size(), 2u);
+    EXPECT_EQ(might->Buffs()[1], (CombatModifier{1, 7, 5, 0, 0}));
+
+    const ItemData* bow = data.manager.FindItemBase(32);
+    EXPECT_EQ(bow->ProjectileCode(), 7);
+    EXPECT_EQ(bow->GetEquipSlot(), 1) << "its fifth value is its weapon slot";
+    EXPECT_EQ(data.manager.FindItemBase(33)->UseCooldown(), 0) << "a negative cooldown is none";
+    EXPECT_TRUE(data.Report().empty());
+}
+
 TEST(ItemTable, ASecondRowOfACodeOverwritesItsColumnsAndAddsItsEffects)
 {
     GameDataFromText data;

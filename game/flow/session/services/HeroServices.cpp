@@ -195,6 +195,31 @@ int32_t CHeroServices::HeroItemCount(int32_t itemCode) const
     return hero ? hero->GetRoleHasItemCount(itemCode) : 0;
 }
 
+void CHeroServices::HeroItemCooldown(int32_t itemCode, int32_t& remaining, int32_t& total) const
+{
+    remaining = total = 0;
+    const CMainRole* hero = Hero();
+    if (!hero) return;
+    const std::pair<int32_t, int32_t> cooldown = hero->GetItemCooldown(itemCode);
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const int64_t now = graphics ? graphics->GetGameTime() : 0;
+    remaining = cooldown.first > now ? static_cast<int32_t>(cooldown.first - now) : 0;
+    total = cooldown.second;
+}
+
+bool CHeroServices::HeroUseItem(int32_t itemCode, bool onPartner)
+{
+    CMainRole* hero = Hero();
+    if (!hero) return false;
+    return onPartner ? hero->UseItemOnPartner(itemCode, hero->GetCurrentPartner()) : hero->UseItemByCode(itemCode);
+}
+
+bool CHeroServices::HeroHasActivePartner() const
+{
+    const CMainRole* hero = Hero();
+    return hero && hero->CountPartners() > 0;
+}
+
 int32_t CHeroServices::HeroFindBagSlot(int32_t itemCode) const
 {
     const CMainRole* hero = Hero();

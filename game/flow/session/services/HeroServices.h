@@ -70,8 +70,7 @@ public:
     virtual void SetHeroTechnicalHook(std::function<void(int32_t)> hook);
 
     // ---- What the shortcut slots ask of the hero's belongings; "none"
-    // without a hero. Items have no use of their own in the item table, so
-    // item use and item cooldowns answer "none".
+    // without a hero.
     // The hero's level of the skill (0: unknown).
     virtual int32_t HeroSkillLevel(int32_t skill) const;
     // Remaining and whole cooldown (ms) of the skill.
@@ -83,12 +82,10 @@ public:
     virtual bool DescribeSoul(int32_t soulCode, ShortcutObject& object) const;
     // Usable items count by item code; equipment lies in the bag by item id.
     virtual int32_t HeroItemCount(int32_t itemCode) const;
-    virtual void HeroItemCooldown(int32_t itemCode, int32_t& remaining, int32_t& total) const
-    {
-        (void)itemCode;
-        remaining = total = 0;
-    }
-    virtual bool HeroUseItem(int32_t itemCode, bool onPartner) { (void)itemCode, (void)onPartner; return false; }
+    // The time (ms) before the item's code may be used again, and its whole cooldown.
+    virtual void HeroItemCooldown(int32_t itemCode, int32_t& remaining, int32_t& total) const;
+    // The newest held item of the code, used by the hero or given to his partner.
+    virtual bool HeroUseItem(int32_t itemCode, bool onPartner);
     // The bag slot holding the item id; -1 when none.
     virtual int32_t HeroFindBagSlot(int32_t itemCode) const;
     virtual bool HeroEquipFromBag(int32_t bagSlot);
@@ -134,7 +131,7 @@ public:
     // The hero's character view runs with the real time; whether the hero
     // has a partner whose state value is above 0.
     virtual void UpdateHeroView(uint32_t realTime) { (void)realTime; }
-    virtual bool HeroHasActivePartner() const { return false; }
+    virtual bool HeroHasActivePartner() const;
 
     // A map change: the hero's 3-D view back at its rest pose when a map
     // opens, the party on the new map, the camera on the hero, the hero's

@@ -3,6 +3,7 @@
 // answer (the failure value, a log line, and the script going on).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ extern "C" {
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/services/GameLife.h"
+#include "game/flow/session/services/HeroServices.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -626,14 +628,14 @@ raised = MyMainRole:GetSkillLevel(3)
              EXPECT_EQ(Hero().GetSkillLevel(3), 3);
          }},
         {"bag", R"(
-added = MyMainRole:AddItem(2001) and MyMainRole:AddItem(2001) and 1 or 0
-held = MyMainRole:GetRoleHasItemCount(2001)
-lost = MyMainRole:LoseItem(2001)
-left = MyMainRole:GetRoleHasItemCount(2001)
+added = MyMainRole:AddItem(2002) and MyMainRole:AddItem(2002) and 1 or 0
+held = MyMainRole:GetRoleHasItemCount(2002)
+lost = MyMainRole:LoseItem(2002)
+left = MyMainRole:GetRoleHasItemCount(2002)
 unknown = MyMainRole:AddItem(999999) and 1 or 0
-MyMainRole:PushStackItem(2001, 3)
+MyMainRole:PushStackItem(2002, 3)
 MyMainRole:AddStackItem(false)
-stacked = MyMainRole:GetRoleHasItemCount(2001)
+stacked = MyMainRole:GetRoleHasItemCount(2002)
 )",
          [](T& t) {
              EXPECT_EQ(t.Var("added"), 1);
@@ -642,7 +644,7 @@ stacked = MyMainRole:GetRoleHasItemCount(2001)
              EXPECT_EQ(t.Var("left"), 1);
              EXPECT_EQ(t.Var("unknown"), 0);
              EXPECT_EQ(t.Var("stacked"), 4);
-             EXPECT_EQ(Hero().GetRoleHasItemCount(2001), 4);
+             EXPECT_EQ(Hero().GetRoleHasItemCount(2002), 4);
          }},
         {"equipment", R"(
 MyMainRole:AddItem(1001)
@@ -740,8 +742,8 @@ TEST_F(ExecutorTableTest, TheHeroObjectRefusesSlotsAndCountsOutOfRange)
         {"r = MyMainRole:CatchPartner(-2147483648) and 1 or 0", 0, "CMainRole.CatchPartner: radius -2147483648"},
         {"MyMainRole:AddEquipSkill(2, 2000000000) r = MyMainRole:GetEquipSkillLevel(2)", 0,
          "CMainRole.AddEquipSkill: levels 2000000000 is outside 0 to 100"},
-        {"MyMainRole:PushStackItem(2001, 2000000000) MyMainRole:AddStackItem(false) "
-         "r = MyMainRole:GetRoleHasItemCount(2001)",
+        {"MyMainRole:PushStackItem(2002, 2000000000) MyMainRole:AddStackItem(false) "
+         "r = MyMainRole:GetRoleHasItemCount(2002)",
          0, "CMainRole.PushStackItem: count 2000000000 is outside 1 to 9999"},
     };
     for (const Bad& bad : cases) {
@@ -758,6 +760,8 @@ TEST_F(ExecutorTableTest, TheHeroObjectRefusesSlotsAndCountsOutOfRange)
 // while the hero owns it.
 TEST_F(ExecutorTableTest, TheShortcutSlotsBindAndUseWhatTheHeroHolds)
 {
+    // The village hands the hero his healing potions (2001) as he arrives.
+    const int32_t potions = Hero().GetRoleHasItemCount(2001);
     ASSERT_EQ(Run("MyMainRole:AddItem(2001) MyMainRole:AddItem(1001) MyMainRole:AddSoul(1, 1)"), "");
     const CMainRole& hero = Hero();
     const int32_t sword = hero.GetBag()[0].itemId;
@@ -797,7 +801,38 @@ TEST_F(ExecutorTableTest, TheShortcutSlotsBindAndUseWhatTheHeroHolds)
         if (hero.GetEquip(slot) == sword) worn = slot;
     EXPECT_NE(worn, -1);
     EXPECT_EQ(area->GetShortcutSlot(2)->kind, A::kNoShortcut);
-    EXPECT_EQ(hero.GetRoleHasItemCount(2001), 1);
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions + 1);
+
+    // Using the potion's slot: the hero drinks one, and the slot counts the
+    // potion's cooldown down, which refuses the next use.
+    EXPECT_TRUE(area->UseShortcutSlot(1));
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions);
+    area->RefreshShortcutSlot(1);
+    EXPECT_EQ(area->GetShortcutSlot(3)->total, 3000);
+    EXPECT_GT(area->GetShortcutSlot(3)->remaining, 0);
+    EXPECT_FALSE(area->UseShortcutSlot(1));
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions);
+}
+
+// A shortcut used with Shift gives the item to the partner; the game has a
+// partner as soon as the hero owns one.
+TEST_F(ExecutorTableTest, TheHerosServicesGiveAnItemToHisPartner)
+{
+    CMainRole& hero = *GetRoleManager()->GetMainRole();
+    CHeroServices services;
+    EXPECT_FALSE(services.HeroHasActivePartner());
+    hero.AddPartner(201, 1);
+    EXPECT_TRUE(services.HeroHasActivePartner());
+    ASSERT_TRUE(hero.CallPartner(201));
+    CPartnerRole* partner = hero.GetCurrentPartner();
+    ASSERT_NE(partner, nullptr);
+    partner->SetHP(1);
+    const int32_t potions = hero.GetRoleHasItemCount(2001);
+    ASSERT_GT(potions, 0) << "the village's potions";
+    EXPECT_TRUE(services.HeroUseItem(2001, true));
+    EXPECT_EQ(partner->GetHP(), std::min(partner->GetMaxHP(), 61));
+    EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions - 1);
+    EXPECT_EQ(hero.GetHP(), hero.GetMaxHP()) << "the hero drank nothing";
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // kills a village wolf, which drops the iron sword; a click on the sword
 // walks him to it and it lands in his bag; equipping it raises his attack,
 // which the sample's formula script writes to the log; the second wolf's
-// kill brings his first level-up; the healer partner is called and keeps
-// up with him as he walks, beside him on the screen.
+// kill brings his first level-up; a healing potion on key 1 heals him and
+// cools down; the healer partner is called and keeps up with him as he
+// walks, beside him on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,8 @@ using RenderTest::Xdotool;
 
 constexpr int32_t kSword = 1001;
 constexpr int32_t kHealer = 201;
+constexpr int32_t kPotion = 2001;
+constexpr int32_t kKeyOne = 2;
 
 std::string ReadText(const std::string& path)
 {
@@ -83,7 +86,7 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
     RenderTest::UseDisplay useDisplay(server.display);
     TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
     std::string logFile;
-    int32_t attackBefore = 0, attackAfter = 0;
+    int32_t attackBefore = 0, attackAfter = 0, hurtHP = 0;
     {
         CZOLTApplication application;
         application.SetNoLoop(true);
@@ -203,6 +206,31 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         EXPECT_GT(hero->GetMoney(), 0);
         for (int i = 0; i < 300 && hero->GetAttackTargetId() != -1; ++i) frames(1);
 
+        // The village handed the hero three healing potions on key 1. A
+        // press heals him by 60 and starts the potion's 3 seconds of
+        // cooldown, which the key's slot counts down and which refuse a
+        // second press.
+        const CGameArea::ShortcutSlot* potionKey = area->GetShortcutSlot(kKeyOne);
+        ASSERT_NE(potionKey, nullptr);
+        EXPECT_EQ(potionKey->kind, CGameArea::kItemShortcut);
+        EXPECT_EQ(potionKey->code, kPotion);
+        ASSERT_EQ(hero->GetRoleHasItemCount(kPotion), 3);
+        EXPECT_EQ(potionKey->remaining, 0);
+        hero->SetHP(std::max(1, hero->GetMaxHP() - 100));
+        hurtHP = hero->GetHP();
+        ASSERT_EQ(Xdotool(server.display, "key 1"), 0);
+        for (int i = 0; i < 30 && hero->GetRoleHasItemCount(kPotion) == 3; ++i) frames(1);
+        EXPECT_EQ(area->GetLastKey(), kKeyOne) << "the key reached the game";
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 2);
+        EXPECT_GE(hero->GetHP(), std::min(hero->GetMaxHP(), hurtHP + 60));
+        frames(2);
+        EXPECT_GT(potionKey->remaining, 0) << "the slot counts the cooldown down";
+        EXPECT_LE(potionKey->remaining, 3000);
+        EXPECT_EQ(potionKey->total, 3000);
+        ASSERT_EQ(Xdotool(server.display, "key 1"), 0);
+        frames(10);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 2) << "cooling down, the second press is refused";
+
         // The healer joins and follows the hero's walk to the west (east lies
         // the shrine, whose region ends the sample game).
         hero->AddPartner(kHealer, 1);
@@ -245,12 +273,18 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
     const std::string log = ReadText(logFile);
     char attackLine[64];
     std::snprintf(attackLine, sizeof attackLine, "hero attack %d ", attackAfter);
+    const std::string potionLine = "(code 2001, Healing_Potion): HP ";
     const std::vector<std::string> expected = {"the hero gains item", "the hero equips item", attackLine,
-                                               "the hero reaches level 1", "the hero calls partner 201"};
+                                               "the hero reaches level 1", potionLine, "the hero calls partner 201"};
     size_t at = 0;
     for (const std::string& line : expected) {
         const size_t found = log.find(line, at);
         EXPECT_NE(found, std::string::npos) << line << " in order, in\n" << log;
         if (found != std::string::npos) at = found;
     }
+    // The potion's line tells the HP it left the hero with.
+    const size_t used = log.find(potionLine);
+    int healed = 0;
+    if (used != std::string::npos) std::sscanf(log.c_str() + used + potionLine.size(), "%d", &healed);
+    EXPECT_GE(healed, hurtHP + 60) << "healed from " << hurtHP;
 }

@@ -157,6 +157,10 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
         frames(3);
         EXPECT_EQ(area->GetCursorPicker()->GetHoverKind(), CCursorPicker::kMapObject);
         EXPECT_EQ(area->GetCursor(), 13) << "the chest's own cursor";
+        // What the hero held before (the village's potions) is no gain.
+        std::vector<int32_t> heldBefore;
+        for (const auto& held : hero->GetItemIndex())
+            heldBefore.insert(heldBefore.end(), held.second.begin(), held.second.end());
         ASSERT_EQ(pointAt(chestPoint, true), 0);
         for (int i = 0; i < 400 && village->GetDropItems().size() < 2; ++i) frames(1);
         ASSERT_EQ(village->GetDropItems().size(), 2u) << "the opened chest drops two items";
@@ -199,7 +203,9 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
             EXPECT_FALSE(village->HasDropItem(id));
         }
         std::vector<int32_t> gained;
-        for (const auto& held : hero->GetItemIndex()) gained.insert(gained.end(), held.second.begin(), held.second.end());
+        for (const auto& held : hero->GetItemIndex())
+            for (const int32_t id : held.second)
+                if (std::find(heldBefore.begin(), heldBefore.end(), id) == heldBefore.end()) gained.push_back(id);
         std::sort(gained.begin(), gained.end());
         EXPECT_EQ(gained, drops) << "the hero holds what the chest gave";
 
