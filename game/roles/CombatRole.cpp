@@ -78,7 +78,10 @@ void CCombatRole::SetLevel(int32_t level, bool forced)
 {
     m_level = level;
     RecalcAttributes(forced);
-    m_defaultSkill = m_tableRecord.skills.empty() ? -1 : m_tableRecord.skills.front();
+    // A kind that chose its default among the skills it collected keeps it.
+    const std::vector<int32_t>& known = m_attributes.skills;
+    if (m_defaultSkill == -1 || std::find(known.begin(), known.end(), m_defaultSkill) == known.end())
+        m_defaultSkill = m_tableRecord.skills.empty() ? -1 : m_tableRecord.skills.front();
     m_hp = std::max(0, m_attributes.maxHP);
     m_mp = std::max(0, m_attributes.maxMP);
     m_combatType = FormulaCombatRoleType(this);

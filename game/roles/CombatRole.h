@@ -331,11 +331,9 @@ protected:
     {
         (void)target, (void)skill, (void)damage, (void)critical, (void)killed, (void)hurtTime;
     }
-    // Told to the AI.
-    virtual void NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime)
-    {
-        (void)attackerId, (void)damage, (void)hurtTime;
-    }
+    // A resolved hit on the role: its running AI controller hears of it
+    // (Attacked); the kinds add their own.
+    virtual void NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime);
     // A random bonus to the damage of a skill: the sum of the role's random
     // damage bonuses of key 0 that pass their chance (first: unused).
     virtual std::pair<bool, int32_t> RollRandomBonuses(const SkillData* skill);

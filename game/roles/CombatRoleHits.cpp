@@ -16,6 +16,7 @@
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
+#include "game/roles/ai/RoleAIController.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 
@@ -276,6 +277,11 @@ void CCombatRole::ApplyHitResult(CAttack& attack, int32_t code, int32_t delta, i
         }
     }
     NotifyAttacked(attack.attackerId, -delta, hurtTime);
+}
+
+void CCombatRole::NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime)
+{
+    if (CRoleAIController* ai = GetAI(); ai && !m_aiPaused) ai->Attacked(*this, attackerId, damage, hurtTime);
 }
 
 void CCombatRole::OnHitLanded(CCombatRole* target, const SkillData* skill, int32_t damage, bool critical,

@@ -582,7 +582,7 @@ int32_t CMainRole::AddExp(int32_t amount)
         LevelUp();
         if (GetLevel() == level) break;
     }
-    if (CPartnerRole* partner = LivePartner(); partner && amount > 0) partner->AddExperience(amount / 2);
+    if (CPartnerRole* partner = LivePartner(); partner && amount > 0) partner->AddEXP(amount / 2);
     AddBookExp(amount);
     RecalcAttributes(false);
     if (GetLevel() > levelBefore) {

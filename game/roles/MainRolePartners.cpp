@@ -100,11 +100,20 @@ void CMainRole::ChangePartnerLevel(int32_t code, int32_t level)
     if (!record || record->level == level) return;
     record->level = level;
     record->exp = 0;
-    if (!m_currentPartner || m_currentPartner->GetCode() != code) return;
-    // The partner's own level-up steps come with its AI; the level is set
-    // at once.
-    m_currentPartner->SetLevel(level, true);
-    m_currentPartner->SetExperience(0);
+    CPartnerRole* partner = m_currentPartner;
+    if (!partner || partner->GetCode() != code) return;
+    // Upward one level-up at a time, with what each shows; a level the
+    // table lacks (or a lowering) is set at once.
+    while (partner->GetLevel() < level) {
+        const int32_t before = partner->GetLevel();
+        partner->LevelUp();
+        if (partner->GetLevel() == before) {
+            partner->SetLevel(level, true);
+            break;
+        }
+    }
+    if (partner->GetLevel() > level) partner->SetLevel(level, true);
+    partner->SetEXP(0);
 }
 
 void CMainRole::SetPartnerHPMP(int32_t code, int32_t hp, int32_t mp)
@@ -152,7 +161,7 @@ CPartnerRole* CMainRole::SpawnPartner(int32_t code)
     if (!record || !roles) return nullptr;
     CPartnerRole* role = roles->CreatePartner(code, record->level, -1);
     if (!role) return nullptr;
-    role->SetExperience(record->exp);
+    role->SetEXP(record->exp);
     if (record->HP > 0) {
         role->SetHP(record->HP);
         role->SetMP(record->MP);
@@ -205,7 +214,7 @@ void CMainRole::WithdrawPartner()
         record->state = dead ? kPartnerFallen : kPartnerAvailable;
         record->cooldownEnd = GameTime() + FormulaPartnerCoolDownTime(code);
         record->level = role->GetLevel();
-        record->exp = role->GetExperience();
+        record->exp = role->GetEXP();
         record->MP = role->GetMP();
         record->HP = dead ? 1 : role->GetHP();
         record->equip5 = role->GetEquip(5);
@@ -346,8 +355,7 @@ int32_t CMainRole::CountPartners() const
 
 void CMainRole::NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime)
 {
-    // The partner's AI hears of attacks on the hero with its AI issue.
-    (void)attackerId, (void)damage, (void)hurtTime;
+    if (CPartnerRole* partner = LivePartner()) partner->OnHeroAttacked(attackerId, damage, hurtTime);
 }
 
 void CMainRole::UpdatePartner(int32_t now)

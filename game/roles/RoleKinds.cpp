@@ -1,110 +1,138 @@
+// What the AI-driven kinds share (the skills they learn from the role
+// table), the ally and the non-player character. The enemy and the partner
+// have sources of their own (EnemyRole.cpp, PartnerRole.cpp).
 #include "game/roles/RoleKinds.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
+#include <limits>
 
-#include "engine/math/GameMath.h"
-#include "game/roles/ai/AIFactory.h"
+#include "effects/screen/Effect2DManager.h"
+#include "game/data/FormulaBridge.h"
+#include "game/data/GameDataManager.h"
+#include "game/roles/RoleKindsSupport.h"
 #include "game/roles/RoleManager.h"
+#include "game/roles/ai/RoleAIController.h"
 
-// The kinds that a controller steers pass their AI slots to it; the hero
-// (the player steers it) keeps the empty slots of its base.
-namespace {
+// ---- Learned skills
+
+void CLearnedSkills::Add(int32_t code)
+{
+    const auto at = std::lower_bound(m_codes.begin(), m_codes.end(), code);
+    if (at == m_codes.end() || *at != code) m_codes.insert(at, code);
+}
+
+void CLearnedSkills::Collect(CCombatRole& role, bool forced)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const int32_t level = role.GetLevel();
+    if (forced && data) {
+        // The table's highest level bounds the scan, so a role of a huge
+        // level (a script's) costs no more than the table has rows.
+        int32_t top = std::numeric_limits<int32_t>::max();
+        if (data->FindRoleData(role.GetCode(), top)) {
+            const int32_t end = std::min<int64_t>(level, int64_t(top) + 1);
+            for (int32_t i = 0; i < end; ++i) {
+                int32_t found = i;
+                const RoleData* row = data->FindRoleData(role.GetCode(), found);
+                if (!row || found > level) break;
+                if (found < i) continue;
+                for (int32_t code : row->skills) Add(code);
+                i = found;
+            }
+        }
+    }
+    std::vector<int32_t>& skills = role.GetAttributes().skills;
+    const int32_t first = skills.empty() ? -1 : skills.front();
+    for (int32_t code : skills) Add(code);
+    for (int32_t code : m_codes)
+        if (std::find(skills.begin(), skills.end(), code) == skills.end()) skills.push_back(code);
+    const int32_t fallback = m_codes.empty() ? -1 : m_codes.front();
+    role.SetDefaultSkill(first != -1 ? first : fallback);
+}
+
+// ---- Controllers and the stand-by action
+
+namespace RoleKindsSupport {
 
 void StartController(CActionRole& role, CRoleAIController* ai)
 {
-    if (ai)
-        ai->Start(role);
+    if (ai) ai->Start(role);
 }
 
 void StopController(CActionRole& role, CRoleAIController* ai)
 {
-    if (ai)
-        ai->Stop(role);
+    if (ai) ai->Stop(role);
 }
 
 void UpdateController(CActionRole& role, int32_t now)
 {
-    if (CRoleAIController* ai = role.GetAI())
-        ai->Update(role, now);
+    if (CRoleAIController* ai = role.GetAI()) ai->Update(role, now);
 }
 
-} // namespace
-
-void CEnemyRole::Update(int32_t now)
+void TargetHero(CActionRole& role)
 {
-    CCombatRole::Update(now);
-    if (!GetAI()) StrikeBack(now);
-}
-
-void CEnemyRole::NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime)
-{
-    (void)hurtTime;
-    if (damage > 0 && attackerId != m_roleId && !GetAI()) m_strikeBackTarget = attackerId;
-}
-
-void CEnemyRole::StrikeBack(int32_t now)
-{
-    if (m_strikeBackTarget == -1 || IsDead()) return;
     const CRoleManager* roles = GetRoleManager();
-    auto* foe = roles ? dynamic_cast<CCombatRole*>(roles->FindRole(m_strikeBackTarget)) : nullptr;
-    if (!foe || foe->IsDead() || foe->GetSide() == m_side) {
-        m_strikeBackTarget = -1;
-        return;
-    }
-    const uint32_t time = static_cast<uint32_t>(now);
-    if (!CanAct(time)) return;
-    const int32_t skill = GetDefaultSkill();
-    if (CanAttackRole(foe, skill)) {
-        if (CanUseSkill(skill, time)) UseSkill(skill, m_strikeBackTarget, -1, -1, 1.0f, false);
-        return;
-    }
-    if (m_lastChase != 0 && now - m_lastChase < kChaseInterval) return;
-    const VyLib::IntPos at = foe->GetPosition();
-    MoveTo(at.x, at.y, true);
-    m_lastChase = now == 0 ? 1 : now;
+    if (const CMainRole* hero = roles ? roles->GetMainRole() : nullptr) role.SetAITarget(hero->GetId());
 }
 
-void CEnemyRole::StartAI(CRoleAIController* ai) { StartController(*this, ai); }
-void CEnemyRole::StopAI(CRoleAIController* ai) { StopController(*this, ai); }
-void CEnemyRole::UpdateAI(int32_t now) { UpdateController(*this, now); }
+bool StandByDue(int32_t now, int32_t start, int32_t interval) { return int64_t(now) >= int64_t(start) + interval; }
 
-void CPartnerRole::StartAI(CRoleAIController* ai) { StartController(*this, ai); }
-void CPartnerRole::StopAI(CRoleAIController* ai) { StopController(*this, ai); }
-void CPartnerRole::UpdateAI(int32_t now) { UpdateController(*this, now); }
+int32_t StandByInterval(int32_t elapsed) { return FormulaStandByActionTimeInterval(elapsed); }
 
-void CPartnerRole::AddExperience(int32_t amount)
+void ShowDeathEffects(const CCombatRole& role, std::initializer_list<int32_t> effects)
 {
-    if (amount > 0) m_experience = static_cast<int32_t>(std::min<int64_t>(int64_t(m_experience) + amount, INT32_MAX));
+    CEffect2DManager* screen = GetEffect2DManager();
+    if (!screen) return;
+    for (int32_t effect : effects) screen->AttachToRole(effect, role.GetRoleId(), role.GetFacing());
 }
 
-int32_t CPartnerRole::GetEquip(int32_t slot) const { return slot == 5 || slot == 6 ? m_equip[slot - 5] : -1; }
+} // namespace RoleKindsSupport
 
-void CPartnerRole::SetEquip(int32_t slot, int32_t itemId)
-{
-    if (slot == 5 || slot == 6) m_equip[slot - 5] = itemId;
-}
+using namespace RoleKindsSupport;
 
-int32_t CPartnerRole::RollBonus(int32_t kind) const
-{
-    int64_t sum = 0;
-    const auto range = GetModifierStores().bonuses.equal_range(kind);
-    for (auto it = range.first; it != range.second; ++it)
-        if (std::rand() % 100 < it->second.chance) sum += RandomInt(it->second.from, it->second.to);
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
-}
+// ---- Ally
 
-void CPartnerRole::ForceStop(bool cancelAttack)
+void CAllyRole::OnDeath(int32_t killerId)
 {
-    StopIfMoving();
-    if (cancelAttack) CancelAttack(-1);
+    CCombatRole::OnDeath(killerId);
+    if (IsDead()) ShowDeathEffects(*this, {13, 12});
 }
 
 void CAllyRole::StartAI(CRoleAIController* ai) { StartController(*this, ai); }
 void CAllyRole::StopAI(CRoleAIController* ai) { StopController(*this, ai); }
 void CAllyRole::UpdateAI(int32_t now) { UpdateController(*this, now); }
 
-void CNPCRole::StartAI(CRoleAIController* ai) { StartController(*this, ai); }
-void CNPCRole::StopAI(CRoleAIController* ai) { StopController(*this, ai); }
-void CNPCRole::UpdateAI(int32_t now) { UpdateController(*this, now); }
+// ---- Non-player character: the controller's inner hooks only.
+
+void CNPCRole::StartAI(CRoleAIController* ai)
+{
+    if (!ai) return;
+    ai->OnStart(*this);
+    TargetHero(*this);
+}
+
+void CNPCRole::StopAI(CRoleAIController* ai)
+{
+    if (ai) ai->OnStop(*this);
+}
+
+void CNPCRole::UpdateAI(int32_t now)
+{
+    if (CRoleAIController* ai = GetAI()) ai->DoUpdate(*this, now);
+}
+
+void CNPCRole::Update(int32_t now)
+{
+    if (m_standByStart == 0) {
+        m_standByStart = now;
+        m_standByInterval = StandByInterval(m_standByInterval);
+    }
+    CActionRole::Update(now);
+    if (GetCurrentAction() == 0 && !IsMoving() && StandByDue(now, m_standByStart, m_standByInterval)) {
+        PlayAction(6, false, 1.0f, 0, 1);
+        m_standByInterval = StandByInterval(now - m_standByStart);
+        m_standByStart = now;
+    }
+    if (IsActionDone()) PlayAction(0, true, 1.0f, 0, 1);
+}

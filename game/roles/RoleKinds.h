@@ -1,12 +1,47 @@
-// The five kinds of role the role manager creates. The hero has its own
-// pair (MainRole.h); the others are started here with their kind code only;
-// their own behaviour (the enemies' drops, partners, allies and the
-// non-player characters' talk) joins them later.
+// The four kinds of role besides the hero (MainRole.h) that the role
+// manager creates, each steered by its AI controller:
+//
+// - CEnemyRole (EnemyRole.cpp): keeps a hate list of the roles that hurt it
+//   and turns its controller on the most hated; its death rewards the hero
+//   and tells the combat director.
+// - CPartnerRole (PartnerRole.cpp): the hero's companion in the field, with
+//   its own experience and levels, two usable equipment slots (5 and 6),
+//   random bonuses from its equipment, and a controller that also hears of
+//   the hits the hero takes.
+// - CAllyRole: a fighter on the hero's side that the scripts place.
+// - CNPCRole: a character that does not fight; it idles with stand-by
+//   actions and talks to the hero. It calls its controller's inner hooks
+//   only, so a fighting controller leaves it standing.
+//
+// Enemies, partners and allies learn the skills of their role table's rows
+// up to their level (RoleKinds.cpp). Owned by the role manager. Main thread
+// only; times are game ms.
 #pragma once
-#include "effects/screen/Effect2DManager.h"
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
 #include "gui/EventHandler.h"
+
+// The skills a combat role of the AI-driven kinds knows beyond its record's
+// list: those of the role table's rows of lower levels, learned whenever the
+// level is set and kept from then on.
+class CLearnedSkills {
+public:
+    // Run from the role's CollectModifiers: with `forced` (a level set) the
+    // rows of the levels below the role's are learned; the attribute record
+    // gets every learned skill and the role its default skill (the first of
+    // the record's list, else the lowest known code, else none).
+    void Collect(CCombatRole& role, bool forced);
+    const std::vector<int32_t>& GetCodes() const { return m_codes; }
+
+private:
+    void Add(int32_t code);
+    std::vector<int32_t> m_codes;   // ascending
+};
 
 class CEnemyRole : public CCombatRole {
 public:
@@ -21,26 +56,37 @@ public:
         m_side = 2;   // hostile
         if (s_deathSubscriber) s_deathSubscriber(deathEvents);
     }
+    // The controller starts on the hero.
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
-    // The combat role's frame; an enemy no AI controller steers then
-    // strikes back (StrikeBack).
+    // The combat role's frame, then, while the enemy lives and its
+    // controller runs, the hate list; a dead enemy shows its last effect
+    // (18) once the play state lets it. An enemy no controller steers
+    // strikes back instead (StrikeBack).
     void Update(int32_t now) override;
-    // Fired once when the enemy dies; the argument's value is its role id.
-    void OnDeath(int32_t killerId) override
-    {
-        CCombatRole::OnDeath(killerId);
-        if (!IsDead()) return;
-        if (CEffect2DManager* effects = GetEffect2DManager())
-            for (int32_t effect : {13, 12, 17}) effects->AttachToRole(effect, m_roleId, m_facing);
-        CMainRole::RewardHeroForKill(m_roleId, killerId);
-        VyEventArg arg;
-        arg.param = m_roleId;
-        deathEvents.Fire(&arg);
-    }
+    // Drops, the death effects (13, 12, 17), the hero's reward, then the
+    // death events (the argument's value is its role id).
+    void OnDeath(int32_t killerId) override;
 
     EventHandlerList<VyEventArg> deathEvents;
+
+    // ---- Hate: every hit adds its damage (at least 1) to the attacker's
+    // entry, in the order of first hit. At the times the formula script's
+    // "HateUpdateInterval" gives, gone and dead attackers leave the list and
+    // the controller turns on the most hated (the first of equals) when
+    // "ChangeTargetOrNot" agrees, or at once when it has no target. Every
+    // "HateRefreshInterval" the list starts empty again. With an empty list
+    // a controller whose target is gone or dead turns back to the hero.
+    struct HateEntry {
+        int32_t roleId = -1;
+        int32_t hate = 0;
+    };
+    const std::vector<HateEntry>& GetHateList() const { return m_hateList; }
+    int32_t GetNextHateCheck() const { return m_nextHateCheck; }
+    // The time the list is emptied next; 0 while none is set.
+    int32_t GetHateRefreshTime() const { return m_hateRefreshTime; }
+    bool IsDeathEffectPending() const { return m_deathEffectPending; }
 
     // Striking back, the fighting of an enemy without an AI controller: the
     // last role that hurt it becomes its foe; it walks up to the foe (a new
@@ -54,15 +100,28 @@ public:
 
 protected:
     void NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime) override;
+    void CollectModifiers(bool forced) override { m_skills.Collect(*this, forced); }
 
 private:
+    void EvaluateHate(int32_t now);
+
     static inline DeathSubscriber s_deathSubscriber = nullptr;
+    bool m_deathEffectPending = false;
+    int32_t m_nextHateCheck = 0;
+    int32_t m_hateRefreshTime = 0;
+    std::vector<HateEntry> m_hateList;
+    CLearnedSkills m_skills;
     int32_t m_strikeBackTarget = -1;
     int32_t m_lastChase = 0;
 };
 
 class CPartnerRole : public CCombatRole {
 public:
+    static constexpr int32_t kEquipSlotCount = 7;
+    static constexpr int32_t kLevelUpSound = 3081;
+    static constexpr int32_t kShortestStandByInterval = 10000;
+    static constexpr int32_t kFirstStandByInterval = 3000;
+
     CPartnerRole()
     {
         m_roleKind = kRolePartner;
@@ -71,16 +130,57 @@ public:
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
+    // The combat role's frame, the stand-by action while it idles, and the
+    // model's scale from its parameter row (half on map 600).
+    void Update(int32_t now) override;
+    // The hero never stands in the partner's way.
+    bool FilterStandSpace(bool blocked, const VyLib::IntPos& position, int32_t radius) override;
+    // The name-title script's "PartnerDead"; a partner drops nothing.
+    void OnDeath(int32_t killerId) override;
 
-    // What the hero's record of the partner keeps while it is not in the
-    // field: its experience and its two equipment slots (5 and 6).
-    int32_t GetExperience() const { return m_experience; }
-    void SetExperience(int32_t exp) { m_experience = exp; }
-    // The partner's share of the hero's gains; its own level-up comes with
-    // its AI.
-    void AddExperience(int32_t amount);
+    // ---- Experience and levels. The hero's record of the partner keeps
+    // them while it is not in the field.
+    int32_t GetEXP() const { return m_exp; }
+    void SetEXP(int32_t exp) { m_exp = exp; }
+    int32_t GetLevelUpEXP() const { return GetAttributes().nextLevelExp; }
+    // A gain passes the experience bonus rolls (kinds 1 and 3); every level
+    // it reaches is gained at once, then the name-title script's
+    // "PartnerLevelUp" hears of the last one.
+    void AddEXP(int32_t amount);
+    // One level: the level-up experience is spent; the number, effects and
+    // sound show it. Nothing when the role table has no row for the level.
+    void LevelUp();
+    // Told of every level the partner reaches ({role code, new level}).
+    EventHandlerList<VyEventArg> OnLevelUpEvent;
+
+    // ---- Equipment: slots 0-6 hold item ids (-1 empty); the partner
+    // commands fill only 5 and 6, the slots of the items of equip kind 11.
     int32_t GetEquip(int32_t slot) const;
-    void SetEquip(int32_t slot, int32_t itemId);
+    // Stores the id, rebuilds the attributes and tells the hero's record;
+    // false for a slot outside 0-6.
+    bool SetEquip(int32_t slot, int32_t itemId);
+    // Equips the equipment in the hero's bag slot: into targetSlot (5 or 6;
+    // slot 6 takes an item of slot 5 too) or, with -1, into its own slot
+    // (slot 6 when slot 5 is taken and 6 is free). What the slot held goes
+    // back into the same bag slot. False, with nothing changed, when the
+    // item cannot go there.
+    bool EquipFromMainBag(int32_t bagSlot, int32_t targetSlot);
+    // The item goes into the hero's bag (true for an empty slot).
+    bool Unequip(int32_t slot);
+    // The attributes the partner would have wearing the item, into `out`;
+    // the slot it would take, or -1 (not equipment, or worn there already).
+    // The partner is left as it was.
+    int32_t PreviewEquip(int32_t itemId, RoleData& out);
+    // The equipment's accepted modifiers by type, as the last rebuild left them.
+    const std::multimap<int32_t, std::shared_ptr<CombatModifier>>& GetEquipModifiers() const
+    {
+        return m_equipModifiers;
+    }
+
+    // The hero was hit: the partner's running controller hears of it as a
+    // hit on the hero.
+    void OnHeroAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime);
+
     // The sum of its random bonuses of a kind that rolled (0 money per
     // cent, 2 money added).
     int32_t RollBonus(int32_t kind) const;
@@ -97,10 +197,22 @@ protected:
     {
         ApplyCombatModifierToPartner(modifier, mode, result, *this);
     }
+    // Skills, then the modifiers of its equipment and of the souls bound to it.
+    void CollectModifiers(bool forced) override;
+    // Equipment lost on revival (its item's fourth subtype value is 1) is gone.
+    void OnRevived() override;
 
 private:
-    int32_t m_experience = 0;
-    int32_t m_equip[2] = {-1, -1};
+    void AddEquipModifier(const CombatModifier& modifier);
+    // The slot an item of equipment slot `slot` takes without a target.
+    int32_t FreeSlotFor(int32_t slot) const;
+
+    int32_t m_exp = 0;
+    int32_t m_equip[kEquipSlotCount] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t m_standByStart = 0;
+    int32_t m_standByInterval = kFirstStandByInterval;
+    std::multimap<int32_t, std::shared_ptr<CombatModifier>> m_equipModifiers;
+    CLearnedSkills m_skills;
 };
 
 class CAllyRole : public CCombatRole {
@@ -110,28 +222,39 @@ public:
         m_roleKind = kRoleAlly;
         m_side = 1;   // the hero's side
     }
-    void OnDeath(int32_t killerId) override
-    {
-        CCombatRole::OnDeath(killerId);
-        if (!IsDead()) return;
-        if (CEffect2DManager* effects = GetEffect2DManager())
-            for (int32_t effect : {13, 12}) effects->AttachToRole(effect, m_roleId, m_facing);
-    }
+    // Drops, then the death effects 13 and 12 turned to its facing.
+    void OnDeath(int32_t killerId) override;
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
+    const std::vector<int32_t>& GetLearnedSkills() const { return m_skills.GetCodes(); }
+
+protected:
+    void CollectModifiers(bool forced) override { m_skills.Collect(*this, forced); }
+
+private:
+    CLearnedSkills m_skills;
 };
 
 class CNPCRole : public CActionRole {
 public:
+    static constexpr int32_t kFirstStandByInterval = 3000;
+
     CNPCRole() { m_roleKind = kRoleNPC; }
     // The map NPC row the combat director made the character from; -1 none.
     int32_t GetAutoNPCId() const { return m_autoNPCId; }
     void SetAutoNPCId(int32_t rowId) { m_autoNPCId = rowId; }
+    // The inner hooks: OnStart (then the controller turns to the hero),
+    // OnStop, DoUpdate.
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
+    // The action role's frame with the stand-by action while it idles; a
+    // finished action gives way to standing.
+    void Update(int32_t now) override;
 
 private:
     int32_t m_autoNPCId = -1;
+    int32_t m_standByStart = 0;
+    int32_t m_standByInterval = kFirstStandByInterval;
 };

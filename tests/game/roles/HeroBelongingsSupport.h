@@ -34,6 +34,7 @@ function ModMPChange(role, amount) return amount end
 function StoreSkillFadeDelay(hero, stored, full) return 1000 end
 function StoreSkillFadeSpeed(hero, stored, full) return 100 end
 function PartnerCoolDownTime(code) return 30000 end
+function StandByActionTimeInterval(elapsed) return 5000 end
 function RandomEquipPriceFactor(value, lower, upper, odds) return 1.0 end
 )";
 
@@ -44,6 +45,9 @@ function ChangeMoney(a) g_heard = g_heard .. "ChangeMoney " .. a .. "\n" end
 function AddPoint() g_heard = g_heard .. "AddPoint\n" end
 function AddSkillPoint(code) g_heard = g_heard .. "AddSkillPoint " .. code .. "\n" end
 function BookLevelUp(code, level) g_heard = g_heard .. "BookLevelUp " .. code .. " " .. level .. "\n" end
+function GetHurt(damage) end
+function PartnerDead(code) g_heard = g_heard .. "PartnerDead " .. code .. "\n" end
+function PartnerLevelUp(code, level) g_heard = g_heard .. "PartnerLevelUp " .. code .. " " .. level .. "\n" end
 )";
 
 class HeroField : public FightTest::Battlefield {

@@ -144,7 +144,7 @@ TEST_F(MainRolePartnersTest, TheHerosKillRewardSharesExperienceWithThePartner)
     hero->AddPartner(kHealer, 1);
     ASSERT_TRUE(hero->CallPartner(kHealer));
     hero->AddExp(40);
-    EXPECT_EQ(hero->GetCurrentPartner()->GetExperience(), 20);
+    EXPECT_EQ(hero->GetCurrentPartner()->GetEXP(), 20);
     hero->WithdrawPartner();
     EXPECT_EQ(hero->FindPartnerRecord(kHealer)->exp, 20);
 }
