@@ -59,6 +59,7 @@ function DropRandValMax(v) return 100 end
 function DropRandOddsMin(v) return 0 end
 function DropRandOddsMax(v) return 100 end
 function ComboValidTime(r, count) return 2000 end
+function StandByActionTimeInterval(elapsed) return 5000 end
 )";
 
 // roleCode level str inner vit speed con nextLevelExp expValue skillPointValue
