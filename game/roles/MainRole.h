@@ -400,6 +400,7 @@ public:
     // The skill that strikes a knocked-away role clicked near the hero.
     static constexpr int32_t kKnockAwaySkill = 811;
     static constexpr int32_t kTechnicalSkillCase = 5;
+    static constexpr int32_t kRageSkillCase = 11;
     static constexpr int32_t kTalkReach = 120;
     static constexpr int32_t kIdleInterval = 10000;
     void SetLeftSkill(int32_t skillCode) { m_leftSkill = skillCode; }
@@ -411,6 +412,10 @@ public:
     void SetInitiativeTechnicalSkill(int32_t skillCode);
     int32_t GetTechnicalSkill() const { return m_technicalSkill; }
     int32_t GetInitiativeTechnicalSkill() const { return m_initiativeTechnicalSkill; }
+    // Kept (and saved) only when the hero knows the skill and it is a rage
+    // skill; rage itself is the combat role's.
+    void SetRageSkill(int32_t skillCode);
+    int32_t GetRageSkill() const { return m_rageSkill; }
     // A button skill the hero no longer knows is dropped; an empty left
     // button takes 80 (90 for a role that shoots), an empty right one 86.
     void ValidateButtonSkills();
@@ -514,6 +519,7 @@ private:
     int32_t m_rightSkill = -1;
     int32_t m_technicalSkill = -1;
     int32_t m_initiativeTechnicalSkill = -1;
+    int32_t m_rageSkill = -1;
     int32_t m_comboIndex = -1;
     int32_t m_comboTarget = -1;
     VyLib::IntPos m_comboPoint{-1, -1};

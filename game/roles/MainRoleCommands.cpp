@@ -77,6 +77,12 @@ void CMainRole::SetTechnicalSkill(int32_t skillCode)
     if (skill && skill->skillCase == kTechnicalSkillCase) m_technicalSkill = skillCode;
 }
 
+void CMainRole::SetRageSkill(int32_t skillCode)
+{
+    const SkillData* skill = GetSkill(skillCode);
+    if (skill && skill->skillCase == kRageSkillCase) m_rageSkill = skillCode;
+}
+
 void CMainRole::SetInitiativeTechnicalSkill(int32_t skillCode)
 {
     const SkillData* skill = GetSkill(skillCode);

@@ -31,7 +31,6 @@ using MainRoleSupport::Saturate;
 using MainRoleSupport::PlaySound;
 
 constexpr int32_t kComboSkillCase = 10;
-constexpr int32_t kRageSkillCase = 11;
 constexpr int32_t kSkillLevelSound = 3049;
 constexpr int32_t kBookLevelSound = 3025;
 constexpr int32_t kRevivalGrace = 2000;

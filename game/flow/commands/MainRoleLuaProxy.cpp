@@ -168,17 +168,11 @@ HERO_DO(SetTechnicalSkill, hero->SetTechnicalSkill(skill), int32_t skill)
 HERO_DO(SetInitiativeTechnicalSkill, hero->SetInitiativeTechnicalSkill(skill), int32_t skill)
 HERO_CALL(GetPrescriptionLevel, int32_t, 0, hero->GetPrescriptionLevel(code), int32_t code)
 HERO_DO(SetBindSkill, hero->SetBindSkill(skill), int32_t skill)
+HERO_DO(SetRageSkill, hero->SetRageSkill(skill), int32_t skill)
 HERO_CALL(GetMoney, int32_t, 0, hero->GetMoney())
 
 #undef HERO_CALL
 #undef HERO_DO
-
-// The hero has no rage skill of his own to set: rage always uses the
-// combat role's rage skill.
-void SetRageSkill(P&, int32_t)
-{
-    CommandSupport::ReportNotAvailable("CMainRole.SetRageSkill");
-}
 
 // Read-only properties take a const object.
 int32_t PartnerCode(const P&)

@@ -6,8 +6,7 @@
 // operations do nothing.
 //
 // A slot or index out of its range is a script error: the call answers -1
-// (false for operations) and changes nothing. "SetRageSkill" only logs that
-// it is not available: the hero has no rage skill of his own.
+// (false for operations) and changes nothing.
 #pragma once
 #include <cstdint>
 #include <string>

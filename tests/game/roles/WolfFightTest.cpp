@@ -191,6 +191,18 @@ TEST_F(HeroCommands, ClicksWhileACutRunsChainTheCombosCutsAndTheChainStartsAgain
     EXPECT_FALSE(hero->IsComboQueued());
 }
 
+TEST_F(HeroCommands, TheRageSkillIsKeptOnlyWhenTheHeroKnowsARageSkill)
+{
+    hero->SetRageSkill(815);
+    EXPECT_EQ(hero->GetRageSkill(), -1) << "not learned yet";
+    hero->GetAttributes().skills.push_back(815);
+    hero->GetAttributes().skills.push_back(801);
+    hero->SetRageSkill(801);
+    EXPECT_EQ(hero->GetRageSkill(), -1) << "a technical is no rage skill";
+    hero->SetRageSkill(815);
+    EXPECT_EQ(hero->GetRageSkill(), 815);
+}
+
 TEST_F(HeroCommands, TheInitiativeTechnicalStrikesAnEnemyOnlyFromWhereItsFlankAllows)
 {
     hero->GetAttributes().skills.push_back(801);

@@ -169,6 +169,9 @@ TEST(CombatRolesRenderTest, ABlockedWolfShowsTheBlockRingUntilAKnockAwayClickEnd
     for (const auto& entry : roles->GetRoles())
         if (entry.second->GetRoleKind() == kRoleEnemy) wolf = static_cast<CCombatRole*>(entry.second);
     ASSERT_NE(wolf, nullptr);
+    // The test makes the bite: the wolf's own controller would start its
+    // own bites and refuse the test's.
+    wolf->SetAIPaused(true);
     // The hero stands by the wolf, which bites at him (turning first).
     const VyLib::IntPos at = wolf->GetPosition();
     hero->SetMapPosition(VyLib::IntPos(at.x - 40, at.y));
