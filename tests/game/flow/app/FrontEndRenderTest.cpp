@@ -338,19 +338,38 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         EXPECT_GT(markerPixels(82, 304, 282, 444), 150) << "the marker over the west gate";
         EXPECT_LT(markerPixels(600, 420, 1000, 700), 20) << "nothing like it away from a connection";
 
-        // The village's wolves stand up and right of the hero (the spawn
-        // table's row, placed by the combat director); under the mouse one
-        // shows its health bar at the top of the screen and a yellow ring at
-        // its feet.
-        program.Xdotool("mousemove --sync 728 272");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const Ogre::Image hover = program.Shot("village_hover.png");
-        ASSERT_EQ(hover.getWidth(), 1024u) << "no screenshot";
+        // The village's wolves start up and right of the hero (the spawn
+        // table's row, placed by the combat director) and come for him; under
+        // the mouse one shows its health bar at the top of the screen and a
+        // yellow ring at its feet. The mouse goes where the grey of a wolf
+        // is seen (the rest of the scene has no grey), again while they move.
         int barFrame = 0, ring = 0;
-        for (int y = 16; y < 42; ++y)
-            for (int x = 380; x < 640; ++x) barFrame += Near(Rgb(hover, x, y), 0xe0d0a0);
-        for (int y = 250; y < 310; ++y)
-            for (int x = 690; x < 770; ++x) ring += Near(Rgb(hover, x, y), 0xf0e040);
+        for (int attempt = 0; attempt < 6 && (barFrame <= 300 || ring <= 30); ++attempt) {
+            const Ogre::Image look = program.Shot("village_wolves.png");
+            ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
+            long sumX = 0, sumY = 0, grey = 0;
+            for (int y = 120; y < 600; ++y)
+                for (int x = 300; x < 1000; ++x) {
+                    const uint32_t c = Rgb(look, x, y);
+                    const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff),
+                              b = static_cast<int>(c & 0xff);
+                    if (r > 90 && r < 220 && std::abs(r - g) < 12 && std::abs(g - b) < 12) {
+                        sumX += x, sumY += y, ++grey;
+                    }
+                }
+            ASSERT_GT(grey, 100) << "a wolf in view";
+            const int wx = static_cast<int>(sumX / grey), wy = static_cast<int>(sumY / grey);
+            program.Xdotool("mousemove --sync " + std::to_string(wx) + " " + std::to_string(wy));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const Ogre::Image hover = program.Shot("village_hover.png");
+            ASSERT_EQ(hover.getWidth(), 1024u) << "no screenshot";
+            barFrame = ring = 0;
+            for (int y = 16; y < 42; ++y)
+                for (int x = 380; x < 640; ++x) barFrame += Near(Rgb(hover, x, y), 0xe0d0a0);
+            for (int y = std::max(0, wy - 60); y < std::min(768, wy + 80); ++y)
+                for (int x = std::max(0, wx - 90); x < std::min(1024, wx + 90); ++x)
+                    ring += Near(Rgb(hover, x, y), 0xf0e040);
+        }
         EXPECT_GT(barFrame, 300) << "the health bar's frame";
         EXPECT_GT(ring, 30) << "the ring under the wolf";
 
