@@ -13,12 +13,6 @@ const ImageRecord* Find(const std::string& name, const std::string& set)
     return graphics && !name.empty() ? graphics->FindImage(name, set.c_str()) : nullptr;
 }
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
 } // namespace
 
 CButtonSubWindow::CButtonSubWindow(const std::string& name, const std::string& defaultImage,
@@ -148,7 +142,7 @@ void CButtonSubWindow::OnMove(VyMouseEventArg* arg)
     }
     if (m_state != kHover) {
         if (arg) arg->hoverWindow = this;
-        const uint32_t now = GameTime();
+        const uint32_t now = CurrentGameTime();
         m_hoverStart = now != 0 ? now : 1;
         VyEventArg hover;
         hover.window = this;
@@ -183,7 +177,7 @@ void CButtonSubWindow::OnUpdate(uint32_t)
         m_hoverStart = 0;
         return;
     }
-    if (m_hoverStart != 0 && GameTime() - m_hoverStart > kHoverForAWhileTime) {
+    if (m_hoverStart != 0 && CurrentGameTime() - m_hoverStart > kHoverForAWhileTime) {
         m_hoverStart = 0;
         VyEventArg arg;
         arg.window = this;

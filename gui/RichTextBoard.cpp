@@ -22,12 +22,6 @@ int32_t HeightOf(const std::string& name)
     return font ? font->GetCellHeight() : 0;
 }
 
-uint32_t Now()
-{
-    CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0;
-}
-
 // Marks one kind of run; see ParseTags.
 void MarkRuns(const std::u16string& text, const std::u16string& open, const std::u16string& close,
               bool closeFromOpen, std::vector<bool>& hidden, std::vector<bool>& marked)
@@ -94,14 +88,14 @@ void CRichTextBoard::Clear()
 
 uint32_t CRichTextBoard::StartReveal()
 {
-    m_revealStart = Now();
+    m_revealStart = CurrentRealTime();
     return m_revealStart;
 }
 
 bool CRichTextBoard::IsRevealDone() const
 {
     if (m_revealStart == 0 || m_revealInterval == 0) return true;
-    return (Now() - m_revealStart) / m_revealInterval >= m_glyphs.size();
+    return (CurrentRealTime() - m_revealStart) / m_revealInterval >= m_glyphs.size();
 }
 
 void CRichTextBoard::FinishReveal()
@@ -260,7 +254,7 @@ void CRichTextBoard::Draw()
 {
     UpdateGlyphRects(ActiveScreenMouse());
     const size_t count = (m_revealStart != 0 && m_revealInterval != 0)
-                             ? (Now() - m_revealStart) / m_revealInterval
+                             ? (CurrentRealTime() - m_revealStart) / m_revealInterval
                              : m_glyphs.size();
     CGraphicsManager* graphics = GetGraphicsManager();
     VyLib::CDisplay* display = graphics ? graphics->GetDisplay() : nullptr;

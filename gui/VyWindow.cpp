@@ -28,12 +28,6 @@ LayoutPlace g_layoutPlace;
 int g_dispatchDepth = 0;
 std::vector<CVyWindow*> g_closedWindows;
 
-uint32_t Now()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0;
-}
-
 std::string Trim(const std::string& s)
 {
     size_t b = 0, e = s.size();
@@ -262,7 +256,7 @@ void CVyWindow::Show(bool show, int32_t fadeTime)
         }
         return;
     }
-    const uint32_t now = Now();
+    const uint32_t now = CurrentRealTime();
     if (show) {
         if (m_fadeDuration > 0 && m_fadeTo == 255) return;
         if (m_fadeStart == 0) m_alpha = 0;
@@ -505,7 +499,7 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
                 if (arg->continueFlag) {
                     if (arg->button == 0) {
                         FireEventHandlers(lButtonPressEvent, arg);
-                        const uint32_t now = Now();
+                        const uint32_t now = CurrentRealTime();
                         const int32_t dx = receivedX - m_lastPressPos.x, dy = receivedY - m_lastPressPos.y;
                         // No earlier press yet: never a double click.
                         if (m_lastPressTime != 0 && now < m_lastPressTime + kDoubleClickTime &&

@@ -10,12 +10,6 @@ CScheduleManager* GetScheduleManager() { return CScheduleManager::GetSingletonPt
 
 namespace {
 
-uint32_t GameNow()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
 ScheduleCommand Command(int32_t kind, int32_t time, int32_t p1 = 0, int32_t p2 = 0, int32_t p3 = 0, int32_t p4 = 0)
 {
     ScheduleCommand command;
@@ -132,7 +126,7 @@ void CScheduleManager::Update()
 {
     CStoryHost& host = GetStoryHost();
     if (host.GetPlayState() == 2 || host.IsMenuOpen()) return;
-    const uint32_t now = GameNow();
+    const uint32_t now = CurrentGameTime();
     if (!m_pending.empty() && !m_blocked && m_nextStart < now) StartNextCommand(now);
     UpdateRunningCommands(now);
     if (!m_pending.empty() || !m_running.empty() || !host.AreEffectsOver() || host.GetPlayState() != 3) return;

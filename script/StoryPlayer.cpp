@@ -10,12 +10,6 @@
 
 namespace {
 
-uint32_t GameNow()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
 bool IsDialogOver()
 {
     const CDialogBoard* board = GetDialogBoard();
@@ -73,7 +67,7 @@ void CStoryPlayer::Update()
     }
     // A story that has just ended has no dialogs left to time.
     if (m_currentKind == kNone) return;
-    const int64_t elapsed = static_cast<int64_t>(GameNow()) - m_playClock;
+    const int64_t elapsed = static_cast<int64_t>(CurrentGameTime()) - m_playClock;
     if (m_earliestDialog != -1 && m_earliestDialog < elapsed) ShowDueDialogs(elapsed);
 }
 
@@ -155,7 +149,7 @@ void CStoryPlayer::Finish()
     m_currentKind = item.kind;
     if (m_playClock == 0) {
         if (graphics) graphics->UpdateFrameTime(60, 10);
-        m_playClock = GameNow();
+        m_playClock = CurrentGameTime();
     }
 }
 

@@ -18,18 +18,6 @@ constexpr const char* kBarBack = "RageTimeBarBack";
 constexpr const char* kBar = "RageTimeBar";
 constexpr uint32_t kWhite = 0xffffffff;
 
-uint32_t GameNow()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
-uint32_t RealNow()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0;
-}
-
 // A deadline of 0 would read as "none" and leave the step running for good
 // (a game clock still at 0 with a step of 0 ms): it becomes 1.
 uint32_t Deadline(uint32_t now, int32_t ms) { return std::max<uint32_t>(1u, now + static_cast<uint32_t>(ms)); }
@@ -99,8 +87,8 @@ void CRageDisplay::Enter(int32_t state)
 void CRageDisplay::Update()
 {
     if (m_state == kIdle) return;
-    const bool realDue = m_realDeadline != 0 && RealNow() >= m_realDeadline;
-    const bool gameDue = m_gameDeadline != 0 && GameNow() >= m_gameDeadline;
+    const bool realDue = m_realDeadline != 0 && CurrentRealTime() >= m_realDeadline;
+    const bool gameDue = m_gameDeadline != 0 && CurrentGameTime() >= m_gameDeadline;
     if (realDue || gameDue) Advance();
     if (const Action frame = m_frame[m_state]) (this->*frame)();
 }
@@ -147,7 +135,7 @@ void CRageDisplay::EnterStartShow()
 {
     CLuaScriptManager* scripts = GetLuaScriptManager();
     const int32_t length = scripts ? scripts->CallInt0(ScriptSlot::kGlobalEvents, "RageStartShow") : 0;
-    m_realDeadline = Deadline(RealNow(), std::max(0, length));
+    m_realDeadline = Deadline(CurrentRealTime(), std::max(0, length));
     if (m_flash) {
         m_flash->SetPlayTime(length);
         m_flash->Play(1);
@@ -166,7 +154,7 @@ void CRageDisplay::EnterCountDown()
     CLuaScriptManager* scripts = GetLuaScriptManager();
     const int32_t length = scripts ? scripts->CallInt0(ScriptSlot::kGlobalEvents, "RageCountDown") : 0;
     m_countDownTime = std::max(m_countDownTime, length);
-    m_gameDeadline = Deadline(GameNow(), m_countDownTime);
+    m_gameDeadline = Deadline(CurrentGameTime(), m_countDownTime);
     if (m_hooks.resumeGameClock) m_hooks.resumeGameClock();
 }
 
@@ -182,7 +170,7 @@ void CRageDisplay::EnterSelectOver()
     CLuaScriptManager* scripts = GetLuaScriptManager();
     const int32_t length =
         scripts ? scripts->CallInt1C(ScriptSlot::kGlobalEvents, "RageSelectOver", !m_selection.empty()) : 0;
-    m_gameDeadline = Deadline(GameNow(), std::max(0, length));
+    m_gameDeadline = Deadline(CurrentGameTime(), std::max(0, length));
 }
 
 int32_t CRageDisplay::LeaveSelectOver() { return kEndShow; }
@@ -195,7 +183,7 @@ void CRageDisplay::EnterEndShow()
     const int32_t length = scripts ? scripts->CallInt2C(ScriptSlot::kGlobalEvents, "RageEndShow",
                                                         !m_selection.empty(), m_selectionValue)
                                    : 0;
-    m_gameDeadline = Deadline(GameNow(), std::max(0, length));
+    m_gameDeadline = Deadline(CurrentGameTime(), std::max(0, length));
 }
 
 int32_t CRageDisplay::LeaveEndShow()
@@ -229,7 +217,7 @@ void CRageDisplay::Draw()
         const int32_t width = m_flash->GetFrames().front().source.Width();
         graphics->DrawSprite(m_flash.get(), (screen.x - width) / 2, screen.y / 2, 1.0f, 1.0f, kWhite);
     }
-    if (m_state == kCountDown || m_state == kSelectOver) DrawTimeBar(GameNow(), screen.x, screen.y);
+    if (m_state == kCountDown || m_state == kSelectOver) DrawTimeBar(CurrentGameTime(), screen.x, screen.y);
     graphics->PopColor();
 }
 

@@ -66,6 +66,10 @@ CGraphicsManager::~CGraphicsManager()
 
 CGraphicsManager* GetGraphicsManager() { return g_graphicsManager; }
 
+uint32_t CurrentGameTime() { return g_graphicsManager ? static_cast<uint32_t>(g_graphicsManager->GetGameTime()) : 0; }
+
+uint32_t CurrentRealTime() { return g_graphicsManager ? g_graphicsManager->GetRealTime() : 0; }
+
 void CGraphicsManager::SetTickSource(TickSource tickSource)
 {
     m_state->tick = tickSource ? tickSource : Sys::GetTickCount;

@@ -310,6 +310,9 @@ private:
 };
 
 CGraphicsManager* GetGraphicsManager();
+// The clocks of the running facade (game time as unsigned ms); 0 without one.
+uint32_t CurrentGameTime();
+uint32_t CurrentRealTime();
 
 // ---- Image text (GraphicsManagerText.cpp) -----------------------------------
 // Text drawn with one image per character, found in the set "Default" under

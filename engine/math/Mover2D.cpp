@@ -32,12 +32,6 @@ float WholeSecondsToSpeed(int32_t v, int32_t a)
 
 float OneWhenZero(float v) { return v == 0.0f ? 1.0f : v; }
 
-uint32_t CurrentGameTime()
-{
-    CGraphicsManager* gm = GetGraphicsManager();
-    return gm ? static_cast<uint32_t>(gm->GetGameTime()) : 0;
-}
-
 } // namespace
 
 void CMover2D::SetStart(int32_t x, int32_t y)

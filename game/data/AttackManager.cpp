@@ -98,18 +98,6 @@ VyLib::IntPos Place(const VyLib::IntPos& base, int32_t x, int32_t y, float angle
                          static_cast<int32_t>(std::trunc(base.y + ry * ViewSine())));
 }
 
-uint32_t GameNow()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
-}
-
-uint32_t RealNow()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0u;
-}
-
 void PlayOneShot(int32_t id)
 {
     if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(id, false, 0, -1.0f, 1);
@@ -261,7 +249,7 @@ std::shared_ptr<CAttack> CAttackManager::CreateAttack(int32_t attackerId, int32_
     const AttackData* data = FindAttackData(skill->skillCol10);
     if (!data) return nullptr;
     if (data->fastStart < 1) fast = false;
-    const int32_t start = static_cast<int32_t>(GameNow()) + (fast ? 100 : 0);
+    const int32_t start = static_cast<int32_t>(CurrentGameTime()) + (fast ? 100 : 0);
     auto attack = std::make_shared<CAttack>(data, skill, attackerId, targetId, start, direction, damageFactor,
                                             attackSpeed, targetPoint);
     if (const CZOLTMap* map = CurrentMap()) attack->screenDirection = map->GroundToScreenAngle(direction);
@@ -329,8 +317,8 @@ void CAttackManager::Track(CAttack& attack, CCombatRole& attacker)
 
 void CAttackManager::Update()
 {
-    const uint32_t now = GameNow();
-    const uint32_t realNow = RealNow();
+    const uint32_t now = CurrentGameTime();
+    const uint32_t realNow = CurrentRealTime();
     for (auto it = m_running.begin(); it != m_running.end();) {
         const std::shared_ptr<CAttack> shared = *it;
         CAttack& attack = *shared;

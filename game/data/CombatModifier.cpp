@@ -45,12 +45,6 @@ int32_t* Attribute(ICombatRole& role, bool derived, int32_t index)
     return &(role.GetAttributes().*kBaseWords[index]);
 }
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
-}
-
 const DefaultModData* FindSet(int32_t code, int32_t level)
 {
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
@@ -128,7 +122,7 @@ void Periodic(const ModifierPtr& modifier, ModifierMode mode, ModifierResult& re
                 role.ApplyModifier(modifier, kModifierTick);
         } else {
             if (found != stores.periodic.end()) stores.periodic.erase(found);
-            stores.periodic.emplace(GameTime() + static_cast<uint32_t>(m.param4),
+            stores.periodic.emplace(CurrentGameTime() + static_cast<uint32_t>(m.param4),
                                     PeriodicEntry{modifier, std::make_shared<CombatModifier>(m)});
         }
     }

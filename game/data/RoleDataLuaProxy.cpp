@@ -15,12 +15,6 @@ extern "C" {
 
 namespace {
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
-}
-
 CRoleDataLuaProxy::RoleFinder& Finder()
 {
     static CRoleDataLuaProxy::RoleFinder finder;
@@ -69,7 +63,7 @@ int32_t CRoleDataLuaProxy::GetDefaultSkill() const { ICombatRole* r = GetRole();
 void CRoleDataLuaProxy::SetDefaultSkill(int32_t code) { if (ICombatRole* r = GetRole()) r->SetDefaultSkill(code); }
 int32_t CRoleDataLuaProxy::GetCurrentSkill() const { ICombatRole* r = GetRole(); return r ? r->GetCurrentSkill() : -1; }
 bool CRoleDataLuaProxy::IsRaging() const { ICombatRole* r = GetRole(); return r && r->IsRaging(); }
-bool CRoleDataLuaProxy::IsAttacking() const { ICombatRole* r = GetRole(); return r && r->IsAttacking(GameTime()); }
+bool CRoleDataLuaProxy::IsAttacking() const { ICombatRole* r = GetRole(); return r && r->IsAttacking(CurrentGameTime()); }
 double CRoleDataLuaProxy::GetHeroDistance() const
 {
     ICombatRole* r = GetRole();
@@ -78,7 +72,7 @@ double CRoleDataLuaProxy::GetHeroDistance() const
 int32_t CRoleDataLuaProxy::GetAttackRange() const
 {
     ICombatRole* r = GetRole();
-    return r ? r->GetAttackRange(GameTime()) : -1;
+    return r ? r->GetAttackRange(CurrentGameTime()) : -1;
 }
 double CRoleDataLuaProxy::DistanceTo(int32_t roleId) const
 {
@@ -88,7 +82,7 @@ double CRoleDataLuaProxy::DistanceTo(int32_t roleId) const
 bool CRoleDataLuaProxy::CanUseSkill(int32_t code) const
 {
     ICombatRole* r = GetRole();
-    return r && r->CanUseSkill(code, GameTime());
+    return r && r->CanUseSkill(code, CurrentGameTime());
 }
 int32_t CRoleDataLuaProxy::SkillRange(int32_t code) const
 {

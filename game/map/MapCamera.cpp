@@ -12,12 +12,6 @@ namespace {
 constexpr int32_t kDefaultSpeed = 2000;
 constexpr int32_t kSnapDistance = 2;
 
-uint32_t GameTime()
-{
-    CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
 // Toward zero, saturating: a mover point is a float and may lie far outside
 // the int range when scripts ask for extreme points.
 int32_t Truncate(float v)
@@ -51,7 +45,7 @@ void CMapCamera::CentreOnMover(CZOLTMap& map)
 
 void CMapCamera::Update()
 {
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     CZOLTMap* map = m_host.GetCurrentMap();
     if (!map) return;
 
@@ -99,7 +93,7 @@ void CMapCamera::MoveTo(int32_t x, int32_t y, bool immediate)
         return;
     }
     m_mover.SetStart(Truncate(m_mover.GetX()), Truncate(m_mover.GetY()));
-    m_mover.Start(GameTime());
+    m_mover.Start(CurrentGameTime());
 }
 
 void CMapCamera::SetMoveSpeed(int32_t kind, int32_t value)
@@ -148,7 +142,7 @@ void CMapCamera::SetZoom(int32_t ms, int32_t percent)
     float current = 1.0f;
     if (!m_host.GetZoom(current)) return;
     if (std::fabs(target - current) < 0.001f) return;
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     m_zoomTarget = target;
     m_zoomFrom = current;
     m_zoomStart = now;

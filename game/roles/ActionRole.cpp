@@ -46,12 +46,6 @@ CZOLTWalkHelpMap* CurrentWalkHelp()
     return maps ? maps->GetCurrentWalkHelp() : nullptr;
 }
 
-int32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetGameTime() : 0;
-}
-
 int32_t FrameDelta()
 {
     const CGraphicsManager* graphics = GetGraphicsManager();
@@ -348,10 +342,10 @@ void CActionRole::TurnTo(float angle, bool immediate, int32_t speed)
         m_facing = angle;
         m_turnStepTime = 0;
     } else if (m_turnStepTime == 0) {
-        m_turnStepTime = GameTime();
+        m_turnStepTime = static_cast<int32_t>(CurrentGameTime());
         return;
     } else {
-        const int32_t now = GameTime();
+        const int32_t now = static_cast<int32_t>(CurrentGameTime());
         const int32_t e = now - m_turnStepTime;
         const float s = static_cast<float>(e) * m_turnSpeed / 1000.0f;
         if (std::fabs(d) < s) {
@@ -633,7 +627,7 @@ bool CActionRole::MoveTo(int32_t px, int32_t py, bool findPath)
 
 void CActionRole::StartMoving()
 {
-    m_moveStartTime = GameTime();
+    m_moveStartTime = static_cast<int32_t>(CurrentGameTime());
     m_lastMoveUpdate = 0;
     m_legElapsed = 0;
     m_moving = true;
@@ -644,7 +638,7 @@ void CActionRole::StartMoving()
 
 bool CActionRole::WalkDirection(int32_t direction)
 {
-    m_walkEndTime = GameTime() + 35;
+    m_walkEndTime = static_cast<int32_t>(CurrentGameTime()) + 35;
     if (direction == m_walkDirection)
         return false;
     m_walkDirection = direction;
@@ -757,7 +751,7 @@ void CActionRole::StopMove()
     m_walkDirection = -1;
     m_targetFacing = m_facing;
     PlayAction(0, true, 1.0f, 0, 1);
-    UpdateStepEffect(GameTime());
+    UpdateStepEffect(static_cast<int32_t>(CurrentGameTime()));
 }
 
 void CActionRole::AbandonPath()

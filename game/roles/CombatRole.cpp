@@ -30,12 +30,6 @@ using ModifierPtr = std::shared_ptr<CombatModifier>;
 constexpr uint32_t kForever = std::numeric_limits<uint32_t>::max();
 constexpr uint32_t kRegenerationStep = 100;
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
-}
-
 int32_t Saturate(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -187,7 +181,7 @@ bool CCombatRole::ConditionHolds(int32_t condition) const
     switch (condition) {
     case 0: return true;
     case 1: return IsMoving();
-    case 2: return IsAttacking(GameTime());
+    case 2: return IsAttacking(CurrentGameTime());
     case 3: return m_raging;
     default: return false;
     }
@@ -304,7 +298,7 @@ void CCombatRole::AddTimedModifier(int32_t, int32_t duration, const std::shared_
     if (!modifier) return;
     for (const auto& entry : m_timedModifiers)
         if (entry.second == modifier) return;
-    m_timedModifiers.emplace(ExpiryOf(GameTime(), duration), modifier);
+    m_timedModifiers.emplace(ExpiryOf(CurrentGameTime(), duration), modifier);
 }
 
 void CCombatRole::AddDelayedEffect(uint32_t start, int32_t duration, const std::shared_ptr<CombatModifier>& modifier)
@@ -342,7 +336,7 @@ int32_t CCombatRole::ApplySkillEffects(CCombatRole* target, const SkillData* ski
 {
     if (!target || target->IsDead() || !skill) return -1;
     const ModifierPair durationPair = GetSkillUseModifier(skill, 5);
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     auto setDuration = [&](const CombatModifier& m) {
         const DefaultModData* set = data ? data->FindDefaultModData(m.param1, m.param2) : nullptr;

@@ -22,12 +22,6 @@
 
 namespace {
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
-}
-
 int32_t Saturate(int64_t value)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -210,7 +204,7 @@ int32_t CCombatRole::ComputeDamage(const CAttack& attack, int32_t hitPower, bool
 void CCombatRole::ApplyHitResult(CAttack& attack, int32_t code, int32_t delta, int32_t hurtTime)
 {
     if (m_dead) return;
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     CCombatRole* attacker = FindFighter(attack.attackerId);
     const SkillData* skill = attack.skill;
     const int32_t shownCase = skill ? skill->skillCase : 0;
@@ -292,7 +286,7 @@ void CCombatRole::OnHitLanded(CCombatRole* target, const SkillData* skill, int32
             ChangeHP(Saturate(int64_t(damage) * m_attributes.stealHP / 100));
             ChangeMP(Saturate(int64_t(damage) * m_attributes.attribute20 / 100));
         }
-        const uint32_t now = GameTime();
+        const uint32_t now = CurrentGameTime();
         // The on-hit sets the role hands on; each may change the tables it
         // comes from, so they are picked first.
         std::vector<std::pair<int32_t, std::shared_ptr<CombatModifier>>> handedOn;
@@ -363,7 +357,7 @@ void CCombatRole::TakeDirectDamage(int32_t amount, int32_t kind, int32_t hurtTim
         return;
     }
     if (amount == 0) return;
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     SetHP(Saturate(int64_t(m_hp) - amount));
     ShowHitResult(kHitCodeHit, Saturate(-int64_t(amount)), skillCase);
     GainMOR(FormulaDamageMOR(this, -amount, hurtTime));
@@ -412,7 +406,7 @@ void CCombatRole::KnockBack(int32_t distance, int32_t duration, const VyLib::Int
     int32_t d = m_stores.knockBack.Apply(std::abs(distance));
     if (d <= 0) return;
     if (distance < 0) d = -d;
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     m_knockStart = now;
     m_knockEnd = now + uint32_t(duration);
     if (m_knockEnd == 0) m_knockEnd = 1;
@@ -457,7 +451,7 @@ void CCombatRole::UpdateKnockBack(uint32_t now)
 void CCombatRole::StartBlockFreeze(int32_t duration)
 {
     if (!m_attack || duration <= 0) return;
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     m_freezeEnd = now + uint32_t(duration);
     if (m_freezeEnd == 0) m_freezeEnd = 1;
     m_freezeDuration = duration;
@@ -479,11 +473,11 @@ void CCombatRole::StartBlockFreeze(int32_t duration)
         scripts->CallFunction(ScriptSlot::kGlobalEvents, "BlockTextSprite");
 }
 
-bool CCombatRole::IsHitBlocked() const { return GameTime() < m_hitBlockEnd; }
+bool CCombatRole::IsHitBlocked() const { return CurrentGameTime() < m_hitBlockEnd; }
 
 bool CCombatRole::HitTestKnockAway(int32_t px, int32_t py)
 {
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     if (m_freezeEnd == 0 || now >= m_freezeEnd) return false;
     if (now + 0.3 * m_freezeDuration < m_freezeEnd) return false;
     const CZOLTMap* map = CurrentMap();
@@ -537,7 +531,7 @@ void CCombatRole::ResolveAttackOverlap()
 void CCombatRole::StartSwordTrail(int32_t boneId, int32_t duration, int32_t fade, const std::string& material,
                                   float minLength, bool second)
 {
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     ShowEffect(boneId, now + uint32_t(std::max(0, duration)), uint32_t(std::max(0, fade)), material, minLength,
                second ? 1 : 0);
 }

@@ -21,12 +21,6 @@
 
 namespace {
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
-}
-
 CCombatRole* FindFighter(int32_t id)
 {
     const CRoleManager* roles = GetRoleManager();
@@ -86,7 +80,7 @@ int32_t CCombatRole::GetCurrentSkill() const { return m_attack && m_attack->skil
 bool CCombatRole::UseSkill(int32_t skillCode, int32_t targetId, int32_t x, int32_t y, float damageFactor,
                            bool chained)
 {
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     if (!CanUseSkill(skillCode, now)) return false;
     if (chained ? !CanChainAttack(now) : IsAttacking(now)) return false;
     const SkillData* skill = GetSkill(skillCode);
@@ -163,7 +157,7 @@ bool CCombatRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const Ski
         }
         if (skill->skillCol11 < 0) return true;
         CancelAttack(-1);
-        const uint32_t now = GameTime();
+        const uint32_t now = CurrentGameTime();
         const float speed = static_cast<float>(GetSkillUseModifier(skill, 2).Apply(100)) / 100.0f;
         SetAttackWindow(now == 0 ? 1 : now, WindowLength(GetActionLength(skill->skillCol11), speed));
         PlayAction(skill->skillCol11, false, speed, 0, 0);
@@ -180,7 +174,7 @@ bool CCombatRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const Ski
 bool CCombatRole::PerformAttack(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
                                 bool chained)
 {
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     if (m_dead || !skill) return false;
     if (!((!chained && !IsAttacking(now)) || (chained && CanChainAttack(now)))) return false;
     if (targetId != -1) {

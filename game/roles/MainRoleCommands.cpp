@@ -21,12 +21,6 @@ const VyLib::IntPos kNoPoint(-1, -1);
 constexpr int32_t kTitleSlot = 400;
 constexpr double kDegreesPerRadian = 57.29578;
 
-uint32_t Now()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
 bool Playing()
 {
     const CGameStateController* controller = GetGameStateController();
@@ -140,7 +134,7 @@ bool CMainRole::AttackToward(int32_t screenX, int32_t screenY)
 bool CMainRole::CanHoldCombo() const
 {
     const std::shared_ptr<CAttack>& attack = GetCurrentAttack();
-    if (!IsAttacking(Now()) || m_comboIndex == -1 || !attack || !attack->skill) return false;
+    if (!IsAttacking(CurrentGameTime()) || m_comboIndex == -1 || !attack || !attack->skill) return false;
     const SkillData* skill = GetSkill(attack->skill->code);
     return skill && skill->skillCase == 0;
 }
@@ -167,7 +161,7 @@ bool CMainRole::TechnicalAttack(int32_t roleId)
 {
     const CRoleManager* roles = GetRoleManager();
     auto* role = roles ? dynamic_cast<CCombatRole*>(roles->FindRole(roleId)) : nullptr;
-    const uint32_t now = Now();
+    const uint32_t now = CurrentGameTime();
     if (!role || role->GetRoleKind() != kRoleEnemy || IsRaging() || IsAttacking(now) || IsSkillSetRunning())
         return false;
     const int32_t skill = m_initiativeTechnicalSkill;
@@ -190,7 +184,7 @@ bool CMainRole::TechnicalAttack(int32_t roleId)
 void CMainRole::QueueCombo()
 {
     const std::shared_ptr<CAttack>& attack = GetCurrentAttack();
-    const uint32_t now = Now();
+    const uint32_t now = CurrentGameTime();
     if (IsAttacking(now) && attack && !AttackIsOver(*attack, now)) m_comboQueued = true;
 }
 
@@ -251,7 +245,7 @@ bool CMainRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const Skill
         if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->CallFunction(kTitleSlot, "NormalAttack");
         break;
     case kComboSkillCase:
-        performed = NextComboAttack(static_cast<int32_t>(Now()), targetId, VyLib::IntPos(x, y));
+        performed = NextComboAttack(static_cast<int32_t>(CurrentGameTime()), targetId, VyLib::IntPos(x, y));
         break;
     default:
         performed = CCombatRole::PerformSkill(targetId, x, y, skill, damageFactor, chained);

@@ -34,12 +34,6 @@ const MapObjectData* RecordOf(int32_t code)
     return data ? data->FindMapObjectData(code) : nullptr;
 }
 
-int32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<int32_t>(graphics->GetGameTime()) : 0;
-}
-
 // The 3-D world point a map point stands on.
 void WorldPoint(int32_t x, int32_t y, float& wx, float& wy, float& wz)
 {
@@ -187,7 +181,7 @@ bool CMapObj::Activate()
     CLuaScriptManager* scripts = GetLuaScriptManager();
     if (!scripts || !scripts->CallBool2(ScriptSlot::kGlobalEvents, "CanActiveMapObj", objectCode, kind)) return false;
     if (MapAutoObjData* a = AutoRecord()) {
-        const int32_t now = GameTime();
+        const int32_t now = static_cast<int32_t>(CurrentGameTime());
         if (a->maxCreate > 0 && a->created >= a->maxCreate) return false;
         if (now < a->autoReserved) return false;
         a->created += 1;

@@ -21,12 +21,6 @@ namespace {
 
 CRoleManager* g_roleManager = nullptr;
 
-int32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetGameTime() : 0;
-}
-
 bool IsBetween(int32_t value, int32_t a, int32_t b) { return value >= std::min(a, b) && value <= std::max(a, b); }
 
 } // namespace
@@ -195,7 +189,7 @@ void CRoleManager::RemoveMapRoles()
 
 void CRoleManager::Update()
 {
-    const int32_t now = GameTime();
+    const int32_t now = static_cast<int32_t>(CurrentGameTime());
     for (auto it = m_roles.begin(); it != m_roles.end();) {
         auto next = std::next(it);
         const int32_t kind = it->second->GetRoleKind();

@@ -41,12 +41,6 @@ VyLib::IntPos FromCentre(int32_t id)
     return VyLib::IntPos(size.x / 2 + offset.x, size.y / 2 + offset.y);
 }
 
-uint32_t RealTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0;
-}
-
 // The registry's portrait file: a name with one "%d", formatted with 0. A
 // name with any other conversion gives no file.
 std::string PortraitFile()
@@ -70,7 +64,7 @@ void StartMove(CMover2D& mover, const VyLib::IntPos& from, const VyLib::IntPos& 
     mover.SetStart(from.x, from.y);
     mover.SetEnd(to.x, to.y);
     mover.SetDuration(CMainMenuSubWindow::kMoveTime);
-    mover.Start(RealTime());
+    mover.Start(CurrentRealTime());
 }
 
 } // namespace
@@ -210,7 +204,7 @@ VyLib::IntPos CMainMenuSubWindow::GetPortraitPosition() const
 void CMainMenuSubWindow::OnUpdate(uint32_t)
 {
     if (GetZOrder() == 1) SetZOrder(0);
-    const uint32_t now = RealTime();
+    const uint32_t now = CurrentRealTime();
     if (m_portraitVisible) {
         if (m_portraitMover.IsMoving()) m_portraitMover.Update(now);
         if (!m_portraitMover.IsMoving() && m_portraitMover.GetX() > static_cast<float>(ScreenSize().x))

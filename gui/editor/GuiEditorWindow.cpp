@@ -35,12 +35,6 @@ const char* const CGuiEditorWindow::kMenuTexts[kMenuItemCount] = {
 
 namespace {
 
-uint32_t Now()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0;
-}
-
 // The parts a control makes for itself and makes again when a layout builds
 // it: mirroring them would write them twice.
 bool IsControlPart(const CVyWindow* parent, const CVyWindow* child)
@@ -196,7 +190,7 @@ CBaseComponent* CGuiEditorWindow::GetSelected() const
 void CGuiEditorWindow::SetStatus(const std::string& text)
 {
     m_status = text;
-    const uint32_t now = Now();
+    const uint32_t now = CurrentRealTime();
     m_statusTime = now != 0 ? now : 1;
 }
 
@@ -219,7 +213,7 @@ void CGuiEditorWindow::OnPaint(VyEventArg*)
                                0, 0);
         }
     }
-    if (!m_status.empty() && Now() - m_statusTime < kStatusTime) {
+    if (!m_status.empty() && CurrentRealTime() - m_statusTime < kStatusTime) {
         const CFont* font = graphics->GetCurrentFont();
         const int32_t height = font ? font->GetCellHeight() : 0;
         const int32_t x = m_absRect.left + 8, y = m_absRect.bottom - height - 12;

@@ -25,12 +25,6 @@ namespace {
 constexpr int32_t kStandRadius = 10;
 const VyLib::IntPos kNoPlace(-1, -1);
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
 CGameDataManager* GameData() { return CGameDataManager::GetSingletonPtr(); }
 
 // A fighter made by `create`, put on the first free standing place found
@@ -486,7 +480,7 @@ void CCombatDirector::Buff(int32_t roleId, int32_t duration, int32_t type, int32
     auto* fighter = dynamic_cast<CCombatRole*>(role);
     if (!fighter || role->GetRoleKind() == kRoleNPC) return;
     const auto modifier = std::make_shared<CombatModifier>(CombatModifier{type, p1, p2, p3, p4});
-    fighter->ApplyBadBuffer(GameTime(), duration, modifier);
+    fighter->ApplyBadBuffer(CurrentGameTime(), duration, modifier);
 }
 
 void CCombatDirector::MassBuff(int32_t code, int32_t duration, int32_t type, int32_t p1, int32_t p2, int32_t p3,
@@ -495,7 +489,7 @@ void CCombatDirector::MassBuff(int32_t code, int32_t duration, int32_t type, int
     const CRoleManager* roles = GetRoleManager();
     if (!roles) return;
     const auto modifier = std::make_shared<CombatModifier>(CombatModifier{type, p1, p2, p3, p4});
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     for (const auto& entry : roles->GetRoles()) {
         CActionRole* role = entry.second;
         auto* fighter = dynamic_cast<CCombatRole*>(role);

@@ -37,12 +37,6 @@ CActionRole* FindRole(const char* command, int32_t roleId)
     return roles ? roles->FindRole(roleId) : nullptr;
 }
 
-int32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetGameTime() : 0;
-}
-
 int32_t GetNPCRoleID(CLuaEventExecutor*, int32_t code)
 {
     const CRoleManager* roles = GetRoleManager();
@@ -107,7 +101,7 @@ void SetRoleMoveOption(CLuaEventExecutor*, int32_t roleId, int32_t action, int32
 void AddRoleText(CLuaEventExecutor*, int32_t roleId, const char* text, uint32_t colour)
 {
     const CActionRole* role = FindRole("AddRoleText", roleId);
-    if (CRoleManager* roles = GetRoleManager(); role && roles) roles->ShowRoleText(role, TextOf(text), colour, GameTime(), 0);
+    if (CRoleManager* roles = GetRoleManager(); role && roles) roles->ShowRoleText(role, TextOf(text), colour, static_cast<int32_t>(CurrentGameTime()), 0);
 }
 
 void SetRoleStepEffect(CLuaEventExecutor*, int32_t roleId, const char* name, double height)

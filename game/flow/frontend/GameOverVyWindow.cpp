@@ -34,12 +34,6 @@ constexpr const char* kGameScoreImageKey = "GameScoreImageFile";
 // The highest value reference that names a story flag.
 constexpr int32_t kLastFlagReference = 1000;
 
-uint32_t RealTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0;
-}
-
 CVyWindow* GameScreen()
 {
     const CVyWindowManager* windows = GetWindowManager();
@@ -131,7 +125,7 @@ void CGameOverVyWindow::OnHide(VyEventArg*) { ReleasePicture(); }
 void CGameOverVyWindow::SetMode(int32_t mode)
 {
     m_mode = mode;
-    m_startTime = RealTime();
+    m_startTime = CurrentRealTime();
     LogLine("Game over: mode %d", mode);
     if (mode == kLost) {
         if (CGameConfig* config = GetGameConfig()) config->ChangeMusic(kLostMusic, 500, 500);

@@ -52,18 +52,6 @@ constexpr int32_t kEquipDragSource = 2;
 constexpr uint32_t kFirstRepeatDelay = 500;
 constexpr uint32_t kRepeatInterval = 50;
 
-uint32_t GameTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
-uint32_t RealTime()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0;
-}
-
 void SelectLayer(int32_t layer)
 {
     if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->SetDrawLayer(layer);
@@ -195,7 +183,7 @@ void CGameArea::GameStart()
     const CGameServices& m = m_services;
     if (m.saves->GetLoadSlot() == -1) {
         m.story->CallScript(kGlobalSlot, "GameStart");
-        m.saves->StartPlayClock(RealTime());
+        m.saves->StartPlayClock(CurrentRealTime());
         m.play->SetGameLoading(false);
         return;
     }
@@ -243,7 +231,7 @@ void CGameArea::SetMouseHeld(bool held)
     m_buttonHeld = held;
     m_nextTrackingTime = 0;
     if (held) {
-        m_pressTime = GameTime();
+        m_pressTime = CurrentGameTime();
         m_services.hero->HeroStoreSkillStart();
         return;
     }
@@ -395,7 +383,7 @@ void CGameArea::OnRage(bool start)
             m.play->SetClockPaused(true);
             m.combat->StartRageShow();
         }
-        m_rageStartTime = GameTime();
+        m_rageStartTime = CurrentGameTime();
         return;
     }
     m.hero->HeroEndRage();
@@ -479,7 +467,7 @@ void CGameArea::Update()
 void CGameArea::UpdateSession()
 {
     const CGameServices& m = m_services;
-    const uint32_t t = GameTime();
+    const uint32_t t = CurrentGameTime();
     if (m.play->GetPlayState() == 2) {
         m.story->UpdateStory();
         if (m_picker) m_picker->ClearHover();
@@ -509,7 +497,7 @@ void CGameArea::UpdateSession()
     }
     m.play->SetLoadingShown(false);
     RefreshShortcutSlots();
-    m.hero->UpdateHeroView(RealTime());
+    m.hero->UpdateHeroView(CurrentRealTime());
     m.play->SetHasPartner(m.hero->HeroHasActivePartner());
     SetInputBlocked(mapChanged || m.play->IsClockStopped() || m.play->IsHalted() || m.story->IsDialogVisible() ||
                     m_pendingMap != -1 || m_pendingConnection != -1);
@@ -877,7 +865,7 @@ void CGameArea::OnHeroTalk(VyEventArg* arg)
 
 void CGameArea::TalkToNPC(int32_t code)
 {
-    const uint32_t now = GameTime();
+    const uint32_t now = CurrentGameTime();
     if (m_talkedOnce && code == m_lastTalkCode && now - m_lastTalkTime < static_cast<uint32_t>(kTalkGuard)) return;
     m_talkedOnce = true;
     m_lastTalkCode = code;
@@ -998,7 +986,7 @@ void CGameArea::UpdateScreenShake()
 {
     CZOLTMap* map = m_services.maps->GetCurrentMap();
     if (!map) return;
-    const uint32_t r = RealTime();
+    const uint32_t r = CurrentRealTime();
     const int32_t a = m_shakeAmplitude;
     if (a > 0) {
         if (r <= m_lastShakeTime + 30) return;

@@ -42,12 +42,6 @@ int32_t FloorDiv(int32_t value, int32_t divisor)
     return (value % divisor != 0 && ((value < 0) != (divisor < 0))) ? q - 1 : q;
 }
 
-uint32_t Now()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? graphics->GetRealTime() : 0;
-}
-
 // A text on a light plate, its top-left corner at (x, y).
 void DrawPlateText(CGraphicsManager& graphics, int32_t x, int32_t y, const std::string& text)
 {
@@ -202,7 +196,7 @@ void CMapEditorWindow::OnUpdate(uint32_t)
 void CMapEditorWindow::SetStatus(const std::string& text)
 {
     m_status = text;
-    const uint32_t now = Now();
+    const uint32_t now = CurrentRealTime();
     m_statusTime = now != 0 ? now : 1;
 }
 
@@ -734,7 +728,7 @@ void CMapEditorWindow::OnAfterPaint(VyEventArg*)
     if (m_spawnList->IsVisible())
         DrawPlateText(*graphics, m_spawnList->GetAbsRect().left, m_spawnList->GetAbsRect().top - line,
                       std::string("Spawn rows: ") + kSpawnTableNames[m_spawnTable] + " (Tab: next table)");
-    if (!m_status.empty() && Now() - m_statusTime < kStatusTime)
+    if (!m_status.empty() && CurrentRealTime() - m_statusTime < kStatusTime)
         DrawPlateText(*graphics, left, m_absRect.bottom - line - 4, m_status);
     if (m_menuOpen) {
         const VyLib::IntPos mouse = GetMousePos();

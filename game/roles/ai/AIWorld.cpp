@@ -19,11 +19,7 @@ CZOLTWalkHelpMap* WalkHelp()
     return maps ? maps->GetCurrentWalkHelp() : nullptr;
 }
 
-uint32_t Now()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
+uint32_t Now() { return CurrentGameTime(); }
 
 int64_t DistanceSquared(const VyLib::IntPos& a, const VyLib::IntPos& b)
 {

@@ -10,12 +10,6 @@
 
 namespace {
 
-uint32_t GameNow()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
-}
-
 // The share in per cent that `part` is of the role's maximum HP. A role
 // without a maximum (no attributes yet) counts as at 0 %, so a percent of
 // nothing never divides by zero.
@@ -102,7 +96,7 @@ void CHPConditionAI::Update(CActionRole& role, int32_t now)
 
 std::unique_ptr<CRoleAIController> COddsAI::Clone() const
 {
-    auto copy = std::make_unique<COddsAI>(m_switchInterval, GameNow());
+    auto copy = std::make_unique<COddsAI>(m_switchInterval, CurrentGameTime());
     // Each entry's own weight, so that the copy's running sums are ours.
     int32_t previous = 0;
     for (const auto& sub : m_subAIs) {
@@ -222,7 +216,7 @@ void CAttackedAI::Attacked(CActionRole& role, int32_t attackerId, int32_t damage
 {
     if (m_current)
         m_current->Attacked(role, attackerId, damage, hurtTime);
-    m_lastHit = GameNow();
+    m_lastHit = CurrentGameTime();
     if (damage <= m_maxDamage)
         return;
     m_maxDamage = damage;
@@ -313,7 +307,7 @@ std::unique_ptr<CRoleAIController> AIBuilders::BuildConditionAI(CAIFactory& fact
     case 102: {
         // The switch interval, then pairs (weight, AI code); a last pair
         // without its code is left out.
-        auto ai = std::make_unique<COddsAI>(Param(params, 0, 0), GameNow());
+        auto ai = std::make_unique<COddsAI>(Param(params, 0, 0), CurrentGameTime());
         for (size_t i = 1; i + 1 < n; i += 2)
             ai->AddSubAI(params[i], factory.CreateAI(params[i + 1]));
         return ai;

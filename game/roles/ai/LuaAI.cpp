@@ -18,12 +18,6 @@
 
 namespace {
 
-uint32_t GameNow()
-{
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0u;
-}
-
 CZOLTMap* CurrentMap()
 {
     CMapManager* maps = GetMapManager();
@@ -154,7 +148,7 @@ int32_t CLuaRole::FindEnemy(int32_t x, int32_t y, int32_t range) const
 
 void CLuaRole::ResetTimer()
 {
-    m_timerStart = m_now = GameNow();
+    m_timerStart = m_now = CurrentGameTime();
     m_tics.clear();
 }
 
@@ -335,7 +329,7 @@ void CLuaRole::Wait(int32_t ms)
     if (m_currentSubAI)
         m_currentSubAI->Stop(*role);
     if (ms > 0)
-        m_waitUntil = GameNow() + static_cast<uint32_t>(ms);
+        m_waitUntil = CurrentGameTime() + static_cast<uint32_t>(ms);
 }
 
 void CLuaRole::TurnTo(float radian, int32_t speed)
@@ -468,7 +462,7 @@ void CLuaAI::Start(CActionRole& role)
     // A script that dropped its own controller meanwhile leaves this object
     // deleted: only the local context may be touched then.
     if (!context->IsDetached())
-        BackOffIfFailed(failedBefore, GameNow());
+        BackOffIfFailed(failedBefore, CurrentGameTime());
 }
 
 void CLuaAI::BackOffIfFailed(uint64_t failedBefore, uint32_t now)
@@ -520,7 +514,7 @@ void CLuaAI::Attacked(CActionRole& role, int32_t attackerId, int32_t damage, int
     if (role.GetId() == context->GetRoleId())
         if (CRoleAIController* sub = context->GetCurrentSubAI())
             sub->Attacked(role, attackerId, damage, hurtTime);
-    context->Tick(GameNow());
+    context->Tick(CurrentGameTime());
     auto* hit = dynamic_cast<CCombatRole*>(&role);
     scripts->CallVoid5(m_scriptSlot, kAIAttacked, hit ? hit->GetLuaProxy() : nullptr, context.get(), attackerId,
                        damage, hurtTime);
