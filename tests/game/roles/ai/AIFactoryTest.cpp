@@ -4,14 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/PackFileSystem.h"
-#include "game/flow/config/GameConfig.h"
 #include "game/roles/ActionRole.h"
-#include "game/roles/RoleKinds.h"
-#include "game/roles/RoleManager.h"
-#include "game/roles/ai/AIFactory.h"
-#include "tests/game/roles/RoleTestSupport.h"
-#include "tests/support/TestSupport.h"
+#include "tests/game/roles/ai/AITestSupport.h"
 
 namespace {
 
@@ -57,35 +51,17 @@ public:
     void Choose(size_t index) { m_current = m_subAIs[index].second.get(); }
 };
 
-// The files the roles and the factory read, in a data root of their own.
-struct DataRoot {
-    DataRoot()
-    {
-        dir.Write("bin/.keep", "");
-        dir.Write("Data/Action/test.txt", "0 stand 1.0 -1\n1 walk 2.0 -1\n");
-        dir.Write("Data/RoleParam.txt", RoleTest::kRoleParamTable);
-        dir.Write("Data/AI.txt", "// code description kind parameters\n"
-                                 "7 Wanderer 2 1 0 0 100 100 1 500 900\n"
-                                 "9 Unknown 77 1\n");
-    }
-    TestSupport::ScratchDir dir;
-};
-
 class AIFactoryTest : public ::testing::Test {
 protected:
-    DataRoot root;
-    TestSupport::WorkingDir cwd{root.dir / "bin"};
-    CPackFileSystem files;
-    RoleTest::Clock clock;
-    RoleTest::RoleSetup setup;
-    RoleTest::MapWorld world{MapTest::OpenArt(20, 20)};
-    CRoleManager roles;
-    CAIFactory factory;
+    AITest::World w{"// code description kind parameters\n"
+                    "7 Wanderer 2 1 0 0 100 100 1 500 900\n"
+                    "9 Unknown 77 1\n"};
+    CAIFactory& factory = w.factory;
+    CRoleManager& roles = w.roles;
 };
 
 TEST_F(AIFactoryTest, BuiltInCodesAreNewEveryTimeAndUnlistedCodesBuildNothing)
 {
-    setup.config.LoadAIParams("../Data/AI.txt");
     EXPECT_EQ(factory.CreateAI(-1), nullptr);
     std::unique_ptr<CRoleAIController> first = factory.CreateAI(2);
     std::unique_ptr<CRoleAIController> second = factory.CreateAI(2);
