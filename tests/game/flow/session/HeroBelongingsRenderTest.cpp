@@ -110,6 +110,9 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
             if (wolves.size() < 2) frames(1);
         }
         ASSERT_GE(wolves.size(), 2u) << "the village's two wolves";
+        // The test leads the wolves: their own hunting (the wolf fight's
+        // test) would bring the second one back over the sword.
+        for (CEnemyRole* wolf : wolves) wolf->SetAIPaused(true);
         EXPECT_EQ(hero->GetLevel(), 0);
         GetGameStateController()->SetState(1);
         const VyLib::IntPos wolfAt = wolves[0]->GetPosition();
