@@ -107,12 +107,6 @@ bool CMainRole::AttackRole(int32_t roleId)
     return true;
 }
 
-void CMainRole::SetCommandActive(bool active)
-{
-    m_avoidBlockers = active;
-    m_regionSearchFlag = !active;
-}
-
 void CMainRole::MoveToPoint(int32_t screenX, int32_t screenY, int32_t flag, const CMapCamera* camera)
 {
     if (IsSkillSetRunning()) return;

@@ -149,8 +149,6 @@ public:
     void ForceStop(bool cancelAttack);
     // Ends the walking command (the hero walks on until told otherwise).
     void ClearCommand();
-    // True: walks steer round blocking objects; false: a blocked step ends the walk.
-    void SetCommandActive(bool active);
 
     // The hero's death is his own: he drops nothing (MainRoleSkills.cpp).
     void OnDeath(int32_t killerId) override;
