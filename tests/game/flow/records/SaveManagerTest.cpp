@@ -147,7 +147,7 @@ TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
 
 TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersStayUsable)
 {
-    for (int32_t slot : {1, 2, 3, 4, 5}) ASSERT_TRUE(Save(slot, 10 * slot));
+    for (int32_t slot : {1, 2, 3, 4, 5, 7}) ASSERT_TRUE(Save(slot, 10 * slot));
     std::string cut = TestSupport::ReadFileBytes(SlotFile(2));
     cut.resize(cut.size() - 10);
     root.Write("Save/ZOLT2.sav", cut);
@@ -156,19 +156,23 @@ TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersSta
     root.Write("Save/ZOLT4.sav", negative);
     root.Write("Save/ZOLT5.sav", "not a save");
     root.Write("Save/ZOLT6.sav", std::string(SaveFormat::kHeaderSize, '\0'));
+    // Whole in its layout, but its first item claims 21 effects of 20.
+    std::string effects = TestSupport::ReadFileBytes(SlotFile(7));
+    SaveSamples::SetIntAt(effects, SaveFormat::kArraysOffset + 2 * 4 + 2 * 64 + 8, 21);
+    root.Write("Save/ZOLT7.sav", effects);
 
     saves.ReadSlotHeaders();
     const SaveSlotState expected[] = {SaveSlotState::Empty,   SaveSlotState::Saved,   SaveSlotState::Damaged,
                                       SaveSlotState::Saved,   SaveSlotState::Damaged, SaveSlotState::Damaged,
-                                      SaveSlotState::Damaged, SaveSlotState::Empty};
-    for (int32_t slot = 0; slot < 8; ++slot) {
+                                      SaveSlotState::Damaged, SaveSlotState::Damaged, SaveSlotState::Empty};
+    for (int32_t slot = 0; slot < 9; ++slot) {
         EXPECT_EQ(saves.GetSlotState(slot), expected[slot]) << slot;
         if (expected[slot] == SaveSlotState::Damaged) {
             EXPECT_TRUE(saves.GetSlotHeader(slot).IsEmpty()) << "a damaged slot offers nothing to load: " << slot;
         }
     }
     ASSERT_NE(saves.ReadSlot(3), nullptr);
-    for (int32_t slot : {2, 4, 5, 6}) {
+    for (int32_t slot : {2, 4, 5, 6, 7}) {
         EXPECT_EQ(saves.ReadSlot(slot), nullptr) << slot;
         EXPECT_EQ(saves.GetBlock().money, 300) << "slot 3 stays loaded";
         EXPECT_EQ(saves.GetArrays().roles.size(), 2u);
