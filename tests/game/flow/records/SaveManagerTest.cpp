@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <sys/resource.h>
 
 #include "game/flow/records/SaveSlotFile.h"
 #include "tests/game/flow/records/SaveFileSamples.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -183,6 +186,26 @@ TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersSta
     ASSERT_TRUE(Save(2, 25)) << "a damaged slot can be saved over";
     saves.ReadSlotHeaders();
     EXPECT_EQ(saves.GetSlotState(2), SaveSlotState::Saved);
+}
+
+TEST(SaveManager, AThumbnailShowsOnTheSurfaceSaveScreenSurAsItsHeaderHoldsIt)
+{
+    TestSupport::RecordingDisplay display;
+    CGraphicsManager graphics;
+    graphics.SetDisplay(&display);
+    CSaveManager saves;
+    saves.GetSlotHeader(5) = SaveSamples::Header(30);
+
+    const std::shared_ptr<VyLib::CSurface> surface = saves.LoadThumbnail(5);
+    ASSERT_NE(surface, nullptr);
+    const auto* memory = static_cast<TestSupport::MemorySurface*>(surface.get());
+    EXPECT_EQ(memory->name, "saveScreenSur");
+    EXPECT_EQ(surface->GetWidth(), 100);
+    ASSERT_EQ(memory->pixels.size() * 4, SaveFormat::kThumbnailBytes);
+    EXPECT_EQ(std::memcmp(memory->pixels.data(), saves.GetSlotHeader(5).thumbnail.data(), SaveFormat::kThumbnailBytes), 0);
+
+    EXPECT_EQ(saves.LoadThumbnail(6), surface) << "one surface for every slot";
+    EXPECT_EQ(memory->pixels[4321], 0u) << "an empty slot shows no picture";
 }
 
 } // namespace
