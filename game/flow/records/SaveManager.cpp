@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/Display.h"
@@ -40,6 +41,29 @@ SlotRead ReadSlotBytes(const std::string& path, size_t limit, std::string& bytes
     }
     std::fclose(file);
     return result;
+}
+
+// Keeps the slot's old file under `backup` (a stale one there is replaced):
+// a second name for the same bytes where the file system allows it, so the
+// kept save costs no writing, else a copy written safely. False when there
+// was no old file or it could not be kept.
+bool KeepBeside(const std::string& path, const std::string& backup)
+{
+    const std::string old = Sys::ResolvePath(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(old, error))) return false;
+    std::filesystem::remove(backup, error);
+    std::filesystem::create_hard_link(old, backup, error);
+    if (!error) return true;
+    std::string bytes;
+    uint64_t size = 0;
+    std::string why;
+    if (ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, size) == SlotRead::Whole && bytes.size() == size &&
+        Sys::WriteFileSafely(backup, bytes, &why))
+        return true;
+    LogLine("The save slot file %s could not be kept aside (%s)", path.c_str(),
+            why.empty() ? error.message().c_str() : why.c_str());
+    return false;
 }
 
 const uint8_t* Bytes(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
@@ -101,17 +125,15 @@ bool CSaveManager::WriteSlot(int32_t slot, const SaveGameBlock& block)
     Sys::MakeDirectory(kSaveFolder);
     // The old save stays beside the new one until the new one is whole.
     const std::string backup = Sys::ResolvePath(path) + kBackupSuffix;
-    std::string old;
-    uint64_t oldSize = 0;
-    const bool hadOld = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, old, oldSize) == SlotRead::Whole &&
-                        old.size() == oldSize;
-    if (hadOld && !Sys::WriteFileSafely(backup, old, &why))
-        LogLine("The save slot file %s could not be kept aside (%s)", path.c_str(), why.c_str());
+    const bool hadOld = KeepBeside(path, backup);
     if (!Sys::WriteFileSafely(path, bytes, &why)) {
         LogLine("The save slot file %s was not written (%s); the old save is kept", path.c_str(), why.c_str());
         return false;
     }
-    if (hadOld) std::remove(backup.c_str());
+    if (hadOld) {
+        std::error_code ignored;
+        std::filesystem::remove(backup, ignored);
+    }
     m_slotStates[size_t(slot)] = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
     return true;
 }
