@@ -1,6 +1,198 @@
 #include "game/flow/records/SaveManager.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/files/LogSystem.h"
+#include "engine/graphics/Display.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/flow/records/SaveSlotFile.h"
+#include "platform/Path.h"
+#include "platform/SafeFile.h"
+
+namespace {
+const char* const kThumbnailSurfaceName = "saveScreenSur";
+constexpr int32_t kThumbnailSurfaceKind = 0;
+const char* const kBackupSuffix = ".bak";
+
+enum class SlotRead { Missing, Whole, TooLarge, Failed };
+
+// Up to `limit` bytes of the slot file from its start, and the file's size.
+SlotRead ReadSlotBytes(const std::string& path, size_t limit, std::string& bytes, uint64_t& fileSize)
+{
+    bytes.clear();
+    std::FILE* file = Sys::OpenFile(path, "rb");
+    if (!file) return SlotRead::Missing;
+    SlotRead result = SlotRead::Failed;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        fileSize = uint64_t(size);
+        if (fileSize > SaveFormat::kMaxFileBytes) {
+            result = SlotRead::TooLarge;
+        } else {
+            bytes.resize(size_t(std::min<uint64_t>(fileSize, limit)));
+            const size_t read = std::fread(&bytes[0], 1, bytes.size(), file);
+            bytes.resize(read);
+            result = SlotRead::Whole;
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+// Keeps the slot's old file under `backup` (a stale one there is replaced):
+// a second name for the same bytes where the file system allows it, so the
+// kept save costs no writing, else a copy written safely. False when there
+// was no old file or it could not be kept.
+bool KeepBeside(const std::string& path, const std::string& backup)
+{
+    const std::string old = Sys::ResolvePath(path);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(old, error))) return false;
+    std::filesystem::remove(backup, error);
+    std::filesystem::create_hard_link(old, backup, error);
+    if (!error) return true;
+    std::string bytes;
+    uint64_t size = 0;
+    std::string why;
+    if (ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, size) == SlotRead::Whole && bytes.size() == size &&
+        Sys::WriteFileSafely(backup, bytes, &why))
+        return true;
+    LogLine("The save slot file %s could not be kept aside (%s)", path.c_str(),
+            why.empty() ? error.message().c_str() : why.c_str());
+    return false;
+}
+
+const uint8_t* Bytes(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+} // namespace
+
+CSaveManager::CSaveManager()
+    : m_headers(size_t(kSlotCount)), m_slotStates(size_t(kSlotCount), SaveSlotState::Empty)
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) {
+        m_thumbnailSurface = graphics->CreateSurface(kThumbnailSurfaceName, SaveFormat::kThumbnailSide,
+                                                     SaveFormat::kThumbnailSide, kThumbnailSurfaceKind);
+    }
+}
+
+CSaveManager::~CSaveManager() = default;
+
+bool CSaveManager::ReadSlotHeaders()
+{
+    std::string bytes;
+    SaveGameBlock scratchBlock;
+    SaveArrays scratchArrays;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        SaveSlotHeader& header = m_headers[size_t(slot)];
+        SaveSlotState& state = m_slotStates[size_t(slot)];
+        header = SaveSlotHeader();
+        state = SaveSlotState::Empty;
+        const std::string path = SaveSlotFileName(slot);
+        uint64_t fileSize = 0;
+        const SlotRead read = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, fileSize);
+        if (read == SlotRead::Missing) continue;
+        std::string why = "it cannot be read";
+        // The whole file is read, not only its header: a slot the screen
+        // offers must load.
+        if (read == SlotRead::Whole && bytes.size() == fileSize &&
+            ReadSaveFile(Bytes(bytes), bytes.size(), scratchBlock, scratchArrays, &why) &&
+            ReadSaveHeader(Bytes(bytes), bytes.size(), header)) {
+            state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
+            continue;
+        }
+        if (read == SlotRead::TooLarge) why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
+        header = SaveSlotHeader();
+        state = SaveSlotState::Damaged;
+        LogLine("The save slot file %s is damaged (%s); the slot shows as damaged", path.c_str(), why.c_str());
+    }
+    return true;
+}
+
+bool CSaveManager::WriteSlot(int32_t slot, const SaveGameBlock& block)
+{
+    if (slot < 0 || slot >= kSlotCount) return false;
+    const SaveSlotHeader& header = m_headers[size_t(slot)];
+    std::string why;
+    const std::string bytes = WriteSaveFile(header, block, m_arrays, &why);
+    const std::string path = SaveSlotFileName(slot);
+    if (bytes.empty()) {
+        LogLine("The save slot %d was not written: %s; the old save is kept", slot, why.c_str());
+        return false;
+    }
+    Sys::MakeDirectory(kSaveFolder);
+    // The old save stays beside the new one until the new one is whole.
+    const std::string backup = Sys::ResolvePath(path) + kBackupSuffix;
+    const bool hadOld = KeepBeside(path, backup);
+    if (!Sys::WriteFileSafely(path, bytes, &why)) {
+        LogLine("The save slot file %s was not written (%s); the old save is kept", path.c_str(), why.c_str());
+        return false;
+    }
+    if (hadOld) {
+        std::error_code ignored;
+        std::filesystem::remove(backup, ignored);
+    }
+    m_slotStates[size_t(slot)] = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
+    return true;
+}
+
+const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= kSlotCount) return nullptr;
+    const std::string path = SaveSlotFileName(slot);
+    std::string bytes;
+    uint64_t fileSize = 0;
+    const SlotRead read = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, fileSize);
+    if (read == SlotRead::Missing) return nullptr;
+    std::string why = "it cannot be read";
+    if (read == SlotRead::TooLarge) why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
+    if (read == SlotRead::Whole && bytes.size() == fileSize &&
+        ReadSaveFile(Bytes(bytes), bytes.size(), m_block, m_arrays, &why))
+        return &m_block;
+    m_slotStates[size_t(slot)] = SaveSlotState::Damaged;
+    LogLine("The save slot file %s is damaged (%s); nothing is loaded from it", path.c_str(), why.c_str());
+    return nullptr;
+}
+
+SaveSlotHeader& CSaveManager::GetSlotHeader(int32_t slot)
+{
+    if (slot < 0 || slot >= kSlotCount) {
+        m_outsideHeader = SaveSlotHeader();
+        return m_outsideHeader;
+    }
+    return m_headers[size_t(slot)];
+}
+
+SaveSlotState CSaveManager::GetSlotState(int32_t slot) const
+{
+    if (slot < 0 || slot >= kSlotCount) return SaveSlotState::Empty;
+    return m_slotStates[size_t(slot)];
+}
+
+std::shared_ptr<VyLib::CSurface> CSaveManager::LoadThumbnail(int32_t slot)
+{
+    if (!m_thumbnailSurface) {
+        CGraphicsManager* graphics = GetGraphicsManager();
+        if (!graphics) return nullptr;
+        m_thumbnailSurface = graphics->CreateSurface(kThumbnailSurfaceName, SaveFormat::kThumbnailSide,
+                                                     SaveFormat::kThumbnailSide, kThumbnailSurfaceKind);
+        if (!m_thumbnailSurface) return nullptr;
+    }
+    const SaveSlotHeader& header = GetSlotHeader(slot);
+    auto* pixels = static_cast<uint8_t*>(m_thumbnailSurface->Lock());
+    if (!pixels) return m_thumbnailSurface;
+    // Row by row: the surface's rows may be longer than the picture's.
+    const size_t rowBytes = size_t(SaveFormat::kThumbnailSide) * 4;
+    const int32_t pitch = m_thumbnailSurface->GetPitch();
+    if (pitch >= int32_t(rowBytes) && m_thumbnailSurface->GetHeight() >= SaveFormat::kThumbnailSide) {
+        for (size_t row = 0; row < size_t(SaveFormat::kThumbnailSide); ++row)
+            std::memcpy(pixels + row * size_t(pitch), header.thumbnail.data() + row * rowBytes, rowBytes);
+    }
+    m_thumbnailSurface->Unlock();
+    return m_thumbnailSurface;
+}
 
 int32_t CSaveManager::GetPlaySeconds(uint32_t now) const
 {
