@@ -336,10 +336,11 @@ public:
     uint32_t GetAttackStart() const { return m_attackStart; }
     int32_t GetAttackLength() const { return m_attackLength; }
 
-protected:
     // A move that starts or stops rebuilds the attributes when a passive
     // holds only while moving.
     void StopMove() override;
+
+protected:
     void OnMoveStarted() override;
     // Hooks of the kinds.
     virtual void OnRevived() {}
