@@ -41,14 +41,18 @@ function InitAI(me)
         local skill = data:GetSkill(code)
         if skill ~= nil then
             if skill.type == 0 then
-                table.insert(g_strike, code)
+                -- The strongest (highest code) first.
+                local at = #g_strike + 1
+                while at > 1 and g_strike[at - 1] < code do
+                    g_strike[at] = g_strike[at - 1]
+                    at = at - 1
+                end
+                g_strike[at] = code
             elseif skill.case == 50 then
                 g_mend = code
             end
         end
     end
-    -- The strongest (highest code) first.
-    table.sort(g_strike, function(a, b) return a > b end)
 end
 
 -- A walking goal at most every STEP ms, so that it does not plan a new
