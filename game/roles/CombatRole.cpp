@@ -774,7 +774,13 @@ ModifierPair CombineFiltered(const std::multimap<int32_t, FilteredModifierPair>&
 ModifierPair CCombatRole::GetSkillParamModifier(const SkillData* skill, int32_t index, bool critical) const
 {
     if (index < 0 || index > 12) return ModifierPair();
-    ModifierPair pair = CombineFiltered(m_stores.paramModifiers, skill, index);
+    ModifierPair pair;
+    if (skill) {
+        const auto own = m_skillParamPassives.find(skill->code);
+        if (own != m_skillParamPassives.end()) pair = pair.Combined(own->second[static_cast<size_t>(index)]);
+    }
+    pair = pair.Combined(CombineFiltered(m_filteredParamPassives, skill, index));
+    pair = pair.Combined(CombineFiltered(m_stores.paramModifiers, skill, index));
     if (!skill || index > 6) return pair;
     // The skill's own kind-1 entries: (index, condition, add, percent).
     for (const SkillEntry& entry : skill->skillEntries) {
@@ -789,7 +795,11 @@ ModifierPair CCombatRole::GetSkillParamModifier(const SkillData* skill, int32_t 
 ModifierPair CCombatRole::GetSkillUseModifier(const SkillData* skill, int32_t index) const
 {
     if (!skill || index < 0 || index > 5) return ModifierPair{0, 0};
-    return CombineFiltered(m_stores.useModifiers, skill, index);
+    ModifierPair pair;
+    const auto own = m_skillUsePassives.find(skill->code);
+    if (own != m_skillUsePassives.end()) pair = pair.Combined(own->second[static_cast<size_t>(index)]);
+    pair = pair.Combined(CombineFiltered(m_filteredUsePassives, skill, index));
+    return pair.Combined(CombineFiltered(m_stores.useModifiers, skill, index));
 }
 
 float CCombatRole::GetConditionDamageFactor() const

@@ -41,6 +41,7 @@
 //
 // Owned by the role manager. Main thread only; times are game ms.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -143,6 +144,18 @@ public:
     // A skill's modifier applied at each rebuild while its condition holds
     // (0 always, 1 moving, 2 attacking, 3 raging).
     void AddConditionalPassive(int32_t skillCode, int32_t condition, const std::shared_ptr<CombatModifier>& modifier);
+
+    // ==== Skill passives: what the effect lists of the known skills give
+    // while they are known: conditional modifiers (kind 5), pairs for one
+    // skill's use values and parameters (kinds 6, 7) and pairs for every
+    // skill a filter matches (kinds 8, 9). Rebuilt, from the known skills in
+    // code order, whenever the skills or their levels change.
+    void RebuildSkillPassives();
+    void RegisterSkillPassives(const SkillData* skill);
+    // A passive depends on moving (condition 1) or attacking (2): the
+    // attributes are rebuilt when that state changes.
+    bool HasMoveStatePassives() const { return m_moveStatePassives; }
+    bool HasAttackStatePassives() const { return m_attackStatePassives; }
 
     const std::multimap<uint32_t, std::shared_ptr<CombatModifier>>& GetTimedModifiers() const
     {
@@ -323,7 +336,12 @@ public:
     uint32_t GetAttackStart() const { return m_attackStart; }
     int32_t GetAttackLength() const { return m_attackLength; }
 
+    // A move that starts or stops rebuilds the attributes when a passive
+    // holds only while moving.
+    void StopMove() override;
+
 protected:
+    void OnMoveStarted() override;
     // Hooks of the kinds.
     virtual void OnRevived() {}
     virtual void OnDamageDealt(CCombatRole* target, const SkillData* skill, int32_t damage, bool critical,
@@ -393,6 +411,12 @@ private:
     bool m_recalcSuppressed = false;
     bool m_recalcPending = false;
     std::multimap<int32_t, std::pair<int32_t, std::shared_ptr<CombatModifier>>> m_conditionalPassives;
+    bool m_moveStatePassives = false;
+    bool m_attackStatePassives = false;
+    std::map<int32_t, std::array<ModifierPair, 6>> m_skillUsePassives;      // by skill code
+    std::map<int32_t, std::array<ModifierPair, 13>> m_skillParamPassives;   // by skill code
+    std::multimap<int32_t, FilteredModifierPair> m_filteredUsePassives;    // by use index
+    std::multimap<int32_t, FilteredModifierPair> m_filteredParamPassives;  // by parameter index
     std::vector<std::shared_ptr<CombatModifier>> m_appliedConditional;
     std::multimap<uint32_t, std::shared_ptr<CombatModifier>> m_timedModifiers;
     std::vector<std::shared_ptr<CombatModifier>> m_standing;

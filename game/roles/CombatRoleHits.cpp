@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "engine/math/GameMath.h"
@@ -131,6 +132,10 @@ int32_t CCombatRole::TakeAttack(CAttack& attack, int32_t hitPower, int32_t hurtT
     for (int32_t i = 0; i < hits; ++i) {
         const HitRecord hit = ResolveHit(attack, hitPower);
         if (Observer()) Observer()(*this, attack, hit);
+        // The partner fights on its own: its hits are told in the log.
+        if (attacker->GetRoleKind() == kRolePartner)
+            LogLine("partner %d hits role %d (code %d) with skill %d: hit code %d, HP %d", attacker->GetCode(),
+                    m_roleId, m_roleCode, attack.skill ? attack.skill->code : -1, hit.code, hit.delta);
         ApplyHitResult(attack, hit.code, hit.delta, hurtTime);
         result = std::max(result, hit.code);
     }

@@ -307,3 +307,73 @@ bool CCombatRole::CanAttackPoint(int32_t skillCode, const VyLib::IntPos& point) 
     const IAttackSystem* attacks = GetAttackSystem();
     return attacks && attacks->InAttackRangeOfPoint(skillCode, m_roleId, point);
 }
+
+// ---- Skill passives
+
+void CCombatRole::RebuildSkillPassives()
+{
+    m_conditionalPassives.clear();
+    m_moveStatePassives = false;
+    m_attackStatePassives = false;
+    m_skillUsePassives.clear();
+    m_skillParamPassives.clear();
+    m_filteredUsePassives.clear();
+    m_filteredParamPassives.clear();
+    std::vector<int32_t> known = m_attributes.skills;
+    std::sort(known.begin(), known.end());
+    known.erase(std::unique(known.begin(), known.end()), known.end());
+    for (int32_t code : known) RegisterSkillPassives(GetSkill(code));
+}
+
+void CCombatRole::RegisterSkillPassives(const SkillData* skill)
+{
+    if (!skill) return;
+    for (const SkillEntry& entry : skill->skillEntries) {
+        const int32_t* v = entry.values;
+        switch (v[0]) {
+        case 5: {
+            const int32_t condition = v[1];
+            if (condition < 0 || condition > 3) break;
+            AddConditionalPassive(skill->code, condition,
+                                  std::make_shared<CombatModifier>(CombatModifier{v[2], v[3], v[4], v[5], v[6]}));
+            if (condition == 1) m_moveStatePassives = true;
+            if (condition == 2) m_attackStatePassives = true;
+            break;
+        }
+        case 6:
+            if (v[2] >= 0 && v[2] < 6) {
+                ModifierPair& pair = m_skillUsePassives[v[1]][static_cast<size_t>(v[2])];
+                pair = pair.Combined(ModifierPair{v[3], v[4]});
+            }
+            break;
+        case 7:
+            if (v[2] >= 0 && v[2] < 13) {
+                ModifierPair& pair = m_skillParamPassives[v[1]][static_cast<size_t>(v[2])];
+                pair = pair.Combined(ModifierPair{v[3], v[4]});
+            }
+            break;
+        case 8:
+        case 9: {
+            FilteredModifierPair filtered;
+            filtered.filter.skillCase = v[1];
+            filtered.filter.col17 = v[2];
+            filtered.filter.attackType = v[3];
+            filtered.pair = ModifierPair{v[5], v[6]};
+            (v[0] == 8 ? m_filteredUsePassives : m_filteredParamPassives).emplace(v[4], filtered);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void CCombatRole::StopMove()
+{
+    CActionRole::StopMove();
+    if (m_moveStatePassives) RecalcAttributes(false);
+}
+
+void CCombatRole::OnMoveStarted()
+{
+    if (m_moveStatePassives) RecalcAttributes(false);
+}

@@ -1,5 +1,4 @@
-// CEnemyRole: the hate list that turns its controller, its death and the
-// striking back of an enemy without a controller.
+// CEnemyRole: the hate list that turns its controller, and its death.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -57,11 +56,7 @@ void CEnemyRole::Update(int32_t now)
         }
         return;
     }
-    if (!GetAI()) {
-        StrikeBack(now);
-        return;
-    }
-    if (m_aiPaused) return;
+    if (!GetAI() || m_aiPaused) return;
     if (now >= m_nextHateCheck && !m_hateList.empty()) {
         EvaluateHate(now);
     } else if (m_hateList.empty()) {
@@ -110,11 +105,7 @@ void CEnemyRole::EvaluateHate(int32_t now)
 void CEnemyRole::NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime)
 {
     CRoleAIController* ai = GetAI();
-    if (!ai) {
-        if (damage > 0 && attackerId != m_roleId) m_strikeBackTarget = attackerId;
-        return;
-    }
-    if (m_aiPaused) return;
+    if (!ai || m_aiPaused) return;
     ai->Attacked(*this, attackerId, damage, hurtTime);
     const int32_t added = std::max(damage, 1);
     for (HateEntry& entry : m_hateList)
@@ -137,26 +128,4 @@ void CEnemyRole::OnDeath(int32_t killerId)
     VyEventArg arg;
     arg.param = m_roleId;
     deathEvents.Fire(&arg);
-}
-
-void CEnemyRole::StrikeBack(int32_t now)
-{
-    if (m_strikeBackTarget == -1 || IsDead()) return;
-    const CRoleManager* roles = GetRoleManager();
-    auto* foe = roles ? dynamic_cast<CCombatRole*>(roles->FindRole(m_strikeBackTarget)) : nullptr;
-    if (!foe || foe->IsDead() || foe->GetSide() == m_side) {
-        m_strikeBackTarget = -1;
-        return;
-    }
-    const uint32_t time = static_cast<uint32_t>(now);
-    if (!CanAct(time)) return;
-    const int32_t skill = GetDefaultSkill();
-    if (CanAttackRole(foe, skill)) {
-        if (CanUseSkill(skill, time)) UseSkill(skill, m_strikeBackTarget, -1, -1, 1.0f, false);
-        return;
-    }
-    if (m_lastChase != 0 && now - m_lastChase < kChaseInterval) return;
-    const VyLib::IntPos at = foe->GetPosition();
-    MoveTo(at.x, at.y, true);
-    m_lastChase = now == 0 ? 1 : now;
 }

@@ -598,5 +598,4 @@ private:
     CPartnerRole* m_currentPartner = nullptr;
     int32_t m_currentPartnerId = -1;
     int32_t m_lockedPartner = -1;
-    int32_t m_partnerFollowOrder = 0;
 };

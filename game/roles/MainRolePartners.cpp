@@ -26,8 +26,6 @@ constexpr int32_t kPartnerRemovedSound = 3085;
 constexpr int32_t kCatchRadius = 80;
 constexpr int32_t kFallenWithdrawDelay = 2000;
 constexpr int32_t kStandSearchRadius = 10;
-constexpr int32_t kFollowDistance = 120;
-constexpr int32_t kFollowReorder = 300;
 
 } // namespace
 
@@ -363,23 +361,6 @@ void CMainRole::UpdatePartner(int32_t now)
     CPartnerRole* partner = m_currentPartner;
     if (!partner) return;
     if (!LivePartner()) return;
-    if (partner->IsDead()) {
-        if (now - partner->GetDeathTime() >= kFallenWithdrawDelay) WithdrawFallenPartner(partner->GetCode());
-        return;
-    }
-    // Until partners have AI controllers of their own, one without a
-    // controller keeps up with the hero.
-    if (partner->GetAI() || !partner->visible || now - m_partnerFollowOrder < kFollowReorder) return;
-    const VyLib::IntPos here = GetPosition();
-    const VyLib::IntPos at = partner->GetPosition();
-    const int64_t dx = int64_t(at.x) - here.x, dy = int64_t(at.y) - here.y;
-    if (dx * dx + dy * dy <= int64_t(kFollowDistance) * kFollowDistance) {
-        if (partner->IsMoving() && dx * dx + dy * dy <= int64_t(kFollowDistance / 2) * (kFollowDistance / 2))
-            partner->StopIfMoving();
-        return;
-    }
-    m_partnerFollowOrder = now;
-    // Beside the hero, on the side it stands on.
-    const int32_t side = at.x < here.x ? -kFollowDistance / 2 : kFollowDistance / 2;
-    partner->MoveTo(here.x + side, here.y, true);
+    if (partner->IsDead() && now - partner->GetDeathTime() >= kFallenWithdrawDelay)
+        WithdrawFallenPartner(partner->GetCode());
 }

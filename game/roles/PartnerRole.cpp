@@ -129,6 +129,7 @@ void CPartnerRole::AddEXP(int32_t amount)
         if (GetLevel() == level) break;
     }
     if (GetLevel() == before) return;
+    RebuildSkillPassives();
     VyEventArg arg;
     arg.param = GetCode();
     arg.param2 = GetLevel();

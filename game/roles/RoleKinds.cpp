@@ -49,6 +49,7 @@ void CLearnedSkills::Collect(CCombatRole& role, bool forced)
         if (std::find(skills.begin(), skills.end(), code) == skills.end()) skills.push_back(code);
     const int32_t fallback = m_codes.empty() ? -1 : m_codes.front();
     role.SetDefaultSkill(first != -1 ? first : fallback);
+    if (forced) role.RebuildSkillPassives();
 }
 
 // ---- Controllers and the stand-by action

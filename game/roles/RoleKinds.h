@@ -34,7 +34,8 @@ public:
     // Run from the role's CollectModifiers: with `forced` (a level set) the
     // rows of the levels below the role's are learned; the attribute record
     // gets every learned skill and the role its default skill (the first of
-    // the record's list, else the lowest known code, else none).
+    // the record's list, else the lowest known code, else none); a level
+    // set also rebuilds the skill passives.
     void Collect(CCombatRole& role, bool forced);
     const std::vector<int32_t>& GetCodes() const { return m_codes; }
 
@@ -62,8 +63,7 @@ public:
     void UpdateAI(int32_t now) override;
     // The combat role's frame, then, while the enemy lives and its
     // controller runs, the hate list; a dead enemy shows its last effect
-    // (18) once the play state lets it. An enemy no controller steers
-    // strikes back instead (StrikeBack).
+    // (18) once the play state lets it.
     void Update(int32_t now) override;
     // Drops, the death effects (13, 12, 17), the hero's reward, then the
     // death events (the argument's value is its role id).
@@ -88,16 +88,6 @@ public:
     int32_t GetHateRefreshTime() const { return m_hateRefreshTime; }
     bool IsDeathEffectPending() const { return m_deathEffectPending; }
 
-    // Striking back, the fighting of an enemy without an AI controller: the
-    // last role that hurt it becomes its foe; it walks up to the foe (a new
-    // path at most every kChaseInterval ms) and uses its default skill on
-    // it whenever the skill reaches and the role can act, so its bites come
-    // at the pace of its attack and hurt windows, until the foe is gone or
-    // dead.
-    static constexpr int32_t kChaseInterval = 300;
-    int32_t GetStrikeBackTarget() const { return m_strikeBackTarget; }
-    void StrikeBack(int32_t now);
-
 protected:
     void NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime) override;
     void CollectModifiers(bool forced) override { m_skills.Collect(*this, forced); }
@@ -111,8 +101,6 @@ private:
     int32_t m_hateRefreshTime = 0;
     std::vector<HateEntry> m_hateList;
     CLearnedSkills m_skills;
-    int32_t m_strikeBackTarget = -1;
-    int32_t m_lastChase = 0;
 };
 
 class CPartnerRole : public CCombatRole {

@@ -7,6 +7,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include "platform/Random.h"
+#include "script/ScriptSlot.h"
 #include "tests/script/ScriptTestSupport.h"
 
 using ScriptTest::ScriptDataRoot;
@@ -287,7 +288,7 @@ TEST_F(LuaScriptManagerTest, ScriptsSeeOnlyTheBaseLibraryAndCoroutines)
     EXPECT_EQ(1, scripts.GetIntVariable(0, "co"));
 }
 
-TEST_F(LuaScriptManagerTest, TheFormulaSlotGetsNoGameInterface)
+TEST_F(LuaScriptManagerTest, EverySlotButTheFormulaOneGetsTheGameInterfaceTheAISlotsToo)
 {
     std::vector<int32_t> registered;
     scripts.SetInterfaceRegistrar([&](lua_State*, int32_t slot) { registered.push_back(slot); });
@@ -295,7 +296,8 @@ TEST_F(LuaScriptManagerTest, TheFormulaSlotGetsNoGameInterface)
     scripts.LoadScript(2, path);
     scripts.LoadScript(0, path);
     scripts.LoadScript(400, path);
-    EXPECT_EQ((std::vector<int32_t>{0, 400}), registered);
+    EXPECT_EQ(scripts.LoadScript(ScriptSlot::kFirstAI, path), ScriptSlot::kFirstAI);
+    EXPECT_EQ((std::vector<int32_t>{0, 400, ScriptSlot::kFirstAI}), registered);
 }
 
 TEST_F(LuaScriptManagerTest, TheSingletonLivesWithTheManager)

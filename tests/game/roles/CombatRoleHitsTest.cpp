@@ -310,22 +310,18 @@ TEST_F(CombatRoleHitsTest, TheHerosDropFactorScalesTheDropChanceAndADropModeHand
     EXPECT_EQ(dropsOnMap(), 0) << "no drop lies on the ground";
 }
 
-TEST_F(CombatRoleHitsTest, AWolfThatIsHurtBitesBackUntilItsFoeIsDead)
+TEST_F(CombatRoleHitsTest, AHurtWolfWithoutAControllerStaysWhereItIsAndKeepsNoHate)
 {
     CPartnerRole* hero = Fighter(100, 100);
     CEnemyRole* wolf = Wolf(180, 100);
     const int32_t full = hero->GetHP();
-    Run(500);
-    EXPECT_EQ(hero->GetHP(), full) << "an unhurt wolf leaves the fighter alone";
     auto attack = AttackOf(hero, 1);
     wolf->TakeAttack(*attack, 100, 0);
-    EXPECT_EQ(wolf->GetStrikeBackTarget(), hero->GetRoleId());
+    ASSERT_LT(wolf->GetHP(), wolf->GetMaxHP());
     Run(3000);
-    EXPECT_LT(hero->GetHP(), full) << "the wolf walked up and bit";
-    EXPECT_LE(std::abs(wolf->GetPosition().x - hero->GetPosition().x), 50);
-    hero->Die(static_cast<int32_t>(Now()), -1);
-    Run(20);
-    EXPECT_EQ(wolf->GetStrikeBackTarget(), -1);
+    EXPECT_EQ(hero->GetHP(), full) << "only a controller makes a wolf fight";
+    EXPECT_EQ(wolf->GetPosition(), VyLib::IntPos(180, 100));
+    EXPECT_TRUE(wolf->GetHateList().empty());
 }
 
 } // namespace

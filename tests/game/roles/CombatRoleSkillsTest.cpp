@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "game/data/Attack.h"
@@ -46,6 +47,64 @@ TEST_F(CombatRoleSkillsTest, ASkillIsReadyAtOnceAndThenAfterItsCooldownAsThePair
         EXPECT_TRUE(hero->CanUseSkill(2, Now()));
         roles.RemoveRole(hero->GetRoleId());
     }
+}
+
+TEST_F(CombatRoleSkillsTest, AKnownSkillsPassivesAdjustTheOtherSkillsAndTheAttributesUntilItIsForgotten)
+{
+    // Heal (5), which the fighter knows, carries one entry of each passive kind.
+    data.Read(&CGameDataTableLoader::ReadSkillTable,
+              "5 1 Heal 50 30,10,0,0,0 20 1 8000 0 0 -1 4 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0 "
+              "6,2,1,0,50 7,1,2,10,100 8,-1,-1,-1,0,5,100 9,1,-1,-1,9,0,150 5,0,1,2,50,0,0 5,1,1,2,7,0,0\n");
+    CPartnerRole* fighter = Fighter(100, 100);
+    const SkillData* slash = fighter->GetSkill(1);
+    const SkillData* whirl = fighter->GetSkill(2);
+    ASSERT_NE(slash, nullptr);
+    ASSERT_NE(whirl, nullptr);
+    struct Case {
+        const char* name;
+        ModifierPair pair;
+        ModifierPair expected;
+    };
+    auto check = [](const Case (&cases)[6]) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(c.pair.add, c.expected.add) << c.name;
+            EXPECT_EQ(c.pair.percent, c.expected.percent) << c.name;
+        }
+    };
+    // Its level set when it was made learned them.
+    const Case learned[] = {
+        {"the whirl's cooldown (kind 6)", fighter->GetSkillUseModifier(whirl, 1), {0, 50}},
+        {"the slash's cooldown", fighter->GetSkillUseModifier(slash, 1), {0, 100}},
+        {"the slash's final damage (kind 7)", fighter->GetSkillParamModifier(slash, 2, false), {10, 100}},
+        {"every skill's MP cost (kind 8)", fighter->GetSkillUseModifier(slash, 0), {5, 100}},
+        {"a case-1 skill's damage percent (kind 9)", fighter->GetSkillParamModifier(whirl, 9, false), {0, 150}},
+        {"a case-0 skill's damage percent", fighter->GetSkillParamModifier(slash, 9, false), {0, 100}},
+    };
+    check(learned);
+    EXPECT_EQ(fighter->GetSkillCooldown(2).second, 2000);
+    EXPECT_EQ(fighter->GetAttributes().attack, 70) << "the standing passive (kind 5, always)";
+    EXPECT_TRUE(fighter->HasMoveStatePassives());
+    ASSERT_TRUE(fighter->MoveTo(400, 100, true));
+    EXPECT_EQ(fighter->GetAttributes().attack, 77) << "and the one that holds while moving";
+    fighter->StopIfMoving();
+    EXPECT_EQ(fighter->GetAttributes().attack, 70);
+
+    // Forgotten: a rebuild drops what it gave.
+    auto& skills = fighter->GetAttributes().skills;
+    skills.erase(std::remove(skills.begin(), skills.end(), 5), skills.end());
+    fighter->RebuildSkillPassives();
+    fighter->RecalcAttributes(false);
+    const Case forgotten[] = {
+        {"the whirl's cooldown", fighter->GetSkillUseModifier(whirl, 1), {0, 100}},
+        {"the slash's cooldown", fighter->GetSkillUseModifier(slash, 1), {0, 100}},
+        {"the slash's final damage", fighter->GetSkillParamModifier(slash, 2, false), {0, 100}},
+        {"every skill's MP cost", fighter->GetSkillUseModifier(slash, 0), {0, 100}},
+        {"a case-1 skill's damage percent", fighter->GetSkillParamModifier(whirl, 9, false), {0, 100}},
+        {"a case-0 skill's damage percent", fighter->GetSkillParamModifier(slash, 9, false), {0, 100}},
+    };
+    check(forgotten);
+    EXPECT_EQ(fighter->GetAttributes().attack, 20);
+    EXPECT_FALSE(fighter->HasMoveStatePassives());
 }
 
 TEST_F(CombatRoleSkillsTest, AnAttackSpeedOf150PlaysTheSwingAt1point5AndOpensTwoThirdsOfAWindow)

@@ -128,15 +128,17 @@ TEST_F(MainRolePartnersTest, RemovingAPartnerGivesItsTwoItemsBackToTheBag)
     EXPECT_EQ(hero->GetPartnerLevel(kHealer), 3);
 }
 
-TEST_F(MainRolePartnersTest, ACalledPartnerWithoutAControllerKeepsUpWithTheHero)
+TEST_F(MainRolePartnersTest, ACalledPartnerIsMovedByItsControllerAloneNotByTheHero)
 {
+    // This table's healer row names no controller (the sample's names its script).
     hero->AddPartner(kHealer, 1);
     ASSERT_TRUE(hero->CallPartner(kHealer));
     CPartnerRole* partner = hero->GetCurrentPartner();
+    ASSERT_EQ(partner->GetAI(), nullptr);
+    const VyLib::IntPos placed = partner->GetPosition();
     hero->SetMapPosition(VyLib::IntPos(450, 250));
     Play(3000);
-    const VyLib::IntPos at = partner->GetPosition();
-    EXPECT_LT(std::abs(at.x - 450) + std::abs(at.y - 250), 200) << at.x << "," << at.y;
+    EXPECT_EQ(partner->GetPosition(), placed);
 }
 
 TEST_F(MainRolePartnersTest, TheHerosKillRewardSharesExperienceWithThePartner)

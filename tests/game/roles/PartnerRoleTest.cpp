@@ -45,9 +45,15 @@ TEST_F(PartnerRoleTest, ExperienceForTwoLevelsGainsBothAndTellsTheScriptOnceOfTh
         void OnLevel(VyEventArg* arg) { levels->push_back(arg->param2); }
     } listener{&levels};
     AddEventHandler(partner->OnLevelUpEvent, &listener, &Listener::OnLevel);
+    // At level 3 the whirl (2) halves its own cooldown, a passive that the
+    // level-up's rebuild takes up.
+    data.Read(&CGameDataTableLoader::ReadSkillTable,
+              "2 3 Whirl 1 100,-1,0,100,0 10 0 4000 0 0 2 4 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 1 -1 0 0 0 6,2,1,0,50\n");
+    EXPECT_EQ(partner->GetSkillCooldown(2).second, 4000);
     partner->AddEXP(360);
     EXPECT_EQ(partner->GetLevel(), 3);
     EXPECT_EQ(partner->GetEXP(), 10);
+    EXPECT_EQ(partner->GetSkillCooldown(2).second, 2000);
     EXPECT_EQ(HeardCount("PartnerLevelUp"), 1);
     EXPECT_EQ(HeardCount("PartnerLevelUp 1 3\n"), 1);
     EXPECT_EQ(levels, std::vector<int32_t>{3});

@@ -19,6 +19,7 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/roles/ai/AIFactory.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 #include "tests/game/roles/RoleTestSupport.h"
@@ -63,6 +64,7 @@ protected:
     CGameStateController state;
     CRoleManager roles;
     CAttackManager attacks;
+    CAIFactory factory;
     std::ostringstream log;
     std::map<int32_t, int32_t> codes;
     std::map<int32_t, int32_t> landedOn;
@@ -77,6 +79,10 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     ASSERT_NE(wolf, nullptr);
     hero->SetMapPosition(VyLib::IntPos(200, 300));
     wolf->SetMapPosition(VyLib::IntPos(345, 300));
+    // Under its controller from the sample's AI list, as the village binds it.
+    setup.config.LoadAIParams("../Data/AIList.txt");
+    wolf->SetAI(wolf->GetRoleParam()->aiCode);
+    ASSERT_NE(wolf->GetAI(), nullptr);
     // The fang always drops, so the test does not hang on the dice.
     wolf->GetAttributes().dropOdds[0] = 10000;
     const int32_t wolfId = wolf->GetRoleId();
@@ -85,8 +91,8 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     hero->SetBindSkill(hero->GetLeftSkill());
     ASSERT_EQ(hero->GetBindSkill(), 80);
     // The clicks on the wolf: the hero walks up to it and swings; clicks
-    // in rhythm while a swing runs chain the combo's cuts. Once hurt, the
-    // wolf strikes back by itself: it closes in and bites whenever it can.
+    // in rhythm while a swing runs chain the combo's cuts. The wolf hunts
+    // the hero: it closes in and bites whenever it can.
     ASSERT_TRUE(hero->AttackRole(wolfId));
     EXPECT_FALSE(hero->AttackRole(hero->GetRoleId())) << "not himself";
     bool dead = false;
