@@ -37,13 +37,45 @@ void Refused(LuaStateBounds& bounds, bool pastCap)
         lua_sethook(bounds.main, CountHook, LUA_MASKCOUNT, 1);
 }
 
+// Lua puts a full userdata's payload right after a 40-byte header, and the
+// script binding builds its objects there, which need 16-byte alignment. So
+// every block starts 8 bytes past a 16-byte boundary and the payload lands
+// on one. (Plain malloc gives 16-aligned blocks, which put every bound
+// object 8 bytes off.)
+constexpr size_t kBlockOffset = 8;
+
+void* NewBlock(size_t size)
+{
+    void* raw = nullptr;
+    if (posix_memalign(&raw, 16, size + kBlockOffset) != 0) return nullptr;
+    return static_cast<char*>(raw) + kBlockOffset;
+}
+
+void FreeBlock(void* block)
+{
+    if (block) std::free(static_cast<char*>(block) - kBlockOffset);
+}
+
+// realloc would not keep the offset: the block moves to a new one of the
+// same alignment.
+void* ResizeBlock(void* block, size_t held, size_t newSize)
+{
+    void* moved = NewBlock(newSize);
+    if (!moved) return nullptr;
+    if (block) {
+        std::memcpy(moved, block, held < newSize ? held : newSize);
+        FreeBlock(block);
+    }
+    return moved;
+}
+
 void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
 {
     auto* bounds = static_cast<LuaStateBounds*>(ud);
     // Without a block, oldSize only tells the kind of object.
     const size_t held = block ? oldSize : 0;
     if (newSize == 0) {
-        std::free(block);
+        FreeBlock(block);
         bounds->used -= held;
         return nullptr;
     }
@@ -54,7 +86,7 @@ void* CappedAlloc(void* ud, void* block, size_t oldSize, size_t newSize)
         Refused(*bounds, pastCap);
         return nullptr;
     }
-    void* moved = std::realloc(block, newSize);
+    void* moved = ResizeBlock(block, held, newSize);
     if (!moved) {
         // Lua needs shrinking to succeed; the old block is big enough.
         if (newSize <= held) return block;

@@ -246,3 +246,24 @@ TEST_F(LuaStateLimitsTest, ErrorsOfMetamethodsOnTheGlobalsAreFailedCalls)
 }
 
 } // namespace
+
+// The script binding builds its objects inside full userdata and needs them
+// on 16-byte boundaries; an object 8 bytes off is undefined behaviour that
+// only a sanitizer shows.
+TEST(LuaStateAllocation, FullUserdataStartsOnSixteenByteBoundariesAcrossGrowth)
+{
+    lua_State* state = ScriptLimits::NewState(SmallLimits());
+    ASSERT_NE(state, nullptr);
+    for (size_t size : {1u, 8u, 24u, 40u, 100u, 4096u}) {
+        void* payload = lua_newuserdata(state, size);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(payload) % 16, 0u) << size;
+        // Growing the stack and a table moves blocks; the alignment stays.
+        lua_newtable(state);
+        for (int i = 1; i <= 300; ++i) {
+            lua_pushinteger(state, i);
+            lua_rawseti(state, -2, i);
+        }
+        lua_pop(state, 1);
+    }
+    ScriptLimits::CloseState(state);
+}
