@@ -2,6 +2,10 @@
 // with the program's own managers; the game clock is the test's.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/GameDataManager.h"
+#include "effects/screen/RageDisplay.h"
 #include "game/data/RageController.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/commands/LuaEventExecutor.h"
@@ -259,6 +264,105 @@ TEST_F(SaveGameTest, AGameSavedAndLoadedEqualsItself)
     EXPECT_EQ(a.partners.size(), 1u);
     EXPECT_EQ(a.registeredMapVars.size(), 1u);
     EXPECT_GE(a.registeredGlobalVars.size(), 1u);
+}
+
+TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuiltChangesNothing)
+{
+    constexpr int32_t kSlot = 94;
+    const std::string longName(200, 'd');
+    Hero()->SetDyingFunction(longName);
+    Hero()->SetStepEffect(std::string(100, 's'), 3.0f);
+    m_executor.RegistMapVal(std::string(41, 'v').c_str());   // cannot be named in 40 bytes
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    EXPECT_EQ(FieldText(m_saves.GetBlock().dyingFunction), longName.substr(0, 115));
+    EXPECT_EQ(FieldText(m_saves.GetBlock().stepEffectName), std::string(79, 's'));
+    EXPECT_TRUE(m_saves.GetArrays().registeredMapVars.empty());
+
+    struct Case {
+        const char* what;
+        void (*spoil)(SaveGameBlock& block, SaveArrays& arrays);
+    };
+    const Case cases[] = {
+        {"an unknown hero", [](SaveGameBlock& block, SaveArrays&) { block.heroCode = 987654; }},
+        {"an item of an unknown base",
+         [](SaveGameBlock&, SaveArrays& arrays) { arrays.items.push_back(SavedItem{4242, 987654, 0, -1, {}}); }},
+        {"a map object of unknown data",
+         [](SaveGameBlock&, SaveArrays& arrays) { arrays.mapObjects.push_back(SavedMapObject{77, 987654, 0, 1, 1, -1}); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+        SaveGameBlock block = m_saves.GetBlock();
+        c.spoil(block, m_saves.GetArrays());
+        m_saves.GetArrays().SyncCounts(block);
+        ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+        CMainRole* hero = Hero();
+        const size_t roles = GetRoleManager()->GetRoles().size();
+        m_saves.SetLoadSlot(kSlot);
+        EXPECT_FALSE(m_saves.LoadGame()) << c.what;
+        EXPECT_EQ(m_saves.GetLoadSlot(), -1) << c.what;
+        EXPECT_EQ(Hero(), hero) << c.what;
+        EXPECT_EQ(GetRoleManager()->GetRoles().size(), roles) << c.what;
+    }
+}
+
+// The buffs' end times as the hero holds them, by modifier.
+uint32_t EndOf(const CCombatRole& role, const CombatModifier& modifier)
+{
+    for (const auto& entry : role.GetTimedModifiers())
+        if (entry.second && *entry.second == modifier) return entry.first;
+    return 1;   // not held
+}
+
+std::string GlobalText(CLuaScriptManager& scripts, int32_t slot, const char* name)
+{
+    lua_State* state = scripts.GetState(slot);
+    if (!state) return std::string();
+    lua_getglobal(state, name);
+    const char* text = lua_tostring(state, -1);
+    std::string result = text ? text : "";
+    lua_pop(state, 1);
+    return result;
+}
+
+TEST_F(SaveGameTest, ALoadMovesEveryTimeOntoTheNewClockAndARageResumesForTenSecondsAtMost)
+{
+    constexpr int32_t kSlot = 93;
+    const CombatModifier fiveSeconds{1, 3, 0, 0, 0}, lost{1, 4, 0, 0, 0}, endless{1, 5, 0, 0, 0};
+    const CombatModifier rage{9, 12, 59, 0, 0};
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    // The slot as a game saved at 600000 would have left it.
+    SaveGameBlock block = m_saves.GetBlock();
+    SaveArrays& arrays = m_saves.GetArrays();
+    block.gameTime = 600000;
+    const auto buff = [](const CombatModifier& m, uint32_t end) {
+        return SavedBuff{SavedModifier{m.type, m.param1, m.param2, m.param3, m.param4}, end};
+    };
+    arrays.heroBuffs = {buff(fiveSeconds, 605000), buff(lost, 597000), buff(endless, SaveTimeShift::kNoEnd),
+                        buff(rage, 630000)};
+    arrays.missions.clear();
+    arrays.SyncCounts(block);
+    ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+
+    Advance(1000);
+    const uint32_t now = CurrentGameTime();
+    ASSERT_LT(now, 598000u);
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    const CMainRole* hero = Hero();
+    EXPECT_EQ(EndOf(*hero, fiveSeconds), now + 5000) << "five seconds left stay five seconds";
+    EXPECT_EQ(EndOf(*hero, endless), SaveTimeShift::kNoEnd) << "a buff without end keeps none";
+    EXPECT_EQ(EndOf(*hero, lost), 0u) << "a time the new clock lost becomes 0";
+    EXPECT_TRUE(hero->IsRaging());
+    ASSERT_NE(m_area->GetRageController(), nullptr);
+    EXPECT_TRUE(m_area->GetRageController()->IsActive());
+    EXPECT_NE(GlobalText(m_scripts, 0, "g_rageSteps").find("StartRageInLoad"), std::string::npos)
+        << GlobalText(m_scripts, 0, "g_rageSteps");
+    // 30 s of rage were left: its count-down ends 10 s after the load.
+    const CRageDisplay& display = m_area->GetRageController()->GetDisplay();
+    EXPECT_EQ(display.GetState(), CRageDisplay::kCountDown);
+    EXPECT_EQ(display.GetGameDeadline(), now + 10000);
 }
 
 } // namespace
