@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -305,6 +306,31 @@ TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuilt
         EXPECT_EQ(Hero(), hero) << c.what;
         EXPECT_EQ(GetRoleManager()->GetRoles().size(), roles) << c.what;
     }
+}
+
+TEST_F(SaveGameTest, TheScriptsLoadChangesToTheSlotsMapWhoseChangeRebuildsTheSavedGame)
+{
+    constexpr int32_t kSlot = 96;
+    Advance(1500);   // a slot played for less than a second counts as empty
+    Hero()->SetMapPosition(VyLib::IntPos(640, 720));
+    ASSERT_TRUE(Save(kSlot));
+    EXPECT_GE(m_saves.GetSlotHeader(kSlot).playSeconds, 1);
+    Hero()->SetMapPosition(VyLib::IntPos(300, 300));
+    lua_State* global = m_scripts.GetState(0);
+    ASSERT_EQ(luaL_dostring(global, "MyEventExecutor:LoadGame(77) MyEventExecutor:LoadGame(101)"), 0);
+    EXPECT_FALSE(m_area->IsMapChangePending()) << "an empty slot and one out of range load nothing";
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+
+    ASSERT_EQ(luaL_dostring(global, "MyEventExecutor:LoadGame(96)"), 0);
+    EXPECT_EQ(m_area->GetPendingMap(), 1);
+    EXPECT_EQ(m_saves.GetLoadSlot(), kSlot);
+    EnterPendingMap();
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    EXPECT_EQ(VyLib::IntPos(Hero()->x, Hero()->y), VyLib::IntPos(640, 720));
+    EXPECT_EQ(m_scripts.GetIntVariable(1, "g_arrivedThrough"), -1) << "the map script's LoadGame ran";
+    ASSERT_EQ(luaL_dostring(global, "g_played = MyEventExecutor:GetTotalGameTime()"), 0);
+    EXPECT_EQ(m_scripts.GetIntVariable(0, "g_played"), m_saves.GetSlotHeader(kSlot).playSeconds)
+        << "the play clock goes on from the slot's time";
 }
 
 // A frame whose pixel at (x, y) reads y * 1000 + x.
