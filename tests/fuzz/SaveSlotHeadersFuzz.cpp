@@ -18,7 +18,9 @@ namespace {
 
 constexpr int32_t kSlot = 7;
 
-// A data root of this process with its "Save" folder, run from its bin/.
+// A data root of this process with its "Save" folder. The game runs from
+// its bin/ folder only while an input is read: the fuzzer's own paths are
+// relative to where it started.
 struct SaveRoot {
     SaveRoot()
     {
@@ -26,8 +28,18 @@ struct SaveRoot {
         ::mkdir(root.c_str(), 0700);
         ::mkdir((root + "/bin").c_str(), 0700);
         ::mkdir((root + "/Save").c_str(), 0700);
-        if (::chdir((root + "/bin").c_str()) != 0) std::abort();
+        char here[4096];
+        if (!::getcwd(here, sizeof here)) std::abort();
+        started = here;
         saves = std::make_unique<CSaveManager>();
+    }
+    void Enter() const
+    {
+        if (::chdir((root + "/bin").c_str()) != 0) std::abort();
+    }
+    void Leave() const
+    {
+        if (::chdir(started.c_str()) != 0) std::abort();
     }
     ~SaveRoot()
     {
@@ -38,6 +50,7 @@ struct SaveRoot {
         ::rmdir(root.c_str());
     }
     std::string root;
+    std::string started;
     std::unique_ptr<CSaveManager> saves;
 };
 
@@ -47,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SaveRoot root;
     const std::string file = ExpandSaveInput(data, size);
+    root.Enter();
     std::FILE* out = std::fopen(SaveSlotFileName(kSlot).c_str(), "wb");
     if (!out) std::abort();
     if (!file.empty()) std::fwrite(file.data(), 1, file.size(), out);
@@ -61,5 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool loaded = saves.ReadSlot(kSlot) != nullptr;
     if (state == SaveSlotState::Saved && !loaded) std::abort();
     if (state == SaveSlotState::Damaged && loaded) std::abort();
+    root.Leave();
     return 0;
 }

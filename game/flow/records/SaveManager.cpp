@@ -59,6 +59,8 @@ CSaveManager::~CSaveManager() = default;
 bool CSaveManager::ReadSlotHeaders()
 {
     std::string bytes;
+    SaveGameBlock scratchBlock;
+    SaveArrays scratchArrays;
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
         SaveSlotHeader& header = m_headers[size_t(slot)];
         SaveSlotState& state = m_slotStates[size_t(slot)];
@@ -66,13 +68,13 @@ bool CSaveManager::ReadSlotHeaders()
         state = SaveSlotState::Empty;
         const std::string path = SaveSlotFileName(slot);
         uint64_t fileSize = 0;
-        const SlotRead read = ReadSlotBytes(path, SaveFormat::kArraysOffset, bytes, fileSize);
+        const SlotRead read = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, fileSize);
         if (read == SlotRead::Missing) continue;
         std::string why = "it cannot be read";
-        // The header alone would show a slot that cannot be loaded: the
-        // block and the counts are checked against the file's size too.
-        if (read == SlotRead::Whole && bytes.size() == std::min<uint64_t>(fileSize, SaveFormat::kArraysOffset) &&
-            CheckSaveLayout(Bytes(bytes), bytes.size(), fileSize, &why) &&
+        // The whole file is read, not only its header: a slot the screen
+        // offers must load.
+        if (read == SlotRead::Whole && bytes.size() == fileSize &&
+            ReadSaveFile(Bytes(bytes), bytes.size(), scratchBlock, scratchArrays, &why) &&
             ReadSaveHeader(Bytes(bytes), bytes.size(), header)) {
             state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
             continue;
@@ -162,9 +164,10 @@ std::shared_ptr<VyLib::CSurface> CSaveManager::LoadThumbnail(int32_t slot)
     // Row by row: the surface's rows may be longer than the picture's.
     const size_t rowBytes = size_t(SaveFormat::kThumbnailSide) * 4;
     const int32_t pitch = m_thumbnailSurface->GetPitch();
-    const size_t stride = pitch >= int32_t(rowBytes) ? size_t(pitch) : rowBytes;
-    for (size_t row = 0; row < size_t(SaveFormat::kThumbnailSide); ++row)
-        std::memcpy(pixels + row * stride, header.thumbnail.data() + row * rowBytes, rowBytes);
+    if (pitch >= int32_t(rowBytes) && m_thumbnailSurface->GetHeight() >= SaveFormat::kThumbnailSide) {
+        for (size_t row = 0; row < size_t(SaveFormat::kThumbnailSide); ++row)
+            std::memcpy(pixels + row * size_t(pitch), header.thumbnail.data() + row * rowBytes, rowBytes);
+    }
     m_thumbnailSurface->Unlock();
     return m_thumbnailSurface;
 }

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <sys/resource.h>
 
 #include "game/flow/records/SaveSlotFile.h"
 #include "tests/game/flow/records/SaveFileSamples.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -147,7 +150,7 @@ TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
 
 TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersStayUsable)
 {
-    for (int32_t slot : {1, 2, 3, 4, 5}) ASSERT_TRUE(Save(slot, 10 * slot));
+    for (int32_t slot : {1, 2, 3, 4, 5, 7}) ASSERT_TRUE(Save(slot, 10 * slot));
     std::string cut = TestSupport::ReadFileBytes(SlotFile(2));
     cut.resize(cut.size() - 10);
     root.Write("Save/ZOLT2.sav", cut);
@@ -156,19 +159,23 @@ TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersSta
     root.Write("Save/ZOLT4.sav", negative);
     root.Write("Save/ZOLT5.sav", "not a save");
     root.Write("Save/ZOLT6.sav", std::string(SaveFormat::kHeaderSize, '\0'));
+    // Whole in its layout, but its first item claims 21 effects of 20.
+    std::string effects = TestSupport::ReadFileBytes(SlotFile(7));
+    SaveSamples::SetIntAt(effects, SaveFormat::kArraysOffset + 2 * 4 + 2 * 64 + 8, 21);
+    root.Write("Save/ZOLT7.sav", effects);
 
     saves.ReadSlotHeaders();
     const SaveSlotState expected[] = {SaveSlotState::Empty,   SaveSlotState::Saved,   SaveSlotState::Damaged,
                                       SaveSlotState::Saved,   SaveSlotState::Damaged, SaveSlotState::Damaged,
-                                      SaveSlotState::Damaged, SaveSlotState::Empty};
-    for (int32_t slot = 0; slot < 8; ++slot) {
+                                      SaveSlotState::Damaged, SaveSlotState::Damaged, SaveSlotState::Empty};
+    for (int32_t slot = 0; slot < 9; ++slot) {
         EXPECT_EQ(saves.GetSlotState(slot), expected[slot]) << slot;
         if (expected[slot] == SaveSlotState::Damaged) {
             EXPECT_TRUE(saves.GetSlotHeader(slot).IsEmpty()) << "a damaged slot offers nothing to load: " << slot;
         }
     }
     ASSERT_NE(saves.ReadSlot(3), nullptr);
-    for (int32_t slot : {2, 4, 5, 6}) {
+    for (int32_t slot : {2, 4, 5, 6, 7}) {
         EXPECT_EQ(saves.ReadSlot(slot), nullptr) << slot;
         EXPECT_EQ(saves.GetBlock().money, 300) << "slot 3 stays loaded";
         EXPECT_EQ(saves.GetArrays().roles.size(), 2u);
@@ -179,6 +186,26 @@ TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersSta
     ASSERT_TRUE(Save(2, 25)) << "a damaged slot can be saved over";
     saves.ReadSlotHeaders();
     EXPECT_EQ(saves.GetSlotState(2), SaveSlotState::Saved);
+}
+
+TEST(SaveManager, AThumbnailShowsOnTheSurfaceSaveScreenSurAsItsHeaderHoldsIt)
+{
+    TestSupport::RecordingDisplay display;
+    CGraphicsManager graphics;
+    graphics.SetDisplay(&display);
+    CSaveManager saves;
+    saves.GetSlotHeader(5) = SaveSamples::Header(30);
+
+    const std::shared_ptr<VyLib::CSurface> surface = saves.LoadThumbnail(5);
+    ASSERT_NE(surface, nullptr);
+    const auto* memory = static_cast<TestSupport::MemorySurface*>(surface.get());
+    EXPECT_EQ(memory->name, "saveScreenSur");
+    EXPECT_EQ(surface->GetWidth(), 100);
+    ASSERT_EQ(memory->pixels.size() * 4, SaveFormat::kThumbnailBytes);
+    EXPECT_EQ(std::memcmp(memory->pixels.data(), saves.GetSlotHeader(5).thumbnail.data(), SaveFormat::kThumbnailBytes), 0);
+
+    EXPECT_EQ(saves.LoadThumbnail(6), surface) << "one surface for every slot";
+    EXPECT_EQ(memory->pixels[4321], 0u) << "an empty slot shows no picture";
 }
 
 } // namespace
