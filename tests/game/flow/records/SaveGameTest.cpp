@@ -328,7 +328,8 @@ TEST_F(SaveGameTest, TheScriptsLoadChangesToTheSlotsMapWhoseChangeRebuildsTheSav
     EXPECT_EQ(m_saves.GetLoadSlot(), -1);
     EXPECT_EQ(VyLib::IntPos(Hero()->x, Hero()->y), VyLib::IntPos(640, 720));
     EXPECT_EQ(m_scripts.GetIntVariable(1, "g_arrivedThrough"), -1) << "the map script's LoadGame ran";
-    ASSERT_EQ(luaL_dostring(global, "g_played = MyEventExecutor:GetTotalGameTime()"), 0);
+    // The load gave the global script a new state.
+    ASSERT_EQ(luaL_dostring(m_scripts.GetState(0), "g_played = MyEventExecutor:GetTotalGameTime()"), 0);
     EXPECT_EQ(m_scripts.GetIntVariable(0, "g_played"), m_saves.GetSlotHeader(kSlot).playSeconds)
         << "the play clock goes on from the slot's time";
 }
