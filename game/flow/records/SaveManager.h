@@ -9,12 +9,36 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "engine/app/Singleton.h"
+
+namespace VyLib {
+class CSurface;
+}
+
+// The head of a slot file: what the save/load screen shows of a slot.
+struct SaveSlotHeader {
+    int32_t gameLevel = 0;
+    int32_t heroLevel = 0;
+    int32_t mapId = 0;
+    int32_t playSeconds = 0;   // below 1: an empty slot
+    uint8_t thumbnail[40000] = {};
+    bool damaged = false;
+};
 
 class CSaveManager : public Singleton<CSaveManager> {
 public:
     static constexpr int32_t kSlotCount = 101;
+
+    CSaveManager();
+    ~CSaveManager();
+
+    bool ReadSlotHeaders();
+    SaveSlotHeader& GetSlotHeader(int32_t slot) { return m_headers[slot]; }
+    std::shared_ptr<VyLib::CSurface> LoadThumbnail(int32_t slot);
+    void SetSaveSlot(int32_t slot) { m_saveSlot = slot; }
+    int32_t GetSaveSlot() const { return m_saveSlot; }
 
     void SetLoadSlot(int32_t slot) { m_loadSlot = slot; }
     int32_t GetLoadSlot() const { return m_loadSlot; }
@@ -32,6 +56,9 @@ public:
     bool SaveGame(int32_t slot);
 
 private:
+    std::unique_ptr<SaveSlotHeader[]> m_headers;
+    std::shared_ptr<VyLib::CSurface> m_thumbnail;
+    int32_t m_saveSlot = -1;
     int32_t m_loadSlot = -1;
     uint32_t m_playStart = 0;
     int32_t m_playedSecondsBefore = 0;

@@ -444,13 +444,16 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
 
 namespace {
 
-// The system menu (360 by 300) stands at the screen centre plus (-180, -150);
-// its exit and options buttons (200 by 40) at (80, 20) and (80, 76) in it;
-// its confirmation box (400 by 200) at (-20, 60), whose yes button (100 by
-// 32) stands a quarter across, two thirds down.
-constexpr int kSystemLeft = 332, kSystemTop = 234;
-constexpr int kSystemExitX = kSystemLeft + 80 + 100, kSystemExitY = kSystemTop + 20 + 20;
-constexpr int kYesX = kSystemLeft - 20 + 100, kYesY = kSystemTop + 60 + 132 + 16;
+// The system menu (640 by 480) stands at the screen centre plus (-320, -210);
+// its exit, options, load and save buttons (200 by 40) down its left column
+// from (12, 16) in steps of 50; its confirmation box (400 by 200) at
+// (120, 140), whose yes button (100 by 32) stands a quarter across, two
+// thirds down.
+constexpr int kSystemLeft = 192, kSystemTop = 174;
+constexpr int kSystemButtonStep = 50;
+constexpr int kSystemExitX = kSystemLeft + 12 + 100, kSystemExitY = kSystemTop + 16 + 20;
+constexpr int kBoxLeft = kSystemLeft + 120, kBoxTop = kSystemTop + 140;
+constexpr int kYesX = kBoxLeft + 100, kYesY = kBoxTop + 132 + 16;
 
 // How often the text stands in the log.
 size_t Count(const std::string& log, const std::string& text)
@@ -482,16 +485,16 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     // Left of the labels: the flat faces of the exit (red) and options
     // (orange) buttons, and the main-menu bar's system button, selected
     // (its pressed, darker grey).
-    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 86, kSystemTop + 26), 0xa03030))
-        << std::hex << Rgb(page, kSystemLeft + 86, kSystemTop + 26) << " the exit button";
-    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 86, kSystemTop + 82), 0xa06030))
-        << std::hex << Rgb(page, kSystemLeft + 86, kSystemTop + 82) << " the options button";
+    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 18, kSystemTop + 22), 0xa03030))
+        << std::hex << Rgb(page, kSystemLeft + 18, kSystemTop + 22) << " the exit button";
+    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 18, kSystemTop + 22 + kSystemButtonStep), 0xa06030))
+        << std::hex << Rgb(page, kSystemLeft + 18, kSystemTop + 22 + kSystemButtonStep) << " the options button";
     EXPECT_TRUE(Near(Rgb(page, 1024 - 48 + 3, 768 - 56 + 3), 0x3e3e3e))
         << std::hex << Rgb(page, 1024 - 48 + 3, 768 - 56 + 3) << " the main menu's system button";
 
     // The options window, hosted by the system menu where the title shows
     // it; its buttons hide until the page opens again.
-    program.Click(kSystemExitX, kSystemExitY + 56);
+    program.Click(kSystemExitX, kSystemExitY + kSystemButtonStep);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Ogre::Image options = program.Shot("system_options.png");
     ASSERT_EQ(options.getWidth(), 1024u) << "no screenshot";
@@ -509,8 +512,8 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Ogre::Image confirm = program.Shot("exit_confirmation.png");
     ASSERT_EQ(confirm.getWidth(), 1024u) << "no screenshot";
-    EXPECT_TRUE(Near(Rgb(confirm, kSystemLeft - 20 + 12, kSystemTop + 60 + 12), 0xe8dcc0))
-        << std::hex << Rgb(confirm, kSystemLeft - 20 + 12, kSystemTop + 60 + 12) << " the confirmation's board";
+    EXPECT_TRUE(Near(Rgb(confirm, kBoxLeft + 12, kBoxTop + 12), 0xe8dcc0))
+        << std::hex << Rgb(confirm, kBoxLeft + 12, kBoxTop + 12) << " the confirmation's board";
     EXPECT_TRUE(Near(Rgb(confirm, kYesX - 44, kYesY), 0x408030))
         << std::hex << Rgb(confirm, kYesX - 44, kYesY) << " its yes button";
     // The question fits its line above the buttons: no ink left of the yes button.
@@ -529,7 +532,7 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     ASSERT_EQ(title.getWidth(), 1024u) << "no screenshot";
     EXPECT_TRUE(Near(Rgb(title, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(title, 532, 424)
                                                                 << " the title's start button";
-    EXPECT_FALSE(Near(Rgb(title, kSystemLeft + 86, kSystemTop + 26), 0xa03030)) << "the system menu is gone";
+    EXPECT_FALSE(Near(Rgb(title, kSystemLeft + 18, kSystemTop + 22), 0xa03030)) << "the system menu is gone";
     // The options window the game borrowed is the title's again.
     program.Click(kButtonX, kOptionsY);
     ASSERT_TRUE(program.WaitForLog("Title: options opened"));
