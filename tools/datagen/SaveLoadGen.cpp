@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kPage = 0xf02c2218;
+constexpr uint32_t kPage = 0xff2c2218;
 constexpr uint32_t kGold = 0xffc09040;
 constexpr uint32_t kClear = 0x00000000;
 
@@ -57,7 +57,7 @@ void AddSaveLoadPictures(std::vector<NamedPicture>& images)
     for (int32_t piece = 0; piece < 9; ++piece) {
         const int32_t col = piece % 3, row = piece / 3;
         const int32_t w = col == 1 ? 32 : 8, h = row == 1 ? 32 : 8;
-        Picture p(w, h, 0xf8181410);
+        Picture p(w, h, 0xff181410);
         if (row == 0) p.FillRect(0, 0, w, 2, kGold);
         if (row == 2) p.FillRect(0, h - 2, w, h, kGold);
         if (col == 0) p.FillRect(0, 0, 2, h, kGold);

@@ -128,8 +128,8 @@ TEST_F(SaveLoadTest, SaveModeSavesAnEmptySlotAtOnceAndAsksBeforeOverwriting)
     EXPECT_EQ(Saves().GetSaveSlot(), 5);
     EXPECT_EQ(m_menuClosed, 1);
 
-    Saves().SetSaveSlot(-1);
     for (int32_t row : {3, 4}) {   // occupied, damaged
+        Saves().SetSaveSlot(-1);
         ClickRow(row);
         ASSERT_TRUE(Box()->IsVisible()) << row;
         EXPECT_EQ(Box()->GetText(), m_graphics.GetString(CSaveLoadVyWindow::kSaveQuestion));
@@ -138,12 +138,12 @@ TEST_F(SaveLoadTest, SaveModeSavesAnEmptySlotAtOnceAndAsksBeforeOverwriting)
         ok.window = Box()->GetOKButton();
         Box()->GetOKButton()->buttonClickEvent.Fire(&ok);
         EXPECT_EQ(Saves().GetSaveSlot(), row);
-        Frame(300);
+        for (int i = 0; i < 15; ++i) Frame();   // the box fades out
     }
     EXPECT_EQ(m_menuClosed, 3);
 }
 
-TEST_F(SaveLoadTest, CancelAndARightClickLeaveEveryThingAsItWas)
+TEST_F(SaveLoadTest, CancelClearsTheLoadSlotAndARightClickClosesTheQuestionThenTheWindow)
 {
     Open(0);
     Saves().SetLoadSlot(9);
@@ -153,15 +153,23 @@ TEST_F(SaveLoadTest, CancelAndARightClickLeaveEveryThingAsItWas)
     Box()->GetCancelButton()->buttonClickEvent.Fire(&cancel);
     EXPECT_EQ(Saves().GetLoadSlot(), -1);
     EXPECT_EQ(m_window->GetPendingSlot(), -1);
-    Frame(300);
+    for (int i = 0; i < 15; ++i) Frame();
 
     ClickRow(3);
     ASSERT_TRUE(Box()->IsVisible());
+    // The open question takes the click for itself.
+    Press(kRowX, RowY(8), OIS::MB_Right);
+    Release(kRowX, RowY(8), OIS::MB_Right);
+    for (int i = 0; i < 15; ++i) Frame();
+    EXPECT_FALSE(Box()->IsVisible());
+    EXPECT_TRUE(m_window->IsVisible());
+    EXPECT_EQ(Saves().GetLoadSlot(), -1);
+
+    Saves().SetLoadSlot(9);
     Press(kRowX, RowY(8), OIS::MB_Right);
     Release(kRowX, RowY(8), OIS::MB_Right);
     for (int i = 0; i < 15; ++i) Frame();
     EXPECT_FALSE(m_window->IsVisible());
-    EXPECT_FALSE(Box()->IsVisible());
     EXPECT_EQ(Saves().GetLoadSlot(), -1);
 }
 
@@ -318,7 +326,7 @@ TEST_F(SystemMenuSaveLoadTest, SaveAndLoadButtonsSwitchTheWindowsModeAndSavingNe
     EXPECT_EQ(m_window->GetSaveMode(), 0) << "no save while the play state forbids it";
 
     ClickOn(m_system->GetOptionButton());
-    Frame(300);
+    for (int i = 0; i < 15; ++i) Frame();
     EXPECT_FALSE(m_window->IsVisible()) << "the options take its place";
 }
 
