@@ -78,9 +78,11 @@ CSaveLoadVyWindow::SlotState CSaveLoadVyWindow::StateOfSlot(int32_t slot)
 {
     CSaveManager* saves = GetSaveManager();
     if (!saves || slot < 0 || slot >= CSaveManager::kSlotCount) return kEmpty;
-    const SaveSlotHeader& header = saves->GetSlotHeader(slot);
-    if (header.damaged) return kDamaged;
-    return header.playSeconds >= 1 ? kOccupied : kEmpty;
+    switch (saves->GetSlotState(slot)) {
+    case SaveSlotState::Damaged: return kDamaged;
+    case SaveSlotState::Saved: return saves->GetSlotHeader(slot).IsEmpty() ? kEmpty : kOccupied;
+    default: return kEmpty;
+    }
 }
 
 int32_t CSaveLoadVyWindow::Scroll() const

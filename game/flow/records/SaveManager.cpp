@@ -1,27 +1,174 @@
 #include "game/flow/records/SaveManager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/Display.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "game/flow/records/SaveSlotFile.h"
+#include "platform/Path.h"
+#include "platform/SafeFile.h"
 
-CSaveManager::CSaveManager() : m_headers(new SaveSlotHeader[kSlotCount])
+namespace {
+const char* const kThumbnailSurfaceName = "saveScreenSur";
+constexpr int32_t kThumbnailSurfaceKind = 0;
+const char* const kBackupSuffix = ".bak";
+
+enum class SlotRead { Missing, Whole, TooLarge, Failed };
+
+// Up to `limit` bytes of the slot file from its start, and the file's size.
+SlotRead ReadSlotBytes(const std::string& path, size_t limit, std::string& bytes, uint64_t& fileSize)
 {
-    if (CGraphicsManager* graphics = GetGraphicsManager()) m_thumbnail = graphics->CreateSurface("saveScreenSur", 100, 100, 0);
+    bytes.clear();
+    std::FILE* file = Sys::OpenFile(path, "rb");
+    if (!file) return SlotRead::Missing;
+    SlotRead result = SlotRead::Failed;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        fileSize = uint64_t(size);
+        if (fileSize > SaveFormat::kMaxFileBytes) {
+            result = SlotRead::TooLarge;
+        } else {
+            bytes.resize(size_t(std::min<uint64_t>(fileSize, limit)));
+            const size_t read = std::fread(&bytes[0], 1, bytes.size(), file);
+            bytes.resize(read);
+            result = SlotRead::Whole;
+        }
+    }
+    std::fclose(file);
+    return result;
+}
+
+const uint8_t* Bytes(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+} // namespace
+
+CSaveManager::CSaveManager()
+    : m_headers(size_t(kSlotCount)), m_slotStates(size_t(kSlotCount), SaveSlotState::Empty)
+{
+    if (CGraphicsManager* graphics = GetGraphicsManager()) {
+        m_thumbnailSurface = graphics->CreateSurface(kThumbnailSurfaceName, SaveFormat::kThumbnailSide,
+                                                     SaveFormat::kThumbnailSide, kThumbnailSurfaceKind);
+    }
 }
 
 CSaveManager::~CSaveManager() = default;
 
-bool CSaveManager::ReadSlotHeaders() { return true; }
+bool CSaveManager::ReadSlotHeaders()
+{
+    std::string bytes;
+    SaveGameBlock scratchBlock;
+    SaveArrays scratchArrays;
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        SaveSlotHeader& header = m_headers[size_t(slot)];
+        SaveSlotState& state = m_slotStates[size_t(slot)];
+        header = SaveSlotHeader();
+        state = SaveSlotState::Empty;
+        const std::string path = SaveSlotFileName(slot);
+        uint64_t fileSize = 0;
+        const SlotRead read = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, fileSize);
+        if (read == SlotRead::Missing) continue;
+        std::string why = "it cannot be read";
+        // The whole file is read, not only its header: a slot the screen
+        // offers must load.
+        if (read == SlotRead::Whole && bytes.size() == fileSize &&
+            ReadSaveFile(Bytes(bytes), bytes.size(), scratchBlock, scratchArrays, &why) &&
+            ReadSaveHeader(Bytes(bytes), bytes.size(), header)) {
+            state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
+            continue;
+        }
+        if (read == SlotRead::TooLarge) why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
+        header = SaveSlotHeader();
+        state = SaveSlotState::Damaged;
+        LogLine("The save slot file %s is damaged (%s); the slot shows as damaged", path.c_str(), why.c_str());
+    }
+    return true;
+}
+
+bool CSaveManager::WriteSlot(int32_t slot, const SaveGameBlock& block)
+{
+    if (slot < 0 || slot >= kSlotCount) return false;
+    const SaveSlotHeader& header = m_headers[size_t(slot)];
+    std::string why;
+    const std::string bytes = WriteSaveFile(header, block, m_arrays, &why);
+    const std::string path = SaveSlotFileName(slot);
+    if (bytes.empty()) {
+        LogLine("The save slot %d was not written: %s; the old save is kept", slot, why.c_str());
+        return false;
+    }
+    Sys::MakeDirectory(kSaveFolder);
+    // The old save stays beside the new one until the new one is whole.
+    const std::string backup = Sys::ResolvePath(path) + kBackupSuffix;
+    std::string old;
+    uint64_t oldSize = 0;
+    const bool hadOld = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, old, oldSize) == SlotRead::Whole &&
+                        old.size() == oldSize;
+    if (hadOld && !Sys::WriteFileSafely(backup, old, &why))
+        LogLine("The save slot file %s could not be kept aside (%s)", path.c_str(), why.c_str());
+    if (!Sys::WriteFileSafely(path, bytes, &why)) {
+        LogLine("The save slot file %s was not written (%s); the old save is kept", path.c_str(), why.c_str());
+        return false;
+    }
+    if (hadOld) std::remove(backup.c_str());
+    m_slotStates[size_t(slot)] = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
+    return true;
+}
+
+const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= kSlotCount) return nullptr;
+    const std::string path = SaveSlotFileName(slot);
+    std::string bytes;
+    uint64_t fileSize = 0;
+    const SlotRead read = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, fileSize);
+    if (read == SlotRead::Missing) return nullptr;
+    std::string why = "it cannot be read";
+    if (read == SlotRead::TooLarge) why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
+    if (read == SlotRead::Whole && bytes.size() == fileSize &&
+        ReadSaveFile(Bytes(bytes), bytes.size(), m_block, m_arrays, &why))
+        return &m_block;
+    m_slotStates[size_t(slot)] = SaveSlotState::Damaged;
+    LogLine("The save slot file %s is damaged (%s); nothing is loaded from it", path.c_str(), why.c_str());
+    return nullptr;
+}
+
+SaveSlotHeader& CSaveManager::GetSlotHeader(int32_t slot)
+{
+    if (slot < 0 || slot >= kSlotCount) {
+        m_outsideHeader = SaveSlotHeader();
+        return m_outsideHeader;
+    }
+    return m_headers[size_t(slot)];
+}
+
+SaveSlotState CSaveManager::GetSlotState(int32_t slot) const
+{
+    if (slot < 0 || slot >= kSlotCount) return SaveSlotState::Empty;
+    return m_slotStates[size_t(slot)];
+}
 
 std::shared_ptr<VyLib::CSurface> CSaveManager::LoadThumbnail(int32_t slot)
 {
-    if (!m_thumbnail || slot < 0 || slot >= kSlotCount) return m_thumbnail;
-    if (auto* pixels = static_cast<uint8_t*>(m_thumbnail->Lock())) {
-        std::memcpy(pixels, m_headers[slot].thumbnail, sizeof m_headers[slot].thumbnail);
-        m_thumbnail->Unlock();
+    if (!m_thumbnailSurface) {
+        CGraphicsManager* graphics = GetGraphicsManager();
+        if (!graphics) return nullptr;
+        m_thumbnailSurface = graphics->CreateSurface(kThumbnailSurfaceName, SaveFormat::kThumbnailSide,
+                                                     SaveFormat::kThumbnailSide, kThumbnailSurfaceKind);
+        if (!m_thumbnailSurface) return nullptr;
     }
-    return m_thumbnail;
+    const SaveSlotHeader& header = GetSlotHeader(slot);
+    auto* pixels = static_cast<uint8_t*>(m_thumbnailSurface->Lock());
+    if (!pixels) return m_thumbnailSurface;
+    // Row by row: the surface's rows may be longer than the picture's.
+    const size_t rowBytes = size_t(SaveFormat::kThumbnailSide) * 4;
+    const int32_t pitch = m_thumbnailSurface->GetPitch();
+    const size_t stride = pitch >= int32_t(rowBytes) ? size_t(pitch) : rowBytes;
+    for (size_t row = 0; row < size_t(SaveFormat::kThumbnailSide); ++row)
+        std::memcpy(pixels + row * stride, header.thumbnail.data() + row * rowBytes, rowBytes);
+    m_thumbnailSurface->Unlock();
+    return m_thumbnailSurface;
 }
 
 int32_t CSaveManager::GetPlaySeconds(uint32_t now) const

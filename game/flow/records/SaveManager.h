@@ -2,46 +2,77 @@
 // makes the one instance at start-up and deletes it at exit;
 // GetSaveManager returns it or null.
 //
-// So far it keeps the load slot (-1: a new game) and the play clock: the
-// seconds played are the real time since the clock started, in whole
-// seconds, plus the seconds played before. Writing and reading save slots
-// are not built yet: SaveGame writes nothing and answers false.
+// It keeps the 101 slot headers as last read or written, the block and the
+// 24 arrays of the slot last read or written (SaveFile.h), the load slot
+// (-1: a new game), the slot the game window saves next (-1: none), the
+// thumbnail surface "saveScreenSur" and the play clock: the seconds played
+// are the real time since the clock started, in whole seconds, plus the
+// seconds played before.
+//
+// Slot files are "../Save/ZOLT%d.sav". A slot is written whole or not at
+// all: the new file goes to a temporary file, is flushed and renamed over
+// the old one, and the old file is kept beside it as "ZOLT%d.sav.bak" until
+// the new one is complete. A slot file that is cut short or holds counts
+// its bytes cannot hold reads as damaged: its header shows empty, its state
+// says damaged, and ReadSlot loads nothing from it.
 // Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/app/Singleton.h"
+#include "game/flow/records/SaveFile.h"
 
 namespace VyLib {
 class CSurface;
 }
 
-// The head of a slot file: what the save/load screen shows of a slot.
-struct SaveSlotHeader {
-    int32_t gameLevel = 0;
-    int32_t heroLevel = 0;
-    int32_t mapId = 0;
-    int32_t playSeconds = 0;   // below 1: an empty slot
-    uint8_t thumbnail[40000] = {};
-    bool damaged = false;
+// What the disk holds for a slot, as the last header reading found it.
+enum class SaveSlotState : int32_t {
+    Empty = 0,   // no file, or a play time below 1 second
+    Saved = 1,   // a whole, loadable save
+    Damaged = 2, // a file that cannot be loaded; its header reads as empty
 };
 
 class CSaveManager : public Singleton<CSaveManager> {
 public:
-    static constexpr int32_t kSlotCount = 101;
+    static constexpr int32_t kSlotCount = SaveFormat::kSlotCount;
 
     CSaveManager();
     ~CSaveManager();
 
+    // The defaults of a new block.
+    static void InitGameBlock(SaveGameBlock& block) { ::InitGameBlock(block); }
+
+    // Fills every header from the slot files; always true.
     bool ReadSlotHeaders();
-    SaveSlotHeader& GetSlotHeader(int32_t slot) { return m_headers[slot]; }
+    // Writes the slot's header, the block and the save manager's arrays
+    // (count elements of each, counts taken from the block) into the slot
+    // file. False, with the slot file as it was, when a count is negative
+    // or beyond its array, or the file could not be written whole.
+    bool WriteSlot(int32_t slot, const SaveGameBlock& block);
+    // Reads the slot's block and arrays, upgraded to the current version;
+    // null (block and arrays unchanged) when the file does not open or is
+    // damaged.
+    const SaveGameBlock* ReadSlot(int32_t slot);
+
+    // The header of a slot; a slot number outside 0 to 100 gives an empty
+    // header that is not kept.
+    SaveSlotHeader& GetSlotHeader(int32_t slot);
+    SaveSlotState GetSlotState(int32_t slot) const;
+    // "saveScreenSur" showing the slot's thumbnail; null without graphics.
     std::shared_ptr<VyLib::CSurface> LoadThumbnail(int32_t slot);
-    void SetSaveSlot(int32_t slot) { m_saveSlot = slot; }
-    int32_t GetSaveSlot() const { return m_saveSlot; }
+
+    SaveGameBlock& GetBlock() { return m_block; }
+    const SaveGameBlock& GetBlock() const { return m_block; }
+    SaveArrays& GetArrays() { return m_arrays; }
+    const SaveArrays& GetArrays() const { return m_arrays; }
 
     void SetLoadSlot(int32_t slot) { m_loadSlot = slot; }
     int32_t GetLoadSlot() const { return m_loadSlot; }
+    void SetSaveSlot(int32_t slot) { m_pendingSaveSlot = slot; }
+    int32_t GetSaveSlot() const { return m_pendingSaveSlot; }
 
     // The play clock starts at the real time `tick` (milliseconds).
     void StartPlayClock(uint32_t tick) { m_playStart = tick; }
@@ -56,10 +87,14 @@ public:
     bool SaveGame(int32_t slot);
 
 private:
-    std::unique_ptr<SaveSlotHeader[]> m_headers;
-    std::shared_ptr<VyLib::CSurface> m_thumbnail;
-    int32_t m_saveSlot = -1;
+    std::vector<SaveSlotHeader> m_headers; // kSlotCount; 4 MB, so on the heap
+    std::vector<SaveSlotState> m_slotStates;
+    SaveSlotHeader m_outsideHeader;
+    SaveGameBlock m_block;
+    SaveArrays m_arrays;
     int32_t m_loadSlot = -1;
+    int32_t m_pendingSaveSlot = -1;
+    std::shared_ptr<VyLib::CSurface> m_thumbnailSurface;
     uint32_t m_playStart = 0;
     int32_t m_playedSecondsBefore = 0;
 };

@@ -1,5 +1,5 @@
 // The save/load window in the program under Xvfb, opened by the title's
-// "Load" over two saved slots and a damaged one: the hovered slot's picture
+// "Load" over two saved slots and a damaged one (slot files on disk): the hovered slot's picture
 // in its frame, the damaged mark in its row, the hovered row's bar, and a
 // click on the damaged slot that opens no question.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -135,10 +136,19 @@ TEST(SaveLoadRenderTest, TheTitlesLoadShowsTheSlotsPicturesAndTheDamagedMark)
     EXPECT_EQ(window->GetAbsRect().left, kLeft);
     EXPECT_EQ(window->GetAbsRect().top, kTop);
 
+    // The slots on disk, read when the window opens again: two saved games
+    // and a file of slot 2 that is cut short.
     CSaveManager* saves = GetSaveManager();
+    SaveGameBlock block;
+    CSaveManager::InitGameBlock(block);
     FillSlot(saves->GetSlotHeader(1), 12, 3725);
+    ASSERT_TRUE(saves->WriteSlot(1, block));
     FillSlot(saves->GetSlotHeader(3), 3, 59);
-    saves->GetSlotHeader(2).damaged = true;
+    ASSERT_TRUE(saves->WriteSlot(3, block));
+    std::ofstream((root / "Save" / "ZOLT2.sav").string(), std::ios::binary) << std::string(40016 + 7, '\x02');
+    window->Show(false, 0);
+    window->Show(true, 0);
+    ASSERT_EQ(saves->GetSlotState(2), SaveSlotState::Damaged);
     driver.Move(kRowX + 200, RowY(1) + 13);
     driver.FramesFor(400);
     EXPECT_EQ(window->GetHoverRow(), 1);

@@ -43,20 +43,27 @@ protected:
         m_window->SetCloseGameMenu(nullptr);
         Fixture::TearDown();
     }
-    // Shown in the mode (which reads the headers), then the slots filled:
-    // slot 3 holds a game of an hour and a bit; slot 4 is damaged.
+    // The slot files on disk: slot 3 holds a game of an hour and a bit
+    // with a red picture; slot 4's file is cut short. Then the window is
+    // shown in the mode, which reads them.
     void Open(int32_t saveMode)
     {
-        m_window->SetSaveMode(saveMode);
-        m_window->MoveTo(kWx, kWy);
-        m_window->Show(true, 0);
-        SaveSlotHeader& game = GetSaveManager()->GetSlotHeader(3);
+        CSaveManager& saves = *GetSaveManager();
+        SaveSlotHeader& game = saves.GetSlotHeader(3);
         game.gameLevel = 0;
         game.heroLevel = 7;
         game.mapId = 1;
         game.playSeconds = 3725;
-        for (size_t i = 0; i < sizeof game.thumbnail; i += 4) game.thumbnail[i + 2] = 0xff;
-        GetSaveManager()->GetSlotHeader(4).damaged = true;
+        for (size_t i = 0; i < game.thumbnail.size(); i += 4) game.thumbnail[i + 2] = 0xff;
+        SaveGameBlock block;
+        CSaveManager::InitGameBlock(block);
+        ASSERT_TRUE(saves.WriteSlot(3, block));
+        m_dir.Write("Save/ZOLT4.sav", std::string(40016 + 100, '\x01'));
+        game = SaveSlotHeader();   // what the screen shows comes from the disk
+        m_window->SetSaveMode(saveMode);
+        m_window->MoveTo(kWx, kWy);
+        m_window->Show(true, 0);
+        ASSERT_EQ(saves.GetSlotState(4), SaveSlotState::Damaged);
         Frame();
     }
     void ClickRow(int32_t row) { Click(kRowX, RowY(row)); }

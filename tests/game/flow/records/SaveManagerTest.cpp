@@ -1,7 +1,19 @@
-// The save manager's play clock and load slot.
+// The save manager's play clock, load slot and slot files on the disk.
 #include "game/flow/records/SaveManager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include "game/flow/records/SaveSlotFile.h"
+#include "tests/game/flow/records/SaveFileSamples.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "tests/support/RecordingDisplay.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -33,9 +45,167 @@ TEST(SaveManager, OneInstanceANewGameByDefaultAndNoSlotWrittenYet)
         CSaveManager saves;
         EXPECT_EQ(GetSaveManager(), &saves);
         EXPECT_EQ(saves.GetLoadSlot(), -1);
+        EXPECT_EQ(saves.GetSaveSlot(), -1);
         EXPECT_FALSE(saves.SaveGame(0)) << "saving is not built: nothing is claimed";
     }
     EXPECT_EQ(GetSaveManager(), nullptr);
+}
+
+// A data root without a "Save" folder.
+struct EmptyRoot {
+    EmptyRoot() { root.Write("bin/.keep", ""); }
+    TestSupport::ScratchDir root;
+};
+
+// The save manager, run from the root's bin/ folder.
+class SaveSlotsTest : public ::testing::Test {
+protected:
+
+    std::string SlotFile(int32_t slot) const { return root / ("Save/ZOLT" + std::to_string(slot) + ".sav"); }
+    std::vector<std::string> SaveFolder() const
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir((root / "Save").c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+            closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // Writes the sample game into a slot through the save manager.
+    bool Save(int32_t slot, int32_t playSeconds, int32_t items = 3)
+    {
+        SaveGameBlock block;
+        SaveSamples::FillGame(block, saves.GetArrays(), items);
+        block.money = playSeconds * 10;
+        saves.GetSlotHeader(slot) = SaveSamples::Header(playSeconds);
+        return saves.WriteSlot(slot, block);
+    }
+
+    EmptyRoot made;
+    const TestSupport::ScratchDir& root = made.root;
+    TestSupport::WorkingDir cwd{made.root / "bin"};
+    CSaveManager saves;
+};
+
+TEST_F(SaveSlotsTest, AMissingSaveFolderMeansEmptySlotsAndIsMadeByTheFirstSave)
+{
+    saves.GetSlotHeader(4).playSeconds = 8;
+    EXPECT_TRUE(saves.ReadSlotHeaders());
+    for (int32_t slot = 0; slot < CSaveManager::kSlotCount; ++slot) {
+        ASSERT_TRUE(saves.GetSlotHeader(slot).IsEmpty()) << slot;
+        ASSERT_EQ(saves.GetSlotState(slot), SaveSlotState::Empty) << slot;
+    }
+    EXPECT_EQ(saves.ReadSlot(3), nullptr);
+
+    ASSERT_TRUE(Save(3, 120));
+    EXPECT_EQ(SaveFolder(), std::vector<std::string>{"ZOLT3.sav"}) << "no temporary or kept file is left";
+    saves.GetSlotHeader(3) = SaveSlotHeader();
+    saves.ReadSlotHeaders();
+    EXPECT_EQ(saves.GetSlotState(3), SaveSlotState::Saved);
+    EXPECT_EQ(saves.GetSlotHeader(3).playSeconds, 120);
+    EXPECT_EQ(saves.GetSlotHeader(3).mapId, 1001);
+    EXPECT_EQ(saves.GetSlotHeader(3).thumbnail[5], 35);
+    const SaveGameBlock* block = saves.ReadSlot(3);
+    ASSERT_EQ(block, &saves.GetBlock());
+    EXPECT_EQ(block->money, 1200);
+    EXPECT_EQ(saves.GetArrays().items.size(), 3u);
+    EXPECT_EQ(saves.GetArrays().roles[1].id, 101);
+    EXPECT_EQ(saves.GetSlotHeader(-1).playSeconds, 0) << "a slot outside 0 to 100 is empty";
+    EXPECT_FALSE(saves.WriteSlot(101, SaveGameBlock()));
+}
+
+TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
+{
+    ASSERT_TRUE(Save(3, 60));
+    const std::string before = TestSupport::ReadFileBytes(SlotFile(3));
+    ASSERT_LT(before.size(), 80000u);
+    // Files of this process may not grow beyond 80000 bytes: the new save,
+    // with its 300 items, stops part-way as on a full disk.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = 80000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool saved = Save(3, 90, 300);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(TestSupport::ReadFileBytes(SlotFile(3)) == before) << "the old save is whole";
+    EXPECT_TRUE(TestSupport::ReadFileBytes(SlotFile(3) + ".bak") == before) << "and kept beside it";
+    EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"ZOLT3.sav", "ZOLT3.sav.bak"}));
+    saves.ReadSlotHeaders();
+    EXPECT_EQ(saves.GetSlotHeader(3).playSeconds, 60);
+    ASSERT_NE(saves.ReadSlot(3), nullptr);
+    EXPECT_EQ(saves.GetBlock().money, 600);
+
+    ASSERT_TRUE(Save(3, 90, 300));
+    EXPECT_EQ(SaveFolder(), std::vector<std::string>{"ZOLT3.sav"}) << "the kept save goes once the new one is whole";
+    ASSERT_NE(saves.ReadSlot(3), nullptr);
+    EXPECT_EQ(saves.GetArrays().items.size(), 300u);
+}
+
+TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersStayUsable)
+{
+    for (int32_t slot : {1, 2, 3, 4, 5, 7}) ASSERT_TRUE(Save(slot, 10 * slot));
+    std::string cut = TestSupport::ReadFileBytes(SlotFile(2));
+    cut.resize(cut.size() - 10);
+    root.Write("Save/ZOLT2.sav", cut);
+    std::string negative = TestSupport::ReadFileBytes(SlotFile(4));
+    SaveSamples::SetIntAt(negative, SaveFormat::kBlockOffset + 27164, -2);
+    root.Write("Save/ZOLT4.sav", negative);
+    root.Write("Save/ZOLT5.sav", "not a save");
+    root.Write("Save/ZOLT6.sav", std::string(SaveFormat::kHeaderSize, '\0'));
+    // Whole in its layout, but its first item claims 21 effects of 20.
+    std::string effects = TestSupport::ReadFileBytes(SlotFile(7));
+    SaveSamples::SetIntAt(effects, SaveFormat::kArraysOffset + 2 * 4 + 2 * 64 + 8, 21);
+    root.Write("Save/ZOLT7.sav", effects);
+
+    saves.ReadSlotHeaders();
+    const SaveSlotState expected[] = {SaveSlotState::Empty,   SaveSlotState::Saved,   SaveSlotState::Damaged,
+                                      SaveSlotState::Saved,   SaveSlotState::Damaged, SaveSlotState::Damaged,
+                                      SaveSlotState::Damaged, SaveSlotState::Damaged, SaveSlotState::Empty};
+    for (int32_t slot = 0; slot < 9; ++slot) {
+        EXPECT_EQ(saves.GetSlotState(slot), expected[slot]) << slot;
+        if (expected[slot] == SaveSlotState::Damaged) {
+            EXPECT_TRUE(saves.GetSlotHeader(slot).IsEmpty()) << "a damaged slot offers nothing to load: " << slot;
+        }
+    }
+    ASSERT_NE(saves.ReadSlot(3), nullptr);
+    for (int32_t slot : {2, 4, 5, 6, 7}) {
+        EXPECT_EQ(saves.ReadSlot(slot), nullptr) << slot;
+        EXPECT_EQ(saves.GetBlock().money, 300) << "slot 3 stays loaded";
+        EXPECT_EQ(saves.GetArrays().roles.size(), 2u);
+    }
+    ASSERT_NE(saves.ReadSlot(1), nullptr);
+    EXPECT_EQ(saves.GetBlock().money, 100);
+
+    ASSERT_TRUE(Save(2, 25)) << "a damaged slot can be saved over";
+    saves.ReadSlotHeaders();
+    EXPECT_EQ(saves.GetSlotState(2), SaveSlotState::Saved);
+}
+
+TEST(SaveManager, AThumbnailShowsOnTheSurfaceSaveScreenSurAsItsHeaderHoldsIt)
+{
+    TestSupport::RecordingDisplay display;
+    CGraphicsManager graphics;
+    graphics.SetDisplay(&display);
+    CSaveManager saves;
+    saves.GetSlotHeader(5) = SaveSamples::Header(30);
+
+    const std::shared_ptr<VyLib::CSurface> surface = saves.LoadThumbnail(5);
+    ASSERT_NE(surface, nullptr);
+    const auto* memory = static_cast<TestSupport::MemorySurface*>(surface.get());
+    EXPECT_EQ(memory->name, "saveScreenSur");
+    EXPECT_EQ(surface->GetWidth(), 100);
+    ASSERT_EQ(memory->pixels.size() * 4, SaveFormat::kThumbnailBytes);
+    EXPECT_EQ(std::memcmp(memory->pixels.data(), saves.GetSlotHeader(5).thumbnail.data(), SaveFormat::kThumbnailBytes), 0);
+
+    EXPECT_EQ(saves.LoadThumbnail(6), surface) << "one surface for every slot";
+    EXPECT_EQ(memory->pixels[4321], 0u) << "an empty slot shows no picture";
 }
 
 } // namespace
