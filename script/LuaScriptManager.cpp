@@ -452,6 +452,45 @@ int32_t CLuaScriptManager::GetIntVariable(int32_t slot, const std::string& name)
     return value;
 }
 
+std::vector<std::string> CLuaScriptManager::GetGlobalNames(int32_t slot) const
+{
+    std::vector<std::string> names;
+    lua_State* state = GetState(slot);
+    if (!state) return names;
+    const int top = lua_gettop(state);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushnil(state);
+    while (lua_next(state, -2) != 0) {
+        lua_pop(state, 1);
+        const int type = lua_type(state, -1);
+        if (type == LUA_TSTRING) {
+            size_t length = 0;
+            const char* text = lua_tolstring(state, -1, &length);
+            names.emplace_back(text, length);
+        } else if (type == LUA_TNUMBER) {
+            // lua_tostring would turn the key itself into a string and break lua_next.
+            lua_pushvalue(state, -1);
+            names.emplace_back(lua_tostring(state, -1));
+            lua_pop(state, 1);
+        }
+    }
+    lua_settop(state, top);
+    return names;
+}
+
+void CLuaScriptManager::CopyGlobal(int32_t slot, const char* from, const char* to)
+{
+    lua_State* state = GetState(slot);
+    if (!state) return;
+    const int top = lua_gettop(state);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_pushstring(state, to);
+    lua_pushstring(state, from);
+    lua_rawget(state, -3);
+    lua_rawset(state, -3);
+    lua_settop(state, top);
+}
+
 std::function<void()> BindLuaFunctionCall(CLuaScriptManager* manager, int32_t slot, const std::string& name)
 {
     return [manager, slot, name]() { manager->CallFunction(slot, name.c_str()); };

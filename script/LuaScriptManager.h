@@ -151,6 +151,11 @@ public:
     // 0 when the slot holds no script; throws CScriptValueError when the
     // value is not a number or a dotted name walks through a non-table.
     int32_t GetIntVariable(int32_t slot, const std::string& name);
+    // The keys of the slot's global table as text (string and number keys;
+    // none for a slot without a script). Read raw: no script code runs.
+    std::vector<std::string> GetGlobalNames(int32_t slot) const;
+    // The slot's global `to` becomes the value of its global `from`.
+    void CopyGlobal(int32_t slot, const char* from, const char* to);
 
     // How many calls have failed so far (every failure, reported or quiet):
     // a caller that calls a hook every frame compares it before and after.

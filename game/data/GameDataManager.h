@@ -118,6 +118,14 @@ public:
     int32_t ComposeEquipment(int32_t code, int32_t level, const std::vector<int32_t>& inputs);
     int32_t CreateGroupItem(int32_t groupCode);
     int32_t GetNextItemId() const { return m_nextItemId; }
+    // A saved game's instances: the table is emptied, then each comes back
+    // under its id as a copy of its base with the saved effects and soul;
+    // the next id stays past every restored one. False (nothing added) for
+    // a base code the data does not hold.
+    const std::map<int32_t, ItemData>& GetItemInstances() const { return m_itemInstances; }
+    void ClearItemInstances() { m_itemInstances.clear(); }
+    bool RestoreItemInstance(int32_t id, int32_t baseCode, const std::vector<ItemEffectRow>& effects,
+                             int32_t soulCode);
 
     bool IsEquipment(const ItemData* item) const { return item && item->IsEquipment(); }
 

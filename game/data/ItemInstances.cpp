@@ -59,6 +59,21 @@ int32_t CGameDataManager::AddItemInstance(const ItemData& item)
     return id;
 }
 
+bool CGameDataManager::RestoreItemInstance(int32_t id, int32_t baseCode, const std::vector<ItemEffectRow>& effects,
+                                           int32_t soulCode)
+{
+    const ItemData* base = FindItemBase(baseCode);
+    if (!base || id < 0) return false;
+    ItemData item = *base;
+    item.effectRows = effects;
+    item.soulCode = soulCode;
+    // The price follows the rolled effects, as it did when the item was made.
+    if (item.IsEquipment() && item.price > 0) ComputeRandomEquipPrice(item);
+    m_itemInstances[id] = std::move(item);
+    if (id >= m_nextItemId) m_nextItemId = id + 1;
+    return true;
+}
+
 void CGameDataManager::RemoveItem(int32_t instanceId) { m_itemInstances.erase(instanceId); }
 
 void CGameDataManager::ComputeRandomEquipPrice(ItemData& item) const

@@ -32,6 +32,8 @@ public:
         if (locked && GetState() == 1) SetState(4);
         if (!locked && GetState() == 4) SetState(1);
     }
+    // Where the object stands (map pixels); what a saved game keeps.
+    virtual VyLib::IntPos GetMapPosition() const { return VyLib::IntPos(0, 0); }
     // The automatic map-object row the object was made from; -1 none.
     int32_t GetAutoObjId() const { return m_autoObjId; }
     void SetAutoObjId(int32_t rowId) { m_autoObjId = rowId; }

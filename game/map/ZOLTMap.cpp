@@ -327,6 +327,11 @@ void CZOLTMap::RemoveMapObject(int32_t id)
     m_mapObjects.erase(found);
 }
 
+void CZOLTMap::ClearMapObjects()
+{
+    while (!m_mapObjects.empty()) RemoveMapObject(m_mapObjects.begin()->first);
+}
+
 CMapSceneObject* CZOLTMap::GetMapObject(int32_t id) const
 {
     const auto found = m_mapObjects.find(id);

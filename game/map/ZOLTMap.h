@@ -159,6 +159,8 @@ public:
     // data asks for it gets a save-point region of the data's size around it.
     int32_t AddMapObject(int32_t code, const VyLib::IntPos& position, int32_t id);
     void RemoveMapObject(int32_t id);
+    // Every map object leaves the map and the scene (loading a saved game).
+    void ClearMapObjects();
     CMapSceneObject* GetMapObject(int32_t id) const;
     // Locking turns state 1 into 4, unlocking 4 back into 1; other states stay.
     void SetMapObjectLocked(int32_t id, bool locked);

@@ -185,6 +185,9 @@ public:
     // An empty name or "null" keeps the current footstep effect.
     void SetStepEffect(const std::string& name, float height);
     void SetShowStepEffect(bool show) { m_showStepEffect = show; }
+    bool IsStepEffectShown() const { return m_showStepEffect; }
+    const std::string& GetStepEffectName() const { return m_stepEffectName; }
+    float GetStepEffectHeight() const { return m_stepEffectHeight; }
     // Binds the effect of the file under the id (a negative id takes the
     // next free one); the id, or -1 for an empty file, an id in use or an
     // effect that cannot be had.
@@ -204,6 +207,9 @@ public:
     void SetAIPaused(bool paused);
     void SetAITarget(int32_t roleId);
     int32_t GetAICode() const { return m_tempAICode != -1 ? m_tempAICode : m_aiCode; }
+    // The AI set and the temporary one over it (-1 none), as a save keeps them.
+    int32_t GetBaseAICode() const { return m_aiCode; }
+    int32_t GetTempAICode() const { return m_tempAICode; }
     void ReapplyAI();
     CRoleAIController* GetAI() const { return m_ai.get(); }
 

@@ -226,6 +226,17 @@ public:
     ModifierPair GetSkillParamModifier(const SkillData* skill, int32_t index, bool critical) const override;
     int32_t GetCurrentSkill() const override;
     bool IsRaging() const override { return m_raging; }
+    // A saved game keeps the rage flag, the rage time and the time stamp the
+    // skill attacks set, and puts them back as they were.
+    void SetRagingFlag(bool raging) { m_raging = raging; }
+    // A loaded game gives back the combat type the formulas had computed.
+    void SetCombatType(int32_t type) { m_combatType = type; }
+    uint32_t GetCombatTimer() const { return m_combatTimer; }
+    void SetCombatValues(int32_t rageTime, uint32_t combatTimer)
+    {
+        m_rageTime = rageTime;
+        m_combatTimer = combatTimer;
+    }
     bool IsAttacking(uint32_t now) const override;
     double DistanceTo(int32_t roleId) const override;
     double GetHeroDistance() const override;

@@ -376,6 +376,15 @@ public:
     const std::map<int32_t, PartnerRecord>& GetPartners() const { return m_partners; }
     const PartnerRecord* FindPartnerRecord(int32_t code) const;
 
+    // ==== A saved game (MainRoleSaved.cpp): the belongings, skills and
+    // partners as they are, and put back as saved in the order a loaded game
+    // needs (skills, skill sets, equipment, bag, books, souls, prescriptions,
+    // button skills, step effect, partners); no events fire. The called
+    // partner itself comes back with the roles.
+    MainRoleSavedState GetSavedState() const;
+    void RestoreSavedState(const MainRoleSavedState& state);
+    void SetCalledPartner(CPartnerRole* partner);
+
     // ---- Hit combo and drops (MainRoleCombat.cpp)
     // The attack manager counts each landed hit of the hero here; once the
     // combo's valid time (the formula "ComboValidTime") passes without a

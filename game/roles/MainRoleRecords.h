@@ -3,7 +3,11 @@
 // equipment skill (book) and one prescription. Fixed-width fields: the save
 // manager copies them as they are.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 // One slot of the hero's bag. A slot with count 0 or less is empty.
 struct BagEntry {
@@ -45,4 +49,56 @@ struct BookRecord {
 struct PrescriptionRecord {
     int32_t level = 0;
     int32_t progress = 0;
+};
+
+// What a saved game keeps of the hero's belongings, skills and partners,
+// read and put back whole by CMainRole (MainRoleSaved.cpp).
+struct MainRoleSavedState {
+    struct Skill {
+        int32_t code = -1;
+        int32_t level = 0;
+        int32_t exp = 0;   // uses counted toward the next level
+    };
+    struct SkillSet {
+        int32_t code = -1;
+        std::array<int32_t, 4> slots{{-1, -1, -1, -1}};
+    };
+    struct Book {
+        int32_t code = -1;
+        int32_t level = 0;
+        int32_t exp = 0;
+    };
+    struct Prescription {
+        int32_t code = -1;
+        int32_t level = 0;
+        int32_t progress = 0;
+    };
+
+    int32_t exp = 0;
+    int32_t prescriptionTotal = 0;
+    int32_t skillPoints = 0;
+    int32_t abilityPoints = 0;
+    int32_t money = 0;
+    std::array<int32_t, 5> attributePoints{};
+    std::vector<Skill> skills;
+    std::vector<SkillSet> skillSets;
+    std::array<int32_t, 7> equip{{-1, -1, -1, -1, -1, -1, -1}};
+    std::vector<BagEntry> bag;
+    std::vector<std::pair<int32_t, int32_t>> itemIndex;   // (base code, item id)
+    std::vector<Book> books;
+    std::array<int32_t, 2> equipSkills{{-1, -1}};
+    std::vector<std::pair<int32_t, int32_t>> souls;       // (soul code, count)
+    std::vector<Prescription> prescriptions;
+    int32_t leftSkill = -1;
+    int32_t rightSkill = -1;
+    int32_t technicalSkill = -1;
+    int32_t rageSkill = -1;
+    int32_t initiativeTechnicalSkill = -1;
+    bool stepEffectShown = false;
+    int32_t stepEffectParam = 0;
+    std::string stepEffectName;
+    int32_t calledPartner = -1;
+    int32_t lockedPartner = -1;
+    std::vector<PartnerRecord> partners;
+    std::string dyingFunction;
 };

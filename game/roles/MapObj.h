@@ -79,6 +79,7 @@ public:
     void SetState(int32_t value) override { state = value; }
     // 0-7; -1 a random direction; anything else does nothing.
     void TurnToDirection(int32_t direction) override;
+    VyLib::IntPos GetMapPosition() const override { return GetPosition(); }
 
     void PlaceAt(const VyLib::IntPos& position);
     void SetScale(float scale);

@@ -187,6 +187,13 @@ void CRoleManager::RemoveMapRoles()
     }
 }
 
+void CRoleManager::RemoveAllRoles()
+{
+    while (!m_roles.empty()) Remove(m_roles.begin());
+    m_mainRole = nullptr;
+    m_mainRoleId = -1;
+}
+
 void CRoleManager::Update()
 {
     const int32_t now = static_cast<int32_t>(CurrentGameTime());

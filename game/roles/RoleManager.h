@@ -73,6 +73,8 @@ public:
     void RemoveRole(int32_t id);
     // Enemies, non-player characters and allies; the hero and partners stay.
     void RemoveMapRoles();
+    // Every role, the hero included (a saved game is loaded).
+    void RemoveAllRoles();
     // The dead sweep and the rising texts.
     void Update();
 

@@ -10,6 +10,8 @@ extern "C" {
 
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
+#include "game/flow/records/SaveManager.h"
+#include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 
 namespace {
@@ -68,11 +70,15 @@ void SetCanSaveGame(CLuaEventExecutor*, bool canSave)
     if (CGameStateController* control = GetGameStateController()) control->SetCanSaveGame(canSave);
 }
 
-// Saved games cannot be read yet: no slot is ever in use.
+// A slot played for at least a second becomes the load slot, and the game
+// changes to its map, where the load happens.
 void LoadGame(CLuaEventExecutor*, int32_t slot)
 {
-    (void)slot;
-    CommandSupport::ReportNotAvailable("LoadGame");
+    CSaveManager* saves = GetSaveManager();
+    CGameArea* area = GetGameArea();
+    if (!saves || !area) return;
+    const int32_t mapId = saves->PrepareLoad(slot);
+    if (mapId != -1) area->RequestMapChange(mapId);
 }
 
 } // namespace

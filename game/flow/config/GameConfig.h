@@ -177,6 +177,7 @@ public:
     // application sets it before LoadOptions. Without one the option keeps
     // its value.
     void SetEngineAdapter(CEngineAdapter* engine) { m_engine = engine; }
+    CEngineAdapter* GetEngineAdapter() const { return m_engine; }
     // The application's size and full-screen flag, written back at exit.
     void SetDisplayForSave(int32_t width, int32_t height, bool fullScreen);
     void LoadOptions();

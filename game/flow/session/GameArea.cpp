@@ -181,14 +181,19 @@ int32_t CGameArea::LoadData()
 void CGameArea::GameStart()
 {
     const CGameServices& m = m_services;
-    if (m.saves->GetLoadSlot() == -1) {
-        m.story->CallScript(kGlobalSlot, "GameStart");
-        m.saves->StartPlayClock(CurrentRealTime());
-        m.play->SetGameLoading(false);
-        return;
+    if (m.saves->GetLoadSlot() != -1) {
+        const int32_t mapId = m.saves->GetLoadSlotMap();
+        if (mapId != -1) {
+            RequestMapChange(mapId);
+            return;
+        }
+        // A slot that cannot be read would leave the game without a map: a
+        // new game starts instead.
+        m.saves->CancelLoad();
     }
-    const int32_t mapId = m.saves->GetLoadSlotMap();
-    if (mapId != -1) RequestMapChange(mapId);
+    m.story->CallScript(kGlobalSlot, "GameStart");
+    m.saves->StartPlayClock(CurrentRealTime());
+    m.play->SetGameLoading(false);
 }
 
 void CGameArea::ExitGame() { m_services.story->CallScript(kGlobalSlot, "ExitGame"); }
@@ -967,6 +972,8 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     } else {
         m.play->ReportProgress(0.65f, "\xD7\xB0\xD4\xD8\xBD\xF8\xB6\xC8", true);   // "loading the saved progress"
         m.saves->LoadSavedGame();
+        // The load made the hero anew: the game listens to the new one.
+        RegisterHandler(true);
         m.story->CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
         m.story->CallScript(kTitleSlot, "LoadGame");
     }

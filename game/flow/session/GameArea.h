@@ -94,6 +94,8 @@ public:
     void SetLockMapDialog(int32_t connection, int32_t destination, int32_t dialog);
     // The dialog for a blocked passage; -1 for none.
     int32_t FindLockMapDialog(int32_t connection, int32_t destination) const;
+    // Every lock: (connection, destination) → dialog.
+    const std::map<std::pair<int32_t, int32_t>, int32_t>& GetLockMapDialogs() const { return m_lockMapDialogs; }
     // On the current map's blocked-connection list: param2 the connection,
     // param3 the destination.
     void OnBlockedConnection(VyEventArg* arg);

@@ -179,7 +179,10 @@ void CGameWindow::OnUpdate(uint32_t time)
         m_area->SetMousePosition(m_mouseX, m_mouseY);
         m_area->Update();
     }
-    if (!m_services.play->IsClockStopped()) LockPartnerButton();
+    if (!m_services.play->IsClockStopped()) {
+        LockPartnerButton();
+        SavePendingSlot();
+    }
     if (!m_iconMessageBox) return;
     const CGameServices& m = m_services;
     if (m.story->IsDialogOver() && m.play->CanAct()) {
@@ -286,6 +289,19 @@ void CGameWindow::OnMainMenuClosed(VyEventArg*)
     m_mainMenu->SelectButton(-1);
     for (int32_t button : {6, 5, 4, 3, 1}) m_mainMenu->SetButtonLocked(button, false);
     LockPartnerButton();
+}
+
+void CGameWindow::SavePendingSlot()
+{
+    const int32_t slot = m_services.saves->GetPendingSaveSlot();
+    if (slot == -1) return;
+    m_services.saves->SaveGame(slot);
+    m_services.saves->ClearPendingSaveSlot();
+    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
+    const CDialogBoard* board = GetDialogBoard();
+    IconMessage message;
+    message.entries.push_back(IconMessage::Entry{-1, -1, board ? board->FormatDialogText(kSavedText) : std::string()});
+    PushIconMessage(std::move(message));
 }
 
 void CGameWindow::LockPartnerButton()

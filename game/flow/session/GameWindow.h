@@ -125,6 +125,10 @@ private:
     // Shows the front message when the dialog board is idle and the player
     // may act; otherwise hides a visible box.
     void ShowIconMessage();
+    // A manual save waiting in the save manager is written; the player
+    // hears and reads that it was.
+    void SavePendingSlot();
+    static constexpr int32_t kSavedSound = 3004, kSavedText = 10078;
     void OnIconMessageClosed(VyEventArg* arg);
 
     CGameServices m_services;

@@ -26,3 +26,30 @@ void CSaveServices::SaveGame(int32_t slot)
 {
     if (CSaveManager* saves = GetSaveManager()) saves->SaveGame(slot);
 }
+
+void CSaveServices::LoadSavedGame()
+{
+    if (CSaveManager* saves = GetSaveManager()) saves->LoadGame();
+}
+
+int32_t CSaveServices::GetLoadSlotMap()
+{
+    CSaveManager* saves = GetSaveManager();
+    return saves ? saves->GetLoadSlotMap() : -1;
+}
+
+int32_t CSaveServices::GetPendingSaveSlot() const
+{
+    const CSaveManager* saves = GetSaveManager();
+    return saves ? saves->GetSaveSlot() : -1;
+}
+
+void CSaveServices::ClearPendingSaveSlot()
+{
+    if (CSaveManager* saves = GetSaveManager()) saves->SetSaveSlot(-1);
+}
+
+void CSaveServices::CancelLoad()
+{
+    if (CSaveManager* saves = GetSaveManager()) saves->SetLoadSlot(-1);
+}

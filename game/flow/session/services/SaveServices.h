@@ -13,7 +13,12 @@ public:
     virtual void StartPlayClock(uint32_t realTime);
     virtual void SaveGame(int32_t slot);
     // The saved progress of the load slot restored into the game.
-    virtual void LoadSavedGame() {}
+    virtual void LoadSavedGame();
     // The map id of the load slot's header; -1 when unreadable.
-    virtual int32_t GetLoadSlotMap() { return -1; }
+    virtual int32_t GetLoadSlotMap();
+    // The load slot is given up (a new game starts instead).
+    virtual void CancelLoad();
+    // The slot a manual save waits to be written into; -1 for none.
+    virtual int32_t GetPendingSaveSlot() const;
+    virtual void ClearPendingSaveSlot();
 };

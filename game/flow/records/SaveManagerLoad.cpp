@@ -1,0 +1,437 @@
+// Loading a saved game: the game area's map change rebuilds the running game
+// from the load slot, every saved game time moved onto the running clock.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioManager.h"
+#include "engine/files/LogSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/data/FormulaBridge.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/director/CombatDirector.h"
+#include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/records/SaveManager.h"
+#include "game/flow/records/SaveTimeShift.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/map/MapHost.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "game/roles/ai/AIFactory.h"
+#include "gui/VyWindowManager.h"
+#include "script/EventFlagManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
+#include "script/TipsManager.h"
+
+namespace {
+
+constexpr int32_t kLoadTurnSpeed = 1200;
+constexpr uint32_t kLoadedRageTime = 10000;
+
+bool IsRageBuff(const SavedModifier& m) { return m.type == 9 && m.param1 == 12 && m.param2 == 59; }
+
+std::shared_ptr<CombatModifier> ToModifier(const SavedModifier& m)
+{
+    return std::make_shared<CombatModifier>(CombatModifier{m.type, m.param1, m.param2, m.param3, m.param4});
+}
+
+// What the rebuild cannot do without: the hero's role, the base of every
+// item instance and the data of every map object. Checked before anything
+// of the running game changes.
+bool CanRebuild(const SaveGameBlock& block, const SaveArrays& arrays)
+{
+    const CGameConfig* config = GetGameConfig();
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!config || !data || !GetRoleManager()) return false;
+    if (!config->GetRoleParam(block.heroCode)) {
+        LogLine("LoadGame: the hero's role %d is unknown", static_cast<int>(block.heroCode));
+        return false;
+    }
+    for (const SavedItem& item : arrays.items)
+        if (!data->FindItemBase(item.baseCode)) {
+            LogLine("LoadGame: item %d has the unknown base %d", static_cast<int>(item.id), static_cast<int>(item.baseCode));
+            return false;
+        }
+    for (const SavedMapObject& object : arrays.mapObjects)
+        if (!data->FindMapObjectData(object.dataCode)) {
+            LogLine("LoadGame: map object %d has the unknown data %d", static_cast<int>(object.id),
+                    static_cast<int>(object.dataCode));
+            return false;
+        }
+    return true;
+}
+
+// Steps 9 to 16 in the hero's own order; the partners' cool-downs moved.
+MainRoleSavedState HeroState(const SaveGameBlock& block, const SaveArrays& arrays, const SaveTimeShift& shift)
+{
+    MainRoleSavedState s;
+    s.exp = block.heroExperience;
+    s.prescriptionTotal = block.prescriptionPoints;
+    s.skillPoints = block.skillPoints;
+    s.abilityPoints = block.abilityPoints;
+    s.money = block.money;
+    std::copy(block.attributePoints.begin(), block.attributePoints.end(), s.attributePoints.begin());
+    for (size_t i = 0; i < size_t(block.skillCount) && i < SaveFormat::kSkills; ++i)
+        s.skills.push_back({block.skillCodes[i], block.skillLevels[i], block.skillExperience[i]});
+    for (size_t i = 0; i < size_t(block.skillSetCount) && i < SaveFormat::kSkillSetEntries; ++i) {
+        MainRoleSavedState::SkillSet set;
+        set.code = block.skillSetCodes[i];
+        std::copy(block.skillSetParams[i].begin(), block.skillSetParams[i].end(), set.slots.begin());
+        s.skillSets.push_back(set);
+    }
+    std::copy(block.equipment.begin(), block.equipment.end(), s.equip.begin());
+    for (const SavedBagEntry& entry : GatherBag(block, arrays)) s.bag.push_back(BagEntry{entry.baseCode, entry.itemId, entry.count});
+    for (const SavedBagIndex& entry : arrays.bagIndex) s.itemIndex.emplace_back(entry.baseCode, entry.itemId);
+    for (size_t i = 0; i < size_t(block.equipmentSkillCount) && i < SaveFormat::kEquipmentSkills; ++i)
+        s.books.push_back({block.equipmentSkillCodes[i], block.equipmentSkillLevels[i], block.equipmentSkillValues[i]});
+    std::copy(block.equippedEquipmentSkills.begin(), block.equippedEquipmentSkills.end(), s.equipSkills.begin());
+    for (const SavedSoul& soul : arrays.souls) s.souls.emplace_back(soul.code, soul.count);
+    for (const SavedPrescription& p : arrays.prescriptions) s.prescriptions.push_back({p.code, p.level, p.uses});
+    s.leftSkill = block.leftSkill;
+    s.rightSkill = block.rightSkill;
+    s.technicalSkill = block.technicalSkill;
+    s.rageSkill = block.rageSkill;
+    s.initiativeTechnicalSkill = block.initiativeTechnicalSkill;
+    s.stepEffectShown = block.stepEffectShown == 1;
+    s.stepEffectParam = block.stepEffectParam;
+    s.stepEffectName = FieldText(block.stepEffectName);
+    s.calledPartner = block.partnerCode;
+    s.lockedPartner = block.lockedPartnerCode;
+    for (const SavedPartner& p : arrays.partners) {
+        PartnerRecord record;
+        record.state = p.state;
+        record.code = p.code;
+        record.level = p.level;
+        record.exp = p.experience;
+        record.HP = p.hp;
+        record.MP = p.mp;
+        record.equip5 = p.equipment5;
+        record.equip6 = p.equipment6;
+        record.cooldownEnd = int32_t(shift.Apply(uint32_t(p.coolDownEnd)));
+        s.partners.push_back(record);
+    }
+    s.dyingFunction = FieldText(block.dyingFunction);
+    return s;
+}
+
+// Step 17: one role of array 2; null when it is not re-created.
+CActionRole* CreateRole(CRoleManager& roles, const SavedRole& saved, int32_t calledPartner)
+{
+    switch (saved.kind) {
+    case kRoleEnemy: return roles.CreateEnemy(saved.code, saved.level, saved.id);
+    case kRoleNPC: return roles.CreateNPC(saved.code, saved.id);
+    case kRolePartner:
+        return saved.code == calledPartner ? roles.CreatePartner(saved.code, saved.level, saved.id) : nullptr;
+    case kRoleAlly: return roles.CreateAlly(saved.code, saved.level, saved.id);
+    default: return nullptr;
+    }
+}
+
+CPartnerRole* RestoreRoles(CRoleManager& roles, const SaveArrays& arrays, int32_t calledPartner)
+{
+    CPartnerRole* partner = nullptr;
+    for (const SavedRole& saved : arrays.roles) {
+        CActionRole* role = CreateRole(roles, saved, calledPartner);
+        if (!role) continue;
+        role->SetMapPosition(VyLib::IntPos(saved.x, saved.y));
+        if (saved.kind != kRoleNPC) {
+            auto* combat = static_cast<CCombatRole*>(role);
+            if (saved.combatType != -1 && saved.combatType != combat->GetType()) {
+                combat->SetCombatType(saved.combatType);
+                combat->RecalcAttributes(false);
+            }
+        }
+        role->SetAI(saved.aiCode);
+        if (saved.tempAiCode != -1) role->PushTempAI(saved.tempAiCode);
+        role->TurnTo(saved.facing, true, kLoadTurnSpeed);
+        if (saved.kind == kRoleEnemy) static_cast<CCombatRole*>(role)->SetDirectorSlot(saved.directorValue);
+        if (saved.kind == kRoleNPC) static_cast<CNPCRole*>(role)->SetAutoNPCId(saved.directorValue);
+        if (saved.visible != 1) role->SetVisible(false);
+        if (saved.kind == kRolePartner) partner = static_cast<CPartnerRole*>(role);
+    }
+    return partner;
+}
+
+// Step 21. The objects come before the regions: an object that brings a
+// save point of its own would otherwise add it a second time beside the
+// saved one.
+void RestoreMap(CZOLTMap& map, const SaveGameBlock& block, const SaveArrays& arrays)
+{
+    map.SetLocked(block.mapLocked == 1);
+    map.UpdateConnectionUnderRole();
+    map.ClearMapObjects();
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    for (const SavedMapObject& saved : arrays.mapObjects) {
+        if (map.AddMapObject(saved.dataCode, VyLib::IntPos(saved.x, saved.y), saved.id) == -1) {
+            LogLine("LoadGame: map object %d could not be made", static_cast<int>(saved.id));
+            continue;
+        }
+        if (saved.locked) map.SetMapObjectLocked(saved.id, true);
+        CMapSceneObject* object = map.GetMapObject(saved.id);
+        if (!object) continue;
+        object->SetAutoObjId(saved.autoObjectId);
+        if (const MapAutoObjData* row = data ? data->FindMapAutoObjData(saved.autoObjectId) : nullptr)
+            object->TurnToDirection(row->objectParam);
+    }
+    map.RemoveEventRegionsOfKind(-1);
+    for (const SavedRegion& r : arrays.regions)
+        map.AddEventRegion(VyLib::IntRect(r.left, r.top, r.right, r.bottom), r.id, r.kind);
+    map.SetSavePointsDisabled(block.savePointsDisabled == 1);
+}
+
+void RestoreSpawners(CCombatDirector& director, const SaveArrays& arrays)
+{
+    // The director's start on the map may have set up spawners already; the
+    // saved ones replace them.
+    director.ClearAllBornPos();
+    for (const SavedSpawner& s : arrays.spawners) {
+        const int32_t id = director.AddBornPos(s.roleCode, s.minLevel, s.maxLevel, s.radius, s.centreX, s.centreY, s.id);
+        if (id == -1) continue;
+        director.SetBornPosParam(id, s.totalLimit, s.aliveLimit, s.interval, s.odds, s.perRound);
+        director.SetBornPosAI(id, s.aiCode);
+        director.SetBornPosStop(id, s.active == 0);
+        BornPos* spawner = director.GetBornPos(id);
+        if (!spawner) continue;
+        spawner->lairId = s.lairId;
+        spawner->deadCount = s.spawned;
+        spawner->roleIds.clear();
+        for (size_t i = 0; i < size_t(s.roleIdCount) && i < SaveFormat::kSpawnerRoleIds; ++i)
+            spawner->roleIds.push_back(s.roleIds[i]);
+    }
+}
+
+void RestoreMusic(CGameConfig& config, const SaveGameBlock& block, const SaveArrays& arrays)
+{
+    config.ClearMusicStack();
+    VyLib::CVyAudioManager* audio = GetAudioManager();
+    for (auto it = arrays.music.rbegin(); it != arrays.music.rend(); ++it) {
+        if (audio) audio->GetSound(it->musicId);
+        config.PushMusic(MusicEntry{it->musicId, 0, 0});
+    }
+    config.ChangeMusic(block.musicId, 300, 300);
+}
+
+void RestoreScripts(CLuaScriptManager& scripts, int32_t mapId, const SaveArrays& arrays)
+{
+    scripts.LoadScript(CGameArea::kGlobalSlot, "../Data/Lua/globalEvent.lua");
+    scripts.LoadScript(CGameArea::kMissionSlot, "../Data/Lua/MissionFunction.lua");
+    scripts.LoadScript(CGameArea::kTitleSlot, "../Data/Lua/NameTitle.lua");
+    scripts.CallFunction(CGameArea::kTitleSlot, "InitNameTitleLua");
+    scripts.LoadScript(CGameArea::kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
+    if (CLuaEventExecutor* executor = GetLuaEventExecutor()) {
+        for (const SavedScriptVar& v : arrays.mapVars) executor->SetMapVal(FieldText(v.name).c_str(), v.value);
+        for (const SavedScriptVar& v : arrays.globalVars) executor->SetGlobalVal(FieldText(v.name).c_str(), v.value);
+        for (const SavedScriptVar& v : arrays.registeredMapVars) {
+            const std::string name = FieldText(v.name);
+            executor->RegistMapVal(name.c_str());
+            executor->SetMapVal(name.c_str(), v.value);
+        }
+        for (const SavedScriptVar& v : arrays.registeredGlobalVars) {
+            const std::string name = FieldText(v.name);
+            executor->RegistGlobalVal(name.c_str());
+            executor->SetGlobalVal(name.c_str(), v.value);
+        }
+    }
+    scripts.CopyGlobal(CGameArea::kMapSlot, "MyEventExecutor", "MEE");
+    scripts.CopyGlobal(CGameArea::kMapSlot, "MyScheduleManager", "MSM");
+    scripts.CopyGlobal(CGameArea::kMapSlot, "MyEventFlagManager", "MEFM");
+}
+
+// Step 31: the hero's buffs. A rage with time left resumes for at most 10 s.
+void RestoreHeroBuffs(CMainRole& hero, const SaveArrays& arrays, const SaveTimeShift& shift, uint32_t now)
+{
+    bool raging = false;
+    for (const SavedBuff& buff : arrays.heroBuffs) {
+        uint32_t end = shift.ApplyToEnd(buff.endTime);
+        if (IsRageBuff(buff.modifier) && end != SaveTimeShift::kNoEnd && end > now) {
+            if (end - now > kLoadedRageTime) end = now + kLoadedRageTime;
+            if (CGameArea* area = GetGameArea()) area->RestoreRage(end);
+            raging = true;
+        }
+        hero.ApplyTimedModifier(end, ToModifier(buff.modifier));
+    }
+    hero.SetRagingFlag(raging);
+}
+
+} // namespace
+
+bool CSaveManager::LoadGame()
+{
+    const int32_t slot = m_loadSlot;
+    m_loadSlot = -1;
+    if (slot < 0 || slot >= kSlotCount) return false;
+    const SaveGameBlock* read = ReadSlot(slot);
+    if (!read) return false;
+    const SaveGameBlock& block = *read;
+    const SaveArrays& arrays = GetArrays();
+    if (!CanRebuild(block, arrays)) return false;
+
+    CRoleManager& roles = *GetRoleManager();
+    CGameDataManager& data = *CGameDataManager::GetSingletonPtr();
+    CGameStateController* play = GetGameStateController();
+    CMissionManager* missions = GetMissionManager();
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    CCombatDirector* director = CCombatDirector::GetSingletonPtr();
+    CGameConfig* config = GetGameConfig();
+    CGameArea* area = GetGameArea();
+    CMapManager* maps = GetMapManager();
+    // The game clock stands still during the load: one shift for every time.
+    const uint32_t now = CurrentGameTime();
+    const SaveTimeShift shift = SaveTimeShift::Between(uint32_t(block.gameTime), now);
+
+    // 2, 3.
+    if (play) play->SetGameLoading(true);
+    if (CAIFactory* ai = GetAIFactory()) ai->Clear();
+    if (missions) missions->Reset();
+    if (play) {
+        play->SetState(block.playState);
+        play->SetCanSaveGame(block.canSave == 1);
+    }
+    // 4.
+    if (CEventFlagManager* flags = GetEventFlagManager()) {
+        for (int32_t i = 0; i < CEventFlagManager::kFlagCount; ++i) flags->SetFlagDirect(i, block.storyFlags[size_t(i)]);
+        for (const SavedFlagWrite& write : arrays.pendingFlags) flags->SetEventFlagValue(write.flagId, write.value);
+    }
+    // 5.
+    SetGameLevel(block.gameLevel);
+    if (config) config->SetDifficulty(block.gameLevel);
+    // 6.
+    data.ClearItemInstances();
+    for (const SavedItem& item : arrays.items) {
+        std::vector<ItemEffectRow> effects;
+        for (size_t i = 0; i < size_t(item.effectCount) && i < SaveFormat::kItemEffects; ++i) {
+            const SavedModifier& e = item.effects[i];
+            effects.push_back(ItemEffectRow{e.type, e.param1, e.param2, e.param3, e.param4});
+        }
+        data.RestoreItemInstance(item.id, item.baseCode, effects, item.boundSoul);
+    }
+    // 7, 8.
+    roles.RemoveAllRoles();
+    CMainRole* hero = roles.CreateMainRole(block.heroCode, block.heroLevel, block.heroId);
+    if (!hero) {
+        LogLine("LoadGame: the hero of slot %d could not be made", static_cast<int>(slot));
+        if (play) play->SetGameLoading(false);
+        return false;
+    }
+    hero->SetMapPosition(VyLib::IntPos(block.mapX, block.mapY));
+    // 9 to 16.
+    hero->RestoreSavedState(HeroState(block, arrays, shift));
+    // 17, 18.
+    CPartnerRole* partner = RestoreRoles(roles, arrays, block.partnerCode);
+    hero->SetCalledPartner(partner);
+    // 19.
+    if (area) {
+        for (int32_t i = 0; i < CGameArea::kShortcutCount; ++i) {
+            area->InitShortcutSlot(i);
+            if (block.shortcutIds[size_t(i)] > -1)
+                area->BindShortcut(CGameArea::ShortcutKeyOfSlot(i), block.shortcutIds[size_t(i)],
+                                   block.shortcutKinds[size_t(i)]);
+        }
+    }
+    // 20.
+    if (CTipsManager* tips = GetTipsManager()) {
+        for (const SavedTip& tip : arrays.tips)
+            if (tips->GetTips().count(tip.tipId)) tips->SetTipShows(tip.tipId, tip.shownCount);
+        tips->SetTipEnabled(block.tipsEnabled == 1, -1);
+    }
+    // 21.
+    if (CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr) RestoreMap(*map, block, arrays);
+    // 22.
+    if (config) RestoreMusic(*config, block, arrays);
+    // 23, 24.
+    for (const SavedEnemySpawn& row : arrays.enemySpawns)
+        if (MapEnemyData* record = data.FindMapEnemyData(row.id)) record->remaining = row.remaining;
+    for (const SavedLair& row : arrays.lairs)
+        if (MapEnemyLairData* record = data.FindMapEnemyLairData(row.id)) record->remaining = row.remaining;
+    if (director) RestoreSpawners(*director, arrays);
+    // 25.
+    if (CVyWindowManager* windows = GetWindowManager())
+        if (auto* window = dynamic_cast<CGameWindow*>(windows->FindScreen(CGameWindow::kScreenId)))
+            window->SetBaseColour(block.baseRed, block.baseGreen, block.baseBlue);
+    // 26, 27, 28.
+    if (scripts) RestoreScripts(*scripts, GetSlotHeader(slot).mapId, arrays);
+    // 29.
+    if (area)
+        for (const SavedDialogLock& lock : arrays.dialogLocks)
+            area->SetLockMapDialog(lock.connectionId, lock.destinationId, lock.dialogId);
+    // 30.
+    for (const SavedAutoObject& row : arrays.autoObjects)
+        if (MapAutoObjData* record = data.FindMapAutoObjData(row.id)) {
+            record->created = row.created;
+            record->autoCol7Copy = row.value2;
+            record->autoReserved = int32_t(shift.Apply(uint32_t(row.timeStamp)));
+        }
+    if (missions)
+        for (const SavedMission& m : arrays.missions) {
+            MissionRecord record;
+            record.code = m.code;
+            record.state = m.state;
+            record.savedState = m.lockedFromState;
+            record.progress = m.progress;
+            record.total = m.total;
+            record.startTime = shift.Apply(uint32_t(m.startTime));
+            record.updateTime = shift.Apply(uint32_t(m.updateTime));
+            record.deadline = shift.Apply(uint32_t(m.conditionTime));
+            record.takenOrder = m.activatedValue;
+            record.paidOrder = m.paidValue;
+            missions->RestoreMission(record);
+        }
+    // 31, 32.
+    RestoreHeroBuffs(*hero, arrays, shift, now);
+    hero->RecalcAttributes(false);
+    hero->SetHP(block.hp);
+    hero->SetMP(block.mp);
+    hero->SetMOR(block.mor);
+    hero->SetCombatValues(block.combatValue, shift.Apply(uint32_t(block.combatTimeStamp)));
+    // 33 (34 moved the cool-downs with the partner table).
+    if (partner && hero->GetCurrentPartner() == partner) {
+        if (const PartnerRecord* record = hero->FindPartnerRecord(partner->GetCode())) {
+            partner->SetEquip(5, record->equip5);
+            partner->SetEquip(6, record->equip6);
+            for (const SavedBuff& buff : arrays.partnerBuffs)
+                partner->ApplyTimedModifier(shift.ApplyToEnd(buff.endTime), ToModifier(buff.modifier));
+            partner->RecalcAttributes(false);
+            partner->SetHP(record->HP);
+            partner->SetMP(record->MP);
+            partner->SetEXP(record->exp);
+        }
+    }
+    // 35.
+    if (missions) missions->ResumeAfterLoad();
+    if (director) {
+        // A refresh of every automatic object would make the saved ones
+        // anew, unlocked and under new ids: only those whose conditions
+        // fail go and the missing ones come.
+        director->RefreshAutoMapObj(false);
+        if (block.combatPaused != -1) director->SetPauseCombat(block.combatPaused == 1);
+    }
+    // 36.
+    StartPlayClock(CurrentRealTime());
+    m_playedSecondsBefore = GetSlotHeader(slot).playSeconds;
+    if (play) play->SetGameLoading(false);
+    return true;
+}
+
+int32_t CSaveManager::GetLoadSlotMap()
+{
+    if (m_loadSlot < 0 || m_loadSlot >= kSlotCount) return -1;
+    ReadSlotHeaders();
+    if (GetSlotState(m_loadSlot) != SaveSlotState::Saved) return -1;
+    return GetSlotHeader(m_loadSlot).mapId;
+}
+
+int32_t CSaveManager::PrepareLoad(int32_t slot)
+{
+    if (slot < 0 || slot >= kSlotCount) return -1;
+    ReadSlotHeaders();
+    if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return -1;
+    m_loadSlot = slot;
+    return GetSlotHeader(slot).mapId;
+}

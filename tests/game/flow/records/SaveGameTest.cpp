@@ -1,0 +1,368 @@
+// Saving a running game and loading it again, over the sample game's village
+// with the program's own managers; the game clock is the test's.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/data/GameDataManager.h"
+#include "effects/screen/RageDisplay.h"
+#include "game/data/RageController.h"
+#include "game/data/director/CombatDirector.h"
+#include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/records/SaveManager.h"
+#include "game/flow/records/SaveTimeShift.h"
+#include "game/flow/session/GameArea.h"
+#include "game/map/MapHost.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "script/EventFlagManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(SaveTimeShift, SavedTimesMoveOntoTheNewClockAndTimesTheClockLostBecomeZero)
+{
+    struct Case {
+        uint32_t saved, now, t, expected;
+    };
+    const Case cases[] = {
+        {600000, 2000, 597999, 0},          // lost with the clock
+        {600000, 2000, 598000, 0},          // the first kept time lands on 0
+        {600000, 2000, 605000, 7000},
+        {600000, 2000, 0, 0},
+        {1000, 51000, 0, 50000},            // a later clock moves every time on
+        {1000, 51000, 6000, 56000},
+        {5000, 5000, 1234, 1234},
+        {600000, 2000, 0xFFFFFFFFu, 0xFFFFFFFFu - 598000},
+    };
+    for (const Case& c : cases) {
+        const SaveTimeShift shift = SaveTimeShift::Between(c.saved, c.now);
+        EXPECT_EQ(shift.Apply(c.t), c.expected) << c.saved << " " << c.now << " " << c.t;
+    }
+    const SaveTimeShift back = SaveTimeShift::Between(600000, 2000);
+    EXPECT_EQ(back.ApplyToEnd(SaveTimeShift::kNoEnd), SaveTimeShift::kNoEnd) << "a buff without end keeps none";
+    EXPECT_EQ(back.ApplyToEnd(603000), 5000u);
+}
+
+uint32_t g_tick = 0;
+uint32_t Tick() { return g_tick; }
+
+constexpr int32_t kSword = 1001;
+constexpr int32_t kHealer = 201;
+constexpr int32_t kPotion = 2001;
+
+template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+
+// The sample game entered at the village through a new game.
+class SaveGameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_tick = 0;
+        std::string mapList;
+        ASSERT_TRUE(m_config.GetResourceFile().GetStringTo("MapListFile", mapList));
+        m_config.LoadMapList(mapList);
+        m_scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+        m_area = std::make_unique<CGameArea>();
+        ASSERT_EQ(m_area->LoadData(), 100);
+        m_area->GameStart();
+        EnterPendingMap();
+        ASSERT_EQ(GetMapManager()->GetCurrentMapId(), 1);
+        Advance(1000);
+    }
+    void TearDown() override
+    {
+        m_area.reset();
+        SetRoleModelLoader(nullptr);
+        for (const int32_t slot : m_usedSlots) std::remove(("../Save/ZOLT" + std::to_string(slot) + ".sav").c_str());
+    }
+
+    void EnterPendingMap()
+    {
+        m_area->UpdateSession();
+        m_area->SetMapReady();
+        m_area->UpdateSession();
+    }
+    // The game clock runs on by about ms at normal speed.
+    void Advance(uint32_t ms)
+    {
+        for (uint32_t done = 0; done < ms; done += 100) {
+            g_tick += 100;
+            m_graphics.UpdateFrameTime(60, 10);
+        }
+    }
+    bool Save(int32_t slot)
+    {
+        m_usedSlots.push_back(slot);
+        return m_saves.SaveGame(slot);
+    }
+    // What a slot holds on disk.
+    struct SlotContent {
+        SaveGameBlock block;
+        SaveArrays arrays;
+    };
+    std::unique_ptr<SlotContent> ReadBack(int32_t slot)
+    {
+        const SaveGameBlock* block = m_saves.ReadSlot(slot);
+        if (!block) return nullptr;
+        auto content = std::make_unique<SlotContent>();
+        content->block = *block;
+        content->arrays = m_saves.GetArrays();
+        return content;
+    }
+    CMainRole* Hero() const { return GetRoleManager()->GetMainRole(); }
+
+    TestSupport::WorkingDir m_cwd{TestSupport::SampleDataRoot() + "/bin"};
+    CPackFileSystem m_files;
+    CGameConfig m_config;
+    CLuaScriptManager m_scripts;
+    CLuaEventExecutor m_executor;
+    CGraphicsManager m_graphics{Tick};
+    CSaveManager m_saves;
+    std::unique_ptr<CGameArea> m_area;
+    std::vector<int32_t> m_usedSlots;
+};
+
+TEST_F(SaveGameTest, LoadingASlotOutsideZeroToAHundredOrWithoutAFileDoesNothing)
+{
+    CMainRole* hero = Hero();
+    for (const int32_t slot : {101, -2, 77}) {
+        m_saves.SetLoadSlot(slot);
+        EXPECT_FALSE(m_saves.LoadGame()) << slot;
+        EXPECT_EQ(m_saves.GetLoadSlot(), -1) << slot;
+        EXPECT_EQ(Hero(), hero) << "the running game stays as it was";
+    }
+}
+
+TEST_F(SaveGameTest, AGameSavedAndLoadedEqualsItself)
+{
+    constexpr int32_t kSlot = 91, kAgain = 92;
+    CMainRole* hero = Hero();
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    CCombatDirector* director = CCombatDirector::GetSingletonPtr();
+    CEventFlagManager* flags = GetEventFlagManager();
+    // The hero's belongings, a partner at his side, the story and the scripts.
+    const int32_t sword = data->CreateItem(kSword, UniformRoll(), UniformRoll());
+    ASSERT_TRUE(hero->GainItem(sword));
+    ASSERT_TRUE(hero->EquipFromBag(hero->FindBagSlot(sword), -1));
+    hero->ChangeMoney(250);
+    hero->AddExp(15);
+    hero->AddPartner(kHealer, 1);
+    ASSERT_TRUE(hero->CallPartner(kHealer));
+    hero->SetMapPosition(VyLib::IntPos(600, 760));
+    flags->SetEventFlagValue(5, 7);
+    flags->ApplyPendingChanges();
+    flags->SetEventFlagValue(6, 9);   // still queued when the game is saved
+    m_executor.RegistMapVal("g_villagers");
+    m_executor.RegistGlobalVal("g_lastMap");
+    // A running and a stopped spawner.
+    const int32_t running = director->AddBornPos(hero->GetCode() + 100, 1, 2, 120, 400, 700, -1);
+    const int32_t stopped = director->AddBornPos(hero->GetCode() + 100, 3, 4, -1, 450, 650, -1);
+    director->SetBornPosStop(stopped, true);
+    const int32_t roleCount = int32_t(GetRoleManager()->GetRoles().size());
+    const int32_t potions = hero->GetRoleHasItemCount(kPotion);
+
+    ASSERT_TRUE(Save(kSlot));
+    std::unique_ptr<SlotContent> saved = ReadBack(kSlot);
+    ASSERT_NE(saved, nullptr);
+
+    // The game goes on and changes.
+    hero->ChangeMoney(-100);
+    hero->SetMapPosition(VyLib::IntPos(300, 300));
+    flags->SetEventFlagValue(5, 0);
+    flags->ApplyPendingChanges();
+    director->SetBornPosStop(running, true);
+    director->SetBornPosStop(stopped, false);
+    hero->WithdrawPartner();
+
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(VyLib::IntPos(hero->x, hero->y), VyLib::IntPos(600, 760));
+    EXPECT_EQ(hero->GetMoney(), saved->block.money);
+    EXPECT_EQ(hero->GetEquip(data->FindItem(sword)->GetEquipSlot()), sword);
+    EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), potions);
+    ASSERT_NE(hero->GetCurrentPartner(), nullptr) << "the called partner is back at his side";
+    EXPECT_EQ(hero->GetCurrentPartner()->GetCode(), kHealer);
+    EXPECT_EQ(int32_t(GetRoleManager()->GetRoles().size()), roleCount);
+    EXPECT_EQ(flags->GetEventFlagValue(5), 7);
+    EXPECT_EQ(flags->GetEventFlagValue(6), 0) << "the queued write waits for the next frame";
+    EXPECT_EQ(flags->GetPendingChanges().count(6), 1u);
+    ASSERT_NE(director->GetBornPos(running), nullptr);
+    ASSERT_NE(director->GetBornPos(stopped), nullptr);
+    const CZOLTMap* village = GetMapManager()->GetCurrentMap();
+    for (const auto& object : village->GetMapObjects())
+        EXPECT_EQ(object.second.second->GetState() == 4, object.second.first == 4)
+            << "the gate (object data 4) stays locked until its flag, and only it; object " << object.first;
+    EXPECT_TRUE(director->GetBornPos(running)->active);
+    EXPECT_FALSE(director->GetBornPos(stopped)->active) << "a spawner stopped at saving stays stopped";
+    const std::vector<std::string> globals = m_scripts.GetGlobalNames(1);
+    for (const char* name : {"MEE", "MSM", "MEFM"})
+        EXPECT_NE(std::find(globals.begin(), globals.end(), name), globals.end()) << name << " in the map script";
+
+    // Saved again at once, the game gives the same slot back.
+    ASSERT_TRUE(Save(kAgain));
+    std::unique_ptr<SlotContent> again = ReadBack(kAgain);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::memcmp(&saved->block, &again->block, sizeof(SaveGameBlock)), 0);
+    const SaveArrays& a = saved->arrays;
+    const SaveArrays& b = again->arrays;
+    EXPECT_TRUE(SameBytes(a.music, b.music));
+    EXPECT_TRUE(SameBytes(a.roles, b.roles));
+    EXPECT_TRUE(SameBytes(a.items, b.items));
+    EXPECT_TRUE(SameBytes(a.bagIndex, b.bagIndex));
+    EXPECT_TRUE(SameBytes(a.heroBuffs, b.heroBuffs));
+    EXPECT_TRUE(SameBytes(a.souls, b.souls));
+    EXPECT_TRUE(SameBytes(a.prescriptions, b.prescriptions));
+    EXPECT_TRUE(SameBytes(a.mapVars, b.mapVars));
+    EXPECT_TRUE(SameBytes(a.globalVars, b.globalVars));
+    EXPECT_TRUE(SameBytes(a.registeredMapVars, b.registeredMapVars));
+    EXPECT_TRUE(SameBytes(a.registeredGlobalVars, b.registeredGlobalVars));
+    EXPECT_TRUE(SameBytes(a.missions, b.missions));
+    EXPECT_TRUE(SameBytes(a.tips, b.tips));
+    EXPECT_TRUE(SameBytes(a.regions, b.regions));
+    EXPECT_TRUE(SameBytes(a.mapObjects, b.mapObjects));
+    EXPECT_TRUE(SameBytes(a.enemySpawns, b.enemySpawns));
+    EXPECT_TRUE(SameBytes(a.autoObjects, b.autoObjects));
+    EXPECT_TRUE(SameBytes(a.lairs, b.lairs));
+    EXPECT_TRUE(SameBytes(a.spawners, b.spawners));
+    EXPECT_TRUE(SameBytes(a.bagOverflow, b.bagOverflow));
+    EXPECT_TRUE(SameBytes(a.partners, b.partners));
+    EXPECT_TRUE(SameBytes(a.partnerBuffs, b.partnerBuffs));
+    EXPECT_TRUE(SameBytes(a.pendingFlags, b.pendingFlags));
+    EXPECT_TRUE(SameBytes(a.dialogLocks, b.dialogLocks));
+    // What the village gives a save to hold at all.
+    EXPECT_FALSE(a.roles.empty());
+    EXPECT_FALSE(a.mapObjects.empty());
+    EXPECT_FALSE(a.regions.empty());
+    EXPECT_FALSE(a.heroBuffs.empty());
+    EXPECT_EQ(a.partners.size(), 1u);
+    EXPECT_EQ(a.registeredMapVars.size(), 1u);
+    EXPECT_GE(a.registeredGlobalVars.size(), 1u);
+}
+
+TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuiltChangesNothing)
+{
+    constexpr int32_t kSlot = 94;
+    const std::string longName(200, 'd');
+    Hero()->SetDyingFunction(longName);
+    Hero()->SetStepEffect(std::string(100, 's'), 3.0f);
+    m_executor.RegistMapVal(std::string(41, 'v').c_str());   // cannot be named in 40 bytes
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    EXPECT_EQ(FieldText(m_saves.GetBlock().dyingFunction), longName.substr(0, 115));
+    EXPECT_EQ(FieldText(m_saves.GetBlock().stepEffectName), std::string(79, 's'));
+    EXPECT_TRUE(m_saves.GetArrays().registeredMapVars.empty());
+
+    struct Case {
+        const char* what;
+        void (*spoil)(SaveGameBlock& block, SaveArrays& arrays);
+    };
+    const Case cases[] = {
+        {"an unknown hero", [](SaveGameBlock& block, SaveArrays&) { block.heroCode = 987654; }},
+        {"an item of an unknown base",
+         [](SaveGameBlock&, SaveArrays& arrays) { arrays.items.push_back(SavedItem{4242, 987654, 0, -1, {}}); }},
+        {"a map object of unknown data",
+         [](SaveGameBlock&, SaveArrays& arrays) { arrays.mapObjects.push_back(SavedMapObject{77, 987654, 0, 1, 1, -1}); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+        SaveGameBlock block = m_saves.GetBlock();
+        c.spoil(block, m_saves.GetArrays());
+        m_saves.GetArrays().SyncCounts(block);
+        ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+        CMainRole* hero = Hero();
+        const size_t roles = GetRoleManager()->GetRoles().size();
+        m_saves.SetLoadSlot(kSlot);
+        EXPECT_FALSE(m_saves.LoadGame()) << c.what;
+        EXPECT_EQ(m_saves.GetLoadSlot(), -1) << c.what;
+        EXPECT_EQ(Hero(), hero) << c.what;
+        EXPECT_EQ(GetRoleManager()->GetRoles().size(), roles) << c.what;
+    }
+}
+
+// The buffs' end times as the hero holds them, by modifier.
+uint32_t EndOf(const CCombatRole& role, const CombatModifier& modifier)
+{
+    for (const auto& entry : role.GetTimedModifiers())
+        if (entry.second && *entry.second == modifier) return entry.first;
+    return 1;   // not held
+}
+
+std::string GlobalText(CLuaScriptManager& scripts, int32_t slot, const char* name)
+{
+    lua_State* state = scripts.GetState(slot);
+    if (!state) return std::string();
+    lua_getglobal(state, name);
+    const char* text = lua_tostring(state, -1);
+    std::string result = text ? text : "";
+    lua_pop(state, 1);
+    return result;
+}
+
+TEST_F(SaveGameTest, ALoadMovesEveryTimeOntoTheNewClockAndARageResumesForTenSecondsAtMost)
+{
+    constexpr int32_t kSlot = 93;
+    const CombatModifier fiveSeconds{1, 3, 0, 0, 0}, lost{1, 4, 0, 0, 0}, endless{1, 5, 0, 0, 0};
+    const CombatModifier rage{9, 12, 59, 0, 0};
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    // The slot as a game saved at 600000 would have left it.
+    SaveGameBlock block = m_saves.GetBlock();
+    SaveArrays& arrays = m_saves.GetArrays();
+    block.gameTime = 600000;
+    const auto buff = [](const CombatModifier& m, uint32_t end) {
+        return SavedBuff{SavedModifier{m.type, m.param1, m.param2, m.param3, m.param4}, end};
+    };
+    arrays.heroBuffs = {buff(fiveSeconds, 605000), buff(lost, 597000), buff(endless, SaveTimeShift::kNoEnd),
+                        buff(rage, 630000)};
+    arrays.missions.clear();
+    arrays.SyncCounts(block);
+    ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+
+    Advance(1000);
+    const uint32_t now = CurrentGameTime();
+    ASSERT_LT(now, 598000u);
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    const CMainRole* hero = Hero();
+    EXPECT_EQ(EndOf(*hero, fiveSeconds), now + 5000) << "five seconds left stay five seconds";
+    EXPECT_EQ(EndOf(*hero, endless), SaveTimeShift::kNoEnd) << "a buff without end keeps none";
+    EXPECT_EQ(EndOf(*hero, lost), 0u) << "a time the new clock lost becomes 0";
+    EXPECT_TRUE(hero->IsRaging());
+    ASSERT_NE(m_area->GetRageController(), nullptr);
+    EXPECT_TRUE(m_area->GetRageController()->IsActive());
+    EXPECT_NE(GlobalText(m_scripts, 0, "g_rageSteps").find("StartRageInLoad"), std::string::npos)
+        << GlobalText(m_scripts, 0, "g_rageSteps");
+    // 30 s of rage were left: its count-down ends 10 s after the load.
+    const CRageDisplay& display = m_area->GetRageController()->GetDisplay();
+    EXPECT_EQ(display.GetState(), CRageDisplay::kCountDown);
+    EXPECT_EQ(display.GetGameDeadline(), now + 10000);
+}
+
+} // namespace
