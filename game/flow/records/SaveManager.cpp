@@ -183,6 +183,5 @@ int32_t CSaveManager::GetPlaySeconds() const
     return GetPlaySeconds(graphics ? uint32_t(graphics->GetRealTime()) : m_playStart);
 }
 
-bool CSaveManager::SaveGame(int32_t) { return false; }
 
 CSaveManager* GetSaveManager() { return CSaveManager::GetSingletonPtr(); }

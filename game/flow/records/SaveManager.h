@@ -86,6 +86,19 @@ public:
     // player's); false when nothing was written.
     bool SaveGame(int32_t slot);
 
+    // ==== Loading a running game (SaveManagerLoad.cpp).
+    // Rebuilds the running game from the load slot; the load slot is -1
+    // afterwards whatever the outcome. False when the slot is out of range or
+    // unreadable, or when what it holds cannot be rebuilt (an unknown hero,
+    // item base or map object): then nothing of the running game changed.
+    bool LoadGame();
+    // The map of the load slot's header, read from disk; -1 when the slot
+    // holds no loadable save.
+    int32_t GetLoadSlotMap();
+    // The script's load: a slot played for at least a second becomes the
+    // load slot; its map, or -1 (nothing changes).
+    int32_t PrepareLoad(int32_t slot);
+
 private:
     std::vector<SaveSlotHeader> m_headers; // kSlotCount; 4 MB, so on the heap
     std::vector<SaveSlotState> m_slotStates;

@@ -58,6 +58,8 @@ public:
     bool ctrl = false;
     bool shadows = false;
     int32_t loadSlot = -1;
+    int32_t loadSlotMap = -1;
+    int32_t pendingSave = -1;
     int32_t currentMapId = -1;
     CZOLTMap* map = nullptr;   // the current map for the steps that move its view
     float fieldOfView = 0.0f;
@@ -168,6 +170,18 @@ public:
     uint32_t GetPlaySeconds() const override { return 185; }
     void SaveGame(int32_t slot) override { Note("save " + std::to_string(slot)); }
     void LoadSavedGame() override { Note("load saved game"); }
+    int32_t GetLoadSlotMap() override
+    {
+        Note("load slot map");
+        return loadSlotMap;
+    }
+    void CancelLoad() override
+    {
+        Note("cancel load");
+        loadSlot = -1;
+    }
+    int32_t GetPendingSaveSlot() const override { return pendingSave; }
+    void ClearPendingSaveSlot() override { pendingSave = -1; }
     bool IsDialogOver() const override { return dialogOver; }
     bool IsDialogVisible() const override { return dialogVisible; }
     void UpdateEffects2D() override { Note("effects 2d"); }

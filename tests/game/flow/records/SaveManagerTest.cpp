@@ -46,7 +46,7 @@ TEST(SaveManager, OneInstanceANewGameByDefaultAndNoSlotWrittenYet)
         EXPECT_EQ(GetSaveManager(), &saves);
         EXPECT_EQ(saves.GetLoadSlot(), -1);
         EXPECT_EQ(saves.GetSaveSlot(), -1);
-        EXPECT_FALSE(saves.SaveGame(0)) << "saving is not built: nothing is claimed";
+        EXPECT_FALSE(saves.SaveGame(0)) << "without a running game nothing is saved";
     }
     EXPECT_EQ(GetSaveManager(), nullptr);
 }

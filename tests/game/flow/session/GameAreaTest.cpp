@@ -226,6 +226,24 @@ TEST_F(GameAreaTest, MapChangeDetailsByMapAndLoadKind)
     EXPECT_EQ(std::count(got.begin(), got.end(), "call 0 ChangeMap 600"), 0);
 }
 
+TEST_F(GameAreaTest, ALoadedGameStartsByChangingToItsSlotsMapOrStartsANewGameWhenTheSlotHasNone)
+{
+    m_managers.loadSlot = 3;
+    m_managers.loadSlotMap = 2;
+    m_area->GameStart();
+    EXPECT_EQ(m_area->GetPendingMap(), 2);
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "call 0 GameStart"), 0);
+
+    m_managers.log.clear();
+    m_area->RequestMapChange(-1);
+    m_managers.loadSlotMap = -1;
+    m_area->GameStart();
+    const Calls fallBack = {"load slot map", "cancel load", "call 0 GameStart"};
+    EXPECT_NE(std::search(m_managers.log.begin(), m_managers.log.end(), fallBack.begin(), fallBack.end()),
+              m_managers.log.end());
+    EXPECT_EQ(m_managers.loadSlot, -1);
+}
+
 TEST_F(GameAreaTest, ConnectionToAnotherMapArrivesDuringTheChangeAndTellsTheMapWhereFrom)
 {
     m_managers.currentMapId = 1;

@@ -400,6 +400,29 @@ TEST_F(GameWindowTest, IconMessagesShowOneAfterAnotherAndWaitForAnIdleDialogBoar
     EXPECT_FALSE(box->IsVisible());
 }
 
+TEST_F(GameWindowTest, APendingSaveIsWrittenOnTheNextUpdateWithItsSoundAndNotice)
+{
+    m_managers.pendingSave = 7;
+    m_managers.clockStopped = true;
+    GuiTest::g_tick += 20;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_FALSE(Has("save 7")) << "not while the clock stands";
+    m_managers.clockStopped = false;
+    m_managers.log.clear();
+    GuiTest::g_tick += 20;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "save 7"), 1);
+    EXPECT_EQ(m_managers.pendingSave, -1);
+    ASSERT_EQ(m_window->GetIconMessageCount(), 1u);
+    const CIconMessageBoxSubWindow* box = m_window->GetIconMessageBox();
+    EXPECT_TRUE(box->IsVisible());
+    EXPECT_EQ(box->GetMessage(), "");
+    ASSERT_EQ(box->GetEntries().size(), 1u);
+    GuiTest::g_tick += 20;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "save 7"), 1) << "saved once";
+}
+
 } // namespace
 
 namespace {
