@@ -164,9 +164,10 @@ std::shared_ptr<VyLib::CSurface> CSaveManager::LoadThumbnail(int32_t slot)
     // Row by row: the surface's rows may be longer than the picture's.
     const size_t rowBytes = size_t(SaveFormat::kThumbnailSide) * 4;
     const int32_t pitch = m_thumbnailSurface->GetPitch();
-    const size_t stride = pitch >= int32_t(rowBytes) ? size_t(pitch) : rowBytes;
-    for (size_t row = 0; row < size_t(SaveFormat::kThumbnailSide); ++row)
-        std::memcpy(pixels + row * stride, header.thumbnail.data() + row * rowBytes, rowBytes);
+    if (pitch >= int32_t(rowBytes) && m_thumbnailSurface->GetHeight() >= SaveFormat::kThumbnailSide) {
+        for (size_t row = 0; row < size_t(SaveFormat::kThumbnailSide); ++row)
+            std::memcpy(pixels + row * size_t(pitch), header.thumbnail.data() + row * rowBytes, rowBytes);
+    }
     m_thumbnailSurface->Unlock();
     return m_thumbnailSurface;
 }

@@ -12,9 +12,10 @@
 // Slot files are "../Save/ZOLT%d.sav". A slot is written whole or not at
 // all: the new file goes to a temporary file, is flushed and renamed over
 // the old one, and the old file is kept beside it as "ZOLT%d.sav.bak" until
-// the new one is complete. A slot file that is cut short or holds counts
-// its bytes cannot hold reads as damaged: its header shows empty, its state
-// says damaged, and ReadSlot loads nothing from it.
+// the new one is complete. A slot file that is cut short, holds counts its
+// bytes cannot hold or counts beyond the format's limits reads as damaged:
+// its header shows empty, its state says damaged, and ReadSlot loads
+// nothing from it; the other slots are not affected.
 // Main thread only.
 #pragma once
 #include <cstdint>

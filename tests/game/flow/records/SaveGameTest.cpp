@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "engine/app/EngineAdapter.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -304,6 +306,72 @@ TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuilt
         EXPECT_EQ(Hero(), hero) << c.what;
         EXPECT_EQ(GetRoleManager()->GetRoles().size(), roles) << c.what;
     }
+}
+
+TEST_F(SaveGameTest, TheScriptsLoadChangesToTheSlotsMapWhoseChangeRebuildsTheSavedGame)
+{
+    constexpr int32_t kSlot = 96;
+    Advance(1500);   // a slot played for less than a second counts as empty
+    Hero()->SetMapPosition(VyLib::IntPos(640, 720));
+    ASSERT_TRUE(Save(kSlot));
+    EXPECT_GE(m_saves.GetSlotHeader(kSlot).playSeconds, 1);
+    Hero()->SetMapPosition(VyLib::IntPos(300, 300));
+    lua_State* global = m_scripts.GetState(0);
+    ASSERT_EQ(luaL_dostring(global, "MyEventExecutor:LoadGame(77) MyEventExecutor:LoadGame(101)"), 0);
+    EXPECT_FALSE(m_area->IsMapChangePending()) << "an empty slot and one out of range load nothing";
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+
+    ASSERT_EQ(luaL_dostring(global, "MyEventExecutor:LoadGame(96)"), 0);
+    EXPECT_EQ(m_area->GetPendingMap(), 1);
+    EXPECT_EQ(m_saves.GetLoadSlot(), kSlot);
+    EnterPendingMap();
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    EXPECT_EQ(VyLib::IntPos(Hero()->x, Hero()->y), VyLib::IntPos(640, 720));
+    EXPECT_EQ(m_scripts.GetIntVariable(1, "g_arrivedThrough"), -1) << "the map script's LoadGame ran";
+    // The load gave the global script a new state.
+    ASSERT_EQ(luaL_dostring(m_scripts.GetState(0), "g_played = MyEventExecutor:GetTotalGameTime()"), 0);
+    EXPECT_EQ(m_scripts.GetIntVariable(0, "g_played"), m_saves.GetSlotHeader(kSlot).playSeconds)
+        << "the play clock goes on from the slot's time";
+}
+
+// A frame whose pixel at (x, y) reads y * 1000 + x.
+class PatternEngine : public CEngineAdapter {
+public:
+    bool Setup(Sys::NativeWindow) override { return true; }
+    bool OnWindowMessage(const Sys::WindowMessage&) override { return false; }
+    void SaveScreenshot(const char*) override {}
+    bool RenderOneFrame() override { return true; }
+    void SetAmbientLight(int32_t, int32_t, int32_t) override {}
+    void CaptureImage(uint32_t* pixels, int32_t width, int32_t height) override
+    {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) pixels[y * width + x] = uint32_t(y * 1000 + x);
+    }
+};
+
+TEST_F(SaveGameTest, AManualSaveAlwaysHasAPictureAnAutosaveOnlyWithTheSnapshotOption)
+{
+    PatternEngine engine;
+    m_config.SetEngineAdapter(&engine);
+    const auto pixel = [this](int32_t slot, int32_t x, int32_t y) {
+        uint32_t value = 0;
+        std::memcpy(&value, m_saves.GetSlotHeader(slot).thumbnail.data() + (y * 100 + x) * 4, 4);
+        return value;
+    };
+    struct Case {
+        int32_t slot;
+        bool snapshot, picture;
+    };
+    const Case cases[] = {{95, false, true}, {0, false, false}, {0, true, true}};
+    for (const Case& c : cases) {
+        m_config.SetAutoSaveSnapShot(c.snapshot);
+        ASSERT_TRUE(Save(c.slot));
+        ASSERT_TRUE(m_saves.ReadSlotHeaders());
+        EXPECT_EQ(pixel(c.slot, 0, 0), 0u) << c.slot;
+        EXPECT_EQ(pixel(c.slot, 99, 0), c.picture ? 99u : 0u) << c.slot << " " << c.snapshot;
+        EXPECT_EQ(pixel(c.slot, 7, 42), c.picture ? 42007u : 0u) << c.slot << " " << c.snapshot << ": row by row";
+    }
+    m_config.SetEngineAdapter(nullptr);
 }
 
 // The buffs' end times as the hero holds them, by modifier.

@@ -1,0 +1,165 @@
+// Save slot files of a game in mid-play (300 item instances, 40 roles, 20
+// elements in every other array, a full story-flag table): the bytes built
+// and read back in memory, and a slot written to and read from the disk.
+// Each iteration times one operation; the median and the 99th percentile
+// are counters, with the file's size. The disk write is paired with a plain
+// write of the same bytes (fopen, fwrite, fclose: no flush to the disk, no
+// kept copy): "vs_plain" is our median over the plain one, the price of a
+// save that survives a crash or a full disk.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/flow/records/SaveManager.h"
+#include "game/flow/records/SaveSlotFile.h"
+#include "tests/game/flow/records/SaveFileSamples.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void MidGame(SaveGameBlock& block, SaveArrays& arrays)
+{
+    SaveSamples::FillGame(block, arrays, 300, 20);
+    for (int32_t i = 0; i < 20; ++i) {
+        SavedRole role = arrays.roles[0];
+        role.id = 500 + i;
+        arrays.roles.push_back(role);
+    }
+    for (size_t i = 0; i < block.storyFlags.size(); ++i) block.storyFlags[i] = int32_t(i % 3);
+    arrays.SyncCounts(block);
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Report(benchmark::State& state, std::vector<double>& times, size_t fileBytes)
+{
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["file_bytes"] = double(fileBytes);
+}
+
+// A data root in the temporary folder, the working folder its bin/.
+struct ScratchRoot {
+    ScratchRoot()
+    {
+        char name[] = "/tmp/zolt-save-bench-XXXXXX";
+        root = mkdtemp(name) ? name : "";
+        std::filesystem::create_directories(root + "/bin");
+        std::filesystem::create_directories(root + "/Save");
+        char here[4096];
+        previous = getcwd(here, sizeof here) ? here : "";
+        if (chdir((root + "/bin").c_str()) != 0) root.clear();
+    }
+    ~ScratchRoot()
+    {
+        if (!previous.empty() && chdir(previous.c_str()) != 0) return;
+        std::error_code ignored;
+        if (!root.empty()) std::filesystem::remove_all(root, ignored);
+    }
+    std::string root, previous;
+};
+
+void BM_SaveFile_WriteAndReadInMemory_MidGame(benchmark::State& state)
+{
+    SaveGameBlock block;
+    SaveArrays arrays;
+    MidGame(block, arrays);
+    const SaveSlotHeader header = SaveSamples::Header(3600);
+    SaveGameBlock read;
+    SaveArrays readArrays;
+    std::vector<double> times;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        const std::string file = WriteSaveFile(header, block, arrays);
+        const bool ok = ReadSaveFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), read, readArrays);
+        times.push_back(Ms(Clock::now() - start));
+        if (!ok) state.SkipWithError("the file did not read back");
+        bytes = file.size();
+    }
+    Report(state, times, bytes);
+}
+BENCHMARK(BM_SaveFile_WriteAndReadInMemory_MidGame)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSlot_WriteToDiskSafely_MidGame(benchmark::State& state)
+{
+    ScratchRoot root;
+    CSaveManager saves;
+    SaveGameBlock block;
+    MidGame(block, saves.GetArrays());
+    saves.GetSlotHeader(3) = SaveSamples::Header(3600);
+    const std::string file = WriteSaveFile(saves.GetSlotHeader(3), block, saves.GetArrays());
+    const std::string plainPath = root.root + "/Save/plain.sav";
+    std::vector<double> ours, plain;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        if (!saves.WriteSlot(3, block)) state.SkipWithError("the slot was not written");
+        ours.push_back(Ms(Clock::now() - start));
+
+        start = Clock::now();
+        if (std::FILE* out = std::fopen(plainPath.c_str(), "wb")) {
+            std::fwrite(file.data(), 1, file.size(), out);
+            std::fclose(out);
+        }
+        plain.push_back(Ms(Clock::now() - start));
+    }
+    if (plain.empty()) return;
+    std::sort(plain.begin(), plain.end());
+    const double plainMedian = plain[plain.size() / 2];
+    Report(state, ours, file.size());
+    state.counters["plain_median_ms"] = plainMedian;
+    state.counters["vs_plain"] = plainMedian > 0 ? state.counters["median_ms"] / plainMedian : 0.0;
+}
+BENCHMARK(BM_SaveSlot_WriteToDiskSafely_MidGame)->Unit(benchmark::kMillisecond);
+
+void BM_SaveSlot_ReadFromDisk_MidGame(benchmark::State& state)
+{
+    ScratchRoot root;
+    CSaveManager saves;
+    SaveGameBlock block;
+    MidGame(block, saves.GetArrays());
+    saves.GetSlotHeader(3) = SaveSamples::Header(3600);
+    saves.WriteSlot(3, block);
+    const size_t bytes = WriteSaveFile(saves.GetSlotHeader(3), block, saves.GetArrays()).size();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        if (!saves.ReadSlot(3)) state.SkipWithError("the slot did not read");
+        times.push_back(Ms(Clock::now() - start));
+    }
+    Report(state, times, bytes);
+}
+BENCHMARK(BM_SaveSlot_ReadFromDisk_MidGame)->Unit(benchmark::kMillisecond);
+
+// What the save/load screen waits for when it opens on ten saved slots.
+void BM_SaveSlot_ReadHeadersOfTenSavedSlots_MidGame(benchmark::State& state)
+{
+    ScratchRoot root;
+    CSaveManager saves;
+    SaveGameBlock block;
+    MidGame(block, saves.GetArrays());
+    for (int32_t slot = 0; slot < 10; ++slot) {
+        saves.GetSlotHeader(slot) = SaveSamples::Header(3600);
+        saves.WriteSlot(slot, block);
+    }
+    const size_t bytes = WriteSaveFile(saves.GetSlotHeader(0), block, saves.GetArrays()).size();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        saves.ReadSlotHeaders();
+        times.push_back(Ms(Clock::now() - start));
+    }
+    Report(state, times, bytes);
+}
+BENCHMARK(BM_SaveSlot_ReadHeadersOfTenSavedSlots_MidGame)->Unit(benchmark::kMillisecond);
+
+} // namespace
