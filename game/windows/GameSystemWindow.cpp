@@ -7,6 +7,7 @@
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/frontend/OptionWindow.h"
+#include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/WindowSound.h"
 #include "gui/ButtonSubWindow.h"
@@ -57,16 +58,25 @@ CGameSystemWindow::CGameSystemWindow()
         AddChild(button, false);
         AddEventHandler(button->buttonClickEvent, this, &CGameSystemWindow::OnClick);
     }
-    // Without the save/load and collection windows these buttons have
-    // nothing to open.
-    for (CButtonSubWindow* button : {m_loadButton, m_saveButton, m_collectionButton})
-        button->SetState(CButtonSubWindow::kDisabled);
-
     const CGameConfig* config = GetGameConfig();
+    m_saveLoadWindow = config ? config->GetSaveLoadWindow() : nullptr;
+    // Without the collection window its button has nothing to open, and
+    // without the save/load window neither have load and save.
+    m_collectionButton->SetState(CButtonSubWindow::kDisabled);
+    if (!m_saveLoadWindow)
+        for (CButtonSubWindow* button : {m_loadButton, m_saveButton}) button->SetState(CButtonSubWindow::kDisabled);
+
     m_optionWindow = config ? config->GetOptionWindow() : nullptr;
     if (m_optionWindow) {
         m_optionWindow->Show(false, 0);
         AddChild(m_optionWindow, false);
+    }
+    if (m_saveLoadWindow) {
+        m_saveLoadWindow->Show(false, 0);
+        AddChild(m_saveLoadWindow, false);
+        m_saveLoadWindow->SetCloseGameMenu([this] {
+            if (m_closeMainMenu) m_closeMainMenu();
+        });
     }
 
     m_confirmBox = new CMessageBoxSubWindow("", 2, "PublicMessageWindowBoard", true, true, "GamePublicOKBtn",
@@ -91,6 +101,10 @@ CGameSystemWindow::~CGameSystemWindow()
     // A title screen made while the game ended has taken the options window
     // already (it stays there, hidden); otherwise it leaves with the menu.
     if (m_optionWindow && m_optionWindow->GetParent() == this) RemoveChild(m_optionWindow);
+    if (m_saveLoadWindow && m_saveLoadWindow->GetParent() == this) {
+        m_saveLoadWindow->SetCloseGameMenu(nullptr);
+        RemoveChild(m_saveLoadWindow);
+    }
     for (CVyWindow* child : {static_cast<CVyWindow*>(m_confirmBox), static_cast<CVyWindow*>(m_exitButton),
                              static_cast<CVyWindow*>(m_optionButton), static_cast<CVyWindow*>(m_loadButton),
                              static_cast<CVyWindow*>(m_saveButton), static_cast<CVyWindow*>(m_collectionButton)}) {
@@ -115,11 +129,15 @@ void CGameSystemWindow::SetMode(int32_t mode)
     if (mode < kLoadMode || mode > kOptionMode) return;
     if (mode == kOptionMode) {
         if (m_optionWindow && !m_optionWindow->IsVisible()) m_optionWindow->Show(true, kFadeTime);
+        Hide(m_saveLoadWindow, kFadeTime);
         SetFaces(m_optionButton, "OptionSysBtnDown", "OptionSysBtnDown");
         SetFaces(m_loadButton, "LoadSysBtn", "LoadSysBtnHover");
         SetFaces(m_saveButton, "SaveSysBtn", "SaveSysBtnHover");
     } else {
-        // The save/load window joins here, in the mode's save or load form.
+        if (m_saveLoadWindow) {
+            m_saveLoadWindow->SetSaveMode(mode == kSaveMode ? 1 : 0);
+            if (!m_saveLoadWindow->IsVisible()) m_saveLoadWindow->Show(true, kFadeTime);
+        }
         Hide(m_optionWindow, kFadeTime);
         SetFaces(m_optionButton, "OptionSysBtn", "OptionSysBtnHover");
         if (mode == kLoadMode) {
@@ -159,6 +177,7 @@ void CGameSystemWindow::OnClick(VyEventArg* arg)
 void CGameSystemWindow::OnConfirm(VyEventArg*)
 {
     Hide(m_confirmBox, kFadeTime);
+    Hide(m_saveLoadWindow, kFadeTime);
     Hide(m_optionWindow, kFadeTime);
     PlayWindowSound(3057);
     LogLine("System menu: exit to the title");
@@ -177,22 +196,33 @@ void CGameSystemWindow::OnShowWindow(VyEventArg*)
     // menu's subtree.
     m_confirmBox->SetDisplayParam(6);
     if (m_confirmBox->IsVisible()) m_confirmBox->Show(false, 0);
-    // A remembered save mode becomes load; while saving is allowed the menu
-    // opens in the save/load window's own mode, and without that window
-    // there is no save mode to return to.
-    SetMode(CanSaveGame() || m_mode == kSaveMode ? kLoadMode : m_mode);
+    // While saving is allowed the menu opens in the save/load window's own
+    // mode; otherwise the save button is disabled and a remembered save mode
+    // becomes load. Without that window there is no save mode.
+    int32_t mode = m_mode;
+    if (m_saveLoadWindow && CanSaveGame()) {
+        m_saveButton->SetState(CButtonSubWindow::kNormal);
+        mode = m_saveLoadWindow->GetSaveMode() ? kSaveMode : kLoadMode;
+    } else {
+        m_saveButton->SetState(CButtonSubWindow::kDisabled);
+        if (mode == kSaveMode) mode = kLoadMode;
+    }
+    SetMode(mode);
     ShowButtons(true, 100);
 }
 
 void CGameSystemWindow::OnHideWindow(VyEventArg*)
 {
-    for (CVyWindow* window : {static_cast<CVyWindow*>(m_confirmBox), m_optionWindow}) Hide(window, 0);
+    for (CVyWindow* window : {static_cast<CVyWindow*>(m_confirmBox), m_optionWindow,
+                              static_cast<CVyWindow*>(m_saveLoadWindow)})
+        Hide(window, 0);
 }
 
 void CGameSystemWindow::OnRightRelease(VyMouseEventArg*)
 {
     Show(false, kFadeTime);
     Hide(m_confirmBox, kFadeTime);
+    Hide(m_saveLoadWindow, kFadeTime);
     Hide(m_optionWindow, kFadeTime);
 }
 
@@ -204,14 +234,12 @@ void CGameSystemWindow::OnPress(VyMouseEventArg* arg)
 void CGameSystemWindow::OnUpdate(uint32_t)
 {
     if (GetZOrder() == 1) SetZOrder(0);
-    if (m_confirmBox->IsVisible()) {
-        if (m_optionWindow) m_optionWindow->SetZOrder(0);
-        m_confirmBox->SetZOrder(1);
-    } else if (m_optionWindow) {
-        m_optionWindow->SetZOrder(1);
-    }
-    if (m_optionWindow) {
+    const bool asking = m_confirmBox->IsVisible();
+    for (CVyWindow* hosted : {static_cast<CVyWindow*>(m_saveLoadWindow), m_optionWindow}) {
+        if (!hosted) continue;
+        hosted->SetZOrder(asking ? 0 : 1);
         const VyLib::IntPos at = UIPosition(130);
-        m_optionWindow->MoveTo(at.x, at.y);
+        hosted->MoveTo(at.x, at.y);
     }
+    if (asking) m_confirmBox->SetZOrder(1);
 }

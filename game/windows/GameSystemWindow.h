@@ -1,18 +1,19 @@
 // CGameSystemWindow: page 7 of the main menu, the system menu. Five
 // buttons: exit game (after a confirmation box: the game ends without a
 // result and the title screen returns), options, load, save and collection.
-// It does not do the options itself: it hosts the game configuration's
-// shared options window as its child while a game runs and switches it in
-// and out (mode 0 load, 1 save, 2 options).
+// It does not do the options, saving or loading itself: it hosts the game
+// configuration's shared options and save/load windows as its children
+// while a game runs and switches them in and out (mode 0 load, 1 save, 2
+// options). Saving is offered only while the play state allows it.
 //
-// The save/load and collection windows are not in the game yet: their
-// buttons stay disabled and the load and save modes host nothing.
+// The collection window is not in the game yet: its button stays disabled.
 //
-// The menu owns its buttons and its confirmation box; the options window
-// stays the game configuration's: the menu takes it from the window that
-// hosted it, and a title screen that took it back meanwhile keeps it when
-// the menu is destroyed. How the game
-// ends is handed in by the game window. Main thread only.
+// The menu owns its buttons and its confirmation box; the hosted windows
+// stay the game configuration's: the menu takes them from the window that
+// hosted them, and a title screen that took them back meanwhile keeps them
+// when the menu is destroyed. How the game ends and how the main menu
+// closes (after a save slot is chosen) are handed in by the game window.
+// Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@
 class CButtonSubWindow;
 class CMainMenuSubWindow;
 class CMessageBoxSubWindow;
+class CSaveLoadVyWindow;
 
 class CGameSystemWindow : public CVyWindow {
 public:
@@ -39,6 +41,7 @@ public:
     void SetPageFrame(CMainMenuSubWindow* frame) { m_pageFrame = frame; }
     // Called with the result (0) once the player confirmed the exit.
     void SetEndGame(std::function<void(int32_t)> endGame) { m_endGame = std::move(endGame); }
+    void SetCloseMainMenu(std::function<void()> close) { m_closeMainMenu = std::move(close); }
 
     CButtonSubWindow* GetExitButton() const { return m_exitButton; }
     CButtonSubWindow* GetOptionButton() const { return m_optionButton; }
@@ -47,6 +50,7 @@ public:
     CButtonSubWindow* GetCollectionButton() const { return m_collectionButton; }
     CMessageBoxSubWindow* GetConfirmBox() const { return m_confirmBox; }
     CVyWindow* GetOptionWindow() const { return m_optionWindow; }
+    CSaveLoadVyWindow* GetSaveLoadWindow() const { return m_saveLoadWindow; }
 
 private:
     void OnClick(VyEventArg* arg);
@@ -65,8 +69,10 @@ private:
     CButtonSubWindow* m_saveButton = nullptr;
     CButtonSubWindow* m_collectionButton = nullptr;
     CVyWindow* m_optionWindow = nullptr;
+    CSaveLoadVyWindow* m_saveLoadWindow = nullptr;
     CMessageBoxSubWindow* m_confirmBox = nullptr;
     CMainMenuSubWindow* m_pageFrame = nullptr;
     int32_t m_mode = kLoadMode;
     std::function<void(int32_t)> m_endGame;
+    std::function<void()> m_closeMainMenu;
 };

@@ -5,6 +5,9 @@
 // mission window and notices (MissionGen.cpp); the
 // hero's portrait ("Image\RoleFace\MainRole0", key "RolePortraitFile") and
 // the main-menu button's blinking ring ("Effect\MainMenuBtnBlink.Sprite").
+// The set loaded at start-up for the save/load window ("Image\SaveLoadUI",
+// key "SaveLoadUI_imageData", SaveLoadGen.cpp) takes the question buttons
+// and the scroll bar, which the title shows too.
 // Flat faces with a drawn label, readable at a glance.
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "tools/datagen/MissionGen.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
+#include "tools/datagen/SaveLoadGen.h"
 
 namespace {
 
@@ -84,8 +88,6 @@ void AddPageFrame(std::vector<NamedPicture>& images)
 
 void AddSystemMenu(std::vector<NamedPicture>& images)
 {
-    // Only its size counts: the system menu's rectangle.
-    images.push_back({"SystemWindowBack", Picture(360, 300, 0x00000000)});
     images.push_back({"ExitGameSysBtn", Face(200, 40, 0xa03030, "Exit game", 18, 0)});
     images.push_back({"ExitGameSysBtnHover", Face(200, 40, 0xa03030, "Exit game", 18, 1)});
     AddButton(images, "OptionSysBtn", 200, 40, 0xa06030, "Options", 18, "OptionSysBtnDiable");
@@ -97,6 +99,11 @@ void AddSystemMenu(std::vector<NamedPicture>& images)
     board.FrameRect(0, 0, 400, 200, 0xff805030);
     board.FrameRect(2, 2, 398, 198, 0xff805030);
     images.push_back({"PublicMessageWindowBoard", board});
+}
+
+// The question boxes' buttons, which the title's save/load window shows too.
+void AddQuestionButtons(std::vector<NamedPicture>& images)
+{
     AddButton(images, "GamePublicOKBtn", 100, 32, 0x408030, "Yes", 16, nullptr);
     AddButton(images, "GamePublicCancelBtn", 100, 32, 0x903020, "No", 16, nullptr);
 }
@@ -138,6 +145,13 @@ void GenerateInGameGui(DataGenContext& context)
     AddSystemMenu(images);
     AddMissionPictures(images);
     AddImageSet(context, "Image\\InGameGUI", images, 1024);
+    // The set loaded at start-up for the title and the game alike: the
+    // save/load window with the question buttons and scroll bar it shares.
+    std::vector<NamedPicture> saveLoad;
+    AddSaveLoadPictures(saveLoad);
+    AddQuestionButtons(saveLoad);
+    AddScrollBarPictures(saveLoad);
+    AddImageSet(context, "Image\\SaveLoadUI", saveLoad, 1024);
     AddPortrait(context);
     AddBlinkSprite(context);
 }

@@ -74,16 +74,19 @@ void AddMissionPictures(std::vector<NamedPicture>& images)
     icon.FillCircle(7, 7, 6, 0xffc03020);
     icon.FillCircle(7, 7, 3, 0xfff0d060);
     images.push_back({"MissionTmpIcon", icon});
+    AddFrame(images, "PublicPopBoard", 12, 64, kGold, kPage);
+    Picture bar(520, 40, 0xc0201810);
+    bar.FillRect(0, 0, 520, 2, 0xfff0c060);
+    bar.FillRect(0, 38, 520, 40, 0xfff0c060);
+    images.push_back({"PublicMessageBack", bar});
+}
+
+void AddScrollBarPictures(std::vector<NamedPicture>& images)
+{
     images.push_back({"ZOLTScrollUp", Arrow(true)});
     images.push_back({"ZOLTScrollDown", Arrow(false)});
     Picture pad(16, 24, 0xff805a30);
     pad.FrameRect(0, 0, 16, 24, 0xff4a3018);
     images.push_back({"ZOLTScrollPad", pad});
     AddFrame(images, "ZOLTScrollBack", 4, 32, 0xff4a3018, 0xff5a4630);
-
-    AddFrame(images, "PublicPopBoard", 12, 64, kGold, kPage);
-    Picture bar(520, 40, 0xc0201810);
-    bar.FillRect(0, 0, 520, 2, 0xfff0c060);
-    bar.FillRect(0, 38, 520, 40, 0xfff0c060);
-    images.push_back({"PublicMessageBack", bar});
 }

@@ -51,7 +51,13 @@ function LockGateUntilFlag()
         MyEventExecutor:MassSetLockMapObject(g_gateCode, true)
     end
 end
-function LoadGame(connection) g_arrivedThrough = connection end
+-- A saved game comes back into the village: the bag is the saved one.
+function LoadGame(connection)
+    g_arrivedThrough = connection
+    if MyEventExecutor and MyMainRole then
+        MyEventExecutor:AddLog("back in the village with " .. MyMainRole:GetRoleHasItemCount(2001) .. " healing potions")
+    end
+end
 function OnEnterEvent(region)
     g_lastEvent = region
     -- Reaching the shrine ends the sample game, won.

@@ -51,6 +51,7 @@ class CCollectionData;
 class CConfigFile;
 class CLoadingBar;
 class COptionWindow;
+class CSaveLoadVyWindow;
 class CMoviePlayer;
 class CEngineAdapter;
 class CVyWindow;
@@ -161,6 +162,8 @@ public:
     // ("NewLoadingBar" of the default set).
     COptionWindow* GetOptionWindow() const { return m_optionWindow.get(); }
     CLoadingBar* GetLoadingBar() const { return m_loadingBar.get(); }
+    // The one save/load window (mode "OutOfGame").
+    CSaveLoadVyWindow* GetSaveLoadWindow() const { return m_saveLoadWindow.get(); }
     // The dialog board.
     CDialogBoard* GetDialogBoard() const { return m_dialogBoard.get(); }
     // How the movie player is made: it draws through the engine, which this
@@ -254,6 +257,7 @@ private:
     std::unique_ptr<CDialogBoard> m_dialogBoard;
     std::unique_ptr<CSaveManager> m_saveManager;
     std::unique_ptr<COptionWindow> m_optionWindow;
+    std::unique_ptr<CSaveLoadVyWindow> m_saveLoadWindow;
     std::unique_ptr<CLoadingBar> m_loadingBar;
 
     bool m_optionsLoaded = false;

@@ -16,6 +16,7 @@
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/frontend/OptionWindow.h"
+#include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/ScreenPlacement.h"
@@ -159,10 +160,12 @@ CTitleVyWindow::~CTitleVyWindow()
 
 std::vector<CVyWindow*> CTitleVyWindow::SharedWindows() const
 {
-    // The save/load and collection windows join here as they are built.
+    // The collection window joins here when it is built.
     std::vector<CVyWindow*> windows;
-    if (CGameConfig* config = GetGameConfig())
+    if (CGameConfig* config = GetGameConfig()) {
+        if (CVyWindow* saveLoad = config->GetSaveLoadWindow()) windows.push_back(saveLoad);
         if (CVyWindow* options = config->GetOptionWindow()) windows.push_back(options);
+    }
     return windows;
 }
 
@@ -311,8 +314,14 @@ void CTitleVyWindow::OnClick(VyEventArg* arg)
         LogLine("Title: exit");
         if (CVyApplication* application = GetApplication()) application->Quit();
     } else if (button == m_loadButton) {
-        // The save/load window joins here when it is built.
         arg->continueFlag = false;
+        if (CSaveLoadVyWindow* saveLoad = config ? config->GetSaveLoadWindow() : nullptr) {
+            LogLine("Title: load opened");
+            saveLoad->SetSaveMode(0);
+            saveLoad->MoveTo((FrontEndRenderWidth() - saveLoad->GetRect().Width()) / 2,
+                             (FrontEndRenderHeight() - saveLoad->GetRect().Height()) / 2 - 40);
+            saveLoad->Show(true, kFadeTime);
+        }
         PlayInterfaceSound(3000);
     } else if (button == m_optionButton) {
         if (CVyWindow* options = config ? config->GetOptionWindow() : nullptr) {

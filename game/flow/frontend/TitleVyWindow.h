@@ -3,7 +3,8 @@
 // next opens the menu), then shows the title picture with the falling
 // leaves and the main menu, and after "start" the choice of difficulty
 // (expert only once a game has been finished). It hosts the shared options
-// window as a hidden child and opens it over itself; while it is open the
+// and save/load windows as hidden children and opens them over itself
+// ("Load" opens the save/load window in load mode); while one is open the
 // menu hides, clicks are ignored, and Escape or a right press closes it.
 //
 // It owns its nine buttons and releases its two pictures; the shared

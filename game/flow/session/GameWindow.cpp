@@ -257,6 +257,7 @@ void CGameWindow::CreateInGameWindows()
     m_systemWindow->SetDisplayParam(4);
     m_systemWindow->Show(false, 0);
     m_systemWindow->SetEndGame([this](int32_t result) { EndGame(result); });
+    m_systemWindow->SetCloseMainMenu([this] { OpenMainMenu(-1); });
 
     m_missionWindow = new CGameMissionWindow();
     AddChild(m_missionWindow, false);

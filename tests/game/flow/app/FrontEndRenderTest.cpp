@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <OGRE/OgreColourValue.h>
@@ -444,13 +445,16 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
 
 namespace {
 
-// The system menu (360 by 300) stands at the screen centre plus (-180, -150);
-// its exit and options buttons (200 by 40) at (80, 20) and (80, 76) in it;
-// its confirmation box (400 by 200) at (-20, 60), whose yes button (100 by
-// 32) stands a quarter across, two thirds down.
-constexpr int kSystemLeft = 332, kSystemTop = 234;
-constexpr int kSystemExitX = kSystemLeft + 80 + 100, kSystemExitY = kSystemTop + 20 + 20;
-constexpr int kYesX = kSystemLeft - 20 + 100, kYesY = kSystemTop + 60 + 132 + 16;
+// The system menu (640 by 480) stands at the screen centre plus (-320, -210);
+// its exit, options, load and save buttons (200 by 40) down its left column
+// from (12, 16) in steps of 50; its confirmation box (400 by 200) at
+// (120, 140), whose yes button (100 by 32) stands a quarter across, two
+// thirds down.
+constexpr int kSystemLeft = 192, kSystemTop = 174;
+constexpr int kSystemButtonStep = 50;
+constexpr int kSystemExitX = kSystemLeft + 12 + 100, kSystemExitY = kSystemTop + 16 + 20;
+constexpr int kBoxLeft = kSystemLeft + 120, kBoxTop = kSystemTop + 140;
+constexpr int kYesX = kBoxLeft + 100, kYesY = kBoxTop + 132 + 16;
 
 // How often the text stands in the log.
 size_t Count(const std::string& log, const std::string& text)
@@ -482,16 +486,16 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     // Left of the labels: the flat faces of the exit (red) and options
     // (orange) buttons, and the main-menu bar's system button, selected
     // (its pressed, darker grey).
-    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 86, kSystemTop + 26), 0xa03030))
-        << std::hex << Rgb(page, kSystemLeft + 86, kSystemTop + 26) << " the exit button";
-    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 86, kSystemTop + 82), 0xa06030))
-        << std::hex << Rgb(page, kSystemLeft + 86, kSystemTop + 82) << " the options button";
+    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 18, kSystemTop + 22), 0xa03030))
+        << std::hex << Rgb(page, kSystemLeft + 18, kSystemTop + 22) << " the exit button";
+    EXPECT_TRUE(Near(Rgb(page, kSystemLeft + 18, kSystemTop + 22 + kSystemButtonStep), 0xa06030))
+        << std::hex << Rgb(page, kSystemLeft + 18, kSystemTop + 22 + kSystemButtonStep) << " the options button";
     EXPECT_TRUE(Near(Rgb(page, 1024 - 48 + 3, 768 - 56 + 3), 0x3e3e3e))
         << std::hex << Rgb(page, 1024 - 48 + 3, 768 - 56 + 3) << " the main menu's system button";
 
     // The options window, hosted by the system menu where the title shows
     // it; its buttons hide until the page opens again.
-    program.Click(kSystemExitX, kSystemExitY + 56);
+    program.Click(kSystemExitX, kSystemExitY + kSystemButtonStep);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Ogre::Image options = program.Shot("system_options.png");
     ASSERT_EQ(options.getWidth(), 1024u) << "no screenshot";
@@ -509,8 +513,8 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Ogre::Image confirm = program.Shot("exit_confirmation.png");
     ASSERT_EQ(confirm.getWidth(), 1024u) << "no screenshot";
-    EXPECT_TRUE(Near(Rgb(confirm, kSystemLeft - 20 + 12, kSystemTop + 60 + 12), 0xe8dcc0))
-        << std::hex << Rgb(confirm, kSystemLeft - 20 + 12, kSystemTop + 60 + 12) << " the confirmation's board";
+    EXPECT_TRUE(Near(Rgb(confirm, kBoxLeft + 12, kBoxTop + 12), 0xe8dcc0))
+        << std::hex << Rgb(confirm, kBoxLeft + 12, kBoxTop + 12) << " the confirmation's board";
     EXPECT_TRUE(Near(Rgb(confirm, kYesX - 44, kYesY), 0x408030))
         << std::hex << Rgb(confirm, kYesX - 44, kYesY) << " its yes button";
     // The question fits its line above the buttons: no ink left of the yes button.
@@ -529,7 +533,7 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     ASSERT_EQ(title.getWidth(), 1024u) << "no screenshot";
     EXPECT_TRUE(Near(Rgb(title, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(title, 532, 424)
                                                                 << " the title's start button";
-    EXPECT_FALSE(Near(Rgb(title, kSystemLeft + 86, kSystemTop + 26), 0xa03030)) << "the system menu is gone";
+    EXPECT_FALSE(Near(Rgb(title, kSystemLeft + 18, kSystemTop + 22), 0xa03030)) << "the system menu is gone";
     // The options window the game borrowed is the title's again.
     program.Click(kButtonX, kOptionsY);
     ASSERT_TRUE(program.WaitForLog("Title: options opened"));
@@ -547,4 +551,142 @@ TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
     EXPECT_LT(exit, menu);
     EXPECT_LT(exit, closed);
     EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the way ran";
+}
+
+namespace {
+
+// The save/load window lies over the system menu's corner in a game and 40
+// pixels above the screen's middle at the title (640 by 480: 192, 104); its
+// rows (380 by 26) start at (226, 48) in it; its question box (400 by 200 at
+// 120, 140) has its yes button a quarter across, two thirds down.
+constexpr int kGameSlotsTop = kSystemTop, kTitleSlotsTop = 104, kSlotsLeft = 192;
+constexpr int kSlotRowX = kSlotsLeft + 226 + 100;
+int SlotRowY(int windowTop, int row) { return windowTop + 48 + row * 26 + 13; }
+constexpr int kLoadY = 420 + 52 + 20;
+
+// Where the hero (the only blue figure of the village) stands on the
+// screen: the middle of his blue pixels above the main-menu bar; (-1, -1)
+// when too few are seen.
+std::pair<int, int> HeroOnScreen(const Ogre::Image& shot)
+{
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const uint32_t c = Rgb(shot, x, y);
+            const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff),
+                      b = static_cast<int>(c & 0xff);
+            if (b > 90 && b > r + 40 && b > g + 20) sx += x, sy += y, ++n;
+        }
+    if (n < 150) return {-1, -1};
+    return {static_cast<int>(sx / n), static_cast<int>(sy / n)};
+}
+
+} // namespace
+
+// Saving in the village from the system menu, leaving, and loading the slot
+// from the title of a new run: the hero stands where he stood, with the
+// potions he had left.
+TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
+{
+    std::pair<int, int> start{-1, -1}, saved{-1, -1};
+    {
+        Program program(root / "bin", server.display);
+        ASSERT_TRUE(ReachTitleMenu(program));
+        program.Click(kButtonX, kStartY);
+        ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        program.Click(kButtonX, kEasyY);
+        ASSERT_TRUE(program.WaitForLog("LuaLog: entered the village")) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const Ogre::Image first = program.Shot("save_start.png");
+        ASSERT_EQ(first.getWidth(), 1024u) << "no screenshot";
+        start = HeroOnScreen(first);
+
+        // One potion drunk (two left), then a walk to the left, away from
+        // the shrine: the view stops at the map's west edge, so the hero
+        // leaves the middle of the screen.
+        program.Key("1");
+        program.Click(300, 620);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        const Ogre::Image walked = program.Shot("save_walked.png");
+        ASSERT_EQ(walked.getWidth(), 1024u) << "no screenshot";
+        saved = HeroOnScreen(walked);
+        ASSERT_GE(saved.first, 0) << "the hero in view";
+        EXPECT_GT(std::abs(saved.first - start.first), 80) << "the hero walked off: " << start.first << " "
+                                                            << saved.first;
+
+        program.Key("Escape");
+        ASSERT_TRUE(program.WaitForLog("Main menu: page 7")) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        program.Click(kSystemExitX, kSystemExitY + 3 * kSystemButtonStep);   // save
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const Ogre::Image slots = program.Shot("save_slots.png");
+        ASSERT_EQ(slots.getWidth(), 1024u) << "no screenshot";
+        program.Click(kSlotRowX, SlotRowY(kGameSlotsTop, 1));
+        ASSERT_TRUE(program.WaitForLog("Save/load: save into slot 1")) << program.Log();
+        for (int i = 0; i < 100 && !fs::exists(root / "Save" / "ZOLT1.sav"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(fs::exists(root / "Save" / "ZOLT1.sav")) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const Ogre::Image notice = program.Shot("saved.png");
+        ASSERT_EQ(notice.getWidth(), 1024u) << "no screenshot";
+
+        // Out through the system menu's exit (a first key may only close
+        // the saved game's notice), then the title's.
+        for (int i = 0; i < 200 && Count(program.Log(), "Main menu: page 7") < 2; ++i) {
+            if (i % 40 == 0) program.Key("Escape");
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        program.Click(kSystemExitX, kSystemExitY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        program.Click(kYesX, kYesY);
+        ASSERT_TRUE(program.WaitForLog("System menu: exit to the title")) << program.Log();
+        for (int i = 0; i < 100 && Count(program.Log(), "Title: main menu") < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        program.Click(kButtonX, kExitY);
+        EXPECT_TRUE(program.WaitForExit(20));
+    }
+
+    Program program(root / "bin", server.display);
+    ASSERT_TRUE(ReachTitleMenu(program));
+    program.Click(kButtonX, kLoadY);
+    ASSERT_TRUE(program.WaitForLog("Title: load opened")) << program.Log();
+    program.MoveTo(kSlotRowX, SlotRowY(kTitleSlotsTop, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Ogre::Image list = program.Shot("load_slots.png");
+    ASSERT_EQ(list.getWidth(), 1024u) << "no screenshot";
+    // Slot 1's picture of the village (its green ground) in the frame at
+    // (62, 306) of the window; slot 2 is empty.
+    int green = 0;
+    for (int y = kTitleSlotsTop + 306; y < kTitleSlotsTop + 406; y += 4)
+        for (int x = kSlotsLeft + 62; x < kSlotsLeft + 162; x += 4) {
+            const uint32_t c = Rgb(list, x, y);
+            green += ((c >> 8) & 0xff) > 120 && ((c >> 8) & 0xff) > (c >> 16) && ((c >> 8) & 0xff) > (c & 0xff);
+        }
+    EXPECT_GT(green, 200) << "the village in slot 1's picture";
+
+    program.Click(kSlotRowX, SlotRowY(kTitleSlotsTop, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.Click(kSlotsLeft + 120 + 100, kTitleSlotsTop + 140 + 132 + 16);   // yes
+    ASSERT_TRUE(program.WaitForLog("Save/load: load slot 1")) << program.Log();
+    ASSERT_TRUE(program.WaitForLog("LuaLog: back in the village with", 30)) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Ogre::Image loaded = program.Shot("loaded.png");
+    ASSERT_EQ(loaded.getWidth(), 1024u) << "no screenshot";
+    const std::pair<int, int> there = HeroOnScreen(loaded);
+    EXPECT_NEAR(there.first, saved.first, 16) << "where he stood (a new game puts him at " << start.first << ")";
+    EXPECT_NEAR(there.second, saved.second, 16);
+
+    const std::string log = program.Log();
+    EXPECT_NE(log.find("LuaLog: back in the village with 2 healing potions"), std::string::npos) << log;
+    EXPECT_EQ(log.find("LuaLog: entered the village"), std::string::npos) << "a loaded game does not enter anew";
+    const size_t opened = Find(log, "Title: load opened"), chosen = Find(log, "Save/load: load slot 1"),
+                 back = Find(log, "LuaLog: back in the village");
+    EXPECT_LT(opened, chosen);
+    EXPECT_LT(chosen, back);
+    EXPECT_EQ(log.find("damaged"), std::string::npos);
+    EXPECT_EQ(log.find("LoadGame:"), std::string::npos) << "every part of the save came back";
+    program.Xdotool("key Escape");
 }
