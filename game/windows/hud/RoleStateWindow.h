@@ -109,6 +109,8 @@ private:
     void OpenList(int32_t list);
     bool Shortcut(int32_t key, HudShortcut& slot) const;
     static bool IsHalted();
+    // The kind of the drag under way, or of the one being dropped.
+    int32_t DragKind() const;
 
     CRoleStateHost* m_host;
     CButtonSubWindow* m_rageButton = nullptr;    // from the layout; the tree owns it
@@ -145,4 +147,5 @@ private:
     std::unique_ptr<CButtonSubWindow> m_abilityButton;
     std::unique_ptr<CButtonSubWindow> m_skillButton;
     size_t m_leftCount = 0, m_rightCount = 0;
+    int32_t m_dropKind = -1;
 };

@@ -30,11 +30,6 @@ bool Inside(const VyLib::IntRect& r, int32_t x, int32_t y)
 
 VyLib::IntPos Plus(const VyLib::IntPos& a, const VyLib::IntPos& b) { return VyLib::IntPos(a.x + b.x, a.y + b.y); }
 
-int32_t DragKind()
-{
-    const CDragDropManager* drag = GetDragDropManager();
-    return drag ? drag->GetDragSource() : -1;
-}
 
 bool IsSkillKind(int32_t kind)
 {
@@ -42,6 +37,13 @@ bool IsSkillKind(int32_t kind)
 }
 
 } // namespace
+
+int32_t CRoleStateWindow::DragKind() const
+{
+    const CDragDropManager* drag = GetDragDropManager();
+    if (drag && drag->IsDragging()) return drag->GetDragSource();
+    return m_dropKind;
+}
 
 void CRoleStateWindow::ClearHover()
 {
@@ -198,6 +200,8 @@ bool CRoleStateWindow::ReleaseDrag(const VyMouseEventArg& arg, const VyLib::IntP
 {
     CDragDropManager* drag = GetDragDropManager();
     const int32_t kind = drag->GetDragSource();
+    // The manager ends the drag before the target hears of it.
+    m_dropKind = kind;
     const auto cancel = [&](int32_t sound) {
         drag->CancelDrag(true);
         PlayWindowSound(sound);
