@@ -139,6 +139,7 @@ void CGameWindow::LoadStep()
     m.play->ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
     m.story->LoadDialogTables();
     m_area = std::make_unique<CGameArea>(m_services);
+    ConnectIconMessageHandlers();
     m_storyHost->ConnectRoleDialogs();
     m.play->ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
     CGraphicsManager* graphics = GetGraphicsManager();

@@ -130,6 +130,11 @@ private:
     // may act; otherwise hides a visible box.
     void ShowIconMessage();
     void OnIconMessageClosed(VyEventArg* arg);
+    // What the hero gained, as icon messages (GameWindowIconMessages.cpp).
+    void ConnectIconMessageHandlers();
+    void OnPrescriptionLearned(VyEventArg* arg);
+    void OnEquipSkillGained(VyEventArg* arg);
+    void OnItemsStacked(VyEventArg* arg);
 
     CGameServices m_services;
     std::unique_ptr<CGameArea> m_area;
