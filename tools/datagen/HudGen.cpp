@@ -93,8 +93,42 @@ void AddHudPictures(std::vector<NamedPicture>& images)
     images.push_back({"PartnerHPBar", Bar(100, 8, 0xffff8060, 0xffd03010)});
 }
 
+// The icons of items and skills ("IconImageSet", registry key "IconFile"):
+// "image<id>", 32 x 32. Equipment steel-grey with a letter, potions round
+// flasks in their colour, materials brown stones, quest items parchment,
+// skills a gold ring with the skill's number.
+void GenerateIcons(DataGenContext& context)
+{
+    std::vector<NamedPicture> icons;
+    auto add = [&](int32_t id, Picture p) { icons.push_back({"image" + std::to_string(id), std::move(p)}); };
+    static const char* const kEquipLetters[] = {"S", "A", "R", "B", "C"};
+    for (int32_t i = 0; i < 5; ++i) add(11 + i, Face(32, 32, 0xff607080, kEquipLetters[i], 18, 0xffd0d8e0));
+    static const uint32_t kPotions[] = {0xffe02020, 0xff2050f0, 0xfff09020};
+    for (int32_t i = 0; i < 3; ++i) {
+        Picture flask(32, 32, 0xff202020);
+        flask.FillRect(13, 3, 19, 12, 0xffc0c0c0);
+        flask.FillCircle(16, 20, 10, kPotions[i]);
+        add(21 + i, flask);
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        Picture stone(32, 32, 0xff202020);
+        stone.FillCircle(16, 17, 11, i == 0 ? 0xff806040 : 0xfff0f0e0);
+        add(31 + i, stone);
+    }
+    for (int32_t i = 0; i < 2; ++i) add(41 + i, Face(32, 32, 0xffe0d0a0, "Q", 18, 0xff806030));
+    for (int32_t i = 0; i < 10; ++i) {
+        Picture ring(32, 32, 0xff302050);
+        ring.FillCircle(16, 16, 14, 0xfff0c040);
+        ring.FillCircle(16, 16, 10, 0xff302050);
+        DrawLabel(ring, std::to_string(i + 1), 16, 16, 14, 0xffffff);
+        add(101 + i, ring);
+    }
+    AddImageSet(context, "Image\\Icon", icons, 256);
+}
+
 void GenerateHudSprites(DataGenContext& context)
 {
+    GenerateIcons(context);
     // The cooldown shade: a dark cover that shrinks from the top.
     std::vector<Picture> cooldown;
     for (int32_t i = 0; i < 16; ++i) {
