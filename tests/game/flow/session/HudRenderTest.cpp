@@ -130,13 +130,13 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
 
     // A wolf bites: the HP bar falls with the hero's HP.
     CEnemyRole* wolf = wolves[0];
-    CZOLTMap* map = maps->GetCurrentMap();
     wolf->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
         *wolf, VyLib::IntPos(hero->GetPosition().x + 60, hero->GetPosition().y), 40, false));
     wolf->SetAITarget(hero->GetId());
     wolf->SetAIPaused(false);
     const int32_t hpBefore = hero->GetHP();
-    for (int i = 0; i < 1500 && hero->GetHP() >= hpBefore; ++i) frames(1);
+    // Bites until a quarter of the bar is gone (or the time is up).
+    for (int i = 0; i < 3000 && hero->GetHP() > hpBefore * 3 / 4; ++i) frames(1);
     wolf->SetAIPaused(true);
     ASSERT_LT(hero->GetHP(), hpBefore) << "the wolf bit the hero";
     // Far off, so that it does not bite again before the shot.
@@ -148,7 +148,6 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     const int hpBitten = CountRow(bitten, 15, 72, 279, Red);
     EXPECT_LT(hpBitten, hpFull) << "the HP bar fell";
     EXPECT_NEAR(hpBitten, 208 * hp / maxHp, 3) << hp << " of " << maxHp;
-    (void)map;
 
     // The whirlwind on F1, dragged by the mouse to F3 (lower cells from
     // x 8, 36 px apart, 44 px above the bottom).
