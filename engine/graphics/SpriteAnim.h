@@ -38,6 +38,12 @@ public:
     void SetGameClock(bool gameClock) { m_gameClock = gameClock; }
     bool IsGameClock() const { return m_gameClock; }
     void SetStartFrame(int32_t frame) { m_startFrame = frame; }
+    // Shows one frame of a sprite that is not playing (a gauge); clamped to
+    // the frames there are.
+    void SetCurrentFrame(int32_t frame)
+    {
+        m_currentFrame = frame < 0 || m_frameCount <= 0 ? 0 : frame >= m_frameCount ? m_frameCount - 1 : frame;
+    }
     std::string GetName() const { return m_name; }
 
     int32_t GetCurrentFrame() const { return m_currentFrame; }

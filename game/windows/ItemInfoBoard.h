@@ -1,13 +1,80 @@
-// The information board that describes the item, skill or soul under the
-// cursor. The game-data manager creates the one board of a game and
-// deletes it; the board fills itself from the game-data records when it is
-// shown.
+// CItemInfoBoard: the floating description panel the in-game windows draw
+// next to the cursor when it rests on an item, a skill or a soul. It keeps
+// nothing between frames: a paint handler calls one of the Show operations
+// each frame with the thing and a point, and the board measures itself,
+// places itself around the point by the anchor, and draws its frame
+// ("PublicSimpleBoard" 0-8), a header of fixed lines, the list of effect
+// lines (16 px apart) and the description at the bottom.
+//
+// Every line is a text style with, for most, a string of the string table
+// as its format; the lines of the last Show are kept for whoever asks
+// (GetLines). The game-data manager owns the one board. Main thread only.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/IntGeometry.h"
+
+class CImageFrame;
+class CRichTextBoard;
+struct CombatModifier;
+struct ItemData;
+struct SkillData;
 
 class CItemInfoBoard {
 public:
-    CItemInfoBoard() = default;
-    virtual ~CItemInfoBoard() = default;
+    struct Line {
+        int32_t style = 0;
+        int32_t stringId = -1;   // -1: the style's own text
+        int32_t x = 0, y = 0;
+        std::string text;
+    };
+    static constexpr int32_t kLineHeight = 16;
+    static constexpr uint32_t kFrameColour = 0xBFFFFFFF;
+    static constexpr uint32_t kDescriptionColour = 0xFFFF3A3A;
+
+    CItemInfoBoard();
+    virtual ~CItemInfoBoard();
     CItemInfoBoard(const CItemInfoBoard&) = delete;
     CItemInfoBoard& operator=(const CItemInfoBoard&) = delete;
+
+    // The frame, when all nine "PublicSimpleBoard" pieces exist.
+    bool Load();
+    bool HasFrame() const { return m_frame != nullptr; }
+
+    // Price factor -1: no price line; otherwise the shop's factor, with
+    // `selling` for its sell list.
+    void ShowItem(const ItemData* item, int32_t x, int32_t y, int32_t anchor, float priceFactor, bool selling);
+    // The level shown is the hero's level of the skill (0: none).
+    void ShowSkill(const SkillData* skill, int32_t x, int32_t y, int32_t level, int32_t anchor, bool nextLevel);
+    void ShowSoul(int32_t soulCode, int32_t x, int32_t y, int32_t anchor);
+
+    // (x, y) moved so that the w x h board lies around it as the anchor says
+    // (0 top-left ... 8 bottom-right, row-major).
+    static VyLib::IntPos Anchor(int32_t x, int32_t y, int32_t w, int32_t h, int32_t anchor);
+    // How many list lines a modifier describes itself in.
+    static int32_t ModifierLines(const CombatModifier& modifier);
+
+    // The lines and the rectangle of the last Show.
+    const std::vector<Line>& GetLines() const { return m_lines; }
+    const VyLib::IntRect& GetLastRect() const { return m_rect; }
+
+private:
+    template <class... A>
+    void Emit(int32_t style, int32_t stringId, int32_t x, int32_t y, const A&... args);
+    void Describe(const CombatModifier& modifier, int32_t style, int32_t x, int32_t& y);
+    // Frame, description text and placement; returns the board's corner.
+    VyLib::IntPos Begin(int32_t width, int32_t height, int32_t textId, int32_t textRight, int32_t x, int32_t y,
+                        int32_t anchor);
+    void End();
+
+    std::unique_ptr<CImageFrame> m_frame;
+    std::unique_ptr<CRichTextBoard> m_description;
+    std::vector<Line> m_lines;
+    VyLib::IntRect m_rect;
+    int32_t m_textRight = 0;
+    bool m_hasText = false;
+    uint32_t m_colour = 0xdeadc0de;   // the style's own colour
 };

@@ -62,14 +62,14 @@ TEST_F(TextRenderTest, StyledChineseLineInksItsBoxWithItsShadowAndNothingElse)
     graphics->SetFontSlot(0, "BaseBigTextType");
     ASSERT_TRUE(graphics->LoadStrings("..\\Data\\Gui\\StringContent.txt"));
     ASSERT_TRUE(graphics->LoadTextStyles("..\\Data\\Gui\\StringDescribe.txt"));
-    const TextStyle* style = graphics->GetTextTable()->GetStyle(100);
+    const TextStyle* style = graphics->GetTextTable()->GetStyle(99);
     ASSERT_NE(style, nullptr);
-    ASSERT_EQ(graphics->GetTextTable()->GetStyleString(100), "\xBF\xAA\xCA\xBC\xD7\xB0\xD4\xD8");   // 开始装载
+    ASSERT_EQ(graphics->GetTextTable()->GetStyleString(99), "\xBF\xAA\xCA\xBC\xD7\xB0\xD4\xD8");   // 开始装载
     ASSERT_EQ(style->alignment, 1);
     ASSERT_EQ(style->shadow, 2);
 
     const int32_t x = 512, y = 320;
-    graphics->DrawStyledText(100, x, y);
+    graphics->DrawStyledText(99, x, y);
     CFont* font = graphics->GetFont("BaseBigTextType");
     const int32_t width = font->GetTextWidth("\xBF\xAA\xCA\xBC\xD7\xB0\xD4\xD8");
     const int32_t left = x - width / 2, top = y, right = left + width + 2, bottom = y + font->GetCellHeight() + 2 + 8;

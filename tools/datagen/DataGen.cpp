@@ -87,6 +87,7 @@ static const Generator kGenerators[] = {
     GeneratePictures,
     GenerateInGameGui,
     GenerateRoleStateSprites,
+    GenerateHudSprites,
     GenerateTexts,
     GenerateSoundsAndMovies,
     GenerateParticleTextures,

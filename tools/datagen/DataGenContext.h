@@ -44,6 +44,7 @@ void GeneratePictures(DataGenContext& context);
 void GenerateInGameGui(DataGenContext& context);
 // The 24 role-state sprites "Image\RoleState\RoleState<n>.Sprite".
 void GenerateRoleStateSprites(DataGenContext& context);
+void GenerateHudSprites(DataGenContext& context);
 
 // The interface font, the code-page tables and the GBK text tables.
 void GenerateTexts(DataGenContext& context);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/HudGen.h"
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
@@ -337,6 +338,7 @@ void GenerateInGameHudSet(DataGenContext& context)
         for (int32_t y = 0; y < 16; ++y) bar.Set(x, y, 0xffff0020u | green << 8 | (y < 4 ? 0x606060u : 0u));
     }
     images.push_back({"RageTimeBar", bar});
+    AddHudPictures(images);
     AddImageSet(context, "Image\\InGameHud", images, 512);
 }
 

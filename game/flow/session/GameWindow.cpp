@@ -10,7 +10,9 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "engine/math/GameMath.h"
+#include "game/data/GameDataManager.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameHudHost.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/services/CombatServices.h"
 #include "game/flow/session/services/EffectServices.h"
@@ -31,6 +33,8 @@
 #include "game/windows/GameMissionWindow.h"
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/ItemInfoBoard.h"
+#include "game/windows/hud/RoleStateWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
@@ -96,7 +100,7 @@ CGameWindow::~CGameWindow()
     // menu after the pages, the icon message box near the end.
     for (CVyWindow* window : {static_cast<CVyWindow*>(m_mainMenuPage), static_cast<CVyWindow*>(m_missionWindow),
                               static_cast<CVyWindow*>(m_systemWindow), static_cast<CVyWindow*>(m_mainMenu),
-                              static_cast<CVyWindow*>(m_iconMessageBox)}) {
+                              static_cast<CVyWindow*>(m_hud), static_cast<CVyWindow*>(m_iconMessageBox)}) {
         if (!window) continue;
         RemoveChild(window);
         delete window;
@@ -105,6 +109,8 @@ CGameWindow::~CGameWindow()
     m_missionWindow = nullptr;
     m_systemWindow = nullptr;
     m_mainMenu = nullptr;
+    m_hud = nullptr;
+    m_hudHost.reset();
     m_iconMessageBox = nullptr;
     m_drag.reset();
     m_area.reset();
@@ -133,6 +139,7 @@ void CGameWindow::LoadStep()
     m.play->ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
     m.story->LoadDialogTables();
     m_area = std::make_unique<CGameArea>(m_services);
+    ConnectIconMessageHandlers();
     m_storyHost->ConnectRoleDialogs();
     m.play->ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
     CGraphicsManager* graphics = GetGraphicsManager();
@@ -241,6 +248,13 @@ void CGameWindow::OnIconMessageClosed(VyEventArg*)
 
 void CGameWindow::CreateInGameWindows()
 {
+    m_hudHost = std::make_unique<CGameHudHost>(this, m_services);
+    m_hud = new CRoleStateWindow(m_hudHost.get());
+    AddChild(m_hud, false);
+    m_hud->SetDisplayParam(4);
+    if (CGameDataManager* data = CGameDataManager::GetSingletonPtr())
+        if (CItemInfoBoard* board = data->GetItemInfoBoard()) board->Load();
+
     m_iconMessageBox = new CIconMessageBoxSubWindow;
     AddChild(m_iconMessageBox, false);
     m_iconMessageBox->SetDisplayParam(6);
@@ -502,7 +516,9 @@ void CGameWindow::SetZoomLimit(float limit)
 void CGameWindow::SetHideUI(bool show, float fadeMs)
 {
     m_uiShown = show;
-    if (m_mainMenu && m_mainMenu->IsVisible() != show) m_mainMenu->Show(show, static_cast<int32_t>(fadeMs));
+    const int32_t fade = static_cast<int32_t>(fadeMs);
+    if (m_hud && m_hud->IsVisible() != show) m_hud->Show(show, fade);
+    if (m_mainMenu && m_mainMenu->IsVisible() != show) m_mainMenu->Show(show, fade);
 }
 
 void CGameWindow::SetBaseColour(int32_t r, int32_t g, int32_t b)

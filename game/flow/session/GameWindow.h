@@ -33,6 +33,8 @@ class CGameArea;
 class CGameStoryHost;
 class CGameMissionHost;
 class CGameMissionWindow;
+class CGameHudHost;
+class CRoleStateWindow;
 class CTipsManager;
 class CGameMainMenu;
 class CGameSystemWindow;
@@ -106,6 +108,8 @@ public:
     CMainMenuSubWindow* GetMainMenuPage() const { return m_mainMenuPage; }
     CGameSystemWindow* GetSystemWindow() const { return m_systemWindow; }
     CGameMissionWindow* GetMissionWindow() const { return m_missionWindow; }
+    // The HUD (a child for the whole game) and what it reads the game through.
+    CRoleStateWindow* GetRoleStateWindow() const { return m_hud; }
     int32_t GetLoadResult() const { return m_loadResult; }
 
 private:
@@ -130,6 +134,11 @@ private:
     void SavePendingSlot();
     static constexpr int32_t kSavedSound = 3004, kSavedText = 10078;
     void OnIconMessageClosed(VyEventArg* arg);
+    // What the hero gained, as icon messages (GameWindowIconMessages.cpp).
+    void ConnectIconMessageHandlers();
+    void OnPrescriptionLearned(VyEventArg* arg);
+    void OnEquipSkillGained(VyEventArg* arg);
+    void OnItemsStacked(VyEventArg* arg);
 
     CGameServices m_services;
     std::unique_ptr<CGameArea> m_area;
@@ -154,4 +163,7 @@ private:
     std::unique_ptr<CGameStoryHost> m_storyHost;
     std::unique_ptr<CGameMissionHost> m_missionHost;
     std::unique_ptr<CTipsManager> m_tips;
+    // The HUD: created first of the in-game windows, deleted by the window.
+    std::unique_ptr<CGameHudHost> m_hudHost;
+    CRoleStateWindow* m_hud = nullptr;
 };

@@ -146,7 +146,9 @@ TEST(ScreenEffectsRenderTest, AHitsNumberAKillsBurstAndTheScriptsScreenEffectsSh
     const Ogre::Image kill = shoot("screen_effects_kill.png");
     EXPECT_GT(CountPixels(kill, wx, wy + 10, 70, 70, Gold) - goldBefore, 100) << "the kill's burst";
 
-    // The scripts: the ground quakes, the bars close in, the scene reddens.
+    // The scripts: the ground quakes, the bars close in, the scene reddens;
+    // as in a cut scene, the interface is hidden first.
+    game->SetHideUI(false, 0.0f);
     lua_State* lua = GetLuaScriptManager()->GetState(0);
     ASSERT_NE(lua, nullptr);
     ASSERT_EQ(luaL_dostring(lua, "quaked = MyEventExecutor:AddEffect(50, 0, 0)\n"

@@ -14,6 +14,7 @@
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
+#include "game/windows/hud/RoleStateWindow.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/DragDropManager.h"
@@ -480,3 +481,18 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
 }
 
 } // namespace
+
+TEST_F(GameWindowTest, HidingTheInterfaceFadesTheHudAndTheMainMenuAndShowingBringsThemBack)
+{
+    CRoleStateWindow* hud = m_window->GetRoleStateWindow();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->GetParent(), m_window) << "the HUD is a child of the game window";
+    EXPECT_TRUE(hud->IsVisible());
+    m_window->SetHideUI(false, 0.0f);
+    EXPECT_FALSE(m_window->IsUIShown());
+    EXPECT_FALSE(hud->IsVisible());
+    EXPECT_FALSE(m_window->GetMainMenu()->IsVisible());
+    m_window->SetHideUI(true, 0.0f);
+    EXPECT_TRUE(hud->IsVisible());
+    EXPECT_TRUE(m_window->GetMainMenu()->IsVisible());
+}

@@ -1,0 +1,198 @@
+// The HUD in the running sample game, under Xvfb and through real X input:
+// in the village it shows the hero's full red HP bar and blue MP bar; a
+// wolf's bite shortens the HP bar; the whirlwind dragged from F1 to F3 by
+// the mouse lies on F3, whose key then whirls; the pointer resting on the
+// potions of key 1 brings up the information board beside them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreRenderWindow.h>
+
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "game/windows/hud/RoleStateWindow.h"
+#include "tests/game/flow/session/NewGameRenderSupport.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using RenderTest::OwnXServer;
+using RenderTest::Xdotool;
+
+constexpr int32_t kWhirlwind = 2;
+constexpr int32_t kPotion = 2001;
+constexpr int32_t kF1 = 59, kF3 = 61;
+
+// Pixels of the row from x0 to x1 whose colour the test accepts.
+template <class Test>
+int CountRow(const Ogre::Image& image, int32_t y, int32_t x0, int32_t x1, Test test)
+{
+    int count = 0;
+    for (int32_t x = x0; x <= x1; ++x) count += test(image.getColourAt(uint32_t(x), uint32_t(y), 0)) ? 1 : 0;
+    return count;
+}
+
+bool Red(const Ogre::ColourValue& c) { return c.r > 0.6f && c.g < 0.35f && c.b < 0.35f; }
+bool Blue(const Ogre::ColourValue& c) { return c.b > 0.6f && c.r < 0.35f; }
+
+int ChangedPixels(const Ogre::Image& a, const Ogre::Image& b, const VyLib::IntRect& r)
+{
+    int changed = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) {
+            const Ogre::ColourValue p = a.getColourAt(uint32_t(x), uint32_t(y), 0);
+            const Ogre::ColourValue q = b.getColourAt(uint32_t(x), uint32_t(y), 0);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.15f) ++changed;
+        }
+    return changed;
+}
+
+} // namespace
+
+TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesAHoveredItem)
+{
+    OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    RenderTest::UseDisplay useDisplay(server.display);
+    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    CZOLTApplication application;
+    application.SetNoLoop(true);
+    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+    CGameWindow* game = nullptr;
+    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
+    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
+    CMapManager* maps = GetMapManager();
+    ASSERT_NE(maps, nullptr);
+    for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
+    ASSERT_EQ(maps->GetCurrentMapId(), 1) << "the new game starts in the village";
+    CRoleManager* roles = GetRoleManager();
+    CMainRole* hero = roles->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    CRoleStateWindow* hud = game->GetRoleStateWindow();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_TRUE(hud->IsVisible());
+    std::vector<CEnemyRole*> wolves;
+    for (int i = 0; i < 50 && wolves.empty(); ++i) {
+        for (const auto& entry : roles->GetRoles())
+            if (entry.second->GetRoleKind() == kRoleEnemy && entry.second->GetCode() == 101)
+                wolves.push_back(static_cast<CEnemyRole*>(entry.second));
+        if (wolves.empty()) frames(1);
+    }
+    ASSERT_FALSE(wolves.empty()) << "the village's wolves";
+    // The test leads the wolves: one bites when the test lets it.
+    for (CEnemyRole* wolf : wolves) wolf->SetAIPaused(true);
+    GetGameStateController()->SetState(1);
+    CGameArea* area = game->GetGameArea();
+    area->GetCamera()->SetFollowRole(hero->GetId(), true);
+    hero->SetHP(hero->GetMaxHP());
+    hero->SetMP(hero->GetMaxMP());
+    frames(5);
+    const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
+    ASSERT_NE(ogre, nullptr);
+    const std::string window = std::to_string(ogre->GetRenderWindowHandle());
+    ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
+    auto shot = [&](const std::string& name) {
+        ogre->GetRenderWindow()->writeContentsToFile(name);
+        return RenderTest::LoadPng(name);
+    };
+    auto move = [&](int32_t x, int32_t y) {
+        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(x) + " " +
+                                              std::to_string(y)),
+                  0);
+        frames(3);
+    };
+    // Away from the HUD, where nothing is hovered.
+    move(600, 400);
+
+    // The HUD in the village: the HP and MP bars full (interface positions
+    // 209-212 of the sample: 208 px from x 72).
+    const Ogre::Image village = shot("hud_village.png");
+    const int hpFull = CountRow(village, 15, 72, 279, Red);
+    EXPECT_GT(hpFull, 200) << "the HP bar is red and full";
+    EXPECT_GT(CountRow(village, 33, 72, 279, Blue), 200) << "the MP bar is blue and full";
+
+    // A wolf bites: the HP bar falls with the hero's HP.
+    CEnemyRole* wolf = wolves[0];
+    wolf->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+        *wolf, VyLib::IntPos(hero->GetPosition().x + 60, hero->GetPosition().y), 40, false));
+    wolf->SetAITarget(hero->GetId());
+    wolf->SetAIPaused(false);
+    const int32_t hpBefore = hero->GetHP();
+    // Bites until a quarter of the bar is gone (or the time is up).
+    for (int i = 0; i < 3000 && hero->GetHP() > hpBefore * 3 / 4; ++i) frames(1);
+    wolf->SetAIPaused(true);
+    ASSERT_LT(hero->GetHP(), hpBefore) << "the wolf bit the hero";
+    // Far off, so that it does not bite again before the shot.
+    wolf->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+        *wolf, VyLib::IntPos(hero->GetPosition().x + 500, hero->GetPosition().y), 40, false));
+    frames(3);
+    const int32_t hp = hero->GetHP(), maxHp = hero->GetMaxHP();
+    const Ogre::Image bitten = shot("hud_bitten.png");
+    const int hpBitten = CountRow(bitten, 15, 72, 279, Red);
+    EXPECT_LT(hpBitten, hpFull) << "the HP bar fell";
+    EXPECT_NEAR(hpBitten, 208 * hp / maxHp, 3) << hp << " of " << maxHp;
+
+    // The whirlwind on F1, dragged by the mouse to F3 (lower cells from
+    // x 8, 36 px apart, 44 px above the bottom).
+    const CGameArea::ShortcutSlot* f1 = area->GetShortcutSlot(kF1);
+    ASSERT_NE(f1, nullptr);
+    ASSERT_EQ(f1->kind, CGameArea::kSkillShortcut);
+    ASSERT_EQ(f1->code, kWhirlwind);
+    const int32_t bottom = 768 - 44 + 18;
+    move(8 + 18, bottom);
+    ASSERT_EQ(Xdotool(server.display, "mousedown 1"), 0);
+    frames(3);
+    move(8 + 2 * 36 + 18, bottom);
+    ASSERT_EQ(Xdotool(server.display, "mouseup 1"), 0);
+    frames(3);
+    const CGameArea::ShortcutSlot* f3 = area->GetShortcutSlot(kF3);
+    EXPECT_EQ(f3->kind, CGameArea::kSkillShortcut);
+    EXPECT_EQ(f3->code, kWhirlwind);
+    EXPECT_EQ(area->GetShortcutSlot(kF1)->kind, CGameArea::kNoShortcut) << "moved, not copied";
+    move(600, 400);
+    const Ogre::Image moved = shot("hud_skill_moved.png");
+    EXPECT_GT(ChangedPixels(bitten, moved, VyLib::IntRect(10, 726, 42, 758)), 300) << "F1 is empty now";
+    EXPECT_GT(ChangedPixels(bitten, moved, VyLib::IntRect(82, 726, 114, 758)), 300) << "F3 shows the whirlwind";
+
+    // F3 whirls.
+    for (int press = 0; press < 5 && hero->GetCurrentSkill() != kWhirlwind; ++press) {
+        for (int i = 0; i < 300 && !hero->CanAct(static_cast<uint32_t>(GetGraphicsManager()->GetGameTime())); ++i)
+            frames(1);
+        ASSERT_EQ(Xdotool(server.display, "key F3"), 0);
+        for (int i = 0; i < 30 && area->GetLastKey() != kF3; ++i) frames(1);
+        for (int i = 0; i < 5 && hero->GetCurrentSkill() != kWhirlwind; ++i) frames(1);
+    }
+    EXPECT_EQ(hero->GetCurrentSkill(), kWhirlwind) << "the hero whirls";
+    frames(2);
+    EXPECT_GT(area->GetShortcutSlot(kF3)->remaining, 0) << "F3 cools down";
+    shot("hud_whirlwind.png");
+
+    // The pointer on the potions of key 1 (the upper cells from x 72, 32 px
+    // apart, at y 60): the board comes up below them.
+    ASSERT_EQ(area->GetShortcutSlot(2)->code, kPotion);
+    move(72 + 16, 60 + 16);
+    frames(3);
+    EXPECT_EQ(hud->GetHoveredShortcut(), kPotion);
+    const Ogre::Image board = shot("hud_board.png");
+    move(600, 400);
+    const Ogre::Image plain = shot("hud_no_board.png");
+    EXPECT_EQ(hud->GetHoveredShortcut(), -1);
+    EXPECT_GT(ChangedPixels(board, plain, VyLib::IntRect(72, 100, 332, 170)), 3000) << "the board over the map";
+}
