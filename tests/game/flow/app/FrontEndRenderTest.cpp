@@ -569,8 +569,10 @@ constexpr int kLoadY = 420 + 52 + 20;
 // when too few are seen.
 std::pair<int, int> HeroOnScreen(const Ogre::Image& shot)
 {
+    // Below the HUD's upper panel (its MP bar is blue too) and above the
+    // lower hot keys.
     long sx = 0, sy = 0, n = 0;
-    for (int y = 0; y < 700; ++y)
+    for (int y = 130; y < 700; ++y)
         for (int x = 0; x < 1024; ++x) {
             const uint32_t c = Rgb(shot, x, y);
             const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff),
