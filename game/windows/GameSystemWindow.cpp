@@ -7,6 +7,7 @@
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/frontend/OptionWindow.h"
+#include "game/flow/frontend/CollectionWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/WindowSound.h"
 #include "gui/ButtonSubWindow.h"
@@ -57,9 +58,8 @@ CGameSystemWindow::CGameSystemWindow()
         AddChild(button, false);
         AddEventHandler(button->buttonClickEvent, this, &CGameSystemWindow::OnClick);
     }
-    // Without the save/load and collection windows these buttons have
-    // nothing to open.
-    for (CButtonSubWindow* button : {m_loadButton, m_saveButton, m_collectionButton})
+    // Without the save/load window these buttons have nothing to open.
+    for (CButtonSubWindow* button : {m_loadButton, m_saveButton})
         button->SetState(CButtonSubWindow::kDisabled);
 
     const CGameConfig* config = GetGameConfig();
@@ -91,6 +91,13 @@ CGameSystemWindow::~CGameSystemWindow()
     // A title screen made while the game ended has taken the options window
     // already (it stays there, hidden); otherwise it leaves with the menu.
     if (m_optionWindow && m_optionWindow->GetParent() == this) RemoveChild(m_optionWindow);
+    // The collection window shown from here stands on the game's screen.
+    if (const CGameConfig* config = GetGameConfig())
+        if (CVyWindow* collection = config->GetCollectionWindow())
+            if (collection->GetParent() && collection->GetParent() == config->GetGameWindow()) {
+                collection->Show(false, 0);
+                collection->GetParent()->RemoveChild(collection);
+            }
     for (CVyWindow* child : {static_cast<CVyWindow*>(m_confirmBox), static_cast<CVyWindow*>(m_exitButton),
                              static_cast<CVyWindow*>(m_optionButton), static_cast<CVyWindow*>(m_loadButton),
                              static_cast<CVyWindow*>(m_saveButton), static_cast<CVyWindow*>(m_collectionButton)}) {
@@ -153,7 +160,20 @@ void CGameSystemWindow::OnClick(VyEventArg* arg)
         SetMode(kSaveMode);
         PlayWindowSound(3056);
     }
-    // The collection button waits for the collection window.
+    if (arg->window == m_collectionButton) OpenCollection();
+}
+
+void CGameSystemWindow::OpenCollection()
+{
+    const CGameConfig* config = GetGameConfig();
+    CVyWindow* collection = config ? config->GetCollectionWindow() : nullptr;
+    CVyWindow* screen = config ? config->GetGameWindow() : nullptr;
+    if (!collection || !screen) return;
+    if (collection->GetParent() != screen) screen->AddChild(collection, false);
+    collection->MoveTo((screen->GetRect().Width() - collection->GetRect().Width()) / 2,
+                       (screen->GetRect().Height() - collection->GetRect().Height()) / 2);
+    collection->Show(true, kFadeTime);
+    PlayWindowSound(3056);
 }
 
 void CGameSystemWindow::OnConfirm(VyEventArg*)

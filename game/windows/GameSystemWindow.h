@@ -49,6 +49,8 @@ public:
     CVyWindow* GetOptionWindow() const { return m_optionWindow; }
 
 private:
+    // Shows the collection window over the game's screen.
+    void OpenCollection();
     void OnClick(VyEventArg* arg);
     void OnShowWindow(VyEventArg* arg);
     void OnHideWindow(VyEventArg* arg);

@@ -10,6 +10,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/frontend/LoadingBar.h"
 #include "game/flow/frontend/OptionWindow.h"
+#include "game/flow/frontend/CollectionWindow.h"
 #include "game/flow/records/SaveManager.h"
 #include "script/DialogBoard.h"
 #include "gui/VyWindowManager.h"
@@ -44,6 +45,9 @@ CGameConfig::~CGameConfig()
     // A screen that still hosts the options window lets it go first.
     if (m_optionWindow && m_optionWindow->GetParent()) m_optionWindow->GetParent()->RemoveChild(m_optionWindow.get());
     m_optionWindow.reset();
+    if (m_collectionWindow && m_collectionWindow->GetParent())
+        m_collectionWindow->GetParent()->RemoveChild(m_collectionWindow.get());
+    m_collectionWindow.reset();
     m_loadingBar.reset();
     m_moviePlayer.reset();
     m_dialogBoard.reset();
@@ -121,6 +125,7 @@ void CGameConfig::CreateGlobalObjects()
 
     if (CVyWindowManager* windows = GetWindowManager()) windows->SetTooltipFrame("PublicSimpleBoard");
     m_optionWindow = std::make_unique<COptionWindow>("OutOfGame");
+    m_collectionWindow = std::make_unique<CCollectionWindow>();
     m_loadingBar = std::make_unique<CLoadingBar>("NewLoadingBar", kDefaultSet);
 }
 

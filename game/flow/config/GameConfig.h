@@ -51,6 +51,7 @@ class CCollectionData;
 class CConfigFile;
 class CLoadingBar;
 class COptionWindow;
+class CCollectionWindow;
 class CMoviePlayer;
 class CEngineAdapter;
 class CVyWindow;
@@ -160,6 +161,8 @@ public:
     // The one options window (mode "OutOfGame") and the one loading bar
     // ("NewLoadingBar" of the default set).
     COptionWindow* GetOptionWindow() const { return m_optionWindow.get(); }
+    // The collection window, shown over the title and from the system menu.
+    CCollectionWindow* GetCollectionWindow() const { return m_collectionWindow.get(); }
     CLoadingBar* GetLoadingBar() const { return m_loadingBar.get(); }
     // The dialog board.
     CDialogBoard* GetDialogBoard() const { return m_dialogBoard.get(); }
@@ -253,6 +256,7 @@ private:
     std::unique_ptr<CDialogBoard> m_dialogBoard;
     std::unique_ptr<CSaveManager> m_saveManager;
     std::unique_ptr<COptionWindow> m_optionWindow;
+    std::unique_ptr<CCollectionWindow> m_collectionWindow;
     std::unique_ptr<CLoadingBar> m_loadingBar;
 
     bool m_optionsLoaded = false;

@@ -16,6 +16,7 @@
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/frontend/OptionWindow.h"
+#include "game/flow/frontend/CollectionWindow.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/ScreenPlacement.h"
@@ -159,10 +160,12 @@ CTitleVyWindow::~CTitleVyWindow()
 
 std::vector<CVyWindow*> CTitleVyWindow::SharedWindows() const
 {
-    // The save/load and collection windows join here as they are built.
+    // The save/load window joins here as it is built.
     std::vector<CVyWindow*> windows;
     if (CGameConfig* config = GetGameConfig())
         if (CVyWindow* options = config->GetOptionWindow()) windows.push_back(options);
+    if (CGameConfig* config = GetGameConfig())
+        if (CVyWindow* collection = config->GetCollectionWindow()) windows.push_back(collection);
     return windows;
 }
 
@@ -323,7 +326,12 @@ void CTitleVyWindow::OnClick(VyEventArg* arg)
         }
         PlayInterfaceSound(3000);
     } else if (button == m_collectionButton) {
-        // The collection window joins here when it is built.
+        if (CVyWindow* collection = config ? config->GetCollectionWindow() : nullptr) {
+            LogLine("Title: collection opened");
+            collection->MoveTo((m_rect.Width() - collection->GetRect().Width()) / 2,
+                               (m_rect.Height() - collection->GetRect().Height()) / 2);
+            collection->Show(true, kFadeTime);
+        }
         PlayInterfaceSound(3000);
     } else {
         // Easy, normal, hard and expert stand for -1 to 2.
