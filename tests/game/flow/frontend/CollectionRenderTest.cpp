@@ -31,6 +31,7 @@ extern "C" {
 #include "game/flow/session/GameWindow.h"
 #include "game/map/MapManager.h"
 #include "game/roles/CombatRole.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "gui/VyWindowManager.h"

@@ -24,6 +24,7 @@ protected:
         ASSERT_NE(m_window, nullptr);
         m_screen->AddChild(m_window, false);
         m_window->Show(true, 0);
+        Fades();
         m_records = GetCollectionData();
         ASSERT_NE(m_records, nullptr);
     }
@@ -31,6 +32,11 @@ protected:
     {
         const VyLib::IntRect& r = m_window->GetButton(name)->GetAbsRect();
         Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // Long enough for the buttons' and the window's fades.
+    void Fades()
+    {
+        for (int i = 0; i < 15; ++i) Frame();
     }
     void ClickIn(const VyLib::IntRect& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
@@ -59,6 +65,7 @@ TEST_F(CollectionTest, TheDownArrowNeverLeadsBeyondTheLastPageOfTheList)
     EXPECT_FALSE(m_window->GetButton("CollectionDownArrow")->IsVisible()) << "no further page to go to";
     m_window->GetButton("CollectionDownArrow")->Show(true, 0);
     ClickButton("CollectionDownArrow");
+    Fades();
     EXPECT_EQ(m_window->GetMonsterPage(), 0) << "an empty page is never shown";
     EXPECT_FALSE(m_window->GetButton("CollectionUpArrow")->IsVisible());
 }
@@ -102,9 +109,14 @@ TEST_F(CollectionTest, AClickOnACollectedTitleMakesItTheOneInUseAndASecondClears
 
 TEST_F(CollectionTest, EscapeOrARightClickCloses)
 {
+    Click(500, 400);   // the window takes the focus
     m_manager.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    Fades();
     EXPECT_FALSE(m_window->IsVisible());
     m_window->Show(true, 0);
+    Fades();
+    Press(500, 400, OIS::MB_Right);
     Release(500, 400, OIS::MB_Right);
+    Fades();
     EXPECT_FALSE(m_window->IsVisible());
 }
