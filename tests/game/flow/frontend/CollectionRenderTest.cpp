@@ -35,6 +35,7 @@ extern "C" {
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "gui/VyWindowManager.h"
+#include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -166,6 +167,13 @@ TEST(CollectionRenderTest, AWolfKilledInAGameTurnsInTheCollectionsPreviewAfterwa
     EXPECT_TRUE(records->HasMonsterRecord(kWolfCode)) << "the kill collects the wolf's picture";
     EXPECT_EQ(game->GetIconMessageCount(), notices + 1) << "and announces it";
     EXPECT_TRUE(fs::exists(root / "Save" / "eternal.dat"));
+    // The notice holds the game until the player closes it; the kill's
+    // count in the story flags lands when the game goes on.
+    ASSERT_TRUE(game->GetIconMessageBox()->IsVisible());
+    game->GetIconMessageBox()->FireClose();
+    driver.FramesFor(500);
+    ASSERT_NE(GetEventFlagManager(), nullptr);
+    EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(203), 1) << "the kill counts among the enemies defeated";
     const Ogre::Image announced = driver.Shot("announced.png");
     ASSERT_EQ(announced.getWidth(), 1024u);
 
