@@ -10,17 +10,15 @@
 #include <OGRE/OgreTextureManager.h>
 #include <OGRE/OgreViewport.h>
 
+#include "engine/graphics/Character.h"
 #include "engine/graphics/Display.h"
 #include "engine/graphics/GraphicsManager.h"
 
 namespace VyLib {
-namespace {
 
-int32_t g_objectCounter = 0;
-
-} // namespace
-
-int32_t CVy3DObj::TakeObjectNumber() { return g_objectCounter++; }
+// Shared with the character views, whose scenes and targets bear the same
+// names.
+int32_t CVy3DObj::TakeObjectNumber() { return TakePreviewNumber(); }
 
 Ogre::SceneManager* CVy3DObj::FindMainScene()
 {

@@ -1,4 +1,5 @@
 #include "engine/graphics/Display.h"
+#include "engine/graphics/Character.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,12 @@ bool CDisplay::LoadSurfaceFromMemory(CSurface*& out, const void*, int32_t, const
 }
 
 CCharacter* CDisplay::CreateCharacter(const char*, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
+
+int32_t TakePreviewNumber()
+{
+    static int32_t counter = 0;
+    return counter++;
+}
 
 void CDisplay::SetClipRect(const IntRect* rect)
 {

@@ -87,7 +87,7 @@ public:
     virtual bool CreateSurface(CSurface*& out, int32_t width, int32_t height, const char* name, int32_t kind) = 0;
     virtual bool LoadSurface(CSurface*& out, const char* fileName) = 0;
     virtual bool LoadSurfaceFromMemory(CSurface*& out, const void* bytes, int32_t size, const char* name);
-    // The 3-D objects subsystem supplies character views; none here yet.
+    // Character views: only a display over the 3-D engine makes them.
     virtual CCharacter* CreateCharacter(const char* name, int32_t a, int32_t b, int32_t c, int32_t d);
     virtual void SetDrawLayer(int32_t layer) = 0;
 

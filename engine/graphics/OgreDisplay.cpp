@@ -1,4 +1,5 @@
 #include "engine/graphics/OgreDisplay.h"
+#include "engine/graphics/VyOgreCharacter.h"
 
 #include <OGRE/OgreDataStream.h>
 #include <OGRE/OgreHardwarePixelBuffer.h>
@@ -135,6 +136,15 @@ COgreDisplay::COgreDisplay(Ogre::SceneManager* sceneManager) : m_batcher(std::ma
 }
 
 COgreDisplay::~COgreDisplay() = default;
+
+CCharacter* COgreDisplay::CreateCharacter(const char* name, int32_t outline, int32_t thickness, int32_t width,
+                                          int32_t height)
+{
+    if (!name || width <= 0 || height <= 0) return nullptr;
+    auto view = std::make_unique<CVyOgreCharacter>(outline != 0, static_cast<float>(thickness), width, height);
+    if (!view->LoadModel(name, 0)) return nullptr;
+    return view.release();
+}
 
 bool COgreDisplay::SetArea(int32_t, int32_t x, int32_t y, int32_t width, int32_t height)
 {

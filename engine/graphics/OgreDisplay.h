@@ -54,6 +54,10 @@ public:
     bool LoadSurface(CSurface*& out, const char* fileName) override;
     bool LoadSurfaceFromMemory(CSurface*& out, const void* bytes, int32_t size, const char* name) override;
     void SetDrawLayer(int32_t layer) override;
+    // A view of the model, made with the outline flag, the outline's
+    // thickness and the texture size; the model's id is 0.
+    CCharacter* CreateCharacter(const char* name, int32_t outline, int32_t thickness, int32_t width,
+                                int32_t height) override;
 
     Ogre2dManager* GetSpriteBatcher() { return m_batcher.get(); }
 

@@ -14,6 +14,7 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
+#include "game/flow/records/CollectionData.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
@@ -174,6 +175,7 @@ int32_t CCombatRole::ComputeDamage(const CAttack& attack, int32_t hitPower, bool
         return GetDamageTakenModifier(5, 0).Apply(Truncated(u * hitFactor));
     }
     if (skill->skillCase == 13) {
+        if (CCollectionData* records = GetCollectionData()) records->AddMonsterRecord(GetCode());
         if (CLuaScriptManager* scripts = GetLuaScriptManager())
             scripts->CallFunction(ScriptSlot::kGlobalEvents, "KnockAwawTextSprite");
     }

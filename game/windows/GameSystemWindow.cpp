@@ -8,6 +8,7 @@
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/frontend/OptionWindow.h"
 #include "game/flow/frontend/SaveLoadVyWindow.h"
+#include "game/flow/frontend/CollectionWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/WindowSound.h"
 #include "gui/ButtonSubWindow.h"
@@ -62,7 +63,7 @@ CGameSystemWindow::CGameSystemWindow()
     m_saveLoadWindow = config ? config->GetSaveLoadWindow() : nullptr;
     // Without the collection window its button has nothing to open, and
     // without the save/load window neither have load and save.
-    m_collectionButton->SetState(CButtonSubWindow::kDisabled);
+    if (!config || !config->GetCollectionWindow()) m_collectionButton->SetState(CButtonSubWindow::kDisabled);
     if (!m_saveLoadWindow)
         for (CButtonSubWindow* button : {m_loadButton, m_saveButton}) button->SetState(CButtonSubWindow::kDisabled);
 
@@ -105,6 +106,13 @@ CGameSystemWindow::~CGameSystemWindow()
         m_saveLoadWindow->SetCloseGameMenu(nullptr);
         RemoveChild(m_saveLoadWindow);
     }
+    // The collection window shown from here stands on the game's screen.
+    if (const CGameConfig* config = GetGameConfig())
+        if (CVyWindow* collection = config->GetCollectionWindow())
+            if (collection->GetParent() && collection->GetParent() == config->GetGameWindow()) {
+                collection->Show(false, 0);
+                collection->GetParent()->RemoveChild(collection);
+            }
     for (CVyWindow* child : {static_cast<CVyWindow*>(m_confirmBox), static_cast<CVyWindow*>(m_exitButton),
                              static_cast<CVyWindow*>(m_optionButton), static_cast<CVyWindow*>(m_loadButton),
                              static_cast<CVyWindow*>(m_saveButton), static_cast<CVyWindow*>(m_collectionButton)}) {
@@ -171,7 +179,20 @@ void CGameSystemWindow::OnClick(VyEventArg* arg)
         SetMode(kSaveMode);
         PlayWindowSound(3056);
     }
-    // The collection button waits for the collection window.
+    if (arg->window == m_collectionButton) OpenCollection();
+}
+
+void CGameSystemWindow::OpenCollection()
+{
+    const CGameConfig* config = GetGameConfig();
+    CVyWindow* collection = config ? config->GetCollectionWindow() : nullptr;
+    CVyWindow* screen = config ? config->GetGameWindow() : nullptr;
+    if (!collection || !screen) return;
+    if (collection->GetParent() != screen) screen->AddChild(collection, false);
+    collection->MoveTo((screen->GetRect().Width() - collection->GetRect().Width()) / 2,
+                       (screen->GetRect().Height() - collection->GetRect().Height()) / 2);
+    collection->Show(true, kFadeTime);
+    PlayWindowSound(3056);
 }
 
 void CGameSystemWindow::OnConfirm(VyEventArg*)

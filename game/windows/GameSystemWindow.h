@@ -53,6 +53,8 @@ public:
     CSaveLoadVyWindow* GetSaveLoadWindow() const { return m_saveLoadWindow; }
 
 private:
+    // Shows the collection window over the game's screen.
+    void OpenCollection();
     void OnClick(VyEventArg* arg);
     void OnShowWindow(VyEventArg* arg);
     void OnHideWindow(VyEventArg* arg);

@@ -108,6 +108,41 @@ void AddQuestionButtons(std::vector<NamedPicture>& images)
     AddButton(images, "GamePublicCancelBtn", 100, 32, 0x903020, "No", 16, nullptr);
 }
 
+// The collection window: tab buttons, arrows, its boards and the three
+// pieces of the frame around the name title in use. Placed by interface
+// positions 620-640 (UIPosition.txt).
+void AddCollectionWindow(DataGenContext& context)
+{
+    std::vector<NamedPicture> images;
+    AddButton(images, "MonsterPicBtn", 160, 40, 0x2f7a4a, "Monsters", 18, nullptr);
+    AddButton(images, "NameTitleBtn", 160, 40, 0x7a5a2f, "Titles", 18, nullptr);
+    AddButton(images, "CollectionCloseBtn", 32, 32, 0xa02020, "X", 16, nullptr);
+    images.push_back({"CollectionLeftArrow", Face(40, 32, 0x406080, "<", 18, 0)});
+    images.push_back({"CollectionRightArrow", Face(40, 32, 0x406080, ">", 18, 0)});
+    images.push_back({"CollectionUpArrow", Face(40, 32, 0x406080, "^", 18, 0)});
+    images.push_back({"CollectionUpArrowHover", Face(40, 32, 0x406080, "^", 18, 1)});
+    images.push_back({"CollectionDownArrow", Face(40, 32, 0x406080, "v", 18, 0)});
+    images.push_back({"CollectionDownArrowHover", Face(40, 32, 0x406080, "v", 18, 1)});
+    const auto board = [](int32_t w, int32_t h, uint32_t fill) {
+        Picture p(w, h, fill);
+        p.FrameRect(0, 0, w, h, 0xfff0c060);
+        p.FrameRect(3, 3, w - 3, h - 3, 0xff805030);
+        return p;
+    };
+    images.push_back({"MonsterPicListBoard", board(240, 600, 0xe0182018)});
+    images.push_back({"MonsterPicBackBoard", board(560, 600, 0xe0101828)});
+    images.push_back({"NameTitleBackBorad", board(820, 600, 0xe0201810)});
+    for (int piece = 0; piece < 3; ++piece) {
+        Picture p(8, 30, 0x60f0c060);
+        p.FillRect(0, 0, 8, 2, 0xfff0c060);
+        p.FillRect(0, 28, 8, 30, 0xfff0c060);
+        if (piece == 0) p.FillRect(0, 0, 2, 30, 0xfff0c060);
+        if (piece == 2) p.FillRect(6, 0, 8, 30, 0xfff0c060);
+        images.push_back({"NameTitleUsing" + std::to_string(piece), p});
+    }
+    AddImageSet(context, "Image\\CollectWnd", images, 1024);
+}
+
 void AddPortrait(DataGenContext& context)
 {
     // The hero in a blue coat against a dusk plate.
@@ -152,6 +187,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddQuestionButtons(saveLoad);
     AddScrollBarPictures(saveLoad);
     AddImageSet(context, "Image\\SaveLoadUI", saveLoad, 1024);
+    AddCollectionWindow(context);
     AddPortrait(context);
     AddBlinkSprite(context);
 }

@@ -85,6 +85,7 @@ function LevelUp(a, b) end
 function KillEnemy(code, other)
 	g_kills = g_kills + 1
 	AddOne(FLAG_ENEMIES)
+	MyEventExecutor:AddMonsterRecord(code)
 end
 function GetSoul(code) end
 function GetPrescription(code) end

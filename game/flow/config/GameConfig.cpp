@@ -11,6 +11,7 @@
 #include "game/flow/frontend/LoadingBar.h"
 #include "game/flow/frontend/OptionWindow.h"
 #include "game/flow/frontend/SaveLoadVyWindow.h"
+#include "game/flow/frontend/CollectionWindow.h"
 #include "game/flow/records/SaveManager.h"
 #include "script/DialogBoard.h"
 #include "gui/VyWindowManager.h"
@@ -48,6 +49,9 @@ CGameConfig::~CGameConfig()
     if (m_saveLoadWindow && m_saveLoadWindow->GetParent())
         m_saveLoadWindow->GetParent()->RemoveChild(m_saveLoadWindow.get());
     m_saveLoadWindow.reset();
+    if (m_collectionWindow && m_collectionWindow->GetParent())
+        m_collectionWindow->GetParent()->RemoveChild(m_collectionWindow.get());
+    m_collectionWindow.reset();
     m_loadingBar.reset();
     m_moviePlayer.reset();
     m_dialogBoard.reset();
@@ -127,6 +131,7 @@ void CGameConfig::CreateGlobalObjects()
     m_optionWindow = std::make_unique<COptionWindow>("OutOfGame");
     m_saveLoadWindow = std::make_unique<CSaveLoadVyWindow>("OutOfGame");
     m_saveLoadWindow->Show(false, 0);
+    m_collectionWindow = std::make_unique<CCollectionWindow>();
     m_loadingBar = std::make_unique<CLoadingBar>("NewLoadingBar", kDefaultSet);
 }
 

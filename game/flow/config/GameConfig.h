@@ -52,6 +52,7 @@ class CConfigFile;
 class CLoadingBar;
 class COptionWindow;
 class CSaveLoadVyWindow;
+class CCollectionWindow;
 class CMoviePlayer;
 class CEngineAdapter;
 class CVyWindow;
@@ -161,6 +162,8 @@ public:
     // The one options window (mode "OutOfGame") and the one loading bar
     // ("NewLoadingBar" of the default set).
     COptionWindow* GetOptionWindow() const { return m_optionWindow.get(); }
+    // The collection window, shown over the title and from the system menu.
+    CCollectionWindow* GetCollectionWindow() const { return m_collectionWindow.get(); }
     CLoadingBar* GetLoadingBar() const { return m_loadingBar.get(); }
     // The one save/load window (mode "OutOfGame").
     CSaveLoadVyWindow* GetSaveLoadWindow() const { return m_saveLoadWindow.get(); }
@@ -258,6 +261,7 @@ private:
     std::unique_ptr<CSaveManager> m_saveManager;
     std::unique_ptr<COptionWindow> m_optionWindow;
     std::unique_ptr<CSaveLoadVyWindow> m_saveLoadWindow;
+    std::unique_ptr<CCollectionWindow> m_collectionWindow;
     std::unique_ptr<CLoadingBar> m_loadingBar;
 
     bool m_optionsLoaded = false;

@@ -17,6 +17,7 @@
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/frontend/OptionWindow.h"
 #include "game/flow/frontend/SaveLoadVyWindow.h"
+#include "game/flow/frontend/CollectionWindow.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/ScreenPlacement.h"
@@ -160,11 +161,11 @@ CTitleVyWindow::~CTitleVyWindow()
 
 std::vector<CVyWindow*> CTitleVyWindow::SharedWindows() const
 {
-    // The collection window joins here when it is built.
     std::vector<CVyWindow*> windows;
     if (CGameConfig* config = GetGameConfig()) {
         if (CVyWindow* saveLoad = config->GetSaveLoadWindow()) windows.push_back(saveLoad);
         if (CVyWindow* options = config->GetOptionWindow()) windows.push_back(options);
+        if (CVyWindow* collection = config->GetCollectionWindow()) windows.push_back(collection);
     }
     return windows;
 }
@@ -332,7 +333,12 @@ void CTitleVyWindow::OnClick(VyEventArg* arg)
         }
         PlayInterfaceSound(3000);
     } else if (button == m_collectionButton) {
-        // The collection window joins here when it is built.
+        if (CVyWindow* collection = config ? config->GetCollectionWindow() : nullptr) {
+            LogLine("Title: collection opened");
+            collection->MoveTo((m_rect.Width() - collection->GetRect().Width()) / 2,
+                               (m_rect.Height() - collection->GetRect().Height()) / 2);
+            collection->Show(true, kFadeTime);
+        }
         PlayInterfaceSound(3000);
     } else {
         // Easy, normal, hard and expert stand for -1 to 2.

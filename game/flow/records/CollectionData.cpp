@@ -7,6 +7,8 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/TextTableReader.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/text/SafeFormat.h"
 #include "game/flow/records/EternalRecord.h"
 #include "game/flow/config/GameConfig.h"
 #include "platform/Path.h"
@@ -175,8 +177,7 @@ void CCollectionData::AddNameTitleRecord(int32_t id)
         return;
     }
     m_collectedTitles.insert(id);
-    // The notice in the game window (string 900 with the title's name, sound
-    // 3092) joins with the game window.
+    PostNotice(kTitleNoticeString, GetNameTitleName(id), GetNameTitleText(id), kTitleNoticeSound);
     if (CLuaScriptManager* scripts = GetLuaScriptManager())
         if (scripts->HasScript(ScriptSlot::kNameTitle)) scripts->CallVoid1A(ScriptSlot::kNameTitle, "GetTitle", id);
     SaveEternalRecord();
@@ -194,9 +195,21 @@ void CCollectionData::AddMonsterRecord(int32_t id)
         return;
     }
     m_collectedMonsters.insert(id);
-    // The notice in the game window (string 901 with the monster's name,
-    // sound 3093) joins with the game window.
+    PostNotice(kMonsterNoticeString, GetMonsterName(id), std::string(), kMonsterNoticeSound);
     SaveEternalRecord();
+}
+
+void CCollectionData::PostNotice(int32_t stringId, const std::string& name, const std::string& attached,
+                                 int32_t sound) const
+{
+    if (!m_noticeSink) return;
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const std::string format = graphics ? graphics->GetString(stringId) : std::string("%s");
+    // The format is data: it gets the name only where it asks for a text.
+    char text[512];
+    const FormatArg arg = MakeFormatArg(name);
+    FormatChecked(text, sizeof text, format.c_str(), &arg, 1);
+    m_noticeSink(text, attached, sound);
 }
 
 bool CCollectionData::HasMonsterRecord(int32_t id) const { return m_collectedMonsters.count(id) != 0; }

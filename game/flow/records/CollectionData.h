@@ -21,6 +21,7 @@
 // One instance (GetCollectionData); main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -65,6 +66,16 @@ public:
     void LoadEternalRecord();
     void LoadLists();
 
+    // Where a newly collected title or picture is announced: the running
+    // game's notice queue (text, attached text, sound). Without one a
+    // collection is kept all the same and announced nowhere.
+    using NoticeSink = std::function<void(const std::string& text, const std::string& attached, int32_t sound)>;
+    void SetNoticeSink(NoticeSink sink) { m_noticeSink = std::move(sink); }
+    static constexpr int32_t kTitleNoticeString = 900;
+    static constexpr int32_t kMonsterNoticeString = 901;
+    static constexpr int32_t kTitleNoticeSound = 3092;
+    static constexpr int32_t kMonsterNoticeSound = 3093;
+
     // Where the damaged file read at start was kept aside (empty when none).
     const std::string& GetDamagedCopyPath() const { return m_damagedCopy; }
 
@@ -81,6 +92,9 @@ private:
     // The file on the disk was damaged and is not kept aside yet.
     bool m_fileDamaged = false;
     std::string m_damagedCopy;
+    NoticeSink m_noticeSink;
+
+    void PostNotice(int32_t stringId, const std::string& name, const std::string& attached, int32_t sound) const;
 };
 
 // The one instance; null before it is created and after it is deleted.

@@ -14,6 +14,7 @@
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameHudHost.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/CollectionData.h"
 #include "game/flow/session/services/CombatServices.h"
 #include "game/flow/session/services/EffectServices.h"
 #include "game/flow/session/services/GameLife.h"
@@ -71,6 +72,12 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
     SetDisplayParam(4);
     // A hero whose death nothing reverses ends the game here.
     CMainRole::SetGameEndHandler([this](int32_t result) { EndGame(result); });
+    // Titles and monster pictures collected during the game are announced
+    // in its notice queue.
+    if (CCollectionData* records = GetCollectionData())
+        records->SetNoticeSink([this](const std::string& text, const std::string& attached, int32_t sound) {
+            PushIconMessage(text, -1, attached, sound, -1);
+        });
     AddEventHandler(paintEvent, this, &CGameWindow::OnPaint);
     AddEventHandler(afterSubWndPaintEvent, this, &CGameWindow::OnAfterSubWndPaint);
     AddEventHandler(showEvent, this, &CGameWindow::OnShow);
@@ -92,6 +99,7 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
 CGameWindow::~CGameWindow()
 {
     CMainRole::SetGameEndHandler(nullptr);
+    if (CCollectionData* records = GetCollectionData()) records->SetNoticeSink(nullptr);
     m_tips.reset();
     // A game that ends from an open main-menu page (the system menu's exit)
     // never hears the page close: the clock it paused runs again.

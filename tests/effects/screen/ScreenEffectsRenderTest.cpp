@@ -33,6 +33,7 @@ extern "C" {
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "gui/VyWindowManager.h"
 #include "script/LuaScriptManager.h"
 #include "tests/support/RenderTestSupport.h"
@@ -145,6 +146,10 @@ TEST(ScreenEffectsRenderTest, AHitsNumberAKillsBurstAndTheScriptsScreenEffectsSh
     frames(2);
     const Ogre::Image kill = shoot("screen_effects_kill.png");
     EXPECT_GT(CountPixels(kill, wx, wy + 10, 70, 70, Gold) - goldBefore, 100) << "the kill's burst";
+    // The wolf's picture is new to the records: its notice holds the game
+    // until the player closes it.
+    if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
+        if (box->IsVisible()) box->FireClose();
 
     // The scripts: the ground quakes, the bars close in, the scene reddens;
     // as in a cut scene, the interface is hidden first.

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/Character.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -121,3 +122,38 @@ TEST_F(GraphicsManagerMeshes, CharacterViewsAreKeptByNameAndAdvancedOnTheGameClo
 }
 
 } // namespace
+
+namespace {
+
+// A view whose texture is a recorded surface: the base's bookkeeping only.
+struct TurningView : VyLib::CCharacter {
+    TurningView(int32_t w, int32_t h) : CCharacter(true, 2.0f, w, h) {}
+    void CreateRenderTexture() override { TextureMade(std::make_shared<TestSupport::MemorySurface>("view")); }
+    void TurnModel(float, float, float, float angle) override { turned.push_back(angle); }
+    std::vector<float> turned;
+};
+
+} // namespace
+
+TEST(CharacterView, TheDrawOriginIsTheTexturesBottomCentreATenthAboveItsEdge)
+{
+    TurningView view(256, 256);
+    EXPECT_EQ(view.GetDrawOrigin(), VyLib::IntPos(0, 0)) << "no texture yet";
+    view.CreateRenderTexture();
+    EXPECT_EQ(view.GetDrawOrigin(), VyLib::IntPos(128, 230));
+    TestSupport::RecordingDisplay display;
+    view.Draw(300, 400, &display);
+    ASSERT_EQ(display.draws.size(), 1u);
+    EXPECT_EQ(display.draws[0].x, 300 - 128);
+    EXPECT_EQ(display.draws[0].y, 400 - 230);
+}
+
+TEST(CharacterView, ResetTurnUndoesEveryTurnSinceTheModelWasLoaded)
+{
+    TurningView view(64, 64);
+    view.Rotate(0, 0, 1, 0.5f);
+    view.Rotate(0, 0, 1, 0.25f);
+    view.ResetTurn();
+    EXPECT_EQ(view.turned, (std::vector<float>{0.5f, 0.25f, -0.75f}));
+    EXPECT_FLOAT_EQ(view.GetTurnAngle(), 0.0f);
+}

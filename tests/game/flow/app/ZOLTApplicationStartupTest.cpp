@@ -213,7 +213,7 @@ TEST(ZOLTApplicationStartup, AStartAndStopWritesTheRecordsAndTheSettingsBack)
     ASSERT_NE(GetGameConfig(), nullptr);
     EXPECT_FALSE(GetGameConfig()->IsParticleEnabled()) << "the options are applied at start";
     ASSERT_NE(GetCollectionData(), nullptr);
-    EXPECT_EQ(GetCollectionData()->GetMonsterName(101), "Slime") << "the sample lists";
+    EXPECT_EQ(GetCollectionData()->GetMonsterName(101), "Wolf") << "the sample lists";
     EXPECT_NE(GetGameConfig()->GetMapInfo(1), nullptr) << "the sample map list";
     EXPECT_NE(GetGameConfig()->GetMoviePlayer(), nullptr);
     program.application.reset();

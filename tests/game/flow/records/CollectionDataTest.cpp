@@ -145,6 +145,32 @@ TEST_F(CollectionDataTest, ANewTitleCallsTheNameTitleScriptOnce)
     EXPECT_EQ(scripts.GetIntVariable(ScriptSlot::kNameTitle, "last"), 7);
 }
 
+TEST_F(CollectionDataTest, EachNewTitleOrPictureIsAnnouncedOnceWithItsSound)
+{
+    struct Notice {
+        std::string text, attached;
+        int32_t sound;
+        bool operator==(const Notice& o) const { return text == o.text && attached == o.attached && sound == o.sound; }
+    };
+    std::vector<Notice> notices;
+    CCollectionData records;
+    records.SetNoticeSink([&](const std::string& text, const std::string& attached, int32_t sound) {
+        notices.push_back({text, attached, sound});
+    });
+    records.AddMonsterRecord(12);
+    records.AddMonsterRecord(12);
+    records.AddMonsterRecord(40);   // no name in the table: not collected, not announced
+    records.AddNameTitleRecord(7);
+    records.AddNameTitleRecord(7);
+    // Without a string table the formats are "%s": the notice is the name.
+    EXPECT_EQ(notices, (std::vector<Notice>{{"Bat", "", CCollectionData::kMonsterNoticeSound},
+                                            {"Runner", "Swift", CCollectionData::kTitleNoticeSound}}));
+    records.SetNoticeSink(nullptr);
+    records.AddMonsterRecord(5);
+    EXPECT_TRUE(records.HasMonsterRecord(5)) << "collected without a game to announce it in";
+    EXPECT_EQ(notices.size(), 2u);
+}
+
 TEST_F(CollectionDataTest, ShortOrDamagedFilesAreReadAndKeptAside)
 {
     struct Case {

@@ -1,0 +1,218 @@
+// Collecting across games in the program under Xvfb, on a copy of the
+// sample data root: a wolf killed in a game is announced and collected, the
+// finished game's score screen counts it, and back on the title the
+// collection window shows the wolf's model turning in its preview.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
+#include <OGRE/OgreImage.h>
+#include <ois/OISMouse.h>
+
+#include "engine/app/EngineAdapter.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/app/ZOLTWindowFactory.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/frontend/CollectionWindow.h"
+#include "game/flow/frontend/GameOverVyWindow.h"
+#include "game/flow/frontend/TitleVyWindow.h"
+#include "game/flow/records/CollectionData.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/map/MapManager.h"
+#include "game/roles/CombatRole.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleManager.h"
+#include "gui/VyWindowManager.h"
+#include "script/EventFlagManager.h"
+#include "script/LuaScriptManager.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kWolfCode = 101;
+
+class Driver {
+public:
+    explicit Driver(CZOLTApplication& application) : m_application(application) {}
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            m_application.Tick();
+            m_application.RenderFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    template <class F>
+    bool FramesUntil(F done, int seconds = 20)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Frames(1);
+        }
+        return true;
+    }
+    void FramesFor(int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) Frames(1);
+    }
+    void Click(int32_t x, int32_t y)
+    {
+        CVyWindowManager* windows = m_application.GetWindowManager();
+        OIS::MouseState state;
+        state.X.abs = x;
+        state.Y.abs = y;
+        windows->mouseMoved(OIS::MouseEvent(nullptr, state));
+        windows->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        Frames(1);
+        windows->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        Frames(1);
+    }
+    void ClickIn(const VyLib::IntRect& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+    Ogre::Image Shot(const std::string& name)
+    {
+        m_application.GetEngineAdapter()->SaveScreenshot(name.c_str());
+        std::error_code ignored;
+        fs::copy_file(name, fs::path(m_testFolder) / ("collection_" + name), fs::copy_options::overwrite_existing,
+                      ignored);
+        return RenderTest::LoadPng(name);
+    }
+    void SetTestFolder(const std::string& folder) { m_testFolder = folder; }
+
+private:
+    CZOLTApplication& m_application;
+    std::string m_testFolder = ".";
+};
+
+int CountDiffering(const Ogre::Image& a, const Ogre::Image& b, int left, int top, int right, int bottom)
+{
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += !RenderTest::Near(RenderTest::Rgb(a, x, y), RenderTest::Rgb(b, x, y));
+    return n;
+}
+
+int CountUnlike(const Ogre::Image& image, uint32_t colour, int left, int top, int right, int bottom)
+{
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += !RenderTest::Near(RenderTest::Rgb(image, x, y), colour, 30);
+    return n;
+}
+
+} // namespace
+
+TEST(CollectionRenderTest, AWolfKilledInAGameTurnsInTheCollectionsPreviewAfterwards)
+{
+    ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
+    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    const std::string testFolder = fs::current_path().string();
+    TestSupport::ScratchDir dir;
+    const fs::path root = RenderTest::MakeLinkedDataRoot(dir);
+    TestSupport::WorkingDir workingDir((root / "bin").string());
+
+    CZOLTApplication application;
+    application.SetNoLoop(true);
+    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+    Driver driver(application);
+    driver.SetTestFolder(testFolder);
+    CVyWindowManager* windows = application.GetWindowManager();
+    auto* title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
+    ASSERT_NE(title, nullptr);
+    CCollectionData* records = GetCollectionData();
+    ASSERT_NE(records, nullptr);
+    ASSERT_FALSE(records->HasMonsterRecord(kWolfCode));
+
+    // A new game on the easy difficulty, up to the village.
+    title->SetState(CTitleVyWindow::kMenu);
+    driver.FramesFor(400);
+    driver.Click(532, 440);
+    driver.FramesFor(400);
+    driver.Click(532, 380);
+    ASSERT_TRUE(driver.FramesUntil([] {
+        const CMapManager* maps = GetMapManager();
+        return GetGameArea() && maps && maps->GetCurrentMapId() == 1 && !GetGameArea()->IsMapChangePending();
+    })) << "the game reaches the village";
+    driver.FramesFor(300);
+
+    // A wolf of the village falls to the hero.
+    CRoleManager* roles = GetRoleManager();
+    CCombatRole* wolf = nullptr;
+    for (const auto& entry : roles->GetRoles())
+        if (auto* role = dynamic_cast<CCombatRole*>(entry.second))
+            if (role->GetCode() == kWolfCode && !role->IsDead()) wolf = role;
+    ASSERT_NE(wolf, nullptr) << "the village has wolves";
+    auto* game = dynamic_cast<CGameWindow*>(windows->FindScreen(CZOLTWindowFactory::kGame));
+    ASSERT_NE(game, nullptr);
+    const size_t notices = game->GetIconMessageCount();
+    wolf->Die(static_cast<int32_t>(GetGraphicsManager()->GetGameTime()), roles->GetMainRole()->GetId());
+    driver.Frames(3);
+    EXPECT_TRUE(records->HasMonsterRecord(kWolfCode)) << "the kill collects the wolf's picture";
+    EXPECT_EQ(game->GetIconMessageCount(), notices + 1) << "and announces it";
+    EXPECT_TRUE(fs::exists(root / "Save" / "eternal.dat"));
+    // The notice holds the game until the player closes it; the kill's
+    // count in the story flags lands when the game goes on.
+    ASSERT_TRUE(game->GetIconMessageBox()->IsVisible());
+    game->GetIconMessageBox()->FireClose();
+    driver.FramesFor(500);
+    ASSERT_NE(GetEventFlagManager(), nullptr);
+    EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(203), 1) << "the kill counts among the enemies defeated";
+    const Ogre::Image announced = driver.Shot("announced.png");
+    ASSERT_EQ(announced.getWidth(), 1024u);
+
+    // The finished game's score screen counts the kill.
+    lua_State* state = GetLuaScriptManager()->GetState(CGameArea::kGlobalSlot);
+    ASSERT_EQ(luaL_loadstring(state, "MyEventExecutor:EndGame(1)"), 0);
+    ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0) << lua_tostring(state, -1);
+    auto* gameOver = dynamic_cast<CGameOverVyWindow*>(windows->FindScreen(CGameOverVyWindow::kScreenId));
+    ASSERT_NE(gameOver, nullptr);
+    EXPECT_EQ(gameOver->Value(203), 1) << "enemies defeated";
+    driver.FramesUntil([&] {
+        if (game->GetIconMessageBox() && game->GetIconMessageBox()->IsVisible()) driver.Click(500, 600);
+        return !gameOver->IsInGameView();
+    }, 8);
+    driver.Frames(3);
+    driver.Shot("score.png");
+    driver.Click(500, 600);
+    ASSERT_EQ(windows->GetActiveScreenId(), CZOLTWindowFactory::kTitle);
+    title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
+    ASSERT_NE(title, nullptr);
+    driver.FramesFor(500);
+
+    // The title's collection: the wolf's row, then its model turning.
+    CVyWindow* button = title->FindChild("Collection");
+    ASSERT_NE(button, nullptr);
+    driver.ClickIn(button->GetAbsRect());
+    CCollectionWindow* collection = GetGameConfig()->GetCollectionWindow();
+    ASSERT_TRUE(collection->IsVisible());
+    driver.FramesFor(300);
+    driver.ClickIn(collection->MonsterRow(0));
+    ASSERT_EQ(collection->GetSelectedMonster(), 0);
+    ASSERT_NE(collection->GetPreview(), nullptr);
+    driver.FramesFor(200);
+    const Ogre::Image first = driver.Shot("wolf_first.png");
+    driver.FramesFor(1200);
+    const Ogre::Image later = driver.Shot("wolf_later.png");
+    ASSERT_EQ(first.getWidth(), 1024u);
+    // The preview stands on the back board around its foot point (640, 560).
+    const uint32_t board = RenderTest::Rgb(first, 380, 130);
+    EXPECT_GT(CountUnlike(first, board, 440, 330, 840, 580), 1500) << "the wolf's model on the board";
+    EXPECT_GT(CountDiffering(first, later, 440, 330, 840, 580), 300) << "the model has turned";
+}
