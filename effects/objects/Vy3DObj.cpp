@@ -13,6 +13,7 @@
 #include "engine/graphics/Character.h"
 #include "engine/graphics/Display.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/PreviewScene.h"
 
 namespace VyLib {
 
@@ -84,35 +85,8 @@ void CVy3DObj::EnterRenderToTextureMode()
 
     m_previewCamera = m_previewSceneManager->createCamera("OgreCharaterCamara" + number);
     m_previewCameraNode = m_previewSceneManager->getRootSceneNode()->createChildSceneNode();
-    m_previewCameraNode->attachObject(m_previewCamera);
-    m_previewCameraNode->setFixedYawAxis(true, Ogre::Vector3::UNIT_Y);
-    m_previewCamera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
-    m_previewCamera->setFOVy(Ogre::Radian(Ogre::Math::HALF_PI));
-    m_previewCamera->setNearClipDistance(Ogre::Real(m_textureHeight / 2));
-    m_previewCamera->setAspectRatio(Ogre::Real(m_textureWidth) / Ogre::Real(m_textureHeight));
-    // One unit per texel, as the main camera has one per pixel.
-    m_previewCamera->setOrthoWindow(Ogre::Real(m_textureWidth), Ogre::Real(m_textureHeight));
-    m_previewCamera->setFarClipDistance(30000000);
-    m_previewCameraNode->setPosition(0, -10000, 10000 * 0.57735f);
-    m_previewCameraNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
-
-    const struct {
-        const char* name;
-        Ogre::Light::LightTypes type;
-        Ogre::Vector3 position;
-    } kLights[2] = {{"MainLight", Ogre::Light::LT_DIRECTIONAL, {-1000, -1000, 1000}},
-                    {"SubLight", Ogre::Light::LT_SPOTLIGHT, {1500, 1500, 1500}}};
-    for (const auto& l : kLights) {
-        Ogre::Light* light = m_previewSceneManager->createLight(l.name);
-        light->setType(l.type);
-        light->setDiffuseColour(1, 1, 1);
-        light->setSpecularColour(0, 0, 0);
-        light->setCastShadows(false);
-        Ogre::SceneNode* node = m_previewSceneManager->getRootSceneNode()->createChildSceneNode();
-        node->attachObject(light);
-        node->setPosition(l.position);
-        node->setDirection(-l.position.normalisedCopy(), Ogre::Node::TS_WORLD);
-    }
+    PreviewScene::SetUpCamera(m_previewCamera, m_previewCameraNode, m_textureWidth, m_textureHeight, 10000);
+    PreviewScene::AddLights(m_previewSceneManager);
     MakeRenderTexture();
 }
 

@@ -19,6 +19,7 @@
 #include <OGRE/OgreViewport.h>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/PreviewScene.h"
 
 namespace VyLib {
 namespace {
@@ -117,35 +118,8 @@ void CVyOgreCharacter::BuildScene()
     m_sceneManager->setAmbientLight(Ogre::ColourValue(1, 1, 1, 1));
     m_camera = m_sceneManager->createCamera("OgreCharaterCamara" + number);
     Ogre::SceneNode* cameraNode = m_sceneManager->getRootSceneNode()->createChildSceneNode();
-    cameraNode->attachObject(m_camera);
-    cameraNode->setFixedYawAxis(true, Ogre::Vector3::UNIT_Y);
-    m_camera->setProjectionType(Ogre::PT_ORTHOGRAPHIC);
-    m_camera->setFOVy(Ogre::Radian(Ogre::Math::HALF_PI));
-    m_camera->setNearClipDistance(Ogre::Real(GetHeight() / 2));
-    m_camera->setAspectRatio(Ogre::Real(GetWidth()) / Ogre::Real(GetHeight()));
-    // One unit per texel, as the main camera has one per pixel.
-    m_camera->setOrthoWindow(Ogre::Real(GetWidth()), Ogre::Real(GetHeight()));
-    m_camera->setFarClipDistance(30000000);
-    cameraNode->setPosition(0, -1000, 577.3503f);
-    cameraNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
-
-    const struct {
-        const char* name;
-        Ogre::Light::LightTypes type;
-        Ogre::Vector3 position;
-    } kLights[2] = {{"MainLight", Ogre::Light::LT_DIRECTIONAL, {-1000, -1000, 1000}},
-                    {"SubLight", Ogre::Light::LT_SPOTLIGHT, {1500, 1500, 1500}}};
-    for (const auto& l : kLights) {
-        Ogre::Light* light = m_sceneManager->createLight(l.name);
-        light->setType(l.type);
-        light->setDiffuseColour(1, 1, 1);
-        light->setSpecularColour(0, 0, 0);
-        light->setCastShadows(false);
-        Ogre::SceneNode* node = m_sceneManager->getRootSceneNode()->createChildSceneNode();
-        node->attachObject(light);
-        node->setPosition(l.position);
-        node->setDirection(-l.position.normalisedCopy(), Ogre::Node::TS_WORLD);
-    }
+    PreviewScene::SetUpCamera(m_camera, cameraNode, GetWidth(), GetHeight(), 1000);
+    PreviewScene::AddLights(m_sceneManager);
 }
 
 void CVyOgreCharacter::ReleaseTexture()
