@@ -37,6 +37,7 @@ extern "C" {
 #include "gui/VyWindowManager.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
+#include "tests/game/flow/ApplicationDriver.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -45,60 +46,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t kWolfCode = 101;
-
-class Driver {
-public:
-    explicit Driver(CZOLTApplication& application) : m_application(application) {}
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_application.Tick();
-            m_application.RenderFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    template <class F>
-    bool FramesUntil(F done, int seconds = 20)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-        }
-        return true;
-    }
-    void FramesFor(int milliseconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) Frames(1);
-    }
-    void Click(int32_t x, int32_t y)
-    {
-        CVyWindowManager* windows = m_application.GetWindowManager();
-        OIS::MouseState state;
-        state.X.abs = x;
-        state.Y.abs = y;
-        windows->mouseMoved(OIS::MouseEvent(nullptr, state));
-        windows->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Frames(1);
-        windows->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Frames(1);
-    }
-    void ClickIn(const VyLib::IntRect& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
-    Ogre::Image Shot(const std::string& name)
-    {
-        m_application.GetEngineAdapter()->SaveScreenshot(name.c_str());
-        std::error_code ignored;
-        fs::copy_file(name, fs::path(m_testFolder) / ("collection_" + name), fs::copy_options::overwrite_existing,
-                      ignored);
-        return RenderTest::LoadPng(name);
-    }
-    void SetTestFolder(const std::string& folder) { m_testFolder = folder; }
-
-private:
-    CZOLTApplication& m_application;
-    std::string m_testFolder = ".";
-};
 
 int CountDiffering(const Ogre::Image& a, const Ogre::Image& b, int left, int top, int right, int bottom)
 {
@@ -131,8 +78,7 @@ TEST(CollectionRenderTest, AWolfKilledInAGameTurnsInTheCollectionsPreviewAfterwa
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    Driver driver(application);
-    driver.SetTestFolder(testFolder);
+    ApplicationDriver driver(application, testFolder, "collection_");
     CVyWindowManager* windows = application.GetWindowManager();
     auto* title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
     ASSERT_NE(title, nullptr);

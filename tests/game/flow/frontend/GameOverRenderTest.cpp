@@ -36,6 +36,7 @@ extern "C" {
 #include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
 #include "script/LuaScriptManager.h"
+#include "tests/game/flow/ApplicationDriver.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -77,64 +78,8 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-class Driver {
-public:
-    explicit Driver(CZOLTApplication& application) : m_application(application) {}
-
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_application.Tick();
-            m_application.RenderFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    // Frames until the condition holds, for at most `seconds`.
-    template <class F>
-    bool FramesUntil(F done, int seconds = 20)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            Frames(1);
-        }
-        return true;
-    }
-    void FramesFor(int milliseconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) Frames(1);
-    }
-    void Click(int32_t x, int32_t y)
-    {
-        CVyWindowManager* windows = m_application.GetWindowManager();
-        OIS::MouseState state;
-        state.X.abs = x;
-        state.Y.abs = y;
-        windows->mouseMoved(OIS::MouseEvent(nullptr, state));
-        windows->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Frames(1);
-        windows->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Frames(1);
-    }
-    Ogre::Image Shot(const std::string& name)
-    {
-        m_application.GetEngineAdapter()->SaveScreenshot(name.c_str());
-        std::error_code ignored;
-        // Kept beside the test for a look.
-        fs::copy_file(name, fs::path(m_testFolder) / ("game_over_" + name), fs::copy_options::overwrite_existing,
-                      ignored);
-        return RenderTest::LoadPng(name);
-    }
-    void SetTestFolder(const std::string& folder) { m_testFolder = folder; }
-
-private:
-    CZOLTApplication& m_application;
-    std::string m_testFolder = ".";
-};
-
 // The title's new game on the easy difficulty, up to the village.
-void StartGame(Driver& driver, CTitleVyWindow& title)
+void StartGame(ApplicationDriver& driver, CTitleVyWindow& title)
 {
     title.SetState(CTitleVyWindow::kMenu);
     driver.FramesFor(400);   // the buttons fade in
@@ -165,8 +110,7 @@ TEST(GameOverRenderTest, AFinishedGameShowsItsScoreAndAReleaseReturnsToTheTitleF
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    Driver driver(application);
-    driver.SetTestFolder(testFolder);
+    ApplicationDriver driver(application, testFolder, "game_over_");
     CVyWindowManager* windows = application.GetWindowManager();
     auto* title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
     ASSERT_NE(title, nullptr);

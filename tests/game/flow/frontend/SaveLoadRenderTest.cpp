@@ -24,6 +24,7 @@
 #include "game/flow/records/SaveManager.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/VyWindowManager.h"
+#include "tests/game/flow/ApplicationDriver.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,54 +41,6 @@ using RenderTest::Rgb;
 constexpr int kLeft = 192, kTop = 104;
 int RowY(int row) { return kTop + 48 + row * 26; }
 constexpr int kRowX = kLeft + 226;
-
-class Driver {
-public:
-    explicit Driver(CZOLTApplication& application) : m_application(application) {}
-
-    void Frames(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_application.Tick();
-            m_application.RenderFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    void FramesFor(int milliseconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) Frames(1);
-    }
-    void Move(int32_t x, int32_t y)
-    {
-        OIS::MouseState state;
-        state.X.abs = x;
-        state.Y.abs = y;
-        m_application.GetWindowManager()->mouseMoved(OIS::MouseEvent(nullptr, state));
-    }
-    void Click(int32_t x, int32_t y)
-    {
-        CVyWindowManager* windows = m_application.GetWindowManager();
-        OIS::MouseState state;
-        state.X.abs = x;
-        state.Y.abs = y;
-        windows->mouseMoved(OIS::MouseEvent(nullptr, state));
-        windows->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Frames(1);
-        windows->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Frames(1);
-    }
-    Ogre::Image Shot(const std::string& name, const std::string& folder)
-    {
-        m_application.GetEngineAdapter()->SaveScreenshot(name.c_str());
-        std::error_code ignored;
-        fs::copy_file(name, fs::path(folder) / ("save_load_" + name), fs::copy_options::overwrite_existing, ignored);
-        return RenderTest::LoadPng(name);
-    }
-
-private:
-    CZOLTApplication& m_application;
-};
 
 // A slot of the hero at `level` on the village map: its picture is red on
 // the left half and blue on the right, each pixel's bytes in the surface's
@@ -123,7 +76,7 @@ TEST(SaveLoadRenderTest, TheTitlesLoadShowsTheSlotsPicturesAndTheDamagedMark)
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    Driver driver(application);
+    ApplicationDriver driver(application, testFolder, "save_load_");
     CVyWindowManager* windows = application.GetWindowManager();
     auto* title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
     ASSERT_NE(title, nullptr);
@@ -152,7 +105,7 @@ TEST(SaveLoadRenderTest, TheTitlesLoadShowsTheSlotsPicturesAndTheDamagedMark)
     driver.Move(kRowX + 200, RowY(1) + 13);
     driver.FramesFor(400);
     EXPECT_EQ(window->GetHoverRow(), 1);
-    const Ogre::Image shot = driver.Shot("slots.png", testFolder);
+    const Ogre::Image shot = driver.Shot("slots.png");
     ASSERT_EQ(shot.getWidth(), 1024u) << "no screenshot";
 
     // The picture of slot 1, stretched into its frame.
@@ -179,7 +132,7 @@ TEST(SaveLoadRenderTest, TheTitlesLoadShowsTheSlotsPicturesAndTheDamagedMark)
     driver.Click(kRowX + 200, RowY(3) + 13);
     EXPECT_TRUE(window->GetConfirmBox()->IsVisible());
     driver.FramesFor(400);
-    const Ogre::Image question = driver.Shot("question.png", testFolder);
+    const Ogre::Image question = driver.Shot("question.png");
     ASSERT_EQ(question.getWidth(), 1024u) << "no screenshot";
     // The box (400 by 200 at 120, 140) on its dark board, its yes button.
     EXPECT_TRUE(Near(Rgb(question, kLeft + 120 + 20, kTop + 140 + 20), 0x181410, 16))
