@@ -632,6 +632,14 @@ TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         const Ogre::Image notice = program.Shot("saved.png");
         ASSERT_EQ(notice.getWidth(), 1024u) << "no screenshot";
+        // The notice's dark board across the middle of the screen, wider
+        // than its one line of text.
+        int dark = 0;
+        for (int x = 330; x < 700; x += 10) {
+            const uint32_t c = Rgb(notice, x, 350);
+            dark += ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) < 180;
+        }
+        EXPECT_GE(dark, 30) << "the saved game's notice board";
 
         // Out through the system menu's exit (a first key may only close
         // the saved game's notice), then the title's.
