@@ -47,6 +47,7 @@ extern "C" {
 #include "tests/game/flow/commands/ScriptCommandNames.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
+#include "tests/game/flow/RegistryMissionHost.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -57,15 +58,6 @@ using ScriptCommandNames::kCommands;
 
 // The sample game in a folder of its own (the data root admits no links
 // out of it): its saves and its log are written beside its data.
-struct RegistryMissionHost : CMissionHost {
-    std::string GetResourceString(const std::string& key) const override
-    {
-        std::string file;
-        GetGameConfig()->GetResourceFile().GetStringTo(key, file);
-        return file;
-    }
-};
-
 struct SampleCopy {
     SampleCopy()
     {

@@ -36,6 +36,7 @@ extern "C" {
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
 #include "script/MissionManager.h"
+#include "tests/game/flow/RegistryMissionHost.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -90,6 +91,9 @@ protected:
         SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
         m_area = std::make_unique<CGameArea>();
         ASSERT_EQ(m_area->LoadData(), 100);
+        // The game window answers the missions' keys; there is none here.
+        SetMissionHost(&m_missionHost);
+        ASSERT_TRUE(GetMissionManager()->LoadMissionData());
         m_area->GameStart();
         EnterPendingMap();
         ASSERT_EQ(GetMapManager()->GetCurrentMapId(), 1);
@@ -98,6 +102,7 @@ protected:
     void TearDown() override
     {
         m_area.reset();
+        SetMissionHost(nullptr);
         SetRoleModelLoader(nullptr);
         for (const int32_t slot : m_usedSlots) std::remove(("../Save/ZOLT" + std::to_string(slot) + ".sav").c_str());
     }
@@ -144,6 +149,7 @@ protected:
     CLuaEventExecutor m_executor;
     CGraphicsManager m_graphics{Tick};
     CSaveManager m_saves;
+    RegistryMissionHost m_missionHost;
     std::unique_ptr<CGameArea> m_area;
     std::vector<int32_t> m_usedSlots;
 };
@@ -184,6 +190,16 @@ TEST_F(SaveGameTest, AGameSavedAndLoadedEqualsItself)
     const int32_t running = director->AddBornPos(hero->GetCode() + 100, 1, 2, 120, 400, 700, -1);
     const int32_t stopped = director->AddBornPos(hero->GetCode() + 100, 3, 4, -1, 450, 650, -1);
     director->SetBornPosStop(stopped, true);
+    // The elder's wolf mission under way: one of two wolves.
+    CMissionManager* missions = GetMissionManager();
+    ASSERT_NE(missions, nullptr);
+    MissionRecord wolves;
+    wolves.code = 1;
+    wolves.state = 1;
+    wolves.progress = 1;
+    wolves.total = 2;
+    wolves.startTime = m_graphics.GetGameTime();
+    ASSERT_TRUE(missions->RestoreMission(wolves));
     const int32_t roleCount = int32_t(GetRoleManager()->GetRoles().size());
     const int32_t potions = hero->GetRoleHasItemCount(kPotion);
 
@@ -199,6 +215,7 @@ TEST_F(SaveGameTest, AGameSavedAndLoadedEqualsItself)
     director->SetBornPosStop(running, true);
     director->SetBornPosStop(stopped, false);
     hero->WithdrawPartner();
+    missions->RemoveMission(1);
 
     m_saves.SetLoadSlot(kSlot);
     ASSERT_TRUE(m_saves.LoadGame());
@@ -212,6 +229,9 @@ TEST_F(SaveGameTest, AGameSavedAndLoadedEqualsItself)
     ASSERT_NE(hero->GetCurrentPartner(), nullptr) << "the called partner is back at his side";
     EXPECT_EQ(hero->GetCurrentPartner()->GetCode(), kHealer);
     EXPECT_EQ(int32_t(GetRoleManager()->GetRoles().size()), roleCount);
+    ASSERT_NE(GetMissionManager()->GetMission(1), nullptr) << "the mission under way is back";
+    EXPECT_EQ(GetMissionManager()->GetMission(1)->GetProgress(), 1);
+    EXPECT_EQ(GetMissionManager()->GetMission(1)->GetTotal(), 2);
     EXPECT_EQ(flags->GetEventFlagValue(5), 7);
     EXPECT_EQ(flags->GetEventFlagValue(6), 0) << "the queued write waits for the next frame";
     EXPECT_EQ(flags->GetPendingChanges().count(6), 1u);
@@ -264,6 +284,7 @@ TEST_F(SaveGameTest, AGameSavedAndLoadedEqualsItself)
     EXPECT_FALSE(a.regions.empty());
     EXPECT_FALSE(a.heroBuffs.empty());
     EXPECT_EQ(a.partners.size(), 1u);
+    EXPECT_EQ(a.missions.size(), 1u);
     EXPECT_EQ(a.registeredMapVars.size(), 1u);
     EXPECT_GE(a.registeredGlobalVars.size(), 1u);
 }
