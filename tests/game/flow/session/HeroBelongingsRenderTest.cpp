@@ -26,6 +26,7 @@
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -154,6 +155,7 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         wolves[0]->GetAttributes().dropOdds[0] = 10000;
         wolves[0]->GetAttributes().dropOdds[1] = 0;
         const int32_t swordId = CGameDataManager::GetSingleton().GetNextItemId();
+        const int32_t firstWolf = wolves[0]->GetRoleId();
         ASSERT_TRUE(kill(wolves[0]));
         // A wolf's 20, and the sample's formula adds the blows of the hit combo.
         EXPECT_GE(hero->GetEXP(), 20);
@@ -164,6 +166,15 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         ASSERT_TRUE(village->GetDropItemPosition(swordId, swordAt)) << "the sword lies on the ground";
         ASSERT_EQ(CGameDataManager::GetSingleton().FindItem(swordId)->baseCode, kSword);
         frames(5);
+        // In a fresh data root the wolf's picture is new to the records: its
+        // notice holds the game and takes the next click until it is closed.
+        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox()) {
+            for (int i = 0; i < 30 && !box->IsVisible(); ++i) frames(1);
+            if (box->IsVisible()) box->FireClose();
+            frames(2);
+        }
+        // The fallen wolf lies over its drop until it is swept.
+        for (int i = 0; i < 600 && GetRoleManager()->FindRole(firstWolf); ++i) frames(1);
 
         // A click on the sword: the hero walks up to it and it lands in his
         // bag. The other wolf is led away first, so that the pointer rests

@@ -25,6 +25,7 @@
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/flow/session/services/GameServices.h"
 #include "game/flow/session/services/StoryServices.h"
 #include "game/map/MapManager.h"
@@ -127,7 +128,13 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
     const auto now = [] { return GetGraphicsManager()->GetGameTime(); };
     wolves[0]->Die(now(), hero->GetId());
     EXPECT_EQ(missions->GetMissionPtr(1)->GetProgress(), 1);
-    for (int i = 0; i < 400 && !missions->IsSlideShown(); ++i) frames(1);
+    for (int i = 0; i < 400 && !missions->IsSlideShown(); ++i) {
+        // In a fresh data root the wolf's picture is new to the records: its
+        // notice holds the game clock until it is closed.
+        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
+            if (box->IsVisible()) box->FireClose();
+        frames(1);
+    }
     ASSERT_TRUE(missions->IsSlideShown()) << "the progress in the message bar";
     frames(40);
     ogre->GetRenderWindow()->writeContentsToFile("mission_progress.png");
