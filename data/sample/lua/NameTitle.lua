@@ -8,7 +8,12 @@ g_hurtTaken = 0
 -- counts live in flags, not in script variables, so a saved game keeps them.
 FLAG_SCORE = 200          -- 100 a map visited, 10 an enemy defeated
 FLAG_PLAY_TIME = 201      -- seconds played
+FLAG_LEVEL = 202          -- the hero's level at the end
 FLAG_ENEMIES = 203        -- enemies defeated
+FLAG_GOLD = 204           -- the hero's money at the end
+FLAG_SAVES = 215          -- games saved
+FLAG_HITS = 219           -- the hero's hits that did damage ...
+FLAG_SWINGS = 220         -- ... of his swings
 FLAG_MAPS_VISITED = 225   -- maps visited ...
 FLAG_MAPS_TOTAL = 226     -- ... of the maps of the game
 FLAG_MAPS_SEEN = 227      -- which maps were visited: bit n for map n
@@ -48,11 +53,17 @@ function EnterMap(mapId)
 	AddOne(FLAG_MAPS_VISITED)
 end
 function LoadGame() end
-function SaveGame() end
+function SaveGame() AddOne(FLAG_SAVES) end
 -- A won game: the score screen's last counts, and one more finished game
 -- in the cross-game records, which offers the expert difficulty on the title.
 function EndGame()
 	KeepPlayTime()
+	if MyMainRole then
+		SetFlag(FLAG_LEVEL, MyMainRole.data.level)
+		SetFlag(FLAG_GOLD, MyMainRole:GetMoney())
+	end
+	-- A swing that sweeps round hits more than once: the rate stays within 100 %.
+	if GetFlag(FLAG_SWINGS) < GetFlag(FLAG_HITS) then SetFlag(FLAG_SWINGS, GetFlag(FLAG_HITS)) end
 	SetFlag(FLAG_SCORE, GetFlag(FLAG_MAPS_VISITED) * 100 + GetFlag(FLAG_ENEMIES) * 10)
 	if MyEventExecutor then
 		MyEventExecutor:AddOneToGameRecord("gameEndCount")
@@ -66,8 +77,8 @@ function ChangeEmotion(n) end
 function OnScheduleOver() end
 function GetTitle(titleId) end
 function TalkToNpc(npc) end
-function NormalAttack() end
-function PowerAttack() end
+function NormalAttack() AddOne(FLAG_SWINGS) end
+function PowerAttack() AddOne(FLAG_SWINGS) end
 -- The hits of the last hit combo, and the best one of the game.
 g_lastHitCombo = 0
 g_bestHitCombo = 0
@@ -77,7 +88,7 @@ function FinishHit(hits)
 end
 function AddKnockAwayCount() end
 function GetHurt(damage) g_hurtTaken = g_hurtTaken + damage end
-function MakeHurt(damage) end
+function MakeHurt(damage) AddOne(FLAG_HITS) end
 function GetCriticalHurt() end
 function GetBadBuffer() end
 function GetItem(a, b) end

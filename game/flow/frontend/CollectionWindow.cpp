@@ -1,6 +1,7 @@
 #include "game/flow/frontend/CollectionWindow.h"
 
 #include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/Character.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
@@ -265,6 +266,7 @@ void CCollectionWindow::OnLeftRelease(VyMouseEventArg* arg)
             if (!records->HasMonsterRecord(ids[static_cast<size_t>(i)])) continue;
             if (!PointerIn(GetMousePos(), MonsterRow(i))) continue;
             SelectMonster(i);
+            LogLine("Collection: monster %d shown", ids[static_cast<size_t>(i)]);
             return;
         }
         return;

@@ -195,6 +195,7 @@ void CCollectionData::AddMonsterRecord(int32_t id)
         return;
     }
     m_collectedMonsters.insert(id);
+    LogLine("Collection: monster %d collected", id);
     PostNotice(kMonsterNoticeString, GetMonsterName(id), std::string(), kMonsterNoticeSound);
     SaveEternalRecord();
 }

@@ -11,6 +11,8 @@
 // won; the score screen shows the play time and the maps visited and leads
 // back to the title, which now offers the expert difficulty; Exit ends the
 // program.
+// Another run kills a village wolf by clicks, wins at the shrine, finds the
+// kill on the score screen and the wolf turning in the title's collection.
 // Print Screen takes a shot at each step; pixels and the log's order are
 // checked.
 #include <gtest/gtest.h>
@@ -698,5 +700,210 @@ TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
     EXPECT_LT(chosen, back);
     EXPECT_EQ(log.find("damaged"), std::string::npos);
     EXPECT_EQ(log.find("LoadGame:"), std::string::npos) << "every part of the save came back";
+    program.Xdotool("key Escape");
+}
+
+namespace {
+
+// Where wolves may stand: the middles of grey pixels (a wolf's colour; the
+// save point's statue is grey too) within 50 pixels of the 40-pixel squares
+// that hold most of them, between the HUD's panels, at most three, 80
+// pixels apart or more, the greyest first.
+std::vector<std::pair<int, int>> GreyOnScreen(const Ogre::Image& shot)
+{
+    const auto grey = [&shot](int x, int y) {
+        const uint32_t c = Rgb(shot, x, y);
+        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff), b = static_cast<int>(c & 0xff);
+        return r > 90 && r < 220 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
+    };
+    constexpr int kTop = 130, kBottom = 700, kCell = 40, kColumns = 1024 / kCell + 1;
+    std::vector<std::pair<int, int>> cells;   // {count, index}
+    std::vector<int> counts(static_cast<size_t>(kColumns * (768 / kCell + 1)), 0);
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (grey(x, y)) ++counts[static_cast<size_t>(y / kCell * kColumns + x / kCell)];
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] >= 30) cells.emplace_back(counts[i], static_cast<int>(i));
+    std::sort(cells.rbegin(), cells.rend());
+    std::vector<std::pair<int, int>> spots;
+    for (const auto& cell : cells) {
+        const int cx = cell.second % kColumns * kCell + kCell / 2, cy = cell.second / kColumns * kCell + kCell / 2;
+        long sx = 0, sy = 0, n = 0;
+        for (int y = std::max(kTop, cy - 50); y < std::min(kBottom, cy + 50); ++y)
+            for (int x = std::max(0, cx - 50); x < std::min(1024, cx + 50); ++x)
+                if (grey(x, y)) sx += x, sy += y, ++n;
+        const std::pair<int, int> spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+        bool apart = true;
+        for (const auto& other : spots)
+            apart = apart && std::abs(other.first - spot.first) + std::abs(other.second - spot.second) >= 80;
+        if (apart) spots.push_back(spot);
+        if (spots.size() == 3) break;
+    }
+    return spots;
+}
+
+// The frame of the health bar an enemy under the pointer shows at the top
+// of the screen.
+bool EnemyBarShown(const Ogre::Image& shot)
+{
+    int frame = 0;
+    for (int y = 16; y < 42; ++y)
+        for (int x = 380; x < 640; ++x) frame += Near(Rgb(shot, x, y), 0xe0d0a0);
+    return frame > 300;
+}
+
+// The middle of the west gate's connection marker (brighter in green and
+// blue than anything of the map) when the whole ring is in view, well clear
+// of the screen's left edge; (-1, -1) otherwise.
+std::pair<int, int> GateMarkerOnScreen(const Ogre::Image& shot)
+{
+    long sx = 0, sy = 0, n = 0;
+    int left = 1024;
+    for (int y = 130; y < 700; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            const uint32_t c = Rgb(shot, x, y);
+            if (((c >> 8) & 0xff) > 225 && (c & 0xff) > 200) sx += x, sy += y, ++n, left = std::min(left, x);
+        }
+    if (n < 150 || left < 20) return {-1, -1};
+    return {static_cast<int>(sx / n), static_cast<int>(sy / n)};
+}
+
+// The HP bar's red on its row of the HUD (208 pixels when full).
+int HeroHpPixels(const Ogre::Image& shot)
+{
+    int red = 0;
+    for (int x = 72; x < 280; ++x) {
+        const uint32_t c = Rgb(shot, x, 15);
+        red += (c >> 16) > 150 && ((c >> 8) & 0xff) < 90 && (c & 0xff) < 90;
+    }
+    return red;
+}
+
+// The collection window covers the screen; its first monster row stands at
+// (180..260, 124..164), the preview's foot point at (640, 560).
+constexpr int kCollectionY = 420 + 3 * 52 + 20;
+constexpr int kFirstMonsterX = 220, kFirstMonsterY = 144;
+
+} // namespace
+
+// A wolf killed by the player's clicks is collected with a notice; the game
+// won at the shrine counts it on the score screen, and the title's
+// collection then shows the wolf's model turning.
+TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsCountedOnTheScoreAndTurnsInTheTitlesCollection)
+{
+    Program program(root / "bin", server.display);
+    ASSERT_TRUE(ReachTitleMenu(program));
+    program.Click(kButtonX, kStartY);
+    ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    program.Click(kButtonX, kEasyY);
+    ASSERT_TRUE(program.WaitForLog("LuaLog: entered the village")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // The wolves come for the hero; the pointer looks for one by its grey
+    // and clicks where it brings up an enemy's health bar, again and again,
+    // a potion when the HP bar runs low, until the kill is collected.
+    const char* const collected = "Collection: monster 101 collected";
+    const auto collectedYet = [&] { return program.Log().find(collected) != std::string::npos; };
+    bool killed = false;
+    for (int round = 0; round < 150 && !(killed = collectedYet()); ++round) {
+        const Ogre::Image look = program.Shot("collect_fight.png");
+        ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
+        // A key closes the notice at once (a click only after a second).
+        if ((killed = collectedYet())) break;
+        if (HeroHpPixels(look) < 70) program.Key("1");
+        for (const std::pair<int, int>& spot : GreyOnScreen(look)) {
+            program.MoveTo(spot.first, spot.second);
+            const Ogre::Image aim = program.Shot("collect_aim.png");
+            if (!EnemyBarShown(aim)) continue;
+            if ((killed = collectedYet())) break;
+            program.Xdotool("click 1");
+            program.Pause();
+            break;
+        }
+    }
+    ASSERT_TRUE(killed) << program.Log();
+    // The notice holds the game until it is clicked away.
+    int dark = 0;
+    for (int attempt = 0; attempt < 10 && dark < 30; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Ogre::Image notice = program.Shot("collect_notice.png");
+        ASSERT_EQ(notice.getWidth(), 1024u) << "no screenshot";
+        dark = 0;
+        for (int x = 330; x < 700; x += 10) {
+            const uint32_t c = Rgb(notice, x, 350);
+            dark += ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) < 180;
+        }
+    }
+    EXPECT_GE(dark, 30) << "the collection's notice board";
+    program.Click(512, 384);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    // To the shrine, 655 pixels right of the west gate's marker (map 210,
+    // 780 against the shrine's region round 865, 800): back west until the
+    // whole marker is in view, then a click there.
+    bool reached = false;
+    for (int attempt = 0; attempt < 8 && !reached; ++attempt) {
+        const Ogre::Image look = program.Shot("collect_way_back.png");
+        ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
+        const std::pair<int, int> marker = GateMarkerOnScreen(look);
+        if (marker.first < 0 || marker.first + 655 > 1000) {
+            program.Click(330, 384);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            continue;
+        }
+        program.Click(marker.first + 655, marker.second + 20);
+        reached = program.WaitForLog("LuaLog: the shrine is reached", 8);
+    }
+    ASSERT_TRUE(reached) << program.Log();
+    ASSERT_TRUE(program.WaitForLog("Game over: mode 1"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2800));
+    const Ogre::Image score = program.Shot("collect_score.png");
+    ASSERT_EQ(score.getWidth(), 1024u) << "no screenshot";
+    ExpectScoreCounts(score);
+    // Right of its label, the enemies defeated (the first block's cell 3, at
+    // 120, 468): not the 0 of the play time's hours.
+    const std::vector<std::string> hours = BrightGlyphs(score, 120 + 160, 120 + 320, 356, 356 + 56);
+    const std::vector<std::string> defeated = BrightGlyphs(score, 120 + 240, 120 + 320, 468, 468 + 56);
+    ASSERT_FALSE(hours.empty());
+    ASSERT_EQ(defeated.size(), 1u) << "one digit of enemies defeated";
+    EXPECT_NE(defeated[0], hours[0]) << "the wolf is counted";
+
+    program.Click(512, 700);
+    ASSERT_TRUE(program.WaitForLog("Game over: back to the title"));
+    for (int i = 0; i < 100 && Count(program.Log(), "Title: main menu") < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    program.Click(kButtonX, kCollectionY);
+    ASSERT_TRUE(program.WaitForLog("Title: collection opened")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    program.Click(kFirstMonsterX, kFirstMonsterY);
+    ASSERT_TRUE(program.WaitForLog("Collection: monster 101 shown")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Ogre::Image first = program.Shot("collect_wolf_first.png");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const Ogre::Image later = program.Shot("collect_wolf_later.png");
+    ASSERT_EQ(first.getWidth(), 1024u) << "no screenshot";
+    ASSERT_EQ(later.getWidth(), 1024u) << "no screenshot";
+    // The wolf's grey model on the preview's dark board, turning.
+    int model = 0, turned = 0;
+    const uint32_t board = Rgb(first, 380, 130);
+    for (int y = 330; y < 580; ++y)
+        for (int x = 440; x < 840; ++x) {
+            model += !Near(Rgb(first, x, y), board, 30);
+            turned += !Near(Rgb(first, x, y), Rgb(later, x, y));
+        }
+    EXPECT_GT(model, 1500) << "the wolf's model on the board";
+    EXPECT_GT(turned, 300) << "the model has turned";
+
+    const std::string log = program.Log();
+    const size_t kill = Find(log, collected), shrine = Find(log, "LuaLog: the shrine is reached"),
+                 over = Find(log, "Game over: mode 1"), opened = Find(log, "Title: collection opened"),
+                 shown = Find(log, "Collection: monster 101 shown");
+    EXPECT_LT(kill, shrine);
+    EXPECT_LT(shrine, over);
+    EXPECT_LT(over, opened);
+    EXPECT_LT(opened, shown);
+    EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the way ran";
     program.Xdotool("key Escape");
 }
