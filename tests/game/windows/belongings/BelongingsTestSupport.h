@@ -38,10 +38,17 @@ inline const char* const kEquipLayout = R"(<?xml version="1.0" ?>
     <Button><WndName value="AddPointBtn4" /><WndRect value="140,420,158,438" /></Button>
 </Window>)";
 
+// Weapons for the first and the second weapon slot (the battlefield's
+// sword is worn as armour), not usable.
+constexpr int32_t kBlade = 1011, kDagger = 1012;
+inline const char* const kWeapons = "1011 Blade drop_sword 1.0 sword 0 0,0,0,0,0 4 11 120 101 1 1,2,12,100,0\n"
+                                    "1012 Dagger drop_sword 1.0 sword 0 0,0,0,0,2 4 11 80 101 1 1,2,4,100,0\n";
+
 class Fixture : public HeroTest::HeroField {
 protected:
     Fixture()
     {
+        data.Read(&CGameDataTableLoader::ReadItemTable, kWeapons);
         root.AddRawFile("bin/log/.keep", "");
         root.AddRawFile("UIPosition.txt", kPositions);
         root.AddRawFile("GameResource.vycfg", "[STR]EquipmentWndXML = ../Data/gui/EquipmentWnd.xml\n");
@@ -74,6 +81,9 @@ protected:
     {
         game->AddChild(window, true);
         window->MoveTo(x, y);
+        // A new window counts as shown; it hears its show as the page frame
+        // shows it.
+        window->Show(false, 0);
         window->Show(true, 0);
         return window;
     }

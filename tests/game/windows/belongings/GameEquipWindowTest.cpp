@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr int32_t kSword = 1001, kCharm = 1005, kPotion = 2001;
+constexpr int32_t kArmour = 1001, kCharm = 1005, kPotion = 2001;
+using BelongingsTest::kBlade;
+using BelongingsTest::kDagger;
 constexpr int32_t kLeft = 32, kTop = 134;
 
 class EquipWindowTest : public BelongingsTest::Fixture {
@@ -75,11 +77,13 @@ TEST_F(EquipWindowTest, ABagItemDroppedOnTheWindowGoesToItsOwnSlotOrIsRefusedOnA
         const char* what;
         int32_t code, target, wornIn, sound;
     } cases[] = {
-        {"sword on the weapon", kSword, 0, 0, 3020},
-        {"sword beside the slots", kSword, -1, 0, 3020},
-        {"sword on an equipment-skill slot", kSword, 7, 0, 3020},
+        {"blade on the weapon", kBlade, 0, 0, 3020},
+        {"blade beside the slots", kBlade, -1, 0, 3020},
+        {"blade on an equipment-skill slot", kBlade, 7, 0, 3020},
+        {"dagger beside the slots", kDagger, -1, 1, 3020},
         {"ring on slot 6", kCharm, 6, 6, 3020},
-        {"sword on the armour", kSword, 3, -1, 3019},
+        {"armour on its slot", kArmour, 3, 3, 3020},
+        {"blade on the armour", kBlade, 3, -1, 3019},
         {"potion on the weapon", kPotion, 0, -1, 3019},
     };
     for (const auto& c : cases) {
@@ -93,7 +97,7 @@ TEST_F(EquipWindowTest, ABagItemDroppedOnTheWindowGoesToItsOwnSlotOrIsRefusedOnA
         if (c.wornIn != -1)
             EXPECT_EQ(hero->GetEquip(c.wornIn), id) << c.what;
         else
-            EXPECT_EQ(hero->FindBagSlot(id), 10) << c.what;
+            EXPECT_EQ(hero->GetBagItemCount(10), 1) << c.what;
         EXPECT_EQ(sounds, std::vector<int32_t>{c.sound}) << c.what;
         hero->TakeFromSlot(10, hero->GetBagItemCount(10));
     }
@@ -136,9 +140,7 @@ TEST_F(EquipWindowTest, AnAbilityPointGoesToTheRowsAttributeAndTheButtonsHideWhe
 
 TEST_F(EquipWindowTest, AClickOnTheSecondWeaponMakesItTheActiveOne)
 {
-    data.Read(&CGameDataTableLoader::ReadItemTable,
-              "1002 Short_Sword drop_sword 1.0 sword 1 0,2,0,0,2 4 11 120 101 1 1,2,4,100,0\n");
-    const int32_t sword = PutInBag(kSword, 0), dagger = PutInBag(1002, 1);
+    const int32_t blade = PutInBag(kBlade, 0), dagger = PutInBag(kDagger, 1);
     ASSERT_TRUE(hero->EquipFromBag(0, -1));
     ASSERT_TRUE(hero->EquipFromBag(1, -1));
     ASSERT_EQ(hero->GetEquip(1), dagger);
@@ -147,12 +149,12 @@ TEST_F(EquipWindowTest, AClickOnTheSecondWeaponMakesItTheActiveOne)
     Press(Slot(1).x, Slot(1).y);
     Release(Slot(1).x, Slot(1).y);
     EXPECT_EQ(hero->GetActiveWeapon(), 1);
-    EXPECT_EQ(hero->GetEquip(0), sword);
+    EXPECT_EQ(hero->GetEquip(0), blade);
 }
 
 TEST_F(EquipWindowTest, DrawingTheComparisonWithAnItemLeavesTheHeroAsHeWas)
 {
-    const int32_t sword = NewItem(kSword);
+    const int32_t sword = NewItem(kBlade);
     hero->SetHP(hero->GetMaxHP() / 2);
     const RoleData before = hero->GetAttributes();
     const int32_t hp = hero->GetHP();

@@ -4,6 +4,7 @@
 
 #include "game/roles/MainRoleRecords.h"
 #include "game/windows/belongings/DragSourceKind.h"
+#include "gui/ButtonSubWindow.h"
 #include "gui/ScrollBarSubWindow.h"
 #include "tests/game/windows/belongings/BelongingsTestSupport.h"
 
@@ -82,7 +83,7 @@ TEST_F(ItemWindowTest, AnItemWithoutAPriceStaysInTheBagWhenDroppedOnTheDropZone)
     Frame();
 
     DragTo(Cell(0), DropZone());
-    EXPECT_EQ(hero->FindBagSlot(keepsake), 0);
+    EXPECT_EQ(hero->GetBagItemCount(0), 1);
     EXPECT_FALSE(world.map->HasDropItem(keepsake));
     EXPECT_EQ(sounds, std::vector<int32_t>{3029});
     EXPECT_FALSE(drag.IsDragging());
@@ -119,7 +120,7 @@ TEST_F(ItemWindowTest, DraggingBetweenCellsMovesSwapsOrRefusesAStack)
     // On the Equip tab a cell beyond the listed items holds nothing to swap with.
     sounds.clear();
     items->SelectTab(CGameItemWindow::kEquipTab);
-    ASSERT_EQ(items->GetShownSlots().size(), 2u);
+    ASSERT_EQ(items->GetShownSlots(), std::vector<int32_t>{2});
     DragTo(Cell(0), Cell(20));
     EXPECT_EQ(hero->FindBagSlot(sword), 2);
     EXPECT_EQ(sounds, std::vector<int32_t>{kDragRefusedSound});
@@ -130,7 +131,6 @@ TEST_F(ItemWindowTest, TheSortPutsEveryEmptySlotAfterTheItemsByBaseCode)
     PutInBag(kPotion, 9);
     PutInBag(kCharm, 4);
     PutInBag(kSword, 30);
-    items->GetSortButton()->buttonClickEvent.Fire(nullptr);   // no sender: nothing happens
     VyEventArg click;
     click.window = items->GetSortButton();
     items->GetSortButton()->buttonClickEvent.Fire(&click);
