@@ -7,9 +7,9 @@
 // kDragEquipSkillSlot); a click on a weapon cell makes it the active one.
 //
 // Window slots: 0 and 1 the weapons, 2..6 the other equipment, 7 and 8 the
-// equipment-skill slots 0 and 1. Slot 1 has no cell of its own: its icon is
-// drawn dimmed in the cell of slot 2's row above it only through the active
-// weapon's cell (see the source), and SlotAt never answers it.
+// equipment-skill slots 0 and 1. The second weapon (slot 1) stands in the
+// first column's otherwise unused fifth cell, so it can be dragged and
+// clicked to make it the active weapon; the weapon not in use is dimmed.
 //
 // The layout comes from the file under the resource key "EquipmentWndXML".
 // The page frame and the shop set the compared values every frame while
