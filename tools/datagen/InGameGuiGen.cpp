@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/BelongingsGen.h"
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/ImageSetSheet.h"
 #include "tools/datagen/MissionGen.h"
@@ -179,6 +180,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddPageFrame(images);
     AddSystemMenu(images);
     AddMissionPictures(images);
+    AddBelongingsPictures(images);
     AddImageSet(context, "Image\\InGameGUI", images, 1024);
     // The set loaded at start-up for the title and the game alike: the
     // save/load window with the question buttons and scroll bar it shares.
