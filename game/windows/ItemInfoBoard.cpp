@@ -129,12 +129,22 @@ int32_t EntryDuration(const SkillEntry& entry)
     return own;
 }
 
+// A string of the table used as the format of the values (checked).
+template <class... A>
+std::string Formatted(int32_t stringId, const A&... args)
+{
+    const FormatArg packed[sizeof...(A) + 1] = {MakeFormatArg(args)..., FormatArg{}};
+    char out[CGraphicsManager::kStyledTextSize];
+    FormatChecked(out, sizeof out, String(stringId).c_str(), packed, sizeof...(A));
+    return out;
+}
+
 void DurationText(Text& t, int32_t duration)
 {
     if (duration > 20)
-        t.T(803).Seconds(duration);
+        t.Add(Formatted(803, duration / 1000.0));
     else if (duration >= 1)
-        t.T(802).Num(duration);
+        t.Add(Formatted(802, duration));
     else
         t.T(801);
 }
@@ -638,11 +648,11 @@ std::string CItemInfoBoard::SoulKindText(const SoulData& soul)
 
 void CItemInfoBoard::DrawModifierTag(const ItemEffectRow& row, int32_t x, int32_t y, int32_t style)
 {
+    m_lines.clear();
     CombatModifier modifier;
     if (!RowModifier(row, modifier)) return;
     const std::string text = DescribeCombatModifier(&modifier);
     if (text.size() >= kLongTag) y -= 5;
-    m_lines.clear();
     const uint32_t colour = m_colour;
     m_colour = kTagShadow;
     Emit(style, 0, x + 1, y + 1, text);
