@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/data/GameDataManager.h"
@@ -71,9 +72,13 @@ protected:
     CGameArea* area = nullptr;
 };
 
-bool operator==(const Entry& a, const Entry& b)
+// (icon id, count, caption) of each entry.
+using Entries = std::vector<std::tuple<int32_t, int32_t, std::string>>;
+Entries EntriesOf(const CGameWindow::IconMessage& message)
 {
-    return a.iconId == b.iconId && a.count == b.count && a.caption == b.caption;
+    Entries out;
+    for (const Entry& e : message.entries) out.emplace_back(e.iconId, e.count, e.caption);
+    return out;
 }
 
 TEST_F(GameWindowIconMessages, ALearntPrescriptionIsAnnouncedByWhatItMakesWithItsSound)
@@ -82,7 +87,7 @@ TEST_F(GameWindowIconMessages, ALearntPrescriptionIsAnnouncedByWhatItMakesWithIt
     area->prescriptionHandlers.Fire(&arg);
     ASSERT_EQ(m_window->GetIconMessageCount(), 1u);
     EXPECT_EQ(Front().text, "Learnt\xA1\xA1" "Forge");
-    EXPECT_EQ(Front().entries, (std::vector<Entry>{{11, -1, ""}}));
+    EXPECT_EQ(EntriesOf(Front()), (Entries{{11, -1, ""}}));
     EXPECT_EQ(Front().soundId, 3096);
     // The box shows it at once.
     EXPECT_TRUE(m_window->GetIconMessageBox()->IsVisible());
@@ -95,7 +100,7 @@ TEST_F(GameWindowIconMessages, AGainedEquipmentSkillIsAnnouncedWithItsIconAndSou
     area->equipSkillHandlers.Fire(&arg);
     ASSERT_EQ(m_window->GetIconMessageCount(), 1u);
     EXPECT_EQ(Front().text, "Mastered\xA1\xA1" "Keen");
-    EXPECT_EQ(Front().entries, (std::vector<Entry>{{7, -1, ""}}));
+    EXPECT_EQ(EntriesOf(Front()), (Entries{{7, -1, ""}}));
     EXPECT_EQ(Front().soundId, 3095);
 }
 
@@ -106,7 +111,7 @@ TEST_F(GameWindowIconMessages, AStackOfItemsIsOneMessageWithAnEntryPerItem)
     area->stackedItemHandlers.Fire(&gathered);
     ASSERT_EQ(m_window->GetIconMessageCount(), 1u);
     EXPECT_EQ(Front().text, "Got:Ore,Fang") << "an unknown item is left out";
-    EXPECT_EQ(Front().entries, (std::vector<Entry>{{31, 3, ""}, {32, 1, ""}}));
+    EXPECT_EQ(EntriesOf(Front()), (Entries{{31, 3, ""}, {32, 1, ""}}));
     EXPECT_EQ(Front().soundId, -1);
     ASSERT_EQ(m_window->GetIconMessageBox()->GetEntries().size(), 2u);
     EXPECT_EQ(m_window->GetIconMessageBox()->GetEntries()[0].count, 3);

@@ -82,8 +82,10 @@ protected:
             const std::vector<uint8_t> pixels(100 * 8 * 3, 200);
             ASSERT_TRUE(clock.graphics.AddImageFromPixels(pixels.data(), nullptr, 100, 8, name, "Default"));
         }
-        clock.graphics.SetFontFactory(
-            [](const std::string& name, int32_t) -> std::unique_ptr<CFont> { return std::make_unique<NamedFont>(name); });
+        // The fonts are told apart by their sizes.
+        clock.graphics.SetFontFactory([](const std::string&, int32_t size) -> std::unique_ptr<CFont> {
+            return std::make_unique<NamedFont>(size == 12 ? "BaseSmallTextType" : "BaseBigTextType");
+        });
         ASSERT_TRUE(clock.graphics.LoadFont("BaseSmallTextType", "f", 12));
         ASSERT_TRUE(clock.graphics.LoadFont("BaseBigTextType", "f", 20));
         clock.graphics.SetFont("BaseBigTextType");
