@@ -4,7 +4,8 @@
 // the mouse lies on F3, whose key then whirls; the pointer resting on the
 // potions of key 1 brings up the information board beside them, and on F3
 // the board of the whirlwind with its effect; a wolf under the pointer
-// shows its health bar at the top, fading as the wolf fades.
+// shows its health bar at the top, fading as the wolf fades; a called
+// partner's face and HP bar appear right of the panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,4 +270,25 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     EXPECT_LT(barChange(faded), barChange(hovered) * 0.55f) << "the bar fades with the wolf";
     EXPECT_GT(barChange(faded), barChange(hovered) * 0.25f) << "but is still there";
     wolf->SetRenderColour(1.0f, 1.0f, 1.0f, 1.0f);
+    move(600, 400);
+
+    // The healer called: her face (interface positions 220-224 of the
+    // sample: right of the panel) and her HP bar below it.
+    constexpr int32_t kHealer = 201;
+    const Ogre::Image alone = shot("hud_no_partner.png");
+    hero->AddPartner(kHealer, 1);
+    ASSERT_TRUE(hero->CallPartner(kHealer));
+    ASSERT_NE(hero->GetCurrentPartner(), nullptr);
+    frames(5);
+    const Ogre::Image withPartner = shot("hud_partner.png");
+    const VyLib::IntRect face(364, 8, 412, 56);
+    EXPECT_GT(ChangedPixels(withPartner, alone, face), face.Width() * face.Height() * 3 / 4) << "the healer's face";
+    int robe = 0;   // her green robe at the bottom of the picture
+    for (int32_t y = 46; y < 54; ++y)
+        robe += CountRow(withPartner, y, 370, 406, [](const Ogre::ColourValue& c) {
+            return c.g > 0.45f && c.r < 0.3f && c.b < 0.45f && c.g > c.b + 0.1f;
+        });
+    EXPECT_GT(robe, 100) << "the robe tells the healer";
+    EXPECT_GT(CountRow(withPartner, 64, 366, 466, Red), 90) << "her full HP bar";
+    hero->WithdrawPartner();
 }
