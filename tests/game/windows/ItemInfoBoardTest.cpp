@@ -6,6 +6,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/data/GameDataRecords.h"
 #include "game/data/ItemData.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/windows/ItemInfoBoard.h"
 #include "tests/game/data/GameDataTestSupport.h"
 #include "tests/game/windows/WindowsTestSupport.h"
@@ -355,6 +356,26 @@ TEST_F(ItemInfoBoardRows, AScrollOfADefaultSetCountsTheSetsLinesInItsHeight)
     board.ShowItem(data.manager.FindItemBase(2010), 0, 0, 0, -1.0f, false);
     EXPECT_EQ(RowsOf(board), (Rows{{100, -1}, {101, 80}, {102, 0}, {102, 0}, {102, 0}}));
     EXPECT_EQ(Height(), 60 + 3 * 16);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ItemInfoBoardRows, ASkillIsDescribedByItsTextColumnNotByItsWeaponKind)
+{
+    m_dir.Write("Texts.txt", "2\t#Held in the off hand.\n5\t#A spinning cut.\n");
+    CGameConfig config;
+    config.LoadIntroductions("..\\Texts.txt");
+    ASSERT_EQ(config.GetText(5), "A spinning cut.");
+    // code level name case params MP type cooldown col8(text) col9 ... col15(weapon kind)
+    data.Read(&Loader::ReadSkillTable,
+              "70 1 Spin 3 0,0,0,0,0 0 3 0 5 0 0 0 0 -1,-1,-1,-1,-1 0,0,0,0,0 2 0 0 0 0 0\n"
+              "71 1 Plain 3 0,0,0,0,0 0 3 0 0 0 0 0 0 -1,-1,-1,-1,-1 0,0,0,0,0 2 0 0 0 0 0\n");
+    board.ShowSkill(data.manager.FindSkillData(70, 1), 0, 0, 1, 0, false);
+    EXPECT_GT(Height(), 70) << "the description adds its height";
+    board.ShowSkill(data.manager.FindSkillData(71, 1), 0, 0, 1, 0, false);
+    EXPECT_EQ(Height(), 70) << "a weapon kind is no text";
 }
 
 } // namespace
