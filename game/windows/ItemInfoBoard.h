@@ -1,15 +1,16 @@
 // CItemInfoBoard: the floating description panel the in-game windows draw
 // next to the cursor when it rests on an item, a skill, an equipment skill,
-// a compound recipe or a soul. It keeps
-// nothing between frames: a paint handler calls one of the Show operations
-// each frame with the thing and a point, and the board measures itself,
+// a compound recipe or a soul. It keeps nothing between frames: a paint
+// handler calls one of the Show operations each frame with the thing and a
+// point, and the board measures itself,
 // places itself around the point by the anchor, and draws its frame
 // ("PublicSimpleBoard" 0-8), a header of fixed lines, the list of effect
 // lines (16 px apart) and the description at the bottom.
 //
 // Every line is a text style with, for most, a string of the string table
 // as its format; the lines of the last Show are kept for whoever asks
-// (GetLines). The game-data manager owns the one board. Main thread only.
+// (GetLines). A board's height counts the list lines it draws. The
+// game-data manager owns the one board. Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
