@@ -262,6 +262,8 @@ public:
     float GetSoulFactor(int32_t soulKind) const;
     float GetDropFactor(int32_t itemClass) const;
     int32_t GetPrescriptionLevel(int32_t code) const;
+    // The learning steps taken toward the prescription's next level.
+    int32_t GetPrescriptionProgress(int32_t code) const;
     void LearnPrescription(int32_t code);
     int32_t GetPrescriptionTotal() const { return m_prescriptionTotal; }
 

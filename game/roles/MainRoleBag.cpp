@@ -799,6 +799,12 @@ int32_t CMainRole::GetPrescriptionLevel(int32_t code) const
     return found == m_prescriptions.end() ? 0 : found->second.level;
 }
 
+int32_t CMainRole::GetPrescriptionProgress(int32_t code) const
+{
+    const auto found = m_prescriptions.find(code);
+    return found == m_prescriptions.end() ? 0 : found->second.progress;
+}
+
 void CMainRole::LearnPrescription(int32_t code)
 {
     if (code < 0) return;

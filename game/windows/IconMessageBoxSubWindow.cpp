@@ -100,7 +100,10 @@ void CIconMessageBoxSubWindow::OnShow(VyEventArg*)
     int32_t width = base.x, height = base.y;
     const int32_t n = static_cast<int32_t>(m_entries.size());
     if (n > 1) height += (n - 1) * cell.y;
-    // A message without entries counts as one entry without an icon.
+    // A message without entries counts as one entry without an icon; the
+    // counts of a message whose first entry has no icon sit at their
+    // cells, not where the previous message's icons pushed them.
+    m_iconOffset = 0;
     if (!m_entries.empty() && m_entries.front().icon) {
         m_iconOffset = m_messageBoard->GetTextHeight() - 7;
         height += m_iconOffset;

@@ -51,6 +51,9 @@ public:
     const std::vector<IconEntry>& GetEntries() const { return m_entries; }
     const std::string& GetMessage() const { return m_message; }
     bool HasBoard() const { return m_board != nullptr; }
+    // How far the counts sit below their cells (the message's height when
+    // the first entry has an icon).
+    int32_t GetIconOffset() const { return m_iconOffset; }
 
 private:
     void OnPaint(VyEventArg* arg);

@@ -2,9 +2,10 @@
 // and its sprites. A dark status panel with a red HP bar, a blue MP bar, a
 // purple MOR column filling upwards and a gold gauge; hot-key backs; the
 // rage and store-skill buttons and the "+" point buttons; the partner's HP
-// bar; the cooldown shade, the experience strip, the rage fire and the combo
-// milestone badges. Positions are the interface positions 200-234, 76 and
+// bar and the partners' faces; the recipe star; the cooldown shade, the
+// experience strip, the rage fire and the combo milestone badges. Positions are the interface positions 200-234, 76 and
 // 77 of the sample's table.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,59 @@ void AddSprite(DataGenContext& context, const std::string& name, int32_t frameTi
     context.AddPackEntry(name, WriteSpriteFile(sprite));
 }
 
+// A partner's face for the HUD's partner head ("HeadImage" + role code):
+// its robe, hair and skin colours, so that each partner is told at a glance.
+struct PartnerFace {
+    int32_t roleCode;
+    uint32_t robe, hair, skin;
+    const char* initial;
+};
+const PartnerFace kPartnerFaces[] = {
+    {201, 0xff2e8b57, 0xff4a2a16, 0xfff2cca4, "H"},   // the healer: green robe, brown hair
+};
+
+Picture Portrait(const PartnerFace& face)
+{
+    constexpr int32_t size = 48;
+    Picture p(size, size, 0xff1c2430);
+    for (int32_t y = 0; y < size; ++y)   // a light from above
+        p.FillRect(0, y, size, y + 1, 0xff000000 | ((0x1c + y / 2) << 16) | ((0x24 + y / 2) << 8) | (0x30 + y));
+    p.FillCircle(24, 52, 22, face.robe);           // shoulders
+    p.FillRect(20, 30, 28, 38, face.skin);         // neck
+    p.FillCircle(24, 22, 12, face.skin);           // head
+    p.FillCircle(24, 14, 11, face.hair);           // hair over the brow
+    p.FillRect(13, 14, 35, 17, face.hair);
+    p.FillCircle(24, 25, 10, face.skin);           // the face below the hair
+    p.FillRect(19, 22, 22, 25, 0xff202020);        // eyes
+    p.FillRect(26, 22, 29, 25, 0xff202020);
+    p.FillRect(22, 30, 27, 31, 0xffa04040);        // mouth
+    DrawLabel(p, face.initial, 41, 40, 10, 0xffffff);
+    p.FrameRect(0, 0, size, size, 0xffc0a060);
+    return p;
+}
+
+// A small gold star: the levels of a recipe on the information board.
+Picture Star()
+{
+    Picture p(12, 12, 0);
+    for (int32_t y = 0; y < 12; ++y)
+        for (int32_t x = 0; x < 12; ++x) {
+            const int32_t dx = std::abs(2 * x - 11), dy = std::abs(2 * y - 11);
+            // A diamond crossed by a plus: four points and a round heart.
+            if (dx + dy <= 9 || (dx <= 2 && dy <= 11) || (dy <= 2 && dx <= 11))
+                p.Set(x, y, dx + dy <= 4 ? 0xfffff0a0 : 0xffe0a020);
+        }
+    return p;
+}
+
 } // namespace
 
 void AddHudPictures(std::vector<NamedPicture>& images)
 {
+    for (const PartnerFace& face : kPartnerFaces)
+        images.push_back({"HeadImage" + std::to_string(face.roleCode), Portrait(face)});
+    images.push_back({"TmpStarIcon", Star()});
+
     // The panel: bar troughs where the bars go.
     Picture panel(360, 124, 0xe0182028);
     panel.FrameRect(0, 0, 360, 124, 0xffc0a060);

@@ -104,6 +104,11 @@ public:
                          int32_t spare);
     void PushIconMessage(IconMessage message);
     size_t GetIconMessageCount() const { return m_iconMessages.size(); }
+    // The message the box shows or waits to show; null when none waits.
+    const IconMessage* GetFrontIconMessage() const
+    {
+        return m_iconMessages.empty() ? nullptr : &m_iconMessages.front();
+    }
     CIconMessageBoxSubWindow* GetIconMessageBox() const { return m_iconMessageBox; }
 
     CGameArea* GetGameArea() const { return m_area.get(); }

@@ -67,7 +67,9 @@ void CGameWindow::OnEquipSkillGained(VyEventArg* arg)
     if (!skill) return;
     IconMessage message;
     message.text = Format(kEquipSkillText, skill->name);
-    message.entries.push_back(IconMessage::Entry{-1, -1, std::string()});
+    // The book's icon and its description.
+    const int32_t icon = skill->eqCol8 > 0 ? skill->eqCol8 : -1;
+    message.entries.push_back(IconMessage::Entry{icon, -1, RecordText(skill->eqCol10)});
     message.soundId = kEquipSkillSound;
     PushIconMessage(std::move(message));
 }

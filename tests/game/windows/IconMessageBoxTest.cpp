@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/files/PackFileSystem.h"
+#include "engine/graphics/ImageRecord.h"
 #include "game/flow/session/GameStateController.h"
 #include "tests/gui/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -72,6 +76,87 @@ TEST_F(IconMessageBoxTest, AClickClosesTheBoxOnlyAfterASecond)
     EXPECT_EQ(closed, 1);
     m_box->FireClose();
     EXPECT_EQ(closed, 2) << "the game window closes it on a key";
+}
+
+} // namespace
+
+namespace {
+
+// The drawing of the entries: icons down the column, counts in the blue
+// digits below the message when the first entry has an icon.
+class IconMessageBoxDrawing : public IconMessageBoxTest {
+protected:
+    void SetUp() override
+    {
+        IconMessageBoxTest::SetUp();
+        m_dir.Write("Styles.txt", "301\tPlainText\t0,20\t255,255,255\t0\t1\t1\n");
+        ASSERT_TRUE(m_graphics.LoadTextStyles("..\\Styles.txt"));
+        AddImage("Potion", 30, 30);
+        for (int d = 0; d < 10; ++d) AddImage("TinyLightBlueNum" + std::to_string(d), 7, 9);
+        potion = m_graphics.FindImage("Potion");
+        ASSERT_NE(potion, nullptr);
+    }
+    // The top-left corners of the draws of a w x h picture.
+    std::vector<VyLib::IntPos> DrawsOf(int32_t w, int32_t h) const
+    {
+        std::vector<VyLib::IntPos> at;
+        for (const auto& draw : m_display.draws)
+            if (draw.source.Width() == w && draw.source.Height() == h) at.emplace_back(draw.x, draw.y);
+        return at;
+    }
+    const ImageRecord* potion = nullptr;
+};
+
+TEST_F(IconMessageBoxDrawing, IconsGoDownTheColumnAndCountsSitBelowTheirCells)
+{
+    m_box->AddIcon(potion, "", 3);
+    m_box->AddIcon(potion, "", 12);
+    m_box->Show(true, 0);
+    const VyLib::IntRect r = m_box->GetRect();
+    // An empty message still holds one line of 16: the counts sit 9 px lower.
+    EXPECT_EQ(m_box->GetIconOffset(), 16 - 7);
+    m_display.draws.clear();
+    m_manager.Render();
+    // Icon cells from (10, 50), one 40 lower each; the icon size is 32.
+    const auto icons = DrawsOf(30, 30);
+    ASSERT_EQ(icons.size(), 2u);
+    EXPECT_EQ(icons[0], VyLib::IntPos(r.left + 10, r.top + 50));
+    EXPECT_EQ(icons[1], VyLib::IntPos(r.left + 10, r.top + 90));
+    // "3", then "1" and "2": the style's 20 px below the cell, moved by the offset.
+    const auto digits = DrawsOf(7, 9);
+    ASSERT_EQ(digits.size(), 3u);
+    EXPECT_EQ(digits[0], VyLib::IntPos(r.left + 10, r.top + 50 + 20 + 9));
+    EXPECT_EQ(digits[1].y, r.top + 90 + 20 + 9);
+
+    // A message whose first entry has no icon puts its counts at their
+    // cells, whatever the message before did.
+    m_box->Show(false, 0);
+    m_box->Clear();
+    m_box->AddIcon(nullptr, "", 5);
+    m_box->AddIcon(potion, "", 6);
+    m_box->Show(true, 0);
+    EXPECT_EQ(m_box->GetIconOffset(), 0);
+    m_display.draws.clear();
+    m_manager.Render();
+    const VyLib::IntRect again = m_box->GetRect();
+    ASSERT_EQ(DrawsOf(7, 9).size(), 2u);
+    EXPECT_EQ(DrawsOf(7, 9)[0], VyLib::IntPos(again.left + 10, again.top + 50 + 20));
+    EXPECT_EQ(DrawsOf(30, 30).size(), 1u) << "only the entry with an icon draws one";
+}
+
+TEST_F(IconMessageBoxDrawing, NegativeCountsAndAMissingBoardDrawNothingOfTheirOwn)
+{
+    EXPECT_FALSE(m_box->HasBoard());
+    m_box->AddIcon(potion, "", -1);
+    m_box->Show(true, 0);
+    m_display.draws.clear();
+    m_manager.Render();
+    EXPECT_EQ(DrawsOf(30, 30).size(), 1u);
+    EXPECT_TRUE(DrawsOf(7, 9).empty()) << "-1 is no count";
+    m_box->SetBoard("NoSuchBoard");
+    EXPECT_TRUE(m_box->HasBoard());
+    m_box->SetBoard("");
+    EXPECT_FALSE(m_box->HasBoard());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <OGRE/OgreCamera.h>
 
@@ -11,6 +12,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
 #include "game/data/FormulaBridge.h"
+#include "game/data/GameDataManager.h"
 #include "engine/files/ConfigFile.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/CursorPicker.h"
@@ -19,11 +21,13 @@
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/ActionRole.h"
 #include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/MapObj.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneItem.h"
 #include "game/roles/SceneObjManager.h"
+#include "game/windows/ItemInfoBoard.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ constexpr int32_t kHoverBarPosition = 120;
 constexpr int32_t kHoverLevelStyle = 2;
 constexpr int32_t kHoverNameStyle = 1;
 constexpr int32_t kHoverNameString = 480;
+constexpr const char* kHoverFont = "BaseSmallTextType";
 
 // The file the resource registry names under a key; empty when none.
 std::string RegistryFile(const char* key)
@@ -74,6 +79,19 @@ void CRoleServices::LoadRoleParams()
 void CRoleServices::CreateHero()
 {
     if (CRoleManager* roles = GetRoleManager()) roles->CreateMainRole(0, 0, -1);
+    // The information board reads the hero through the role manager at
+    // each show, so it never holds a hero that is gone.
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (CItemInfoBoard* board = data ? data->GetItemInfoBoard() : nullptr) {
+        const auto hero = [] {
+            const CRoleManager* roles = GetRoleManager();
+            return roles ? roles->GetMainRole() : nullptr;
+        };
+        CItemInfoBoard::HeroValues values;
+        values.skillExp = [hero](int32_t code) { return hero() ? hero()->GetSkillExp(code) : 0; };
+        values.recipeProgress = [hero](int32_t code) { return hero() ? hero()->GetPrescriptionProgress(code) : 0; };
+        board->SetHeroValues(std::move(values));
+    }
 }
 
 void CRoleServices::LoadAIParams()
@@ -132,8 +150,12 @@ bool CRoleServices::DrawHoveredRoleHud(int32_t id)
     const CMapManager* maps = GetMapManager();
     const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
     if (!graphics || !map) return true;
-    graphics->PushAlpha(1.0f);
+    // The HUD fades with the role it describes.
+    float r = 1, g = 1, b = 1, alpha = 1;
+    role->GetRenderColour(r, g, b, alpha);
+    graphics->PushAlpha(std::min(1.0f, std::max(0.0f, alpha)));
     graphics->SetDrawLayer(4);
+    graphics->SetFont(kHoverFont);
     const CGameConfig* config = GetGameConfig();
     const RoleParam* param = config ? config->GetRoleParam(role->GetCode()) : nullptr;
     if (fighter && role->GetRoleKind() != kRoleNPC) {

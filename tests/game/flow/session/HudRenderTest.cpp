@@ -2,7 +2,10 @@
 // in the village it shows the hero's full red HP bar and blue MP bar; a
 // wolf's bite shortens the HP bar; the whirlwind dragged from F1 to F3 by
 // the mouse lies on F3, whose key then whirls; the pointer resting on the
-// potions of key 1 brings up the information board beside them.
+// potions of key 1 brings up the information board beside them, and on F3
+// the board of the whirlwind with its effect; a wolf under the pointer
+// shows its health bar at the top, fading as the wolf fades; a called
+// partner's face and HP bar appear right of the panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +19,8 @@
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/app/ZOLTApplication.h"
+#include "game/data/GameDataManager.h"
+#include "game/flow/session/CursorPicker.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
@@ -26,6 +31,7 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/windows/ItemInfoBoard.h"
 #include "game/windows/hud/RoleStateWindow.h"
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/support/RenderTestSupport.h"
@@ -195,4 +201,94 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     const Ogre::Image plain = shot("hud_no_board.png");
     EXPECT_EQ(hud->GetHoveredShortcut(), -1);
     EXPECT_GT(ChangedPixels(board, plain, VyLib::IntRect(72, 100, 332, 170)), 3000) << "the board over the map";
+
+    // The pointer on F3: the board above it describes the whirlwind, down
+    // to its effect (a critical hit strikes harder).
+    move(8 + 2 * 36 + 18, bottom);
+    EXPECT_EQ(hud->GetHoveredSkill(), kWhirlwind);
+    const CItemInfoBoard* info = CGameDataManager::GetSingleton().GetItemInfoBoard();
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const std::string effect =
+        graphics->GetString(604) + graphics->GetString(625) + graphics->GetString(840) + "+10";
+    const auto& lines = info->GetLines();
+    const auto effectLine = std::find_if(lines.begin(), lines.end(), [&](const CItemInfoBoard::Line& line) {
+        return line.style == 122 && line.stringId == 0 && line.text == effect;
+    });
+    ASSERT_NE(effectLine, lines.end()) << "the whirlwind's effect line";
+    const VyLib::IntRect skillRect = info->GetLastRect();
+    EXPECT_LE(skillRect.bottom, bottom) << "the board stands above the key";
+    const Ogre::Image skillBoard = shot("hud_skill_board.png");
+    move(600, 400);
+    const Ogre::Image noSkillBoard = shot("hud_no_skill_board.png");
+    EXPECT_GT(ChangedPixels(skillBoard, noSkillBoard, skillRect), skillRect.Width() * skillRect.Height() / 2)
+        << "the board's frame over the map";
+    // The effect line's row (its style writes 32 px below the line's point).
+    const VyLib::IntRect effectRow(skillRect.left + 12, effectLine->y + 32, skillRect.right - 12, effectLine->y + 48);
+    int lit = 0;
+    for (int32_t y = effectRow.top; y < effectRow.bottom; ++y)
+        lit += CountRow(skillBoard, y, effectRow.left, effectRow.right - 1,
+                        [](const Ogre::ColourValue& c) { return c.r + c.g + c.b > 2.0f; });
+    EXPECT_GT(lit, 40) << "the effect line is written";
+
+    // A wolf under the pointer: its health bar at the top of the screen,
+    // drawn as clearly as the wolf is seen.
+    const CZOLTMap* villageMap = maps->GetCurrentMap();
+    wolf->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+        *wolf, VyLib::IntPos(hero->GetPosition().x + 160, hero->GetPosition().y), 40, false));
+    wolf->SetHP(wolf->GetMaxHP());
+    frames(3);
+    auto pointAtWolf = [&] {
+        const VyLib::IntRect* body = wolf->GetRect();
+        move(villageMap->MapXToScreenX((body->left + body->right) / 2),
+             villageMap->MapYToScreenY((body->top + body->bottom) / 2));
+    };
+    const Ogre::Image unhovered = shot("hud_no_hover.png");
+    pointAtWolf();
+    ASSERT_EQ(area->GetCursorPicker()->GetHoveredRole(), wolf->GetId()) << "the wolf is under the pointer";
+    // How much the bar (centred on the interface position 120, 512,28 in
+    // the sample) changes its place of the screen, summed over its pixels.
+    const VyLib::IntRect barRect(414, 24, 610, 32);
+    auto barChange = [&](const Ogre::Image& image) {
+        float change = 0;
+        for (int32_t y = barRect.top; y < barRect.bottom; ++y)
+            for (int32_t x = barRect.left; x < barRect.right; ++x) {
+                const Ogre::ColourValue p = image.getColourAt(uint32_t(x), uint32_t(y), 0);
+                const Ogre::ColourValue q = unhovered.getColourAt(uint32_t(x), uint32_t(y), 0);
+                change += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            }
+        return change;
+    };
+    const Ogre::Image hovered = shot("hud_hover_wolf.png");
+    // Bright red along the bar, over a darker red roof.
+    EXPECT_GT(CountRow(hovered, 28, 414, 609, Red), CountRow(unhovered, 28, 414, 609, Red) + 120)
+        << "the wolf's full health bar";
+    // Faded to 0.4, the wolf's bar changes the screen less than half as much.
+    wolf->SetRenderColour(1.0f, 1.0f, 1.0f, 0.4f);
+    pointAtWolf();
+    ASSERT_EQ(area->GetCursorPicker()->GetHoveredRole(), wolf->GetId());
+    const Ogre::Image faded = shot("hud_hover_wolf_faded.png");
+    EXPECT_LT(barChange(faded), barChange(hovered) * 0.55f) << "the bar fades with the wolf";
+    EXPECT_GT(barChange(faded), barChange(hovered) * 0.25f) << "but is still there";
+    wolf->SetRenderColour(1.0f, 1.0f, 1.0f, 1.0f);
+    move(600, 400);
+
+    // The healer called: her face (interface positions 220-224 of the
+    // sample: right of the panel) and her HP bar below it.
+    constexpr int32_t kHealer = 201;
+    const Ogre::Image alone = shot("hud_no_partner.png");
+    hero->AddPartner(kHealer, 1);
+    ASSERT_TRUE(hero->CallPartner(kHealer));
+    ASSERT_NE(hero->GetCurrentPartner(), nullptr);
+    frames(5);
+    const Ogre::Image withPartner = shot("hud_partner.png");
+    const VyLib::IntRect face(364, 8, 412, 56);
+    EXPECT_GT(ChangedPixels(withPartner, alone, face), face.Width() * face.Height() * 3 / 4) << "the healer's face";
+    int robe = 0;   // her green robe at the bottom of the picture
+    for (int32_t y = 46; y < 54; ++y)
+        robe += CountRow(withPartner, y, 370, 406, [](const Ogre::ColourValue& c) {
+            return c.g > 0.45f && c.r < 0.3f && c.b < 0.45f && c.g > c.b + 0.1f;
+        });
+    EXPECT_GT(robe, 100) << "the robe tells the healer";
+    EXPECT_GT(CountRow(withPartner, 64, 366, 466, Red), 90) << "her full HP bar";
+    hero->WithdrawPartner();
 }
