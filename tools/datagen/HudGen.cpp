@@ -96,7 +96,7 @@ void AddHudPictures(std::vector<NamedPicture>& images)
 // The icons of items and skills ("IconImageSet", registry key "IconFile"):
 // "image<id>", 32 x 32. Equipment steel-grey with a letter, potions round
 // flasks in their colour, materials brown stones, quest items parchment,
-// skills a gold ring with the skill's number.
+// skills a gold ring with the skill's number, souls a glowing wisp.
 void GenerateIcons(DataGenContext& context)
 {
     std::vector<NamedPicture> icons;
@@ -116,6 +116,14 @@ void GenerateIcons(DataGenContext& context)
         add(31 + i, stone);
     }
     for (int32_t i = 0; i < 2; ++i) add(41 + i, Face(32, 32, 0xffe0d0a0, "Q", 18, 0xff806030));
+    // Souls: a glowing wisp, pale blue for the wolf's, violet for the bandit's.
+    for (int32_t i = 0; i < 2; ++i) {
+        Picture wisp(32, 32, 0xff101020);
+        wisp.FillCircle(16, 18, 12, i == 0 ? 0xff80d0ff : 0xffc080ff);
+        wisp.FillCircle(16, 18, 6, 0xffffffff);
+        wisp.FillRect(14, 2, 18, 8, i == 0 ? 0xff80d0ff : 0xffc080ff);
+        add(51 + i, wisp);
+    }
     for (int32_t i = 0; i < 10; ++i) {
         Picture ring(32, 32, 0xff302050);
         ring.FillCircle(16, 16, 14, 0xfff0c040);

@@ -15,6 +15,7 @@
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/ImageSetSheet.h"
 #include "tools/datagen/MissionGen.h"
+#include "tools/datagen/PagesGen.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
 #include "tools/datagen/SaveLoadGen.h"
@@ -179,6 +180,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddPageFrame(images);
     AddSystemMenu(images);
     AddMissionPictures(images);
+    AddPagePictures(images);
     AddImageSet(context, "Image\\InGameGUI", images, 1024);
     // The set loaded at start-up for the title and the game alike: the
     // save/load window with the question buttons and scroll bar it shares.
@@ -189,5 +191,6 @@ void GenerateInGameGui(DataGenContext& context)
     AddImageSet(context, "Image\\SaveLoadUI", saveLoad, 1024);
     AddCollectionWindow(context);
     AddPortrait(context);
+    GeneratePartnerPortraits(context);
     AddBlinkSprite(context);
 }

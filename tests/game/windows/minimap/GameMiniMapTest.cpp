@@ -86,6 +86,15 @@ protected:
         const VyLib::IntRect& r = w->GetAbsRect();
         return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
+    // Buttons see where the pointer is from its moves; a second click
+    // soon after the first at the same place would be a double click.
+    void ClickOn(const CVyWindow* w)
+    {
+        const VyLib::IntPos at = Centre(w);
+        Step(1000);   // not a double click
+        Move(at.x, at.y);
+        Click(at.x, at.y);
+    }
 
     MemoryMapHost host;
     CGameMiniMap* minimap = nullptr;
@@ -108,8 +117,7 @@ TEST_F(GameMiniMapTest, ZoomingFitsTheWholeMapOrFillsTheAreaAtMostTenMapPixelsAP
         UseMap(c.w, c.h);
         minimap->LoadMapSprite();
         if (minimap->IsZoomedOut() != c.zoomedOut)
-            Click(Centre(c.zoomedOut ? minimap->GetZoomOutButton() : minimap->GetZoomInButton()).x,
-                  Centre(c.zoomedOut ? minimap->GetZoomOutButton() : minimap->GetZoomInButton()).y);
+            ClickOn(c.zoomedOut ? minimap->GetZoomOutButton() : minimap->GetZoomInButton());
         ASSERT_EQ(minimap->IsZoomedOut(), c.zoomedOut);
         EXPECT_FLOAT_EQ(minimap->GetMapScale(), c.scale) << c.w << " x " << c.h;
         EXPECT_NE(minimap->GetZoomInButton()->IsVisible(), minimap->GetZoomOutButton()->IsVisible())
@@ -122,7 +130,7 @@ TEST_F(GameMiniMapTest, ZoomingFitsTheWholeMapOrFillsTheAreaAtMostTenMapPixelsAP
 TEST_F(GameMiniMapTest, AMapThatFitsIsCentredWithEqualMargins)
 {
     minimap->SetExpanded(true);
-    Click(Centre(minimap->GetZoomOutButton()).x, Centre(minimap->GetZoomOutButton()).y);
+    ClickOn(minimap->GetZoomOutButton());
     minimap->LoadMapSprite();
     const VyLib::IntRect area = minimap->GetMapArea(), r = minimap->GetMapRect();
     EXPECT_EQ(area, VyLib::IntRect(824, 40, 1004, 220));
@@ -159,7 +167,7 @@ TEST_F(GameMiniMapTest, RolesAndOpenConnectionsAreDrawnWhereTheyStandOnTheScaled
     host.connections = {{VyLib::IntRect(100, 100, 140, 120), true, "Forest"},
                         {VyLib::IntRect(600, 100, 640, 120), false, "Nowhere"}};
     minimap->SetExpanded(true);
-    Click(Centre(minimap->GetZoomOutButton()).x, Centre(minimap->GetZoomOutButton()).y);
+    ClickOn(minimap->GetZoomOutButton());
     minimap->LoadMapSprite();
     ASSERT_FLOAT_EQ(minimap->GetMapScale(), 5.0f);
     const VyLib::IntRect r = minimap->GetMapRect();
@@ -203,7 +211,7 @@ TEST_F(GameMiniMapTest, PointingAtTheBarPeeksUntilTheMouseLeavesAndHidingWaitsFo
     Move(500, 300);
     EXPECT_FALSE(minimap->IsShown()) << "the mouse left the bar";
 
-    Click(Centre(minimap->GetExpandButton()).x, Centre(minimap->GetExpandButton()).y);
+    ClickOn(minimap->GetExpandButton());
     EXPECT_TRUE(minimap->IsExpanded());
     EXPECT_TRUE(minimap->IsShown());
     EXPECT_TRUE(minimap->GetHideButton()->IsVisible());
@@ -212,7 +220,7 @@ TEST_F(GameMiniMapTest, PointingAtTheBarPeeksUntilTheMouseLeavesAndHidingWaitsFo
     Move(900, 100);
     EXPECT_EQ(minimap->GetHoverAlpha(), 96) << "the pointer over the picture sees through it";
 
-    Click(Centre(minimap->GetHideButton()).x, Centre(minimap->GetHideButton()).y);
+    ClickOn(minimap->GetHideButton());
     EXPECT_FALSE(minimap->IsExpanded());
     EXPECT_FALSE(minimap->GetHideButton()->IsVisible());
     EXPECT_FALSE(minimap->GetZoomOutButton()->IsVisible());
@@ -227,7 +235,7 @@ TEST_F(GameMiniMapTest, TheDestinationUnderTheMouseIsNamedUnlessTheMapIsLocked)
 {
     host.connections = {{VyLib::IntRect(100, 100, 140, 120), true, "Forest"}};
     minimap->SetExpanded(true);
-    Click(Centre(minimap->GetZoomOutButton()).x, Centre(minimap->GetZoomOutButton()).y);
+    ClickOn(minimap->GetZoomOutButton());
     minimap->LoadMapSprite();
     const VyLib::IntPos over = minimap->MapToMiniMap(VyLib::IntPos(120, 110));
     Move(over.x, over.y);
