@@ -47,7 +47,9 @@ CGameMiniMap::CGameMiniMap(CMiniMapHost* host) : m_host(host)
     m_frame = std::make_unique<CImageFrame>("MinimapFrame", 1);
     for (CButtonSubWindow* button : {m_zoomInButton, m_zoomOutButton, m_expandButton, m_hideButton}) {
         AddChild(button, false);
-        AddMouseEventHandler(button->lButtonPressEvent, this, &CGameMiniMap::OnButtonPress);
+        // The button's own press list: it hears presses anywhere, being
+        // the one that tests whether the pointer is on it.
+        AddEventHandler(button->buttonPressEvent, this, &CGameMiniMap::OnButtonPress);
     }
     AddEventHandler(m_expandButton->buttonClickEvent, this, &CGameMiniMap::OnExpandClick);
     AddEventHandler(m_hideButton->buttonClickEvent, this, &CGameMiniMap::OnHideClick);
@@ -312,7 +314,7 @@ void CGameMiniMap::DrawRoleIcons() const
     }
 }
 
-void CGameMiniMap::OnButtonPress(VyMouseEventArg* arg)
+void CGameMiniMap::OnButtonPress(VyEventArg* arg)
 {
     if (CDragDropManager* drag = GetDragDropManager()) drag->CancelDrag(true);
     if (arg) arg->continueFlag = false;

@@ -67,7 +67,7 @@ public:
 private:
     void OnPaint(VyEventArg* arg);
     void OnMouseMove(VyMouseEventArg* arg);
-    void OnButtonPress(VyMouseEventArg* arg);
+    void OnButtonPress(VyEventArg* arg);
     void OnExpandClick(VyEventArg* arg);
     void OnHideClick(VyEventArg* arg);
     void OnZoomInClick(VyEventArg* arg);

@@ -5,10 +5,16 @@
 
 #include "game/windows/minimap/GameMiniMap.h"
 #include "gui/ButtonSubWindow.h"
+#include "gui/DragDropManager.h"
 #include "tests/game/windows/WindowsTestSupport.h"
 #include "tools/datagen/PictureFileWriter.h"
 
 namespace {
+
+struct BelowLog {
+    int presses = 0;
+    void On(VyMouseEventArg*) { ++presses; }
+};
 
 // The bar 200 px left of the right edge at y 10; the picture's area 180 x
 // 180 just below it (824..1004 by 40..220 on the 1024-wide screen).
@@ -246,6 +252,27 @@ TEST_F(GameMiniMapTest, TheDestinationUnderTheMouseIsNamedUnlessTheMapIsLocked)
     host.map.locked = true;
     Move(over.x, over.y);
     EXPECT_EQ(minimap->GetHoverText(), "");
+}
+
+TEST_F(GameMiniMapTest, APressElsewhereIsNotTakenFromTheWindowsBelow)
+{
+    CDragDropManager drag(0);
+    BelowLog below;
+    auto* other = new CVyWindow;
+    game->AddChild(other, true);
+    other->SetRect(100, 100, 300, 300);
+    other->SetZOrder(-1);
+    AddMouseEventHandler(other->lButtonPressEvent, &below, &BelowLog::On);
+    minimap->SetExpanded(true);
+    ASSERT_TRUE(drag.BeginDrag(3, 7, [](int32_t) { return 0; }, nullptr, nullptr));
+    Move(150, 150);
+    Press(150, 150);
+    EXPECT_TRUE(drag.IsDragging()) << "the buttons test the pointer themselves";
+    EXPECT_EQ(below.presses, 1);
+    Release(150, 150);
+    Step(1000);
+    ClickOn(minimap->GetHideButton());
+    EXPECT_FALSE(drag.IsDragging()) << "a press on a button ends the drag";
 }
 
 TEST_F(GameMiniMapTest, WithoutAMapNothingIsDrawn)
