@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/graphics/SpriteAnim.h"
+#include "game/data/ItemData.h"
 #include "game/windows/partners/PartnerListWindow.h"
 #include "game/windows/partners/PartnerProfileWindow.h"
 #include "game/windows/partners/PartnerWindowHost.h"
@@ -72,11 +73,37 @@ public:
     int32_t GetGameTime() const override { return now; }
     int32_t SpawnPartnerForShow(int32_t code) override { return GetPartnerState(code) > 0 ? nextShowId++ : -1; }
     void RemoveRole(int32_t roleId) override { removed.push_back(roleId); }
-    bool GetProfile(int32_t, int32_t, PartnerProfile&) const override { return false; }
-    const ItemData* GetBagItem(int32_t) const override { return nullptr; }
-    bool EquipFromBag(int32_t, int32_t, int32_t) override { return false; }
-    bool UseItemOnPartner(int32_t, int32_t) override { return false; }
-    bool SetPartnerEquip(int32_t, int32_t, int32_t) override { return false; }
+    // The partner in the field wears these (slots 5 and 6).
+    int32_t equip[2] = {-1, -1};
+    std::map<int32_t, ItemData> bagItems;   // by bag slot
+    bool GetProfile(int32_t roleId, int32_t, PartnerProfile& profile) const override
+    {
+        if (roleId != 7) return false;
+        profile.code = fieldCode;
+        profile.equip[0] = equip[0];
+        profile.equip[1] = equip[1];
+        return true;
+    }
+    const ItemData* GetBagItem(int32_t slot) const override
+    {
+        const auto found = bagItems.find(slot);
+        return found == bagItems.end() ? nullptr : &found->second;
+    }
+    bool EquipFromBag(int32_t roleId, int32_t bagSlot, int32_t slot) override
+    {
+        calls.push_back("equip " + std::to_string(roleId) + " " + std::to_string(bagSlot) + " " + std::to_string(slot));
+        return true;
+    }
+    bool UseItemOnPartner(int32_t roleId, int32_t itemCode) override
+    {
+        calls.push_back("use " + std::to_string(roleId) + " " + std::to_string(itemCode));
+        return false;
+    }
+    bool SetPartnerEquip(int32_t, int32_t slot, int32_t itemId) override
+    {
+        equip[slot - 5] = itemId;
+        return true;
+    }
 };
 
 std::string CooldownSprite()
@@ -236,6 +263,37 @@ TEST_F(PartnerListWindowTest, ADoubleClickOnACellCallsItsPartner)
     Click(second.x, second.y);
     EXPECT_EQ(host.fieldCode, 6004);
     EXPECT_EQ(list->GetSelectedPartner(), 7);
+}
+
+TEST_F(PartnerListWindowTest, TheProfileWearsUsesOrRefusesWhatIsDroppedAndSwapsItsTwoSlots)
+{
+    auto* profile = new CPartnerProfileWindow(&host);
+    game->AddChild(profile, true);
+    profile->SetPartner(7);
+    host.fieldCode = 6000;
+    ItemData charm, potion, letter;
+    charm.equipKind = 11;
+    charm.itemClass = 1;
+    potion.itemClass = 1;
+    potion.baseCode = 2001;
+    letter.itemClass = 0;
+    host.bagItems = {{0, charm}, {1, potion}, {2, letter}};
+    EXPECT_TRUE(profile->DropOn(CPartnerProfileWindow::kInventoryDrag, 0, 6));
+    EXPECT_FALSE(profile->DropOn(CPartnerProfileWindow::kInventoryDrag, 1, 5)) << "the partner could not use it";
+    EXPECT_FALSE(profile->DropOn(CPartnerProfileWindow::kInventoryDrag, 2, 5));
+    EXPECT_FALSE(profile->DropOn(CPartnerProfileWindow::kInventoryDrag, 9, 5)) << "an empty bag slot";
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"equip 7 0 6", "use 7 2001"}));
+    EXPECT_EQ(sounds, (std::vector<int32_t>{3020, 3034, 3079}));
+
+    sounds.clear();
+    host.equip[0] = 41;
+    EXPECT_TRUE(profile->DropOn(CPartnerProfileWindow::kPartnerEquipDrag, 5, 6));
+    EXPECT_EQ(host.equip[0], -1);
+    EXPECT_EQ(host.equip[1], 41) << "slot 5's charm now in slot 6";
+    EXPECT_FALSE(profile->DropOn(CPartnerProfileWindow::kPartnerEquipDrag, 6, 6)) << "onto itself";
+    EXPECT_EQ(sounds, (std::vector<int32_t>{3020, 3079}));
+    profile->SetPartner(-1);
+    EXPECT_FALSE(profile->DropOn(CPartnerProfileWindow::kInventoryDrag, 0, 5)) << "nobody to wear it";
 }
 
 } // namespace
