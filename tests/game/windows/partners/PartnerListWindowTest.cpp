@@ -133,6 +133,13 @@ protected:
         list->MoveTo(100, 100);
         list->Show(false, 0);
     }
+    // The list lets go of its show role through the host, which the
+    // fixture ends before the window tree.
+    void TearDown() override
+    {
+        game->RemoveChild(list);
+        WindowsTest::Fixture::TearDown();
+    }
     void Open()
     {
         list->Show(true, 0);
