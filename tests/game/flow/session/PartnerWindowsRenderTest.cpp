@@ -1,6 +1,7 @@
 // The minimap, the partner pages and the soul pages in the running sample
 // game, under Xvfb and through real X input: the expand button opens the
-// village's picture with the hero's green diamond where he stands; the key
+// village's picture with the hero's green diamond where he stands, and M
+// folds and opens it; the key
 // P opens the partners, whose fight button calls the ranger into the field;
 // the key I opens the souls, where the worn iron sword and the wolf's
 // spirit are dragged into the binding window and bound.
@@ -164,6 +165,12 @@ TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPa
     const Ogre::Image walked = shot("partnerwin_minimap_walked.png");
     const VyLib::IntPos walkedIcon = minimap->MapToMiniMap(hero->GetPosition());
     EXPECT_GT(CountAround(walked, walkedIcon, 4, HeroGreen), 20) << "at " << walkedIcon.x << "," << walkedIcon.y;
+
+    // M folds it away and opens it again.
+    key("m");
+    EXPECT_FALSE(minimap->IsExpanded()) << "M folds the minimap";
+    key("m");
+    EXPECT_TRUE(minimap->IsExpanded());
 
     // The partners' page: the key P (the menu's partner button unlocks with
     // the first partner), the fight button calls the ranger.
