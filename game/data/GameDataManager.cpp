@@ -133,6 +133,14 @@ const std::vector<std::string>& CGameDataManager::GetLoadReport() const { return
 const ItemData* CGameDataManager::FindItem(int32_t instanceId) const { return FindIn(m_itemInstances, instanceId); }
 const ItemData* CGameDataManager::FindItemBase(int32_t itemCode) const { return FindIn(m_itemBases, itemCode); }
 
+bool CGameDataManager::SetItemSoul(int32_t instanceId, int32_t soulCode)
+{
+    const auto found = m_itemInstances.find(instanceId);
+    if (found == m_itemInstances.end()) return false;
+    found->second.soulCode = soulCode;
+    return true;
+}
+
 const RoleData* CGameDataManager::FindRoleData(int32_t roleCode, int32_t& level) const
 {
     const RoleData* found = FindDownward(m_roles, roleCode, level, -1);

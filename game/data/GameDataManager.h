@@ -128,6 +128,9 @@ public:
                              int32_t soulCode);
 
     bool IsEquipment(const ItemData* item) const { return item && item->IsEquipment(); }
+    // Binds the soul to the item instance (-1 frees it); false for an id
+    // that names no instance.
+    bool SetItemSoul(int32_t instanceId, int32_t soulCode);
 
     CItemInfoBoard* GetItemInfoBoard() const { return m_infoBoard.get(); }
 

@@ -147,7 +147,7 @@ void AddHudPictures(std::vector<NamedPicture>& images)
 // "image<id>", 32 x 32. Equipment steel-grey with a letter, potions round
 // flasks in their colour, materials brown stones, quest items parchment,
 // skills a gold ring with the skill's number, equipment skills a blue
-// shield with a letter.
+// shield with a letter, souls a glowing wisp.
 void GenerateIcons(DataGenContext& context)
 {
     std::vector<NamedPicture> icons;
@@ -174,6 +174,14 @@ void GenerateIcons(DataGenContext& context)
         shield.FillCircle(16, 16, 14, 0xff3070d0);
         DrawLabel(shield, kBookLetters[i], 16, 16, 16, 0xffffff);
         add(51 + i, shield);
+    }
+    // Souls: a glowing wisp, pale blue for the wolf's, violet for the bandit's.
+    for (int32_t i = 0; i < 2; ++i) {
+        Picture wisp(32, 32, 0xff101020);
+        wisp.FillCircle(16, 18, 12, i == 0 ? 0xff80d0ff : 0xffc080ff);
+        wisp.FillCircle(16, 18, 6, 0xffffffff);
+        wisp.FillRect(14, 2, 18, 8, i == 0 ? 0xff80d0ff : 0xffc080ff);
+        add(61 + i, wisp);
     }
     for (int32_t i = 0; i < 10; ++i) {
         Picture ring(32, 32, 0xff302050);

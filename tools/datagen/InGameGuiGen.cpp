@@ -16,6 +16,7 @@
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/ImageSetSheet.h"
 #include "tools/datagen/MissionGen.h"
+#include "tools/datagen/PagesGen.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
 #include "tools/datagen/SaveLoadGen.h"
@@ -181,6 +182,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddSystemMenu(images);
     AddMissionPictures(images);
     AddBelongingsPictures(images);
+    AddPagePictures(images);
     AddImageSet(context, "Image\\InGameGUI", images, 1024);
     // The set loaded at start-up for the title and the game alike: the
     // save/load window with the question buttons and scroll bar it shares.
@@ -191,5 +193,6 @@ void GenerateInGameGui(DataGenContext& context)
     AddImageSet(context, "Image\\SaveLoadUI", saveLoad, 1024);
     AddCollectionWindow(context);
     AddPortrait(context);
+    GeneratePartnerPortraits(context);
     AddBlinkSprite(context);
 }

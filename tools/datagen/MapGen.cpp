@@ -23,6 +23,7 @@
 #include <jpeglib.h>
 
 #include "tools/datagen/DataGenContext.h"
+#include "tools/datagen/PagesGen.h"
 
 namespace {
 
@@ -164,14 +165,29 @@ std::string WholeMap(const Picture& picture, VyLib::IntPos size, int tileW, int 
     return out;
 }
 
+// The minimap's picture of a map: the map picture itself, a pixel for
+// every 8 x 8 map pixels.
+void AddMiniMap(DataGenContext& context, const std::string& name, const Picture& picture, VyLib::IntPos size)
+{
+    context.AddPackEntry(name + "miniMap.Sprite", MiniMapSprite(size.x, size.y, 8, [&picture](int32_t x, int32_t y) {
+                             const Rgb c = picture.At(x, y);
+                             return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
+                                    static_cast<uint32_t>(c.b);
+                         }));
+}
+
 } // namespace
 
 void GenerateMapPictures(DataGenContext& context)
 {
     VyLib::IntPos size;
     const CWalkGrid village = ReadSampleWalkGrid(context, "village", size);
-    context.WriteLoose("bin/village.mapData", StreamedMap(Picture(village, size, Style::Village), size, 256, 256));
+    const Picture villagePicture(village, size, Style::Village);
+    context.WriteLoose("bin/village.mapData", StreamedMap(villagePicture, size, 256, 256));
+    AddMiniMap(context, "village", villagePicture, size);
 
     const CWalkGrid forest = ReadSampleWalkGrid(context, "forest", size);
-    context.AddPackEntry("forest.mapData", WholeMap(Picture(forest, size, Style::Forest), size, 400, 300));
+    const Picture forestPicture(forest, size, Style::Forest);
+    context.AddPackEntry("forest.mapData", WholeMap(forestPicture, size, 400, 300));
+    AddMiniMap(context, "forest", forestPicture, size);
 }

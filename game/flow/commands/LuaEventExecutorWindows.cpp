@@ -1,6 +1,6 @@
 // The script commands that act on the game window and its windows: ending
 // the game, the main menu, the interface's visibility, and the windows this
-// build does not have yet (shop, compose window, minimap, hot keys), which
+// build does not have yet (shop, compose window, hot keys), which
 // log once and answer false. Outside a game they do nothing.
 #include "game/flow/commands/LuaEventExecutorCommands.h"
 
@@ -12,6 +12,7 @@ extern "C" {
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/windows/GameMainMenu.h"
+#include "game/windows/minimap/GameMiniMap.h"
 
 namespace {
 
@@ -54,14 +55,15 @@ void EnterComposeWindow(CLuaEventExecutor*) { CommandSupport::ReportNotAvailable
 
 bool CheckMinimapExpanded(CLuaEventExecutor*)
 {
-    CommandSupport::ReportNotAvailable("CheckMinimapExpanded");
-    return false;
+    const CGameWindow* window = Window();
+    const CGameMiniMap* minimap = window ? window->GetMiniMap() : nullptr;
+    return minimap && minimap->IsExpanded();
 }
 
 void SetMinimapExpanded(CLuaEventExecutor*, bool expanded)
 {
-    (void)expanded;
-    CommandSupport::ReportNotAvailable("SetMinimapExpanded");
+    const CGameWindow* window = Window();
+    if (CGameMiniMap* minimap = window ? window->GetMiniMap() : nullptr) minimap->SetExpanded(expanded);
 }
 
 void BindHotKeySkill(CLuaEventExecutor* executor, int32_t shortcut, int32_t skillCode)

@@ -14,6 +14,7 @@
 #include "game/data/GameDataManager.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameHudHost.h"
+#include "game/flow/session/GamePagesHost.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/session/services/CombatServices.h"
@@ -40,6 +41,11 @@
 #include "game/windows/belongings/GameEquipSkillWindow.h"
 #include "game/windows/belongings/GameEquipWindow.h"
 #include "game/windows/belongings/GameItemWindow.h"
+#include "game/windows/minimap/GameMiniMap.h"
+#include "game/windows/partners/PartnerListWindow.h"
+#include "game/windows/partners/PartnerProfileWindow.h"
+#include "game/windows/souls/GameSoulBindingWindow.h"
+#include "game/windows/souls/GameSoulListWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
@@ -133,6 +139,8 @@ CGameWindow::~CGameWindow()
     m_hud = nullptr;
     m_hudHost.reset();
     m_iconMessageBox = nullptr;
+    // After the page frame, which lets go of them as it goes.
+    DeletePageWindows();
     m_drag.reset();
     m_area.reset();
     // The board outlives the game.
@@ -187,6 +195,10 @@ void CGameWindow::LoadStep()
     m_tips->SetTriggerWindow(2, m_mainMenu);
     m_tips->SetTriggerWindow(7, m_missionWindow);
     m_tips->SetTriggerWindow(16, m_systemWindow);
+    m_tips->SetTriggerWindow(10, m_soulList);
+    m_tips->SetTriggerWindow(11, m_soulBinding);
+    m_tips->SetTriggerWindow(14, m_partnerList);
+    m_tips->SetTriggerWindow(15, m_partnerProfile);
     if (CDialogBoard* board = GetDialogBoard()) {
         const VyLib::IntPos size = ScreenSize();
         board->OnScreenResize(size.x, size.y);
@@ -206,6 +218,11 @@ void CGameWindow::OnUpdate(uint32_t time)
     if (m_area) {
         m_area->SetMousePosition(m_mouseX, m_mouseY);
         m_area->Update();
+    }
+    // A new map: the minimap shows its picture.
+    if (m_miniMap && m_pagesHost) {
+        MiniMapInfo map;
+        if (m_pagesHost->GetCurrentMap(map) && map.key != m_miniMap->GetBoundMap()) m_miniMap->LoadMapSprite();
     }
     if (!m_services.play->IsClockStopped()) {
         LockPartnerButton();
@@ -327,6 +344,48 @@ void CGameWindow::CreateInGameWindows()
     m_mainMenuPage->SetMissionWindow(m_missionWindow);
     m_mainMenuPage->SetSystemWindow(m_systemWindow);
     m_systemWindow->SetPageFrame(m_mainMenuPage);
+    CreatePageWindows();
+}
+
+void CGameWindow::CreatePageWindows()
+{
+    m_pagesHost = std::make_unique<CGamePagesHost>();
+    m_soulList = new CGameSoulListWindow(m_pagesHost.get());
+    m_soulBinding = new CGameSoulBindingWindow(m_pagesHost.get());
+    m_partnerProfile = new CPartnerProfileWindow(m_pagesHost.get());
+    m_partnerList = new CPartnerListWindow(m_pagesHost.get());
+    m_partnerList->SetProfileWindow(m_partnerProfile);
+    for (CVyWindow* page : {static_cast<CVyWindow*>(m_soulList), static_cast<CVyWindow*>(m_soulBinding),
+                            static_cast<CVyWindow*>(m_partnerProfile), static_cast<CVyWindow*>(m_partnerList)}) {
+        AddChild(page, false);
+        page->SetDisplayParam(4);
+        page->Show(false, 0);
+    }
+    m_mainMenuPage->SetSoulListWindow(m_soulList);
+    m_mainMenuPage->SetSoulBindingWindow(m_soulBinding);
+    m_mainMenuPage->SetPartnerProfileWindow(m_partnerProfile);
+    m_mainMenuPage->SetPartnerListWindow(m_partnerList);
+    // The minimap is the last of the in-game windows.
+    m_miniMap = new CGameMiniMap(m_pagesHost.get());
+    AddChild(m_miniMap, false);
+    m_miniMap->SetDisplayParam(4);
+}
+
+void CGameWindow::DeletePageWindows()
+{
+    for (CVyWindow* window : {static_cast<CVyWindow*>(m_miniMap), static_cast<CVyWindow*>(m_partnerList),
+                              static_cast<CVyWindow*>(m_partnerProfile), static_cast<CVyWindow*>(m_soulBinding),
+                              static_cast<CVyWindow*>(m_soulList)}) {
+        if (!window) continue;
+        RemoveChild(window);
+        delete window;
+    }
+    m_miniMap = nullptr;
+    m_partnerList = nullptr;
+    m_partnerProfile = nullptr;
+    m_soulBinding = nullptr;
+    m_soulList = nullptr;
+    m_pagesHost.reset();
 }
 
 void CGameWindow::OnMainMenuOpened(VyEventArg*) { m_services.play->SetClockPaused(true); }
@@ -481,8 +540,10 @@ void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
         if (m.play->GetPlayState() == 2 && key == kKeyEscape) m_area->OnKeyPress(key);
         return;
     }
-    // The minimap's M waits for the minimap.
-    if (key == kKeyM) return;
+    if (key == kKeyM) {
+        if (m_miniMap && m_miniMap->IsVisible()) m_miniMap->SetExpanded(!m_miniMap->IsExpanded());
+        return;
+    }
     if (m.maps->GetCurrentMapId() != CGameArea::kHalfScaleMap) {
         // The main menu's pages; a locked page's key is taken all the same.
         if (key == kKeyEscape) {
@@ -554,6 +615,7 @@ void CGameWindow::SetHideUI(bool show, float fadeMs)
     const int32_t fade = static_cast<int32_t>(fadeMs);
     if (m_hud && m_hud->IsVisible() != show) m_hud->Show(show, fade);
     if (m_mainMenu && m_mainMenu->IsVisible() != show) m_mainMenu->Show(show, fade);
+    if (m_miniMap && m_miniMap->IsVisible() != show) m_miniMap->Show(show, fade);
 }
 
 void CGameWindow::SetBaseColour(int32_t r, int32_t g, int32_t b)

@@ -44,6 +44,12 @@ class CGameItemWindow;
 class CGameEquipWindow;
 class CGameEquipSkillWindow;
 class CSpriteAnim;
+class CGamePagesHost;
+class CGameMiniMap;
+class CPartnerListWindow;
+class CPartnerProfileWindow;
+class CGameSoulListWindow;
+class CGameSoulBindingWindow;
 
 class CGameWindow : public CVyWindow {
 public:
@@ -123,6 +129,12 @@ public:
     // The HUD (a child for the whole game) and what it reads the game through.
     CRoleStateWindow* GetRoleStateWindow() const { return m_hud; }
     int32_t GetLoadResult() const { return m_loadResult; }
+    // The minimap and the partner and soul pages (children for the whole game).
+    CGameMiniMap* GetMiniMap() const { return m_miniMap; }
+    CPartnerListWindow* GetPartnerListWindow() const { return m_partnerList; }
+    CPartnerProfileWindow* GetPartnerProfileWindow() const { return m_partnerProfile; }
+    CGameSoulListWindow* GetSoulListWindow() const { return m_soulList; }
+    CGameSoulBindingWindow* GetSoulBindingWindow() const { return m_soulBinding; }
 
 private:
     void OnPaint(VyEventArg* arg);
@@ -133,6 +145,8 @@ private:
     void OnKeyDown(VyKeyEventArg* arg);
     void OnKeyUp(VyKeyEventArg* arg);
     void CreateInGameWindows();
+    void CreatePageWindows();
+    void DeletePageWindows();
     void OnMainMenuOpened(VyEventArg* arg);
     void OnMainMenuClosed(VyEventArg* arg);
     // Button 2 (partners) is locked unless the hero has a partner.
@@ -181,4 +195,12 @@ private:
     // The HUD: created first of the in-game windows, deleted by the window.
     std::unique_ptr<CGameHudHost> m_hudHost;
     CRoleStateWindow* m_hud = nullptr;
+    // The partner and soul pages and the minimap: created by the load step,
+    // deleted by the window; they read the game through the pages host.
+    std::unique_ptr<CGamePagesHost> m_pagesHost;
+    CPartnerListWindow* m_partnerList = nullptr;
+    CPartnerProfileWindow* m_partnerProfile = nullptr;
+    CGameSoulListWindow* m_soulList = nullptr;
+    CGameSoulBindingWindow* m_soulBinding = nullptr;
+    CGameMiniMap* m_miniMap = nullptr;
 };

@@ -1,0 +1,236 @@
+// The minimap, the partner pages and the soul pages in the running sample
+// game, under Xvfb and through real X input: the expand button opens the
+// village's picture with the hero's green diamond where he stands, and M
+// folds and opens it; the key
+// P opens the partners, whose fight button calls the ranger into the field;
+// the key I opens the souls, where the worn iron sword and the wolf's
+// spirit are dragged into the binding window and bound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreRenderWindow.h>
+
+#include "engine/app/OgreEngineAdapter.h"
+#include "game/data/GameDataManager.h"
+#include "game/data/ItemData.h"
+#include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/map/MapCamera.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
+#include "game/roles/RoleManager.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/minimap/GameMiniMap.h"
+#include "game/windows/partners/PartnerListWindow.h"
+#include "game/windows/souls/GameSoulBindingWindow.h"
+#include "game/windows/souls/GameSoulListWindow.h"
+#include "gui/ButtonSubWindow.h"
+#include "tests/game/flow/session/NewGameRenderSupport.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using RenderTest::OwnXServer;
+using RenderTest::Xdotool;
+
+constexpr int32_t kRanger = 6000;
+constexpr int32_t kSword = 1001;
+constexpr int32_t kWolfSpirit = 1;
+
+// Pixels around the point whose colour passes the test.
+template <class Test>
+int CountAround(const Ogre::Image& image, const VyLib::IntPos& at, int32_t r, Test test)
+{
+    int count = 0;
+    for (int32_t y = at.y - r; y <= at.y + r; ++y)
+        for (int32_t x = at.x - r; x <= at.x + r; ++x)
+            if (x >= 0 && y >= 0 && x < int32_t(image.getWidth()) && y < int32_t(image.getHeight()))
+                count += test(image.getColourAt(uint32_t(x), uint32_t(y), 0)) ? 1 : 0;
+    return count;
+}
+
+// The hero's minimap diamond (0x20e040) and the ranger's head hood (0x30a050).
+bool HeroGreen(const Ogre::ColourValue& c) { return c.g > 0.75f && c.r < 0.3f && c.b < 0.4f; }
+bool WithdrawBrown(const Ogre::ColourValue& c) { return c.r > 0.45f && c.r < 0.7f && c.g > 0.25f && c.g < 0.4f && c.b < 0.2f; }
+
+int ChangedPixels(const Ogre::Image& a, const Ogre::Image& b, const VyLib::IntRect& r)
+{
+    int changed = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) {
+            const Ogre::ColourValue p = a.getColourAt(uint32_t(x), uint32_t(y), 0);
+            const Ogre::ColourValue q = b.getColourAt(uint32_t(x), uint32_t(y), 0);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.15f) ++changed;
+        }
+    return changed;
+}
+
+VyLib::IntPos CentreOf(const VyLib::IntRect& r) { return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+} // namespace
+
+TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPageAndASoulIsBound)
+{
+    OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    RenderTest::UseDisplay useDisplay(server.display);
+    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    CZOLTApplication application;
+    application.SetNoLoop(true);
+    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+    CGameWindow* game = nullptr;
+    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
+    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
+    CMapManager* maps = GetMapManager();
+    ASSERT_NE(maps, nullptr);
+    for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
+    ASSERT_EQ(maps->GetCurrentMapId(), 1) << "the new game starts in the village";
+    CRoleManager* roles = GetRoleManager();
+    CMainRole* hero = roles->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    // The wolves stay where they are: this test is about the windows.
+    for (int i = 0; i < 30; ++i) {
+        for (const auto& entry : roles->GetRoles())
+            if (entry.second->GetRoleKind() == kRoleEnemy) entry.second->SetAIPaused(true);
+        frames(1);
+    }
+    GetGameStateController()->SetState(1);
+    game->GetGameArea()->GetCamera()->SetFollowRole(hero->GetId(), true);
+    frames(5);
+    const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
+    ASSERT_NE(ogre, nullptr);
+    const std::string window = std::to_string(ogre->GetRenderWindowHandle());
+    ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
+    auto shot = [&](const std::string& name) {
+        ogre->GetRenderWindow()->writeContentsToFile(name);
+        return RenderTest::LoadPng(name);
+    };
+    auto move = [&](const VyLib::IntPos& at) {
+        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(at.x) + " " +
+                                              std::to_string(at.y)),
+                  0);
+        frames(3);
+    };
+    auto click = [&](const VyLib::IntPos& at) {
+        move(at);
+        ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
+        frames(3);
+    };
+    auto dragTo = [&](const VyLib::IntPos& from, const VyLib::IntPos& to) {
+        move(from);
+        ASSERT_EQ(Xdotool(server.display, "mousedown 1"), 0);
+        frames(3);
+        move(VyLib::IntPos((from.x + to.x) / 2, (from.y + to.y) / 2));
+        move(to);
+        ASSERT_EQ(Xdotool(server.display, "mouseup 1"), 0);
+        frames(3);
+    };
+    auto key = [&](const char* name) {
+        ASSERT_EQ(Xdotool(server.display, "key " + std::string(name)), 0);
+        frames(30);
+    };
+    const VyLib::IntPos away(500, 420);
+    move(away);
+
+    // The minimap: collapsed, only its bar; the expand button opens the
+    // village's picture with the hero's diamond where he stands.
+    CGameMiniMap* minimap = game->GetMiniMap();
+    ASSERT_NE(minimap, nullptr);
+    EXPECT_NE(minimap->GetBoundMap(), nullptr) << "the village's picture is loaded";
+    const Ogre::Image collapsed = shot("partnerwin_minimap_collapsed.png");
+    click(CentreOf(minimap->GetExpandButton()->GetAbsRect()));
+    ASSERT_TRUE(minimap->IsExpanded());
+    move(away);
+    const Ogre::Image expanded = shot("partnerwin_minimap_expanded.png");
+    const VyLib::IntRect area = minimap->GetMapArea();
+    EXPECT_GT(ChangedPixels(collapsed, expanded, area), area.Width() * area.Height() / 2) << "the picture shows";
+    const VyLib::IntPos heroIcon = minimap->MapToMiniMap(hero->GetPosition());
+    ASSERT_TRUE(PointInRect(heroIcon.x, heroIcon.y, area)) << heroIcon.x << "," << heroIcon.y;
+    EXPECT_GT(CountAround(expanded, heroIcon, 4, HeroGreen), 20) << "the hero's diamond at " << heroIcon.x << ","
+                                                                 << heroIcon.y;
+    // The hero walks off; his diamond follows.
+    const VyLib::IntPos before = hero->GetPosition();
+    hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+        *hero, VyLib::IntPos(before.x + 300, before.y + 120), 60, false));
+    frames(10);
+    const Ogre::Image walked = shot("partnerwin_minimap_walked.png");
+    const VyLib::IntPos walkedIcon = minimap->MapToMiniMap(hero->GetPosition());
+    EXPECT_GT(CountAround(walked, walkedIcon, 4, HeroGreen), 20) << "at " << walkedIcon.x << "," << walkedIcon.y;
+
+    // M folds it away and opens it again.
+    key("m");
+    EXPECT_FALSE(minimap->IsExpanded()) << "M folds the minimap";
+    key("m");
+    EXPECT_TRUE(minimap->IsExpanded());
+
+    // The partners' page: the key P (the menu's partner button unlocks with
+    // the first partner), the fight button calls the ranger.
+    hero->AddPartner(kRanger, 1);
+    frames(5);
+    key("p");
+    CPartnerListWindow* list = game->GetPartnerListWindow();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsVisible()) << "the partners' page is open";
+    ASSERT_EQ(list->GetCodes(), std::vector<int32_t>{kRanger});
+    EXPECT_EQ(list->GetSelected(), 0);
+    shot("partnerwin_partner_list.png");
+    click(CentreOf(list->GetFightButton()->GetAbsRect()));
+    EXPECT_EQ(hero->GetPartnerCode(), kRanger) << "called from the window";
+    EXPECT_EQ(hero->GetPartnerState(kRanger), 6);
+    EXPECT_EQ(list->GetSelectedPartner(), hero->GetCurrentPartner()->GetId());
+    move(away);
+    const Ogre::Image called = shot("partnerwin_partner_called.png");
+    EXPECT_GT(CountAround(called, CentreOf(list->GetFightButton()->GetAbsRect()), 10, WithdrawBrown), 100)
+        << "the button now withdraws";
+    key("Escape");
+    EXPECT_FALSE(list->IsVisible());
+
+    // The souls' page: the iron sword worn, a wolf's spirit owned; both
+    // dragged into the binding window and bound.
+    CGameDataManager& data = CGameDataManager::GetSingleton();
+    const int32_t sword = data.CreateItem(kSword, UniformRoll(), UniformRoll());
+    ASSERT_TRUE(hero->GainItem(sword));
+    ASSERT_TRUE(hero->EquipFromBag(hero->FindBagSlot(sword), -1));
+    const int32_t swordSlot = data.FindItem(sword)->GetEquipSlot();
+    ASSERT_EQ(hero->GetEquip(swordSlot), sword);
+    ASSERT_TRUE(hero->AddSoul(kWolfSpirit, 1));
+    // The gains are announced one notice at a time; each holds the keys.
+    if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
+        for (int i = 0; i < 200 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
+            if (box->IsVisible()) box->FireClose();
+            frames(1);
+        }
+    key("i");
+    CGameSoulListWindow* souls = game->GetSoulListWindow();
+    CGameSoulBindingWindow* binding = game->GetSoulBindingWindow();
+    ASSERT_TRUE(souls->IsVisible() && binding->IsVisible()) << "the souls' page is open";
+    shot("partnerwin_souls_open.png");
+    dragTo(binding->HeroCellCentre(swordSlot), binding->ItemSlotCentre(CGameSoulBindingWindow::kBindItem));
+    EXPECT_EQ(binding->GetSlot(CGameSoulBindingWindow::kBindItem), sword) << "the sword taken off into the window";
+    EXPECT_EQ(hero->GetEquip(swordSlot), -1);
+    dragTo(souls->CellCentre(0), binding->SoulSlotCentre(0));
+    EXPECT_EQ(binding->GetSlot(CGameSoulBindingWindow::kBindSoul), kWolfSpirit);
+    EXPECT_EQ(hero->GetOwnedRecordSet().count(kWolfSpirit), 0u) << "the spirit left the list";
+    move(away);
+    const Ogre::Image ready = shot("partnerwin_soul_ready.png");
+    click(CentreOf(binding->GetBindButton()->GetAbsRect()));
+    EXPECT_EQ(data.FindItem(sword)->soulCode, kWolfSpirit) << "bound";
+    EXPECT_EQ(binding->GetSlot(CGameSoulBindingWindow::kBindResult), sword);
+    move(away);
+    const Ogre::Image bound = shot("partnerwin_soul_bound.png");
+    const VyLib::IntPos soulSlot = binding->SoulSlotCentre(0);
+    EXPECT_GT(ChangedPixels(ready, bound, VyLib::IntRect(soulSlot.x - 16, soulSlot.y - 16, soulSlot.x + 16, soulSlot.y + 16)),
+              200)
+        << "the spirit's wisp left its slot";
+    key("Escape");
+    EXPECT_NE(hero->FindBagSlot(sword), -1) << "closing the page gives the bound sword back";
+}
