@@ -37,6 +37,9 @@
 #include "game/windows/ItemInfoBoard.h"
 #include "game/windows/hud/RoleStateWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
+#include "game/windows/skills/GameSkillSetWindow.h"
+#include "game/windows/skills/GameSkillWindow.h"
+#include "game/windows/skills/HeroSkillHost.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
@@ -72,6 +75,9 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
     SetDisplayParam(4);
     // A hero whose death nothing reverses ends the game here.
     CMainRole::SetGameEndHandler([this](int32_t result) { EndGame(result); });
+    CMainRole::SetMenuBlinkHandler([this](int32_t button) {
+        if (m_mainMenu) m_mainMenu->SetButtonBlink(button, true);
+    });
     // Titles and monster pictures collected during the game are announced
     // in its notice queue.
     if (CCollectionData* records = GetCollectionData())
@@ -99,6 +105,7 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
 CGameWindow::~CGameWindow()
 {
     CMainRole::SetGameEndHandler(nullptr);
+    CMainRole::SetMenuBlinkHandler(nullptr);
     if (CCollectionData* records = GetCollectionData()) records->SetNoticeSink(nullptr);
     m_tips.reset();
     // A game that ends from an open main-menu page (the system menu's exit)
@@ -116,6 +123,14 @@ CGameWindow::~CGameWindow()
     m_mainMenuPage = nullptr;
     m_missionWindow = nullptr;
     m_systemWindow = nullptr;
+    // The pages of the registry, after the frame that shows them.
+    for (CVyWindow*& window : m_pages) {
+        if (!window) continue;
+        RemoveChild(window);
+        delete window;
+        window = nullptr;
+    }
+    m_skillHost.reset();
     m_mainMenu = nullptr;
     m_hud = nullptr;
     m_hudHost.reset();
@@ -174,6 +189,8 @@ void CGameWindow::LoadStep()
     m_tips->SetTriggerWindow(2, m_mainMenu);
     m_tips->SetTriggerWindow(7, m_missionWindow);
     m_tips->SetTriggerWindow(16, m_systemWindow);
+    m_tips->SetTriggerWindow(6, m_pages[CMainMenuSubWindow::kSkillRow]);
+    m_tips->SetTriggerWindow(13, m_pages[CMainMenuSubWindow::kSkillSetRow]);
     if (CDialogBoard* board = GetDialogBoard()) {
         const VyLib::IntPos size = ScreenSize();
         board->OnScreenResize(size.x, size.y);
@@ -286,6 +303,11 @@ void CGameWindow::CreateInGameWindows()
     m_missionWindow->SetDisplayParam(4);
     m_missionWindow->Show(false, 0);
 
+    // The skill pages, by the page registry (one line a page window).
+    m_skillHost = std::make_unique<CHeroSkillHost>();
+    AddPage(CMainMenuSubWindow::kSkillRow, new CGameSkillWindow(m_skillHost.get()));
+    AddPage(CMainMenuSubWindow::kSkillSetRow, new CGameSkillSetWindow(m_skillHost.get()));
+
     m_mainMenuPage = new CMainMenuSubWindow();
     AddChild(m_mainMenuPage, false);
     m_mainMenuPage->SetDisplayParam(5);
@@ -300,6 +322,30 @@ void CGameWindow::CreateInGameWindows()
     m_mainMenuPage->SetMissionWindow(m_missionWindow);
     m_mainMenuPage->SetSystemWindow(m_systemWindow);
     m_systemWindow->SetPageFrame(m_mainMenuPage);
+    // The registry's pages take their rows.
+    for (int32_t row = 0; row < kPageRows; ++row)
+        if (m_pages[row]) m_mainMenuPage->SetPageWindow(row, m_pages[row]);
+}
+
+CVyWindow* CGameWindow::GetPageWindow(int32_t row) const
+{
+    return m_mainMenuPage ? m_mainMenuPage->GetRowWindow(row) : nullptr;
+}
+
+bool CGameWindow::AddPageWindow(int32_t row, CVyWindow* window)
+{
+    static_assert(kPageRows == CMainMenuSubWindow::kRowCount, "one registry entry per page-frame row");
+    if (!window) return false;
+    if (row < 0 || row >= kPageRows || m_pages[row]) {
+        LogLine("Game window: no free page row %d for a page window", row);
+        delete window;
+        return false;
+    }
+    m_pages[row] = window;
+    AddChild(window, false);
+    window->SetDisplayParam(4);
+    window->Show(false, 0);
+    return true;
 }
 
 void CGameWindow::OnMainMenuOpened(VyEventArg*) { m_services.play->SetClockPaused(true); }

@@ -40,6 +40,7 @@ class CGameMainMenu;
 class CGameSystemWindow;
 class CIconMessageBoxSubWindow;
 class CMainMenuSubWindow;
+class CSkillWindowHost;
 class CSpriteAnim;
 
 class CGameWindow : public CVyWindow {
@@ -108,6 +109,10 @@ public:
     CMainMenuSubWindow* GetMainMenuPage() const { return m_mainMenuPage; }
     CGameSystemWindow* GetSystemWindow() const { return m_systemWindow; }
     CGameMissionWindow* GetMissionWindow() const { return m_missionWindow; }
+    // The main menu's page windows by their row in the page frame
+    // (CMainMenuSubWindow::Row); null for a row without a window.
+    static constexpr int32_t kPageRows = 12;
+    CVyWindow* GetPageWindow(int32_t row) const;
     // The HUD (a child for the whole game) and what it reads the game through.
     CRoleStateWindow* GetRoleStateWindow() const { return m_hud; }
     int32_t GetLoadResult() const { return m_loadResult; }
@@ -121,6 +126,17 @@ private:
     void OnKeyDown(VyKeyEventArg* arg);
     void OnKeyUp(VyKeyEventArg* arg);
     void CreateInGameWindows();
+    // The page windows' registry: the window becomes a hidden child of the
+    // game window on the pages' draw layer, owned by it, and the page frame
+    // (made after the pages) shows it in the row's places. A row outside
+    // the frame's or one taken already is refused: the window is deleted
+    // and null returned.
+    template <class W>
+    W* AddPage(int32_t row, W* window)
+    {
+        return AddPageWindow(row, window) ? window : nullptr;
+    }
+    bool AddPageWindow(int32_t row, CVyWindow* window);
     void OnMainMenuOpened(VyEventArg* arg);
     void OnMainMenuClosed(VyEventArg* arg);
     // Button 2 (partners) is locked unless the hero has a partner.
@@ -146,6 +162,8 @@ private:
     CMainMenuSubWindow* m_mainMenuPage = nullptr;
     CGameSystemWindow* m_systemWindow = nullptr;
     CGameMissionWindow* m_missionWindow = nullptr;
+    CVyWindow* m_pages[kPageRows] = {};   // the registry's pages: owned; children
+    std::unique_ptr<CSkillWindowHost> m_skillHost;
     std::unique_ptr<CDragDropManager> m_drag;
     int32_t m_loadResult = 0;
     int32_t m_loadingImage = 0;
