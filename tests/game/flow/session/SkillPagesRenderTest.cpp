@@ -149,10 +149,10 @@ TEST(SkillPagesRenderTest, TheSkillTreeSpendsAPointByMouseAndTheSystemPageOpensS
     move(600, 650);
     frames(30);
     const Ogre::Image after = shot("skilltree_point_spent.png");
-    EXPECT_GT(Brightness(after, onScreen), Brightness(before, onScreen) + 0.05f) << "dimmed before, full colour now";
+    EXPECT_GT(ChangedPixels(before, after, onScreen), 400) << "dimmed before, full colour now";
     EXPECT_GT(ChangedPixels(before, after, VyLib::IntRect(onScreen.right, onScreen.top, onScreen.right + 20,
                                                           onScreen.top + 16)),
-              8)
+              30)
         << "the level beside the icon";
 
     // The main menu's system button (the rightmost, 0) opens the system page.
