@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/data/GameDataManager.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/windows/ItemInfoBoard.h"
 #include "game/windows/hud/RoleStateWindow.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/DragDropManager.h"
@@ -97,6 +99,7 @@ protected:
     }
 
     CGameConfig config;   // the icons' image set
+    CGameDataManager data;   // the information board
     CDragDropManager drag{0};
     SkillWindowTest::MemoryHero hero;
     CGameSkillWindow* tree = nullptr;   // owned by the screen
@@ -231,6 +234,30 @@ TEST_F(GameSkillWindowTest, ADoubleClickUsesASupportSkillButNeitherAnAttackNorAP
         EXPECT_FALSE(drag.IsDragging()) << c.what;
         Step(1000);
     }
+}
+
+TEST_F(GameSkillWindowTest, HoveringASlotDescribesItsSkillBesideItButAnUnknownSlotNothing)
+{
+    hero.levels = {{kIron, 2}};
+    const CItemInfoBoard& board = *data.GetItemInfoBoard();
+    const VyLib::IntPos unknown = SlotCentre(SlotOf(kUnknown));
+    Move(unknown.x, unknown.y);
+    Step(40);
+    m_manager.Render();
+    EXPECT_EQ(tree->GetHoveredSlot(), SlotOf(kUnknown));
+    EXPECT_TRUE(board.GetLines().empty()) << "no board for a skill the hero can never learn";
+
+    const VyLib::IntPos known = SlotCentre(SlotOf(kIron));
+    Move(known.x, known.y);
+    Step(40);
+    m_manager.Render();
+    EXPECT_EQ(tree->GetHoveredSlot(), SlotOf(kIron));
+    ASSERT_FALSE(board.GetLines().empty());
+    const VyLib::IntRect slot = ScreenSlot(kIron);
+    const VyLib::IntRect& shown = board.GetLastRect();
+    const VyLib::IntPos expected =
+        CItemInfoBoard::Anchor(slot.left + 40, slot.top, shown.Width(), shown.Height(), 1);
+    EXPECT_EQ(VyLib::IntPos(shown.left, shown.top), expected) << "anchored beside the slot";
 }
 
 TEST_F(GameSkillWindowTest, LearnableSkillsAreTheHostsAndTheWindowSizeIsItsBack)
