@@ -352,6 +352,10 @@ public:
     void SetDyingFunction(const std::string& name) { m_dyingFunction = name; }
     const std::string& GetDyingFunction() const { return m_dyingFunction; }
     static void SetGameEndHandler(std::function<void(int32_t)> handler);
+    // Points to spend make a main-menu button blink (3 skills, 6 equipment):
+    // the handler (the game window's) gets the button.
+    static constexpr int32_t kSkillMenuButton = 3, kEquipMenuButton = 6;
+    static void SetMenuBlinkHandler(std::function<void(int32_t)> handler);
 
     // ==== Partners (MainRolePartners.cpp): at most one in the field.
     void AddPartner(int32_t code, int32_t level);
@@ -499,6 +503,7 @@ protected:
     }
 
 private:
+    static void BlinkMenuButton(int32_t button);
     // The model: parts follow the equipment.
     void RefreshParts();
     bool PutPart(VyLib::CVyMultiMesh& mesh, int32_t part, const std::string& name, bool flat);

@@ -659,6 +659,7 @@ int32_t CMainRole::AddAbilityPoint(int32_t amount)
 {
     if (amount > 0) amount = Saturate(int64_t(amount) + RollBonus(4));
     m_abilityPoints = Saturate(int64_t(m_abilityPoints) + amount);
+    if (amount > 0) BlinkMenuButton(kEquipMenuButton);
     return amount;
 }
 

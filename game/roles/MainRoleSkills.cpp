@@ -51,6 +51,12 @@ std::function<void(int32_t)>& GameEndHandler()
     return handler;
 }
 
+std::function<void(int32_t)>& MenuBlinkHandler()
+{
+    static std::function<void(int32_t)> handler;
+    return handler;
+}
+
 bool Playing()
 {
     const CGameStateController* state = GetGameStateController();
@@ -186,6 +192,7 @@ int32_t CMainRole::AddSkillPoint(int32_t amount)
 {
     if (amount > 0) amount = Saturate(int64_t(amount) + RollBonus(5));
     m_skillPoints = Saturate(int64_t(m_skillPoints) + amount);
+    if (amount > 0) BlinkMenuButton(kSkillMenuButton);
     return amount;
 }
 
@@ -645,6 +652,13 @@ void CMainRole::OnAttributesRecalculated()
 // ---- Death and revival
 
 void CMainRole::SetGameEndHandler(std::function<void(int32_t)> handler) { GameEndHandler() = std::move(handler); }
+
+void CMainRole::SetMenuBlinkHandler(std::function<void(int32_t)> handler) { MenuBlinkHandler() = std::move(handler); }
+
+void CMainRole::BlinkMenuButton(int32_t button)
+{
+    if (MenuBlinkHandler()) MenuBlinkHandler()(button);
+}
 
 void CMainRole::OnDeath(int32_t killerId)
 {

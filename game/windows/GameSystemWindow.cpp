@@ -157,6 +157,8 @@ void CGameSystemWindow::SetMode(int32_t mode)
         }
     }
     m_mode = mode;
+    static const char* const kModeNames[] = {"load", "save", "options"};
+    LogLine("System menu: %s", kModeNames[mode]);
 }
 
 void CGameSystemWindow::OnClick(VyEventArg* arg)
@@ -179,7 +181,10 @@ void CGameSystemWindow::OnClick(VyEventArg* arg)
         SetMode(kSaveMode);
         PlayWindowSound(3056);
     }
-    if (arg->window == m_collectionButton) OpenCollection();
+    if (arg->window == m_collectionButton) {
+        PlayWindowSound(3056);
+        OpenCollection();
+    }
 }
 
 void CGameSystemWindow::OpenCollection()
@@ -192,7 +197,9 @@ void CGameSystemWindow::OpenCollection()
     collection->MoveTo((screen->GetRect().Width() - collection->GetRect().Width()) / 2,
                        (screen->GetRect().Height() - collection->GetRect().Height()) / 2);
     collection->Show(true, kFadeTime);
-    PlayWindowSound(3056);
+    collection->SetTopMost(true);
+    if (CVyWindowManager* windows = GetWindowManager()) windows->SetFocusWindow(collection);
+    LogLine("System menu: collection");
 }
 
 void CGameSystemWindow::OnConfirm(VyEventArg*)
@@ -237,6 +244,7 @@ void CGameSystemWindow::OnHideWindow(VyEventArg*)
     for (CVyWindow* window : {static_cast<CVyWindow*>(m_confirmBox), m_optionWindow,
                               static_cast<CVyWindow*>(m_saveLoadWindow)})
         Hide(window, 0);
+    if (const CGameConfig* config = GetGameConfig()) Hide(config->GetCollectionWindow(), 0);
 }
 
 void CGameSystemWindow::OnRightRelease(VyMouseEventArg*)

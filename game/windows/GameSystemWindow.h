@@ -4,9 +4,9 @@
 // It does not do the options, saving or loading itself: it hosts the game
 // configuration's shared options and save/load windows as its children
 // while a game runs and switches them in and out (mode 0 load, 1 save, 2
-// options). Saving is offered only while the play state allows it.
-//
-// The collection window is not in the game yet: its button stays disabled.
+// options). Saving is offered only while the play state allows it. The
+// collection button shows the configuration's collection window over the
+// game's screen, on top and with the key focus.
 //
 // The menu owns its buttons and its confirmation box; the hosted windows
 // stay the game configuration's: the menu takes them from the window that

@@ -57,6 +57,11 @@ public:
     // 128 is added to x on a 1280-wide screen.
     void MoveCloseButton(const VyLib::IntPos& point);
 
+    // The row's page window (null for none); a row outside 0..11 is ignored.
+    void SetPageWindow(int32_t row, CVyWindow* window)
+    {
+        if (row >= 0 && row < kRowCount) SetRowWindow(row, window);
+    }
     void SetEquipWindow(CVyWindow* window) { SetRowWindow(kEquipRow, window); }
     void SetItemWindow(CVyWindow* window) { SetRowWindow(kItemRow, window); }
     void SetEquipSkillWindow(CVyWindow* window) { SetRowWindow(kEquipSkillRow, window); }

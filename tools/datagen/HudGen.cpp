@@ -147,7 +147,8 @@ void AddHudPictures(std::vector<NamedPicture>& images)
 // "image<id>", 32 x 32. Equipment steel-grey with a letter, potions round
 // flasks in their colour, materials brown stones, quest items parchment,
 // skills a gold ring with the skill's number, equipment skills a blue
-// shield with a letter, souls a glowing wisp.
+// shield with a letter, souls a glowing wisp, the skill tree's passives
+// (111-113) each a picture of its own.
 void GenerateIcons(DataGenContext& context)
 {
     std::vector<NamedPicture> icons;
@@ -190,6 +191,20 @@ void GenerateIcons(DataGenContext& context)
         DrawLabel(ring, std::to_string(i + 1), 16, 16, 14, 0xffffff);
         add(101 + i, ring);
     }
+    // The skill tree's passives: a steel shield, a green boot, a violet eye.
+    Picture shield(32, 32, 0xff202830);
+    shield.FillRect(7, 4, 25, 18, 0xffa0b0c0);
+    shield.FillCircle(16, 18, 9, 0xffa0b0c0);
+    shield.FillRect(14, 6, 18, 24, 0xff506070);
+    add(111, shield);
+    Picture boot(32, 32, 0xff1c2818);
+    boot.FillRect(10, 4, 19, 22, 0xff40c050);
+    boot.FillRect(10, 18, 28, 27, 0xff40c050);
+    add(112, boot);
+    Picture eye(32, 32, 0xff241830);
+    eye.FillCircle(16, 16, 12, 0xffd0a0ff);
+    eye.FillCircle(16, 16, 6, 0xff6020a0);
+    add(113, eye);
     AddImageSet(context, "Image\\Icon", icons, 256);
 }
 

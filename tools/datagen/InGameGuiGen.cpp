@@ -20,6 +20,7 @@
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
 #include "tools/datagen/SaveLoadGen.h"
+#include "tools/datagen/SkillWindowGen.h"
 
 namespace {
 
@@ -183,6 +184,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddMissionPictures(images);
     AddBelongingsPictures(images);
     AddPagePictures(images);
+    AddSkillWindowPictures(images);
     AddImageSet(context, "Image\\InGameGUI", images, 1024);
     // The set loaded at start-up for the title and the game alike: the
     // save/load window with the question buttons and scroll bar it shares.

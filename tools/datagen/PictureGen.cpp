@@ -423,7 +423,8 @@ void GenerateNumberSet(DataGenContext& context)
         uint32_t colour;
     } kFamilies[] = {
         {"TinyLightBlueNum", 6, 9, 1, 0xff80c8ff},
-        {"TinyDarkBlueNum", 6, 9, 1, 0xff2050c0},
+        // The skill tree's levels, beside the icons on its parchment.
+        {"TinyDarkBlueNum", 10, 15, 3, 0xff2050c0},
         {"SmallCyanNum", 8, 13, 2, 0xff40f0f0},
         // The score screen's white digits, tinted by their text styles.
         {"ScoreSmallNum", 10, 16, 2, 0xffffffff},

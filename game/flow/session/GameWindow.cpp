@@ -47,6 +47,9 @@
 #include "game/windows/souls/GameSoulBindingWindow.h"
 #include "game/windows/souls/GameSoulListWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
+#include "game/windows/skills/GameSkillSetWindow.h"
+#include "game/windows/skills/GameSkillWindow.h"
+#include "game/windows/skills/HeroSkillHost.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
@@ -82,6 +85,9 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
     SetDisplayParam(4);
     // A hero whose death nothing reverses ends the game here.
     CMainRole::SetGameEndHandler([this](int32_t result) { EndGame(result); });
+    CMainRole::SetMenuBlinkHandler([this](int32_t button) {
+        if (m_mainMenu) m_mainMenu->SetButtonBlink(button, true);
+    });
     // Titles and monster pictures collected during the game are announced
     // in its notice queue.
     if (CCollectionData* records = GetCollectionData())
@@ -109,6 +115,7 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
 CGameWindow::~CGameWindow()
 {
     CMainRole::SetGameEndHandler(nullptr);
+    CMainRole::SetMenuBlinkHandler(nullptr);
     if (CCollectionData* records = GetCollectionData()) records->SetNoticeSink(nullptr);
     m_tips.reset();
     // A game that ends from an open main-menu page (the system menu's exit)
@@ -123,23 +130,29 @@ CGameWindow::~CGameWindow()
         RemoveChild(window);
         delete window;
     }
-    // The belongings windows, after the frame that shows them.
-    for (CVyWindow* window : std::initializer_list<CVyWindow*>{m_equipSkillWindow, m_itemWindow, m_equipWindow}) {
-        if (!window) continue;
-        RemoveChild(window);
-        delete window;
-    }
     m_equipSkillWindow = nullptr;
     m_itemWindow = nullptr;
     m_equipWindow = nullptr;
     m_mainMenuPage = nullptr;
     m_missionWindow = nullptr;
     m_systemWindow = nullptr;
+    // The pages of the registry, after the frame that shows them.
+    for (CVyWindow*& window : m_pages) {
+        if (!window) continue;
+        RemoveChild(window);
+        delete window;
+        window = nullptr;
+    }
+    m_soulList = nullptr;
+    m_soulBinding = nullptr;
+    m_partnerProfile = nullptr;
+    m_partnerList = nullptr;
+    m_skillHost.reset();
     m_mainMenu = nullptr;
     m_hud = nullptr;
     m_hudHost.reset();
     m_iconMessageBox = nullptr;
-    // After the page frame, which lets go of them as it goes.
+    // The minimap, and the host of the pages gone before it.
     DeletePageWindows();
     m_drag.reset();
     m_area.reset();
@@ -195,8 +208,10 @@ void CGameWindow::LoadStep()
     m_tips->SetTriggerWindow(2, m_mainMenu);
     m_tips->SetTriggerWindow(7, m_missionWindow);
     m_tips->SetTriggerWindow(16, m_systemWindow);
+    m_tips->SetTriggerWindow(6, m_pages[CMainMenuSubWindow::kSkillRow]);
     m_tips->SetTriggerWindow(10, m_soulList);
     m_tips->SetTriggerWindow(11, m_soulBinding);
+    m_tips->SetTriggerWindow(13, m_pages[CMainMenuSubWindow::kSkillSetRow]);
     m_tips->SetTriggerWindow(14, m_partnerList);
     m_tips->SetTriggerWindow(15, m_partnerProfile);
     if (CDialogBoard* board = GetDialogBoard()) {
@@ -300,16 +315,23 @@ void CGameWindow::CreateInGameWindows()
     AddEventHandler(m_iconMessageBox->closeEvent, this, &CGameWindow::OnIconMessageClosed);
     m_iconMessageBox->Show(false, 0);
 
-    // The hero's belongings: the equipment page, the inventory and the
-    // equipment-skill book, hidden until a page or a shop shows them.
-    m_equipWindow = new CGameEquipWindow();
-    m_itemWindow = new CGameItemWindow();
-    m_equipSkillWindow = new CGameEquipSkillWindow();
-    for (CVyWindow* window : std::initializer_list<CVyWindow*>{m_equipWindow, m_itemWindow, m_equipSkillWindow}) {
-        AddChild(window, false);
-        window->SetDisplayParam(4);
-        window->Show(false, 0);
-    }
+    // The page windows, by the page registry (one line a page window),
+    // hidden until a page or a shop shows them: the hero's belongings (the
+    // equipment page, the inventory, the equipment-skill book), his skills,
+    // souls and partners.
+    m_equipWindow = AddPage(CMainMenuSubWindow::kEquipRow, new CGameEquipWindow());
+    m_itemWindow = AddPage(CMainMenuSubWindow::kItemRow, new CGameItemWindow());
+    m_equipSkillWindow = AddPage(CMainMenuSubWindow::kEquipSkillRow, new CGameEquipSkillWindow());
+    m_skillHost = std::make_unique<CHeroSkillHost>();
+    AddPage(CMainMenuSubWindow::kSkillRow, new CGameSkillWindow(m_skillHost.get()));
+    AddPage(CMainMenuSubWindow::kSkillSetRow, new CGameSkillSetWindow(m_skillHost.get()));
+    m_pagesHost = std::make_unique<CGamePagesHost>();
+    m_soulList = AddPage(CMainMenuSubWindow::kSoulListRow, new CGameSoulListWindow(m_pagesHost.get()));
+    m_soulBinding = AddPage(CMainMenuSubWindow::kSoulBindingRow, new CGameSoulBindingWindow(m_pagesHost.get()));
+    m_partnerProfile =
+        AddPage(CMainMenuSubWindow::kPartnerProfileRow, new CPartnerProfileWindow(m_pagesHost.get()));
+    m_partnerList = AddPage(CMainMenuSubWindow::kPartnerListRow, new CPartnerListWindow(m_pagesHost.get()));
+    if (m_partnerList) m_partnerList->SetProfileWindow(m_partnerProfile);
 
     m_mainMenu = new CGameMainMenu();
     AddChild(m_mainMenu, false);
@@ -338,33 +360,17 @@ void CGameWindow::CreateInGameWindows()
     AddEventHandler(m_mainMenuPage->closedEvent, this, &CGameWindow::OnMainMenuClosed);
     AddEventHandler(m_mainMenu->buttonEvent, m_mainMenuPage, &CMainMenuSubWindow::OnMainMenuButton);
     // The other pages join the frame as they are built.
-    m_mainMenuPage->SetEquipWindow(m_equipWindow);
-    m_mainMenuPage->SetItemWindow(m_itemWindow);
-    m_mainMenuPage->SetEquipSkillWindow(m_equipSkillWindow);
     m_mainMenuPage->SetMissionWindow(m_missionWindow);
     m_mainMenuPage->SetSystemWindow(m_systemWindow);
     m_systemWindow->SetPageFrame(m_mainMenuPage);
-    CreatePageWindows();
+    // The registry's pages take their rows.
+    for (int32_t row = 0; row < kPageRows; ++row)
+        if (m_pages[row]) m_mainMenuPage->SetPageWindow(row, m_pages[row]);
+    CreateMiniMap();
 }
 
-void CGameWindow::CreatePageWindows()
+void CGameWindow::CreateMiniMap()
 {
-    m_pagesHost = std::make_unique<CGamePagesHost>();
-    m_soulList = new CGameSoulListWindow(m_pagesHost.get());
-    m_soulBinding = new CGameSoulBindingWindow(m_pagesHost.get());
-    m_partnerProfile = new CPartnerProfileWindow(m_pagesHost.get());
-    m_partnerList = new CPartnerListWindow(m_pagesHost.get());
-    m_partnerList->SetProfileWindow(m_partnerProfile);
-    for (CVyWindow* page : {static_cast<CVyWindow*>(m_soulList), static_cast<CVyWindow*>(m_soulBinding),
-                            static_cast<CVyWindow*>(m_partnerProfile), static_cast<CVyWindow*>(m_partnerList)}) {
-        AddChild(page, false);
-        page->SetDisplayParam(4);
-        page->Show(false, 0);
-    }
-    m_mainMenuPage->SetSoulListWindow(m_soulList);
-    m_mainMenuPage->SetSoulBindingWindow(m_soulBinding);
-    m_mainMenuPage->SetPartnerProfileWindow(m_partnerProfile);
-    m_mainMenuPage->SetPartnerListWindow(m_partnerList);
     // The minimap is the last of the in-game windows.
     m_miniMap = new CGameMiniMap(m_pagesHost.get());
     AddChild(m_miniMap, false);
@@ -373,19 +379,33 @@ void CGameWindow::CreatePageWindows()
 
 void CGameWindow::DeletePageWindows()
 {
-    for (CVyWindow* window : {static_cast<CVyWindow*>(m_miniMap), static_cast<CVyWindow*>(m_partnerList),
-                              static_cast<CVyWindow*>(m_partnerProfile), static_cast<CVyWindow*>(m_soulBinding),
-                              static_cast<CVyWindow*>(m_soulList)}) {
-        if (!window) continue;
-        RemoveChild(window);
-        delete window;
+    if (m_miniMap) {
+        RemoveChild(m_miniMap);
+        delete m_miniMap;
     }
     m_miniMap = nullptr;
-    m_partnerList = nullptr;
-    m_partnerProfile = nullptr;
-    m_soulBinding = nullptr;
-    m_soulList = nullptr;
     m_pagesHost.reset();
+}
+
+CVyWindow* CGameWindow::GetPageWindow(int32_t row) const
+{
+    return m_mainMenuPage ? m_mainMenuPage->GetRowWindow(row) : nullptr;
+}
+
+bool CGameWindow::AddPageWindow(int32_t row, CVyWindow* window)
+{
+    static_assert(kPageRows == CMainMenuSubWindow::kRowCount, "one registry entry per page-frame row");
+    if (!window) return false;
+    if (row < 0 || row >= kPageRows || m_pages[row]) {
+        LogLine("Game window: no free page row %d for a page window", row);
+        delete window;
+        return false;
+    }
+    m_pages[row] = window;
+    AddChild(window, false);
+    window->SetDisplayParam(4);
+    window->Show(false, 0);
+    return true;
 }
 
 void CGameWindow::OnMainMenuOpened(VyEventArg*) { m_services.play->SetClockPaused(true); }

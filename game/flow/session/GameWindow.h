@@ -43,6 +43,7 @@ class CMainMenuSubWindow;
 class CGameItemWindow;
 class CGameEquipWindow;
 class CGameEquipSkillWindow;
+class CSkillWindowHost;
 class CSpriteAnim;
 class CGamePagesHost;
 class CGameMiniMap;
@@ -126,6 +127,10 @@ public:
     CGameItemWindow* GetItemWindow() const { return m_itemWindow; }
     CGameEquipWindow* GetEquipWindow() const { return m_equipWindow; }
     CGameEquipSkillWindow* GetEquipSkillWindow() const { return m_equipSkillWindow; }
+    // The main menu's page windows by their row in the page frame
+    // (CMainMenuSubWindow::Row); null for a row without a window.
+    static constexpr int32_t kPageRows = 12;
+    CVyWindow* GetPageWindow(int32_t row) const;
     // The HUD (a child for the whole game) and what it reads the game through.
     CRoleStateWindow* GetRoleStateWindow() const { return m_hud; }
     int32_t GetLoadResult() const { return m_loadResult; }
@@ -145,8 +150,20 @@ private:
     void OnKeyDown(VyKeyEventArg* arg);
     void OnKeyUp(VyKeyEventArg* arg);
     void CreateInGameWindows();
-    void CreatePageWindows();
+    // The minimap, over the pages' host; the pages' host goes with it.
+    void CreateMiniMap();
     void DeletePageWindows();
+    // The page windows' registry: the window becomes a hidden child of the
+    // game window on the pages' draw layer, owned by it, and the page frame
+    // (made after the pages) shows it in the row's places. A row outside
+    // the frame's or one taken already is refused: the window is deleted
+    // and null returned.
+    template <class W>
+    W* AddPage(int32_t row, W* window)
+    {
+        return AddPageWindow(row, window) ? window : nullptr;
+    }
+    bool AddPageWindow(int32_t row, CVyWindow* window);
     void OnMainMenuOpened(VyEventArg* arg);
     void OnMainMenuClosed(VyEventArg* arg);
     // Button 2 (partners) is locked unless the hero has a partner.
@@ -172,9 +189,12 @@ private:
     CMainMenuSubWindow* m_mainMenuPage = nullptr;
     CGameSystemWindow* m_systemWindow = nullptr;
     CGameMissionWindow* m_missionWindow = nullptr;
+    CVyWindow* m_pages[kPageRows] = {};   // the registry's pages: owned; children
+    // Of the registry's pages, those the game reaches by their type.
     CGameItemWindow* m_itemWindow = nullptr;
     CGameEquipWindow* m_equipWindow = nullptr;
     CGameEquipSkillWindow* m_equipSkillWindow = nullptr;
+    std::unique_ptr<CSkillWindowHost> m_skillHost;
     std::unique_ptr<CDragDropManager> m_drag;
     int32_t m_loadResult = 0;
     int32_t m_loadingImage = 0;

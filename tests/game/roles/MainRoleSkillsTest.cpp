@@ -222,3 +222,33 @@ TEST_F(MainRoleSkillsTest, ARevivalDropsTheEquipmentLostOnRevival)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainRoleSkillsTest, GainedPointsMakeTheirMainMenuButtonBlink)
+{
+    std::vector<int32_t> blinked;
+    CMainRole::SetMenuBlinkHandler([&blinked](int32_t button) { blinked.push_back(button); });
+    struct Case {
+        const char* what;
+        bool skill;
+        int32_t amount;
+        std::vector<int32_t> buttons;
+    } cases[] = {
+        {"skill points: the skills button", true, 2, {CMainRole::kSkillMenuButton}},
+        {"skill points spent", true, -1, {}},
+        {"ability points: the equipment button", false, 1, {CMainRole::kEquipMenuButton}},
+        {"no ability points", false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        blinked.clear();
+        if (c.skill)
+            hero->AddSkillPoint(c.amount);
+        else
+            hero->AddAbilityPoint(c.amount);
+        EXPECT_EQ(blinked, c.buttons) << c.what;
+    }
+    CMainRole::SetMenuBlinkHandler(nullptr);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/ButtonSubWindow.h"
 #include "tests/game/windows/WindowsTestSupport.h"
+#include "tools/datagen/PictureFileWriter.h"
 
 namespace {
 
@@ -135,6 +136,51 @@ TEST_F(MainMenuTest, OpeningAPageStopsItsButtonBlinking)
     frame->OpenPageOfButton(1);
     EXPECT_FALSE(menu->IsButtonBlinking(1));
     EXPECT_TRUE(menu->IsButtonBlinking(3));
+}
+
+TEST_F(MainMenuTest, BlinkingButtonsCarryTheRingOverThemAndTheOthersNone)
+{
+    SpriteSource ring;
+    SpriteFrameSource frame;
+    frame.picture = Picture(8, 8, 0xffffffff);
+    ring.frames.push_back(frame);
+    m_dir.Write("Effect/MainMenuBtnBlink.Sprite", WriteSpriteFile(ring));
+    // A bar made once the ring can be read.
+    auto* bar = new CGameMainMenu;
+    game->AddChild(bar, true);
+    bar->SetButtonBlink(1, true);
+    bar->SetButtonBlink(4, true);
+    bar->SetButtonBlink(9, true);
+    m_manager.Render();
+    std::vector<int32_t> rings;
+    for (const auto& draw : m_display.draws)
+        if (draw.name.rfind("../Effect/MainMenuBtnBlink.Sprite", 0) == 0) {
+            EXPECT_EQ(draw.y, 712 + 21);
+            rings.push_back((draw.x - 688 - 22) / 48);
+        }
+    // Steps from the bar's left: button i stands 6 - i steps in.
+    EXPECT_EQ(rings, (std::vector<int32_t>{6 - 1, 6 - 4}));
+    bar->SetButtonBlink(4, false);
+    m_display.draws.clear();
+    m_manager.Render();
+    int count = 0;
+    for (const auto& draw : m_display.draws) count += draw.name.rfind("../Effect/MainMenuBtnBlink.Sprite", 0) == 0;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(MainMenuTest, PageWindowsTakeTheirRowByIndexAndRowsOutsideTheTableAreIgnored)
+{
+    CVyWindow extra;
+    frame->SetPageWindow(CMainMenuSubWindow::kSkillRow, &extra);
+    frame->SetPageWindow(12, pages[0]);
+    frame->SetPageWindow(-1, pages[0]);
+    EXPECT_EQ(frame->GetRowWindow(CMainMenuSubWindow::kSkillRow), &extra);
+    EXPECT_EQ(frame->GetRowWindow(12), nullptr);
+    extra.Show(false, 0);
+    frame->ShowPage(4);
+    EXPECT_TRUE(extra.IsVisible()) << "the skill tree's page";
+    EXPECT_FALSE(pages[6]->IsVisible()) << "no longer in the frame";
+    frame->SetPageWindow(CMainMenuSubWindow::kSkillRow, nullptr);
 }
 
 TEST_F(MainMenuTest, ButtonClicksFireUnlessLockedOrHalted)

@@ -14,6 +14,8 @@
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
+#include "game/windows/skills/GameSkillSetWindow.h"
+#include "game/windows/skills/GameSkillWindow.h"
 #include "game/windows/hud/RoleStateWindow.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/MessageBoxSubWindow.h"
@@ -319,6 +321,26 @@ TEST_F(GameWindowTest, ALockedPageKeyIsTakenAndOpensNothing)
     EXPECT_FALSE(m_window->OpenMainMenu(-1)) << "nothing open to close";
     EXPECT_TRUE(m_window->OpenMainMenu(4));
     EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 3);
+}
+
+TEST_F(GameWindowTest, TheSkillKeyOpensBothSkillPagesOfThePageRegistry)
+{
+    m_managers.currentMapId = 1;
+    m_manager.SetFocusWindow(m_window);
+    Key(0x1F);   // S: the skills, button 3
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 4);
+    CVyWindow* tree = m_window->GetPageWindow(CMainMenuSubWindow::kSkillRow);
+    CVyWindow* sets = m_window->GetPageWindow(CMainMenuSubWindow::kSkillSetRow);
+    ASSERT_NE(dynamic_cast<CGameSkillWindow*>(tree), nullptr);
+    ASSERT_NE(dynamic_cast<CGameSkillSetWindow*>(sets), nullptr);
+    EXPECT_TRUE(tree->IsVisible());
+    EXPECT_TRUE(sets->IsVisible());
+    EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kSystemRow), m_window->GetSystemWindow());
+    EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kItemRow), nullptr) << "no inventory page here";
+    EXPECT_EQ(m_window->GetPageWindow(12), nullptr);
+    Key(0x14);   // T: the system menu takes over
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 7);
+    EXPECT_TRUE(tree->IsFadingOut());
 }
 
 TEST_F(GameWindowTest, RightReleaseClosesAnOpenPage)
