@@ -10,6 +10,7 @@
 
 #include "engine/files/LogSystem.h"
 #include "game/flow/session/GameArea.h"
+#include "game/windows/belongings/GameItemWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/GameSystemWindow.h"
@@ -336,7 +337,8 @@ TEST_F(GameWindowTest, TheSkillKeyOpensBothSkillPagesOfThePageRegistry)
     EXPECT_TRUE(tree->IsVisible());
     EXPECT_TRUE(sets->IsVisible());
     EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kSystemRow), m_window->GetSystemWindow());
-    EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kItemRow), nullptr) << "no inventory page here";
+    EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kItemRow), static_cast<CVyWindow*>(m_window->GetItemWindow()));
+    EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kCompoundRow), nullptr) << "no compound page here";
     EXPECT_EQ(m_window->GetPageWindow(12), nullptr);
     Key(0x14);   // T: the system menu takes over
     EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 7);
