@@ -298,13 +298,8 @@ void CGameCompoundWindow::StepCount(bool up)
         }
         return;
     }
-    if (m_count <= 1) {
-        ReturnAllCells();
-        m_count = std::max(1, MaxCount(m_selected));
-    } else {
-        --m_count;
-        ReturnAllCells();
-    }
+    m_count = m_count <= 1 ? std::max(1, MaxCount(m_selected)) : m_count - 1;
+    ReturnAllCells();
     for (int32_t k = 0; k < m_count; ++k) TakeMaterials(m_selected);
 }
 
@@ -315,7 +310,10 @@ std::pair<int32_t, int32_t> CGameCompoundWindow::Craft(const std::vector<int32_t
     CGameDataManager* data = Data();
     const CMainRole* hero = Hero();
     if (!data || !hero || !Component(code)) return {-1, code};
-    const int32_t level = hero->GetPrescriptionLevel(code);
+    // The level of the record the hero's level falls back to: composing at
+    // a level the table lacks would add an empty record there.
+    int32_t level = hero->GetPrescriptionLevel(code);
+    while (level > 0 && !data->GetPrescriptions().count({code, level})) --level;
     const PrescriptionData* record = data->FindPrescription(code, level);
     if (!record) return {-1, code};
     const int32_t id = record->refine ? data->ComposeEquipment(code, level, inputs) : data->ComposeItem(code, level);
