@@ -122,7 +122,7 @@ void CComposeShopWindow::ShowSides(bool show, int32_t fade)
 
 VyLib::IntRect CComposeShopWindow::SlotRect(int32_t slot) const
 {
-    const int32_t left = m_rect.left + kSlotLeft + kSlotStep * slot, top = m_rect.top + kSlotTop;
+    const int32_t left = m_absRect.left + kSlotLeft + kSlotStep * slot, top = m_absRect.top + kSlotTop;
     return VyLib::IntRect(left, top, left + kSlotSize, top + kSlotSize);
 }
 
@@ -252,7 +252,7 @@ void CComposeShopWindow::OnPress(VyMouseEventArg* arg)
 
 void CComposeShopWindow::OnRelease(VyMouseEventArg* arg)
 {
-    if (!arg || !m_rect.Contains(VyLib::IntPos(arg->x, arg->y))) return;
+    if (!arg || !m_absRect.Contains(VyLib::IntPos(arg->x, arg->y))) return;
     arg->continueFlag = false;
     CDragDropManager* drag = GetDragDropManager();
     CMainRole* hero = Hero();
@@ -322,7 +322,7 @@ void CComposeShopWindow::OnPaint(VyEventArg*)
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics || (m_dialog && m_dialog->IsVisible())) return;
     graphics->SetDrawLayer(4);
-    graphics->DrawImageByName("IMG_ComposeShopBack", m_rect.left, m_rect.top, 0xffffffff);
+    graphics->DrawImageByName("IMG_ComposeShopBack", m_absRect.left, m_absRect.top, 0xffffffff);
     for (int32_t i = 0; i < kSlotCount; ++i) {
         const ItemData* item = Item(m_slots[size_t(i)]);
         if (const ImageRecord* icon = item ? Icon(item->iconId) : nullptr)
@@ -546,7 +546,7 @@ void CComposeWindow::OnShow(VyEventArg*)
 void CComposeWindow::OnPress(VyMouseEventArg* arg)
 {
     if (!arg) return;
-    const int32_t row = RowAt(arg->x - m_rect.left, arg->y - m_rect.top);
+    const int32_t row = RowAt(arg->x - m_absRect.left, arg->y - m_absRect.top);
     if (row == -1 || !SourceEffect(row)) return;
     for (const auto& placement : m_placements)
         if (placement.second == row) return;
@@ -559,7 +559,7 @@ void CComposeWindow::OnRelease(VyMouseEventArg* arg)
     if (!arg || m_draggedRow == -1) return;
     const int32_t row = m_draggedRow;
     m_draggedRow = -1;
-    const int32_t target = ResultRowAt(arg->x - m_rect.left, arg->y - m_rect.top);
+    const int32_t target = ResultRowAt(arg->x - m_absRect.left, arg->y - m_absRect.top);
     if (target == -1 || !PlaceRow(row, target)) m_rowPositions[size_t(row)] = HomeOf(row);
     arg->continueFlag = false;
 }
@@ -569,14 +569,14 @@ void CComposeWindow::OnPaint(VyEventArg*)
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics) return;
     graphics->SetDrawLayer(4);
-    graphics->DrawImageByName("IMG_ComposeBack", m_rect.left, m_rect.top, 0xffffffff);
+    graphics->DrawImageByName("IMG_ComposeBack", m_absRect.left, m_absRect.top, 0xffffffff);
     if (m_hasSources) {
         const VyLib::IntPos size = UIPosition(kIconSizeAt);
         graphics->SetDrawLayer(6);
         const ItemData* pieces[3] = {&m_first, &m_second, &m_second};
         for (int32_t k = 0; k < 3; ++k)
             if (const ImageRecord* icon = Icon(pieces[k]->iconId)) {
-                const int32_t x = m_rect.left + ColumnX(k), y = m_rect.top + kIconY;
+                const int32_t x = m_absRect.left + ColumnX(k), y = m_absRect.top + kIconY;
                 graphics->DrawImageStretched(icon, VyLib::IntRect(x, y, x + size.x, y + size.y), 0xffffffff);
             }
     }
@@ -584,7 +584,7 @@ void CComposeWindow::OnPaint(VyEventArg*)
     for (int32_t r = 0; r < kSourceRows; ++r) {
         const ItemEffectRow* effect = SourceEffect(r);
         if (!effect) continue;
-        VyLib::IntPos at(m_rect.left + m_rowPositions[size_t(r)].x, m_rect.top + m_rowPositions[size_t(r)].y);
+        VyLib::IntPos at(m_absRect.left + m_rowPositions[size_t(r)].x, m_absRect.top + m_rowPositions[size_t(r)].y);
         if (r == m_draggedRow) at = VyLib::IntPos(mouse.x - 83, mouse.y - 15);
         graphics->SetDrawLayer(r == m_draggedRow ? 6 : 5);
         graphics->DrawImageByName("IMG_AttriGridBtnNm", at.x, at.y, 0xffffffff);
@@ -602,12 +602,12 @@ void CComposeWindow::OnAfterPaint(VyEventArg*)
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!board || !graphics || m_draggedRow != -1 || !m_hasSources) return;
     const VyLib::IntPos mouse = GetMousePos();
-    const int32_t x = mouse.x - m_rect.left, y = mouse.y - m_rect.top;
+    const int32_t x = mouse.x - m_absRect.left, y = mouse.y - m_absRect.top;
     if (y < kIconY || y > kIconY + 36) return;
     graphics->SetDrawLayer(6);
     if (x >= ColumnX(0) && x <= ColumnX(0) + 36)
-        board->ShowItem(&m_first, m_rect.left + ColumnX(0) + 36, m_rect.top + kIconY, 0, -1.0f, false);
+        board->ShowItem(&m_first, m_absRect.left + ColumnX(0) + 36, m_absRect.top + kIconY, 0, -1.0f, false);
     else if (x >= ColumnX(1) && x <= ColumnX(1) + 36)
-        board->ShowItem(&m_second, m_rect.left + ColumnX(1) + 36, m_rect.top + kIconY, 0, -1.0f, false);
+        board->ShowItem(&m_second, m_absRect.left + ColumnX(1) + 36, m_absRect.top + kIconY, 0, -1.0f, false);
     graphics->SetDrawLayer(4);
 }

@@ -274,7 +274,7 @@ void CGameCompoundWindow::Refresh()
         const int32_t most = (known - 1) / kListColumns - (kListRows - 1);
         m_scroll->SetRange(0, most);
         if (m_scroll->GetPosition() > most) m_scroll->SetPosition(most);
-        m_scroll->SetWheelRect(m_rect);
+        m_scroll->SetWheelRect(m_absRect);
     }
     const int32_t code = CurrentCode();
     m_compoundButton->SetEnabled(code >= 0);
@@ -467,11 +467,11 @@ void CGameCompoundWindow::HoverAt(int32_t x, int32_t y)
         m_hoveredCell = -1;
         return;
     }
-    m_hoveredListCell = m_listGrid.HitTest(x - m_rect.left, y - m_rect.top);
-    m_hoveredCell = m_cellGrid.HitTest(x - m_rect.left, y - m_rect.top);
+    m_hoveredListCell = m_listGrid.HitTest(x - m_absRect.left, y - m_absRect.top);
+    m_hoveredCell = m_cellGrid.HitTest(x - m_absRect.left, y - m_absRect.top);
     if (m_hoveredListCell == -1 && m_hoveredCell == -1 && m_product != -1) {
         const VyLib::IntPos at = UIPosition(kProductAt), size = UIPosition(kIconSize);
-        const int32_t left = m_rect.left + at.x, top = m_rect.top + at.y;
+        const int32_t left = m_absRect.left + at.x, top = m_absRect.top + at.y;
         if (x >= left && x < left + size.x && y >= top && y < top + size.y) m_hoveredCell = kProductCell;
     }
 }
@@ -510,7 +510,7 @@ int32_t CGameCompoundWindow::DragSourceValue(int32_t itemId)
 void CGameCompoundWindow::OnPress(VyMouseEventArg* arg)
 {
     if (!arg) return;
-    const int32_t cell = m_cellGrid.HitTest(arg->x - m_rect.left, arg->y - m_rect.top);
+    const int32_t cell = m_cellGrid.HitTest(arg->x - m_absRect.left, arg->y - m_absRect.top);
     if (cell < 0 || cell >= kCellCount || m_cells[size_t(cell)].Empty()) return;
     CDragDropManager* drag = GetDragDropManager();
     if (!drag) return;
@@ -571,7 +571,7 @@ void CGameCompoundWindow::DropOnCell(int32_t cell)
 void CGameCompoundWindow::OnRelease(VyMouseEventArg* arg)
 {
     if (!arg) return;
-    const int32_t x = arg->x - m_rect.left, y = arg->y - m_rect.top;
+    const int32_t x = arg->x - m_absRect.left, y = arg->y - m_absRect.top;
     const CDragDropManager* drag = GetDragDropManager();
     if (drag && drag->IsDragging()) {
         arg->continueFlag = false;
@@ -615,7 +615,7 @@ void CGameCompoundWindow::OnPaint(VyEventArg*)
 {
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics) return;
-    graphics->DrawImageByName("CompoundItemBack", m_rect.left, m_rect.top, 0xffffffff);
+    graphics->DrawImageByName("CompoundItemBack", m_absRect.left, m_absRect.top, 0xffffffff);
     const std::vector<int32_t> known = KnownPrescriptions();
     const VyLib::IntPos listIcon = UIPosition(kListIconSize), iconSize = UIPosition(kIconSize),
                         cover = UIPosition(kCoverAt);
@@ -624,7 +624,7 @@ void CGameCompoundWindow::OnPaint(VyEventArg*)
     for (size_t k = first; k < known.size() && k < first + size_t(kListColumns * kListRows); ++k) {
         const int32_t cell = int32_t(k - first);
         const VyLib::IntPos at = m_listGrid.GetCellPos(cell);
-        const int32_t x = m_rect.left + at.x, y = m_rect.top + at.y;
+        const int32_t x = m_absRect.left + at.x, y = m_absRect.top + at.y;
         if (known[k] == m_selected) graphics->DrawImageByName("ShopSelectedGoods", x, y, 0xffffffff);
         const ItemComponentData* component = Component(known[k]);
         const ItemData* product = component ? Base(component->productCode) : nullptr;
@@ -636,7 +636,7 @@ void CGameCompoundWindow::OnPaint(VyEventArg*)
         const MaterialCell& c = m_cells[size_t(j)];
         if (c.Empty()) continue;
         const VyLib::IntPos at = m_cellGrid.GetCellPos(j);
-        const int32_t x = m_rect.left + at.x, y = m_rect.top + at.y;
+        const int32_t x = m_absRect.left + at.x, y = m_absRect.top + at.y;
         const ItemData* item = Item(c.items.front());
         if (const ImageRecord* icon = item ? Icon(item->iconId) : nullptr)
             graphics->DrawImageStretched(icon, SizedAt(x, y, iconSize), 0xffffffff);
@@ -646,13 +646,13 @@ void CGameCompoundWindow::OnPaint(VyEventArg*)
     }
     if (const ItemData* product = m_product != -1 ? Base(m_product) : nullptr) {
         const VyLib::IntPos at = UIPosition(kProductAt);
-        const int32_t x = m_rect.left + at.x, y = m_rect.top + at.y;
+        const int32_t x = m_absRect.left + at.x, y = m_absRect.top + at.y;
         if (const ImageRecord* icon = Icon(product->iconId))
             graphics->DrawImageStretched(icon, SizedAt(x, y, iconSize), kHalfTransparent);
         graphics->DrawImageByName("CompoundIconCover", x + cover.x, y + cover.y, 0xffffffff);
     }
     if (m_count >= 1)
-        graphics->DrawNumberStyled(kRunsStyle, m_count, "TinyLightBlueNum", m_rect.left - 10, m_rect.top - 10);
+        graphics->DrawNumberStyled(kRunsStyle, m_count, "TinyLightBlueNum", m_absRect.left - 10, m_absRect.top - 10);
 }
 
 void CGameCompoundWindow::OnAfterPaint(VyEventArg*)
@@ -664,18 +664,18 @@ void CGameCompoundWindow::OnAfterPaint(VyEventArg*)
     graphics->SetDrawLayer(6);
     if (m_hoveredCell >= 0 && m_hoveredCell < kCellCount && !m_cells[size_t(m_hoveredCell)].Empty()) {
         const VyLib::IntPos at = m_cellGrid.GetCellPos(m_hoveredCell);
-        board->ShowItem(Item(m_cells[size_t(m_hoveredCell)].items.front()), m_rect.left + at.x, m_rect.top + at.y, 7,
+        board->ShowItem(Item(m_cells[size_t(m_hoveredCell)].items.front()), m_absRect.left + at.x, m_absRect.top + at.y, 7,
                         -1.0f, false);
     } else if (m_hoveredCell == kProductCell && Base(m_product)) {
         ItemData shown = *Base(m_product);
         if (shown.IsEquipment()) shown.effectRows.clear();
         const VyLib::IntPos at = UIPosition(kProductAt);
-        board->ShowItem(&shown, m_rect.left + at.x, m_rect.top + at.y, 7, -1.0f, false);
+        board->ShowItem(&shown, m_absRect.left + at.x, m_absRect.top + at.y, 7, -1.0f, false);
     } else if (m_hoveredPrescription != -1 && m_hoveredListCell != -1) {
         const ItemComponentData* component = Component(m_hoveredPrescription);
         const VyLib::IntPos at = m_listGrid.GetCellPos(m_hoveredListCell);
         if (const ItemData* product = component ? Base(component->productCode) : nullptr)
-            board->ShowItem(product, m_rect.left + at.x, m_rect.top + at.y, 6, -1.0f, false);
+            board->ShowItem(product, m_absRect.left + at.x, m_absRect.top + at.y, 6, -1.0f, false);
     }
     graphics->SetDrawLayer(4);
 }

@@ -149,12 +149,12 @@ void CQuantityConfirmSubWindow::OnPaint(VyEventArg*)
 {
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics) return;
-    if (m_board) graphics->DrawImage(m_board, m_rect.left, m_rect.top, 0xffffffff);
+    if (m_board) graphics->DrawImage(m_board, m_absRect.left, m_absRect.top, 0xffffffff);
     if (m_quantityStyle != -1) {
         if (m_digitPrefix.empty())
-            graphics->DrawStyledText(m_quantityStyle, m_rect.left, m_rect.top, m_quantity);
+            graphics->DrawStyledText(m_quantityStyle, m_absRect.left, m_absRect.top, m_quantity);
         else
-            graphics->DrawNumberStyled(m_quantityStyle, m_quantity, m_digitPrefix, m_rect.left, m_rect.top);
+            graphics->DrawNumberStyled(m_quantityStyle, m_quantity, m_digitPrefix, m_absRect.left, m_absRect.top);
     }
-    if (m_totalStyle != -1) graphics->DrawStyledText(m_totalStyle, m_rect.left, m_rect.top, GetTotal());
+    if (m_totalStyle != -1) graphics->DrawStyledText(m_totalStyle, m_absRect.left, m_absRect.top, GetTotal());
 }
