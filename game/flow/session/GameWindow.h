@@ -41,6 +41,11 @@ class CGameSystemWindow;
 class CIconMessageBoxSubWindow;
 class CMainMenuSubWindow;
 class CSpriteAnim;
+class CGameShopWindow;
+class CQuantityConfirmSubWindow;
+class CComposeShopWindow;
+class CComposeWindow;
+class CGameCompoundWindow;
 
 class CGameWindow : public CVyWindow {
 public:
@@ -112,6 +117,17 @@ public:
     CRoleStateWindow* GetRoleStateWindow() const { return m_hud; }
     int32_t GetLoadResult() const { return m_loadResult; }
 
+    // The trade windows (GameWindowTrade.cpp): shop, quantity dialog,
+    // compose shop and dialog, compound window.
+    CGameShopWindow* GetShopWindow() const { return m_shopWindow; }
+    CQuantityConfirmSubWindow* GetQuantityDialog() const { return m_quantityDialog; }
+    CComposeShopWindow* GetComposeShopWindow() const { return m_composeShop; }
+    CComposeWindow* GetComposeWindow() const { return m_composeWindow; }
+    CGameCompoundWindow* GetCompoundWindow() const { return m_compoundWindow; }
+    // The script's "EnterShop": false when the shop code has no record.
+    bool EnterShop(int32_t shopCode);
+    void EnterComposeWindow();
+
 private:
     void OnPaint(VyEventArg* arg);
     void OnAfterSubWndPaint(VyEventArg* arg);
@@ -139,6 +155,14 @@ private:
     void OnPrescriptionLearned(VyEventArg* arg);
     void OnEquipSkillGained(VyEventArg* arg);
     void OnItemsStacked(VyEventArg* arg);
+    // The trade windows (GameWindowTrade.cpp).
+    void CreateTradeWindows();
+    void DestroyTradeWindows();
+    bool OnTradeKey(uint8_t key);
+    void OnCompoundObtained(VyEventArg* arg);
+    void OnCompoundBonus(VyEventArg* arg);
+    void OnCompoundRefused(VyEventArg* arg);
+    void OnComposeResult(VyEventArg* arg);
 
     CGameServices m_services;
     std::unique_ptr<CGameArea> m_area;
@@ -166,4 +190,10 @@ private:
     // The HUD: created first of the in-game windows, deleted by the window.
     std::unique_ptr<CGameHudHost> m_hudHost;
     CRoleStateWindow* m_hud = nullptr;
+    // The trade windows: owned, children.
+    CGameShopWindow* m_shopWindow = nullptr;
+    CQuantityConfirmSubWindow* m_quantityDialog = nullptr;
+    CComposeShopWindow* m_composeShop = nullptr;
+    CComposeWindow* m_composeWindow = nullptr;
+    CGameCompoundWindow* m_compoundWindow = nullptr;
 };
