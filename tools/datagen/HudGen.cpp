@@ -12,6 +12,7 @@
 #include "tools/datagen/ImageSetSheet.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
+#include "tools/datagen/TradeGen.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ void GenerateIcons(DataGenContext& context)
         DrawLabel(ring, std::to_string(i + 1), 16, 16, 14, 0xffffff);
         add(101 + i, ring);
     }
+    AddTradeIcons(icons);
     AddImageSet(context, "Image\\Icon", icons, 256);
 }
 

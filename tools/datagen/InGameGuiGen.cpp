@@ -18,6 +18,7 @@
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
 #include "tools/datagen/SaveLoadGen.h"
+#include "tools/datagen/TradeGen.h"
 
 namespace {
 
@@ -179,6 +180,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddPageFrame(images);
     AddSystemMenu(images);
     AddMissionPictures(images);
+    AddTradePictures(images);
     AddImageSet(context, "Image\\InGameGUI", images, 1024);
     // The set loaded at start-up for the title and the game alike: the
     // save/load window with the question buttons and scroll bar it shares.
@@ -190,4 +192,5 @@ void GenerateInGameGui(DataGenContext& context)
     AddCollectionWindow(context);
     AddPortrait(context);
     AddBlinkSprite(context);
+    GenerateComposePictures(context);
 }
