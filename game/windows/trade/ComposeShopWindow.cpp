@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
 #include "game/data/CombatModifier.h"
@@ -497,6 +498,7 @@ void CComposeWindow::Confirm()
     CMainRole* hero = Hero();
     const int32_t id = Compose();
     if (id != -1 && hero && hero->GainItem(id)) {
+        LogLine("Compose: item %d and item %d made item %d", m_firstId, m_secondId, id);
         // The inputs go only once the new item is the hero's.
         data->RemoveItem(m_firstId);
         data->RemoveItem(m_secondId);

@@ -378,6 +378,7 @@ int32_t CGameCompoundWindow::CompoundNow()
         c.items.clear();
         c.baseCode = -1;
     }
+    LogLine("Compound: prescription %d made item %d (code %d), %d time(s)", crafted, id, base, std::max(1, m_count));
     m_selected = -1;
     Refresh();
     CallNameTitle(base, 1);

@@ -130,7 +130,7 @@ void CGameShopWindow::SetItemWindow(CGameItemWindow* window)
     m_itemWindow = window;
     if (!window) return;
     AddMouseEventHandler(window->rButtonPressEvent, this, &CGameShopWindow::OnSideRightPress);
-    window->SetQuickSell([this](int32_t slot) { return IsVisible() && SellBagItem(slot); });
+    window->SetQuickSell([this](int32_t slot) { return IsVisible() && m_quickSell && SellBagItem(slot); });
 }
 
 bool CGameShopWindow::OpenShop(int32_t shopCode)
@@ -336,9 +336,11 @@ bool CGameShopWindow::SellBagItem(int32_t bagSlot)
             PlayWindowSound(kUnsellableSound);
             return false;
         }
+        const int32_t code = item->baseCode;
         data->RemoveItem(id);
         hero->ChangeMoney(price);
         PlayWindowSound(kSoldSound);
+        LogLine("Shop %d: sold 1 of %d for %d; money %d", m_shopCode, code, price, hero->GetMoney());
         return true;
     }
     if (!m_dialog) return false;
@@ -379,6 +381,8 @@ void CGameShopWindow::OnDialogResult(VyEventArg* arg)
                 if (entry.itemCount != kEndlessStock) entry.stock -= received;
                 hero->ChangeMoney(-price * received);
                 sound = kBoughtSound;
+                LogLine("Shop %d: bought %d of %d for %d; money %d", m_shopCode, received, entry.itemCode,
+                        price * received, hero->GetMoney());
             }
         } else if (m_purpose == kSelling) {
             int32_t sold = 0;
@@ -391,6 +395,8 @@ void CGameShopWindow::OnDialogResult(VyEventArg* arg)
             if (sold > 0) {
                 hero->ChangeMoney(price * sold);
                 sound = kSoldSound;
+                LogLine("Shop %d: sold %d of %d for %d; money %d", m_shopCode, sold, code, price * sold,
+                        hero->GetMoney());
             }
         }
         hero->UseAutoItems();
