@@ -314,8 +314,14 @@ public:
     bool IsEquipSkill(int32_t bookCode) const;
     int32_t GetEquipSkillLevel(int32_t bookCode) const;
     int32_t GetBookExp(int32_t bookCode) const;
+    // Every learned book by code.
+    const std::map<int32_t, BookRecord>& GetBooks() const { return m_books; }
     const EquipSkillData* GetEquipSkillData(int32_t bookCode) const;
     bool ChangeEquipSkill(int32_t slot, int32_t bookCode);
+    // The attributes with the book set into the first free slot (else slot 0);
+    // the slot, or -1 when the book has no record, is set already or sits
+    // in that slot. Nothing of the hero changes.
+    int32_t PreviewBookAttributes(int32_t bookCode, RoleData& record);
     bool SetEquipSkillSlot(int32_t bookCode, bool equip, int32_t slot);
     void AddEquipSkill(int32_t bookCode, int32_t levels);
     bool IsEquipSkillActive(const EquipSkillData* book) const;

@@ -343,6 +343,26 @@ const EquipSkillData* CMainRole::GetEquipSkillData(int32_t bookCode) const
     return found == m_books.end() || !data ? nullptr : data->FindEquipSkillData(bookCode, found->second.level);
 }
 
+int32_t CMainRole::PreviewBookAttributes(int32_t bookCode, RoleData& record)
+{
+    const CGameDataManager* data = GameData();
+    const int32_t level = std::max(1, GetEquipSkillLevel(bookCode));
+    if (bookCode == -1 || !data || !data->FindEquipSkillData(bookCode, level) || IsEquipSkill(bookCode)) return -1;
+    const int32_t slot = m_equipSkill[0] == -1 ? 0 : m_equipSkill[1] == -1 ? 1 : 0;
+    if (m_equipSkill[slot] == bookCode) return -1;
+    const int32_t hp = GetHP(), mp = GetMP(), mor = GetMOR();
+    const int32_t worn = m_equipSkill[slot];
+    m_equipSkill[slot] = bookCode;
+    RecalcAttributes(false);
+    record = GetAttributes();
+    m_equipSkill[slot] = worn;
+    RecalcAttributes(false);
+    SetHP(hp);
+    SetMP(mp);
+    SetMOR(mor);
+    return slot;
+}
+
 bool CMainRole::ChangeEquipSkill(int32_t slot, int32_t bookCode)
 {
     if (slot != 0 && slot != 1) return false;

@@ -9,6 +9,7 @@
 #include "game/flow/config/GameConfig.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/WindowSound.h"
+#include "game/windows/belongings/BelongingsWiring.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
@@ -215,8 +216,9 @@ void CMainMenuSubWindow::OnUpdate(uint32_t)
         m_movingWindow->MoveTo(static_cast<int32_t>(m_windowMover.GetX()), static_cast<int32_t>(m_windowMover.GetY()));
         if (!m_windowMover.IsMoving()) m_movingWindow = nullptr;
     }
-    // The pages' cross-window wiring (compared items, the inventory's
-    // target, the partner shown in the profile) joins with those windows.
+    // The pages' cross-window wiring (the partner shown in the profile
+    // joins with those windows).
+    WireBelongingsPages(*this);
 }
 
 void CMainMenuSubWindow::OnCloseClick(VyEventArg* arg)

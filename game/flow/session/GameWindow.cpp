@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "engine/audio/AudioManager.h"
@@ -36,6 +37,9 @@
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/ItemInfoBoard.h"
 #include "game/windows/hud/RoleStateWindow.h"
+#include "game/windows/belongings/GameEquipSkillWindow.h"
+#include "game/windows/belongings/GameEquipWindow.h"
+#include "game/windows/belongings/GameItemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
@@ -114,6 +118,15 @@ CGameWindow::~CGameWindow()
         RemoveChild(window);
         delete window;
     }
+    // The belongings windows, after the frame that shows them.
+    for (CVyWindow* window : std::initializer_list<CVyWindow*>{m_equipSkillWindow, m_itemWindow, m_equipWindow}) {
+        if (!window) continue;
+        RemoveChild(window);
+        delete window;
+    }
+    m_equipSkillWindow = nullptr;
+    m_itemWindow = nullptr;
+    m_equipWindow = nullptr;
     m_mainMenuPage = nullptr;
     m_missionWindow = nullptr;
     m_systemWindow = nullptr;
@@ -271,6 +284,17 @@ void CGameWindow::CreateInGameWindows()
     AddEventHandler(m_iconMessageBox->closeEvent, this, &CGameWindow::OnIconMessageClosed);
     m_iconMessageBox->Show(false, 0);
 
+    // The hero's belongings: the equipment page, the inventory and the
+    // equipment-skill book, hidden until a page or a shop shows them.
+    m_equipWindow = new CGameEquipWindow();
+    m_itemWindow = new CGameItemWindow();
+    m_equipSkillWindow = new CGameEquipSkillWindow();
+    for (CVyWindow* window : std::initializer_list<CVyWindow*>{m_equipWindow, m_itemWindow, m_equipSkillWindow}) {
+        AddChild(window, false);
+        window->SetDisplayParam(4);
+        window->Show(false, 0);
+    }
+
     m_mainMenu = new CGameMainMenu();
     AddChild(m_mainMenu, false);
     m_mainMenu->SetDisplayParam(4);
@@ -298,6 +322,9 @@ void CGameWindow::CreateInGameWindows()
     AddEventHandler(m_mainMenuPage->closedEvent, this, &CGameWindow::OnMainMenuClosed);
     AddEventHandler(m_mainMenu->buttonEvent, m_mainMenuPage, &CMainMenuSubWindow::OnMainMenuButton);
     // The other pages join the frame as they are built.
+    m_mainMenuPage->SetEquipWindow(m_equipWindow);
+    m_mainMenuPage->SetItemWindow(m_itemWindow);
+    m_mainMenuPage->SetEquipSkillWindow(m_equipSkillWindow);
     m_mainMenuPage->SetMissionWindow(m_missionWindow);
     m_mainMenuPage->SetSystemWindow(m_systemWindow);
     m_systemWindow->SetPageFrame(m_mainMenuPage);

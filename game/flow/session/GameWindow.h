@@ -40,6 +40,9 @@ class CGameMainMenu;
 class CGameSystemWindow;
 class CIconMessageBoxSubWindow;
 class CMainMenuSubWindow;
+class CGameItemWindow;
+class CGameEquipWindow;
+class CGameEquipSkillWindow;
 class CSpriteAnim;
 class CGameShopWindow;
 class CQuantityConfirmSubWindow;
@@ -113,6 +116,10 @@ public:
     CMainMenuSubWindow* GetMainMenuPage() const { return m_mainMenuPage; }
     CGameSystemWindow* GetSystemWindow() const { return m_systemWindow; }
     CGameMissionWindow* GetMissionWindow() const { return m_missionWindow; }
+    // The hero's belongings: inventory, equipment page, equipment-skill book.
+    CGameItemWindow* GetItemWindow() const { return m_itemWindow; }
+    CGameEquipWindow* GetEquipWindow() const { return m_equipWindow; }
+    CGameEquipSkillWindow* GetEquipSkillWindow() const { return m_equipSkillWindow; }
     // The HUD (a child for the whole game) and what it reads the game through.
     CRoleStateWindow* GetRoleStateWindow() const { return m_hud; }
     int32_t GetLoadResult() const { return m_loadResult; }
@@ -170,6 +177,9 @@ private:
     CMainMenuSubWindow* m_mainMenuPage = nullptr;
     CGameSystemWindow* m_systemWindow = nullptr;
     CGameMissionWindow* m_missionWindow = nullptr;
+    CGameItemWindow* m_itemWindow = nullptr;
+    CGameEquipWindow* m_equipWindow = nullptr;
+    CGameEquipSkillWindow* m_equipSkillWindow = nullptr;
     std::unique_ptr<CDragDropManager> m_drag;
     int32_t m_loadResult = 0;
     int32_t m_loadingImage = 0;
