@@ -48,12 +48,16 @@ void CGameWindow::CreateTradeWindows()
     m_shopWindow->SetDisplayParam(5);
     m_shopWindow->Show(false, 0);
     m_shopWindow->SetInterfaceHooks(isShown, setShown);
+    m_shopWindow->SetItemWindow(m_itemWindow);
+    m_shopWindow->SetEquipWindow(m_equipWindow);
 
     m_composeShop = new CComposeShopWindow;
     AddChild(m_composeShop, false);
     m_composeShop->SetDisplayParam(5);
     m_composeShop->Show(false, 0);
     m_composeShop->SetInterfaceHooks(isShown, setShown);
+    m_composeShop->SetItemWindow(m_itemWindow);
+    m_composeShop->SetEquipWindow(m_equipWindow);
     m_composeWindow = new CComposeWindow;
     AddChild(m_composeWindow, false);
     m_composeWindow->SetDisplayParam(4);

@@ -13,7 +13,9 @@
 #include "game/roles/RoleManager.h"
 #include "game/windows/ItemInfoBoard.h"
 #include "game/windows/WindowSound.h"
-#include "game/windows/trade/TradeDragKinds.h"
+#include "game/windows/belongings/GameEquipWindow.h"
+#include "game/windows/belongings/GameItemWindow.h"
+#include "game/windows/belongings/DragSourceKind.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
@@ -97,19 +99,21 @@ CComposeShopWindow::~CComposeShopWindow()
 {
     // The game keeps running after the shop goes: what lay in it is the hero's.
     ReturnItems();
+    if (m_equipWindow) m_equipWindow->rButtonPressEvent.Remove(this, &CComposeShopWindow::OnSideRightPress);
+    if (m_itemWindow) m_itemWindow->rButtonPressEvent.Remove(this, &CComposeShopWindow::OnSideRightPress);
     if (CGraphicsManager* graphics = GetGraphicsManager()) {
         graphics->UnloadImageSet("../Image/Compose.imageData", "Default");
         graphics->UnloadImageSet("../Image/ComposeShop.imageData", "Default");
     }
 }
 
-void CComposeShopWindow::SetEquipWindow(CVyWindow* window)
+void CComposeShopWindow::SetEquipWindow(CGameEquipWindow* window)
 {
     m_equipWindow = window;
     if (window) AddMouseEventHandler(window->rButtonPressEvent, this, &CComposeShopWindow::OnSideRightPress);
 }
 
-void CComposeShopWindow::SetItemWindow(CVyWindow* window)
+void CComposeShopWindow::SetItemWindow(CGameItemWindow* window)
 {
     m_itemWindow = window;
     if (window) AddMouseEventHandler(window->rButtonPressEvent, this, &CComposeShopWindow::OnSideRightPress);
@@ -117,7 +121,7 @@ void CComposeShopWindow::SetItemWindow(CVyWindow* window)
 
 void CComposeShopWindow::ShowSides(bool show, int32_t fade)
 {
-    for (CVyWindow* side : {m_equipWindow, m_itemWindow})
+    for (CVyWindow* side : {static_cast<CVyWindow*>(m_equipWindow), static_cast<CVyWindow*>(m_itemWindow)})
         if (side && side->IsVisible() != show) side->Show(show, fade);
 }
 
@@ -227,7 +231,11 @@ void CComposeShopWindow::OnShow(VyEventArg*)
     }
 }
 
-void CComposeShopWindow::OnUpdate(uint32_t time) { CVyWindow::OnUpdate(time); }
+void CComposeShopWindow::OnUpdate(uint32_t time)
+{
+    CVyWindow::OnUpdate(time);
+    if (m_itemWindow && m_itemWindow->IsVisible()) m_itemWindow->SetTargetHero(Hero());
+}
 
 int32_t CComposeShopWindow::DragSourceValue(int32_t itemId)
 {
@@ -245,7 +253,7 @@ void CComposeShopWindow::OnPress(VyMouseEventArg* arg)
     CDragDropManager* drag = GetDragDropManager();
     if (!drag) return;
     const ItemData* item = Item(m_slots[size_t(slot)]);
-    drag->BeginDrag(m_slots[size_t(slot)], TradeDrag::kComposeShop,
+    drag->BeginDrag(m_slots[size_t(slot)], kDragComposeInput,
                     [this](int32_t value) { return DragSourceValue(value); }, item ? Icon(item->iconId) : nullptr,
                     nullptr);
     arg->continueFlag = false;
@@ -260,7 +268,7 @@ void CComposeShopWindow::OnRelease(VyMouseEventArg* arg)
     const int32_t slot = SlotAt(arg->x, arg->y);
     if (drag && drag->IsDragging()) {
         const int32_t kind = drag->GetDragSource();
-        if (kind == TradeDrag::kInventory && hero) {
+        if (kind == kDragBagSlot && hero) {
             drag->Drop([this, hero, slot](int32_t bagSlot, const CDragDropManager::SourceCallback&) {
                 const int32_t id = hero->RemoveBagItem(bagSlot);
                 if (id == -1) return false;
@@ -268,7 +276,7 @@ void CComposeShopWindow::OnRelease(VyMouseEventArg* arg)
                 hero->PutItemInBag(bagSlot, id);
                 return false;
             });
-        } else if (kind == TradeDrag::kEquipment && hero) {
+        } else if (kind == kDragEquipSlot && hero) {
             drag->Drop([this, hero, slot](int32_t equipSlot, const CDragDropManager::SourceCallback&) {
                 const int32_t id = hero->GetEquip(equipSlot);
                 if (id == -1 || !AddToSlotAt(id, slot)) return false;

@@ -27,6 +27,8 @@
 
 class CButtonSubWindow;
 class CComposeWindow;
+class CGameEquipWindow;
+class CGameItemWindow;
 
 class CComposeShopWindow : public CVyWindow {
 public:
@@ -37,8 +39,8 @@ public:
     CComposeShopWindow();
     ~CComposeShopWindow() override;
 
-    void SetEquipWindow(CVyWindow* window);
-    void SetItemWindow(CVyWindow* window);
+    void SetEquipWindow(CGameEquipWindow* window);
+    void SetItemWindow(CGameItemWindow* window);
     void SetComposeWindow(CComposeWindow* window) { m_dialog = window; }
     // How the shop reads and sets whether the game's interface (HUD, minimap,
     // main menu) is shown; the game window hands them over.
@@ -82,8 +84,8 @@ private:
     void OnClick(VyEventArg* arg);
     void ShowSides(bool show, int32_t fade);
 
-    CVyWindow* m_equipWindow = nullptr;
-    CVyWindow* m_itemWindow = nullptr;
+    CGameEquipWindow* m_equipWindow = nullptr;
+    CGameItemWindow* m_itemWindow = nullptr;
     CComposeWindow* m_dialog = nullptr;
     CButtonSubWindow* m_composeButton = nullptr;   // children, owned by the tree
     CButtonSubWindow* m_closeButton = nullptr;

@@ -13,7 +13,7 @@
 #include "game/roles/RoleManager.h"
 #include "game/windows/ItemInfoBoard.h"
 #include "game/windows/WindowSound.h"
-#include "game/windows/trade/TradeDragKinds.h"
+#include "game/windows/belongings/DragSourceKind.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
@@ -517,7 +517,7 @@ void CGameCompoundWindow::OnPress(VyMouseEventArg* arg)
     if (!drag) return;
     const int32_t id = m_cells[size_t(cell)].items.front();
     const ItemData* item = Item(id);
-    drag->BeginDrag(id, TradeDrag::kCompound, [this](int32_t value) { return DragSourceValue(value); },
+    drag->BeginDrag(id, kDragCompoundResult, [this](int32_t value) { return DragSourceValue(value); },
                     item ? Icon(item->iconId) : nullptr, nullptr);
     arg->continueFlag = false;
 }
@@ -529,7 +529,7 @@ void CGameCompoundWindow::DropOnCell(int32_t cell)
     if (!drag || !hero) return;
     const int32_t kind = drag->GetDragSource();
     bool placed = false;
-    if (kind == TradeDrag::kCompound) {
+    if (kind == kDragCompoundResult) {
         placed = drag->Drop([this, cell](int32_t itemId, const CDragDropManager::SourceCallback&) {
             int32_t from = -1;
             for (int32_t i = 0; i < kCellCount; ++i) {
@@ -540,16 +540,16 @@ void CGameCompoundWindow::DropOnCell(int32_t cell)
             std::swap(m_cells[size_t(from)], m_cells[size_t(cell)]);
             return true;
         });
-    } else if (kind == TradeDrag::kInventory || kind == TradeDrag::kEquipment || kind == TradeDrag::kSoulBinding) {
+    } else if (kind == kDragBagSlot || kind == kDragEquipSlot || kind == kDragBindingItem) {
         placed = drag->Drop([this, cell, kind, hero](int32_t value, const CDragDropManager::SourceCallback& source) {
-            if (kind == TradeDrag::kInventory) {
+            if (kind == kDragBagSlot) {
                 const int32_t id = hero->RemoveBagItem(value);
                 if (id == -1) return false;
                 if (AddMaterial(id, cell)) return true;
                 hero->PutItemInBag(value, id);
                 return false;
             }
-            if (kind == TradeDrag::kEquipment) {
+            if (kind == kDragEquipSlot) {
                 const int32_t id = hero->GetEquip(value);
                 if (id == -1 || !AddMaterial(id, cell)) return false;
                 hero->ChangeEquip(value, -1);

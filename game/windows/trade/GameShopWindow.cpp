@@ -16,7 +16,7 @@
 #include "game/windows/belongings/GameEquipWindow.h"
 #include "game/windows/belongings/GameItemWindow.h"
 #include "game/windows/trade/QuantityConfirmSubWindow.h"
-#include "game/windows/trade/TradeDragKinds.h"
+#include "game/windows/belongings/DragSourceKind.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
@@ -117,7 +117,15 @@ CGameShopWindow::CGameShopWindow()
     AddMouseEventHandler(rButtonReleaseEvent, this, &CGameShopWindow::OnRightRelease);
 }
 
-CGameShopWindow::~CGameShopWindow() { BindDialog(false); }
+CGameShopWindow::~CGameShopWindow()
+{
+    BindDialog(false);
+    if (m_equipWindow) m_equipWindow->rButtonPressEvent.Remove(this, &CGameShopWindow::OnSideRightPress);
+    if (m_itemWindow) {
+        m_itemWindow->rButtonPressEvent.Remove(this, &CGameShopWindow::OnSideRightPress);
+        m_itemWindow->SetQuickSell(nullptr);
+    }
+}
 
 void CGameShopWindow::SetEquipWindow(CGameEquipWindow* window)
 {
@@ -455,7 +463,7 @@ void CGameShopWindow::OnRelease(VyMouseEventArg* arg)
     CDragDropManager* drag = GetDragDropManager();
     if (!arg || !drag || !drag->IsDragging()) return;
     arg->continueFlag = false;
-    if (drag->GetDragSource() == TradeDrag::kInventory) {
+    if (drag->GetDragSource() == kDragBagSlot) {
         drag->Drop([this](int32_t slot, const CDragDropManager::SourceCallback&) { return SellBagItem(slot); });
         return;
     }

@@ -75,6 +75,7 @@ public:
     CButtonSubWindow* GetCloseButton() const { return m_closeButton; }
     const CGridLayout& GetGrid() const { return m_grid; }
     CQuantityConfirmSubWindow* GetDialog() const { return m_dialog; }
+    CGameItemWindow* GetItemWindow() const { return m_itemWindow; }
 
     // The fields of an equipment-skill record the shop shows.
     static int32_t EquipSkillPrice(const EquipSkillData& record);

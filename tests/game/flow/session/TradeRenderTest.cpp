@@ -200,7 +200,7 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         frames(30);
         EXPECT_EQ(shop->GetShopCode(), 2);
         EXPECT_TRUE(GetGameStateController()->IsClockStopped());
-        bag = dynamic_cast<CGameItemWindow*>(shop->GetItemWindowForTest());
+        bag = shop->GetItemWindow();
         ASSERT_NE(bag, nullptr);
         EXPECT_TRUE(bag->IsVisible()) << "the bag stands beside the shop";
         const VyLib::IntRect shopRect = shop->GetAbsRect();

@@ -13,6 +13,8 @@ protected:
     {
         shop.SetComposeWindow(&dialog);
         dialog.SetComposeShop(&shop);
+        shop.Show(false, 0);
+        dialog.Show(false, 0);
     }
     // A blade (or another base) with the fixed first effect and the given
     // composable rows {type, param1, value}.

@@ -36,6 +36,9 @@ protected:
         data.Read(&CGameDataTableLoader::ReadItemTable, kShopItems);
         EXPECT_TRUE(data.loader.ReadShopXml(kShops, "shops.xml"));
         hero->ChangeMoney(250);
+        // Hidden, as the game window makes them.
+        dialog.Show(false, 0);
+        shop.Show(false, 0);
     }
     // The shop opened as the script command opens it.
     void Open()
