@@ -97,7 +97,8 @@ void AddHudPictures(std::vector<NamedPicture>& images)
 // The icons of items and skills ("IconImageSet", registry key "IconFile"):
 // "image<id>", 32 x 32. Equipment steel-grey with a letter, potions round
 // flasks in their colour, materials brown stones, quest items parchment,
-// skills a gold ring with the skill's number.
+// skills a gold ring with the skill's number, equipment skills a blue
+// shield with a letter.
 void GenerateIcons(DataGenContext& context)
 {
     std::vector<NamedPicture> icons;
@@ -117,6 +118,14 @@ void GenerateIcons(DataGenContext& context)
         add(31 + i, stone);
     }
     for (int32_t i = 0; i < 2; ++i) add(41 + i, Face(32, 32, 0xffe0d0a0, "Q", 18, 0xff806030));
+    // Equipment skills: a blue shield with the book's letter.
+    static const char* const kBookLetters[] = {"K", "H"};
+    for (int32_t i = 0; i < 2; ++i) {
+        Picture shield(32, 32, 0xff102040);
+        shield.FillCircle(16, 16, 14, 0xff3070d0);
+        DrawLabel(shield, kBookLetters[i], 16, 16, 16, 0xffffff);
+        add(51 + i, shield);
+    }
     for (int32_t i = 0; i < 10; ++i) {
         Picture ring(32, 32, 0xff302050);
         ring.FillCircle(16, 16, 14, 0xfff0c040);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datagen/BelongingsGen.h"
 #include "tools/datagen/DataGenContext.h"
 #include "tools/datagen/ImageSetSheet.h"
 #include "tools/datagen/MissionGen.h"
@@ -181,6 +182,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddSystemMenu(images);
     AddMissionPictures(images);
     AddTradePictures(images);
+    AddBelongingsPictures(images);
     AddImageSet(context, "Image\\InGameGUI", images, 1024);
     // The set loaded at start-up for the title and the game alike: the
     // save/load window with the question buttons and scroll bar it shares.

@@ -208,11 +208,13 @@ void CGameItemWindow::UpdateScrollRange()
 {
     const int32_t n = int32_t(m_shown.size());
     if (n <= kVisibleCells) {
+        m_scrollMaximum = 0;
         m_scrollBar->SetRange(0, 0);
         m_scrollBar->SetPosition(0);
         return;
     }
     const int32_t most = (n - 1) / kColumns - (kVisibleRows - 1);
+    m_scrollMaximum = most;
     m_scrollBar->SetRange(0, most);
     if (m_scrollBar->GetPosition() > most) m_scrollBar->SetPosition(most);
 }

@@ -65,6 +65,7 @@ public:
     void UpdateScrollRange();
     const std::vector<int32_t>& GetShownSlots() const { return m_shown; }
     int32_t GetScrollPosition() const;
+    int32_t GetScrollMaximum() const { return m_scrollMaximum; }
 
     CScrollBarSubWindow* GetScrollBar() const { return m_scrollBar; }
     CButtonSubWindow* GetTabButton(int32_t tab) const { return tab >= 0 && tab < kTabCount ? m_tabs[tab] : nullptr; }
@@ -105,6 +106,7 @@ private:
     CButtonSubWindow* m_tabs[kTabCount] = {};
     int32_t m_tab = kAllTab;
     std::vector<int32_t> m_shown;
+    int32_t m_scrollMaximum = 0;
     int32_t m_seenRefresh = 0;
     CMainRole* m_targetHero = nullptr;
     CPartnerRole* m_targetPartner = nullptr;
