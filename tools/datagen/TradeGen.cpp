@@ -80,7 +80,7 @@ void AddTradePictures(std::vector<NamedPicture>& images)
         images.push_back({stem, Face(84, 22, 0xff805030, shelf.label, 13, 0)});
         images.push_back({stem + "Sel", Face(84, 22, 0xff805030, shelf.label, 13, 3)});
     }
-    Button(images, "ShopCloseBtn", 24, 24, 0xffa02020, "X", 14);
+    // The close button ("ShopCloseBtn") is the page frame's.
     Picture selected(40, 40, 0x60f0d070);
     selected.FrameRect(0, 0, 40, 40, 0xfff0d070);
     selected.FrameRect(1, 1, 39, 39, 0xfff0d070);

@@ -200,23 +200,27 @@ void CComposeShopWindow::Close()
 {
     if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(false);
     ReturnItems();
-    const bool wasVisible = IsVisible();
-    Reset();
-    if (!wasVisible) {
-        Show(false, 0);
-        ShowSides(false, 0);
-        return;
+    for (int32_t& slot : m_slots)
+        if (!Item(slot)) slot = -1;
+    m_composeButton->SetState(CButtonSubWindow::kDisabled);
+    const bool wasOpen = m_open;
+    m_open = false;
+    if (m_dialog && m_dialog->IsVisible()) m_dialog->Show(false, 0);
+    if (IsVisible()) {
+        Show(false, kFadeTime);
+        ShowSides(false, kFadeTime);
     }
-    Show(false, kFadeTime);
-    ShowSides(false, kFadeTime);
-    if (m_setUIShown && m_uiWasShown) m_setUIShown(true, float(kFadeTime));
+    if (wasOpen && m_setUIShown && m_uiWasShown) m_setUIShown(true, float(kFadeTime));
 }
 
 void CComposeShopWindow::OnShow(VyEventArg*)
 {
     if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(true);
-    m_uiWasShown = m_isUIShown && m_isUIShown();
-    if (m_uiWasShown && m_setUIShown) m_setUIShown(false, float(kFadeTime));
+    if (!m_open) {
+        m_open = true;
+        m_uiWasShown = m_isUIShown && m_isUIShown();
+        if (m_uiWasShown && m_setUIShown) m_setUIShown(false, float(kFadeTime));
+    }
     const VyLib::IntPos shop = Centred(kShopAt);
     MoveTo(shop.x, shop.y);
     if (m_itemWindow) {
@@ -293,8 +297,8 @@ void CComposeShopWindow::OnRelease(VyMouseEventArg* arg)
 
 void CComposeShopWindow::OnRightRelease(VyMouseEventArg* arg)
 {
-    if (!IsVisible()) return;
-    if (arg) arg->continueFlag = false;
+    if (!IsVisible() || !arg || !m_absRect.Contains(VyLib::IntPos(arg->x, arg->y))) return;
+    arg->continueFlag = false;
     Close();
 }
 

@@ -92,6 +92,9 @@ private:
     std::function<bool()> m_isUIShown;
     std::function<void(bool, float)> m_setUIShown;
     bool m_uiWasShown = false;
+    // Open from the script's show to the close: the shop hides and shows
+    // itself around the dialog in between.
+    bool m_open = false;
     std::array<int32_t, kSlotCount> m_slots{{-1, -1, -1}};
 };
 

@@ -449,7 +449,9 @@ void CGameShopWindow::OnUpdate(uint32_t time)
 
 void CGameShopWindow::OnPress(VyMouseEventArg* arg)
 {
-    if (!arg) return;
+    // The shop hears the mouse outside itself too: presses there belong to
+    // the windows beside it.
+    if (!arg || !m_absRect.Contains(VyLib::IntPos(arg->x, arg->y))) return;
     arg->continueFlag = false;
     if (CDragDropManager* drag = GetDragDropManager()) drag->CancelDrag(true);
     if (!m_shop || m_selectedShelf < 0) return;
@@ -461,7 +463,7 @@ void CGameShopWindow::OnPress(VyMouseEventArg* arg)
 void CGameShopWindow::OnRelease(VyMouseEventArg* arg)
 {
     CDragDropManager* drag = GetDragDropManager();
-    if (!arg || !drag || !drag->IsDragging()) return;
+    if (!arg || !drag || !drag->IsDragging() || !m_absRect.Contains(VyLib::IntPos(arg->x, arg->y))) return;
     arg->continueFlag = false;
     if (drag->GetDragSource() == kDragBagSlot) {
         drag->Drop([this](int32_t slot, const CDragDropManager::SourceCallback&) { return SellBagItem(slot); });
@@ -473,7 +475,8 @@ void CGameShopWindow::OnRelease(VyMouseEventArg* arg)
 
 void CGameShopWindow::OnRightRelease(VyMouseEventArg* arg)
 {
-    if (arg) arg->continueFlag = false;
+    if (!arg || !m_absRect.Contains(VyLib::IntPos(arg->x, arg->y))) return;
+    arg->continueFlag = false;
     Close();
 }
 

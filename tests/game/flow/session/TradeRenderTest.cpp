@@ -143,6 +143,18 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         ASSERT_TRUE(hero->AddItem(kSpark));
         const int32_t potions = hero->GetRoleHasItemCount(kPotion);
         frames(5);
+        // Notices (the prescription learned, a composed sword) hold the game
+        // until they are closed.
+        auto closeNotice = [&] {
+            CIconMessageBoxSubWindow* box = game->GetIconMessageBox();
+            for (int i = 0; i < 30 && !box->IsVisible(); ++i) frames(1);
+            while (box->IsVisible()) {
+                box->FireClose();
+                frames(2);
+            }
+            frames(20);
+        };
+        closeNotice();
 
         const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
         ASSERT_NE(ogre, nullptr);
@@ -195,8 +207,11 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         CGameShopWindow* shop = game->GetShopWindow();
         ASSERT_NE(shop, nullptr);
         talkTo(kTrader);
+        const int32_t engaged = hero->GetAttackTargetId();
         for (int i = 0; i < 600 && !shop->IsVisible(); ++i) frames(1);
-        ASSERT_TRUE(shop->IsVisible()) << "talking to the trader opens his shop";
+        shot("trade_talk.png");
+        ASSERT_TRUE(shop->IsVisible()) << "talking to the trader opens his shop; the hero went for " << engaged
+                                       << " and stands at " << hero->GetPosition().x << "," << hero->GetPosition().y;
         frames(30);
         EXPECT_EQ(shop->GetShopCode(), 2);
         EXPECT_TRUE(GetGameStateController()->IsClockStopped());
@@ -240,7 +255,10 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         frames(3);
         ASSERT_EQ(Xdotool(server.display, "keyup ctrl"), 0);
         frames(3);
-        EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 0);
+        shot("trade_sold.png");
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 0)
+            << "pelt in slot " << SlotOf(*hero, kPelt) << ", the bag shows slot " << bag->SlotAt(pelt.x, pelt.y)
+            << " at " << pelt.x << "," << pelt.y << " in " << bag->GetAbsRect().left << "," << bag->GetAbsRect().top;
         EXPECT_EQ(hero->GetMoney(), money - 20 + 15);
 
         // A right click on the shop closes it.
@@ -283,6 +301,9 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
                   100)
             << "the placed row stands in the result column";
         const int32_t madeId = data.GetNextItemId();
+        const int32_t firstPiece = smithy->GetSlotItem(0);
+        ASSERT_NE(firstPiece, -1);
+        const int32_t placedValue = data.FindItem(firstPiece)->effectRows[1].value;
         CVyWindow* ok = composer->FindChild("WND_CpsOKBtn");
         ASSERT_NE(ok, nullptr);
         click(Centre(ok->GetAbsRect()));
@@ -292,16 +313,12 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         EXPECT_EQ(hero->GetRoleHasItemCount(kSpark), 0);
         ASSERT_NE(hero->FindBagSlot(madeId), -1) << "the composed sword is in the bag";
         EXPECT_EQ(data.FindItem(madeId)->effectRows.size(), 5u);
-        EXPECT_EQ(data.FindItem(madeId)->effectRows[1].value, 3) << "the first sword's row";
-        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox()) {
-            for (int i = 0; i < 30 && !box->IsVisible(); ++i) frames(1);
-            if (box->IsVisible()) box->FireClose();
-            frames(2);
-        }
+        EXPECT_EQ(data.FindItem(madeId)->effectRows[1].value, placedValue) << "the first piece's row";
+        closeNotice();
         ASSERT_EQ(Xdotool(server.display, "key Escape"), 0);
         for (int i = 0; i < 60 && smithy->IsVisible(); ++i) frames(1);
         EXPECT_FALSE(smithy->IsVisible()) << "Escape leaves the smithy";
-        frames(10);
+        closeNotice();
 
         // ---- The compound page (main-menu button 4): the brew.
         CButtonSubWindow* pageButton = game->GetMainMenu()->GetButton(4);
@@ -309,7 +326,8 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         click(Centre(pageButton->GetAbsRect()));
         CGameCompoundWindow* brewery = game->GetCompoundWindow();
         for (int i = 0; i < 60 && !brewery->IsVisible(); ++i) frames(1);
-        ASSERT_TRUE(brewery->IsVisible());
+        shot("trade_page.png");
+        ASSERT_TRUE(brewery->IsVisible()) << "page " << game->GetMainMenu()->GetSelectedButton();
         frames(30);
         const VyLib::IntRect brewRect = brewery->GetAbsRect();
         const VyLib::IntPos first = brewery->GetPrescriptionGrid().GetCellPos(0);
