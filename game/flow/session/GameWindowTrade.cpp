@@ -78,6 +78,8 @@ void CGameWindow::CreateTradeWindows()
 
 void CGameWindow::DestroyTradeWindows()
 {
+    // The page frame lets go of the compound window before it goes.
+    if (m_mainMenuPage && m_compoundWindow) m_mainMenuPage->SetCompoundWindow(nullptr);
     // The shops first: closing them hands what lies in them back to the hero.
     for (CVyWindow* window : {static_cast<CVyWindow*>(m_shopWindow), static_cast<CVyWindow*>(m_composeWindow),
                               static_cast<CVyWindow*>(m_composeShop), static_cast<CVyWindow*>(m_compoundWindow),
