@@ -266,6 +266,7 @@ public:
     int32_t GetPrescriptionProgress(int32_t code) const;
     void LearnPrescription(int32_t code);
     int32_t GetPrescriptionTotal() const { return m_prescriptionTotal; }
+    const std::map<int32_t, PrescriptionRecord>& GetPrescriptionTable() const { return m_prescriptions; }
 
     // ==== Skills (MainRoleSkills.cpp): skill levels and points, books, the
     // charged skill, death and revival.

@@ -71,6 +71,8 @@ TEST_F(SampleModels, EveryRoleModelHasItsBonesAnimationsAndTexturedMaterial)
         {"bandit", "bandit.png", {"root", "head", "hand_r"}},
         {"healer", "healer.png", {"root", "head", "hand_r"}},
         {"elder", "elder.png", {"root", "head", "hand_r"}},
+        {"trader", "trader.png", {"root", "head", "hand_r"}},
+        {"smith", "smith.png", {"root", "head", "hand_r"}},
     };
     for (const auto& m : kModels) {
         SCOPED_TRACE(m.model);

@@ -13,6 +13,7 @@
 #include "tools/datagen/ImageSetSheet.h"
 #include "tools/datagen/PictureFileWriter.h"
 #include "tools/datagen/PictureText.h"
+#include "tools/datagen/TradeGen.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ void GenerateIcons(DataGenContext& context)
     eye.FillCircle(16, 16, 12, 0xffd0a0ff);
     eye.FillCircle(16, 16, 6, 0xff6020a0);
     add(113, eye);
+    AddTradeIcons(icons);
     AddImageSet(context, "Image\\Icon", icons, 256);
 }
 

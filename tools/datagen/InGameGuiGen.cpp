@@ -21,6 +21,7 @@
 #include "tools/datagen/PictureText.h"
 #include "tools/datagen/SaveLoadGen.h"
 #include "tools/datagen/SkillWindowGen.h"
+#include "tools/datagen/TradeGen.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ void GenerateInGameGui(DataGenContext& context)
     AddPageFrame(images);
     AddSystemMenu(images);
     AddMissionPictures(images);
+    AddTradePictures(images);
     AddBelongingsPictures(images);
     AddPagePictures(images);
     AddSkillWindowPictures(images);
@@ -197,4 +199,5 @@ void GenerateInGameGui(DataGenContext& context)
     AddPortrait(context);
     GeneratePartnerPortraits(context);
     AddBlinkSprite(context);
+    GenerateComposePictures(context);
 }

@@ -280,6 +280,8 @@ std::vector<ModelRecipe> SampleModels()
     models.push_back(Humanoid("bandit", 0xff805030, 1.05f, false));
     models.push_back(Humanoid("healer", 0xff40b070, 0.95f, false));
     models.push_back(Humanoid("elder", 0xff9070b0, 0.9f, false));
+    models.push_back(Humanoid("trader", 0xffe0b020, 0.95f, false));
+    models.push_back(Humanoid("smith", 0xffc03828, 1.1f, false));
     models.push_back(Sword());
     for (ModelRecipe& part : HeroPartModels()) models.push_back(std::move(part));
     return models;

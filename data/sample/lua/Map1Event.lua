@@ -90,9 +90,19 @@ function ElderPaysOnReturn()
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 g_talkedTo = -1
+-- The trader (302) opens his shop (2); the smith (303) his anvil.
+NPC_TRADER = 302
+NPC_SMITH = 303
+SHOP_TRADER = 2
 function OnTalkToNPC(npc)
     g_talkedTo = npc
-    if MyEventExecutor then MyEventExecutor:AddLog("the hero talks to " .. npc) end
+    if not MyEventExecutor then return end
+    MyEventExecutor:AddLog("the hero talks to " .. npc)
+    if npc == NPC_TRADER then
+        MyEventExecutor:EnterShop(SHOP_TRADER)
+    elseif npc == NPC_SMITH then
+        MyEventExecutor:EnterComposeWindow()
+    end
 end
 -- The chest's story flag unlocks the gate. The elder's question (dialog
 -- selection 1) raises flag 11 (the hero wants to hear the village's story)

@@ -1,7 +1,6 @@
 // The script commands that act on the game window and its windows: ending
-// the game, the main menu, the interface's visibility, and the windows this
-// build does not have yet (shop, compose window, hot keys), which
-// log once and answer false. Outside a game they do nothing.
+// the game, the main menu, the interface's visibility, the shops, the
+// minimap and the hot keys. Outside a game they do nothing.
 #include "game/flow/commands/LuaEventExecutorCommands.h"
 
 extern "C" {
@@ -46,12 +45,14 @@ void SetHideUI(CLuaEventExecutor*, bool show, int32_t fadeMs)
 
 bool EnterShop(CLuaEventExecutor*, int32_t shopCode)
 {
-    (void)shopCode;
-    CommandSupport::ReportNotAvailable("EnterShop");
-    return false;
+    CGameWindow* window = Window();
+    return window && window->EnterShop(shopCode);
 }
 
-void EnterComposeWindow(CLuaEventExecutor*) { CommandSupport::ReportNotAvailable("EnterComposeWindow"); }
+void EnterComposeWindow(CLuaEventExecutor*)
+{
+    if (CGameWindow* window = Window()) window->EnterComposeWindow();
+}
 
 bool CheckMinimapExpanded(CLuaEventExecutor*)
 {

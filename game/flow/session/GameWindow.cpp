@@ -121,6 +121,7 @@ CGameWindow::~CGameWindow()
     // A game that ends from an open main-menu page (the system menu's exit)
     // never hears the page close: the clock it paused runs again.
     if (m_mainMenuPage && m_mainMenuPage->IsVisible()) m_services.play->SetClockPaused(false);
+    DestroyTradeWindows();
     // The in-game windows, in their order: the page frame first, the main
     // menu after the pages, the icon message box near the end.
     for (CVyWindow* window : {static_cast<CVyWindow*>(m_mainMenuPage), static_cast<CVyWindow*>(m_missionWindow),
@@ -367,6 +368,7 @@ void CGameWindow::CreateInGameWindows()
     for (int32_t row = 0; row < kPageRows; ++row)
         if (m_pages[row]) m_mainMenuPage->SetPageWindow(row, m_pages[row]);
     CreateMiniMap();
+    CreateTradeWindows();
 }
 
 void CGameWindow::CreateMiniMap()
@@ -553,6 +555,7 @@ void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
         m_iconMessageBox->FireClose();
         return;
     }
+    if (OnTradeKey(arg->key)) return;
     const uint8_t key = arg->key;
     const CGameServices& m = m_services;
     if (m.play->IsHalted()) {

@@ -51,6 +51,11 @@ class CPartnerListWindow;
 class CPartnerProfileWindow;
 class CGameSoulListWindow;
 class CGameSoulBindingWindow;
+class CGameShopWindow;
+class CQuantityConfirmSubWindow;
+class CComposeShopWindow;
+class CComposeWindow;
+class CGameCompoundWindow;
 
 class CGameWindow : public CVyWindow {
 public:
@@ -141,6 +146,17 @@ public:
     CGameSoulListWindow* GetSoulListWindow() const { return m_soulList; }
     CGameSoulBindingWindow* GetSoulBindingWindow() const { return m_soulBinding; }
 
+    // The trade windows (GameWindowTrade.cpp): shop, quantity dialog,
+    // compose shop and dialog, compound window.
+    CGameShopWindow* GetShopWindow() const { return m_shopWindow; }
+    CQuantityConfirmSubWindow* GetQuantityDialog() const { return m_quantityDialog; }
+    CComposeShopWindow* GetComposeShopWindow() const { return m_composeShop; }
+    CComposeWindow* GetComposeWindow() const { return m_composeWindow; }
+    CGameCompoundWindow* GetCompoundWindow() const { return m_compoundWindow; }
+    // The script's "EnterShop": false when the shop code has no record.
+    bool EnterShop(int32_t shopCode);
+    void EnterComposeWindow();
+
 private:
     void OnPaint(VyEventArg* arg);
     void OnAfterSubWndPaint(VyEventArg* arg);
@@ -182,6 +198,14 @@ private:
     void OnPrescriptionLearned(VyEventArg* arg);
     void OnEquipSkillGained(VyEventArg* arg);
     void OnItemsStacked(VyEventArg* arg);
+    // The trade windows (GameWindowTrade.cpp).
+    void CreateTradeWindows();
+    void DestroyTradeWindows();
+    bool OnTradeKey(uint8_t key);
+    void OnCompoundObtained(VyEventArg* arg);
+    void OnCompoundBonus(VyEventArg* arg);
+    void OnCompoundRefused(VyEventArg* arg);
+    void OnComposeResult(VyEventArg* arg);
 
     CGameServices m_services;
     std::unique_ptr<CGameArea> m_area;
@@ -223,4 +247,10 @@ private:
     CGameSoulListWindow* m_soulList = nullptr;
     CGameSoulBindingWindow* m_soulBinding = nullptr;
     CGameMiniMap* m_miniMap = nullptr;
+    // The trade windows: owned, children.
+    CGameShopWindow* m_shopWindow = nullptr;
+    CQuantityConfirmSubWindow* m_quantityDialog = nullptr;
+    CComposeShopWindow* m_composeShop = nullptr;
+    CComposeWindow* m_composeWindow = nullptr;
+    CGameCompoundWindow* m_compoundWindow = nullptr;
 };

@@ -133,12 +133,14 @@ TEST_F(RolesRenderTest, SpawnedRolesStandOnTheVillageAndTheHeroWalksRoundTheHous
 {
     const RoleTest::PlacedRoles placed = RoleTest::PlaceSampleRoles(*roles, *data, 1, VyLib::IntPos(200, 680));
     ASSERT_NE(placed.hero, nullptr);
-    ASSERT_EQ(placed.characters.size(), 1u);
+    ASSERT_EQ(placed.characters.size(), 3u) << "the elder, the trader and the smith";
     ASSERT_EQ(placed.enemies.size(), 2u);
 
     const Ogre::Image empty = Frame("village_without_roles.png", false);
     const Ogre::Image shot = Frame("village_roles.png", true);
-    std::vector<CActionRole*> all{placed.hero, placed.characters[0], placed.enemies[0], placed.enemies[1]};
+    std::vector<CActionRole*> all{placed.hero, placed.enemies[0], placed.enemies[1]};
+    // The elder and the trader; the smith stands south, below this view.
+    all.insert(all.end(), placed.characters.begin(), placed.characters.begin() + 2);
     for (CActionRole* role : all) {
         const VyLib::IntPos foot = role->CSceneObj::GetPosition();
         EXPECT_GT(Changed(empty, shot, foot, role->GetHeight()), 300) << role->GetRoleName() << " at " << foot.x;

@@ -436,8 +436,7 @@ MyEventExecutor:EndGame(0)
          [](T& t) {
              EXPECT_EQ(t.Var("menu"), 0) << "no game window";
              EXPECT_EQ(t.Var("badPage"), 0);
-             EXPECT_EQ(t.Var("shop"), 0);
-             EXPECT_NE(t.Log().find("EnterShop: not available in this build"), std::string::npos);
+             EXPECT_EQ(t.Var("shop"), 0) << "no shop without a game window";
          }},
         {"saves and map changes", R"(
 MyEventExecutor:AutoSave() MyEventExecutor:SkipAutoSave()

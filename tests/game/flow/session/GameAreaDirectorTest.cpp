@@ -3,8 +3,10 @@
 // again on the next map change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
@@ -56,8 +58,12 @@ TEST(GameAreaDirector, EnteringTheVillagePlacesItsCharactersAndEnemiesFromTheSpa
         const CRoleManager* roles = GetRoleManager();
         const CNPCRole* elder = nullptr;
         int32_t wolves = 0;
+        std::vector<int32_t> villagers;
         for (const auto& entry : roles->GetRoles()) {
-            if (auto* npc = dynamic_cast<const CNPCRole*>(entry.second)) elder = npc;
+            if (auto* npc = dynamic_cast<const CNPCRole*>(entry.second)) {
+                villagers.push_back(npc->GetCode());
+                if (npc->GetCode() == 301) elder = npc;
+            }
             if (auto* enemy = dynamic_cast<const CEnemyRole*>(entry.second)) {
                 EXPECT_EQ(enemy->GetCode(), 101);
                 EXPECT_EQ(enemy->GetDirectorSlot(), 4);
@@ -70,7 +76,9 @@ TEST(GameAreaDirector, EnteringTheVillagePlacesItsCharactersAndEnemiesFromTheSpa
         EXPECT_EQ(elder->GetPosition(), VyLib::IntPos(420, 680));
         EXPECT_TRUE(elder->visible);
         EXPECT_EQ(wolves, 2) << "the village's pair of wolves";
-        EXPECT_EQ(scripts.GetIntVariable(1, "g_villagers"), 1) << "the map script counts them through the command object";
+        std::sort(villagers.begin(), villagers.end());
+        EXPECT_EQ(villagers, (std::vector<int32_t>{301, 302, 303})) << "the elder, the trader and the smith";
+        EXPECT_EQ(scripts.GetIntVariable(1, "g_villagers"), 3) << "the map script counts them through the command object";
 
         // A wolf that dies leaves one for the next visit (the row is not refilled).
         for (const auto& entry : roles->GetRoles())

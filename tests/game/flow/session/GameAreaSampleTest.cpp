@@ -182,7 +182,7 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             EXPECT_EQ(village->GetMapObjects().size(), 3u) << "the chest, the statue and the gate, entry " << entry;
             std::map<int32_t, int32_t> kinds;
             for (const auto& role : GetRoleManager()->GetRoles()) ++kinds[role.second->GetRoleKind()];
-            EXPECT_EQ(kinds[kRoleNPC], 1) << "the villager, entry " << entry;
+            EXPECT_EQ(kinds[kRoleNPC], 3) << "the elder, the trader and the smith, entry " << entry;
             EXPECT_EQ(kinds[kRoleEnemy], 2) << "the two wolves, entry " << entry;
             std::vector<int32_t> regions;
             for (const auto& region : village->GetRegions()) regions.push_back(region.first);

@@ -338,7 +338,6 @@ TEST_F(GameWindowTest, TheSkillKeyOpensBothSkillPagesOfThePageRegistry)
     EXPECT_TRUE(sets->IsVisible());
     EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kSystemRow), m_window->GetSystemWindow());
     EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kItemRow), static_cast<CVyWindow*>(m_window->GetItemWindow()));
-    EXPECT_EQ(m_window->GetPageWindow(CMainMenuSubWindow::kCompoundRow), nullptr) << "no compound page here";
     EXPECT_EQ(m_window->GetPageWindow(12), nullptr);
     Key(0x14);   // T: the system menu takes over
     EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 7);
