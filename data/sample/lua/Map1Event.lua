@@ -75,9 +75,16 @@ MISSION_PELTS = 2
 MISSION_SOLVED = 3
 DIALOG_PAID_WOLVES = 1040
 DIALOG_PAID_PELTS = 1041
+-- With the tasks, the ranger (partner 6000) joins the hero: the partners'
+-- page calls him into the field.
+RANGER = 6000
 function GiveElderTasks()
     MyEventExecutor:StartMission(MISSION_WOLVES)
     MyEventExecutor:StartMission(MISSION_PELTS)
+    if MyMainRole and MyMainRole:GetPartnerState(RANGER) < 0 then
+        MyMainRole:AddPartner(RANGER, 1)
+        MyEventExecutor:AddLog("the ranger joins the hero")
+    end
 end
 function ElderPaysOnReturn()
     if not MyEventExecutor then return end

@@ -17,7 +17,7 @@ namespace {
 
 // UI positions: the icon size, then each group's top-left and bottom-right.
 constexpr int32_t kIconSize = 353, kFirstGroupCorner = 354;
-constexpr int32_t kDrawLayer = 4;
+constexpr int32_t kDrawLayer = 4, kBoardLayer = 6;
 constexpr int32_t kLevelStyle = 257;
 constexpr uint32_t kDimmed = 0x7fffffff, kPlain = 0xffffffff;
 constexpr size_t kReserved = 40;
@@ -173,6 +173,16 @@ void CGameEquipSkillWindow::OnPaint(VyEventArg*)
             graphics->DrawNumberStyled(kLevelStyle, hero->GetEquipSkillLevel(code), "TinyDarkBlueNum", left + cell.x,
                                        top + cell.y);
         }
+    // The hovered skill on the information board, beside its cell.
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    CItemInfoBoard* board = data ? data->GetItemInfoBoard() : nullptr;
+    const EquipSkillData* hovered = m_hoveredSkill != -1 ? hero->GetEquipSkillData(m_hoveredSkill) : nullptr;
+    if (!board || !hovered) return;
+    const VyLib::IntPos cell = CellPosition(m_hoveredCell);
+    graphics->SetDrawLayer(kBoardLayer);
+    board->ShowEquipSkill(hovered, hero->GetEquipSkillLevel(m_hoveredSkill), hero->GetBookExp(m_hoveredSkill),
+                          left + cell.x, top + cell.y, 5, -1.0f, false);
+    graphics->SetDrawLayer(kDrawLayer);
 }
 
 void CGameEquipSkillWindow::OnLeftPress(VyMouseEventArg* arg)

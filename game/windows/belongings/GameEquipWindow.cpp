@@ -378,6 +378,10 @@ void CGameEquipWindow::OnAfterChildrenPaint(VyEventArg*)
         const int32_t id = hero->GetEquip(m_hoveredSlot);
         if (const ItemData* item = id != -1 ? data->FindItem(id) : nullptr)
             board->ShowItem(item, x, y, m_hoveredSlot >= 5 ? 1 : 0, -1.0f, false);
+    } else {
+        const int32_t code = hero->GetEquipSkill(m_hoveredSlot - kFirstSkillSlot);
+        if (const EquipSkillData* book = code != -1 ? hero->GetEquipSkillData(code) : nullptr)
+            board->ShowEquipSkill(book, hero->GetEquipSkillLevel(code), hero->GetBookExp(code), x, y, 2, -1.0f, false);
     }
     graphics->SetDrawLayer(kDrawLayer);
 }

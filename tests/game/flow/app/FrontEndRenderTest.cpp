@@ -852,8 +852,20 @@ TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsCountedOnTheScoreAndTurnsInTheTi
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             continue;
         }
+        // The save statue on the way opens the save page: Escape closes it
+        // and the walk is asked for again.
+        const size_t pages = Count(program.Log(), "Main menu: page 7");
         program.Click(marker.first + 655, marker.second + 20);
-        reached = program.WaitForLog("LuaLog: the shrine is reached", 8);
+        for (int i = 0; i < 60 && !reached; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const std::string log = program.Log();
+            reached = log.find("LuaLog: the shrine is reached") != std::string::npos;
+            if (!reached && Count(log, "Main menu: page 7") > pages) {
+                program.Key("Escape");
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                break;
+            }
+        }
     }
     ASSERT_TRUE(reached) << program.Log();
     ASSERT_TRUE(program.WaitForLog("Game over: mode 1"));
