@@ -841,26 +841,26 @@ TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsCountedOnTheScoreAndTurnsInTheTi
 
     // To the shrine, 655 pixels right of the west gate's marker (map 210,
     // 780 against the shrine's region round 865, 800): back west until the
-    // whole marker is in view, then a click there.
+    // whole marker is in view, then a click there, again every few seconds
+    // (a wolf's bite stops the walk). The save statue on the way may open
+    // the save page: Escape closes it.
+    const auto shrineReached = [&] { return program.Log().find("LuaLog: the shrine is reached") != std::string::npos; };
     bool reached = false;
-    for (int attempt = 0; attempt < 8 && !reached; ++attempt) {
+    for (int attempt = 0; attempt < 20 && !(reached = shrineReached()); ++attempt) {
         const Ogre::Image look = program.Shot("collect_way_back.png");
         ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
+        if ((reached = shrineReached())) break;
         const std::pair<int, int> marker = GateMarkerOnScreen(look);
         if (marker.first < 0 || marker.first + 655 > 1000) {
             program.Click(330, 384);
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             continue;
         }
-        // The save statue on the way opens the save page: Escape closes it
-        // and the walk is asked for again.
         const size_t pages = Count(program.Log(), "Main menu: page 7");
         program.Click(marker.first + 655, marker.second + 20);
-        for (int i = 0; i < 60 && !reached; ++i) {
+        for (int i = 0; i < 16 && !(reached = shrineReached()); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            const std::string log = program.Log();
-            reached = log.find("LuaLog: the shrine is reached") != std::string::npos;
-            if (!reached && Count(log, "Main menu: page 7") > pages) {
+            if (Count(program.Log(), "Main menu: page 7") > pages) {
                 program.Key("Escape");
                 std::this_thread::sleep_for(std::chrono::milliseconds(600));
                 break;

@@ -26,28 +26,13 @@
 #include "game/windows/belongings/GameEquipWindow.h"
 #include "game/windows/belongings/GameItemWindow.h"
 #include "gui/ButtonSubWindow.h"
-#include "tests/game/flow/session/NewGameRenderSupport.h"
+#include "tests/game/flow/session/VillagePlay.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using RenderTest::OwnXServer;
-using RenderTest::Xdotool;
-
 constexpr int32_t kSword = 1001;
-
-int ChangedPixels(const Ogre::Image& a, const Ogre::Image& b, const VyLib::IntRect& r)
-{
-    int changed = 0;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x) {
-            const Ogre::ColourValue p = a.getColourAt(uint32_t(x), uint32_t(y), 0);
-            const Ogre::ColourValue q = b.getColourAt(uint32_t(x), uint32_t(y), 0);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.15f) ++changed;
-        }
-    return changed;
-}
 
 VyLib::IntPos Centre(const VyLib::IntRect& r) { return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
@@ -55,25 +40,13 @@ VyLib::IntPos Centre(const VyLib::IntRect& r) { return VyLib::IntPos((r.left + r
 
 TEST(BelongingsRenderTest, TheItemsKeyOpensThePageWhereTheSwordIsDraggedOntoTheWeaponAndAPointIsSpent)
 {
-    OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    CGameWindow* game = nullptr;
-    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
-    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
-    CMapManager* maps = GetMapManager();
-    ASSERT_NE(maps, nullptr);
-    for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
-    ASSERT_EQ(maps->GetCurrentMapId(), 1) << "the new game starts in the village";
-    CRoleManager* roles = GetRoleManager();
-    CMainRole* hero = roles->GetMainRole();
-    ASSERT_NE(hero, nullptr);
+    SessionTest::VillagePlay play;
+    ASSERT_TRUE(play.Start());
+    CGameWindow* game = play.game;
+    CMainRole* hero = play.hero;
+    CRoleManager* roles = play.roles;
     // The wolves keep still; the page's clock pause would hold them anyway.
-    for (int i = 0; i < 20; ++i) frames(1);
+    for (int i = 0; i < 20; ++i) play.Frames(1);
     for (const auto& entry : roles->GetRoles())
         if (entry.second->GetRoleKind() == kRoleEnemy) static_cast<CEnemyRole*>(entry.second)->SetAIPaused(true);
     GetGameStateController()->SetState(1);
@@ -87,42 +60,29 @@ TEST(BelongingsRenderTest, TheItemsKeyOpensThePageWhereTheSwordIsDraggedOntoTheW
     hero->AddAbilityPoint(2 - hero->GetAbilityPoint());
     const int32_t points = hero->GetAbilityPoint();
     ASSERT_GT(points, 0);
-    frames(5);
+    play.Frames(5);
 
-    const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
-    ASSERT_NE(ogre, nullptr);
-    const std::string window = std::to_string(ogre->GetRenderWindowHandle());
-    ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
-    auto shot = [&](const std::string& name) {
-        ogre->GetRenderWindow()->writeContentsToFile(name);
-        return RenderTest::LoadPng(name);
-    };
-    auto move = [&](const VyLib::IntPos& p) {
-        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(p.x) + " " +
-                                              std::to_string(p.y)),
-                  0);
-        frames(3);
-    };
-    move(VyLib::IntPos(500, 740));
-    const Ogre::Image village = shot("belongings_village.png");
+    ASSERT_TRUE(play.Focus());
+    play.Move(VyLib::IntPos(500, 740));
+    const Ogre::Image village = play.Shot("belongings_village.png");
 
     // The items key (E) opens the items page.
-    ASSERT_EQ(Xdotool(server.display, "key e"), 0);
+    ASSERT_EQ(play.Xdo("key e"), 0);
     CGameItemWindow* items = game->GetItemWindow();
     CGameEquipWindow* equip = game->GetEquipWindow();
     CGameEquipSkillWindow* book = game->GetEquipSkillWindow();
     ASSERT_TRUE(items && equip && book);
-    for (int i = 0; i < 60 && !items->IsVisible(); ++i) frames(1);
-    frames(40);
+    for (int i = 0; i < 60 && !items->IsVisible(); ++i) play.Frames(1);
+    play.Frames(40);
     ASSERT_EQ(game->GetMainMenuPage()->GetCurrentPage(), 2);
     EXPECT_TRUE(items->IsVisible());
     EXPECT_TRUE(equip->IsVisible());
     EXPECT_TRUE(book->IsVisible());
-    const Ogre::Image page = shot("belongings_page.png");
+    const Ogre::Image page = play.Shot("belongings_page.png");
     const VyLib::IntRect itemsAt = items->GetAbsRect(), equipAt = equip->GetAbsRect(), bookAt = book->GetAbsRect();
-    EXPECT_GT(ChangedPixels(village, page, itemsAt), itemsAt.Width() * itemsAt.Height() / 2) << "the inventory";
-    EXPECT_GT(ChangedPixels(village, page, equipAt), equipAt.Width() * equipAt.Height() / 2) << "the equipment page";
-    EXPECT_GT(ChangedPixels(village, page, bookAt), bookAt.Width() * bookAt.Height() / 2) << "the book";
+    EXPECT_GT(SessionTest::ChangedPixels(village, page, itemsAt), itemsAt.Width() * itemsAt.Height() / 2) << "the inventory";
+    EXPECT_GT(SessionTest::ChangedPixels(village, page, equipAt), equipAt.Width() * equipAt.Height() / 2) << "the equipment page";
+    EXPECT_GT(SessionTest::ChangedPixels(village, page, bookAt), bookAt.Width() * bookAt.Height() / 2) << "the book";
 
     // The sword's cell (the grid from 12,50 in 48-pixel cells) onto the weapon slot.
     const VyLib::IntPos cell(itemsAt.left + 12 + slot % 8 * 48 + 24, itemsAt.top + 50 + slot / 8 * 48 + 24);
@@ -131,23 +91,17 @@ TEST(BelongingsRenderTest, TheItemsKeyOpensThePageWhereTheSwordIsDraggedOntoTheW
     ASSERT_EQ(items->SlotAt(cell.x, cell.y), slot);
     ASSERT_EQ(equip->SlotAt(weapon.x, weapon.y), 0);
     const int32_t attackBefore = hero->GetAttributes().attack;
-    move(cell);
-    ASSERT_EQ(Xdotool(server.display, "mousedown 1"), 0);
-    frames(3);
-    move(VyLib::IntPos((cell.x + weapon.x) / 2, (cell.y + weapon.y) / 2));
-    move(weapon);
-    ASSERT_EQ(Xdotool(server.display, "mouseup 1"), 0);
-    frames(3);
+    play.Drag(cell, weapon);
     EXPECT_EQ(hero->GetEquip(0), sword) << "worn";
     EXPECT_TRUE(hero->IsBagSlotEmpty(slot));
     EXPECT_GE(hero->GetAttributes().attack, attackBefore + 12);
-    move(VyLib::IntPos(500, 740));
-    const Ogre::Image worn = shot("belongings_sword_worn.png");
+    play.Move(VyLib::IntPos(500, 740));
+    const Ogre::Image worn = play.Shot("belongings_sword_worn.png");
     // The attack value (style 38 at 262,378 of the page) and the weapon slot changed.
     const VyLib::IntRect attackText(equipAt.left + 262, equipAt.top + 376, equipAt.left + 322, equipAt.top + 396);
-    EXPECT_GT(ChangedPixels(page, worn, attackText), 10) << "the attack value";
-    EXPECT_GT(ChangedPixels(page, worn, weaponRect), 200) << "the sword in the weapon slot";
-    EXPECT_GT(ChangedPixels(page, worn, VyLib::IntRect(cell.x - 16, cell.y - 16, cell.x + 16, cell.y + 16)), 200)
+    EXPECT_GT(SessionTest::ChangedPixels(page, worn, attackText), 10) << "the attack value";
+    EXPECT_GT(SessionTest::ChangedPixels(page, worn, weaponRect), 200) << "the sword in the weapon slot";
+    EXPECT_GT(SessionTest::ChangedPixels(page, worn, VyLib::IntRect(cell.x - 16, cell.y - 16, cell.x + 16, cell.y + 16)), 200)
         << "the sword left its cell";
 
     // The first add-point button: strength.
@@ -155,13 +109,13 @@ TEST(BelongingsRenderTest, TheItemsKeyOpensThePageWhereTheSwordIsDraggedOntoTheW
     ASSERT_NE(addStrength, nullptr);
     ASSERT_TRUE(addStrength->IsVisible());
     const int32_t strength = hero->GetAttributes().str;
-    move(Centre(addStrength->GetAbsRect()));
-    ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
-    frames(5);
+    play.Move(Centre(addStrength->GetAbsRect()));
+    ASSERT_EQ(play.Xdo("click 1"), 0);
+    play.Frames(5);
     EXPECT_EQ(hero->GetAbilityPoint(), points - 1);
     EXPECT_EQ(hero->GetAttributes().str, strength + 1);
-    move(VyLib::IntPos(500, 740));
-    const Ogre::Image spent = shot("belongings_point_spent.png");
+    play.Move(VyLib::IntPos(500, 740));
+    const Ogre::Image spent = play.Shot("belongings_point_spent.png");
     const VyLib::IntRect strengthText(equipAt.left + 70, equipAt.top + 332, equipAt.left + 100, equipAt.top + 352);
-    EXPECT_GT(ChangedPixels(worn, spent, strengthText), 5) << "the strength value";
+    EXPECT_GT(SessionTest::ChangedPixels(worn, spent, strengthText), 5) << "the strength value";
 }

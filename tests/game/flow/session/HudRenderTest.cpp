@@ -33,14 +33,12 @@
 #include "game/roles/RoleManager.h"
 #include "game/windows/ItemInfoBoard.h"
 #include "game/windows/hud/RoleStateWindow.h"
-#include "tests/game/flow/session/NewGameRenderSupport.h"
+#include "tests/game/flow/session/VillagePlay.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using RenderTest::OwnXServer;
-using RenderTest::Xdotool;
 
 constexpr int32_t kWhirlwind = 2;
 constexpr int32_t kPotion = 2001;
@@ -58,39 +56,17 @@ int CountRow(const Ogre::Image& image, int32_t y, int32_t x0, int32_t x1, Test t
 bool Red(const Ogre::ColourValue& c) { return c.r > 0.6f && c.g < 0.35f && c.b < 0.35f; }
 bool Blue(const Ogre::ColourValue& c) { return c.b > 0.6f && c.r < 0.35f; }
 
-int ChangedPixels(const Ogre::Image& a, const Ogre::Image& b, const VyLib::IntRect& r)
-{
-    int changed = 0;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x) {
-            const Ogre::ColourValue p = a.getColourAt(uint32_t(x), uint32_t(y), 0);
-            const Ogre::ColourValue q = b.getColourAt(uint32_t(x), uint32_t(y), 0);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.15f) ++changed;
-        }
-    return changed;
-}
 
 } // namespace
 
 TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesAHoveredItem)
 {
-    OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    CGameWindow* game = nullptr;
-    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
-    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
+    SessionTest::VillagePlay play;
+    ASSERT_TRUE(play.Start());
+    CGameWindow* game = play.game;
+    CMainRole* hero = play.hero;
+    CRoleManager* roles = play.roles;
     CMapManager* maps = GetMapManager();
-    ASSERT_NE(maps, nullptr);
-    for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
-    ASSERT_EQ(maps->GetCurrentMapId(), 1) << "the new game starts in the village";
-    CRoleManager* roles = GetRoleManager();
-    CMainRole* hero = roles->GetMainRole();
-    ASSERT_NE(hero, nullptr);
     CRoleStateWindow* hud = game->GetRoleStateWindow();
     ASSERT_NE(hud, nullptr);
     ASSERT_TRUE(hud->IsVisible());
@@ -99,7 +75,7 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
         for (const auto& entry : roles->GetRoles())
             if (entry.second->GetRoleKind() == kRoleEnemy && entry.second->GetCode() == 101)
                 wolves.push_back(static_cast<CEnemyRole*>(entry.second));
-        if (wolves.empty()) frames(1);
+        if (wolves.empty()) play.Frames(1);
     }
     ASSERT_FALSE(wolves.empty()) << "the village's wolves";
     // The test leads the wolves: one bites when the test lets it.
@@ -109,27 +85,14 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     area->GetCamera()->SetFollowRole(hero->GetId(), true);
     hero->SetHP(hero->GetMaxHP());
     hero->SetMP(hero->GetMaxMP());
-    frames(5);
-    const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
-    ASSERT_NE(ogre, nullptr);
-    const std::string window = std::to_string(ogre->GetRenderWindowHandle());
-    ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
-    auto shot = [&](const std::string& name) {
-        ogre->GetRenderWindow()->writeContentsToFile(name);
-        return RenderTest::LoadPng(name);
-    };
-    auto move = [&](int32_t x, int32_t y) {
-        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(x) + " " +
-                                              std::to_string(y)),
-                  0);
-        frames(3);
-    };
+    play.Frames(5);
+    ASSERT_TRUE(play.Focus());
     // Away from the HUD, where nothing is hovered.
-    move(600, 400);
+    play.Move(600, 400);
 
     // The HUD in the village: the HP and MP bars full (interface positions
     // 209-212 of the sample: 208 px from x 72).
-    const Ogre::Image village = shot("hud_village.png");
+    const Ogre::Image village = play.Shot("hud_village.png");
     const int hpFull = CountRow(village, 15, 72, 279, Red);
     EXPECT_GT(hpFull, 200) << "the HP bar is red and full";
     EXPECT_GT(CountRow(village, 33, 72, 279, Blue), 200) << "the MP bar is blue and full";
@@ -142,15 +105,15 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     wolf->SetAIPaused(false);
     const int32_t hpBefore = hero->GetHP();
     // Bites until a quarter of the bar is gone (or the time is up).
-    for (int i = 0; i < 3000 && hero->GetHP() > hpBefore * 3 / 4; ++i) frames(1);
+    for (int i = 0; i < 3000 && hero->GetHP() > hpBefore * 3 / 4; ++i) play.Frames(1);
     wolf->SetAIPaused(true);
     ASSERT_LT(hero->GetHP(), hpBefore) << "the wolf bit the hero";
     // Far off, so that it does not bite again before the shot.
     wolf->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
         *wolf, VyLib::IntPos(hero->GetPosition().x + 500, hero->GetPosition().y), 40, false));
-    frames(3);
+    play.Frames(3);
     const int32_t hp = hero->GetHP(), maxHp = hero->GetMaxHP();
-    const Ogre::Image bitten = shot("hud_bitten.png");
+    const Ogre::Image bitten = play.Shot("hud_bitten.png");
     const int hpBitten = CountRow(bitten, 15, 72, 279, Red);
     EXPECT_LT(hpBitten, hpFull) << "the HP bar fell";
     EXPECT_NEAR(hpBitten, 208 * hp / maxHp, 3) << hp << " of " << maxHp;
@@ -162,49 +125,49 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     ASSERT_EQ(f1->kind, CGameArea::kSkillShortcut);
     ASSERT_EQ(f1->code, kWhirlwind);
     const int32_t bottom = 768 - 44 + 18;
-    move(8 + 18, bottom);
-    ASSERT_EQ(Xdotool(server.display, "mousedown 1"), 0);
-    frames(3);
-    move(8 + 2 * 36 + 18, bottom);
-    ASSERT_EQ(Xdotool(server.display, "mouseup 1"), 0);
-    frames(3);
+    play.Move(8 + 18, bottom);
+    ASSERT_EQ(play.Xdo("mousedown 1"), 0);
+    play.Frames(3);
+    play.Move(8 + 2 * 36 + 18, bottom);
+    ASSERT_EQ(play.Xdo("mouseup 1"), 0);
+    play.Frames(3);
     const CGameArea::ShortcutSlot* f3 = area->GetShortcutSlot(kF3);
     EXPECT_EQ(f3->kind, CGameArea::kSkillShortcut);
     EXPECT_EQ(f3->code, kWhirlwind);
     EXPECT_EQ(area->GetShortcutSlot(kF1)->kind, CGameArea::kNoShortcut) << "moved, not copied";
-    move(600, 400);
-    const Ogre::Image moved = shot("hud_skill_moved.png");
-    EXPECT_GT(ChangedPixels(bitten, moved, VyLib::IntRect(10, 726, 42, 758)), 300) << "F1 is empty now";
-    EXPECT_GT(ChangedPixels(bitten, moved, VyLib::IntRect(82, 726, 114, 758)), 300) << "F3 shows the whirlwind";
+    play.Move(600, 400);
+    const Ogre::Image moved = play.Shot("hud_skill_moved.png");
+    EXPECT_GT(SessionTest::ChangedPixels(bitten, moved, VyLib::IntRect(10, 726, 42, 758)), 300) << "F1 is empty now";
+    EXPECT_GT(SessionTest::ChangedPixels(bitten, moved, VyLib::IntRect(82, 726, 114, 758)), 300) << "F3 shows the whirlwind";
 
     // F3 whirls.
     for (int press = 0; press < 5 && hero->GetCurrentSkill() != kWhirlwind; ++press) {
         for (int i = 0; i < 300 && !hero->CanAct(static_cast<uint32_t>(GetGraphicsManager()->GetGameTime())); ++i)
-            frames(1);
-        ASSERT_EQ(Xdotool(server.display, "key F3"), 0);
-        for (int i = 0; i < 30 && area->GetLastKey() != kF3; ++i) frames(1);
-        for (int i = 0; i < 5 && hero->GetCurrentSkill() != kWhirlwind; ++i) frames(1);
+            play.Frames(1);
+        ASSERT_EQ(play.Xdo("key F3"), 0);
+        for (int i = 0; i < 30 && area->GetLastKey() != kF3; ++i) play.Frames(1);
+        for (int i = 0; i < 5 && hero->GetCurrentSkill() != kWhirlwind; ++i) play.Frames(1);
     }
     EXPECT_EQ(hero->GetCurrentSkill(), kWhirlwind) << "the hero whirls";
-    frames(2);
+    play.Frames(2);
     EXPECT_GT(area->GetShortcutSlot(kF3)->remaining, 0) << "F3 cools down";
-    shot("hud_whirlwind.png");
+    play.Shot("hud_whirlwind.png");
 
     // The pointer on the potions of key 1 (the upper cells from x 72, 32 px
     // apart, at y 60): the board comes up below them.
     ASSERT_EQ(area->GetShortcutSlot(2)->code, kPotion);
-    move(72 + 16, 60 + 16);
-    frames(3);
+    play.Move(72 + 16, 60 + 16);
+    play.Frames(3);
     EXPECT_EQ(hud->GetHoveredShortcut(), kPotion);
-    const Ogre::Image board = shot("hud_board.png");
-    move(600, 400);
-    const Ogre::Image plain = shot("hud_no_board.png");
+    const Ogre::Image board = play.Shot("hud_board.png");
+    play.Move(600, 400);
+    const Ogre::Image plain = play.Shot("hud_no_board.png");
     EXPECT_EQ(hud->GetHoveredShortcut(), -1);
-    EXPECT_GT(ChangedPixels(board, plain, VyLib::IntRect(72, 100, 332, 170)), 3000) << "the board over the map";
+    EXPECT_GT(SessionTest::ChangedPixels(board, plain, VyLib::IntRect(72, 100, 332, 170)), 3000) << "the board over the map";
 
     // The pointer on F3: the board above it describes the whirlwind, down
     // to its effect (a critical hit strikes harder).
-    move(8 + 2 * 36 + 18, bottom);
+    play.Move(8 + 2 * 36 + 18, bottom);
     EXPECT_EQ(hud->GetHoveredSkill(), kWhirlwind);
     const CItemInfoBoard* info = CGameDataManager::GetSingleton().GetItemInfoBoard();
     CGraphicsManager* graphics = GetGraphicsManager();
@@ -217,10 +180,10 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     ASSERT_NE(effectLine, lines.end()) << "the whirlwind's effect line";
     const VyLib::IntRect skillRect = info->GetLastRect();
     EXPECT_LE(skillRect.bottom, bottom) << "the board stands above the key";
-    const Ogre::Image skillBoard = shot("hud_skill_board.png");
-    move(600, 400);
-    const Ogre::Image noSkillBoard = shot("hud_no_skill_board.png");
-    EXPECT_GT(ChangedPixels(skillBoard, noSkillBoard, skillRect), skillRect.Width() * skillRect.Height() / 2)
+    const Ogre::Image skillBoard = play.Shot("hud_skill_board.png");
+    play.Move(600, 400);
+    const Ogre::Image noSkillBoard = play.Shot("hud_no_skill_board.png");
+    EXPECT_GT(SessionTest::ChangedPixels(skillBoard, noSkillBoard, skillRect), skillRect.Width() * skillRect.Height() / 2)
         << "the board's frame over the map";
     // The effect line's row (its style writes 32 px below the line's point).
     const VyLib::IntRect effectRow(skillRect.left + 12, effectLine->y + 32, skillRect.right - 12, effectLine->y + 48);
@@ -236,13 +199,13 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     wolf->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
         *wolf, VyLib::IntPos(hero->GetPosition().x + 160, hero->GetPosition().y), 40, false));
     wolf->SetHP(wolf->GetMaxHP());
-    frames(3);
+    play.Frames(3);
     auto pointAtWolf = [&] {
         const VyLib::IntRect* body = wolf->GetRect();
-        move(villageMap->MapXToScreenX((body->left + body->right) / 2),
+        play.Move(villageMap->MapXToScreenX((body->left + body->right) / 2),
              villageMap->MapYToScreenY((body->top + body->bottom) / 2));
     };
-    const Ogre::Image unhovered = shot("hud_no_hover.png");
+    const Ogre::Image unhovered = play.Shot("hud_no_hover.png");
     pointAtWolf();
     ASSERT_EQ(area->GetCursorPicker()->GetHoveredRole(), wolf->GetId()) << "the wolf is under the pointer";
     // How much the bar (centred on the interface position 120, 512,28 in
@@ -258,7 +221,7 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
             }
         return change;
     };
-    const Ogre::Image hovered = shot("hud_hover_wolf.png");
+    const Ogre::Image hovered = play.Shot("hud_hover_wolf.png");
     // Bright red along the bar, over a darker red roof.
     EXPECT_GT(CountRow(hovered, 28, 414, 609, Red), CountRow(unhovered, 28, 414, 609, Red) + 120)
         << "the wolf's full health bar";
@@ -266,23 +229,23 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     wolf->SetRenderColour(1.0f, 1.0f, 1.0f, 0.4f);
     pointAtWolf();
     ASSERT_EQ(area->GetCursorPicker()->GetHoveredRole(), wolf->GetId());
-    const Ogre::Image faded = shot("hud_hover_wolf_faded.png");
+    const Ogre::Image faded = play.Shot("hud_hover_wolf_faded.png");
     EXPECT_LT(barChange(faded), barChange(hovered) * 0.55f) << "the bar fades with the wolf";
     EXPECT_GT(barChange(faded), barChange(hovered) * 0.25f) << "but is still there";
     wolf->SetRenderColour(1.0f, 1.0f, 1.0f, 1.0f);
-    move(600, 400);
+    play.Move(600, 400);
 
     // The healer called: her face (interface positions 220-224 of the
     // sample: right of the panel) and her HP bar below it.
     constexpr int32_t kHealer = 201;
-    const Ogre::Image alone = shot("hud_no_partner.png");
+    const Ogre::Image alone = play.Shot("hud_no_partner.png");
     hero->AddPartner(kHealer, 1);
     ASSERT_TRUE(hero->CallPartner(kHealer));
     ASSERT_NE(hero->GetCurrentPartner(), nullptr);
-    frames(5);
-    const Ogre::Image withPartner = shot("hud_partner.png");
+    play.Frames(5);
+    const Ogre::Image withPartner = play.Shot("hud_partner.png");
     const VyLib::IntRect face(364, 8, 412, 56);
-    EXPECT_GT(ChangedPixels(withPartner, alone, face), face.Width() * face.Height() * 3 / 4) << "the healer's face";
+    EXPECT_GT(SessionTest::ChangedPixels(withPartner, alone, face), face.Width() * face.Height() * 3 / 4) << "the healer's face";
     int robe = 0;   // her green robe at the bottom of the picture
     for (int32_t y = 46; y < 54; ++y)
         robe += CountRow(withPartner, y, 370, 406, [](const Ogre::ColourValue& c) {

@@ -33,14 +33,12 @@
 #include "game/windows/souls/GameSoulBindingWindow.h"
 #include "game/windows/souls/GameSoulListWindow.h"
 #include "gui/ButtonSubWindow.h"
-#include "tests/game/flow/session/NewGameRenderSupport.h"
+#include "tests/game/flow/session/VillagePlay.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using RenderTest::OwnXServer;
-using RenderTest::Xdotool;
 
 constexpr int32_t kRanger = 6000;
 constexpr int32_t kSword = 1001;
@@ -62,17 +60,6 @@ int CountAround(const Ogre::Image& image, const VyLib::IntPos& at, int32_t r, Te
 bool HeroGreen(const Ogre::ColourValue& c) { return c.g > 0.75f && c.r < 0.3f && c.b < 0.4f; }
 bool WithdrawBrown(const Ogre::ColourValue& c) { return c.r > 0.45f && c.r < 0.7f && c.g > 0.25f && c.g < 0.4f && c.b < 0.2f; }
 
-int ChangedPixels(const Ogre::Image& a, const Ogre::Image& b, const VyLib::IntRect& r)
-{
-    int changed = 0;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x) {
-            const Ogre::ColourValue p = a.getColourAt(uint32_t(x), uint32_t(y), 0);
-            const Ogre::ColourValue q = b.getColourAt(uint32_t(x), uint32_t(y), 0);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.15f) ++changed;
-        }
-    return changed;
-}
 
 VyLib::IntPos CentreOf(const VyLib::IntRect& r) { return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
@@ -80,79 +67,37 @@ VyLib::IntPos CentreOf(const VyLib::IntRect& r) { return VyLib::IntPos((r.left +
 
 TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPageAndASoulIsBound)
 {
-    OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    CGameWindow* game = nullptr;
-    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
-    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
+    SessionTest::VillagePlay play;
+    ASSERT_TRUE(play.Start());
+    CGameWindow* game = play.game;
+    CMainRole* hero = play.hero;
+    CRoleManager* roles = play.roles;
     CMapManager* maps = GetMapManager();
-    ASSERT_NE(maps, nullptr);
-    for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
-    ASSERT_EQ(maps->GetCurrentMapId(), 1) << "the new game starts in the village";
-    CRoleManager* roles = GetRoleManager();
-    CMainRole* hero = roles->GetMainRole();
-    ASSERT_NE(hero, nullptr);
     // The wolves stay where they are: this test is about the windows.
     for (int i = 0; i < 30; ++i) {
         for (const auto& entry : roles->GetRoles())
             if (entry.second->GetRoleKind() == kRoleEnemy) entry.second->SetAIPaused(true);
-        frames(1);
+        play.Frames(1);
     }
     GetGameStateController()->SetState(1);
     game->GetGameArea()->GetCamera()->SetFollowRole(hero->GetId(), true);
-    frames(5);
-    const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
-    ASSERT_NE(ogre, nullptr);
-    const std::string window = std::to_string(ogre->GetRenderWindowHandle());
-    ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
-    auto shot = [&](const std::string& name) {
-        ogre->GetRenderWindow()->writeContentsToFile(name);
-        return RenderTest::LoadPng(name);
-    };
-    auto move = [&](const VyLib::IntPos& at) {
-        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(at.x) + " " +
-                                              std::to_string(at.y)),
-                  0);
-        frames(3);
-    };
-    auto click = [&](const VyLib::IntPos& at) {
-        move(at);
-        ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
-        frames(3);
-    };
-    auto dragTo = [&](const VyLib::IntPos& from, const VyLib::IntPos& to) {
-        move(from);
-        ASSERT_EQ(Xdotool(server.display, "mousedown 1"), 0);
-        frames(3);
-        move(VyLib::IntPos((from.x + to.x) / 2, (from.y + to.y) / 2));
-        move(to);
-        ASSERT_EQ(Xdotool(server.display, "mouseup 1"), 0);
-        frames(3);
-    };
-    auto key = [&](const char* name) {
-        ASSERT_EQ(Xdotool(server.display, "key " + std::string(name)), 0);
-        frames(30);
-    };
+    play.Frames(5);
+    ASSERT_TRUE(play.Focus());
     const VyLib::IntPos away(500, 420);
-    move(away);
+    play.Move(away);
 
     // The minimap: collapsed, only its bar; the expand button opens the
     // village's picture with the hero's diamond where he stands.
     CGameMiniMap* minimap = game->GetMiniMap();
     ASSERT_NE(minimap, nullptr);
     EXPECT_NE(minimap->GetBoundMap(), nullptr) << "the village's picture is loaded";
-    const Ogre::Image collapsed = shot("partnerwin_minimap_collapsed.png");
-    click(CentreOf(minimap->GetExpandButton()->GetAbsRect()));
+    const Ogre::Image collapsed = play.Shot("partnerwin_minimap_collapsed.png");
+    play.Click(CentreOf(minimap->GetExpandButton()->GetAbsRect()));
     ASSERT_TRUE(minimap->IsExpanded());
-    move(away);
-    const Ogre::Image expanded = shot("partnerwin_minimap_expanded.png");
+    play.Move(away);
+    const Ogre::Image expanded = play.Shot("partnerwin_minimap_expanded.png");
     const VyLib::IntRect area = minimap->GetMapArea();
-    EXPECT_GT(ChangedPixels(collapsed, expanded, area), area.Width() * area.Height() / 2) << "the picture shows";
+    EXPECT_GT(SessionTest::ChangedPixels(collapsed, expanded, area), area.Width() * area.Height() / 2) << "the picture shows";
     const VyLib::IntPos heroIcon = minimap->MapToMiniMap(hero->GetPosition());
     ASSERT_TRUE(PointInRect(heroIcon.x, heroIcon.y, area)) << heroIcon.x << "," << heroIcon.y;
     EXPECT_GT(CountAround(expanded, heroIcon, 4, HeroGreen), 20) << "the hero's diamond at " << heroIcon.x << ","
@@ -161,37 +106,37 @@ TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPa
     const VyLib::IntPos before = hero->GetPosition();
     hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
         *hero, VyLib::IntPos(before.x + 300, before.y + 120), 60, false));
-    frames(10);
-    const Ogre::Image walked = shot("partnerwin_minimap_walked.png");
+    play.Frames(10);
+    const Ogre::Image walked = play.Shot("partnerwin_minimap_walked.png");
     const VyLib::IntPos walkedIcon = minimap->MapToMiniMap(hero->GetPosition());
     EXPECT_GT(CountAround(walked, walkedIcon, 4, HeroGreen), 20) << "at " << walkedIcon.x << "," << walkedIcon.y;
 
     // M folds it away and opens it again.
-    key("m");
+    play.Key("m");
     EXPECT_FALSE(minimap->IsExpanded()) << "M folds the minimap";
-    key("m");
+    play.Key("m");
     EXPECT_TRUE(minimap->IsExpanded());
 
     // The partners' page: the key P (the menu's partner button unlocks with
     // the first partner), the fight button calls the ranger.
     hero->AddPartner(kRanger, 1);
-    frames(5);
-    key("p");
+    play.Frames(5);
+    play.Key("p");
     CPartnerListWindow* list = game->GetPartnerListWindow();
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->IsVisible()) << "the partners' page is open";
     ASSERT_EQ(list->GetCodes(), std::vector<int32_t>{kRanger});
     EXPECT_EQ(list->GetSelected(), 0);
-    shot("partnerwin_partner_list.png");
-    click(CentreOf(list->GetFightButton()->GetAbsRect()));
+    play.Shot("partnerwin_partner_list.png");
+    play.Click(CentreOf(list->GetFightButton()->GetAbsRect()));
     EXPECT_EQ(hero->GetPartnerCode(), kRanger) << "called from the window";
     EXPECT_EQ(hero->GetPartnerState(kRanger), 6);
     EXPECT_EQ(list->GetSelectedPartner(), hero->GetCurrentPartner()->GetId());
-    move(away);
-    const Ogre::Image called = shot("partnerwin_partner_called.png");
+    play.Move(away);
+    const Ogre::Image called = play.Shot("partnerwin_partner_called.png");
     EXPECT_GT(CountAround(called, CentreOf(list->GetFightButton()->GetAbsRect()), 10, WithdrawBrown), 100)
         << "the button now withdraws";
-    key("Escape");
+    play.Key("Escape");
     EXPECT_FALSE(list->IsVisible());
 
     // The souls' page: the iron sword worn, a wolf's spirit owned; both
@@ -207,30 +152,30 @@ TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPa
     if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
         for (int i = 0; i < 200 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
             if (box->IsVisible()) box->FireClose();
-            frames(1);
+            play.Frames(1);
         }
-    key("i");
+    play.Key("i");
     CGameSoulListWindow* souls = game->GetSoulListWindow();
     CGameSoulBindingWindow* binding = game->GetSoulBindingWindow();
     ASSERT_TRUE(souls->IsVisible() && binding->IsVisible()) << "the souls' page is open";
-    shot("partnerwin_souls_open.png");
-    dragTo(binding->HeroCellCentre(swordSlot), binding->ItemSlotCentre(CGameSoulBindingWindow::kBindItem));
+    play.Shot("partnerwin_souls_open.png");
+    play.Drag(binding->HeroCellCentre(swordSlot), binding->ItemSlotCentre(CGameSoulBindingWindow::kBindItem));
     EXPECT_EQ(binding->GetSlot(CGameSoulBindingWindow::kBindItem), sword) << "the sword taken off into the window";
     EXPECT_EQ(hero->GetEquip(swordSlot), -1);
-    dragTo(souls->CellCentre(0), binding->SoulSlotCentre(0));
+    play.Drag(souls->CellCentre(0), binding->SoulSlotCentre(0));
     EXPECT_EQ(binding->GetSlot(CGameSoulBindingWindow::kBindSoul), kWolfSpirit);
     EXPECT_EQ(hero->GetOwnedRecordSet().count(kWolfSpirit), 0u) << "the spirit left the list";
-    move(away);
-    const Ogre::Image ready = shot("partnerwin_soul_ready.png");
-    click(CentreOf(binding->GetBindButton()->GetAbsRect()));
+    play.Move(away);
+    const Ogre::Image ready = play.Shot("partnerwin_soul_ready.png");
+    play.Click(CentreOf(binding->GetBindButton()->GetAbsRect()));
     EXPECT_EQ(data.FindItem(sword)->soulCode, kWolfSpirit) << "bound";
     EXPECT_EQ(binding->GetSlot(CGameSoulBindingWindow::kBindResult), sword);
-    move(away);
-    const Ogre::Image bound = shot("partnerwin_soul_bound.png");
+    play.Move(away);
+    const Ogre::Image bound = play.Shot("partnerwin_soul_bound.png");
     const VyLib::IntPos soulSlot = binding->SoulSlotCentre(0);
-    EXPECT_GT(ChangedPixels(ready, bound, VyLib::IntRect(soulSlot.x - 16, soulSlot.y - 16, soulSlot.x + 16, soulSlot.y + 16)),
+    EXPECT_GT(SessionTest::ChangedPixels(ready, bound, VyLib::IntRect(soulSlot.x - 16, soulSlot.y - 16, soulSlot.x + 16, soulSlot.y + 16)),
               200)
         << "the spirit's wisp left its slot";
-    key("Escape");
+    play.Key("Escape");
     EXPECT_NE(hero->FindBagSlot(sword), -1) << "closing the page gives the bound sword back";
 }

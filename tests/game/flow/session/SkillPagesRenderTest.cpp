@@ -27,28 +27,15 @@
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/skills/GameSkillWindow.h"
 #include "gui/ButtonSubWindow.h"
-#include "tests/game/flow/session/NewGameRenderSupport.h"
+#include "tests/game/flow/session/VillagePlay.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-using RenderTest::OwnXServer;
-using RenderTest::Xdotool;
 
 constexpr int32_t kIronBody = 203;
 
-int ChangedPixels(const Ogre::Image& a, const Ogre::Image& b, const VyLib::IntRect& r)
-{
-    int changed = 0;
-    for (int32_t y = r.top; y < r.bottom; ++y)
-        for (int32_t x = r.left; x < r.right; ++x) {
-            const Ogre::ColourValue p = a.getColourAt(uint32_t(x), uint32_t(y), 0);
-            const Ogre::ColourValue q = b.getColourAt(uint32_t(x), uint32_t(y), 0);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 0.15f) ++changed;
-        }
-    return changed;
-}
 
 // The mean brightness of the rectangle.
 float Brightness(const Ogre::Image& image, const VyLib::IntRect& r)
@@ -71,22 +58,10 @@ VyLib::IntRect Grown(const VyLib::IntRect& r, int32_t by)
 
 TEST(SkillPagesRenderTest, TheSkillTreeSpendsAPointByMouseAndTheSystemPageOpensSaveLoadAndCollection)
 {
-    OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    CGameWindow* game = nullptr;
-    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
-    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
-    CMapManager* maps = GetMapManager();
-    ASSERT_NE(maps, nullptr);
-    for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) frames(1);
-    ASSERT_EQ(maps->GetCurrentMapId(), 1) << "the new game starts in the village";
-    CMainRole* hero = GetRoleManager()->GetMainRole();
-    ASSERT_NE(hero, nullptr);
+    SessionTest::VillagePlay play;
+    ASSERT_TRUE(play.Start());
+    CGameWindow* game = play.game;
+    CMainRole* hero = play.hero;
     GetGameStateController()->SetState(1);
     GetGameStateController()->SetCanSaveGame(true);
     // The point a level-up would give.
@@ -94,34 +69,16 @@ TEST(SkillPagesRenderTest, TheSkillTreeSpendsAPointByMouseAndTheSystemPageOpensS
     const int32_t points = hero->GetSkillPoint();
     ASSERT_EQ(hero->GetSkillLevel(kIronBody), 0) << "seen in the hero's levels, not learnt";
     EXPECT_TRUE(game->GetMainMenu()->IsButtonBlinking(3)) << "the skills button blinks";
-    frames(5);
+    play.Frames(5);
 
-    const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
-    ASSERT_NE(ogre, nullptr);
-    const std::string window = std::to_string(ogre->GetRenderWindowHandle());
-    ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
-    auto shot = [&](const std::string& name) {
-        ogre->GetRenderWindow()->writeContentsToFile(name);
-        return RenderTest::LoadPng(name);
-    };
-    auto move = [&](int32_t x, int32_t y) {
-        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(x) + " " +
-                                              std::to_string(y)),
-                  0);
-        frames(3);
-    };
-    auto click = [&](int32_t x, int32_t y) {
-        move(x, y);
-        ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
-        frames(3);
-    };
-    move(600, 650);
+    ASSERT_TRUE(play.Focus());
+    play.Move(600, 650);
 
     // S opens the skill pages.
-    ASSERT_EQ(Xdotool(server.display, "key s"), 0);
-    for (int i = 0; i < 30 && game->GetMainMenuPage()->GetCurrentPage() != 4; ++i) frames(1);
+    ASSERT_EQ(play.Xdo("key s"), 0);
+    for (int i = 0; i < 30 && game->GetMainMenuPage()->GetCurrentPage() != 4; ++i) play.Frames(1);
     ASSERT_EQ(game->GetMainMenuPage()->GetCurrentPage(), 4);
-    frames(30);
+    play.Frames(30);
     auto* tree = dynamic_cast<CGameSkillWindow*>(game->GetPageWindow(CMainMenuSubWindow::kSkillRow));
     ASSERT_NE(tree, nullptr);
     ASSERT_TRUE(tree->IsVisible());
@@ -136,21 +93,21 @@ TEST(SkillPagesRenderTest, TheSkillTreeSpendsAPointByMouseAndTheSystemPageOpensS
     const VyLib::IntRect slotRect = tree->GetSlotRect(slot);
     const VyLib::IntRect onScreen(treeRect.left + slotRect.left, treeRect.top + slotRect.top,
                                   treeRect.left + slotRect.right, treeRect.top + slotRect.bottom);
-    const Ogre::Image before = shot("skilltree_open.png");
+    const Ogre::Image before = play.Shot("skilltree_open.png");
     // The tree's parchment stands where the page frame placed it.
     EXPECT_GT(Brightness(before, VyLib::IntRect(treeRect.left + 8, treeRect.bottom - 40, treeRect.left + 14,
                                                  treeRect.bottom - 34)),
               0.7f);
 
     const VyLib::IntRect& button = add->GetAbsRect();
-    click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    play.Click((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     EXPECT_EQ(hero->GetSkillLevel(kIronBody), 1) << "the point bought the first level";
     EXPECT_EQ(hero->GetSkillPoint(), points - 1);
-    move(600, 650);
-    frames(30);
-    const Ogre::Image after = shot("skilltree_point_spent.png");
-    EXPECT_GT(ChangedPixels(before, after, onScreen), 400) << "dimmed before, full colour now";
-    EXPECT_GT(ChangedPixels(before, after, VyLib::IntRect(onScreen.right, onScreen.top, onScreen.right + 20,
+    play.Move(600, 650);
+    play.Frames(30);
+    const Ogre::Image after = play.Shot("skilltree_point_spent.png");
+    EXPECT_GT(SessionTest::ChangedPixels(before, after, onScreen), 400) << "dimmed before, full colour now";
+    EXPECT_GT(SessionTest::ChangedPixels(before, after, VyLib::IntRect(onScreen.right, onScreen.top, onScreen.right + 20,
                                                           onScreen.top + 16)),
               30)
         << "the level beside the icon";
@@ -159,42 +116,42 @@ TEST(SkillPagesRenderTest, TheSkillTreeSpendsAPointByMouseAndTheSystemPageOpensS
     CGameMainMenu* menu = game->GetMainMenu();
     ASSERT_NE(menu, nullptr);
     const VyLib::IntRect& systemButton = menu->GetButton(0)->GetAbsRect();
-    click((systemButton.left + systemButton.right) / 2, (systemButton.top + systemButton.bottom) / 2);
-    frames(30);
+    play.Click((systemButton.left + systemButton.right) / 2, (systemButton.top + systemButton.bottom) / 2);
+    play.Frames(30);
     ASSERT_EQ(game->GetMainMenuPage()->GetCurrentPage(), 7);
     CGameSystemWindow* system = game->GetSystemWindow();
     ASSERT_TRUE(system->IsVisible());
     EXPECT_FALSE(tree->IsVisible());
     CSaveLoadVyWindow* saveLoad = system->GetSaveLoadWindow();
     ASSERT_NE(saveLoad, nullptr);
-    const Ogre::Image opened = shot("system_opened.png");
+    const Ogre::Image opened = play.Shot("system_opened.png");
 
     auto press = [&](CButtonSubWindow* b) {
         const VyLib::IntRect& r = b->GetAbsRect();
-        click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        move(1010, 300);
-        frames(30);
+        play.Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        play.Move(1010, 300);
+        play.Frames(30);
     };
     press(system->GetSaveButton());
     EXPECT_EQ(system->GetMode(), CGameSystemWindow::kSaveMode);
     EXPECT_TRUE(saveLoad->IsVisible());
     EXPECT_EQ(saveLoad->GetSaveMode(), 1);
-    const Ogre::Image save = shot("system_save.png");
+    const Ogre::Image save = play.Shot("system_save.png");
     press(system->GetLoadButton());
     EXPECT_EQ(system->GetMode(), CGameSystemWindow::kLoadMode);
     EXPECT_TRUE(saveLoad->IsVisible());
     EXPECT_EQ(saveLoad->GetSaveMode(), 0);
-    const Ogre::Image load = shot("system_load.png");
-    EXPECT_GT(ChangedPixels(save, load, Grown(system->GetSaveButton()->GetAbsRect(), 0)), 200)
+    const Ogre::Image load = play.Shot("system_load.png");
+    EXPECT_GT(SessionTest::ChangedPixels(save, load, Grown(system->GetSaveButton()->GetAbsRect(), 0)), 200)
         << "the save button no longer pressed";
-    EXPECT_GT(ChangedPixels(save, load, Grown(system->GetLoadButton()->GetAbsRect(), 0)), 200)
+    EXPECT_GT(SessionTest::ChangedPixels(save, load, Grown(system->GetLoadButton()->GetAbsRect(), 0)), 200)
         << "the load button pressed";
 
     CVyWindow* collection = GetGameConfig()->GetCollectionWindow();
     ASSERT_NE(collection, nullptr);
     press(system->GetCollectionButton());
     EXPECT_TRUE(collection->IsVisible());
-    EXPECT_EQ(application.GetWindowManager()->GetFocusWindow(), collection);
-    const Ogre::Image shown = shot("system_collection.png");
-    EXPECT_GT(ChangedPixels(load, shown, collection->GetAbsRect()), 20000) << "the collection over the page";
+    EXPECT_EQ(play.application.GetWindowManager()->GetFocusWindow(), collection);
+    const Ogre::Image shown = play.Shot("system_collection.png");
+    EXPECT_GT(SessionTest::ChangedPixels(load, shown, collection->GetAbsRect()), 20000) << "the collection over the page";
 }
