@@ -78,6 +78,22 @@ testing::AssertionResult ReachTitleMenu(const Program& program)
     return testing::AssertionSuccess();
 }
 
+// From the program's start to the village of a new game on the easy
+// difficulty, chosen by clicks on the title.
+testing::AssertionResult ReachVillage(const Program& program)
+{
+    const testing::AssertionResult menu = ReachTitleMenu(program);
+    if (!menu) return menu;
+    program.Click(kButtonX, kStartY);
+    if (!program.WaitForLog("Title: difficulty choice")) return testing::AssertionFailure() << "no difficulty choice";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    program.Click(kButtonX, kEasyY);
+    if (!program.WaitForLog("LuaLog: entered the village"))
+        return testing::AssertionFailure() << "not in the village: " << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return testing::AssertionSuccess();
+}
+
 size_t Occurrences(const std::string& log, const std::string& text)
 {
     size_t n = 0;
@@ -470,15 +486,8 @@ size_t Count(const std::string& log, const std::string& text)
 
 TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
 {
-
     Program program(root / "bin", server.display);
-    ASSERT_TRUE(ReachTitleMenu(program));
-    program.Click(kButtonX, kStartY);
-    ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    program.Click(kButtonX, kEasyY);
-    ASSERT_TRUE(program.WaitForLog("LuaLog: entered the village")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ReachVillage(program));
 
     program.Xdotool("key Escape");
     ASSERT_TRUE(program.WaitForLog("Main menu: page 7")) << program.Log();
@@ -595,13 +604,7 @@ TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
     std::pair<int, int> start{-1, -1}, saved{-1, -1};
     {
         Program program(root / "bin", server.display);
-        ASSERT_TRUE(ReachTitleMenu(program));
-        program.Click(kButtonX, kStartY);
-        ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        program.Click(kButtonX, kEasyY);
-        ASSERT_TRUE(program.WaitForLog("LuaLog: entered the village")) << program.Log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(ReachVillage(program));
         const Ogre::Image first = program.Shot("save_start.png");
         ASSERT_EQ(first.getWidth(), 1024u) << "no screenshot";
         start = HeroOnScreen(first);
@@ -792,13 +795,7 @@ constexpr int kFirstMonsterX = 220, kFirstMonsterY = 144;
 TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsCountedOnTheScoreAndTurnsInTheTitlesCollection)
 {
     Program program(root / "bin", server.display);
-    ASSERT_TRUE(ReachTitleMenu(program));
-    program.Click(kButtonX, kStartY);
-    ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    program.Click(kButtonX, kEasyY);
-    ASSERT_TRUE(program.WaitForLog("LuaLog: entered the village")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(ReachVillage(program));
 
     // The wolves come for the hero; the pointer looks for one by its grey
     // and clicks where it brings up an enemy's health bar, again and again,
