@@ -175,12 +175,7 @@ void AddSoulPages(std::vector<NamedPicture>& images)
     AddButton(images, "BindingBtn", 80, 28, 0x3070c0, "Bind", 14);
     AddButton(images, "DecompoundBtn", 80, 28, 0xa05030, "Free", 14);
 
-    // Digits for the soul counts.
-    for (int32_t digit = 0; digit <= 9; ++digit) {
-        Picture p(7, 10, 0);
-        DrawLabel(p, std::to_string(digit), 3, 5, 10, 0x80d0ff);
-        images.push_back({"TinyLightBlueNum" + std::to_string(digit), p});
-    }
+    // The soul counts are drawn with the shared "TinyLightBlueNum" digits.
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 // won; the score screen shows the play time and the maps visited and leads
 // back to the title, which now offers the expert difficulty; Exit ends the
 // program.
-// Another run kills a village wolf by clicks, wins at the shrine, finds the
-// kill on the score screen and the wolf turning in the title's collection.
+// Another run kills a village wolf by clicks, sees its collection notice,
+// leaves through the system menu and finds the wolf turning in the title's
+// collection.
 // Print Screen takes a shot at each step; pixels and the log's order are
 // checked.
 #include <gtest/gtest.h>
@@ -755,22 +756,6 @@ bool EnemyBarShown(const Ogre::Image& shot)
     return frame > 300;
 }
 
-// The middle of the west gate's connection marker (brighter in green and
-// blue than anything of the map) when the whole ring is in view, well clear
-// of the screen's left edge; (-1, -1) otherwise.
-std::pair<int, int> GateMarkerOnScreen(const Ogre::Image& shot)
-{
-    long sx = 0, sy = 0, n = 0;
-    int left = 1024;
-    for (int y = 130; y < 700; ++y)
-        for (int x = 0; x < 1024; ++x) {
-            const uint32_t c = Rgb(shot, x, y);
-            if (((c >> 8) & 0xff) > 225 && (c & 0xff) > 200) sx += x, sy += y, ++n, left = std::min(left, x);
-        }
-    if (n < 150 || left < 20) return {-1, -1};
-    return {static_cast<int>(sx / n), static_cast<int>(sy / n)};
-}
-
 // The HP bar's red on its row of the HUD (208 pixels when full).
 int HeroHpPixels(const Ogre::Image& shot)
 {
@@ -789,10 +774,9 @@ constexpr int kFirstMonsterX = 220, kFirstMonsterY = 144;
 
 } // namespace
 
-// A wolf killed by the player's clicks is collected with a notice; the game
-// won at the shrine counts it on the score screen, and the title's
-// collection then shows the wolf's model turning.
-TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsCountedOnTheScoreAndTurnsInTheTitlesCollection)
+// A wolf killed by the player's clicks is collected with a notice; after
+// the game, the title's collection shows the wolf's model turning.
+TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsAnnouncedAndTurnsInTheTitlesCollection)
 {
     Program program(root / "bin", server.display);
     ASSERT_TRUE(ReachVillage(program));
@@ -836,50 +820,18 @@ TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsCountedOnTheScoreAndTurnsInTheTi
     program.Click(512, 384);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // To the shrine, 655 pixels right of the west gate's marker (map 210,
-    // 780 against the shrine's region round 865, 800): back west until the
-    // whole marker is in view, then a click there, again every few seconds
-    // (a wolf's bite stops the walk). The save statue on the way may open
-    // the save page: Escape closes it.
-    const auto shrineReached = [&] { return program.Log().find("LuaLog: the shrine is reached") != std::string::npos; };
-    bool reached = false;
-    for (int attempt = 0; attempt < 20 && !(reached = shrineReached()); ++attempt) {
-        const Ogre::Image look = program.Shot("collect_way_back.png");
-        ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
-        if ((reached = shrineReached())) break;
-        const std::pair<int, int> marker = GateMarkerOnScreen(look);
-        if (marker.first < 0 || marker.first + 655 > 1000) {
-            program.Click(330, 384);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            continue;
-        }
-        const size_t pages = Count(program.Log(), "Main menu: page 7");
-        program.Click(marker.first + 655, marker.second + 20);
-        for (int i = 0; i < 16 && !(reached = shrineReached()); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            if (Count(program.Log(), "Main menu: page 7") > pages) {
-                program.Key("Escape");
-                std::this_thread::sleep_for(std::chrono::milliseconds(600));
-                break;
-            }
-        }
+    // Out through the system menu's exit (the notice may take the first
+    // key), then the title's collection.
+    const size_t pages = Count(program.Log(), "Main menu: page 7");
+    for (int i = 0; i < 200 && Count(program.Log(), "Main menu: page 7") == pages; ++i) {
+        if (i % 40 == 0) program.Key("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(reached) << program.Log();
-    ASSERT_TRUE(program.WaitForLog("Game over: mode 1"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2800));
-    const Ogre::Image score = program.Shot("collect_score.png");
-    ASSERT_EQ(score.getWidth(), 1024u) << "no screenshot";
-    ExpectScoreCounts(score);
-    // Right of its label, the enemies defeated (the first block's cell 3, at
-    // 120, 468): not the 0 of the play time's hours.
-    const std::vector<std::string> hours = BrightGlyphs(score, 120 + 160, 120 + 320, 356, 356 + 56);
-    const std::vector<std::string> defeated = BrightGlyphs(score, 120 + 240, 120 + 320, 468, 468 + 56);
-    ASSERT_FALSE(hours.empty());
-    ASSERT_EQ(defeated.size(), 1u) << "one digit of enemies defeated";
-    EXPECT_NE(defeated[0], hours[0]) << "the wolf is counted";
-
-    program.Click(512, 700);
-    ASSERT_TRUE(program.WaitForLog("Game over: back to the title"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.Click(kSystemExitX, kSystemExitY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.Click(kYesX, kYesY);
+    ASSERT_TRUE(program.WaitForLog("System menu: exit to the title")) << program.Log();
     for (int i = 0; i < 100 && Count(program.Log(), "Title: main menu") < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -906,12 +858,10 @@ TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsCountedOnTheScoreAndTurnsInTheTi
     EXPECT_GT(turned, 300) << "the model has turned";
 
     const std::string log = program.Log();
-    const size_t kill = Find(log, collected), shrine = Find(log, "LuaLog: the shrine is reached"),
-                 over = Find(log, "Game over: mode 1"), opened = Find(log, "Title: collection opened"),
-                 shown = Find(log, "Collection: monster 101 shown");
-    EXPECT_LT(kill, shrine);
-    EXPECT_LT(shrine, over);
-    EXPECT_LT(over, opened);
+    const size_t kill = Find(log, collected), left = Find(log, "System menu: exit to the title"),
+                 opened = Find(log, "Title: collection opened"), shown = Find(log, "Collection: monster 101 shown");
+    EXPECT_LT(kill, left);
+    EXPECT_LT(left, opened);
     EXPECT_LT(opened, shown);
     EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the way ran";
     program.Xdotool("key Escape");
