@@ -20,8 +20,14 @@
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
 #include "script/LuaScriptManager.h"
+#include "game/windows/trade/TradeSupport.h"
 
 namespace {
+
+using Trade::Hero;
+using Trade::Data;
+using Trade::Item;
+using Trade::Icon;
 
 constexpr int32_t kItemWindowAt = 407, kShopAt = 408, kEquipWindowAt = 409, kCloseAt = 411;
 constexpr int32_t kRefusedDropSound = 3079;
@@ -29,26 +35,6 @@ constexpr int32_t kCatalystClass = 9;
 // Slot k's top-left in the shop: 119 pixels apart in one row.
 constexpr int32_t kSlotLeft = 40, kSlotStep = 119, kSlotTop = 60;
 constexpr int32_t kComposeButtonX = 190, kComposeButtonY = 190;
-
-CMainRole* Hero()
-{
-    const CRoleManager* roles = GetRoleManager();
-    return roles ? roles->GetMainRole() : nullptr;
-}
-
-CGameDataManager* Data() { return CGameDataManager::GetSingletonPtr(); }
-
-const ItemData* Item(int32_t id)
-{
-    const CGameDataManager* data = Data();
-    return data ? data->FindItem(id) : nullptr;
-}
-
-const ImageRecord* Icon(int32_t iconId)
-{
-    const CGameConfig* config = GetGameConfig();
-    return config ? config->GetIconImage(iconId) : nullptr;
-}
 
 bool IsComposablePiece(int32_t equipKind)
 {

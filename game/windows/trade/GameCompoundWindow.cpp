@@ -20,8 +20,15 @@
 #include "gui/ScrollBarSubWindow.h"
 #include "engine/math/GameMath.h"
 #include "script/LuaScriptManager.h"
+#include "game/windows/trade/TradeSupport.h"
 
 namespace {
+
+using Trade::Hero;
+using Trade::Data;
+using Trade::Base;
+using Trade::Item;
+using Trade::Icon;
 
 constexpr int32_t kButtonAt = 100, kScrollTopLeft = 101, kScrollBottomRight = 102, kCellOrigin = 103,
                   kCellSize = 104, kListOrigin = 105, kListCellSize = 106, kListIconSize = 107, kIconSize = 108,
@@ -32,32 +39,6 @@ constexpr int32_t kCountStyle = 141, kRunsStyle = 145;
 constexpr int32_t kNameTitleSlot = 400;
 constexpr int32_t kRingKind = 11;
 constexpr uint32_t kHalfTransparent = 0x7fffffff;
-
-CMainRole* Hero()
-{
-    const CRoleManager* roles = GetRoleManager();
-    return roles ? roles->GetMainRole() : nullptr;
-}
-
-CGameDataManager* Data() { return CGameDataManager::GetSingletonPtr(); }
-
-const ImageRecord* Icon(int32_t iconId)
-{
-    const CGameConfig* config = GetGameConfig();
-    return config ? config->GetIconImage(iconId) : nullptr;
-}
-
-const ItemData* Base(int32_t code)
-{
-    const CGameDataManager* data = Data();
-    return data ? data->FindItemBase(code) : nullptr;
-}
-
-const ItemData* Item(int32_t id)
-{
-    const CGameDataManager* data = Data();
-    return data ? data->FindItem(id) : nullptr;
-}
 
 const ItemComponentData* Component(int32_t code)
 {

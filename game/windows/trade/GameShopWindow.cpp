@@ -22,8 +22,14 @@
 #include "gui/ScreenPlacement.h"
 #include "gui/ScrollBarSubWindow.h"
 #include "gui/VyWindowManager.h"
+#include "game/windows/trade/TradeSupport.h"
 
 namespace {
+
+using Trade::Hero;
+using Trade::Data;
+using Trade::Base;
+using Trade::Icon;
 
 constexpr int32_t kScrollTopLeft = 400, kScrollBottomRight = 401, kGridOrigin = 402, kCellSize = 403,
                   kIconSize = 404, kTabAt = 405, kTabStep = 406, kItemWindowAt = 407, kShopAt = 408,
@@ -35,30 +41,10 @@ constexpr int32_t kItemShelf = 3;
 constexpr int32_t kLeftCtrl = 29, kRightCtrl = 157;
 constexpr uint32_t kHalfTransparent = 0x7fffffff;
 
-CMainRole* Hero()
-{
-    const CRoleManager* roles = GetRoleManager();
-    return roles ? roles->GetMainRole() : nullptr;
-}
-
-CGameDataManager* Data() { return CGameDataManager::GetSingletonPtr(); }
-
-const ItemData* Base(int32_t code)
-{
-    const CGameDataManager* data = Data();
-    return data ? data->FindItemBase(code) : nullptr;
-}
-
 const EquipSkillData* SkillRecord(int32_t code)
 {
     const CGameDataManager* data = Data();
     return data ? data->FindEquipSkillData(code, 1) : nullptr;
-}
-
-const ImageRecord* Icon(int32_t iconId)
-{
-    const CGameConfig* config = GetGameConfig();
-    return config ? config->GetIconImage(iconId) : nullptr;
 }
 
 VyLib::IntPos Centred(int32_t position)
@@ -72,7 +58,7 @@ bool HasGoods(const ShopShelf& shelf) { return !shelf.items.empty(); }
 } // namespace
 
 int32_t CGameShopWindow::EquipSkillPrice(const EquipSkillData& record) { return record.eqCol9; }
-int32_t CGameShopWindow::EquipSkillIcon(const EquipSkillData& record) { return record.eqCol8; }
+int32_t CGameShopWindow::EquipSkillIcon(const EquipSkillData& record) { return BookIconId(record); }
 
 CGameShopWindow::CGameShopWindow()
 {
