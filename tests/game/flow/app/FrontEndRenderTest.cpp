@@ -483,6 +483,28 @@ size_t Count(const std::string& log, const std::string& text)
     return n;
 }
 
+// From the village back to the title's menu through the system menu's exit
+// and its confirmation. Escape is pressed until the system page opens: a
+// first key may only close a notice.
+testing::AssertionResult LeaveToTitle(const Program& program)
+{
+    const size_t pages = Count(program.Log(), "Main menu: page 7"), menus = Count(program.Log(), "Title: main menu");
+    for (int i = 0; i < 200 && Count(program.Log(), "Main menu: page 7") == pages; ++i) {
+        if (i % 40 == 0) program.Key("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.Click(kSystemExitX, kSystemExitY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.Click(kYesX, kYesY);
+    if (!program.WaitForLog("System menu: exit to the title"))
+        return testing::AssertionFailure() << "not back at the title: " << program.Log();
+    for (int i = 0; i < 100 && Count(program.Log(), "Title: main menu") == menus; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST_F(FrontEndRenderTest, EscapeOpensTheSystemMenuWhoseExitLeadsBackToTheTitle)
@@ -647,20 +669,8 @@ TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
         }
         EXPECT_GE(dark, 30) << "the saved game's notice board";
 
-        // Out through the system menu's exit (a first key may only close
-        // the saved game's notice), then the title's.
-        for (int i = 0; i < 200 && Count(program.Log(), "Main menu: page 7") < 2; ++i) {
-            if (i % 40 == 0) program.Key("Escape");
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        program.Click(kSystemExitX, kSystemExitY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        program.Click(kYesX, kYesY);
-        ASSERT_TRUE(program.WaitForLog("System menu: exit to the title")) << program.Log();
-        for (int i = 0; i < 100 && Count(program.Log(), "Title: main menu") < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // Out through the system menu's exit, then the title's.
+        ASSERT_TRUE(LeaveToTitle(program));
         program.Click(kButtonX, kExitY);
         EXPECT_TRUE(program.WaitForExit(20));
     }
@@ -820,21 +830,8 @@ TEST_F(FrontEndRenderTest, AWolfKilledByClicksIsAnnouncedAndTurnsInTheTitlesColl
     program.Click(512, 384);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-    // Out through the system menu's exit (the notice may take the first
-    // key), then the title's collection.
-    const size_t pages = Count(program.Log(), "Main menu: page 7");
-    for (int i = 0; i < 200 && Count(program.Log(), "Main menu: page 7") == pages; ++i) {
-        if (i % 40 == 0) program.Key("Escape");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    program.Click(kSystemExitX, kSystemExitY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    program.Click(kYesX, kYesY);
-    ASSERT_TRUE(program.WaitForLog("System menu: exit to the title")) << program.Log();
-    for (int i = 0; i < 100 && Count(program.Log(), "Title: main menu") < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Out through the system menu's exit, then the title's collection.
+    ASSERT_TRUE(LeaveToTitle(program));
     program.Click(kButtonX, kCollectionY);
     ASSERT_TRUE(program.WaitForLog("Title: collection opened")) << program.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
