@@ -175,4 +175,32 @@ TEST_F(FontFaceTest, FontAdjustmentMovesGlyphsAndWidensNewOnes)
     EXPECT_EQ(display.draws[0].x, 3 + font.GetGlyph(u'A').bearingX);
 }
 
+// The interface's texts are English: at each of the game's three sizes the
+// font has every printable ASCII character, inked inside its own cell.
+TEST_F(FontFaceTest, DrawsEveryPrintableAsciiCharacterAtTheGameSizes)
+{
+    for (int32_t size : {12, 14, 18}) {
+        CFontFace font(kFontFile, size);
+        ASSERT_TRUE(font.IsValid()) << size;
+        ASSERT_TRUE(font.LoadGlyph(u' '));
+        EXPECT_GT(font.GetGlyph(u' ').advance, 0) << size;
+        for (char16_t code = u'!'; code <= u'~'; ++code) {
+            ASSERT_TRUE(font.LoadGlyph(code));
+            const FontGlyph& glyph = font.GetGlyph(code);
+            const char shown = static_cast<char>(code);
+            EXPECT_GT(glyph.advance, 0) << size << " '" << shown << "'";
+            EXPECT_GT(glyph.right, glyph.left) << size << " '" << shown << "'";
+            EXPECT_GT(glyph.bottom, glyph.top) << size << " '" << shown << "'";
+            EXPECT_LT(glyph.right - glyph.left, font.GetCellWidth()) << size << " '" << shown << "' is cut";
+            EXPECT_LT(glyph.bottom - glyph.top, font.GetCellHeight()) << size << " '" << shown << "' is cut";
+            const uint32_t* page = font.GetPagePixels(static_cast<size_t>(glyph.page));
+            int32_t ink = 0;
+            for (int32_t y = glyph.top; y < glyph.bottom; ++y)
+                for (int32_t x = glyph.left; x < glyph.right; ++x)
+                    ink += page[static_cast<size_t>(y) * CFontFace::kPageSize + static_cast<size_t>(x)] >> 24 != 0;
+            EXPECT_GT(ink, 0) << size << " '" << shown << "'";
+        }
+    }
+}
+
 } // namespace

@@ -43,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(TextRenderTest, StyledChineseLineInksItsBoxWithItsShadowAndNothingElse)
+TEST_F(TextRenderTest, StyledLoadingLineInksItsBoxWithItsShadowAndNothingElse)
 {
     // A grey field, so that the black shadow shows.
     const int32_t fieldW = 600, fieldH = 200, fieldX = 212, fieldY = 250;
@@ -64,14 +64,14 @@ TEST_F(TextRenderTest, StyledChineseLineInksItsBoxWithItsShadowAndNothingElse)
     ASSERT_TRUE(graphics->LoadTextStyles("..\\Data\\Gui\\StringDescribe.txt"));
     const TextStyle* style = graphics->GetTextTable()->GetStyle(99);
     ASSERT_NE(style, nullptr);
-    ASSERT_EQ(graphics->GetTextTable()->GetStyleString(99), "\xBF\xAA\xCA\xBC\xD7\xB0\xD4\xD8");   // 开始装载
+    ASSERT_EQ(graphics->GetTextTable()->GetStyleString(99), "Loading...");
     ASSERT_EQ(style->alignment, 1);
     ASSERT_EQ(style->shadow, 2);
 
     const int32_t x = 512, y = 320;
     graphics->DrawStyledText(99, x, y);
     CFont* font = graphics->GetFont("BaseBigTextType");
-    const int32_t width = font->GetTextWidth("\xBF\xAA\xCA\xBC\xD7\xB0\xD4\xD8");
+    const int32_t width = font->GetTextWidth("Loading...");
     const int32_t left = x - width / 2, top = y, right = left + width + 2, bottom = y + font->GetCellHeight() + 2 + 8;
 
     ASSERT_TRUE(adapter->RenderOneFrame());

@@ -76,4 +76,39 @@ TEST(SampleData, TheExitConfirmationIsEnglishLikeTheButtonsUnderIt)
     }
 }
 
+// The interface speaks one language: the tables that hold the game's texts
+// are plain ASCII, but for the ideographic space that parts the words of a
+// string-table text (whose one column can hold no blank). The map-connection
+// table is left out: its comment header is the one the map editor writes.
+TEST(SampleData, EveryTextOfTheTablesIsEnglish)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem fs;
+    ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
+    const struct {
+        const char* path;
+        bool wordGaps;
+    } kTables[] = {
+        {"../Data/Gui/StringContent.txt", true},      {"../Data/Gui/StringDescribe.txt", false},
+        {"../Data/Gui/UIPosition.txt", false},        {"../Data/Dialog/DialogList.txt", false},
+        {"../Data/Dialog/DialogGroup.txt", false},    {"../Data/Dialog/DialogSelection.txt", false},
+        {"../Data/Dialog/DialogPicList.txt", false},  {"../Data/Dialog/NPCDialogList.txt", false},
+        {"../Data/Dialog/TipsData.txt", false},       {"../Data/Mission/MissionContent.txt", false},
+        {"../Data/Mission/MissionData.txt", false},
+    };
+    for (const auto& table : kTables) {
+        std::string text;
+        ASSERT_TRUE(fs.ReadWholeFile(table.path, text)) << table.path;
+        int32_t line = 1;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n') ++line;
+            if (static_cast<unsigned char>(text[i]) < 0x80) continue;
+            const bool gap = table.wordGaps && text.compare(i, 2, "\xA1\xA1") == 0;
+            EXPECT_TRUE(gap) << table.path << " line " << line << ": " << text.substr(i, 2);
+            if (!gap) break;
+            ++i;
+        }
+    }
+}
+
 } // namespace

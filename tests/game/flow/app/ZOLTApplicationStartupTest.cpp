@@ -114,7 +114,7 @@ TEST(ZOLTApplicationStartup, StartsTheScriptHostAndMakesTheGlobalObjectsAndShutd
         EXPECT_NE(GetLuaScriptManager(), nullptr);
 
         CGraphicsManager* graphics = GetGraphicsManager();
-        EXPECT_EQ(graphics->GetString(2), "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7") << "string table";
+        EXPECT_EQ(graphics->GetString(2), "New\xA1\xA1game") << "string table";
         EXPECT_EQ(graphics->GetUIPosition(601), VyLib::IntPos(980, 716)) << "interface positions";
         char text[CGraphicsManager::kStyledTextSize];
         EXPECT_TRUE(graphics->FormatStyled({100, -1, CGraphicsManager::kStyleColour, true}, nullptr, 0, text,
