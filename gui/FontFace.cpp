@@ -306,7 +306,10 @@ void CFontFace::ConvertGbk(const char* text)
                 plain = false;
             }
         }
-        if (plain) return;
+        if (plain) {
+            NarrowLatinBlanks(m_wide);
+            return;
+        }
     }
     // Another code page, or bytes the table does not know: the full
     // conversion, with its own replacement rules.

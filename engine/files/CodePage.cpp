@@ -151,7 +151,18 @@ std::u16string GbkToWide(const std::string& text, bool convert)
         else
             GbToBig5(work);
     }
-    return Sys::ToUtf16(work, SystemPage());
+    std::u16string wide = Sys::ToUtf16(work, SystemPage());
+    NarrowLatinBlanks(wide);
+    return wide;
+}
+
+void NarrowLatinBlanks(std::u16string& text)
+{
+    const auto latin = [](char16_t c) { return c > u' ' && c < 0x7f; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\u3000') continue;
+        if ((i > 0 && latin(text[i - 1])) || (i + 1 < text.size() && latin(text[i + 1]))) text[i] = u' ';
+    }
 }
 
 std::string WideToGbk(const std::u16string& text)

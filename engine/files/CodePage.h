@@ -14,7 +14,11 @@ void InitCodePageFlags();
 
 // The first 999 bytes of the text in UTF-16 (GB/BIG5 table conversion first
 // when convert is set and the flags differ).
+// An ideographic space beside a Latin letter, digit or sign becomes a
+// space: the game's text tables cannot hold blanks, so Latin texts part
+// their words with the ideographic space, which fonts draw an em wide.
 std::u16string GbkToWide(const std::string& text, bool convert);
+void NarrowLatinBlanks(std::u16string& text);
 std::string WideToGbk(const std::u16string& text);
 
 // In place; pairs the tables cannot look up are left as they are.

@@ -129,6 +129,8 @@ TEST_F(FontFaceTest, GbkAndUtf16FormsAgree)
     CFontFace font(kFontFile, 16);
     const std::string gbk = "\xBF\xAA\xCA\xBC\xD7\xB0\xD4\xD8 Go";   // 开始装载 Go
     EXPECT_EQ(font.GetTextWidth(gbk.c_str()), font.GetTextWidthW(u"\u5f00\u59cb\u88c5\u8f7d Go"));
+    EXPECT_EQ(font.GetTextWidth("New\xa1\xa1game"), font.GetTextWidthW(u"New game"))
+        << "the table's blank between Latin words draws as a space";
     EXPECT_EQ(font.GetTextWidth(""), 0);
     EXPECT_EQ(font.GetTextWidthW(u""), 0);
 }

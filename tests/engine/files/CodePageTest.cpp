@@ -87,6 +87,25 @@ TEST_F(CodePageTest, GbkToWideConvertsWithoutTablesWhenFlagsAgree)
     EXPECT_EQ(WideToGbk(u"开始装载"), "\xbf\xaa\xca\xbc\xd7\xb0\xd4\xd8");
 }
 
+TEST_F(CodePageTest, AnIdeographicSpaceBesideLatinTextReadsAsASpace)
+{
+    SetCodePageFlags(false, false);
+    const struct {
+        const char* gbk;
+        std::u16string wide;
+    } cases[] = {
+        {"New\xa1\xa1game", u"New game"},
+        {"\xa1\xa1" "Attack+10", u" Attack+10"},
+        {"crit,\xa1\xa1", u"crit, "},
+        {"a\xa1\xa1\xa1\xa1" "b", u"a  b"},
+        // Between ideographs, or alone, it keeps its width.
+        {"\xbf\xaa\xa1\xa1\xca\xbc", u"\u5f00\u3000\u59cb"},
+        {"\xa1\xa1", u"\u3000"},
+        {"", u""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GbkToWide(c.gbk, true), c.wide) << c.gbk;
+}
+
 TEST_F(CodePageTest, GbkToWideConvertsAtMost999Bytes)
 {
     EXPECT_EQ(GbkToWide(std::string(1500, 'a'), false).size(), 999u);
