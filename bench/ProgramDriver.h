@@ -6,6 +6,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
 #include <cstdint>
@@ -88,12 +89,29 @@ public:
 
     // The mouse moves to (x, y), as OIS reports it to the window manager.
     void MoveMouse(int32_t x, int32_t y) { Windows().mouseMoved(OIS::MouseEvent(nullptr, MouseAt(x, y))); }
-    void Click(int32_t x, int32_t y)
+    void Click(int32_t x, int32_t y, OIS::MouseButtonID button = OIS::MB_Left)
+    {
+        Press(x, y, button);
+        Release(x, y, button);
+    }
+    // A button held down over frames (a charge, a drag) and let go.
+    void Press(int32_t x, int32_t y, OIS::MouseButtonID button = OIS::MB_Left)
     {
         const OIS::MouseState state = MouseAt(x, y);
         Windows().mouseMoved(OIS::MouseEvent(nullptr, state));
-        Windows().mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Windows().mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        Windows().mousePressed(OIS::MouseEvent(nullptr, state), button);
+    }
+    void Release(int32_t x, int32_t y, OIS::MouseButtonID button = OIS::MB_Left)
+    {
+        const OIS::MouseState state = MouseAt(x, y);
+        Windows().mouseMoved(OIS::MouseEvent(nullptr, state));
+        Windows().mouseReleased(OIS::MouseEvent(nullptr, state), button);
+    }
+    // A key pressed and let go, as OIS reports it (no character).
+    void Key(OIS::KeyCode key)
+    {
+        Windows().keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        Windows().keyReleased(OIS::KeyEvent(nullptr, key, 0));
     }
 
     // Clicks the intro away, then waits for the main menu's buttons to
