@@ -31,6 +31,7 @@
 // game minutes run ("game_minutes").
 #include <benchmark/benchmark.h>
 
+#include <OGRE/OgreRenderWindow.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,6 +41,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -47,6 +49,7 @@
 #include <vector>
 
 #include "bench/ProgramDriver.h"
+#include "engine/app/OgreEngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/frontend/GameOverVyWindow.h"
 #include "game/flow/session/GameArea.h"
@@ -73,7 +76,7 @@ using Program = BenchSupport::ProgramDriver;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFramesPerSecond = 60;
-constexpr int kRunFrames = 10 * 60 * kFramesPerSecond;
+static const int kRunFrames = std::getenv("DEBUG_FRAMES") ? std::atoi(std::getenv("DEBUG_FRAMES")) : 10 * 60 * kFramesPerSecond;
 
 constexpr int32_t kVillage = 1;
 constexpr int32_t kForest = 2;
@@ -146,6 +149,7 @@ public:
                     ++stuckRounds;
                     std::fprintf(stderr, "round %d stuck after %.1f game minutes: %s\n", round,
                                  static_cast<double>(m_frames) / (60.0 * kFramesPerSecond), stuck.why.c_str());
+                    Screenshot("long_run_stuck_" + std::to_string(round) + ".png");
                     BackToTitle();
                 }
                 if (round == 1) rssAfterFirstRound = ResidentMb();
@@ -155,6 +159,15 @@ public:
     }
 
 private:
+    // With ZOLT_LONG_RUN_SHOTS set, a stuck round leaves a picture of where
+    // it stood in the working folder (the data root's bin/).
+    void Screenshot(const std::string& name) const
+    {
+        if (!std::getenv("ZOLT_LONG_RUN_SHOTS")) return;
+        if (const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(m_program.Application().GetEngineAdapter()))
+            ogre->GetRenderWindow()->writeContentsToFile(name);
+    }
+
     // ---- Frames and input.
 
     // One frame of the program, timed; the run ends after the last.

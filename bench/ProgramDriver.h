@@ -82,6 +82,7 @@ public:
     }
 
     CVyWindowManager& Windows() const { return *m_application->GetWindowManager(); }
+    CZOLTApplication& Application() const { return *m_application; }
     CTitleVyWindow* Title() const
     {
         return dynamic_cast<CTitleVyWindow*>(Windows().FindScreen(CZOLTWindowFactory::kTitle));

@@ -246,9 +246,12 @@ std::string CLuaScriptManager::ErrorText(lua_State* state, int status)
 {
     // With the budget spent, memory is refused too.
     if (ScriptLimits::BoundsOf(state).left < 0) {
-        // A nested call that spends the budget fails every call round it
-        // too: the one entry from the host counts once.
-        if (m_running.size() <= 1) ++m_budgetHits;
+        // A nested call that spends the budget spends it for the calls round
+        // it too: the one entry from the host counts once.
+        if (m_budgetHitEntry != m_hostEntries) {
+            m_budgetHitEntry = m_hostEntries;
+            ++m_budgetHits;
+        }
         return ScriptLimits::kBudgetMessage;
     }
     if (status == LUA_ERRMEM)

@@ -189,8 +189,12 @@ private:
     // what is left of the outer budget and time.
     void EnterState(lua_State* state, LuaStateBounds& bounds)
     {
-        if (m_running.empty()) ScriptLimits::StartBudget(bounds);
-        else EnterNested(state, bounds);
+        if (m_running.empty()) {
+            ScriptLimits::StartBudget(bounds);
+            ++m_hostEntries;
+        } else {
+            EnterNested(state, bounds);
+        }
         m_running.push_back(state);
     }
     void EnterState(lua_State* state) { EnterState(state, ScriptLimits::BoundsOf(state)); }
@@ -277,6 +281,10 @@ private:
     LuaStateLimits m_limits;
     uint64_t m_failedCalls = 0;
     uint64_t m_budgetHits = 0;
+    // Entries from the host so far, and the one whose spent budget was
+    // counted last.
+    uint64_t m_hostEntries = 0;
+    uint64_t m_budgetHitEntry = 0;
 };
 
 // The one instance; null outside its life.
