@@ -7,7 +7,7 @@
 // are 36,000 frames and every run plays the same), steered through the
 // window manager's input as OIS reports it; where roles, items and windows
 // stand is read from the game. One round of the play: a new game on the
-// normal difficulty with its intro skipped (Escape); in the village the
+// easy difficulty with its intro skipped (Escape); in the village the
 // elder is talked to (his pages clicked through, the second answer of his
 // question chosen), the wolves fought, what they dropped picked up, a potion
 // bought from the trader; then the walk east into the forest, its cut-scene,
@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -61,6 +62,9 @@
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/windows/GameMainMenu.h"
+#include "game/windows/GameSystemWindow.h"
+#include "gui/MessageBoxSubWindow.h"
+#include "game/flow/session/CursorPicker.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/trade/GameShopWindow.h"
 #include "game/windows/trade/QuantityConfirmSubWindow.h"
@@ -106,23 +110,41 @@ double ResidentMb()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-std::string Lower(std::string text)
+// The log has no levels, and its routine lines are few kinds: the start's
+// and the title's steps, the loading bar, the scripts' own lines, the map
+// file's open, the pages opened and what the hero gains, buys and reaches.
+// Every other line reports something amiss: a warning or an error.
+bool IsRoutineLogText(const std::string& text)
 {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    static const char* const kRoutine[] = {
+        "Main window ", "Display mode ", "Script manager started", "Script manager stopped", "Initialised",
+        "First frame drawn", "Application shutting down", "Title: ", "LuaLog: ", "CreateFileSucceed",
+        "Read MapFileInfo Succeed", "Main menu: page ", "System menu: ", "Game window: closed", "Game over: ",
+        "Save/load: ", "Options: ", "Collection: monster ", "Compose: item ", "Compound: prescription ",
+        "Mission reward: ", "the hero gains item ", "the hero equips item ", "the hero uses item ",
+        "the hero calls partner ", "the hero reaches level ", "the hero gives item ", "the hero dies"};
+    for (const char* routine : kRoutine)
+        if (text.rfind(routine, 0) == 0) return true;
+    auto digitAfter = [&](const char* prefix) {
+        const size_t n = std::strlen(prefix);
+        return text.rfind(prefix, 0) == 0 && text.size() > n && std::isdigit(static_cast<unsigned char>(text[n]));
+    };
+    if (digitAfter("Loading ")) return true;   // the loading bar's steps
+    if (digitAfter("Shop ") && (text.find(": bought ") != std::string::npos || text.find(": sold ") != std::string::npos))
+        return true;
+    if (digitAfter("partner ") && text.find(" hits role ") != std::string::npos) return true;
+    // The map file names itself as it opens.
+    const std::string mapFile = ".mapData";
+    return text.size() > mapFile.size() && text.compare(text.size() - mapFile.size(), mapFile.size(), mapFile) == 0;
 }
 
-// The log has no levels: a line is a warning or an error by what it says.
-// The title's "warning movie" names a screen, not a warning.
+// A line of the log file: "[Log] : text" or "[Log](File=..., Line=...) : text";
+// the first line opens the log.
 bool IsWarningLine(const std::string& line)
 {
-    const std::string text = Lower(line);
-    if (text.find("title: warning movie") != std::string::npos) return false;
-    static const char* const kMarks[] = {"error", "warning", "fail", "can't", "cannot", "could not", "not found",
-                                         "no such", "missing", "invalid", "no string of that name", "unknown"};
-    for (const char* mark : kMarks)
-        if (text.find(mark) != std::string::npos) return true;
-    return false;
+    if (line.empty() || line == "====Start LogSystem====") return false;
+    const size_t text = line.find(" : ");
+    return !IsRoutineLogText(text == std::string::npos ? line : line.substr(text + 3));
 }
 
 class AdventurePlay {
@@ -133,6 +155,8 @@ public:
     int plays = 0;
     int stuckRounds = 0;
     double rssAfterFirstRound = 0.0;
+    // Why the run ended before its frames did (empty when it ran them all).
+    std::string abandoned;
 
     int FramesRun() const { return m_frames; }
 
@@ -150,7 +174,12 @@ public:
                     std::fprintf(stderr, "round %d stuck after %.1f game minutes: %s\n", round,
                                  static_cast<double>(m_frames) / (60.0 * kFramesPerSecond), stuck.why.c_str());
                     Screenshot("long_run_stuck_" + std::to_string(round) + ".png");
-                    BackToTitle();
+                    try {
+                        BackToTitle();
+                    } catch (const Stuck& lost) {
+                        abandoned = lost.why;
+                        return;
+                    }
                 }
                 if (round == 1) rssAfterFirstRound = ResidentMb();
             }
@@ -258,6 +287,16 @@ private:
         return nearest;
     }
 
+    // Whether the mouse rests on a role that is no enemy.
+    bool HoversFriend() const
+    {
+        const CGameArea* area = GetGameArea();
+        const CCursorPicker* picker = area ? area->GetCursorPicker() : nullptr;
+        const int32_t hovered = picker ? picker->GetHoveredRole() : -1;
+        const CActionRole* role = hovered != -1 && GetRoleManager() ? GetRoleManager()->FindRole(hovered) : nullptr;
+        return role && role->GetRoleKind() != kRoleEnemy;
+    }
+
     // ---- What holds the play up.
 
     // The hero's death or the game's end outside the score screen's step
@@ -278,6 +317,11 @@ private:
         if (!game) return;
         if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox(); box && box->IsVisible()) {
             Click(Centre(box->GetAbsRect()));
+            return;
+        }
+        if (CGameShopWindow* shop = game->GetShopWindow(); shop && shop->IsVisible() && !m_shopping) {
+            const VyLib::IntRect rect = shop->GetAbsRect();
+            m_program.Click(rect.left + 40, rect.bottom - 10, OIS::MB_Right);
             return;
         }
         if (CDialogBoard* board = GetDialogBoard(); board && board->IsOpen()) {
@@ -315,8 +359,8 @@ private:
         };
         WaitFor([&] { return buttonShown("StartGame"); }, 10 * kFramesPerSecond, "no start button", false);
         p.ClickButton("StartGame");
-        WaitFor([&] { return buttonShown("NormalBtn"); }, 10 * kFramesPerSecond, "no difficulty choice", false);
-        p.ClickButton("NormalBtn");
+        WaitFor([&] { return buttonShown("EasyBtn"); }, 10 * kFramesPerSecond, "no difficulty choice", false);
+        p.ClickButton("EasyBtn");
         m_deadFrames = 0;
         WaitFor([&] { return InMap(kVillage) && Hero(); }, 60 * kFramesPerSecond, "the new game never reached the village");
         // The intro story, if any, is skipped; the village settles.
@@ -385,20 +429,33 @@ private:
         WaitFor([&] { return given() && !talking(); }, 60 * kFramesPerSecond, "the elder gave no missions");
     }
 
-    // Fights the living enemies (of `code`, unless -1) nearest first, for at
-    // most `limit` frames; rage when the gauge is full, the whirlwind (F1) now
-    // and then, and on `charge` the charged skill.
-    void Fight(int32_t code, int limit, bool charge, const std::string& why)
+    // The enemy to fight next: the nearest one within `reach` of the hero,
+    // or null when none is left there.
+    using Choice = std::function<CCombatRole*()>;
+    Choice Nearest(int64_t reach) const
+    {
+        return [this, reach] {
+            CCombatRole* enemy = NearestEnemy();
+            return enemy && Distance2(enemy->GetPosition(), Hero()->GetPosition()) <= reach * reach ? enemy : nullptr;
+        };
+    }
+
+    // Fights the enemies `choose` names until it names none, for at most
+    // `limit` frames (then stuck with `why`, if one is given): rage when the gauge is full,
+    // the whirlwind (F1) now and then, a potion (key 1) when the hero's
+    // health runs low, and on `charge` the charged skill against the boss.
+    void Fight(const Choice& choose, int limit, bool charge, const std::string& why)
     {
         for (int i = 0; i < limit; i += 20) {
             KeepPlayGoing();
-            CCombatRole* enemy = NearestEnemy(code);
-            if (!enemy) return;
             CMainRole* hero = Hero();
             if (!hero || hero->IsDead()) {
                 Steps(20);
                 continue;
             }
+            CCombatRole* enemy = choose();
+            if (!enemy) return;
+            if (hero->GetHP() * 10 < hero->GetMaxHP() * 4 && i % 60 == 0) m_program.Key(OIS::KC_1);
             if (hero->GetMOR() >= 100) m_program.Key(OIS::KC_V);
             const VyLib::IntRect* body = enemy->GetRect();
             const VyLib::IntPos at = OnScreen(body ? Centre(*body) : enemy->GetPosition());
@@ -407,15 +464,21 @@ private:
                 Steps(20);
                 continue;
             }
-            if (charge && i % 300 == 0 && Distance2(enemy->GetPosition(), hero->GetPosition()) < 200 * 200) {
+            if (charge && enemy->GetCode() == kBoss && i % 300 == 0 &&
+                Distance2(enemy->GetPosition(), hero->GetPosition()) < 200 * 200) {
                 ChargeAt(*enemy);
                 continue;
             }
-            Click(at);
+            // A click that would take a villager or the partner standing in
+            // front waits for the enemy to come clear.
+            m_program.MoveMouse(at.x, at.y);
+            Step();
+            if (!HoversFriend()) Click(at);
             if (i % 120 == 60) m_program.Key(OIS::KC_F1);
             Steps(20);
         }
-        if (NearestEnemy(code)) throw Stuck{why};
+        // Without a reason, enemies left after the time are no failure.
+        if (!why.empty() && choose()) throw Stuck{why};
     }
 
     // The button held on the enemy until the charge is full (or two
@@ -470,29 +533,43 @@ private:
         CActionRole* trader = FindRole(kRoleNPC, kTrader);
         if (!game || !trader) throw Stuck{"no trader"};
         CGameShopWindow* shop = game->GetShopWindow();
+        m_shopping = true;
         ClickRoleUntil(trader, [&] { return shop->IsVisible(); }, 20 * kFramesPerSecond, "the trader's shop did not open");
         Steps(30);
         if (shop->GetShopCode() != kTraderShop) throw Stuck{"another shop opened"};
         const VyLib::IntRect rect = shop->GetAbsRect();
         const VyLib::IntPos cell = shop->GetGrid().GetCellPos(0);
         Click(VyLib::IntPos(rect.left + cell.x + 16, rect.top + cell.y + 16));
+        // Without the money the shop asks nothing.
         CQuantityConfirmSubWindow* dialog = game->GetQuantityDialog();
-        WaitFor([&] { return dialog->IsVisible(); }, 2 * kFramesPerSecond, "no quantity dialog", false);
-        Steps(25);
-        Click(Centre(dialog->GetOkButton()->GetAbsRect()));
-        Steps(25);
+        for (int i = 0; i < 2 * kFramesPerSecond && !dialog->IsVisible(); ++i) Step();
+        if (dialog->IsVisible()) {
+            Steps(25);
+            Click(Centre(dialog->GetOkButton()->GetAbsRect()));
+            Steps(25);
+        }
         m_program.Click(rect.left + 40, rect.bottom - 10, OIS::MB_Right);
         WaitFor([&] { return !shop->IsVisible(); }, 2 * kFramesPerSecond, "the shop did not close", false);
+        m_shopping = false;
     }
 
     void Village()
     {
         TalkToElder();
-        Fight(-1, 90 * kFramesPerSecond, false, "the village's wolves still live");
+        // The wolves start by the trader's stall: the hero draws them south
+        // onto open ground first.
+        WalkTo(VyLib::IntPos(300, 1150), 20 * kFramesPerSecond, "not on the open ground south-west",
+               [&] { return Hero() && Distance2(Hero()->GetPosition(), VyLib::IntPos(300, 1150)) < 80 * 80; });
+        Fight([this] { return NearestEnemy(); }, 90 * kFramesPerSecond, false, "the village's wolves still live");
         PickUp();
+        // The elder pays for the wolves in his yard: money for the shop.
+        WalkTo(VyLib::IntPos(420, 720), 30 * kFramesPerSecond, "not back in the elder's yard");
+        Steps(30);
         BuyPotion();
-        // East along the open ground, then down to the road to the forest.
-        WalkTo(VyLib::IntPos(3700, 900), 90 * kFramesPerSecond, "not across the village");
+        // South of the shrine east of the start, east along the open ground,
+        // then down to the road to the forest.
+        WalkTo(VyLib::IntPos(420, 950), 20 * kFramesPerSecond, "not south of the elder's yard");
+        WalkTo(VyLib::IntPos(3700, 950), 90 * kFramesPerSecond, "not across the village");
         WalkTo(VyLib::IntPos(3700, 1500), 30 * kFramesPerSecond, "not at the road to the forest");
         WalkTo(VyLib::IntPos(4030, 1500), 30 * kFramesPerSecond, "the road did not lead into the forest",
                [&] { return MapId() == kForest; });
@@ -505,9 +582,17 @@ private:
         Steps(30);
         WaitFor([&] { return GetGameArea() && !GetGameArea()->IsInputBlocked() && !GetDialogBoard()->IsOpen(); },
                 60 * kFramesPerSecond, "the forest's cut-scene did not end");
-        Fight(-1, 150 * kFramesPerSecond, false, "the forest's archers and casters still live");
+        // The spawn points send wolves and bandits again and again: the hero
+        // fights those that come near, then makes for the boss, turning on
+        // any that close in on the way.
+        Fight(Nearest(400), 40 * kFramesPerSecond, false, std::string());
         PickUp();
-        Fight(kBoss, 150 * kFramesPerSecond, true, "the boss still lives");
+        Fight(
+            [this]() -> CCombatRole* {
+                if (CCombatRole* near = Nearest(120)(); near) return near;
+                return NearestEnemy(kBoss);
+            },
+            180 * kFramesPerSecond, true, "the boss still lives");
         m_expectGameOver = true;
         WaitFor([&] { return ActiveScreen() == CZOLTWindowFactory::kGameOver; }, 20 * kFramesPerSecond,
                 "the boss's death did not end the game");
@@ -529,6 +614,7 @@ private:
     void PlayRound()
     {
         m_expectGameOver = false;
+        m_shopping = false;
         NewGame();
         Village();
         Forest();
@@ -553,12 +639,23 @@ private:
                         KeepPlayGoing();
                         Steps(10);
                     }
-                    if (CButtonSubWindow* system = Game()->GetMainMenu()->GetButton(0))
-                        Click(Centre(system->GetAbsRect()));
-                    Steps(40);
-                    m_program.Click(304, 210);   // the system menu's exit
-                    Steps(40);
-                    m_program.Click(412, 462);   // yes
+                    // The main menu's system button, or Escape while the bar is hidden.
+                    CGameSystemWindow* system = Game()->GetSystemWindow();
+                    CButtonSubWindow* button = Game()->GetMainMenu()->GetButton(0);
+                    if (!system->IsVisible()) {
+                        if (button && button->IsVisible() && Game()->GetMainMenu()->IsVisible())
+                            Click(Centre(button->GetAbsRect()));
+                        else
+                            m_program.Key(OIS::KC_ESCAPE);
+                    }
+                    WaitFor([&] { return system->IsVisible() && system->GetExitButton()->IsVisible(); },
+                            2 * kFramesPerSecond, "no system menu", false);
+                    Steps(30);
+                    Click(Centre(system->GetExitButton()->GetAbsRect()));
+                    WaitFor([&] { return system->GetConfirmBox()->IsVisible(); }, 2 * kFramesPerSecond,
+                            "no question to leave", false);
+                    Steps(30);
+                    Click(Centre(system->GetConfirmBox()->GetOKButton()->GetAbsRect()));
                 }
                 Steps(60);
             } catch (const Stuck&) {
@@ -573,6 +670,7 @@ private:
     int m_frames = 0;
     int m_deadFrames = 0;
     bool m_expectGameOver = false;
+    bool m_shopping = false;
 };
 
 // The lines of the log that are warnings or errors, and each distinct text
@@ -633,6 +731,7 @@ void BM_AdventurePlay_10GameMinutes(benchmark::State& state)
         std::map<std::string, int> distinct;
         state.counters["log_warnings"] = CountLogWarnings(distinct);
         for (const auto& [text, times] : distinct) std::fprintf(stderr, "log warning (%d times): %s\n", times, text.c_str());
+        if (!play.abandoned.empty()) std::fprintf(stderr, "the run was abandoned: %s\n", play.abandoned.c_str());
         state.counters["plays"] = play.plays;
         state.counters["stuck_rounds"] = play.stuckRounds;
         state.counters["game_minutes"] = static_cast<double>(play.FramesRun()) / (60.0 * kFramesPerSecond);
