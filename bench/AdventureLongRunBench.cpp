@@ -54,6 +54,7 @@
 #include "engine/files/LogSystem.h"
 #include "game/flow/frontend/GameOverVyWindow.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -171,8 +172,9 @@ public:
                     ++plays;
                 } catch (const Stuck& stuck) {
                     ++stuckRounds;
-                    std::fprintf(stderr, "round %d stuck after %.1f game minutes: %s\n", round,
-                                 static_cast<double>(m_frames) / (60.0 * kFramesPerSecond), stuck.why.c_str());
+                    std::fprintf(stderr, "round %d stuck after %.1f game minutes: %s (%s)\n", round,
+                                 static_cast<double>(m_frames) / (60.0 * kFramesPerSecond), stuck.why.c_str(),
+                                 Where().c_str());
                     Screenshot("long_run_stuck_" + std::to_string(round) + ".png");
                     try {
                         BackToTitle();
@@ -195,6 +197,24 @@ private:
         if (!std::getenv("ZOLT_LONG_RUN_SHOTS")) return;
         if (const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(m_program.Application().GetEngineAdapter()))
             ogre->GetRenderWindow()->writeContentsToFile(name);
+    }
+
+    // Where the play stands, for the line of a stuck round.
+    std::string Where() const
+    {
+        char text[400];
+        const CMainRole* hero = Hero();
+        const CGameStateController* states = GetGameStateController();
+        const CGameArea* area = GetGameArea();
+        const CDialogBoard* board = GetDialogBoard();
+        std::snprintf(text, sizeof text,
+                      "screen %d, map %d, hero at %d,%d with HP %d, play state %d%s%s%s%s", ActiveScreen(), MapId(),
+                      hero ? hero->GetPosition().x : -1, hero ? hero->GetPosition().y : -1, hero ? hero->GetHP() : -1,
+                      states ? states->GetState() : -1, states && states->IsHalted() ? ", halted" : "",
+                      states && states->IsClockStopped() ? ", clock stopped" : "",
+                      area && area->IsInputBlocked() ? ", input blocked" : "",
+                      board && board->IsOpen() ? ", a dialog open" : "");
+        return text;
     }
 
     // ---- Frames and input.
