@@ -6,6 +6,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
 #include <cstdint>
@@ -88,6 +89,20 @@ public:
 
     // The mouse moves to (x, y), as OIS reports it to the window manager.
     void MoveMouse(int32_t x, int32_t y) { Windows().mouseMoved(OIS::MouseEvent(nullptr, MouseAt(x, y))); }
+    // A key pressed and released, as OIS reports it to the window manager.
+    void Key(OIS::KeyCode key)
+    {
+        Windows().keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        Windows().keyReleased(OIS::KeyEvent(nullptr, key, 0));
+    }
+    // Escape skips the intro story of a new game, as a player may; the
+    // frame after it runs the village.
+    void SkipIntroStory()
+    {
+        Frame();
+        Key(OIS::KC_ESCAPE);
+        Frame();
+    }
     void Click(int32_t x, int32_t y)
     {
         const OIS::MouseState state = MouseAt(x, y);
