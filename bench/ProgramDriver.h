@@ -90,6 +90,20 @@ public:
 
     // The mouse moves to (x, y), as OIS reports it to the window manager.
     void MoveMouse(int32_t x, int32_t y) { Windows().mouseMoved(OIS::MouseEvent(nullptr, MouseAt(x, y))); }
+    // A key pressed and released, as OIS reports it to the window manager.
+    void Key(OIS::KeyCode key)
+    {
+        Windows().keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        Windows().keyReleased(OIS::KeyEvent(nullptr, key, 0));
+    }
+    // Escape skips the intro story of a new game, as a player may; the
+    // frame after it runs the village.
+    void SkipIntroStory()
+    {
+        Frame();
+        Key(OIS::KC_ESCAPE);
+        Frame();
+    }
     void Click(int32_t x, int32_t y, OIS::MouseButtonID button = OIS::MB_Left)
     {
         Press(x, y, button);
@@ -107,12 +121,6 @@ public:
         const OIS::MouseState state = MouseAt(x, y);
         Windows().mouseMoved(OIS::MouseEvent(nullptr, state));
         Windows().mouseReleased(OIS::MouseEvent(nullptr, state), button);
-    }
-    // A key pressed and let go, as OIS reports it (no character).
-    void Key(OIS::KeyCode key)
-    {
-        Windows().keyPressed(OIS::KeyEvent(nullptr, key, 0));
-        Windows().keyReleased(OIS::KeyEvent(nullptr, key, 0));
     }
 
     // Clicks the intro away, then waits for the main menu's buttons to

@@ -26,7 +26,17 @@ end
 
 function OnChangeState(oldState, newState) end
 function OnEvent(eventNumber) g_events[eventNumber] = (g_events[eventNumber] or 0) + 1 end
-function OnFlagChange(flag, value) end
+-- The alpha wolf's fall (story flag 20, raised by the name-title script's
+-- kill hook) ends the game won: the score screen, then the title.
+FLAG_ALPHA_DOWN = 20
+g_gameWon = 0
+function OnFlagChange(flag, value)
+    if flag == FLAG_ALPHA_DOWN and value == 1 and MyEventExecutor then
+        g_gameWon = 1
+        AddLog("the forest is safe: the game is won")
+        MyEventExecutor:EndGame(1)
+    end
+end
 -- Save points and map objects. Each hook notes its call in the log.
 function MapObjLog(text)
 	if MyEventExecutor then MyEventExecutor:AddLog(text) end
@@ -94,4 +104,5 @@ function StoreSkillReady(n) end
 function EquipComposeSucc() end
 function BlockTextSprite() end
 function KnockAwawTextSprite() end
-function ShowStoryOver() end
+-- The end of a story of the story player, played out or skipped.
+function ShowStoryOver() AddLog("the story is over") end
