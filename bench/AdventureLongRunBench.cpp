@@ -9,15 +9,19 @@
 // stand is read from the game. One round of the play: a new game on the
 // easy difficulty with its intro skipped (Escape); in the village the
 // elder is talked to (his pages clicked through, the second answer of his
-// question chosen), the wolves fought, what they dropped picked up, a potion
-// bought from the trader; then the walk east into the forest, its cut-scene,
-// the archers and casters fought, the boss with rage (V once the gauge is
-// full) and the charged skill (the button held on him until the charge is
-// full); the score screen, and back to the title. The rounds go on until the
-// 36,000 frames have run, the last one wherever it stands then. A round that
-// gets stuck (the hero dead, a window that does not come) writes why to the
-// standard error stream and the next one starts from the title, through the
-// system menu's exit where need be.
+// question chosen), the wolves drawn onto open ground and fought, what they
+// dropped picked up, the elder's pay fetched in his yard, a potion bought
+// from the trader; then the walk east round the shrine into the forest, its
+// cut-scene, the archers and casters that come near fought (for at most 40
+// seconds: the spawn points send more), the boss (turning on any foe that
+// closes in) with rage (V once the gauge is full) and the charged skill (the
+// button held on him until the charge is full), a potion (key 1) whenever
+// the hero's health runs low; the score screen, and back to the title. The
+// rounds go on until the 36,000 frames have run, the last one wherever it
+// stands then. A round that gets stuck (the hero dead, a window that does
+// not come) writes why and where the play stood to the standard error
+// stream and the next one starts from the title, through the system menu's
+// exit where need be; with ZOLT_LONG_RUN_SHOTS set it also leaves a picture.
 //
 // Counters: the frame times' median and 99th percentile ("frame_ms_median",
 // "frame_ms_p99"); the resident memory after the first round, once the
@@ -81,7 +85,7 @@ using Program = BenchSupport::ProgramDriver;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFramesPerSecond = 60;
-static const int kRunFrames = std::getenv("DEBUG_FRAMES") ? std::atoi(std::getenv("DEBUG_FRAMES")) : 10 * 60 * kFramesPerSecond;
+constexpr int kRunFrames = 10 * 60 * kFramesPerSecond;
 
 constexpr int32_t kVillage = 1;
 constexpr int32_t kForest = 2;
@@ -609,7 +613,7 @@ private:
         PickUp();
         Fight(
             [this]() -> CCombatRole* {
-                if (CCombatRole* near = Nearest(120)(); near) return near;
+                if (CCombatRole* near = Nearest(200)(); near) return near;
                 return NearestEnemy(kBoss);
             },
             180 * kFramesPerSecond, true, "the boss still lives");
