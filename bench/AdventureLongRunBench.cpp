@@ -105,6 +105,8 @@ struct Stuck {
 };
 // Ends the run: the frames are all run.
 struct RunOver {};
+// The game ended as won (the boss fell), wherever the play stood then.
+struct Won {};
 
 // Resident memory of this process, in MB.
 double ResidentMb()
@@ -330,7 +332,8 @@ private:
     {
         if (ActiveScreen() == CZOLTWindowFactory::kGameOver && !m_expectGameOver) {
             const auto* over = dynamic_cast<const CGameOverVyWindow*>(m_program.Windows().GetActiveScreen());
-            throw Stuck{over && over->GetMode() == CGameOverVyWindow::kLost ? "the hero died" : "the game ended early"};
+            if (over && over->GetMode() == CGameOverVyWindow::kLost) throw Stuck{"the hero died"};
+            throw Won{};
         }
         if (ActiveScreen() != CZOLTWindowFactory::kGame) return;
         if (const CMainRole* hero = Hero(); hero && hero->IsDead() && !m_expectGameOver) {
@@ -640,8 +643,12 @@ private:
         m_expectGameOver = false;
         m_shopping = false;
         NewGame();
-        Village();
-        Forest();
+        try {
+            Village();
+            Forest();
+        } catch (const Won&) {
+            // The boss fell to the hero on the way.
+        }
         ScoreToTitle();
     }
 
