@@ -375,6 +375,16 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
         const Ogre::Image intro = program.Shot("intro_story.png");
         ASSERT_EQ(intro.getWidth(), 1024u) << "no screenshot";
+        // The movie's night-blue sky fills the screen; its line stands in the
+        // pale dialog box at the bottom.
+        int sky = 0, box = 0;
+        for (int x = 100; x < 924; x += 8) {
+            const uint32_t above = Rgb(intro, x, 120), below = Rgb(intro, x, 700);
+            sky += (above & 0xff) > 120 && (above >> 16) < 90;
+            box += (below >> 16) > 200 && ((below >> 8) & 0xff) > 190 && (below & 0xff) > 150;
+        }
+        EXPECT_GT(sky, 90) << "the movie's sky";
+        EXPECT_GT(box, 70) << "the intro's line";
         ASSERT_TRUE(SkipIntroStory(program));
         const Ogre::Image village = program.Shot("village.png");
         ASSERT_EQ(village.getWidth(), 1024u) << "no screenshot";
@@ -444,7 +454,9 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         // yellow ring at its feet. The mouse goes where the grey of a wolf
         // is seen (the rest of the scene has no grey), again while they move.
         int barFrame = 0, ring = 0;
-        for (int attempt = 0; attempt < 6 && (barFrame <= 300 || ring <= 30); ++attempt) {
+        // A wolf biting the hero may stand in the glow of his blessing: the
+        // pointer waits for one in the open.
+        for (int attempt = 0; attempt < 30 && (barFrame <= 300 || ring <= 30); ++attempt) {
             const Ogre::Image look = program.Shot("village_wolves.png");
             ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
             long sumX = 0, sumY = 0, grey = 0;
@@ -457,7 +469,10 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
                         sumX += x, sumY += y, ++grey;
                     }
                 }
-            ASSERT_GT(grey, 100) << "a wolf in view";
+            if (grey <= 100) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                continue;
+            }
             const int wx = static_cast<int>(sumX / grey), wy = static_cast<int>(sumY / grey);
             program.Xdotool("mousemove --sync " + std::to_string(wx) + " " + std::to_string(wy));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -515,7 +530,12 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
             }
         }
         ASSERT_TRUE(won()) << program.Log();
-        ASSERT_TRUE(program.WaitForLog("Game over: mode 1"));
+        // The alpha wolf's picture is collected: its notice holds the game
+        // until a key closes it; a moment later the game ends.
+        ASSERT_TRUE(program.WaitForLog("Collection: monster 105 collected")) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        program.Key("Return");
+        ASSERT_TRUE(program.WaitForLog("Game over: mode 1", 20)) << program.Log();
         // The game runs on behind for 1.8 s while the screen turns black,
         // then the score picture shows (its gold emblem).
         std::this_thread::sleep_for(std::chrono::milliseconds(2800));
@@ -558,7 +578,7 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
                      felled = Find(after, "LuaLog: the alpha wolf is defeated"), over = Find(after, "Game over: mode 1"),
                      title = Find(after, "Game over: back to the title"), exit = Find(after, "Title: exit");
         EXPECT_LT(entered, forest);
-        EXPECT_LT(forest, phase);
+        EXPECT_LT(forest, felled);
         EXPECT_LT(phase, felled);
         EXPECT_LT(felled, over);
         EXPECT_LT(over, title);

@@ -180,6 +180,8 @@ TEST_F(SampleAdventure, TheAlphaWolfsFallWinsTheGame)
     alpha->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
     Frames(3);
     EXPECT_EQ(Flag(kAlphaDownFlag), 1);
+    EXPECT_EQ(scripts.GetIntVariable(0, "g_gameWon"), 0) << "a moment to see it fall";
+    Frames(60);
     EXPECT_EQ(scripts.GetIntVariable(0, "g_gameWon"), 1) << "the global script ends the game won";
     EXPECT_TRUE(boxes.Boxes().empty());
 }
