@@ -128,6 +128,7 @@ std::string StartInVillage(Program& program, bool fixedClock)
     if (error.empty() && program.RunFramesUntil(MapIsCurrent) == 0) error = "the new game never drew its first map";
     if (error.empty() && CurrentMapName() != "village") error = "the new game did not start in the village";
     if (!error.empty()) return error;
+    program.SkipIntroStory();
     program.MoveMouse(512, 384);
     if (fixedClock) {
         for (int i = 0; i < 120; ++i) program.Frame();

@@ -182,6 +182,8 @@ void BM_MapChangeInGame(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
+    // A story holds map changes back.
+    program.SkipIntroStory();
     EngineFrameClock frames;
     double changeSum = 0, redrawSum = 0, loggedSum = 0, renderedSum = 0;
     for (auto _ : state) {

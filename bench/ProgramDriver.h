@@ -6,6 +6,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
 #include <cstdint>
@@ -81,6 +82,7 @@ public:
     }
 
     CVyWindowManager& Windows() const { return *m_application->GetWindowManager(); }
+    CZOLTApplication& Application() const { return *m_application; }
     CTitleVyWindow* Title() const
     {
         return dynamic_cast<CTitleVyWindow*>(Windows().FindScreen(CZOLTWindowFactory::kTitle));
@@ -88,12 +90,37 @@ public:
 
     // The mouse moves to (x, y), as OIS reports it to the window manager.
     void MoveMouse(int32_t x, int32_t y) { Windows().mouseMoved(OIS::MouseEvent(nullptr, MouseAt(x, y))); }
-    void Click(int32_t x, int32_t y)
+    // A key pressed and released, as OIS reports it to the window manager.
+    void Key(OIS::KeyCode key)
+    {
+        Windows().keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        Windows().keyReleased(OIS::KeyEvent(nullptr, key, 0));
+    }
+    // Escape skips the intro story of a new game, as a player may; the
+    // frame after it runs the village.
+    void SkipIntroStory()
+    {
+        Frame();
+        Key(OIS::KC_ESCAPE);
+        Frame();
+    }
+    void Click(int32_t x, int32_t y, OIS::MouseButtonID button = OIS::MB_Left)
+    {
+        Press(x, y, button);
+        Release(x, y, button);
+    }
+    // A button held down over frames (a charge, a drag) and let go.
+    void Press(int32_t x, int32_t y, OIS::MouseButtonID button = OIS::MB_Left)
     {
         const OIS::MouseState state = MouseAt(x, y);
         Windows().mouseMoved(OIS::MouseEvent(nullptr, state));
-        Windows().mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
-        Windows().mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        Windows().mousePressed(OIS::MouseEvent(nullptr, state), button);
+    }
+    void Release(int32_t x, int32_t y, OIS::MouseButtonID button = OIS::MB_Left)
+    {
+        const OIS::MouseState state = MouseAt(x, y);
+        Windows().mouseMoved(OIS::MouseEvent(nullptr, state));
+        Windows().mouseReleased(OIS::MouseEvent(nullptr, state), button);
     }
 
     // Clicks the intro away, then waits for the main menu's buttons to

@@ -57,6 +57,7 @@ std::string StartInVillage(Program& program)
     if (error.empty() && !program.ClickButton("NormalBtn")) error = "no normal difficulty button";
     if (error.empty() && program.RunFramesUntil(InVillage) == 0) error = "the new game never drew the village";
     if (error.empty()) {
+        program.SkipIntroStory();
         for (int i = 0; i < 120; ++i) program.Frame();
         if (!GetSaveManager()) error = "no save manager";
     }

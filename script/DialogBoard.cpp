@@ -20,6 +20,7 @@ CDialogBoard* g_board = nullptr;
 
 constexpr uint8_t kKeyReturn = 28;
 constexpr uint8_t kKeySpace = 57;
+constexpr uint8_t kKeyEscape = 1;
 
 // The registry keys of the four tables, in their reading order.
 constexpr const char* kDialogListKey = "DialogListFile";
@@ -633,8 +634,20 @@ void CDialogBoard::OnKey(VyKeyEventArg* arg)
     if (!arg) return;
     arg->continueFlag = false;
     m_now = RealNow();
+    // The board holds the keyboard while it shows a story's line; Escape,
+    // which skips the story, goes on to the window under it.
+    if (arg->key == kKeyEscape && GetStoryHost().GetPlayState() == 2) {
+        if (CVyWindow* parent = GetParent()) parent->OnKeyPress(arg->key);
+        return;
+    }
     if (InputLocked()) return;
     if (arg->key == kKeyReturn || arg->key == kKeySpace) Advance();
+}
+
+void CDialogBoard::Dismiss()
+{
+    m_queue.clear();
+    if (IsOpen()) Close();
 }
 
 void CDialogBoard::OnGameWindowClick(VyEventArg*)

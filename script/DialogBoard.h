@@ -131,6 +131,8 @@ public:
     void Draw();
     // True when it acted.
     bool Advance();
+    // Forgets every queued line and closes the box (a skipped story's lines).
+    void Dismiss();
     void OnKey(VyKeyEventArg* arg);
     void OnMouseClick(VyMouseEventArg* arg);
     void OnGameWindowClick(VyEventArg* arg);

@@ -245,7 +245,15 @@ void CLuaScriptManager::ForgetNamesOf(lua_State* state)
 std::string CLuaScriptManager::ErrorText(lua_State* state, int status)
 {
     // With the budget spent, memory is refused too.
-    if (ScriptLimits::BoundsOf(state).left < 0) return ScriptLimits::kBudgetMessage;
+    if (ScriptLimits::BoundsOf(state).left < 0) {
+        // A nested call that spends the budget spends it for the calls round
+        // it too: the one entry from the host counts once.
+        if (m_budgetHitEntry != m_hostEntries) {
+            m_budgetHitEntry = m_hostEntries;
+            ++m_budgetHits;
+        }
+        return ScriptLimits::kBudgetMessage;
+    }
     if (status == LUA_ERRMEM)
         return "the script ran out of memory (" + std::to_string(ScriptLimits::MemoryInUse(state)) + " bytes in use)";
     // lua_tostring would turn a number into a string in place, which needs memory.

@@ -160,6 +160,10 @@ public:
     // How many calls have failed so far (every failure, reported or quiet):
     // a caller that calls a hook every frame compares it before and after.
     uint64_t GetFailedCallCount() const { return m_failedCalls; }
+    // How many loads and calls have ended on a spent instruction budget or
+    // time limit so far: a long run reads it to tell a script that is near
+    // its bounds from one that fails for another reason.
+    uint64_t GetBudgetHitCount() const { return m_budgetHits; }
 
     // How a failing call is reported; public so the call template in the
     // source can name it.
@@ -185,8 +189,12 @@ private:
     // what is left of the outer budget and time.
     void EnterState(lua_State* state, LuaStateBounds& bounds)
     {
-        if (m_running.empty()) ScriptLimits::StartBudget(bounds);
-        else EnterNested(state, bounds);
+        if (m_running.empty()) {
+            ScriptLimits::StartBudget(bounds);
+            ++m_hostEntries;
+        } else {
+            EnterNested(state, bounds);
+        }
         m_running.push_back(state);
     }
     void EnterState(lua_State* state) { EnterState(state, ScriptLimits::BoundsOf(state)); }
@@ -207,8 +215,9 @@ private:
     void CloseState(lua_State* state);
     // After a failed load: frees the slot the state held, or closes it.
     void UnloadOrClose(int32_t slot, lua_State* state, bool heldSlot);
-    // The text of a failed protected call's error (left on the stack).
-    static std::string ErrorText(lua_State* state, int status);
+    // The text of a failed protected call's error (left on the stack); a
+    // spent budget is counted.
+    std::string ErrorText(lua_State* state, int status);
 
     // The state of a slot, null when there is none; the last slots found
     // are remembered, since formulas call one or two slots many times in a
@@ -271,6 +280,11 @@ private:
     InterfaceRegistrar m_registrar;
     LuaStateLimits m_limits;
     uint64_t m_failedCalls = 0;
+    uint64_t m_budgetHits = 0;
+    // Entries from the host so far, and the one whose spent budget was
+    // counted last.
+    uint64_t m_hostEntries = 0;
+    uint64_t m_budgetHitEntry = 0;
 };
 
 // The one instance; null outside its life.

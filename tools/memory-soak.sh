@@ -103,7 +103,7 @@ cross_to() {   # map x, map y, arrival x, arrival y, new map's width, height
   hx=$3 hy=$4 mw=$5 mh=$6
 }
 
-# Away from the shrine east of the start (reaching it ends the game).
+# Below the start, out of the regions of the elder's yard and the shrine.
 walk_to 540 900
 start=$(date +%s)
 end=$((start + MINUTES * 60))

@@ -319,11 +319,14 @@ const ImageRecord* CRoleManager::GetHeadImage(int32_t code, int32_t index)
     if (!graphics)
         return nullptr;
     const std::string file = "../Image/RoleFace/Role" + std::to_string(code) + ".ImageData";
+    const std::string name = "image" + std::to_string(index + 1);
     if (!m_portraitSets.count(code)) {
-        graphics->LoadImageSet(file, file);
+        // The graphics manager keeps a set from game to game: a later game
+        // finds it loaded and does not read it over itself again.
+        if (!graphics->FindImage(name, file.c_str())) graphics->LoadImageSet(file, file);
         m_portraitSets[code] = true;
     }
-    const ImageRecord* image = graphics->FindImage("image" + std::to_string(index + 1), file.c_str());
+    const ImageRecord* image = graphics->FindImage(name, file.c_str());
     if (!image)
         FormatRoleMessage("Cant Open Role %d's HeadImage: %s", code, file.c_str());
     return image;

@@ -17,6 +17,7 @@
 #include "gui/VyWindowManager.h"
 #include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
+#include "script/StoryHost.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
@@ -393,3 +394,46 @@ TEST_F(DialogBoardTest, ChoosingAnOptionRaisesItsFlagQueuesItsFollowUpsAndCloses
 }
 
 } // namespace
+
+namespace {
+
+// A story host whose story player plays (play state 2) or not.
+class StoryState : public CStoryHost {
+public:
+    int32_t GetPlayState() const override { return state; }
+    int32_t state = 1;
+};
+
+// A window that notes the keys it is handed.
+class KeyLog : public CVyWindow {
+public:
+    KeyLog() { AddKeyEventHandler(keyPressEvent, this, &KeyLog::Note); }
+    void Note(VyKeyEventArg* arg) { keys.push_back(arg->key); }
+    std::vector<uint8_t> keys;
+};
+
+} // namespace
+
+// The board holds the keyboard while it is open; Escape skips a playing
+// story, so the board hands it to the window under it then, and a skipped
+// story's lines are dismissed at once.
+TEST_F(DialogBoardTest, EscapeOverAStorysLineGoesToTheWindowUnderTheBoardAndDismissClosesTheLines)
+{
+    StoryState story;
+    SetStoryHost(&story);
+    KeyLog under;
+    under.AddChild(board.get(), false);
+    board->AddDialog(2);
+    ShowWhole();
+    Key(1);
+    EXPECT_TRUE(under.keys.empty()) << "no story plays: the board keeps Escape";
+    story.state = 2;
+    Key(1);
+    EXPECT_EQ(under.keys, std::vector<uint8_t>{1});
+    EXPECT_EQ(board->GetQueue().size(), 2u) << "Escape does not advance the line";
+    board->Dismiss();
+    EXPECT_TRUE(board->IsDialogOver());
+    EXPECT_FALSE(board->IsOpen());
+    under.RemoveChild(board.get());
+    SetStoryHost(nullptr);
+}

@@ -6,6 +6,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Random.h"
 #include "script/ScriptSlot.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -224,6 +226,39 @@ TEST_F(LuaScriptManagerTest, AIScriptCallsRunUnderTheSmallerBudgetOfTheAISlots)
     EXPECT_EQ(0.0, bounded.CallNumber1A(slot, "Spin", 200000));
     EXPECT_EQ(failed + 1, bounded.GetFailedCallCount());
     EXPECT_GT(bounded.CallNumber1A(slot, "Spin", 1000), 0.0) << "the next call has a whole budget again";
+}
+
+// Each entry from the host that ends on a spent budget counts once: a
+// script that runs a spinning script fails both, and counts one hit.
+TEST_F(LuaScriptManagerTest, CountsEachHostCallThatRanPastItsBudgetOnce)
+{
+    LuaStateLimits limits;
+    limits.instructionBudget = 100000;
+    CLuaScriptManager bounded(limits);
+    root.AddScript("spinner", "local x = 0 for i = 1, 1e9 do x = x + i end");
+    ASSERT_EQ(1, bounded.LoadScript(1, root.AddScript("host", R"(
+        function Spin(n) local x = 0 for i = 1, n do x = x + i end return x end
+        function Broken() error("deliberate") end
+        function RunSpinner() RunScripts("../Data/Lua/spinner.lua") return 1 end
+    )")));
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        uint64_t hits;
+    } cases[] = {
+        {"a call within its budget", [&] { bounded.CallNumber1A(1, "Spin", 1000); }, 0},
+        {"a call that fails otherwise", [&] { bounded.CallFunction(1, "Broken"); }, 0},
+        {"a call past its budget", [&] { bounded.CallNumber1A(1, "Spin", 1e9); }, 1},
+        {"a call whose nested script runs past it", [&] { bounded.CallInt0(1, "RunSpinner"); }, 1},
+        {"a load whose chunk runs past it", [&] { bounded.LoadScript(2, root.AddScript("loop", "while true do end")); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = bounded.GetBudgetHitCount();
+        c.run();
+        EXPECT_EQ(before + c.hits, bounded.GetBudgetHitCount());
+    }
+    EXPECT_GT(bounded.CallNumber1A(1, "Spin", 1000), 0.0) << "a whole budget again afterwards";
 }
 
 TEST_F(LuaScriptManagerTest, ADeferredCallRunsTheFunctionLater)

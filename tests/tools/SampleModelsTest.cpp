@@ -73,6 +73,9 @@ TEST_F(SampleModels, EveryRoleModelHasItsBonesAnimationsAndTexturedMaterial)
         {"elder", "elder.png", {"root", "head", "hand_r"}},
         {"trader", "trader.png", {"root", "head", "hand_r"}},
         {"smith", "smith.png", {"root", "head", "hand_r"}},
+        {"archer", "archer.png", {"root", "head", "hand_l"}},
+        {"caster", "caster.png", {"root", "head", "hand_r"}},
+        {"alpha", "alpha.png", {"root", "head", "tail"}},
     };
     for (const auto& m : kModels) {
         SCOPED_TRACE(m.model);

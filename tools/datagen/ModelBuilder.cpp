@@ -157,6 +157,39 @@ ModelRecipe Wolf()
     return m;
 }
 
+// The forest's foes each get a look of their own: the archer a teal
+// hunter with a tall bow in the left hand, the caster a near-black robe to
+// the ground under a pointed hood, the alpha wolf a pale wolf with a
+// shaggy mane over its shoulders.
+ModelRecipe Archer()
+{
+    ModelRecipe m = Humanoid("archer", 0xff1f9a94, 1.0f, false);
+    m.boxes.push_back({"hand_l", {-17, -4, 50}, {1.2f, 1.2f, 30}});
+    m.boxes.push_back({"hand_l", {-17, -9, 78}, {1.5f, 5, 2}});
+    m.boxes.push_back({"hand_l", {-17, -9, 22}, {1.5f, 5, 2}});
+    return m;
+}
+
+ModelRecipe Caster()
+{
+    ModelRecipe m = Humanoid("caster", 0xff2a2030, 1.0f, false);
+    m.boxes.push_back({"pelvis", {0, 0, 24}, {14, 9, 22}});
+    m.boxes.push_back({"head", {0, 0, 100}, {5, 5, 8}});
+    m.boxes.push_back({"hand_r", {15, -6, 40}, {5, 5, 5}});
+    return m;
+}
+
+ModelRecipe AlphaWolf()
+{
+    ModelRecipe m = Wolf();
+    m.name = "alpha";
+    m.material = "alpha/Body";
+    m.texture = "alpha.png";
+    m.colour = 0xffacacac;
+    m.boxes.push_back({"body", {0, -12, 40}, {12, 8, 9}});
+    return m;
+}
+
 ModelRecipe Sword()
 {
     ModelRecipe m;
@@ -282,6 +315,9 @@ std::vector<ModelRecipe> SampleModels()
     models.push_back(Humanoid("elder", 0xff9070b0, 0.9f, false));
     models.push_back(Humanoid("trader", 0xffe0b020, 0.95f, false));
     models.push_back(Humanoid("smith", 0xffc03828, 1.1f, false));
+    models.push_back(Archer());
+    models.push_back(Caster());
+    models.push_back(AlphaWolf());
     models.push_back(Sword());
     for (ModelRecipe& part : HeroPartModels()) models.push_back(std::move(part));
     return models;

@@ -9,7 +9,7 @@ function AddEventRegions()
     if not MyEventExecutor then return end
     MyEventExecutor:AddEventRectToCurMap(1700, 2000, 2200, 2200, 1) -- the village square
     MyEventExecutor:AddEventRectToCurMap(3800, 1400, 3960, 1600, 2) -- the road to the forest
-    MyEventExecutor:AddEventRectToCurMap(800, 740, 930, 860, 3) -- around the shrine east of the start
+    MyEventExecutor:AddEventRectToCurMap(800, 740, 930, 860, 3) -- around the healing shrine east of the start
     MyEventExecutor:AddEventRectToCurMap(340, 600, 500, 760, 4) -- the elder's yard
 end
 
@@ -41,6 +41,22 @@ function InitMap(connection)
     end
     AddEventRegions()
     LockGateUntilFlag()
+    PlayIntroOnce()
+end
+
+-- A new game opens with the intro story the first time the hero comes into
+-- the village: the story player's movie with its lines over it (Escape skips
+-- it). Story flag 21 remembers it, so neither a later visit nor a loaded game
+-- (which does not call InitMap) plays it again.
+FLAG_INTRO_SEEN = 21
+DIALOG_INTRO = 1050
+function PlayIntroOnce()
+    if not MyEventExecutor or not MyEventFlagManager then return end
+    if MyEventFlagManager:GetEventFlagValue(FLAG_INTRO_SEEN) ~= 0 then return end
+    MyEventFlagManager:SetEventFlagValue(FLAG_INTRO_SEEN, 1)
+    MyEventExecutor:AddLog("the intro story begins")
+    MyEventExecutor:AddVideoToStoryPlayer("../Video/intro.ogv", true)
+    MyEventExecutor:AddDialogToStoryPlayer(DIALOG_INTRO, 0)
 end
 
 -- The gate (map object 4) stays locked until the chest sets story flag 10.
@@ -60,11 +76,7 @@ function LoadGame(connection)
 end
 function OnEnterEvent(region)
     g_lastEvent = region
-    -- Reaching the shrine ends the sample game, won.
-    if region == 3 and MyEventExecutor then
-        MyEventExecutor:AddLog("the shrine is reached")
-        MyEventExecutor:EndGame(1)
-    end
+    if region == 3 then ShrineHeals() end
     if region == 4 then ElderPaysOnReturn() end
 end
 
@@ -78,9 +90,16 @@ DIALOG_PAID_PELTS = 1041
 -- With the tasks, the ranger (partner 6000) joins the hero: the partners'
 -- page calls him into the field.
 RANGER = 6000
+-- And he teaches the charged thrust (skill 14): the left button held on a
+-- foe charges it, its release strikes (X switches charging off and on).
+CHARGED_THRUST = 14
 function GiveElderTasks()
     MyEventExecutor:StartMission(MISSION_WOLVES)
     MyEventExecutor:StartMission(MISSION_PELTS)
+    if MyMainRole and MyMainRole:GetSkillLevel(CHARGED_THRUST) <= 0 then
+        MyMainRole:LearnSkill(CHARGED_THRUST)
+        MyEventExecutor:AddLog("the elder teaches the charged thrust")
+    end
     if MyMainRole and MyMainRole:GetPartnerState(RANGER) < 0 then
         MyMainRole:AddPartner(RANGER, 1)
         MyEventExecutor:AddLog("the ranger joins the hero")
@@ -96,6 +115,18 @@ function ElderPaysOnReturn()
     end
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
+
+-- The shrine east of the start heals the hero whole, HP and MP, each time he
+-- steps up to it.
+g_shrineHeals = 0
+function ShrineHeals()
+    if not MyEventExecutor or not MyMainRole then return end
+    local hero = MyMainRole.data
+    hero.HP = hero.maxHP
+    hero.MP = hero.maxMP
+    g_shrineHeals = g_shrineHeals + 1
+    MyEventExecutor:AddLog("the shrine heals the hero")
+end
 g_talkedTo = -1
 -- The trader (302) opens his shop (2); the smith (303) his anvil.
 NPC_TRADER = 302

@@ -12,6 +12,8 @@ end
 
 function InitMap(connection)
     g_arrivedThrough = connection
+    -- The forest is a battle map, also for a game that comes into it first.
+    if MyEventExecutor then MyEventExecutor:ChangeBattleMode(1) end
     AddEventRegions()
     -- The way from the village arrives inside the edge of the forest, which
     -- a region only notices when the hero walks in.
@@ -20,14 +22,17 @@ end
 function LoadGame(connection) g_arrivedThrough = connection end
 -- The first time the hero comes to the edge of the forest (region 1, where
 -- the way from the village arrives) a short cut-scene plays: the camera
--- looks into the forest, the hero walks in, says his line, and a moment
--- later the camera is his again.
-FLAG_FOREST_SEEN = 10
+-- looks down to the alpha wolf's clearing in the south-west, the hero walks
+-- in, says his line, and a moment later the camera is his again.
+-- Its own flag: the chest in the village raises flag 10 for the gate.
+FLAG_FOREST_SEEN = 22
 HERO = 0   -- the hero's run-time id: the first role a game makes
 g_scheduleOver = 0
+g_forestScenes = 0
 function PlayForestScene()
-    MyScheduleManager:SetCamaraMoveToPos(760, 600, 0, -1)
-    MyScheduleManager:SetRoleGoToPos(HERO, 330, 650, 1, -1)
+    g_forestScenes = g_forestScenes + 1
+    MyScheduleManager:SetCamaraMoveToPos(520, 820, 0, -1)
+    MyScheduleManager:SetRoleGoToPos(HERO, 360, 620, 1, -1)
     MyScheduleManager:AddDialog(1020, -1)
     MyScheduleManager:Wait(500)
 end

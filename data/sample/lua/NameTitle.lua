@@ -18,6 +18,10 @@ FLAG_MAPS_VISITED = 225   -- maps visited ...
 FLAG_MAPS_TOTAL = 226     -- ... of the maps of the game
 FLAG_MAPS_SEEN = 227      -- which maps were visited: bit n for map n
 SAMPLE_MAP_COUNT = 2
+-- The forest's alpha wolf: its fall raises story flag 20, on which the global
+-- script ends the game won.
+ALPHA_WOLF = 105
+FLAG_ALPHA_DOWN = 20
 
 function SetFlag(flag, value)
 	if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(flag, value) end
@@ -96,7 +100,11 @@ function LevelUp(a, b) end
 function KillEnemy(code, other)
 	g_kills = g_kills + 1
 	AddOne(FLAG_ENEMIES)
-	MyEventExecutor:AddMonsterRecord(code)
+	if MyEventExecutor then MyEventExecutor:AddMonsterRecord(code) end
+	if code == ALPHA_WOLF then
+		AddLog("the alpha wolf is defeated")
+		SetFlag(FLAG_ALPHA_DOWN, 1)
+	end
 end
 function GetSoul(code) end
 function GetPrescription(code) end

@@ -1,13 +1,14 @@
 -- The forest's alpha wolf (AI code 100, script slots 100 to 355).
 --
--- Phase 1, while its health is above half: it looks for the hero's side
--- within SIGHT pixels, stalks its target and bites whenever it can reach.
+-- Phase 1, while its health is above half: it waits in its clearing until
+-- the hero's side comes within SIGHT pixels, stalks its target and bites
+-- (its weakest skill) whenever it can reach.
 -- Phase 2, once wounded below half: it howls, then hunts at a rush with its
--- strongest bite, and every REST_EVERY ms it stops for REST ms to catch its
--- breath (a sub-AI that stands still).
+-- strongest bite (the maul), and every REST_EVERY ms it stops for REST ms to
+-- catch its breath (a sub-AI that stands still): the moment to strike hard.
 -- A role that hits it becomes its target when it has none.
 
-SIGHT = 500
+SIGHT = 300
 REST_EVERY = 4000
 REST = 800
 
@@ -15,6 +16,7 @@ g_phase = 0
 g_actions = 0
 g_hits = 0
 g_died = 0
+g_rests = 0
 
 function SetPhase(me, phase)
     if g_phase == phase then return end
@@ -28,7 +30,8 @@ function SetPhase(me, phase)
     end
 end
 
--- The skill with the highest code the wolf knows: its strongest bite.
+-- The skill with the highest code the wolf knows is its strongest bite, the
+-- lowest its plain one.
 function StrongestSkill(me)
     local best = -1
     for i = 0, me:GetSkillCount() - 1 do
@@ -36,6 +39,14 @@ function StrongestSkill(me)
         if code > best then best = code end
     end
     return best
+end
+function WeakestSkill(me)
+    local least = -1
+    for i = 0, me:GetSkillCount() - 1 do
+        local code = me:GetSkillCode(i)
+        if least < 0 or code < least then least = code end
+    end
+    return least
 end
 
 function InitAI(me)
@@ -63,13 +74,16 @@ function AIAction(me)
     if g_phase == 2 and me:Tic(REST_EVERY) then
         me:UseSubAI(g_rest)
         me:Wait(REST)
+        g_rests = g_rests + 1
+        if g_rests == 1 then AddLog("Alpha wolf: catches its breath") end
         return
     end
     if not FindTarget(me) then
         me:Wait(500)
         return
     end
-    local skill = StrongestSkill(me)
+    local skill = WeakestSkill(me)
+    if g_phase == 2 and me:CanAttack(StrongestSkill(me)) then skill = StrongestSkill(me) end
     if me:CanAttack(skill) then
         me:Attack(skill)
         return

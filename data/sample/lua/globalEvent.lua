@@ -26,7 +26,26 @@ end
 
 function OnChangeState(oldState, newState) end
 function OnEvent(eventNumber) g_events[eventNumber] = (g_events[eventNumber] or 0) + 1 end
-function OnFlagChange(flag, value) end
+-- The alpha wolf's fall (story flag 20, raised by the name-title script's
+-- kill hook) ends the game won: a moment after its collection notice is
+-- closed (a schedule waits for it), the score screen, then the title.
+FLAG_ALPHA_DOWN = 20
+WIN_DELAY = 1500
+g_gameWon = 0
+function OnFlagChange(flag, value)
+    if flag ~= FLAG_ALPHA_DOWN or value ~= 1 then return end
+    if MyScheduleManager then
+        MyScheduleManager:Wait(WIN_DELAY)
+        MyScheduleManager:RunGlobalLuaScriptFunction("WinGame")
+    else
+        WinGame()
+    end
+end
+function WinGame()
+    g_gameWon = 1
+    AddLog("the forest is safe: the game is won")
+    if MyEventExecutor then MyEventExecutor:EndGame(1) end
+end
 -- Save points and map objects. Each hook notes its call in the log.
 function MapObjLog(text)
 	if MyEventExecutor then MyEventExecutor:AddLog(text) end
@@ -94,4 +113,5 @@ function StoreSkillReady(n) end
 function EquipComposeSucc() end
 function BlockTextSprite() end
 function KnockAwawTextSprite() end
-function ShowStoryOver() end
+-- The end of a story of the story player, played out or skipped.
+function ShowStoryOver() AddLog("the story is over") end

@@ -287,8 +287,8 @@ TEST_F(SampleGame, LoadsEveryTableWithoutAnErrorLine)
     const RoleData* hero = manager.FindRoleData(0, level);
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(level, 3);
-    EXPECT_EQ(hero->skills.size(), 11u)
-        << "slash, whirlwind, heal, the three cuts, their combo, the heavy cut and the skill tree's three passives";
+    EXPECT_EQ(hero->skills.size(), 12u) << "slash, whirlwind, heal, the three cuts, the charged thrust, their combo, "
+                                           "the heavy cut and the skill tree's three passives";
 
     const ItemData* sword = manager.FindItemBase(1001);
     ASSERT_NE(sword, nullptr);

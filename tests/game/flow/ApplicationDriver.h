@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
 #include "engine/app/EngineAdapter.h"
@@ -62,6 +63,22 @@ public:
         windows->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
         Frames(1);
         windows->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        Frames(1);
+    }
+    // A key pressed and released, then a frame.
+    void Key(OIS::KeyCode key)
+    {
+        CVyWindowManager* windows = m_application.GetWindowManager();
+        windows->keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        windows->keyReleased(OIS::KeyEvent(nullptr, key, 0));
+        Frames(1);
+    }
+    // A new game opens with the sample's intro story: Escape skips it once
+    // it plays.
+    void SkipIntroStory()
+    {
+        Frames(2);
+        Key(OIS::KC_ESCAPE);
         Frames(1);
     }
     void ClickIn(const VyLib::IntRect& r) { Click((r.left + r.right) / 2, (r.top + r.bottom) / 2); }

@@ -18,6 +18,7 @@
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datagen/PictureFileWriter.h"
 
 namespace {
 
@@ -488,6 +489,27 @@ TEST_F(RoleManagerTest, AMissingPortraitIsNullAndNamesItsFile)
 {
     EXPECT_EQ(roles.GetHeadImage(301, 0), nullptr);
     EXPECT_STREQ(GetRoleMessage(), "Cant Open Role 301's HeadImage: ../Image/RoleFace/Role301.ImageData");
+}
+
+// The graphics manager keeps the portraits from game to game; the next
+// game's role manager finds them there and does not read the set again.
+TEST_F(RoleManagerTest, APortraitSetLoadedInAnEarlierGameIsNotReadAgain)
+{
+    root.dir.Write("bin/log/.keep", "");
+    CLogSystem log;
+    TestSupport::RecordingDisplay display;
+    clock.graphics.SetDisplay(&display);
+    root.dir.Write("Image/RoleFace/Role301.ImageData", WriteImageSetFile(Picture(8, 4, 0xff00ff00), {{0, 0, 4, 4}, {4, 0, 8, 4}}));
+    root.dir.Write("Image/RoleFace/Role301.imageIdx", "image1 0 0\r\nimage2 0 0\r\n");
+    const ImageRecord* first = roles.GetHeadImage(301, 0);
+    ASSERT_NE(first, nullptr);
+    {
+        CRoleManager nextGame;
+        EXPECT_EQ(nextGame.GetHeadImage(301, 0), first);
+        EXPECT_NE(nextGame.GetHeadImage(301, 1), nullptr);
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(log.GetFileName()).find("same image"), std::string::npos);
+    clock.graphics.SetDisplay(nullptr);
 }
 
 } // namespace

@@ -61,7 +61,13 @@ void CStoryServices::DrawStory()
 
 void CStoryServices::SkipStory()
 {
-    if (CStoryPlayer* story = Story()) story->Skip();
+    CStoryPlayer* story = Story();
+    if (!story || !story->CanSkip()) return;
+    // A story paused on its line: the line goes with the story.
+    const bool onItsLine = story->IsPaused();
+    story->Skip();
+    if (onItsLine)
+        if (CDialogBoard* board = DialogBoard()) board->Dismiss();
 }
 
 void CStoryServices::AddDialog(int32_t dialog)

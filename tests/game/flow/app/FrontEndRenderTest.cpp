@@ -7,8 +7,9 @@
 // difficulty, the loading screen runs and the game enters the village with
 // the hero in the middle of the view and the connection marker over the
 // gate beside him; a wolf under the mouse shows its
-// health bar; a click walks the hero to the shrine, which ends the game as
-// won; the score screen shows the play time and the maps visited and leads
+// health bar; a click walks the hero through the west gate into the forest,
+// whose cut-scene is clicked on; clicks kill the alpha wolf there, which ends
+// the game as won; the score screen shows the play time and the maps visited and leads
 // back to the title, which now offers the expert difficulty; Exit ends the
 // program.
 // Another run kills a village wolf by clicks, sees its collection notice,
@@ -79,8 +80,23 @@ testing::AssertionResult ReachTitleMenu(const Program& program)
     return testing::AssertionSuccess();
 }
 
+// Escape skips the intro story that opens a new game (once: a second key
+// would open the system page).
+testing::AssertionResult SkipIntroStory(const Program& program)
+{
+    const char* const over = "LuaLog: the story is over";
+    for (int i = 0; i < 100 && program.Log().find(over) == std::string::npos; ++i) {
+        if (i % 30 == 0) program.Key("Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (program.Log().find(over) == std::string::npos)
+        return testing::AssertionFailure() << "the intro story goes on: " << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return testing::AssertionSuccess();
+}
+
 // From the program's start to the village of a new game on the easy
-// difficulty, chosen by clicks on the title.
+// difficulty, chosen by clicks on the title, past the intro story.
 testing::AssertionResult ReachVillage(const Program& program)
 {
     const testing::AssertionResult menu = ReachTitleMenu(program);
@@ -91,8 +107,9 @@ testing::AssertionResult ReachVillage(const Program& program)
     program.Click(kButtonX, kEasyY);
     if (!program.WaitForLog("LuaLog: entered the village"))
         return testing::AssertionFailure() << "not in the village: " << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return testing::AssertionSuccess();
+    if (!program.WaitForLog("LuaLog: the intro story begins"))
+        return testing::AssertionFailure() << "no intro story: " << program.Log();
+    return SkipIntroStory(program);
 }
 
 size_t Occurrences(const std::string& log, const std::string& text)
@@ -145,6 +162,64 @@ void ExpectScoreCounts(const Ogre::Image& score)
     ASSERT_EQ(maps.size(), 3u) << "visited/all";
     EXPECT_TRUE(maps[0] != zero[0]) << "no map visited";
     EXPECT_TRUE(maps[2] != zero[0]) << "the game has no maps";
+}
+
+// Where wolves may stand: the middles of grey pixels (a wolf's colour; the
+// save point's statue is grey too) within 50 pixels of the 40-pixel squares
+// that hold most of them, between the HUD's panels, at most three, 80
+// pixels apart or more, the greyest first.
+std::vector<std::pair<int, int>> GreyOnScreen(const Ogre::Image& shot)
+{
+    const auto grey = [&shot](int x, int y) {
+        const uint32_t c = Rgb(shot, x, y);
+        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff), b = static_cast<int>(c & 0xff);
+        return r > 90 && r < 220 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
+    };
+    constexpr int kTop = 130, kBottom = 700, kCell = 40, kColumns = 1024 / kCell + 1;
+    std::vector<std::pair<int, int>> cells;   // {count, index}
+    std::vector<int> counts(static_cast<size_t>(kColumns * (768 / kCell + 1)), 0);
+    for (int y = kTop; y < kBottom; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (grey(x, y)) ++counts[static_cast<size_t>(y / kCell * kColumns + x / kCell)];
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] >= 30) cells.emplace_back(counts[i], static_cast<int>(i));
+    std::sort(cells.rbegin(), cells.rend());
+    std::vector<std::pair<int, int>> spots;
+    for (const auto& cell : cells) {
+        const int cx = cell.second % kColumns * kCell + kCell / 2, cy = cell.second / kColumns * kCell + kCell / 2;
+        long sx = 0, sy = 0, n = 0;
+        for (int y = std::max(kTop, cy - 50); y < std::min(kBottom, cy + 50); ++y)
+            for (int x = std::max(0, cx - 50); x < std::min(1024, cx + 50); ++x)
+                if (grey(x, y)) sx += x, sy += y, ++n;
+        const std::pair<int, int> spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+        bool apart = true;
+        for (const auto& other : spots)
+            apart = apart && std::abs(other.first - spot.first) + std::abs(other.second - spot.second) >= 80;
+        if (apart) spots.push_back(spot);
+        if (spots.size() == 3) break;
+    }
+    return spots;
+}
+
+// The frame of the health bar an enemy under the pointer shows at the top
+// of the screen.
+bool EnemyBarShown(const Ogre::Image& shot)
+{
+    int frame = 0;
+    for (int y = 16; y < 42; ++y)
+        for (int x = 380; x < 640; ++x) frame += Near(Rgb(shot, x, y), 0xe0d0a0);
+    return frame > 300;
+}
+
+// The HP bar's red on its row of the HUD (208 pixels when full).
+int HeroHpPixels(const Ogre::Image& shot)
+{
+    int red = 0;
+    for (int x = 72; x < 280; ++x) {
+        const uint32_t c = Rgb(shot, x, 15);
+        red += (c >> 16) > 150 && ((c >> 8) & 0xff) < 90 && (c & 0xff) < 90;
+    }
+    return red;
 }
 
 } // namespace
@@ -295,7 +370,22 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         // The global script's game start asks for the village; its script
         // logs the arrival.
         ASSERT_TRUE(program.WaitForLog("LuaLog: entered the village")) << program.Log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The intro story opens the new game over the village; Escape skips it.
+        ASSERT_TRUE(program.WaitForLog("LuaLog: the intro story begins")) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        const Ogre::Image intro = program.Shot("intro_story.png");
+        ASSERT_EQ(intro.getWidth(), 1024u) << "no screenshot";
+        // The movie's night-blue sky fills the screen; its line stands in the
+        // pale dialog box at the bottom.
+        int sky = 0, box = 0;
+        for (int x = 100; x < 924; x += 8) {
+            const uint32_t above = Rgb(intro, x, 120), below = Rgb(intro, x, 700);
+            sky += (above & 0xff) > 120 && (above >> 16) < 90;
+            box += (below >> 16) > 200 && ((below >> 8) & 0xff) > 190 && (below & 0xff) > 150;
+        }
+        EXPECT_GT(sky, 90) << "the movie's sky";
+        EXPECT_GT(box, 70) << "the intro's line";
+        ASSERT_TRUE(SkipIntroStory(program));
         const Ogre::Image village = program.Shot("village.png");
         ASSERT_EQ(village.getWidth(), 1024u) << "no screenshot";
         // The village's open ground is green 150 (+-3) under a gradient whose
@@ -364,7 +454,9 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         // yellow ring at its feet. The mouse goes where the grey of a wolf
         // is seen (the rest of the scene has no grey), again while they move.
         int barFrame = 0, ring = 0;
-        for (int attempt = 0; attempt < 6 && (barFrame <= 300 || ring <= 30); ++attempt) {
+        // A wolf biting the hero may stand in the glow of his blessing: the
+        // pointer waits for one in the open.
+        for (int attempt = 0; attempt < 30 && (barFrame <= 300 || ring <= 30); ++attempt) {
             const Ogre::Image look = program.Shot("village_wolves.png");
             ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
             long sumX = 0, sumY = 0, grey = 0;
@@ -377,7 +469,10 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
                         sumX += x, sumY += y, ++grey;
                     }
                 }
-            ASSERT_GT(grey, 100) << "a wolf in view";
+            if (grey <= 100) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                continue;
+            }
             const int wx = static_cast<int>(sumX / grey), wy = static_cast<int>(sumY / grey);
             program.Xdotool("mousemove --sync " + std::to_string(wx) + " " + std::to_string(wy));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -407,12 +502,40 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the way ran";
         EXPECT_EQ(log.find("LoadScript:"), std::string::npos) << "every script loaded";
 
-        // A click beside the shrine east of the hero (map 815, 800 under a
-        // view whose corner is 28, 396) walks him into its region: the
-        // village's script ends the game as won.
-        program.Click(787, 404);
-        ASSERT_TRUE(program.WaitForLog("LuaLog: the shrine is reached", 20)) << program.Log();
-        ASSERT_TRUE(program.WaitForLog("Game over: mode 1"));
+        // A click on the west gate walks the hero into the forest; Return
+        // moves its cut-scene's line on. There the alpha wolf waits in its
+        // clearing below him, comes once he is near, and falls to his clicks
+        // (found by its grey where the pointer brings up an enemy's health
+        // bar; a potion when the HP bar runs low): its fall wins the game.
+        program.Click(182, 384);
+        ASSERT_TRUE(program.WaitForLog("LuaLog: ChangeMap 2", 30)) << program.Log();
+        for (int i = 0; i < 300 && program.Log().find("LuaLog: the forest's cut-scene is over") == std::string::npos;
+             ++i) {
+            if (i % 10 == 9) program.Key("Return");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(program.WaitForLog("LuaLog: the forest's cut-scene is over")) << program.Log();
+        const auto won = [&] { return program.Log().find("LuaLog: the alpha wolf is defeated") != std::string::npos; };
+        program.Click(512, 600);
+        for (int round = 0; round < 300 && !won(); ++round) {
+            const Ogre::Image look = program.Shot("forest_fight.png");
+            ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
+            if (HeroHpPixels(look) < 70) program.Key("1");
+            for (const std::pair<int, int>& spot : GreyOnScreen(look)) {
+                program.MoveTo(spot.first, spot.second);
+                if (!EnemyBarShown(program.Shot("forest_aim.png")) || won()) continue;
+                program.Xdotool("click 1");
+                program.Pause();
+                break;
+            }
+        }
+        ASSERT_TRUE(won()) << program.Log();
+        // The alpha wolf's picture is collected: its notice holds the game
+        // until a key closes it; a moment later the game ends.
+        ASSERT_TRUE(program.WaitForLog("Collection: monster 105 collected")) << program.Log();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        program.Key("Return");
+        ASSERT_TRUE(program.WaitForLog("Game over: mode 1", 20)) << program.Log();
         // The game runs on behind for 1.8 s while the screen turns black,
         // then the score picture shows (its gold emblem).
         std::this_thread::sleep_for(std::chrono::milliseconds(2800));
@@ -451,10 +574,13 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         program.Click(kButtonX, kExitY);
         EXPECT_TRUE(program.WaitForExit(20));
         const std::string after = program.Log();
-        const size_t shrine = Find(after, "LuaLog: the shrine is reached"), over = Find(after, "Game over: mode 1"),
+        const size_t forest = Find(after, "LuaLog: ChangeMap 2"), phase = Find(after, "LuaLog: Alpha wolf: phase 1"),
+                     felled = Find(after, "LuaLog: the alpha wolf is defeated"), over = Find(after, "Game over: mode 1"),
                      title = Find(after, "Game over: back to the title"), exit = Find(after, "Title: exit");
-        EXPECT_LT(entered, shrine);
-        EXPECT_LT(shrine, over);
+        EXPECT_LT(entered, forest);
+        EXPECT_LT(forest, felled);
+        EXPECT_LT(phase, felled);
+        EXPECT_LT(felled, over);
         EXPECT_LT(over, title);
         EXPECT_LT(title, exit);
         EXPECT_NE(after.find("LuaLog: finished games: 1"), std::string::npos) << "the won game is counted";
@@ -633,7 +759,7 @@ TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
         start = HeroOnScreen(first);
 
         // One potion drunk (two left), then a walk to the left, away from
-        // the shrine: the view stops at the map's west edge, so the hero
+        // the healing shrine: the view stops at the map's west edge, so the hero
         // leaves the middle of the screen.
         program.Key("1");
         program.Click(300, 620);
@@ -708,6 +834,7 @@ TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
     const std::string log = program.Log();
     EXPECT_NE(log.find("LuaLog: back in the village with 2 healing potions"), std::string::npos) << log;
     EXPECT_EQ(log.find("LuaLog: entered the village"), std::string::npos) << "a loaded game does not enter anew";
+    EXPECT_EQ(log.find("LuaLog: the intro story begins"), std::string::npos) << "nor replay the intro story";
     const size_t opened = Find(log, "Title: load opened"), chosen = Find(log, "Save/load: load slot 1"),
                  back = Find(log, "LuaLog: back in the village");
     EXPECT_LT(opened, chosen);
@@ -718,64 +845,6 @@ TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
 }
 
 namespace {
-
-// Where wolves may stand: the middles of grey pixels (a wolf's colour; the
-// save point's statue is grey too) within 50 pixels of the 40-pixel squares
-// that hold most of them, between the HUD's panels, at most three, 80
-// pixels apart or more, the greyest first.
-std::vector<std::pair<int, int>> GreyOnScreen(const Ogre::Image& shot)
-{
-    const auto grey = [&shot](int x, int y) {
-        const uint32_t c = Rgb(shot, x, y);
-        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff), b = static_cast<int>(c & 0xff);
-        return r > 90 && r < 220 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
-    };
-    constexpr int kTop = 130, kBottom = 700, kCell = 40, kColumns = 1024 / kCell + 1;
-    std::vector<std::pair<int, int>> cells;   // {count, index}
-    std::vector<int> counts(static_cast<size_t>(kColumns * (768 / kCell + 1)), 0);
-    for (int y = kTop; y < kBottom; ++y)
-        for (int x = 0; x < 1024; ++x)
-            if (grey(x, y)) ++counts[static_cast<size_t>(y / kCell * kColumns + x / kCell)];
-    for (size_t i = 0; i < counts.size(); ++i)
-        if (counts[i] >= 30) cells.emplace_back(counts[i], static_cast<int>(i));
-    std::sort(cells.rbegin(), cells.rend());
-    std::vector<std::pair<int, int>> spots;
-    for (const auto& cell : cells) {
-        const int cx = cell.second % kColumns * kCell + kCell / 2, cy = cell.second / kColumns * kCell + kCell / 2;
-        long sx = 0, sy = 0, n = 0;
-        for (int y = std::max(kTop, cy - 50); y < std::min(kBottom, cy + 50); ++y)
-            for (int x = std::max(0, cx - 50); x < std::min(1024, cx + 50); ++x)
-                if (grey(x, y)) sx += x, sy += y, ++n;
-        const std::pair<int, int> spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
-        bool apart = true;
-        for (const auto& other : spots)
-            apart = apart && std::abs(other.first - spot.first) + std::abs(other.second - spot.second) >= 80;
-        if (apart) spots.push_back(spot);
-        if (spots.size() == 3) break;
-    }
-    return spots;
-}
-
-// The frame of the health bar an enemy under the pointer shows at the top
-// of the screen.
-bool EnemyBarShown(const Ogre::Image& shot)
-{
-    int frame = 0;
-    for (int y = 16; y < 42; ++y)
-        for (int x = 380; x < 640; ++x) frame += Near(Rgb(shot, x, y), 0xe0d0a0);
-    return frame > 300;
-}
-
-// The HP bar's red on its row of the HUD (208 pixels when full).
-int HeroHpPixels(const Ogre::Image& shot)
-{
-    int red = 0;
-    for (int x = 72; x < 280; ++x) {
-        const uint32_t c = Rgb(shot, x, 15);
-        red += (c >> 16) > 150 && ((c >> 8) & 0xff) < 90 && (c & 0xff) < 90;
-    }
-    return red;
-}
 
 // The collection window covers the screen; its first monster row stands at
 // (180..260, 124..164), the preview's foot point at (640, 560).

@@ -96,6 +96,7 @@ TEST(CollectionRenderTest, AWolfKilledInAGameTurnsInTheCollectionsPreviewAfterwa
         const CMapManager* maps = GetMapManager();
         return GetGameArea() && maps && maps->GetCurrentMapId() == 1 && !GetGameArea()->IsMapChangePending();
     })) << "the game reaches the village";
+    driver.SkipIntroStory();
     driver.FramesFor(300);
 
     // A wolf of the village falls to the hero.

@@ -91,6 +91,7 @@ void StartGame(ApplicationDriver& driver, CTitleVyWindow& title)
         const CMapManager* maps = GetMapManager();
         return GetGameArea() && maps && maps->GetCurrentMapId() == 1 && !GetGameArea()->IsMapChangePending();
     })) << "the game reaches the village";
+    driver.SkipIntroStory();
 }
 
 } // namespace

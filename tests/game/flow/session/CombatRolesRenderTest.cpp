@@ -81,7 +81,7 @@ TEST(CombatRolesRenderTest, TheVillageRolesCarryTheirAttributesAndTheEldersBless
     EXPECT_EQ(a.defend, 10 + 4);
     EXPECT_EQ(a.attackSpeed, 100);
     EXPECT_EQ(a.moveSpeed, 160) << "the role list's move speed";
-    EXPECT_EQ(a.skills, (std::vector<int32_t>{1, 2, 11, 12, 13, 80, 86, 203, 204, 205}))
+    EXPECT_EQ(a.skills, (std::vector<int32_t>{1, 2, 11, 12, 13, 14, 80, 86, 203, 204, 205}))
         << "slash, whirlwind, the three cuts, their combo, the heavy cut, the skill tree's passives";
 
     // The two wolves of the village: row (101, 1).

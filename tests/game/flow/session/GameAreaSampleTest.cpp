@@ -106,6 +106,9 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
         area.SetMapReady();
         area.UpdateSession();
         ASSERT_EQ(maps->GetCurrentMapId(), 1);
+        // The new game's intro story: Escape skips it.
+        area.OnKeyPress(0x01);
+        EXPECT_EQ(area.GetStoryPlayer()->GetCurrentKind(), CStoryPlayer::kNone);
         // The global and the village's scripts heard of the arrival.
         EXPECT_EQ(scripts.GetIntVariable(0, "g_lastMap"), 1);
         EXPECT_EQ(scripts.GetIntVariable(1, "g_arrivedThrough"), -1);
@@ -187,7 +190,7 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             std::vector<int32_t> regions;
             for (const auto& region : village->GetRegions()) regions.push_back(region.first);
             EXPECT_EQ(regions, (std::vector<int32_t>{-2, 1, 2, 3, 4}))
-                << "the statue's save point, the square, the road, the shrine, the elder's yard; entry " << entry;
+                << "the statue's save point, the square, the road, the healing shrine, the elder's yard; entry " << entry;
             // Every role, decoration and map object stands in the scene's lists once.
             const CSceneObjManager* scene = GetSceneObjManager();
             std::map<const CSceneObj*, int32_t> listed;

@@ -246,7 +246,7 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 2) << "cooling down, the second press is refused";
 
         // The healer joins and follows the hero's walk to the west (east lies
-        // the shrine, whose region ends the sample game).
+        // the shrine, whose region heals the hero).
         hero->AddPartner(kHealer, 1);
         ASSERT_TRUE(hero->CallPartner(kHealer));
         CPartnerRole* partner = hero->GetCurrentPartner();

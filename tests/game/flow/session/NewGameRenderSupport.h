@@ -10,11 +10,16 @@
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameWindow.h"
 #include "gui/VyWindowManager.h"
+#include "script/EventFlagManager.h"
 
 namespace SessionTest {
 
+// The story flag that marks the sample's intro story as seen.
+constexpr int32_t kIntroSeenFlag = 21;
+
 // The game window loads the new game and becomes the active screen; `game`
-// is set to it. The application has started.
+// is set to it. The application has started. The game starts past the intro
+// story, as a player who skipped it (SampleAdventureTest plays it).
 inline ::testing::AssertionResult EnterNewGame(CZOLTApplication& application, CGameWindow*& game)
 {
     CVyWindowManager* manager = application.GetWindowManager();
@@ -22,6 +27,7 @@ inline ::testing::AssertionResult EnterNewGame(CZOLTApplication& application, CG
     game = dynamic_cast<CGameWindow*>(manager->GetScreen(CGameWindow::kScreenId));
     if (!game) return ::testing::AssertionFailure() << "no game window";
     game->LoadStep();
+    if (CEventFlagManager* flags = GetEventFlagManager()) flags->SetFlagDirect(kIntroSeenFlag, 1);
     manager->SetActiveScreen(CGameWindow::kScreenId);
     return ::testing::AssertionSuccess();
 }

@@ -48,7 +48,7 @@ using RenderTest::Xdotool;
 constexpr int32_t kHealer = 201;
 constexpr int32_t kWolf = 101;
 constexpr int32_t kAlpha = 105;
-constexpr int32_t kForestSeenFlag = 10;
+constexpr int32_t kForestSeenFlag = 22;
 
 std::string ReadText(const std::string& path)
 {

@@ -195,7 +195,7 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     ASSERT_TRUE(framesUntil([&] { return maps->GetCurrentMapId() == 2; }, 200));
     ASSERT_TRUE(framesUntil([&] { return play->GetState() == 3; }, 300))
         << "the cut-scene starts; the hero at " << hero->x << "," << hero->y << ", region "
-        << scripts->GetIntVariable(1, "g_lastEvent") << ", flag 10 " << GetEventFlagManager()->GetEventFlagValue(10)
+        << scripts->GetIntVariable(1, "g_lastEvent") << ", flag 22 " << GetEventFlagManager()->GetEventFlagValue(22)
         << ", pending " << GetScheduleManager()->GetPending().size() << ", state " << play->GetState()
         << ", menu " << play->IsMenuOpen() << ", halted " << play->IsHalted() << ", clock stopped "
         << play->IsClockStopped() << ", page " << game->GetMainMenuPage()->IsVisible() << ", system "
@@ -214,7 +214,7 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
         1500);
     ASSERT_TRUE(over) << "\"OnScheduleOver\" in the forest's script";
     EXPECT_TRUE(spoke) << "the hero's line on the way";
-    EXPECT_LT(std::abs(hero->x - 330) + std::abs(hero->y - 650), 40) << "the hero walked in";
+    EXPECT_LT(std::abs(hero->x - 360) + std::abs(hero->y - 620), 40) << "the hero walked in";
     frames(2);
     EXPECT_NE(play->GetState(), 3) << "the play state is given back";
     EXPECT_EQ(game->GetGameArea()->GetCamera()->GetFollowRoleId(), hero->GetId());

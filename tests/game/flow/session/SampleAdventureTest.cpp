@@ -1,0 +1,215 @@
+// The sample adventure's story over the program's own managers and the
+// sample's compiled scripts: the intro story of a new game, the forest's
+// cut-scene beside the village's gate flag, the healing shrine and the
+// alpha wolf's fall that wins the game.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include <memory>
+#include <string>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
+#include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/session/GameArea.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleManager.h"
+#include "script/EventFlagManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/StoryHost.h"
+#include "script/StoryPlayer.h"
+#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int32_t kVillage = 1, kForest = 2;
+constexpr int32_t kChestFlag = 10, kAlphaDownFlag = 20, kIntroFlag = 21, kForestSceneFlag = 22;
+constexpr int32_t kAlphaWolf = 105;
+constexpr int32_t kIntroDialog = 1050;
+constexpr int32_t kChargedThrust = 14;
+
+bool ReadMapList(CGameConfig& config)
+{
+    std::string mapList;
+    if (!config.GetResourceFile().GetStringTo("MapListFile", mapList)) return false;
+    config.LoadMapList(mapList);
+    return true;
+}
+
+// The sample's data root, the game's managers and a game area whose maps
+// change at once.
+class SampleAdventure : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mapListRead);
+        scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+        area = std::make_unique<CGameArea>();
+        ASSERT_EQ(area->LoadData(), 100);
+    }
+    void TearDown() override
+    {
+        area.reset();
+        SetRoleModelLoader(nullptr);
+    }
+
+    // Frames of the session; the game clock runs 40 ms a frame.
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            clock.Step(40);
+            area->UpdateSession();
+        }
+    }
+    void Enter(int32_t map)
+    {
+        area->RequestMapChange(map);
+        area->SetMapReady();
+        Frames(2);
+    }
+    CCombatRole* FindAlpha()
+    {
+        for (int i = 0; i < 50; ++i) {
+            for (const auto& role : GetRoleManager()->GetRoles()) {
+                auto* fighter = dynamic_cast<CCombatRole*>(&*role.second);
+                if (fighter && fighter->GetCode() == kAlphaWolf) return fighter;
+            }
+            Frames(1);
+        }
+        return nullptr;
+    }
+    int32_t Flag(int32_t flag) const { return GetEventFlagManager()->GetEventFlagValue(flag); }
+
+    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    CPackFileSystem files;
+    CGameConfig config;
+    bool mapListRead = ReadMapList(config);
+    CLuaScriptManager scripts;
+    CLuaEventExecutor executor;
+    RoleTest::Clock clock;
+    TestSupport::RecordedMessageBoxes boxes;
+    std::unique_ptr<CGameArea> area;
+};
+
+} // namespace
+
+// (Escape's skip runs through the game window: the end-to-end run skips it.)
+TEST_F(SampleAdventure, ANewGameOpensWithTheIntroStoryAndOnlyOnce)
+{
+    area->GameStart();
+    area->SetMapReady();
+    // The frame that enters the village; without a window the movie ends in
+    // the frames after it.
+    Frames(1);
+    ASSERT_EQ(GetMapManager()->GetCurrentMapId(), kVillage);
+    const CStoryPlayer* story = area->GetStoryPlayer();
+    ASSERT_EQ(story->GetQueue().size(), 1u) << "the village's movie";
+    EXPECT_EQ(story->GetQueue().front().name, "../Video/intro.ogv");
+    EXPECT_TRUE(story->CanSkip());
+    ASSERT_EQ(story->GetTimedDialogs().size(), 1u);
+    EXPECT_EQ(story->GetTimedDialogs().front().dialog, kIntroDialog);
+    Frames(2);
+    EXPECT_EQ(Flag(kIntroFlag), 1);
+
+    // Into the forest and back: the village does not queue it again (the
+    // story host of a game without its window leaves the first unplayed).
+    Enter(kForest);
+    Enter(kVillage);
+    EXPECT_EQ(story->GetQueue().size(), 1u);
+    EXPECT_EQ(story->GetTimedDialogs().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The chest's flag opens the village's gate; the forest's cut-scene keeps a
+// flag of its own, so an opened chest does not take the cut-scene away and a
+// visit to the forest does not open the gate.
+TEST_F(SampleAdventure, TheForestsCutSceneAndTheVillagesGateKeepFlagsOfTheirOwn)
+{
+    Enter(kVillage);
+    area->GetStoryPlayer()->Skip();
+    Frames(1);
+    Enter(kForest);
+    EXPECT_EQ(scripts.GetIntVariable(1, "g_forestScenes"), 1) << "the first visit plays the cut-scene";
+    Frames(1);
+    EXPECT_EQ(Flag(kForestSceneFlag), 1);
+    EXPECT_EQ(Flag(kChestFlag), 0) << "the gate stays locked";
+
+    GetEventFlagManager()->SetEventFlagValue(kForestSceneFlag, 0);
+    GetEventFlagManager()->SetEventFlagValue(kChestFlag, 1);
+    Frames(1);
+    Enter(kForest);
+    EXPECT_EQ(scripts.GetIntVariable(1, "g_forestScenes"), 1) << "the chest's flag leaves the cut-scene to play";
+}
+
+TEST_F(SampleAdventure, TheShrineHealsTheHeroWhoWalksIntoIt)
+{
+    Enter(kVillage);
+    area->GetStoryPlayer()->Skip();
+    Frames(1);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    hero->SetHP(5);
+    hero->SetMP(0);
+    hero->SetMapPosition(VyLib::IntPos(865, 800));
+    Frames(3);
+    EXPECT_EQ(hero->GetHP(), hero->GetMaxHP());
+    EXPECT_EQ(hero->GetMP(), hero->GetMaxMP());
+    EXPECT_EQ(scripts.GetIntVariable(1, "g_shrineHeals"), 1);
+    EXPECT_EQ(Flag(kAlphaDownFlag), 0) << "the shrine no longer ends the game";
+}
+
+TEST_F(SampleAdventure, TheAlphaWolfsFallWinsTheGame)
+{
+    GetEventFlagManager()->SetEventFlagValue(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr) << "the alpha wolf waits in the forest";
+    EXPECT_EQ(alpha->GetLevel(), 3);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(Flag(kAlphaDownFlag), 0);
+    alpha->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+    Frames(3);
+    EXPECT_EQ(Flag(kAlphaDownFlag), 1);
+    EXPECT_EQ(scripts.GetIntVariable(0, "g_gameWon"), 0) << "a moment to see it fall";
+    Frames(60);
+    EXPECT_EQ(scripts.GetIntVariable(0, "g_gameWon"), 1) << "the global script ends the game won";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The elder's lesson: the left button's three cuts charge the thrust the
+// hero learnt; held for its 800 ms and released on the alpha wolf, it
+// strikes him much harder than a cut.
+TEST_F(SampleAdventure, TheChargedThrustTheElderTeachesHurtsTheAlphaWolf)
+{
+    GetEventFlagManager()->SetEventFlagValue(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:LearnSkill(14)"), 0);
+    EXPECT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
+    const VyLib::IntPos at = alpha->GetPosition();
+    hero->SetMapPosition(VyLib::IntPos(at.x - 60, at.y));
+    const int32_t full = alpha->GetHP();
+    hero->SetBindSkill(hero->GetLeftSkill());
+    EXPECT_EQ(hero->GetLeftSkill(), 80) << "the three cuts";
+    hero->StoreSkillStart();
+    Frames(25);
+    EXPECT_EQ(hero->GetChargePercent(), 100);
+    hero->StoreSkillRelease(alpha->GetId(), alpha->GetPosition());
+    for (int i = 0; i < 50 && alpha->GetHP() == full; ++i) Frames(1);
+    EXPECT_LT(alpha->GetHP(), full) << "the thrust struck";
+    EXPECT_EQ(hero->GetCurrentSkill(), kChargedThrust);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
