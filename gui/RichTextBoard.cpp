@@ -133,6 +133,39 @@ void CRichTextBoard::ParseTags()
         CFont* font = glyph.big ? bigFont : normalFont;
         glyph.advance = font ? font->GetTextWidthW(&glyph.code, 1) : 0;
     }
+    MeasureWords();
+}
+
+// A blank that reaches the width ends its line where it stands, so the next
+// line starts with the next word.
+bool CRichTextBoard::WrapsBefore(const RichGlyph& glyph, int32_t x) const
+{
+    if (glyph.code == u' ') return false;
+    return x + glyph.advance >= m_rect.Width() || (x > 0 && x + glyph.wordAdvance >= m_rect.Width());
+}
+
+void CRichTextBoard::MeasureWords()
+{
+    const auto letter = [&](size_t i) { return m_glyphs[i].code > u' ' && m_glyphs[i].code < 0x80; };
+    for (size_t i = 0; i < m_glyphs.size();) {
+        if (IsLineBreak(i)) {
+            i += 4;
+            continue;
+        }
+        if (!m_glyphs[i].visible || !letter(i)) {
+            ++i;
+            continue;
+        }
+        // Hidden tags inside a word do not end it.
+        size_t end = i;
+        int32_t width = 0;
+        while (end < m_glyphs.size() && (!m_glyphs[end].visible || (letter(end) && !IsLineBreak(end)))) {
+            if (m_glyphs[end].visible) width += m_glyphs[end].advance;
+            ++end;
+        }
+        m_glyphs[i].wordAdvance = width;
+        i = end;
+    }
 }
 
 bool CRichTextBoard::IsLineBreak(size_t i) const
@@ -167,7 +200,7 @@ int32_t CRichTextBoard::Layout(bool wrap, Place place, Break lineBreak) const
             i += 3;
             continue;
         }
-        if (wrap && x + glyph.advance >= m_rect.Width()) endLine();
+        if (wrap && WrapsBefore(glyph, x)) endLine();
         if (!place(i, x, y)) break;
         x += glyph.advance;
         hasBig = hasBig || glyph.big;
@@ -211,7 +244,7 @@ int32_t CRichTextBoard::FindPageBreak(int32_t height) const
             i += 3;
             continue;
         }
-        if (x + glyph.advance >= m_rect.Width()) {
+        if (WrapsBefore(glyph, x)) {
             sum += hasBig ? bigLine : m_lineHeight;
             x = 0;
             hasBig = false;

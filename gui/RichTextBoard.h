@@ -26,6 +26,9 @@ struct RichGlyph {
     bool big = false;
     char16_t code = 0;
     int32_t advance = 0;
+    // On the first letter of a Latin word: the whole word's advance, so the
+    // word wraps whole. Ideographs wrap one by one.
+    int32_t wordAdvance = 0;
     VyLib::IntRect rect;
     bool link = false;
 };
@@ -72,6 +75,8 @@ public:
 
 private:
     void ParseTags();
+    void MeasureWords();
+    bool WrapsBefore(const RichGlyph& glyph, int32_t x) const;
     bool IsLineBreak(size_t i) const;
     int32_t BigLineHeight() const;
     // Runs the line layout over the visible glyphs: place(i, x, y) for each

@@ -111,6 +111,33 @@ TEST_F(RichTextBoardTest, WrapsAtTheWidthAndBreaksAtBrTags)
     EXPECT_EQ(board.Measure(), VyLib::IntPos(10, 52));
 }
 
+TEST_F(RichTextBoardTest, LatinWordsWrapWholeAndIdeographsOneByOne)
+{
+    // 9 glyphs a line: "abc defgh" fits, so "ij" wraps whole; a green word
+    // keeps its tags inside; a word longer than a line still wraps letters.
+    const struct {
+        std::u16string text;
+        size_t firstOfLineTwo;   // index among the drawn glyphs
+    } cases[] = {
+        {u"abc defgh ij", 10},
+        {u"abcdef [g]ghij[/g]kl", 7},
+        {u"abcdef ghijklmnopqrstu", 7},
+        {u"\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00 ab", 8},
+        {u"\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00\u4e00", 9},
+    };
+    for (const auto& c : cases) {
+        board.SetTextW(c.text);
+        Drawn();
+        ASSERT_GT(g_draws.size(), c.firstOfLineTwo) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(g_draws[c.firstOfLineTwo].x, 100) << c.firstOfLineTwo;
+        EXPECT_EQ(g_draws[c.firstOfLineTwo].y, 76) << c.firstOfLineTwo;
+        EXPECT_EQ(g_draws[c.firstOfLineTwo - 1].y, 50) << c.firstOfLineTwo;
+    }
+    board.SetTextW(u"abcdef ghij");
+    EXPECT_EQ(board.FindPageBreak(30), -1) << "two lines fit in 30 pixels after the first";
+    EXPECT_EQ(board.GetTextHeight(), 52);
+}
+
 TEST_F(RichTextBoardTest, LineWithABigCharacterIsTaller)
 {
     board.SetTextW(u"a[big]B[/big][br]c");
