@@ -646,8 +646,10 @@ void CDialogBoard::OnKey(VyKeyEventArg* arg)
 
 void CDialogBoard::Dismiss()
 {
+    // A line still opening is closed too: closing gives the interface back.
+    const bool queued = !m_queue.empty();
     m_queue.clear();
-    if (IsOpen()) Close();
+    if (queued || IsOpen()) Close();
 }
 
 void CDialogBoard::OnGameWindowClick(VyEventArg*)

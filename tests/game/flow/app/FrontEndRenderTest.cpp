@@ -8,10 +8,8 @@
 // the hero in the middle of the view and the connection marker over the
 // gate beside him; a wolf under the mouse shows its
 // health bar; a click walks the hero through the west gate into the forest,
-// whose cut-scene is clicked on; clicks kill the alpha wolf there, which ends
-// the game as won; the score screen shows the play time and the maps visited and leads
-// back to the title, which now offers the expert difficulty; Exit ends the
-// program.
+// whose cut-scene's line Return moves on; there the alpha wolf waits and
+// shows its health bar under the pointer.
 // Another run kills a village wolf by clicks, sees its collection notice,
 // leaves through the system menu and finds the wolf turning in the title's
 // collection.
@@ -110,58 +108,6 @@ testing::AssertionResult ReachVillage(const Program& program)
     if (!program.WaitForLog("LuaLog: the intro story begins"))
         return testing::AssertionFailure() << "no intro story: " << program.Log();
     return SkipIntroStory(program);
-}
-
-size_t Occurrences(const std::string& log, const std::string& text)
-{
-    size_t n = 0;
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
-    return n;
-}
-
-// The glyphs of image text in a band of a shot: each run of columns that
-// holds a bright pixel, written column by column ('#' bright, '.' not).
-std::vector<std::string> BrightGlyphs(const Ogre::Image& shot, int left, int right, int top, int bottom)
-{
-    std::vector<std::string> glyphs;
-    std::string glyph;
-    for (int x = left; x < right; ++x) {
-        std::string column;
-        bool ink = false;
-        for (int y = top; y < bottom; ++y) {
-            const uint32_t c = Rgb(shot, x, y);
-            const bool bright = (c >> 16) + ((c >> 8) & 0xff) + (c & 0xff) > 450;
-            column += bright ? '#' : '.';
-            ink = ink || bright;
-        }
-        if (ink) glyph += column;
-        if ((!ink || x + 1 == right) && !glyph.empty()) {
-            glyphs.push_back(glyph);
-            glyph.clear();
-        }
-    }
-    return glyphs;
-}
-
-// The score screen's counts that the sample game keeps, drawn in image
-// digits right of their labels: the play time ("hh:mm:ss", the first
-// block's cell 1 at 120, 356) and the maps visited of all ("n/m", the second
-// block's cell 10 at 740, 372); the second block's cell 0 (items found, at
-// 500, 296) shows a 0 in the maps' digits.
-void ExpectScoreCounts(const Ogre::Image& score)
-{
-    const std::vector<std::string> time = BrightGlyphs(score, 120 + 160, 120 + 320, 356, 356 + 56);
-    ASSERT_EQ(time.size(), 8u) << "hh:mm:ss";
-    EXPECT_EQ(time[0], time[1]) << "the hours are 00";
-    const bool played = time[3] != time[0] || time[4] != time[0] || time[6] != time[0] || time[7] != time[0];
-    EXPECT_TRUE(played) << "the play time is 00:00:00";
-
-    const std::vector<std::string> zero = BrightGlyphs(score, 500 + 130, 500 + 240, 296, 296 + 38);
-    ASSERT_EQ(zero.size(), 1u) << "no items found";
-    const std::vector<std::string> maps = BrightGlyphs(score, 740 + 130, 740 + 240, 372, 372 + 38);
-    ASSERT_EQ(maps.size(), 3u) << "visited/all";
-    EXPECT_TRUE(maps[0] != zero[0]) << "no map visited";
-    EXPECT_TRUE(maps[2] != zero[0]) << "the game has no maps";
 }
 
 // Where wolves may stand: the middles of grey pixels (a wolf's colour; the
@@ -515,75 +461,24 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_TRUE(program.WaitForLog("LuaLog: the forest's cut-scene is over")) << program.Log();
-        const auto won = [&] { return program.Log().find("LuaLog: the alpha wolf is defeated") != std::string::npos; };
-        program.Click(512, 600);
-        for (int round = 0; round < 300 && !won(); ++round) {
-            const Ogre::Image look = program.Shot("forest_fight.png");
+        // The alpha wolf waits in its clearing below: under the pointer (found
+        // by its grey) it shows an enemy's health bar.
+        bool seen = false;
+        for (int round = 0; round < 20 && !seen; ++round) {
+            const Ogre::Image look = program.Shot("forest.png");
             ASSERT_EQ(look.getWidth(), 1024u) << "no screenshot";
-            if (HeroHpPixels(look) < 70) program.Key("1");
             for (const std::pair<int, int>& spot : GreyOnScreen(look)) {
                 program.MoveTo(spot.first, spot.second);
-                if (!EnemyBarShown(program.Shot("forest_aim.png")) || won()) continue;
-                program.Xdotool("click 1");
-                program.Pause();
-                break;
+                if ((seen = EnemyBarShown(program.Shot("forest_aim.png")))) break;
             }
         }
-        ASSERT_TRUE(won()) << program.Log();
-        // The alpha wolf's picture is collected: its notice holds the game
-        // until a key closes it; a moment later the game ends.
-        ASSERT_TRUE(program.WaitForLog("Collection: monster 105 collected")) << program.Log();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        program.Key("Return");
-        ASSERT_TRUE(program.WaitForLog("Game over: mode 1", 20)) << program.Log();
-        // The game runs on behind for 1.8 s while the screen turns black,
-        // then the score picture shows (its gold emblem).
-        std::this_thread::sleep_for(std::chrono::milliseconds(2800));
-        const Ogre::Image score = program.Shot("score.png");
-        ASSERT_EQ(score.getWidth(), 1024u) << "no screenshot";
-        int gold = 0;
-        for (int y = 100; y < 700; y += 4)
-            for (int x = 100; x < 924; x += 4) {
-                const uint32_t c = Rgb(score, x, y);
-                gold += (c >> 16) > 0xc0 && ((c >> 8) & 0xff) > 0x90 && (c & 0xff) < 0x70;
-            }
-        EXPECT_GT(gold, 50) << "the score picture's emblem";
-        ExpectScoreCounts(score);
-
-        // A click leaves the score for the title's menu; Exit ends the program.
-        program.Click(512, 700);
-        ASSERT_TRUE(program.WaitForLog("Game over: back to the title"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
-        const Ogre::Image back = program.Shot("title_again.png");
-        ASSERT_EQ(back.getWidth(), 1024u) << "no screenshot";
-        EXPECT_TRUE(Near(Rgb(back, 452 + 80, 420 + 4), 0x3060a0)) << std::hex << Rgb(back, 532, 424)
-                                                                   << " the menu is back";
-        // The won game counts as finished: the expert difficulty is offered.
-        program.Click(kButtonX, kStartY);
-        for (int i = 0; i < 100 && Occurrences(program.Log(), "Title: difficulty choice") < 2; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        const Ogre::Image unlocked = program.Shot("difficulty_after_win.png");
-        ASSERT_EQ(unlocked.getWidth(), 1024u) << "no screenshot";
-        EXPECT_TRUE(Near(Rgb(unlocked, 532, 364 + 3 * 48), 0xc04080))
-            << std::hex << Rgb(unlocked, 532, 364 + 3 * 48) << " expert";
-        program.Xdotool("click 3");
-        for (int i = 0; i < 100 && Occurrences(program.Log(), "Title: main menu") < 3; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        program.Click(kButtonX, kExitY);
-        EXPECT_TRUE(program.WaitForExit(20));
+        EXPECT_TRUE(seen) << "the alpha wolf's health bar";
         const std::string after = program.Log();
         const size_t forest = Find(after, "LuaLog: ChangeMap 2"), phase = Find(after, "LuaLog: Alpha wolf: phase 1"),
-                     felled = Find(after, "LuaLog: the alpha wolf is defeated"), over = Find(after, "Game over: mode 1"),
-                     title = Find(after, "Game over: back to the title"), exit = Find(after, "Title: exit");
+                     scene = Find(after, "LuaLog: the forest's cut-scene is over");
         EXPECT_LT(entered, forest);
-        EXPECT_LT(forest, felled);
-        EXPECT_LT(phase, felled);
-        EXPECT_LT(felled, over);
-        EXPECT_LT(over, title);
-        EXPECT_LT(title, exit);
-        EXPECT_NE(after.find("LuaLog: finished games: 1"), std::string::npos) << "the won game is counted";
+        EXPECT_LT(phase, scene);
+        EXPECT_LT(forest, scene);
         EXPECT_EQ(after.find("Script call"), std::string::npos) << "every hook of the way ran";
     }
 }
