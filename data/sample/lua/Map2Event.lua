@@ -51,6 +51,9 @@ function OnTalkToNPC(npc) end
 function OnFlagChange(flag, value) end
 function OnScheduleOver()
     g_scheduleOver = g_scheduleOver + 1
-    if MyEventExecutor then MyEventExecutor:AddLog("the forest's cut-scene is over") end
+    if not MyEventExecutor then return end
+    MyEventExecutor:AddLog("the forest's cut-scene is over")
+    -- The cut-scene's line hid the interface: the player gets it back.
+    MyEventExecutor:SetHideUI(true, 200)
 end
 function MapObjFunc(x, y, a, b, c, d, e) end

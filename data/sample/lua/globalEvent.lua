@@ -114,4 +114,8 @@ function EquipComposeSucc() end
 function BlockTextSprite() end
 function KnockAwawTextSprite() end
 -- The end of a story of the story player, played out or skipped.
-function ShowStoryOver() AddLog("the story is over") end
+-- A story's lines hide the interface; it comes back when the story ends.
+function ShowStoryOver()
+	AddLog("the story is over")
+	if MyEventExecutor then MyEventExecutor:SetHideUI(true, 200) end
+end
