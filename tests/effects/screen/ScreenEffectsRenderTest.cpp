@@ -38,6 +38,7 @@ extern "C" {
 #include "script/LuaScriptManager.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/game/flow/session/NewGameRenderSupport.h"
 
 namespace {
 
@@ -73,11 +74,8 @@ TEST(ScreenEffectsRenderTest, AHitsNumberAKillsBurstAndTheScriptsScreenEffectsSh
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    CVyWindowManager* manager = application.GetWindowManager();
-    auto* game = dynamic_cast<CGameWindow*>(manager->GetScreen(CGameWindow::kScreenId));
-    ASSERT_NE(game, nullptr);
-    game->LoadStep();
-    manager->SetActiveScreen(CGameWindow::kScreenId);
+    CGameWindow* game = nullptr;
+    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
     auto frames = [&application](int n) {
         for (int i = 0; i < n; ++i) {
             application.Tick();

@@ -40,6 +40,7 @@
 #include "gui/VyWindowManager.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/game/flow/session/NewGameRenderSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -131,11 +132,8 @@ TEST(MapEditorRenderTest, AWallPaintedSavedAndReloadedOverTheVillageSendsTheHero
         application.SetNoLoop(true);
         ASSERT_TRUE(application.Start(false)) << application.GetStartError();
         Game game(application, server.display);
-        CVyWindowManager* manager = application.GetWindowManager();
-        auto* screen = dynamic_cast<CGameWindow*>(manager->GetScreen(CGameWindow::kScreenId));
-        ASSERT_NE(screen, nullptr);
-        screen->LoadStep();
-        manager->SetActiveScreen(CGameWindow::kScreenId);
+        CGameWindow* screen = nullptr;
+        ASSERT_TRUE(SessionTest::EnterNewGame(application, screen));
         CMapManager* maps = GetMapManager();
         ASSERT_NE(maps, nullptr);
         for (int i = 0; i < 50 && maps->GetCurrentMapId() != 1; ++i) game.Frames(1);
