@@ -89,7 +89,8 @@ testing::AssertionResult SkipIntroStory(const Program& program)
     }
     if (program.Log().find(over) == std::string::npos)
         return testing::AssertionFailure() << "the intro story goes on: " << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The story's line closes and the interface fades back in.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     return testing::AssertionSuccess();
 }
 
