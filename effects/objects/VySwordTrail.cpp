@@ -86,10 +86,13 @@ CVySwordTrail::CVySwordTrail(uint32_t startTime, uint32_t lastTime, uint32_t fad
 CVySwordTrail::~CVySwordTrail()
 {
     --g_liveTrails;
+    // The material copy outlives the scene, so it goes even when the scene
+    // (and the ribbon with it) went first at the end of a game.
+    if (m_materialCopy && Ogre::MaterialManager::getSingletonPtr())
+        Ogre::MaterialManager::getSingleton().remove(m_materialCopy);
     if (!CVy3DObj::IsSceneAlive(m_sceneManager, m_sceneName)) return;
     if (m_ribbon) m_sceneManager->destroyManualObject(m_ribbon);
     if (m_node) m_sceneManager->destroySceneNode(m_node);
-    if (m_materialCopy) Ogre::MaterialManager::getSingleton().remove(m_materialCopy);
 }
 
 Ogre::Vector3 CVySwordTrail::BoneWorldPosition(const std::string& bone) const

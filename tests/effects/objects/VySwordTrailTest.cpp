@@ -246,3 +246,17 @@ TEST(VyHermiteSpline, PassesThroughItsPointsAndFollowsItsTangents)
 }
 
 } // namespace
+
+// A game that ends takes its scene down before its roles; the trails those
+// roles still held must not leave their material copies behind, round after round.
+TEST_F(VySwordTrail, ATrailWhoseSceneWentFirstStillGivesBackItsMaterialCopy)
+{
+    auto trail = Trail(1000, 500, 200);
+    const std::string copy = trail->GetRibbon()->getSections()[0]->getMaterialName();
+    ASSERT_TRUE(Ogre::MaterialManager::getSingleton().resourceExists(copy));
+    sword.reset();
+    Ogre::Root::getSingleton().destroySceneManager(Scene());
+    trail.reset();
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists(copy));
+    Ogre::Root::getSingleton().createSceneManager("DefaultSceneManager", "ExampleSMInstance");
+}
