@@ -202,15 +202,11 @@ void CActionRole::Unload()
     m_model.reset();
 }
 
-void CActionRole::ShowEffect(int32_t trailIndex, uint32_t endTime, uint32_t fadeTime, const std::string& material,
+void CActionRole::ShowEffect(int32_t trailIndex, uint32_t totalTime, uint32_t fadeTime, const std::string& material,
                              float minLength, int32_t)
 {
-    // The attack gives the moment the trail ends; the trail wants how long it
-    // runs, else it outlives the swing and the role's trail set fills up.
-    const uint32_t now = static_cast<uint32_t>(CurrentGameTime());
-    const uint32_t length = endTime > now ? endTime - now : 0;
     if (m_trails)
-        m_trails->StartTrail(trailIndex, length, fadeTime, material, minLength);
+        m_trails->StartTrail(trailIndex, totalTime, fadeTime, material, minLength);
 }
 
 // ---- identity -----------------------------------------------------------

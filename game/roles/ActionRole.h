@@ -78,7 +78,7 @@ public:
     // Slots the roles add.
     // Starts the sword trail of that index (defined by the role bone table
     // for the role's code); the part index is the hero's to use.
-    virtual void ShowEffect(int32_t trailIndex, uint32_t endTime, uint32_t fadeTime, const std::string& material,
+    virtual void ShowEffect(int32_t trailIndex, uint32_t totalTime, uint32_t fadeTime, const std::string& material,
                             float minLength, int32_t partIndex);
     virtual bool HitTestKnockAway(int32_t px, int32_t py)
     {

@@ -538,8 +538,9 @@ void CCombatRole::ResolveAttackOverlap()
 void CCombatRole::StartSwordTrail(int32_t boneId, int32_t duration, int32_t fade, const std::string& material,
                                   float minLength, bool second)
 {
-    const uint32_t now = CurrentGameTime();
-    ShowEffect(boneId, now + uint32_t(std::max(0, duration)), uint32_t(std::max(0, fade)), material, minLength,
+    // The trail runs for its swing and fade from now (a moment in place of the
+    // length kept every trail alive for the whole game).
+    ShowEffect(boneId, uint32_t(std::max(0, duration)), uint32_t(std::max(0, fade)), material, minLength,
                second ? 1 : 0);
 }
 

@@ -105,7 +105,7 @@ public:
     void UpdatePreviewModel();
     // A named trail runs on the weapon part (index 0) or the body part (1);
     // without a name the weapon's own effect (a bare hand's "duandao").
-    void ShowEffect(int32_t trailIndex, uint32_t endTime, uint32_t fadeTime, const std::string& material,
+    void ShowEffect(int32_t trailIndex, uint32_t totalTime, uint32_t fadeTime, const std::string& material,
                     float minLength, int32_t partIndex) override;
 
     // Walks to the map point under the screen point (flag 0: around what

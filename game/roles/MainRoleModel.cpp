@@ -220,7 +220,7 @@ void CMainRole::UpdatePreviewModel()
     if (m_previewMesh && graphics) m_previewMesh->Update(graphics->GetRealTime());
 }
 
-void CMainRole::ShowEffect(int32_t trailIndex, uint32_t endTime, uint32_t fadeTime, const std::string& material,
+void CMainRole::ShowEffect(int32_t trailIndex, uint32_t totalTime, uint32_t fadeTime, const std::string& material,
                            float minLength, int32_t partIndex)
 {
     std::string effect = material;
@@ -229,7 +229,7 @@ void CMainRole::ShowEffect(int32_t trailIndex, uint32_t endTime, uint32_t fadeTi
         effect = weapon ? weapon->itemEffect : kBareHandEffect;
     }
     if (VyLib::CVySwordTrailSet* trails = GetPartAttachments(partIndex == 1 ? 1 : 0))
-        trails->StartTrail(trailIndex, endTime, fadeTime, effect, minLength);
+        trails->StartTrail(trailIndex, totalTime, fadeTime, effect, minLength);
 }
 
 bool CMainRole::FilterStandSpace(bool blocked, const VyLib::IntPos&, int32_t)
