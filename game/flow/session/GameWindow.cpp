@@ -636,9 +636,11 @@ void CGameWindow::SetHideUI(bool show, float fadeMs)
 {
     m_uiShown = show;
     const int32_t fade = static_cast<int32_t>(fadeMs);
-    if (m_hud && m_hud->IsVisible() != show) m_hud->Show(show, fade);
-    if (m_mainMenu && m_mainMenu->IsVisible() != show) m_mainMenu->Show(show, fade);
-    if (m_miniMap && m_miniMap->IsVisible() != show) m_miniMap->Show(show, fade);
+    // A window still fading out counts as hidden: the interface asked back
+    // while it fades (a story skipped at once) must not end up hidden.
+    for (CVyWindow* window : {static_cast<CVyWindow*>(m_hud), static_cast<CVyWindow*>(m_mainMenu),
+                              static_cast<CVyWindow*>(m_miniMap)})
+        if (window && (window->IsVisible() && !window->IsFadingOut()) != show) window->Show(show, fade);
 }
 
 void CGameWindow::SetBaseColour(int32_t r, int32_t g, int32_t b)

@@ -518,4 +518,17 @@ TEST_F(GameWindowTest, HidingTheInterfaceFadesTheHudAndTheMainMenuAndShowingBrin
     m_window->SetHideUI(true, 0.0f);
     EXPECT_TRUE(hud->IsVisible());
     EXPECT_TRUE(m_window->GetMainMenu()->IsVisible());
+
+    // Shown again while the hiding fade still runs: it turns back.
+    m_window->SetHideUI(false, 100.0f);
+    GuiTest::g_tick += 20;
+    m_manager.Update(GuiTest::g_tick);
+    m_window->SetHideUI(true, 200.0f);
+    for (int i = 0; i < 30; ++i) {
+        GuiTest::g_tick += 20;
+        m_manager.Update(GuiTest::g_tick);
+    }
+    EXPECT_TRUE(hud->IsVisible()) << "the HUD";
+    EXPECT_FALSE(hud->IsFadingOut());
+    EXPECT_TRUE(m_window->GetMainMenu()->IsVisible()) << "the main menu";
 }
