@@ -1,0 +1,491 @@
+// The sample adventure played from the first frame to the last as a player
+// plays it: the real executable on an X server of the test's own, on a copy
+// of the sample data root, driven by pointer moves, clicks and keys through
+// xdotool only. What it finds on the screen it finds by colour, as a player
+// tells the roles apart (the elder purple, the trader gold, the wolves grey,
+// the hero blue); where a map point stands on the screen it reckons from the
+// elder, who stands still on his map point.
+//
+// The play: the title, a new game past the intro story, the elder's talk
+// and his question, the missions' page; the wolves fought (the whirlwind
+// from F1, a potion from key 1), the chest opened and the sword picked up,
+// the bag and equipment opened and the sword dragged onto the weapon slot;
+// a potion bought from the trader; the Ranger called from the partners'
+// page; a save, out to the title and the save loaded; through the west gate
+// into the forest, its cut-scene, the alpha wolf fought with the charged
+// thrust and rage; the score screen, the title's collection, the exit.
+// Each step checks a screenshot and the log; a failed step keeps its
+// screenshot beside the test ("adventure_<step>.png").
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <OGRE/OgreImage.h>
+#include <OGRE/OgreLogManager.h>
+#include <OGRE/OgreRoot.h>
+
+#include "tests/game/flow/ProgramProcess.h"
+#include "tests/game/flow/ProgramScreens.h"
+#include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+using RenderTest::Near;
+using RenderTest::OwnXServer;
+using RenderTest::Rgb;
+using namespace FrontEndTest;
+
+namespace {
+
+// ---- What the screen shows.
+
+struct Rgb8 {
+    int r, g, b;
+};
+Rgb8 Split(uint32_t c) { return {static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xff), static_cast<int>(c & 0xff)}; }
+
+// The middle of the pixels of a colour within the rectangle (the play area,
+// between the HUD's upper panel and the hot-key bar, unless given); no
+// pixels below `least` count as none (x is -1 then).
+struct Spot {
+    int x = -1, y = -1, pixels = 0;
+    explicit operator bool() const { return x >= 0; }
+};
+Spot Middle(const Ogre::Image& shot, const std::function<bool(Rgb8)>& colour, int least, int left = 0,
+            int top = 130, int right = 1024, int bottom = 690)
+{
+    long sx = 0, sy = 0, n = 0;
+    for (int y = std::max(0, top); y < std::min(768, bottom); ++y)
+        for (int x = std::max(0, left); x < std::min(1024, right); ++x)
+            if (colour(Split(Rgb(shot, x, y)))) sx += x, sy += y, ++n;
+    Spot spot;
+    spot.pixels = static_cast<int>(n);
+    if (n >= least) spot.x = static_cast<int>(sx / n), spot.y = static_cast<int>(sy / n);
+    return spot;
+}
+
+// The elder's robe (0x9070b0, lit): more red than green, more blue than red;
+// the hero's blue has less red than green.
+bool ElderPurple(Rgb8 c) { return c.b > c.g + 25 && c.r > c.g + 12 && c.b >= c.r && c.r > 60; }
+// The dialogs' parchment (0xe8e0c1).
+bool Parchment(Rgb8 c) { return Near((c.r << 16) | (c.g << 8) | c.b, 0xe8e0c1, 14); }
+// The trader's gold (0xe0b020, green four fifths of red), not the chest's
+// wood (0xb07828, green two thirds of red).
+bool TraderGold(Rgb8 c) { return c.r > 120 && c.r > c.g + 15 && c.g * 100 > c.r * 74 && c.g > c.b + 70; }
+// The sword lying on the ground, near white (0xe8e8f0); the wolves' pelts
+// (0xf0ecd8) look alike.
+bool NearWhite(Rgb8 c) { return c.r > 200 && c.g > 200 && c.b > 190 && std::abs(c.r - c.b) < 40; }
+// The HUD's MP bar (below the HP bar, on row 31): its blue pixels (208
+// when full).
+int HeroMpPixels(const Ogre::Image& shot)
+{
+    int blue = 0;
+    for (int x = 72; x < 280; ++x) {
+        const Rgb8 c = Split(Rgb(shot, x, 31));
+        blue += c.b > 150 && c.b > c.r + 60;
+    }
+    return blue;
+}
+// Pixels of the colour in the rectangle.
+int Pixels(const Ogre::Image& shot, uint32_t colour, int left, int top, int right, int bottom, int tolerance = 24)
+{
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) n += Near(Rgb(shot, x, y), colour, tolerance);
+    return n;
+}
+// A dark board across the middle of the screen (a notice).
+int DarkAcrossTheMiddle(const Ogre::Image& shot)
+{
+    int dark = 0;
+    for (int x = 330; x < 700; x += 10) {
+        const Rgb8 c = Split(Rgb(shot, x, 350));
+        dark += c.r + c.g + c.b < 180;
+    }
+    return dark;
+}
+
+// Map points of the village the tables place.
+struct Point {
+    int x, y;
+};
+constexpr Point kElder{420, 680}, kChest{300, 640}, kWestGate{210, 780};
+// A new game's view: the hero at 540,780, the view against the map's west
+// edge.
+constexpr Point kStartCamera{28, 396};
+
+// The windows' places on the screen: the bag's first row of cells, the
+// equipment's weapon slot, the trader's first goods, the quantity dialog's
+// OK, a point of the shop for the right click that closes it, the partners'
+// fight button.
+constexpr int kBagCellX = 564 + 24, kBagCellY = 184 + 24, kBagCellStep = 48;
+constexpr int kWeaponSlotX = 68, kWeaponSlotY = 194;
+// The quantity dialog opens beside the pointer (42 right, 12 down), its OK
+// at (40..110, 106..128) in it.
+constexpr int kShopCellX = 426 + 16, kShopCellY = 540 + 16;
+constexpr int kQuantityOkX = kShopCellX + 42 + 75, kQuantityOkY = kShopCellY + 12 + 117;
+constexpr int kShopCloseX = 404 + 40, kShopCloseY = 758 - 10;
+constexpr int kFightX = 512, kFightY = 282;
+
+} // namespace
+
+// One play through the real program; the fixture keeps its X server, the
+// picture codec the shots are read with and a data root of its own.
+class AdventurePlayRenderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(server.pid, 0);
+        ASSERT_FALSE(server.display.empty());
+        logs.createLog("adventure_ogre.log", true, false, true);
+        engine = std::make_unique<Ogre::Root>("", "", "");
+        engine->loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
+        root = RenderTest::MakeLinkedDataRoot(dir);
+    }
+
+    Ogre::Image Shot(Program& program, const std::string& step) { return program.Shot(step + ".png", "adventure_"); }
+    bool InLog(const Program& program, const std::string& text) const
+    {
+        return program.Log().find(text) != std::string::npos;
+    }
+    // Waits for the text in the log, with `act` done at the start and then
+    // every `every` tenths of a second (its count given); false after the
+    // time.
+    bool Until(const Program& program, const std::string& text, int seconds, const std::function<void(int)>& act,
+               int every = 10)
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
+        Clock::time_point next = Clock::now();
+        for (int n = 0; Clock::now() < end;) {
+            if (InLog(program, text)) return true;
+            if (act && Clock::now() >= next) {
+                act(n++);
+                next = Clock::now() + std::chrono::milliseconds(100 * every);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return InLog(program, text);
+    }
+
+    // Where the view stands on the village's map, reckoned from the elder
+    // in the shot; false when he is out of sight.
+    bool Camera(const Ogre::Image& shot, Point& camera) const
+    {
+        const Spot elder = Middle(shot, ElderPurple, 150);
+        if (!elder) return false;
+        camera = {kElder.x - (elder.x - elderOffset.x), kElder.y - (elder.y - elderOffset.y)};
+        return true;
+    }
+    static Point OnScreen(const Point& map, const Point& camera) { return {map.x - camera.x, map.y - camera.y}; }
+    static bool Clickable(const Point& p) { return p.x > 20 && p.x < 1004 && p.y > 130 && p.y < 660; }
+
+    // A fight: the grey the pointer finds that brings up an enemy's health
+    // bar is clicked, a potion drunk when the HP bar runs low and the
+    // whirlwind (F1) cast now and then, until `done` holds.
+    bool Fight(Program& program, const std::string& step, const std::function<bool()>& done, int rounds,
+               bool charge = false)
+    {
+        for (int round = 0; round < rounds; ++round) {
+            if (done()) return true;
+            const Ogre::Image look = Shot(program, step);
+            if (look.getWidth() != 1024u) continue;
+            // A notice (a collected monster) holds the game until clicked.
+            if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) {
+                program.Click(512, 384);
+                continue;
+            }
+            // A potion (key 1) once a fifth of the HP is gone.
+            if (HeroHpPixels(look) < 166) program.Key("1");
+            lowestMp = std::min(lowestMp, HeroMpPixels(look));
+            if (round % 6 == 3) program.Key("F1");
+            // Rage is kept for the boss: V once its gauge is full.
+            if (charge && round % 2 == 1) program.Key("v");
+            for (const std::pair<int, int>& spot : GreyOnScreen(look)) {
+                program.MoveTo(spot.first, spot.second);
+                if (!EnemyBarShown(Shot(program, step + "_aim"))) continue;
+                if (done()) return true;
+                if (charge && round % 3 == 0) {
+                    // Held on the foe, the button charges the thrust; let go,
+                    // it strikes.
+                    program.Xdotool("mousedown 1");
+                    program.Pause(1100);
+                    program.Xdotool("mouseup 1");
+                } else {
+                    program.Xdotool("click 1");
+                }
+                program.Pause();
+                break;
+            }
+        }
+        return done();
+    }
+
+    OwnXServer server;
+    Ogre::LogManager logs;
+    std::unique_ptr<Ogre::Root> engine;
+    TestSupport::ScratchDir dir;
+    fs::path root;
+    // The fewest MP the HUD showed in a fight.
+    int lowestMp = 208;
+    // The elder's purple middle less his foot point on the screen.
+    Point elderOffset{0, -36};
+};
+
+TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
+{
+    {
+        Program program(root / "bin", server.display);
+
+        // ---- The title and a new game, past the intro story.
+        ASSERT_TRUE(ReachVillage(program));
+        Ogre::Image village = Shot(program, "village");
+        ASSERT_EQ(village.getWidth(), 1024u) << "no screenshot";
+        EXPECT_GT(HeroHpPixels(village), 150) << "the HUD's full HP bar after the intro story";
+        const Spot elderAtStart = Middle(village, ElderPurple, 150);
+        ASSERT_TRUE(elderAtStart) << "the elder in view at the start: " << elderAtStart.pixels << " pixels";
+        elderOffset = {elderAtStart.x - (kElder.x - kStartCamera.x), elderAtStart.y - (kElder.y - kStartCamera.y)};
+
+        bool sawQuestion = false;
+        // ---- The elder: a click walks the hero up and talks; Return turns
+        // his pages; his question's rows show on a parchment board in the
+        // middle of the screen: "No thanks" (the second row) is clicked.
+        ASSERT_TRUE(Until(program, "LuaLog: the elder teaches the charged thrust", 60, [&](int) {
+            const Ogre::Image look = Shot(program, "elder");
+            int top = -1;
+            for (int y = 300; y < 480 && top < 0; ++y)
+                if (Parchment(Split(Rgb(look, 512, y))) && Parchment(Split(Rgb(look, 512, y + 8)))) top = y;
+            if (top >= 0) {
+                sawQuestion = true;
+                program.Click(512, top + 53);
+                return;
+            }
+            if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                return;
+            }
+            const Spot elder = Middle(look, ElderPurple, 150);
+            if (elder) program.Click(elder.x, elder.y);
+        }, 8)) << program.Log();
+        // "Tell me" plays the village's story: Escape skips it.
+        program.Pause(1000);
+        if (Count(program.Log(), "LuaLog: the story is over") < 2 && InLog(program, "story begins")) {
+            ASSERT_TRUE(SkipIntroStory(program));
+        }
+        std::string log = program.Log();
+        EXPECT_NE(log.find("LuaLog: mission 1: the elder asks to clear the wolves"), std::string::npos);
+        EXPECT_NE(log.find("LuaLog: the ranger joins the hero"), std::string::npos);
+        program.Pause(800);
+        program.Key("q");
+        ASSERT_TRUE(program.WaitForLog("Main menu: page 6")) << program.Log();
+        program.Pause(500);
+        const Ogre::Image missions = Shot(program, "missions");
+        ASSERT_EQ(missions.getWidth(), 1024u) << "no screenshot";
+        EXPECT_TRUE(sawQuestion) << "the question's rows on their board";
+        // The page lists both tasks, each behind its gold marker.
+        EXPECT_GT(Pixels(missions, 0xf0d060, 284, 140, 300, 330), 40) << "the missions' markers";
+        EXPECT_GT(Pixels(missions, 0xf0d060, 284, 140, 300, 200), 15) << "the first mission's marker";
+        EXPECT_GT(Pixels(missions, 0xf0d060, 284, 220, 300, 260), 15) << "the second mission's marker";
+        program.Key("q");
+        program.Pause(400);
+
+        // ---- The wolves: fought until the elder's first task is done.
+        const int mpBefore = HeroMpPixels(Shot(program, "before_fight"));
+        EXPECT_GT(mpBefore, 190) << "the MP bar full before the fight";
+        EXPECT_TRUE(Fight(program, "wolves", [&] { return InLog(program, "LuaLog: mission 1: the wolves are cleared"); },
+                          150))
+            << program.Log();
+        // A potion from key 1, if the fight needed none.
+        if (!InLog(program, "the hero uses item")) program.Key("1");
+        EXPECT_TRUE(program.WaitForLog("the hero uses item 2 (code 2001", 5)) << "a potion from key 1";
+        log = program.Log();
+        EXPECT_NE(log.find("Collection: monster 101 collected"), std::string::npos);
+        EXPECT_LT(lowestMp, mpBefore - 10) << "the whirlwind (F1) spends MP";
+
+        // ---- The chest: clicked, it drops a potion and the sword below it;
+        // a click on the sword picks it up.
+        program.Pause(600);
+        Point camera{};
+        ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 40, [&](int) {
+            const Ogre::Image look = Shot(program, "chest");
+            if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
+            if (!Camera(look, camera)) {
+                program.Click(300, 300);   // toward the elder's yard, up and left
+                return;
+            }
+            const Point chest = OnScreen(kChest, camera);
+            if (Clickable(chest)) program.Click(chest.x, chest.y - 10);
+        }, 20)) << program.Log();
+        ASSERT_TRUE(Until(program, "(code 1001", 40, [&](int) {
+            const Ogre::Image look = Shot(program, "sword");
+            if (!Camera(look, camera)) return;
+            const Point below = OnScreen({kChest.x + 40, kChest.y + 60}, camera);
+            const Spot sword = Middle(look, NearWhite, 20, below.x - 60, below.y - 50, below.x + 60, below.y + 40);
+            if (sword) program.Click(sword.x, sword.y);
+            else program.Click(below.x, below.y);
+        }, 15)) << program.Log();
+
+        // ---- The bag beside the equipment: the sword dragged onto the
+        // weapon slot.
+        program.Key("e");
+        ASSERT_TRUE(program.WaitForLog("Main menu: page 2")) << program.Log();
+        program.Pause(500);
+        const Ogre::Image bag = Shot(program, "bag");
+        ASSERT_EQ(bag.getWidth(), 1024u) << "no screenshot";
+        ASSERT_TRUE(Until(program, "the hero equips item", 20, [&](int n) {
+            const int cell = n % 4;
+            program.MoveTo(kBagCellX + (cell % 8) * kBagCellStep, kBagCellY);
+            program.Xdotool("mousedown 1");
+            program.Pause(200);
+            program.MoveTo((kBagCellX + kWeaponSlotX) / 2, (kBagCellY + kWeaponSlotY) / 2);
+            program.MoveTo(kWeaponSlotX, kWeaponSlotY);
+            program.Xdotool("mouseup 1");
+        }, 15)) << program.Log();
+        program.Pause(300);
+        const Ogre::Image equipped = Shot(program, "equipped");
+        ASSERT_EQ(equipped.getWidth(), 1024u) << "no screenshot";
+        // The weapon slot, empty and black before, holds the sword's grey
+        // icon.
+        EXPECT_GT(Pixels(bag, 0x0c0a08, kWeaponSlotX - 15, kWeaponSlotY - 15, kWeaponSlotX + 15, kWeaponSlotY + 15), 600);
+        EXPECT_LT(Pixels(equipped, 0x0c0a08, kWeaponSlotX - 15, kWeaponSlotY - 15, kWeaponSlotX + 15,
+                         kWeaponSlotY + 15),
+                  100)
+            << "the sword's icon on the weapon slot";
+        program.Key("e");
+        program.Pause(400);
+
+        // ---- The trader's shop: a potion bought.
+        ASSERT_TRUE(Until(program, "LuaLog: the hero talks to 302", 40, [&](int) {
+            const Ogre::Image look = Shot(program, "trader_find");
+            const Spot trader = Middle(look, TraderGold, 150);
+            if (trader) program.Click(trader.x, trader.y);
+            else if (Camera(look, camera)) program.Click(OnScreen({620, 600}, camera).x, OnScreen({620, 600}, camera).y);
+        }, 15)) << program.Log();
+        program.Pause(800);
+        ASSERT_TRUE(Until(program, "Shop 2: bought", 20, [&](int) {
+            program.Click(kShopCellX, kShopCellY);
+            program.Pause(500);
+            Shot(program, "shop_quantity");
+            program.Click(kQuantityOkX, kQuantityOkY);
+        }, 20)) << program.Log();
+        const Ogre::Image shop = Shot(program, "shop");
+        ASSERT_EQ(shop.getWidth(), 1024u) << "no screenshot";
+        EXPECT_GT(Pixels(shop, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 300, kShopCloseY + 6), 500)
+            << "the walnut shop board";
+        program.Click(kShopCloseX, kShopCloseY, 3);
+        program.Pause(500);
+
+        // ---- The partners' page: the Ranger called into the field.
+        program.Key("p");
+        ASSERT_TRUE(program.WaitForLog("Main menu: page")) << program.Log();
+        program.Pause(500);
+        const Ogre::Image partners = Shot(program, "partners");
+        ASSERT_EQ(partners.getWidth(), 1024u) << "no screenshot";
+        program.Click(kFightX, kFightY);
+        ASSERT_TRUE(program.WaitForLog("the hero calls partner 6000")) << program.Log();
+        program.Key("p");
+        program.Pause(500);
+
+        // ---- A save from the system page, and out to the title.
+        for (int i = 0; i < 40 && Count(program.Log(), "Main menu: page 7") == 0; ++i) {
+            if (i % 10 == 0) program.Key("Escape");
+            program.Pause(100);
+        }
+        program.Pause(400);
+        program.Click(kSystemExitX, kSystemExitY + 3 * kSystemButtonStep);
+        program.Pause(400);
+        program.Click(kSlotRowX, SlotRowY(kGameSlotsTop, 1));
+        ASSERT_TRUE(program.WaitForLog("Save/load: save into slot 1")) << program.Log();
+        program.Pause(600);
+        EXPECT_TRUE(fs::exists(root / "Save" / "ZOLT1.sav"));
+        program.Click(512, 384);
+        ASSERT_TRUE(LeaveToTitle(program));
+        program.Click(kButtonX, kExitY);
+        EXPECT_TRUE(program.WaitForExit(20));
+    }
+
+    // ---- The title of a new run: the save loaded.
+    Program program(root / "bin", server.display);
+    ASSERT_TRUE(ReachTitleMenu(program));
+    program.Click(kButtonX, kLoadY);
+    ASSERT_TRUE(program.WaitForLog("Title: load opened")) << program.Log();
+    program.Pause(500);
+    program.Click(kSlotRowX, SlotRowY(kTitleSlotsTop, 1));
+    program.Pause(500);
+    program.Click(kSlotsLeft + 120 + 100, kTitleSlotsTop + 140 + 132 + 16);   // yes
+    ASSERT_TRUE(program.WaitForLog("LuaLog: back in the village with", 30)) << program.Log();
+    program.Pause(800);
+    const Ogre::Image loaded = Shot(program, "loaded");
+    ASSERT_EQ(loaded.getWidth(), 1024u) << "no screenshot";
+    // The hero in view, the HUD back.
+    EXPECT_GE(HeroOnScreen(loaded).first, 0) << "the hero in view";
+    EXPECT_GT(HeroHpPixels(loaded), 100) << "the HUD's HP bar";
+
+    // ---- Through the west gate into the forest.
+    Point camera{};
+    ASSERT_TRUE(Until(program, "LuaLog: ChangeMap 2", 60, [&](int) {
+        const Ogre::Image look = Shot(program, "to_gate");
+        if (!Camera(look, camera)) {
+            program.Click(200, 400);
+            return;
+        }
+        const Point gate = OnScreen(kWestGate, camera);
+        program.Click(std::clamp(gate.x, 30, 1000), std::clamp(gate.y, 140, 650));
+    }, 25)) << program.Log();
+    bool sawLine = false;
+    ASSERT_TRUE(Until(program, "LuaLog: the forest's cut-scene is over", 40, [&](int) {
+        sawLine = sawLine || Middle(Shot(program, "cut_scene"), Parchment, 5000, 0, 0, 1024, 768);
+        program.Key("Return");
+    }, 10)) << program.Log();
+    EXPECT_TRUE(sawLine) << "the cut-scene's line on its parchment";
+
+    // ---- The alpha wolf, with the charged thrust and rage.
+    EXPECT_TRUE(Fight(program, "boss", [&] { return InLog(program, "Game over: mode"); }, 300, true)) << program.Log();
+    std::string log = program.Log();
+    EXPECT_NE(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
+    EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
+
+    // ---- The score screen, back to the title, the collection, the exit.
+    program.Pause(1500);
+    const Ogre::Image score = Shot(program, "score");
+    ASSERT_EQ(score.getWidth(), 1024u) << "no screenshot";
+    // The won game's gold ring over "THE END", the score's gold digits.
+    EXPECT_GT(Pixels(score, 0xf0c040, 412, 40, 612, 240, 30), 8000) << "the score screen's ring";
+    EXPECT_GT(Pixels(score, 0xf0c040, 340, 305, 440, 350, 40), 300) << "the score";
+    ASSERT_TRUE(Until(program, "Game over: back to the title", 30, [&](int) { program.Click(512, 600); }, 20))
+        << program.Log();
+    for (int i = 0; i < 100 && Count(program.Log(), "Title: main menu") < 2; ++i) program.Pause(100);
+    program.Pause(800);
+    program.Click(kButtonX, kCollectionY);
+    ASSERT_TRUE(program.WaitForLog("Title: collection opened")) << program.Log();
+    program.Pause(400);
+    program.Click(kFirstMonsterX, kFirstMonsterY);
+    ASSERT_TRUE(program.WaitForLog("Collection: monster 101 shown")) << program.Log();
+    program.Pause(500);
+    const Ogre::Image collection = Shot(program, "collection");
+    ASSERT_EQ(collection.getWidth(), 1024u) << "no screenshot";
+    // The wolf's model on the preview's dark board.
+    const uint32_t board = Rgb(collection, 380, 130);
+    int model = 0;
+    for (int y = 330; y < 580; ++y)
+        for (int x = 440; x < 840; ++x) model += !Near(Rgb(collection, x, y), board, 30);
+    EXPECT_GT(model, 1500) << "the wolf's model on the board";
+    program.Key("Escape");
+    program.Pause(800);
+    program.Click(kButtonX, kExitY);
+    EXPECT_TRUE(program.WaitForExit(20));
+    log = program.Log();
+    EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the play ran";
+}
