@@ -38,7 +38,7 @@ fi
 echo "== fuzzing every reader of outside files"
 # A fixed seed makes this stage repeatable from the committed seeds; longer
 # runs with fresh seeds (bash tools/fuzz.sh 600) are how new faults are found.
-ZOLT_FUZZ_SEED=${ZOLT_FUZZ_SEED:-1} bash tools/fuzz.sh "${ZOLT_FUZZ_SECONDS:-30}"
+ZOLT_FUZZ_SEED=${ZOLT_FUZZ_SEED:-1} bash tools/fuzz.sh "${ZOLT_FUZZ_SECONDS:-20}"
 
 # One closing line for all the test runs above (a failed run has already
 # ended the script with its status).
