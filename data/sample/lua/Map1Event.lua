@@ -13,6 +13,14 @@ function AddEventRegions()
     MyEventExecutor:AddEventRectToCurMap(340, 600, 500, 760, 4) -- the elder's yard
 end
 
+-- What the score screen counts (story flags the name-title script shows).
+FLAG_SKILLS_LEARNED = 122
+FLAG_PARTNERS = 211
+FLAG_SHOPS_VISITED = 212
+function CountForScore(flag)
+    if MyEventFlagManager then MyEventFlagManager:AddOneToEventFlagValue(flag) end
+end
+
 g_enteredMap = -1
 g_villagers = -1
 
@@ -30,6 +38,7 @@ function InitMap(connection)
         MyEventExecutor:DefaultBuff(0, 3, 1)
         MyEventExecutor:AddLog("the elder blesses the hero")
         -- The elder teaches the hero the whirlwind (skill 2), on F1.
+        if MyMainRole:GetSkillLevel(2) <= 0 then CountForScore(FLAG_SKILLS_LEARNED) end
         MyMainRole:LearnSkill(2)
         MyEventExecutor:BindHotKeySkill(1, 2)
         -- A hero without healing potions (item 2001) is handed three, on
@@ -98,10 +107,12 @@ function GiveElderTasks()
     MyEventExecutor:StartMission(MISSION_PELTS)
     if MyMainRole and MyMainRole:GetSkillLevel(CHARGED_THRUST) <= 0 then
         MyMainRole:LearnSkill(CHARGED_THRUST)
+        CountForScore(FLAG_SKILLS_LEARNED)
         MyEventExecutor:AddLog("the elder teaches the charged thrust")
     end
     if MyMainRole and MyMainRole:GetPartnerState(RANGER) < 0 then
         MyMainRole:AddPartner(RANGER, 1)
+        CountForScore(FLAG_PARTNERS)
         MyEventExecutor:AddLog("the ranger joins the hero")
     end
 end
@@ -138,6 +149,7 @@ function OnTalkToNPC(npc)
     MyEventExecutor:AddLog("the hero talks to " .. npc)
     if npc == NPC_TRADER then
         MyEventExecutor:EnterShop(SHOP_TRADER)
+        CountForScore(FLAG_SHOPS_VISITED)
     elseif npc == NPC_SMITH then
         MyEventExecutor:EnterComposeWindow()
     end

@@ -9,15 +9,22 @@ function LetterDelivered(missionCode, a, b) return g_lettersDelivered > 0 end
 -- hero comes back to him); flag 15: the pelts are gathered.
 FLAG_WOLVES_CLEARED = 13
 FLAG_PELTS_GATHERED = 15
+-- The score screen's count of missions done.
+FLAG_MISSIONS_DONE = 126
+function CountMissionDone()
+    if MyEventFlagManager then MyEventFlagManager:AddOneToEventFlagValue(FLAG_MISSIONS_DONE) end
+end
 
 function WolvesTaken(missionCode) AddLog("mission " .. missionCode .. ": the elder asks to clear the wolves") end
 function WolvesCleared(missionCode)
     AddLog("mission " .. missionCode .. ": the wolves are cleared")
     if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_WOLVES_CLEARED, 1) end
+    CountMissionDone()
 end
 function ElderPaysForWolves(missionCode) AddLog("mission " .. missionCode .. ": the elder pays for the wolves") end
 function PeltsGathered(missionCode)
     AddLog("mission " .. missionCode .. ": three pelts gathered")
     if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_PELTS_GATHERED, 1) end
+    CountMissionDone()
 end
 function ElderPaysForPelts(missionCode) AddLog("mission " .. missionCode .. ": the elder pays for the pelts") end

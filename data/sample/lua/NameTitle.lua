@@ -18,6 +18,16 @@ FLAG_MAPS_VISITED = 225   -- maps visited ...
 FLAG_MAPS_TOTAL = 226     -- ... of the maps of the game
 FLAG_MAPS_SEEN = 227      -- which maps were visited: bit n for map n
 SAMPLE_MAP_COUNT = 2
+FLAG_ITEMS_FOUND = 120    -- items the hero gained
+FLAG_MISSIONS_DONE = 126  -- missions done ...
+FLAG_MISSIONS_TOTAL = 216 -- ... of the game's missions
+SAMPLE_MISSION_COUNT = 2
+FLAG_SOULS = 210          -- souls gained
+FLAG_COMPOSITIONS = 214   -- items composed or brewed
+-- Kept by the other scripts, where what they count happens: 122 skills
+-- learned and 211 partners met (the village's), 212 shops visited (the
+-- village's), 213 treasures opened (the global script's), 126 missions done
+-- (the missions' script).
 -- The forest's alpha wolf: its fall raises story flag 20, on which the global
 -- script ends the game won.
 ALPHA_WOLF = 105
@@ -46,6 +56,7 @@ end
 -- next frame; two map changes are never in one frame).
 function EnterMap(mapId)
 	SetFlag(FLAG_MAPS_TOTAL, SAMPLE_MAP_COUNT)
+	SetFlag(FLAG_MISSIONS_TOTAL, SAMPLE_MISSION_COUNT)
 	if mapId < 0 or mapId > 30 then return end
 	-- The scripts have no bit library: the bit by arithmetic.
 	local seen = GetFlag(FLAG_MAPS_SEEN)
@@ -73,6 +84,10 @@ function EndGame()
 		MyEventExecutor:AddOneToGameRecord("gameEndCount")
 		MyEventExecutor:SaveEternalRecord()
 		MyEventExecutor:AddLog("finished games: " .. MyEventExecutor:GetGameRecord("gameEndCount"))
+		MyEventExecutor:AddLog("the score: items found " .. GetFlag(FLAG_ITEMS_FOUND) .. ", skills learned " ..
+			GetFlag(122) .. ", partners " .. GetFlag(211) .. ", missions " .. GetFlag(FLAG_MISSIONS_DONE) .. "/" ..
+			GetFlag(FLAG_MISSIONS_TOTAL) .. ", treasures " .. GetFlag(213) .. ", shops visited " .. GetFlag(212) ..
+			", maps " .. GetFlag(FLAG_MAPS_VISITED) .. "/" .. GetFlag(FLAG_MAPS_TOTAL))
 	end
 end
 function GameOver() end
@@ -95,7 +110,10 @@ function GetHurt(damage) g_hurtTaken = g_hurtTaken + damage end
 function MakeHurt(damage) AddOne(FLAG_HITS) end
 function GetCriticalHurt() end
 function GetBadBuffer() end
-function GetItem(a, b) end
+function GetItem(code, count)
+	AddOne(FLAG_ITEMS_FOUND)
+	for i = 2, count do AddOne(FLAG_ITEMS_FOUND) end
+end
 function LevelUp(a, b) end
 function KillEnemy(code, other)
 	g_kills = g_kills + 1
@@ -106,14 +124,14 @@ function KillEnemy(code, other)
 		SetFlag(FLAG_ALPHA_DOWN, 1)
 	end
 end
-function GetSoul(code) end
+function GetSoul(code) AddOne(FLAG_SOULS) end
 function GetPrescription(code) end
 function ChangeMoney(amount) end
 function AddPoint() end
 function AddSkillPoint(skill) end
 function BookLevelUp(book, level) end
-function CompoundGetItem(a, b) end
-function AddEquipComposeCount() end
+function CompoundGetItem(a, b) AddOne(FLAG_COMPOSITIONS) end
+function AddEquipComposeCount() AddOne(FLAG_COMPOSITIONS) end
 function PartnerDead(code) end
 function PartnerLevelUp(code, level) end
 function EndFrontTechnical() end

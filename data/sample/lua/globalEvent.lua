@@ -65,6 +65,8 @@ function MapObjCase1(x, y, a, b, c, d, e)
 	if a > 0 then MyEventExecutor:AddDropItem(a, x - 40, y + 60) end
 	if b > 0 then MyEventExecutor:AddDropItem(b, x + 40, y + 60) end
 	if c > 0 and MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(c, 1) end
+	-- The score screen's count of treasures opened.
+	if MyEventFlagManager then MyEventFlagManager:AddOneToEventFlagValue(213) end
 end
 -- A gate or a barrel: it opens or breaks, and goes once it has no use left.
 function MapObjCase2(x, y, a, b, c, d, e) MapObjLog("MapObjCase2 " .. x .. " " .. y) end

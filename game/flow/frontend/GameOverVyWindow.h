@@ -70,7 +70,9 @@ private:
     void OnHide(VyEventArg* arg);
     void Leave();
     void OnMouseLeave(VyMouseEventArg*) { Leave(); }
-    void OnKeyLeave(VyKeyEventArg*) { Leave(); }
+    // Any key leaves but the screenshot key: a player taking a picture of
+    // the score keeps it on the screen.
+    void OnKeyLeave(VyKeyEventArg* arg);
     bool IsBusy() const;
     void LoadPicture(const char* key);
     void ReleasePicture();

@@ -456,10 +456,20 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     EXPECT_NE(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << log;
     EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
     EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
+    // What the score screen counts of the play (the first run's part came
+    // with the save).
+    EXPECT_NE(log.find("skills learned 2, partners 1, missions 1/2, treasures 1, shops visited 1, maps 2/2"),
+              std::string::npos)
+        << log;
 
     // ---- The score screen, back to the title, the collection, the exit.
-    program.Pause(1500);
-    const Ogre::Image score = Shot(program, "score");
+    // The game fades to black, then the score comes.
+    Ogre::Image score;
+    for (int i = 0; i < 30; ++i) {
+        program.Pause(400);
+        score = Shot(program, "score");
+        if (score.getWidth() == 1024u && Pixels(score, 0xf0c040, 412, 40, 612, 240, 30) > 8000) break;
+    }
     ASSERT_EQ(score.getWidth(), 1024u) << "no screenshot";
     // The won game's gold ring over "THE END", the score's gold digits.
     EXPECT_GT(Pixels(score, 0xf0c040, 412, 40, 612, 240, 30), 8000) << "the score screen's ring";

@@ -291,10 +291,12 @@ TEST_F(GameOverTest, ReleaseReturnsToTheTitleMenuOnlyOnceThePictureShows)
     EXPECT_EQ(m_manager.FindScreen(CGameOverVyWindow::kScreenId), nullptr);
 }
 
-TEST_F(GameOverTest, KeyReleaseLeavesLikeAClick)
+TEST_F(GameOverTest, KeyReleaseLeavesLikeAClickButTheScreenshotKeyKeepsTheScore)
 {
     SetMode(1);
     FrameAt(2500);
+    m_manager.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_SYSRQ, 0));
+    EXPECT_EQ(m_manager.GetActiveScreenId(), CGameOverVyWindow::kScreenId) << "a picture taken of the score";
     m_manager.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_SPACE, 0));
     EXPECT_EQ(m_manager.GetActiveScreenId(), CZOLTWindowFactory::kTitle);
 }
