@@ -16,9 +16,15 @@
 #include <vector>
 
 #include <OGRE/OgreImage.h>
+#include <OGRE/OgreLogManager.h>
+#include <OGRE/OgreRoot.h>
+
+#include <filesystem>
+#include <memory>
 
 #include "tests/game/flow/ProgramProcess.h"
 #include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace FrontEndTest {
 
@@ -219,5 +225,31 @@ inline std::pair<int, int> HeroOnScreen(const Ogre::Image& shot)
 constexpr int kCollectionY = 420 + 3 * 52 + 20;
 constexpr int kFirstMonsterX = 220, kFirstMonsterY = 144;
 
+
+// Each run of the program: an X server of its own, an engine root of the
+// test's own for its picture codec (the shots are read with it) and a data
+// root of links with its own settings and working folder.
+class ProgramRunTest : public testing::Test {
+protected:
+    explicit ProgramRunTest(const char* ogreLog) : m_ogreLog(ogreLog) {}
+    void SetUp() override
+    {
+        ASSERT_GT(server.pid, 0);
+        ASSERT_FALSE(server.display.empty());
+        logs.createLog(m_ogreLog, true, false, true);
+        engine = std::make_unique<Ogre::Root>("", "", "");
+        engine->loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
+        root = RenderTest::MakeLinkedDataRoot(dir);
+    }
+
+    RenderTest::OwnXServer server;
+    Ogre::LogManager logs;
+    std::unique_ptr<Ogre::Root> engine;
+    TestSupport::ScratchDir dir;
+    std::filesystem::path root;
+
+private:
+    const char* m_ogreLog;
+};
 
 } // namespace FrontEndTest

@@ -142,19 +142,19 @@ constexpr int kFightX = 512, kFightY = 282;
 
 // One play through the real program; the fixture keeps its X server, the
 // picture codec the shots are read with and a data root of its own.
-class AdventurePlayRenderTest : public testing::Test {
+class AdventurePlayRenderTest : public ProgramRunTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_GT(server.pid, 0);
-        ASSERT_FALSE(server.display.empty());
-        logs.createLog("adventure_ogre.log", true, false, true);
-        engine = std::make_unique<Ogre::Root>("", "", "");
-        engine->loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
-        root = RenderTest::MakeLinkedDataRoot(dir);
-    }
-
+    AdventurePlayRenderTest() : ProgramRunTest("adventure_ogre.log") {}
     Ogre::Image Shot(Program& program, const std::string& step) { return program.Shot(step + ".png", "adventure_"); }
+    // A main-menu page opened by its key: the page's shot once it has faded
+    // in.
+    Ogre::Image OpenPage(Program& program, const std::string& key, int page, const std::string& step)
+    {
+        program.Key(key);
+        EXPECT_TRUE(program.WaitForLog("Main menu: page " + std::to_string(page))) << program.Log();
+        program.Pause(500);
+        return Shot(program, step);
+    }
     bool InLog(const Program& program, const std::string& text) const
     {
         return program.Log().find(text) != std::string::npos;
@@ -232,11 +232,6 @@ protected:
         return done();
     }
 
-    OwnXServer server;
-    Ogre::LogManager logs;
-    std::unique_ptr<Ogre::Root> engine;
-    TestSupport::ScratchDir dir;
-    fs::path root;
     // The fewest MP the HUD showed in a fight.
     int lowestMp = 208;
     // The elder's purple middle less his foot point on the screen.
@@ -287,10 +282,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         EXPECT_NE(log.find("LuaLog: mission 1: the elder asks to clear the wolves"), std::string::npos);
         EXPECT_NE(log.find("LuaLog: the ranger joins the hero"), std::string::npos);
         program.Pause(800);
-        program.Key("q");
-        ASSERT_TRUE(program.WaitForLog("Main menu: page 6")) << program.Log();
-        program.Pause(500);
-        const Ogre::Image missions = Shot(program, "missions");
+        const Ogre::Image missions = OpenPage(program, "q", 6, "missions");
         ASSERT_EQ(missions.getWidth(), 1024u) << "no screenshot";
         EXPECT_TRUE(sawQuestion) << "the question's rows on their board";
         // The page lists both tasks, each behind its gold marker.
@@ -338,10 +330,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
 
         // ---- The bag beside the equipment: the sword dragged onto the
         // weapon slot.
-        program.Key("e");
-        ASSERT_TRUE(program.WaitForLog("Main menu: page 2")) << program.Log();
-        program.Pause(500);
-        const Ogre::Image bag = Shot(program, "bag");
+        const Ogre::Image bag = OpenPage(program, "e", 2, "bag");
         ASSERT_EQ(bag.getWidth(), 1024u) << "no screenshot";
         ASSERT_TRUE(Until(program, "the hero equips item", 20, [&](int n) {
             const int cell = n % 4;
@@ -387,10 +376,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(500);
 
         // ---- The partners' page: the Ranger called into the field.
-        program.Key("p");
-        ASSERT_TRUE(program.WaitForLog("Main menu: page")) << program.Log();
-        program.Pause(500);
-        const Ogre::Image partners = Shot(program, "partners");
+        const Ogre::Image partners = OpenPage(program, "p", 5, "partners");
         ASSERT_EQ(partners.getWidth(), 1024u) << "no screenshot";
         program.Click(kFightX, kFightY);
         ASSERT_TRUE(program.WaitForLog("the hero calls partner 6000")) << program.Log();

@@ -50,26 +50,9 @@ using RenderTest::OwnXServer;
 using RenderTest::Rgb;
 using namespace FrontEndTest;
 
-// Each run: an X server of its own, an engine root of the test's own for
-// its picture codec (the shots are read with it) and a data root of links
-// with its own settings and working folder.
-class FrontEndRenderTest : public testing::Test {
+class FrontEndRenderTest : public ProgramRunTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_GT(server.pid, 0);
-        ASSERT_FALSE(server.display.empty());
-        logs.createLog("front_end_ogre.log", true, false, true);
-        engine = std::make_unique<Ogre::Root>("", "", "");
-        engine->loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
-        root = RenderTest::MakeLinkedDataRoot(dir);
-    }
-
-    OwnXServer server;
-    Ogre::LogManager logs;
-    std::unique_ptr<Ogre::Root> engine;
-    TestSupport::ScratchDir dir;
-    fs::path root;
+    FrontEndRenderTest() : ProgramRunTest("front_end_ogre.log") {}
 };
 
 TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVillage)
