@@ -40,7 +40,10 @@
 // "frame_ms_p99"); the resident memory after the first round, once the
 // adventure's data has all been loaded once ("rss_start_mb"), at the end
 // ("rss_end_mb") and the growth between them ("rss_growth_pct", goal: under
-// 5); "rss_launch_mb" once the title first shows; the script calls that ran
+// 5); the growth from there to the title after the last round that came
+// back to it ("rss_title_growth_pct": like with like, where the end may
+// fall in a game, which holds more than the title); "rss_launch_mb" once
+// the title first shows; the script calls that ran
 // past their budget ("script_budget_hits"); the log lines of the whole run
 // that are warnings or errors ("log_warnings", goal: none; each distinct one
 // goes to the standard error stream); the rounds that came round to the
@@ -192,6 +195,9 @@ public:
     int plays = 0;
     int stuckRounds = 0;
     double rssAfterFirstRound = 0.0;
+    // The resident memory back at the title after the last round that came
+    // back to it.
+    double rssAfterLastRound = 0.0;
     // Why the run ended before its frames did (empty when it ran them all).
     std::string abandoned;
 
@@ -220,6 +226,7 @@ public:
                     }
                 }
                 if (round == 1) rssAfterFirstRound = ResidentMb();
+                rssAfterLastRound = ResidentMb();
                 ReportRound(round);
             }
         } catch (const RunOver&) {
@@ -802,6 +809,13 @@ void BM_AdventurePlay_10GameMinutes(benchmark::State& state)
         state.counters["rss_end_mb"] = rssEnd;
         state.counters["rss_growth_pct"] =
             play.rssAfterFirstRound > 0.0 ? (rssEnd - play.rssAfterFirstRound) * 100.0 / play.rssAfterFirstRound : 0.0;
+        // Like with like: the title after the last round against the title
+        // after the first (the end may fall in the middle of a game, which
+        // holds more than the title does).
+        state.counters["rss_title_growth_pct"] =
+            play.rssAfterFirstRound > 0.0
+                ? (play.rssAfterLastRound - play.rssAfterFirstRound) * 100.0 / play.rssAfterFirstRound
+                : 0.0;
         state.counters["script_budget_hits"] =
             scripts ? static_cast<double>(scripts->GetBudgetHitCount() - budgetHitsBefore) : -1.0;
         std::map<std::string, int> distinct;
