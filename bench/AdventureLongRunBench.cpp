@@ -2,6 +2,10 @@
 // of game time, under an X server (run with DISPLAY set and
 // ALSOFT_DRIVERS=null, as tools/bench.sh does).
 //
+// ZOLT_LONG_RUN_MINUTES sets the game minutes to run instead (a positive
+// number up to 600, fractions allowed; anything else keeps the ten), for a
+// shorter look at the rounds: the benchmark keeps its name.
+//
 // BM_AdventurePlay_10GameMinutes: the application on the sample data root on
 // the fixed frame clock (a sixtieth of a second a frame, so ten game minutes
 // are 36,000 frames and every run plays the same), steered through the
@@ -17,17 +21,29 @@
 // closes in) with rage (V once the gauge is full) and the charged skill (the
 // button held on him until the charge is full), a potion (key 1) whenever
 // the hero's health runs low; the score screen, and back to the title. The
-// rounds go on until the 36,000 frames have run, the last one wherever it
+// rounds go on until the run's frames have run, the last one wherever it
 // stands then. A round that gets stuck (the hero dead, a window that does
 // not come) writes why and where the play stood to the standard error
 // stream and the next one starts from the title, through the system menu's
 // exit where need be; with ZOLT_LONG_RUN_SHOTS set it also leaves a picture.
+// Once the title shows, after each round and at the end a line of what the
+// program holds goes to the standard error stream ("title: ...", "round N:
+// rss_mb=... materials=... lua_kb=...", "end: ..."): resident and heap
+// memory, OGRE's resources and scene objects, the script states' memory and
+// the program's caches, so that a count that rises round after round shows
+// what a finished game leaves behind. With ZOLT_LONG_RUN_TRIM set the heap
+// is also trimmed (malloc_trim) after each round and a second line "round N
+// trimmed: ..." follows: memory the allocator merely kept goes back then,
+// memory still held does not.
 //
 // Counters: the frame times' median and 99th percentile ("frame_ms_median",
 // "frame_ms_p99"); the resident memory after the first round, once the
 // adventure's data has all been loaded once ("rss_start_mb"), at the end
 // ("rss_end_mb") and the growth between them ("rss_growth_pct", goal: under
-// 5); "rss_launch_mb" once the title first shows; the script calls that ran
+// 5); the growth from there to the title after the last round that came
+// back to it ("rss_title_growth_pct": like with like, where the end may
+// fall in a game, which holds more than the title); "rss_launch_mb" once
+// the title first shows; the script calls that ran
 // past their budget ("script_budget_hits"); the log lines of the whole run
 // that are warnings or errors ("log_warnings", goal: none; each distinct one
 // goes to the standard error stream); the rounds that came round to the
@@ -36,6 +52,7 @@
 #include <benchmark/benchmark.h>
 
 #include <OGRE/OgreRenderWindow.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +71,7 @@
 #include <vector>
 
 #include "bench/ProgramDriver.h"
+#include "bench/ProgramFigures.h"
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/frontend/GameOverVyWindow.h"
@@ -85,7 +103,22 @@ using Program = BenchSupport::ProgramDriver;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFramesPerSecond = 60;
-constexpr int kRunFrames = 10 * 60 * kFramesPerSecond;
+constexpr double kDefaultRunMinutes = 10.0;
+constexpr double kMostRunMinutes = 600.0;
+
+// The frames of the run: ZOLT_LONG_RUN_MINUTES game minutes, else ten.
+int RunFrames()
+{
+    double minutes = kDefaultRunMinutes;
+    if (const char* text = std::getenv("ZOLT_LONG_RUN_MINUTES")) {
+        char* end = nullptr;
+        const double asked = std::strtod(text, &end);
+        if (end != text && *end == '\0' && asked > 0.0 && asked <= kMostRunMinutes) minutes = asked;
+        else std::fprintf(stderr, "ZOLT_LONG_RUN_MINUTES=\"%s\" is no number of minutes in (0, %g]: %g it is\n", text,
+                          kMostRunMinutes, kDefaultRunMinutes);
+    }
+    return std::max(1, static_cast<int>(std::lround(minutes * 60.0 * kFramesPerSecond)));
+}
 
 constexpr int32_t kVillage = 1;
 constexpr int32_t kForest = 2;
@@ -162,6 +195,9 @@ public:
     int plays = 0;
     int stuckRounds = 0;
     double rssAfterFirstRound = 0.0;
+    // The resident memory back at the title after the last round that came
+    // back to it.
+    double rssAfterLastRound = 0.0;
     // Why the run ended before its frames did (empty when it ran them all).
     std::string abandoned;
 
@@ -170,7 +206,7 @@ public:
     // Rounds until the frames are run.
     void Run()
     {
-        frameMs.reserve(kRunFrames);
+        frameMs.reserve(static_cast<size_t>(m_runFrames));
         try {
             for (int round = 1;; ++round) {
                 try {
@@ -190,12 +226,25 @@ public:
                     }
                 }
                 if (round == 1) rssAfterFirstRound = ResidentMb();
+                rssAfterLastRound = ResidentMb();
+                ReportRound(round);
             }
         } catch (const RunOver&) {
         }
     }
 
 private:
+    // The line of what the program holds after the round (and, with
+    // ZOLT_LONG_RUN_TRIM set, the line after trimming the heap).
+    void ReportRound(int round) const
+    {
+        const std::string label = "round " + std::to_string(round);
+        std::fprintf(stderr, "%s\n", BenchSupport::ProgramFigures::Line(m_program, label + ":").c_str());
+        if (!std::getenv("ZOLT_LONG_RUN_TRIM")) return;
+        malloc_trim(0);
+        std::fprintf(stderr, "%s\n", BenchSupport::ProgramFigures::Line(m_program, label + " trimmed:").c_str());
+    }
+
     // With ZOLT_LONG_RUN_SHOTS set, a stuck round leaves a picture of where
     // it stood in the working folder (the data root's bin/).
     void Screenshot(const std::string& name) const
@@ -228,7 +277,7 @@ private:
     // One frame of the program, timed; the run ends after the last.
     void Step()
     {
-        if (m_frames >= kRunFrames) throw RunOver{};
+        if (m_frames >= m_runFrames) throw RunOver{};
         const Clock::time_point start = Clock::now();
         m_program.Frame();
         frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -698,6 +747,7 @@ private:
     }
 
     Program& m_program;
+    const int m_runFrames = RunFrames();
     int m_frames = 0;
     int m_deadFrames = 0;
     bool m_expectGameOver = false;
@@ -740,11 +790,13 @@ void BM_AdventurePlay_10GameMinutes(benchmark::State& state)
             return;
         }
         rssLaunch = ResidentMb();
+        std::fprintf(stderr, "%s\n", BenchSupport::ProgramFigures::Line(program, "title:").c_str());
         const Clock::time_point start = Clock::now();
         play.Run();
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(wall);
         const double rssEnd = ResidentMb();
+        std::fprintf(stderr, "%s\n", BenchSupport::ProgramFigures::Line(program, "end:").c_str());
 
         std::vector<double> frames = play.frameMs;
         std::sort(frames.begin(), frames.end());
@@ -757,6 +809,13 @@ void BM_AdventurePlay_10GameMinutes(benchmark::State& state)
         state.counters["rss_end_mb"] = rssEnd;
         state.counters["rss_growth_pct"] =
             play.rssAfterFirstRound > 0.0 ? (rssEnd - play.rssAfterFirstRound) * 100.0 / play.rssAfterFirstRound : 0.0;
+        // Like with like: the title after the last round against the title
+        // after the first (the end may fall in the middle of a game, which
+        // holds more than the title does).
+        state.counters["rss_title_growth_pct"] =
+            play.rssAfterFirstRound > 0.0
+                ? (play.rssAfterLastRound - play.rssAfterFirstRound) * 100.0 / play.rssAfterFirstRound
+                : 0.0;
         state.counters["script_budget_hits"] =
             scripts ? static_cast<double>(scripts->GetBudgetHitCount() - budgetHitsBefore) : -1.0;
         std::map<std::string, int> distinct;

@@ -13,6 +13,7 @@
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/app/WindowSystem.h"
+#include "platform/HeapPolicy.h"
 #include "platform/MessageBox.h"
 #include "platform/SysTime.h"
 #include "platform/X11MessageBox.h"
@@ -97,6 +98,9 @@ void CVyApplication::SetEngineAdapter(std::unique_ptr<CEngineAdapter> adapter) {
 
 bool CVyApplication::Start(bool engineAlreadySet)
 {
+    // Before the first picture is decoded: a game's large load buffers then
+    // go back to the system when they are freed, game after game.
+    if (!Sys::KeepLargeBlocksMapped()) LogLine("The heap keeps its own threshold for large blocks");
     if (!engineAlreadySet) m_engineAdapter = std::make_unique<COgreEngineAdapter>();
     if (!m_engineAdapter) {
         m_startError = "no engine adapter";

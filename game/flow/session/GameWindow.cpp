@@ -55,6 +55,7 @@
 #include "gui/VyWindowManager.h"
 #include "game/flow/session/GameMissionHost.h"
 #include "game/flow/session/GameStoryHost.h"
+#include "platform/HeapPolicy.h"
 #include "script/DialogBoard.h"
 #include "script/MissionManager.h"
 #include "script/TipsManager.h"
@@ -173,6 +174,9 @@ CGameWindow::~CGameWindow()
         }
     }
     m_loadingSprite.reset();
+    // What the game alone used is freed now; the heap keeps its pages
+    // unless told, and the next game's blocks would not fill all of them.
+    Sys::ReturnFreeHeapPages();
     LogLine("Game window: closed");
 }
 
