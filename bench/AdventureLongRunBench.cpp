@@ -38,11 +38,11 @@
 //
 // Counters: the frame times' median and 99th percentile ("frame_ms_median",
 // "frame_ms_p99"); the resident memory after the first round, once the
-// adventure's data has all been loaded once ("rss_start_mb"), at the end
-// ("rss_end_mb") and the growth between them ("rss_growth_pct", goal: under
-// 5); the growth from there to the title after the last round that came
-// back to it ("rss_title_growth_pct": like with like, where the end may
-// fall in a game, which holds more than the title); "rss_launch_mb" once
+// adventure's data has all been loaded once ("rss_start_mb"), at the title
+// after the last round that came back to it ("rss_end_mb") and the growth
+// between them ("rss_growth_pct", goal: under 5): like with like, since the
+// frames mostly run out in the middle of a game, which holds more than the
+// title ("rss_stop_mb" is the memory there); "rss_launch_mb" once
 // the title first shows; the script calls that ran
 // past their budget ("script_budget_hits"); the log lines of the whole run
 // that are warnings or errors ("log_warnings", goal: none; each distinct one
@@ -806,13 +806,9 @@ void BM_AdventurePlay_10GameMinutes(benchmark::State& state)
         }
         state.counters["rss_launch_mb"] = rssLaunch;
         state.counters["rss_start_mb"] = play.rssAfterFirstRound;
-        state.counters["rss_end_mb"] = rssEnd;
+        state.counters["rss_end_mb"] = play.rssAfterLastRound;
+        state.counters["rss_stop_mb"] = rssEnd;
         state.counters["rss_growth_pct"] =
-            play.rssAfterFirstRound > 0.0 ? (rssEnd - play.rssAfterFirstRound) * 100.0 / play.rssAfterFirstRound : 0.0;
-        // Like with like: the title after the last round against the title
-        // after the first (the end may fall in the middle of a game, which
-        // holds more than the title does).
-        state.counters["rss_title_growth_pct"] =
             play.rssAfterFirstRound > 0.0
                 ? (play.rssAfterLastRound - play.rssAfterFirstRound) * 100.0 / play.rssAfterFirstRound
                 : 0.0;
