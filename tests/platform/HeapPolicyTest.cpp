@@ -27,6 +27,9 @@ void* WrittenBlock(size_t size)
 // freed before it.
 TEST(HeapPolicyTest, LargeBlocksComeAndGoWholeAfterALargerOneWasFreed)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's allocator takes the place of the C library's";
+#endif
     ASSERT_TRUE(Sys::KeepLargeBlocksMapped());
     // A block the size of a decoded picture set, gone again.
     std::free(WrittenBlock(24u << 20));
