@@ -226,6 +226,27 @@ constexpr int kCollectionY = 420 + 3 * 52 + 20;
 constexpr int kFirstMonsterX = 220, kFirstMonsterY = 144;
 
 
+// From a game out through the system menu and the title's exit; true when
+// the program ended with status 0.
+inline testing::AssertionResult QuitThroughTheTitle(Program& program)
+{
+    const testing::AssertionResult left = LeaveToTitle(program);
+    if (!left) return left;
+    program.Click(kButtonX, kExitY);
+    if (!program.WaitForExit(20)) return testing::AssertionFailure() << "the program did not end";
+    return testing::AssertionSuccess();
+}
+
+// From the program's start to the title's load window.
+inline testing::AssertionResult OpenLoadAtTheTitle(const Program& program)
+{
+    const testing::AssertionResult menu = ReachTitleMenu(program);
+    if (!menu) return menu;
+    program.Click(kButtonX, kLoadY);
+    if (!program.WaitForLog("Title: load opened")) return testing::AssertionFailure() << "no load window: " << program.Log();
+    return testing::AssertionSuccess();
+}
+
 // Each run of the program: an X server of its own, an engine root of the
 // test's own for its picture codec (the shots are read with it) and a data
 // root of links with its own settings and working folder.

@@ -396,16 +396,12 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(600);
         EXPECT_TRUE(fs::exists(root / "Save" / "ZOLT1.sav"));
         program.Click(512, 384);
-        ASSERT_TRUE(LeaveToTitle(program));
-        program.Click(kButtonX, kExitY);
-        EXPECT_TRUE(program.WaitForExit(20));
+        ASSERT_TRUE(QuitThroughTheTitle(program));
     }
 
     // ---- The title of a new run: the save loaded.
     Program program(root / "bin", server.display);
-    ASSERT_TRUE(ReachTitleMenu(program));
-    program.Click(kButtonX, kLoadY);
-    ASSERT_TRUE(program.WaitForLog("Title: load opened")) << program.Log();
+    ASSERT_TRUE(OpenLoadAtTheTitle(program));
     program.Pause(500);
     program.Click(kSlotRowX, SlotRowY(kTitleSlotsTop, 1));
     program.Pause(500);

@@ -479,15 +479,11 @@ TEST_F(FrontEndRenderTest, AGameSavedInTheVillageLoadsFromTheTitleAfterARestart)
         EXPECT_GE(dark, 30) << "the saved game's notice board";
 
         // Out through the system menu's exit, then the title's.
-        ASSERT_TRUE(LeaveToTitle(program));
-        program.Click(kButtonX, kExitY);
-        EXPECT_TRUE(program.WaitForExit(20));
+        ASSERT_TRUE(QuitThroughTheTitle(program));
     }
 
     Program program(root / "bin", server.display);
-    ASSERT_TRUE(ReachTitleMenu(program));
-    program.Click(kButtonX, kLoadY);
-    ASSERT_TRUE(program.WaitForLog("Title: load opened")) << program.Log();
+    ASSERT_TRUE(OpenLoadAtTheTitle(program));
     program.MoveTo(kSlotRowX, SlotRowY(kTitleSlotsTop, 1));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Ogre::Image list = program.Shot("load_slots.png");
