@@ -52,7 +52,6 @@
 #include <benchmark/benchmark.h>
 
 #include <OGRE/OgreRenderWindow.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,6 +84,7 @@
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/windows/GameMainMenu.h"
+#include "platform/HeapPolicy.h"
 #include "game/windows/GameSystemWindow.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "game/flow/session/CursorPicker.h"
@@ -141,14 +141,7 @@ struct RunOver {};
 // The game ended as won (the boss fell), wherever the play stood then.
 struct Won {};
 
-// Resident memory of this process, in MB.
-double ResidentMb()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+using BenchSupport::ProgramFigures;
 
 // The log has no levels, and its routine lines are few kinds: the start's
 // and the title's steps, the loading bar, the scripts' own lines, the map
@@ -225,8 +218,8 @@ public:
                         return;
                     }
                 }
-                if (round == 1) rssAfterFirstRound = ResidentMb();
-                rssAfterLastRound = ResidentMb();
+                if (round == 1) rssAfterFirstRound = ProgramFigures::ResidentMb();
+                rssAfterLastRound = ProgramFigures::ResidentMb();
                 ReportRound(round);
             }
         } catch (const RunOver&) {
@@ -241,7 +234,7 @@ private:
         const std::string label = "round " + std::to_string(round);
         std::fprintf(stderr, "%s\n", BenchSupport::ProgramFigures::Line(m_program, label + ":").c_str());
         if (!std::getenv("ZOLT_LONG_RUN_TRIM")) return;
-        malloc_trim(0);
+        Sys::ReturnFreeHeapPages();
         std::fprintf(stderr, "%s\n", BenchSupport::ProgramFigures::Line(m_program, label + " trimmed:").c_str());
     }
 
@@ -789,13 +782,13 @@ void BM_AdventurePlay_10GameMinutes(benchmark::State& state)
             state.SkipWithError("no title");
             return;
         }
-        rssLaunch = ResidentMb();
+        rssLaunch = ProgramFigures::ResidentMb();
         std::fprintf(stderr, "%s\n", BenchSupport::ProgramFigures::Line(program, "title:").c_str());
         const Clock::time_point start = Clock::now();
         play.Run();
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(wall);
-        const double rssEnd = ResidentMb();
+        const double rssEnd = ProgramFigures::ResidentMb();
         std::fprintf(stderr, "%s\n", BenchSupport::ProgramFigures::Line(program, "end:").c_str());
 
         std::vector<double> frames = play.frameMs;

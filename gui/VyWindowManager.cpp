@@ -309,6 +309,7 @@ bool CVyWindowManager::keyPressed(const OIS::KeyEvent& event)
     VyKeyEventArg arg;
     arg.key = static_cast<uint8_t>(event.key);
     FireEventHandlers(globalKeyHandlers, &arg);
+    if (m_reservedKeys.test(arg.key)) return true;
     if (m_focusWindow) m_focusWindow->OnKeyPress(static_cast<uint8_t>(event.key));
     // Characters follow their key, as GBK bytes one at a time (a double-byte
     // character arrives as its lead byte, then its trail byte).
@@ -327,6 +328,7 @@ bool CVyWindowManager::keyReleased(const OIS::KeyEvent& event)
 {
     CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
+    if (m_reservedKeys.test(static_cast<uint8_t>(event.key))) return true;
     if (m_focusWindow) m_focusWindow->OnKeyRelease(static_cast<uint8_t>(event.key));
     return true;
 }

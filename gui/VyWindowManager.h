@@ -12,6 +12,7 @@
 // reference the manager keeps to it (focus, drag, tooltip owner). Dispatch allocates nothing per event.
 // One instance (GetWindowManager); main thread only.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -105,6 +106,9 @@ public:
     void SetPointerSource(PointerSource source) override { m_pointerSource = std::move(source); }
 
     EventHandlerList<VyKeyEventArg> globalKeyHandlers;
+    // A key the application keeps for itself (Print Screen's picture): the
+    // global handlers hear its press, no window hears its press or release.
+    void ReserveKey(uint8_t key) { m_reservedKeys.set(key); }
 
 private:
     void HideTooltip();
@@ -121,6 +125,7 @@ private:
     int32_t m_screenWidth = 0;
     int32_t m_screenHeight = 0;
     bool m_inputLocked = false;
+    std::bitset<256> m_reservedKeys;
     PointerSource m_pointerSource;
     // The point of a mouse event: the pointer source's for the device's
     // events, else the event's own absolute position.

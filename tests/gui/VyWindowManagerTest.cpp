@@ -216,6 +216,37 @@ TEST_F(ManagerTest, KeysReachTheGlobalHandlersAndThenTheFocusWindowWithGbkCharac
     EXPECT_TRUE(m_calls.empty());
 }
 
+// A key the application keeps (Print Screen) reaches its global handler
+// only: the focus window hears neither its press, its character nor its
+// release, and other keys still reach it.
+TEST_F(ManagerTest, AReservedKeyReachesOnlyTheGlobalHandlers)
+{
+    GlobalKeys global;
+    AddKeyEventHandler(m_manager.globalKeyHandlers, &global, &GlobalKeys::OnKey);
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* edit = new FocusProbe("edit", &m_calls, VyLib::IntRect(0, 0, 100, 100));
+    struct Releases {
+        int count = 0;
+        void On(VyKeyEventArg*) { ++count; }
+    } releases;
+    AddKeyEventHandler(edit->keyReleaseEvent, &releases, &Releases::On);
+    screen->AddChild(edit, true);
+    m_manager.SetFocusWindow(edit);
+    m_calls.clear();
+
+    m_manager.ReserveKey(OIS::KC_SYSRQ);
+    KeyDown(OIS::KC_SYSRQ, 'p');
+    m_manager.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_SYSRQ, 0));
+    EXPECT_EQ(global.keys, std::vector<int>{0xB7});
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_EQ(releases.count, 0);
+
+    KeyDown(OIS::KC_A, 'a');
+    m_manager.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_A, 0));
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"edit key 30", "edit char 97"}));
+    EXPECT_EQ(releases.count, 1);
+}
+
 TEST_F(ManagerTest, LockedInputIsRefusedByEveryListenerUntilUnlocked)
 {
     CVyWindow* screen = m_manager.SetActiveScreen(1);

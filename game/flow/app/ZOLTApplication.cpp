@@ -73,6 +73,9 @@ CZOLTApplication::CZOLTApplication()
     auto* windowManager = new CVyWindowManager(m_windowFactory.get());
     m_windowManager.reset(windowManager);
     AddKeyEventHandler(windowManager->globalKeyHandlers, this, &CZOLTApplication::OnKeyPressed);
+    // A picture taken of a screen leaves it as it was (the score screen
+    // leaves on any key, a notice closes on one).
+    windowManager->ReserveKey(kPrintScreenKey);
     m_gameConfig.reset(new CGameConfig);
     // The layout editor's state lives for the whole run; players never see
     // the editor unless the settings give them its key.

@@ -31,8 +31,6 @@ namespace {
 
 constexpr const char* kGameOverImageKey = "GameOverImageFile";
 constexpr const char* kGameScoreImageKey = "GameScoreImageFile";
-// Print Screen (SysRq), on which the application takes a screenshot.
-constexpr int32_t kPrintScreenKey = 0xB7;
 // The highest value reference that names a story flag.
 constexpr int32_t kLastFlagReference = 1000;
 
@@ -230,12 +228,6 @@ void CGameOverVyWindow::DrawStatistic(int32_t cell, bool firstBlock)
     } else {
         graphics->DrawStringStyled(k, s.style, at.x, at.y, Wrap(a));
     }
-}
-
-void CGameOverVyWindow::OnKeyLeave(VyKeyEventArg* arg)
-{
-    if (arg && arg->key == kPrintScreenKey) return;
-    Leave();
 }
 
 void CGameOverVyWindow::Leave()

@@ -70,9 +70,7 @@ private:
     void OnHide(VyEventArg* arg);
     void Leave();
     void OnMouseLeave(VyMouseEventArg*) { Leave(); }
-    // Any key leaves but the screenshot key: a player taking a picture of
-    // the score keeps it on the screen.
-    void OnKeyLeave(VyKeyEventArg* arg);
+    void OnKeyLeave(VyKeyEventArg*) { Leave(); }
     bool IsBusy() const;
     void LoadPicture(const char* key);
     void ReleasePicture();

@@ -295,6 +295,9 @@ TEST_F(GameOverTest, KeyReleaseLeavesLikeAClickButTheScreenshotKeyKeepsTheScore)
 {
     SetMode(1);
     FrameAt(2500);
+    // The application keeps Print Screen for its pictures.
+    m_manager.ReserveKey(OIS::KC_SYSRQ);
+    m_manager.keyPressed(OIS::KeyEvent(nullptr, OIS::KC_SYSRQ, 0));
     m_manager.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_SYSRQ, 0));
     EXPECT_EQ(m_manager.GetActiveScreenId(), CGameOverVyWindow::kScreenId) << "a picture taken of the score";
     m_manager.keyReleased(OIS::KeyEvent(nullptr, OIS::KC_SPACE, 0));
