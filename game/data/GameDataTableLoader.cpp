@@ -182,7 +182,8 @@ void CGameDataTableLoader::ReadRoleTable(CTextTableReader& table)
         row.Int(4, c[4], r.vit);
         row.Int(5, c[5], r.speed);
         row.Int(6, c[6], r.con);
-        row.Int(7, c[7], r.nextLevelExp);
+        if (row.Int(7, c[7], r.nextLevelExp) && r.nextLevelExp > 0)
+            m_levelUps.push_back(PendingLevelUp{code, level, row.Where(7, c[7])});
         row.Int(8, c[8], r.expValue);
         row.Int(9, c[9], r.skillPointValue);
         row.IntArray(10, c[10], r.moneyRange, 2);
@@ -728,6 +729,14 @@ void CGameDataTableLoader::CheckReferences()
         if (!known) m_report.Add(ref.where + ": unknown " + what + " code " + std::to_string(ref.code));
     }
     m_refs.clear();
+    for (const PendingLevelUp& up : m_levelUps) {
+        const int32_t next = up.level == INT32_MAX ? up.level : up.level + 1;
+        if (next != up.level && m_manager.m_roles.count({up.roleCode, next})) continue;
+        m_report.Add(up.where + ": role " + std::to_string(up.roleCode) + " has no row for level " +
+                     std::to_string(int64_t(up.level) + 1) + ": a role of level " + std::to_string(up.level) +
+                     " never rises past it");
+    }
+    m_levelUps.clear();
 }
 
 namespace {

@@ -36,7 +36,9 @@ public:
     bool LoadTables();
     // The four spawn files, then the per-map indexes.
     bool LoadMapSpawnTables();
-    // Reports every code that a loaded row names and no loaded table defines.
+    // Reports every code that a loaded row names and no loaded table defines,
+    // and every role row that asks experience for a level without a row (a
+    // role there would never rise past it).
     void CheckReferences();
     const CLoadReport& GetReport() const { return m_report; }
 
@@ -77,9 +79,16 @@ private:
     void ReadMapLairRows(CTextTableReader& table, std::map<int32_t, MapEnemyLairData>& rows);
     void RebuildMapIndexes();
     void Expect(RefKind kind, int32_t code, std::string where);
+    // A row asking experience for the next level, whose level needs a row.
+    struct PendingLevelUp {
+        int32_t roleCode;
+        int32_t level;
+        std::string where;
+    };
 
     CGameDataManager& m_manager;
     const CConfigFile& m_registry;
     CLoadReport m_report;
     std::vector<PendingRef> m_refs;
+    std::vector<PendingLevelUp> m_levelUps;
 };

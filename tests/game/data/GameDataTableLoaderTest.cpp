@@ -110,6 +110,34 @@ TEST(RoleTable, UnknownSkillsAndDropItemsAreReportedWhereTheyAreNamed)
     EXPECT_TRUE(ReportHas(report, "row 1 column 19 (skills): unknown skill code 66")) << Joined(report);
 }
 
+TEST(RoleTable, ARowAskingExperienceForALevelWithoutARowIsReported)
+{
+    struct Case {
+        const char* rows;
+        std::vector<std::string> problems;
+    } const cases[] = {
+        {"7 1 0 0 0 0 0 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n"
+         "7 2 0 0 0 0 0 150 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n"
+         "7 3 0 0 0 0 0 -1 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n",
+         {}},
+        {"7 1 0 0 0 0 0 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n"
+         "7 3 0 0 0 0 0 200 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n",
+         {"row 1 column 7 (nextLevelExp): role 7 has no row for level 2: a role of level 1 never rises past it",
+          "row 2 column 7 (nextLevelExp): role 7 has no row for level 4: a role of level 3 never rises past it"}},
+        // A foe that never levels asks nothing: its rows may skip levels.
+        {"8 1 0 0 0 0 0 0 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n"
+         "8 3 0 0 0 0 0 0 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 -1\n",
+         {}},
+    };
+    for (const Case& c : cases) {
+        GameDataFromText data;
+        data.Read(&Loader::ReadRoleTable, c.rows);
+        const auto& report = data.Report();
+        EXPECT_EQ(report.size(), c.problems.size()) << Joined(report);
+        for (const std::string& problem : c.problems) EXPECT_TRUE(ReportHas(report, problem)) << Joined(report);
+    }
+}
+
 TEST(ItemTable, EffectCellsGoToEffectRowsForEquipmentAndToModifiersOtherwise)
 {
     GameDataFromText data;
