@@ -303,6 +303,13 @@ void CRoleManager::DrawRoleOverlay(const CActionRole* role)
     case kRolePartner:
     case kRoleAlly: {
         const auto* combat = static_cast<const CCombatRole*>(role);
+        // A hero of technical insight reads the opening of a foe's skill:
+        // the tips show whether his technical skill reaches it.
+        if (role->GetRoleKind() == kRoleEnemy && m_mainRole && m_mainRole->HasTechnicalInsight() &&
+            combat->IsSkillAttackActive(CurrentGameTime())) {
+            const bool reaches = m_mainRole->CanAttackRole(combat, m_mainRole->GetTechnicalSkill());
+            graphics->DrawImageByName(reaches ? "TechnicalTips" : "TechnicalTipsX", at.x, at.y, colour);
+        }
         if (combat->GetMaxHP() > 0)
             DrawImageClipped(VyLib::IntPos(at.x - 50, at.y), VyLib::IntPos(at.x + 50, at.y + 8), combat->GetHP(),
                              combat->GetMaxHP(), "EnemyBloodBar", 0, colour);

@@ -156,8 +156,8 @@ void GenerateIcons(DataGenContext& context)
     auto add = [&](int32_t id, Picture p) { icons.push_back({"image" + std::to_string(id), std::move(p)}); };
     static const char* const kEquipLetters[] = {"S", "A", "R", "B", "C"};
     for (int32_t i = 0; i < 5; ++i) add(11 + i, Face(32, 32, 0xff607080, kEquipLetters[i], 18, 0xffd0d8e0));
-    static const uint32_t kPotions[] = {0xffe02020, 0xff2050f0, 0xfff09020};
-    for (int32_t i = 0; i < 3; ++i) {
+    static const uint32_t kPotions[] = {0xffe02020, 0xff2050f0, 0xfff09020, 0xff20c0b0};
+    for (int32_t i = 0; i < 4; ++i) {
         Picture flask(32, 32, 0xff202020);
         flask.FillRect(13, 3, 19, 12, 0xffc0c0c0);
         flask.FillCircle(16, 20, 10, kPotions[i]);

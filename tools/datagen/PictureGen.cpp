@@ -5,6 +5,7 @@
 // data/sample/pack/Image), the game-over pictures and the running game's
 // hover marks.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,20 @@ void GenerateInGameHudSet(DataGenContext& context)
             if (r <= 1.0f && r >= 0.6f) ring.pixels[y * 64 + x] = 0xfff0e040;
         }
     images.push_back({"SelectRoleCircle", ring});
+    // The technical tips over a foe whose opening a hero of insight reads:
+    // a cyan diamond when his technical skill reaches it, a grey one crossed
+    // in red when it does not.
+    for (const bool reaches : {true, false}) {
+        Picture tip(24, 24, 0);
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 24; ++x) {
+                const int32_t d = std::abs(x * 2 + 1 - 24) + std::abs(y * 2 + 1 - 24);
+                if (d <= 22) tip.Set(x, y, d >= 18 ? 0xffffffffu : (reaches ? 0xff20e0ffu : 0xff808080u));
+                if (!reaches && d <= 16 && (std::abs(x - y) <= 1 || std::abs(x + y - 23) <= 1))
+                    tip.Set(x, y, 0xffe02020u);
+            }
+        images.push_back({reaches ? "TechnicalTips" : "TechnicalTipsX", tip});
+    }
     // The rage time bar: a dark, gold-framed trough and the red-to-orange
     // bar that empties from the right inside it.
     Picture trough(420, 28, 0xff281008);

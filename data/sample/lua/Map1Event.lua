@@ -102,6 +102,9 @@ RANGER = 6000
 -- And he teaches the charged thrust (skill 14): the left button held on a
 -- foe charges it, its release strikes (X switches charging off and on).
 CHARGED_THRUST = 14
+-- With it comes an owl-eye tonic (item 2004): drunk, it lets the hero read
+-- his foes' openings for two minutes (a sign over a wolf while it bites).
+OWL_EYE_TONIC = 2004
 function GiveElderTasks()
     MyEventExecutor:StartMission(MISSION_WOLVES)
     MyEventExecutor:StartMission(MISSION_PELTS)
@@ -109,6 +112,7 @@ function GiveElderTasks()
         MyMainRole:LearnSkill(CHARGED_THRUST)
         CountForScore(FLAG_SKILLS_LEARNED)
         MyEventExecutor:AddLog("the elder teaches the charged thrust")
+        MyMainRole:AddItem(OWL_EYE_TONIC)
     end
     if MyMainRole and MyMainRole:GetPartnerState(RANGER) < 0 then
         MyMainRole:AddPartner(RANGER, 1)

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "game/data/GameDataManager.h"
 #include "game/roles/RoleKinds.h"
 #include "tests/game/roles/HeroBelongingsSupport.h"
+#include "tests/support/RecordingDisplay.h"
 
 namespace {
 
@@ -228,6 +230,68 @@ TEST_F(MainRoleItemsTest, AWieldedWeaponOfKind3ShootsItsProjectile)
     EXPECT_EQ(hero->GetProjectileCode(), 7);
     ASSERT_TRUE(hero->PackEquip(0));
     EXPECT_EQ(hero->GetProjectileCode(), -1);
+}
+
+// An owl-eye draught gives the hero insight (a type-29 buff) for a minute:
+// while a wolf's bite lays it open, a sign shows over it, cyan when the
+// hero's technical skill (a stab, case 5) reaches it, crossed when not.
+TEST_F(MainRoleItemsTest, ADraughtOfInsightShowsTheTipsOverAFoeWhileItsSkillLaysItOpen)
+{
+    data.Read(&CGameDataTableLoader::ReadItemTable,
+              "2110 Owl_Eye drop_bottle 0.5 null 5 60000,0,0,0,0 0 21 10 201 1 29,0,0,0,0\n")
+        .Read(&CGameDataTableLoader::ReadSkillTable,
+              "801 1 Stab 5 200,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n");
+    UseAttacks(R"(<ZOLTAttackData>
+<AttackData attackCode="1" minRange="0" maxRange="90"><AttackArea workTime="200" hurtTime="300" /></AttackData>
+<AttackData attackCode="3" minRange="0" maxRange="50" weaknessStart="0" weaknessEnd="250">
+  <AttackArea workTime="250" hurtTime="250" />
+</AttackData>
+</ZOLTAttackData>)");
+    TestSupport::RecordingDisplay display;
+    clock.graphics.SetDisplay(&display);
+    const std::vector<uint8_t> pixels(8 * 8 * 3, 200);
+    for (const char* name : {"TechnicalTips", "TechnicalTipsX", "EnemyBloodBar"})
+        ASSERT_TRUE(clock.graphics.AddImageFromPixels(pixels.data(), nullptr, 8, 8, name, "Default"));
+    CEnemyRole* wolf = Wolf(250, 200);
+    wolf->SetTurnSpeed(0);
+    const auto tips = [&]() {
+        display.draws.clear();
+        roles.DrawRoleOverlays();
+        std::string shown;
+        for (const auto& draw : display.draws)
+            if (draw.name.rfind("TechnicalTips", 0) == 0) shown += draw.name.substr(0, draw.name.size() - 7) + " ";
+        return shown;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"a bite seen without insight", [&] { ASSERT_TRUE(wolf->UseSkill(3, hero->GetId(), -1, -1, 1.0f, false)); }, ""},
+        {"the draught drunk", [&] { ASSERT_TRUE(hero->AddItem(2110)); ASSERT_TRUE(hero->UseItemByCode(2110)); },
+         "TechnicalTipsX "},
+        {"a stab learned for technical attacks",
+         [&] {
+             hero->LearnSkill(801);
+             hero->SetTechnicalSkill(801);
+         },
+         "TechnicalTips "},
+        {"the bite over", [&] { Play(2100); }, ""},
+        {"the next bite", [&] { ASSERT_TRUE(wolf->UseSkill(3, hero->GetId(), -1, -1, 1.0f, false)); }, "TechnicalTips "},
+        {"its opening past", [&] { Play(300); }, ""},
+        {"the draught worn off, a bite", [&] {
+             Play(60000);
+             wolf->SetHP(wolf->GetMaxHP());
+             ASSERT_TRUE(wolf->UseSkill(3, hero->GetId(), -1, -1, 1.0f, false));
+         }, ""},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(tips(), step.shown) << step.what;
+    }
+    EXPECT_FALSE(hero->HasTechnicalInsight());
+    clock.graphics.SetDisplay(nullptr);
 }
 
 } // namespace
