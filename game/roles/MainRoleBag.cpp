@@ -13,6 +13,7 @@
 #include "engine/math/GameMath.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
+#include "game/flow/records/SaveManager.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/MainRoleSupport.h"
 #include "game/roles/RoleKinds.h"
@@ -357,13 +358,33 @@ bool CMainRole::PutItemInBag(int32_t slot, int32_t itemId)
     return placed;
 }
 
-void CMainRole::PushStackItem(int32_t baseCode, int32_t count) { m_stackedItems[baseCode] += count; }
+int32_t CMainRole::GetPendingStackCount(int32_t baseCode) const
+{
+    const auto found = m_stackedItems.find(baseCode);
+    return found == m_stackedItems.end() ? 0 : found->second;
+}
+
+int32_t CMainRole::GetPendingItemCount() const
+{
+    int64_t total = static_cast<int64_t>(m_gatheredItems.size());
+    for (const auto& entry : m_stackedItems) total += entry.second;
+    return Saturate(total);
+}
+
+void CMainRole::PushStackItem(int32_t baseCode, int32_t count)
+{
+    const int32_t had = GetPendingStackCount(baseCode);
+    const int64_t room = std::min<int64_t>(kMostPendingOfACode - had, int64_t(kMostPendingItems) - GetPendingItemCount());
+    const int64_t pending = had + std::clamp<int64_t>(count, -int64_t(had), std::max<int64_t>(0, room));
+    if (pending == 0 && had == 0) return;
+    m_stackedItems[baseCode] = static_cast<int32_t>(pending);
+}
 
 void CMainRole::PushStackCalculatedItem(int32_t itemId)
 {
     const CGameDataManager* data = GameData();
-    if (const ItemData* item = data ? data->FindItem(itemId) : nullptr)
-        m_gatheredItems.emplace_back(item->baseCode, itemId);
+    const ItemData* item = data ? data->FindItem(itemId) : nullptr;
+    if (item && GetPendingItemCount() < kMostPendingItems) m_gatheredItems.emplace_back(item->baseCode, itemId);
 }
 
 void CMainRole::AddStackItem(bool showSummary)
@@ -411,6 +432,10 @@ bool CMainRole::ChangeEquip(int32_t slot, int32_t itemId)
 {
     if (slot < 0 || slot >= kEquipSlotCount) return false;
     m_equip[slot] = itemId;
+    // The hero (and the equipment page's preview) wears it at once, also
+    // while a page holds the game still.
+    const int32_t part = EquipSlotToPart(slot);
+    if (part != -1 && (slot > 1 || slot == m_activeWeapon)) SetPartMesh(part, itemId);
     RecalcAttributes(false);
     return true;
 }
@@ -420,6 +445,7 @@ bool CMainRole::SwitchWeapon(int32_t weaponSlot)
     if ((weaponSlot != 0 && weaponSlot != 1) || weaponSlot == m_activeWeapon || (weaponSlot == 1 && m_equip[1] == -1))
         return false;
     m_activeWeapon = weaponSlot;
+    SetPartMesh(0, m_equip[weaponSlot]);
     RecalcAttributes(false);
     return true;
 }
@@ -575,15 +601,16 @@ int32_t CMainRole::AddExp(int32_t amount)
                                      GetLevelUpEXP());
     m_exp = Saturate(int64_t(m_exp) + amount);
     const int32_t levelBefore = GetLevel();
-    // A level whose level-up EXP is 0 would level without end; the table's
-    // last level stops it.
-    for (int guard = 0; GetLevelUpEXP() >= 0 && m_exp >= GetLevelUpEXP() && guard < 1000; ++guard) {
+    // A level-up that brings no level (a level the table lacks: the data
+    // report names it) ends the climb, however much is left.
+    for (int32_t gained = 0; gained < kMostLevelsAtOnce && GetLevelUpEXP() >= 0 && m_exp >= GetLevelUpEXP(); ++gained) {
         const int32_t level = GetLevel();
         LevelUp();
         if (GetLevel() == level) break;
     }
     if (CPartnerRole* partner = LivePartner(); partner && amount > 0) partner->AddEXP(amount / 2);
     AddBookExp(amount);
+    RebuildSkillPassives();
     RecalcAttributes(false);
     if (GetLevel() > levelBefore) {
         VyEventArg arg;
@@ -596,12 +623,7 @@ int32_t CMainRole::AddExp(int32_t amount)
 
 void CMainRole::LevelUp()
 {
-    const int32_t level = GetLevel() + 1;
-    // A level the role table lacks would fall back to this one: the
-    // experience stays for when the table has it.
-    const CGameDataManager* data = GameData();
-    int32_t found = level;
-    if (!data || !data->FindRoleData(GetCode(), found) || found != level) return;
+    const int32_t level = Saturate(int64_t(GetLevel()) + 1);
     m_exp = Saturate(int64_t(m_exp) - std::max(0, GetLevelUpEXP()));
     if (CEffect2DManager* effects = GetEffect2DManager()) {
         const VyLib::IntPos head = GetHeadPosition();
@@ -694,10 +716,13 @@ bool CMainRole::ResetAbilityPoint(int32_t attribute)
 
 bool CMainRole::CheckNameTitleCondition(int32_t condition) const
 {
-    // Condition 97 (every save slot in use) needs the save headers, which
-    // the save manager does not list yet.
-    (void)condition;
-    return false;
+    // Condition 97: every save slot holds a game.
+    if (condition != kEverySlotSavedCondition) return false;
+    CSaveManager* saves = GetSaveManager();
+    if (!saves) return false;
+    for (int32_t slot = 0; slot < CSaveManager::kSlotCount; ++slot)
+        if (saves->GetSlotHeader(slot).IsEmpty()) return false;
+    return true;
 }
 
 // ---- Souls

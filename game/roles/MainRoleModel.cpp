@@ -101,7 +101,6 @@ void CMainRole::SetPartMesh(int32_t part, int32_t itemId)
     if (part < 0 || part >= kMeshPartCount || !m_mesh) return;
     if (part < 2) m_partAttachments[part].reset();
     m_partBindEffects.erase(part);
-    m_shownPartItems[part] = itemId;
 
     const ItemData* item = FindItem(itemId);
     float tint[3] = {1, 1, 1}, diffuse[4] = {1, 1, 1, 1};
@@ -190,13 +189,6 @@ VyLib::CVyMultiEffect* CMainRole::GetPartBindEffect(int32_t part) const
 VyLib::CVySwordTrailSet* CMainRole::GetPartAttachments(int32_t index) const
 {
     return index == 0 || index == 1 ? m_partAttachments[index].get() : nullptr;
-}
-
-void CMainRole::RefreshParts()
-{
-    if (!m_mesh) return;
-    for (int32_t part = 0; part < kMeshPartCount; ++part)
-        if (GetPartItem(part) != m_shownPartItems[part]) SetPartMesh(part, GetPartItem(part));
 }
 
 void CMainRole::DrawPreviewModel(int32_t x, int32_t y)

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "game/flow/records/SaveManager.h"
+
 #include "tests/game/roles/HeroBelongingsSupport.h"
 
 namespace {
@@ -248,6 +250,65 @@ TEST_F(MainRoleBagTest, StackedItemsArriveInOneFlushWithTheirSummary)
     EXPECT_EQ(hero->GetRoleHasItemCount(2001), 3);
     EXPECT_EQ(hero->GetRoleHasItemCount(1001), 1);
     RemoveEventHandler(hero->OnGatherEvent, &listener, &Listener::On);
+}
+
+TEST_F(MainRoleBagTest, ItemsWaitingForAFlushStayWithinAStackOfACodeAndTheirBoundInAll)
+{
+    // A script pushing a full stack again and again: the count of one code
+    // stops at a stack instead of running past what a number holds.
+    for (int i = 0; i < 300000; ++i) hero->PushStackItem(2001, CMainRole::kStackLimit);
+    EXPECT_EQ(hero->GetPendingStackCount(2001), CMainRole::kMostPendingOfACode);
+    for (int32_t code = 3000; code < 3010; ++code) hero->PushStackItem(code, CMainRole::kStackLimit);
+    EXPECT_EQ(hero->GetPendingItemCount(), CMainRole::kMostPendingItems);
+    const int32_t sword = NewItem(1001);
+    hero->PushStackCalculatedItem(sword);
+    EXPECT_EQ(hero->GetPendingItemCount(), CMainRole::kMostPendingItems) << "no room for one more";
+    EXPECT_NE(data.manager.FindItem(sword), nullptr) << "a refused item stays where it was";
+    hero->PushStackItem(2001, -100);
+    EXPECT_EQ(hero->GetPendingStackCount(2001), CMainRole::kMostPendingOfACode - 100);
+    hero->PushStackItem(2002, -5);
+    EXPECT_EQ(hero->GetPendingStackCount(2002), 0) << "nothing to take back";
+}
+
+TEST_F(MainRoleBagTest, TheNameTitleConditionOfEverySlotSavedLooksAtEachSaveSlot)
+{
+    CSaveManager saves;
+    struct Case {
+        int32_t condition;
+        int32_t emptySlot;   // -1: every slot holds a game
+        bool holds;
+    } const cases[] = {{97, -1, true}, {97, 0, false}, {97, 100, false}, {96, -1, false}};
+    for (const Case& c : cases) {
+        for (int32_t slot = 0; slot < CSaveManager::kSlotCount; ++slot)
+            saves.GetSlotHeader(slot).playSeconds = slot == c.emptySlot ? 0 : 60;
+        EXPECT_EQ(hero->CheckNameTitleCondition(c.condition), c.holds) << c.condition << " " << c.emptySlot;
+    }
+}
+
+TEST_F(MainRoleBagTest, ALevelUpSpendsItsExperienceAndALevelTheTableLacksHoldsTheHero)
+{
+    // Heroes of two tables of levels 1 to 3: the second lacks level 2, as
+    // the sample's once lacked a level (the data report names such a gap).
+    data.Read(&CGameDataTableLoader::ReadRoleTable, "102 1 10 0 0 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1\n"
+                                                   "102 2 10 0 0 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1\n"
+                                                   "102 3 10 0 0 6 8 -1 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1\n"
+                                                   "101 1 10 0 0 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1\n"
+                                                   "101 3 10 0 0 6 8 -1 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1\n");
+    struct Case {
+        int32_t code;
+        int32_t experience;
+        int32_t level, left;
+    } const cases[] = {
+        {102, 250, 3, 50},    // each row's level in turn
+        {101, 250, 1, 150},   // level 2 reads as level 1: one level-up's worth spent, the hero held
+    };
+    for (const Case& c : cases) {
+        CMainRole* role = roles.CreateMainRole(c.code, 1, -1);
+        ASSERT_NE(role, nullptr);
+        role->AddExp(c.experience);
+        EXPECT_EQ(role->GetLevel(), c.level) << c.code;
+        EXPECT_EQ(role->GetEXP(), c.left) << c.code;
+    }
 }
 
 TEST_F(MainRoleBagTest, APrescriptionNeedingThreeStepsIsLearnedOnTheThird)

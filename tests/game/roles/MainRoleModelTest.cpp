@@ -3,6 +3,7 @@
 // his commands held back while a skill set performs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "effects/objects/VyMultiMesh.h"
@@ -78,10 +79,38 @@ TEST_F(MainRoleModelTest, EachPieceOfEquipmentShowsOnItsOwnPartOfTheHero)
     EXPECT_EQ(Part(2), "kestavin-j-00");
 }
 
+// The equipment page holds the game still: no frame of the hero runs while
+// the player dresses him, yet the hero and the page's preview (the same
+// parts) change with each piece.
+TEST_F(MainRoleModelTest, APieceWornWhileTheGameStandsStillShowsAtOnce)
+{
+    struct Step {
+        const char* what;
+        std::function<bool()> act;
+        int32_t part;
+        const char* shown;
+    };
+    ASSERT_TRUE(hero->AddItem(1103));
+    const Step steps[] = {
+        {"a blade put on", [&] { return hero->ChangeEquip(0, NewItem(1101)); }, 0, "blade"},
+        {"a bow in the second hand", [&] { return hero->ChangeEquip(1, NewItem(1102)); }, 0, "blade"},
+        {"the second weapon taken in hand", [&] { return hero->SwitchWeapon(1); }, 0, "bow"},
+        {"the first again", [&] { return hero->SwitchWeapon(0); }, 0, "blade"},
+        {"a helm from the bag", [&] { return hero->EquipFromBag(hero->FindBagSlot(hero->GetItemIndex().at(1103)[0]), -1); },
+         3, "helm"},
+        {"the helm taken off", [&] { return hero->PackEquip(2); }, 3, "kestavin-t-00"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_TRUE(step.act()) << step.what;
+        EXPECT_EQ(Part(step.part), step.shown) << step.what;
+    }
+}
+
 TEST_F(MainRoleModelTest, ASkillOfTheSecondWeaponKindTakesTheSecondWeaponInHand)
 {
     data.Read(&CGameDataTableLoader::ReadRoleTable, kShooter);
     hero->SetLevel(1, true);
+    LearnSeenSkills();
     ASSERT_NE(hero->GetSkill(21), nullptr);
     ASSERT_TRUE(hero->ChangeEquip(0, NewItem(1101)));
     ASSERT_TRUE(hero->ChangeEquip(1, NewItem(1102)));
