@@ -82,8 +82,8 @@ public:
     // counter area (negative power); 0 when none is inside.
     static int32_t AreaHitPower(const AttackArea& area, const CActionRole& role);
 
-    void PreloadAttackEffects(int32_t attackCode);
-    void ReleaseAttackEffects(int32_t attackCode);
+    void PreloadAttackEffects(int32_t attackCode) override;
+    void ReleaseAttackEffects(int32_t attackCode) override;
 
     const std::list<std::shared_ptr<CAttack>>& GetRunningAttacks() const { return m_running; }
     int32_t GetSlowSpeedInEffect() const { return m_slowSpeedInEffect; }

@@ -33,6 +33,11 @@ public:
     // The reach of the role's damaging skill; -1 when the role lacks it or
     // it performs no known attack.
     virtual int32_t GetSkillReach(int32_t skillCode, int32_t roleId) const = 0;
+    // The effects an attack's areas start, loaded ahead (a skill bound to a
+    // button) or let go again (the skill it replaced); nothing for an
+    // unknown code.
+    virtual void PreloadAttackEffects(int32_t attackCode) = 0;
+    virtual void ReleaseAttackEffects(int32_t attackCode) = 0;
 };
 
 IAttackSystem* GetAttackSystem();

@@ -45,7 +45,8 @@ public:
 
     virtual int32_t GetDefaultSkill() const = 0;
     virtual void SetDefaultSkill(int32_t skillCode) = 0;
-    // The role's skill of that code at its level, null when it lacks it.
+    // The role's skill of that code at the skill's own level, null when the
+    // role has not learned it.
     virtual const SkillData* GetSkill(int32_t skillCode) const = 0;
     // The (add, percent) pair of skill parameter `index` (0-12) summed from
     // the role's modifiers and equipment; (0, 100) when none applies.
@@ -81,4 +82,8 @@ public:
     virtual int32_t ChangeMP(int32_t delta) = 0;
     virtual void ChangeMOR(int32_t delta) = 0;
     virtual void StartBlockFreeze(int32_t duration) = 0;
+    // A modifier of which the role keeps one of a kind under the key pair
+    // until its next rebuild (see CCombatRole::AddKeyedModifier).
+    virtual void AddKeyedModifier(int32_t key1, int32_t key2, const std::shared_ptr<CombatModifier>& modifier,
+                                  int32_t compareIndex, int32_t identityIndex) = 0;
 };

@@ -72,10 +72,6 @@ void CCombatRole::SetLevel(int32_t level, bool forced)
 {
     m_level = level;
     RecalcAttributes(forced);
-    // A kind that chose its default among the skills it collected keeps it.
-    const std::vector<int32_t>& known = m_attributes.skills;
-    if (m_defaultSkill == -1 || std::find(known.begin(), known.end(), m_defaultSkill) == known.end())
-        m_defaultSkill = m_tableRecord.skills.empty() ? -1 : m_tableRecord.skills.front();
     m_hp = std::max(0, m_attributes.maxHP);
     m_mp = std::max(0, m_attributes.maxMP);
     m_combatType = FormulaCombatRoleType(this);
@@ -118,6 +114,7 @@ void CCombatRole::RecalcAttributes(bool forced)
     m_stores.Reset();
     m_invulnerable = false;
     m_appliedConditional.clear();
+    m_keyedModifiers.clear();
     m_standing.clear();
 
     CollectModifiers(forced);
@@ -144,6 +141,9 @@ void CCombatRole::RecalcAttributes(bool forced)
     for (const SkillAttackModifier& entry : m_skillAttackModifiers) pass.push_back(entry.modifier);
     for (const ModifierPtr& modifier : pass)
         if (modifier->type != 30) ApplyModifier(modifier, kModifierCollect);
+    pass.clear();
+    for (const auto& entry : m_keyedModifiers) pass.push_back(entry.second);
+    for (const ModifierPtr& modifier : pass) ApplyModifier(modifier, kModifierRestart);
     PruneDerived();
 
     FormulaRoleBasicParam(this);
@@ -197,6 +197,7 @@ void CCombatRole::PruneDerived()
     for (const ModifierPtr& modifier : m_standing) held.insert(modifier.get());
     for (const auto& entry : m_conditionalPassives) held.insert(entry.second.second.get());
     for (const SkillAttackModifier& entry : m_skillAttackModifiers) held.insert(entry.modifier.get());
+    for (const auto& entry : m_keyedModifiers) held.insert(entry.second.get());
     // A set's modifiers live while the set does; a set inside a set lives
     // while the outer set's entry does.
     std::vector<bool> kept(m_stores.activeSets.size(), false);
@@ -323,6 +324,47 @@ bool CCombatRole::DispelModifiers(const CombatModifier& dispel)
                               [&](const ActiveSetEntry& e) { return DispelMatches(e.modifier.get(), &dispel); }),
                sets.end());
     return removed || sets.size() != before;
+}
+
+namespace {
+
+// A modifier's parameter 0-3 (param1-param4); none outside.
+bool ParamAt(const CombatModifier& m, int32_t index, int32_t& value)
+{
+    switch (index) {
+    case 0: value = m.param1; return true;
+    case 1: value = m.param2; return true;
+    case 2: value = m.param3; return true;
+    case 3: value = m.param4; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void CCombatRole::AddKeyedModifier(int32_t key1, int32_t key2, const std::shared_ptr<CombatModifier>& modifier,
+                                   int32_t compareIndex, int32_t identityIndex)
+{
+    if (!modifier) return;
+    const auto key = std::make_pair(key1, key2);
+    auto [first, last] = m_keyedModifiers.equal_range(key);
+    auto same = last;
+    int32_t identity = 0;
+    if (identityIndex == -1) {
+        same = first;
+    } else if (ParamAt(*modifier, identityIndex, identity)) {
+        same = std::find_if(first, last, [&](const auto& entry) {
+            int32_t held = 0;
+            return ParamAt(*entry.second, identityIndex, held) && held == identity;
+        });
+    }
+    if (same == last) {
+        m_keyedModifiers.emplace(key, modifier);
+        return;
+    }
+    int32_t offered = 0, held = 0;
+    if (key2 == 0 || !ParamAt(*modifier, compareIndex, offered) || !ParamAt(*same->second, compareIndex, held)) return;
+    if ((key2 > 0 && offered > held) || (key2 < 0 && offered < held)) same->second = modifier;
 }
 
 void CCombatRole::AddConditionalPassive(int32_t skillCode, int32_t condition,
@@ -549,13 +591,14 @@ void CCombatRole::Update(int32_t now)
         m_recalcSuppressed = false;
         return;
     }
-    const bool hadHP = m_hp >= 1;
     rebuild = RunTimedEffects(time) || rebuild;
     m_recalcSuppressed = false;
     if (rebuild || m_recalcPending) RecalcAttributes(false);
     if (m_attack && m_attack->invincible && int64_t(time) >= m_attack->startTime) m_invulnerable = true;
     Regenerate(time);
-    if (hadHP && m_hp < 1) {
+    // Whatever took the HP (an effect, a script), the role dies now; a role
+    // the formulas gave no HP at all has none to lose.
+    if (m_hp < 1 && m_attributes.maxHP > 0) {
         Die(now, -1);
         return;
     }
@@ -741,20 +784,39 @@ bool CCombatRole::CanAct(uint32_t now) const
 
 bool CCombatRole::IsReadyToAttack(uint32_t now) const { return CanAct(now); }
 
+uint32_t CCombatRole::GetBusyUntil(uint32_t now) const
+{
+    int64_t until = now;
+    if (IsAttacking(now)) until = std::max(until, int64_t(m_attackStart) + m_attackLength);
+    if (IsInHurtWindow(now)) until = std::max(until, int64_t(m_hurtStart) + m_hurtLength);
+    return static_cast<uint32_t>(std::min<int64_t>(until, std::numeric_limits<uint32_t>::max()));
+}
+
 void CCombatRole::SetDefaultSkill(int32_t skillCode)
 {
-    const std::vector<int32_t>& known = m_attributes.skills;
-    if (std::find(known.begin(), known.end(), skillCode) != known.end()) m_defaultSkill = skillCode;
+    if (GetSkillLevel(skillCode) > 0) m_defaultSkill = skillCode;
+}
+
+int32_t CCombatRole::GetSkillLevel(int32_t skillCode) const
+{
+    const auto found = m_skills.find(skillCode);
+    return found == m_skills.end() ? 0 : std::max(0, found->second);
+}
+
+void CCombatRole::AddSkill(int32_t skillCode)
+{
+    int32_t& level = m_skills[skillCode];
+    if (level >= 1) return;
+    level = 1;
+    m_lastUse[skillCode] = 0;
 }
 
 const SkillData* CCombatRole::GetSkill(int32_t skillCode) const
 {
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
-    if (!data || std::find(m_attributes.skills.begin(), m_attributes.skills.end(), skillCode) == m_attributes.skills.end())
-        return nullptr;
-    // A skill the role knows is at least at level 1, also on a role of
-    // level 0 (the hero of a new game).
-    return data->FindSkillData(skillCode, std::max(1, m_level));
+    const int32_t level = GetSkillLevel(skillCode);
+    // A level the table lacks takes the highest row below it.
+    return data && level > 0 ? data->FindSkillData(skillCode, level) : nullptr;
 }
 
 namespace {
@@ -845,9 +907,10 @@ int32_t CCombatRole::GetSkillRange(int32_t skillCode) const
 
 int32_t CCombatRole::GetAttackRange(uint32_t now) const
 {
-    if (!IsReadyToAttack(now) || m_attributes.skills.empty()) return -1;
+    if (!IsReadyToAttack(now)) return -1;
     int32_t range = -1;
-    for (int32_t code : m_attributes.skills) range = std::max(range, GetSkillRange(code));
+    for (const auto& skill : m_skills)
+        if (skill.second > 0) range = std::max(range, GetSkillRange(skill.first));
     return range;
 }
 

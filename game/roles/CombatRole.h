@@ -17,14 +17,16 @@
 //
 // The per-frame update runs the action role's frame, then, while the role
 // lives, expiry, delayed and periodic effects, the rebuild they ask for,
-// and regeneration. A living role whose HP an effect of its own takes to 0
-// dies (or revives, while a revival is on it).
+// and regeneration. A living role left without HP (by an effect of its own
+// or by a script) dies then (or revives, while a revival is on it).
 //
 // Rage: a full MOR gauge lets the role start raging (the caller passes the
 // start on to the game); its end refills the rage time from the formula
 // "RageTime".
 //
-// Skills: a role knows the skills of its record; UseSkill checks the
+// Skills: the role's skill table holds a level for each skill it has seen
+// (level 0: seen, not learned); a skill acts with the row of its own level
+// (bonus levels included), never the role's. UseSkill checks the
 // costs, the cooldown and the attack window and performs the skill: an
 // attack the attack manager runs (the role holds it as its current attack
 // while its window lasts), or an action with an optional attack for the
@@ -187,6 +189,9 @@ public:
     void SetHurtWindow(uint32_t start, int32_t length);
     bool CanAct(uint32_t now) const;
     bool IsReadyToAttack(uint32_t now) const;
+    // When the attack and hurt windows that hold at `now` are over; `now`
+    // when neither holds.
+    uint32_t GetBusyUntil(uint32_t now) const;
     void MarkSkillUsed(int32_t skillCode, uint32_t now) { m_lastUse[skillCode] = now; }
     // A skill's use value (index 0-5) adjusted by the role's buffs; (0, 0)
     // outside that range or without a skill.
@@ -194,9 +199,10 @@ public:
     // The damage factor of the role's gauge ramps (1.0 when none is active).
     float GetConditionDamageFactor() const;
     int32_t GetProjectileCode() const { return m_projectileCode; }
-    // The record's turn speed (0 turns at once) unless a skill overrides it.
-    int32_t GetTurnSpeed() const { return m_turnSpeedOverride != -1 ? m_turnSpeedOverride : m_attributes.roleCol15; }
-    void SetTurnSpeedOverride(int32_t speed) { m_turnSpeedOverride = speed; }
+    // The override an attack controller sets (0 turns at once); a negative
+    // one, or none, is the record's turn speed.
+    int32_t GetTurnSpeed() const { return m_turnSpeedOverride < 0 ? m_attributes.roleCol15 : m_turnSpeedOverride; }
+    void SetTurnSpeed(int32_t speed) { m_turnSpeedOverride = speed; }
     bool IsInvulnerable() const { return m_invulnerable; }
 
     // What a resolved hit shows over the role; the attack code calls it
@@ -268,6 +274,21 @@ public:
     void ChangeMOR(int32_t delta) override;
     // Only a role running an attack is frozen by a block.
     void StartBlockFreeze(int32_t duration) override;
+    // For the modifier rules, while a rebuild applies the role's modifiers:
+    // of the modifiers offered under a key pair only one of each kind is
+    // kept, and the rebuild applies what the pairs hold after the timed and
+    // skill modifiers; each rebuild starts with no pair. The kind is the
+    // entry whose parameter at `identityIndex` (0-3: param1-param4) matches
+    // the new one's (-1: the pair's first entry); a new kind joins the pair.
+    // An offer of a kind the pair holds replaces it when its parameter at
+    // `compareIndex` is larger (key2 above 0) or smaller (key2 below 0);
+    // with key2 0 the first stays.
+    void AddKeyedModifier(int32_t key1, int32_t key2, const std::shared_ptr<CombatModifier>& modifier,
+                          int32_t compareIndex, int32_t identityIndex) override;
+    const std::multimap<std::pair<int32_t, int32_t>, std::shared_ptr<CombatModifier>>& GetKeyedModifiers() const
+    {
+        return m_keyedModifiers;
+    }
     bool IsFrozen(uint32_t now) const { return now < m_freezeEnd; }
 
     // ---- Hits
@@ -325,9 +346,20 @@ public:
                          float minLength, bool second);
 
     // ---- Skills
+    // The level of a skill in the table, 0 for one the role has not learned.
+    virtual int32_t GetSkillLevel(int32_t skillCode) const;
+    // A skill the role has not learned (absent or at level 0) gets level 1,
+    // never used.
+    void AddSkill(int32_t skillCode);
+    // The skill table: code -> level, by code.
+    const std::map<int32_t, int32_t>& GetSkills() const { return m_skills; }
     // (ready time, length); (0, 0) for a skill the role lacks.
     std::pair<uint32_t, int32_t> GetSkillCooldown(int32_t skillCode) const;
+    // A skill of case 1, 6, 50 or 99 floats its name (unless "null") over
+    // the role once it is used.
     bool UseSkill(int32_t skillCode, int32_t targetId, int32_t x, int32_t y, float damageFactor, bool chained);
+    static constexpr int32_t kSkillNamePosition = 850;   // the name's rise above the head
+    static constexpr int32_t kSkillNameTime = 1200;
     virtual bool PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
                               bool chained);
     bool PerformAttack(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
@@ -347,9 +379,15 @@ public:
     uint32_t GetAttackStart() const { return m_attackStart; }
     int32_t GetAttackLength() const { return m_attackLength; }
 
-    // A move that starts or stops rebuilds the attributes when a passive
-    // holds only while moving.
+    // Movement gates: a dead role neither walks, stops (its death action
+    // stays) nor counts as moving; a walk by direction, and a walk along a
+    // path, wait while the role cannot act (attacking, hurt, stunned). A
+    // move that starts or stops rebuilds the attributes when a passive holds
+    // only while moving.
+    bool WalkDirection(int32_t direction) override;
+    bool PlanMoveTo(int32_t px, int32_t py, bool findPath) override;
     void StopMove() override;
+    bool IsMoving() const override;
 
 protected:
     void OnMoveStarted() override;
@@ -374,11 +412,15 @@ protected:
     // The projectile the role's weapon shoots; -1 for none.
     void SetProjectileCode(int32_t code) { m_projectileCode = code; }
     virtual void OnAttributesRecalculated() {}
+    // The hero's skill points and scripts set levels of their own (0: seen).
+    void SetSkillLevel(int32_t skillCode, int32_t level) { m_skills[skillCode] = level; }
+    void ClearSkills() { m_skills.clear(); }
     // For CollectModifiers: applies the modifier and holds it until the
     // next rebuild.
     ModifierResult ApplyStandingModifier(const std::shared_ptr<CombatModifier>& modifier, ModifierMode mode);
 
 private:
+    void ShowSkillName(const SkillData& skill) const;
     bool ConditionHolds(int32_t condition) const;
     // Drops what came from modifiers the role no longer holds (sets'
     // modifiers, immunities, periodic effects, bound effects).
@@ -404,6 +446,7 @@ private:
     int32_t m_mp = 0;
     int32_t m_mor = 0;
     int32_t m_defaultSkill = -1;
+    std::map<int32_t, int32_t> m_skills;
     std::map<int32_t, uint32_t> m_lastUse;
     bool m_dead = false;
     int32_t m_deathTime = 0;
@@ -429,6 +472,7 @@ private:
     std::multimap<int32_t, FilteredModifierPair> m_filteredUsePassives;    // by use index
     std::multimap<int32_t, FilteredModifierPair> m_filteredParamPassives;  // by parameter index
     std::vector<std::shared_ptr<CombatModifier>> m_appliedConditional;
+    std::multimap<std::pair<int32_t, int32_t>, std::shared_ptr<CombatModifier>> m_keyedModifiers;
     std::multimap<uint32_t, std::shared_ptr<CombatModifier>> m_timedModifiers;
     std::vector<std::shared_ptr<CombatModifier>> m_standing;
     std::vector<std::shared_ptr<CombatModifier>> m_rebuildPass;

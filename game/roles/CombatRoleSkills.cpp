@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effects/effect/EffectManager.h"
+#include "effects/screen/Effect2DManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
 #include "game/data/Attack.h"
@@ -48,6 +49,12 @@ int32_t WindowLength(float actionLength, float speed)
     if (!(speed > 0.0f) || !(actionLength > 0.0f)) return 0;
     const double ms = std::trunc(double(actionLength) / speed * 1000.0);
     return static_cast<int32_t>(std::min(ms, 2147483647.0));
+}
+
+int32_t Saturate(int64_t value)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 double ApplyPairToFloat(const ModifierPair& pair, double value) { return pair.add + value * pair.percent / 100.0; }
@@ -123,11 +130,24 @@ bool CCombatRole::UseSkill(int32_t skillCode, int32_t targetId, int32_t x, int32
                 rebuild = true;
             }
         }
+        ShowSkillName(*skill);
     }
     m_recalcSuppressed = false;
     if (rebuild || m_recalcPending || (IsAttacking(now) != wasAttacking && !m_conditionalPassives.empty()))
         RecalcAttributes(false);
     return performed;
+}
+
+void CCombatRole::ShowSkillName(const SkillData& skill) const
+{
+    const int32_t c = skill.skillCase;
+    if ((c != 1 && c != 6 && c != 50 && c != 99) || skill.name == "null") return;
+    CEffect2DManager* screen = GetEffect2DManager();
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    if (!screen || !graphics) return;
+    const VyLib::IntPos& rise = graphics->GetUIPosition(kSkillNamePosition);
+    const VyLib::IntPos at = GetHeadPosition().Offset(rise.x, rise.y);
+    screen->AddFloatingText(skill.name, at.x, at.y, graphics->GetRealTime(), kSkillNameTime, true);
 }
 
 bool CCombatRole::PerformSkill(int32_t targetId, int32_t x, int32_t y, const SkillData* skill, float damageFactor,
@@ -217,11 +237,17 @@ bool CCombatRole::PerformAttack(int32_t targetId, int32_t x, int32_t y, const Sk
     const uint32_t start = now == 0 ? 1 : now;
     int32_t length = WindowLength(GetActionLength(skill->skillCol11), speed);
     const float actionSpeed = GetActionSpeed(skill->skillCol11);
-    PlayAction(skill->skillCol11, false, speed, 0, 0);
+    // A chained attack blends into the running one over its blend time: the
+    // start of the attack's chained form, which the chain skips.
+    const int32_t blend = chained && data ? std::max(0, data->fastStart) : 0;
+    PlayAction(skill->skillCol11, false, speed, 0, blend > 0 ? 2 : 0);
     m_attack = attacks ? attacks->CreateAttack(m_roleId, targetId, aim, angle, skill, damageFactor, speed,
                                                actionSpeed, chained)
                        : nullptr;
-    if (chained && m_attack) length += m_attack->startTime - static_cast<int32_t>(now);
+    if (chained && m_attack) {
+        const double skipped = speed > 0.0f ? std::trunc(double(actionSpeed) * blend / speed) : 0.0;
+        length = Saturate(int64_t(length) + (m_attack->startTime - int64_t(now)) - static_cast<int64_t>(skipped));
+    }
     SetAttackWindow(start, length);
     m_combatTimer = now + 10000;
     ApplyAttackStartModifiers(skill);
@@ -319,10 +345,7 @@ void CCombatRole::RebuildSkillPassives()
     m_skillParamPassives.clear();
     m_filteredUsePassives.clear();
     m_filteredParamPassives.clear();
-    std::vector<int32_t> known = m_attributes.skills;
-    std::sort(known.begin(), known.end());
-    known.erase(std::unique(known.begin(), known.end()), known.end());
-    for (int32_t code : known) RegisterSkillPassives(GetSkill(code));
+    for (const auto& skill : m_skills) RegisterSkillPassives(GetSkill(skill.first));
 }
 
 void CCombatRole::RegisterSkillPassives(const SkillData* skill)
@@ -367,11 +390,25 @@ void CCombatRole::RegisterSkillPassives(const SkillData* skill)
     }
 }
 
+bool CCombatRole::WalkDirection(int32_t direction)
+{
+    return CanAct(CurrentGameTime()) && CActionRole::WalkDirection(direction);
+}
+
+bool CCombatRole::PlanMoveTo(int32_t px, int32_t py, bool findPath)
+{
+    if (m_dead || (findPath && !CanAct(CurrentGameTime()))) return false;
+    return CActionRole::PlanMoveTo(px, py, findPath);
+}
+
 void CCombatRole::StopMove()
 {
+    if (m_dead) return;
     CActionRole::StopMove();
     if (m_moveStatePassives) RecalcAttributes(false);
 }
+
+bool CCombatRole::IsMoving() const { return !m_dead && CActionRole::IsMoving(); }
 
 void CCombatRole::OnMoveStarted()
 {

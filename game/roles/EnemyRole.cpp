@@ -41,6 +41,7 @@ void CEnemyRole::StartAI(CRoleAIController* ai)
 
 void CEnemyRole::StopAI(CRoleAIController* ai) { StopController(*this, ai); }
 void CEnemyRole::UpdateAI(int32_t now) { UpdateController(*this, now); }
+void CEnemyRole::CollectModifiers(bool forced) { LearnRoleDataSkills(*this, forced); }
 
 void CEnemyRole::Update(int32_t now)
 {

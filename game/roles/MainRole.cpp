@@ -210,6 +210,7 @@ bool CMainRole::PickUpDropItem(int32_t itemId)
 void CMainRole::ForceStop(bool cancelAttack)
 {
     if (cancelAttack) CancelAttack(-1);
+    m_waitingSkill = -1;
     ClearCombo();
     StoreSkillStop(true);
     ClearCommand();
@@ -311,7 +312,6 @@ void CMainRole::CompleteCommand()
 void CMainRole::Update(int32_t now)
 {
     const uint32_t t = static_cast<uint32_t>(now);
-    RefreshParts();
     for (auto& effect : m_partBindEffects) effect.second->Update(t);
     UseAutoItems();
     CCombatRole::Update(now);
@@ -331,6 +331,7 @@ void CMainRole::Update(int32_t now)
     }
     UpdateCharge(now);
     RunSkillSetStep(now);
+    UseWaitingSkill(t);
     UpdateComboQueue(t);
     if (IsCommandReached()) {
         CompleteCommand();

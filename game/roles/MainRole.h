@@ -79,7 +79,8 @@ public:
     // skeleton, each showing the equipment worn there or its default part:
     // part 0 the weapon in use (equipment slot 0 or 1, as `activeWeapon`
     // says), 1 the body (slot 3), 2 the legs (slot 4), 3 the head (slot 2).
-    // The parts follow the equipment from frame to frame. The same parts
+    // A part changes as the piece is put on or taken off (ChangeEquip,
+    // SwitchWeapon), also while the game stands still. The same parts
     // make the preview model of the equipment window, drawn flat.
     static constexpr int32_t kMeshPartCount = 4;
     static const char* const kDefaultPartMeshes[kMeshPartCount];
@@ -160,6 +161,10 @@ public:
     static constexpr int32_t kBagStartSize = 200;
     static constexpr int32_t kBagGrowth = 100;
     static constexpr int32_t kStackLimit = 9999;
+    // What waits for the next flush of stacked items: at most a full stack
+    // of one code, and at most this many items in all.
+    static constexpr int32_t kMostPendingOfACode = kStackLimit;
+    static constexpr int32_t kMostPendingItems = 4 * kStackLimit;
     static constexpr int32_t kEquipSlotCount = 7;
     static constexpr int32_t kBaseAttributeCount = 5;
 
@@ -201,9 +206,14 @@ public:
     int32_t RemoveBagItem(int32_t slot);
     bool PutItemInBag(int32_t slot, int32_t itemId);
     const std::map<int32_t, std::vector<int32_t>>& GetItemIndex() const { return m_itemIndex; }
+    // Both wait within the bounds above: a push beyond them adds what still
+    // fits; an item instance that does not fit stays where it was.
     void PushStackItem(int32_t baseCode, int32_t count);
     void PushStackCalculatedItem(int32_t itemId);
     void AddStackItem(bool showSummary);
+    // Items of a code pushed and waiting; all items waiting.
+    int32_t GetPendingStackCount(int32_t baseCode) const;
+    int32_t GetPendingItemCount() const;
 
     // Equipment: slots 0-6; 0 and 1 are the weapons, of which `activeWeapon` counts.
     int32_t GetEquip(int32_t slot) const;
@@ -225,6 +235,12 @@ public:
     // Experience and level-ups.
     int32_t GetEXP() const { return m_exp; }
     int32_t GetLevelUpEXP() const { return GetAttributes().nextLevelExp; }
+    // Levels up while the experience reaches the level-up EXP (-1: no
+    // further level); a level the role table lacks falls back to the row
+    // below it, which ends the climb. One gain brings at most
+    // kMostLevelsAtOnce levels: a role without rows would otherwise climb
+    // without end.
+    static constexpr int32_t kMostLevelsAtOnce = 1000;
     int32_t AddExp(int32_t amount);
     void LevelUp();
     int32_t GetAbilityPoint() const { return m_abilityPoints; }
@@ -232,6 +248,9 @@ public:
     bool AddPoint(int32_t amount, int32_t attribute);
     bool ResetAbilityPoint(int32_t attribute);
     int32_t GetAttributePoint(int32_t attribute) const;
+    // The name-title script's conditions; only 97 (every save slot holds a
+    // game, as the save manager last read the slots) is known.
+    static constexpr int32_t kEverySlotSavedCondition = 97;
     bool CheckNameTitleCondition(int32_t condition) const;
 
     // Item use (MainRoleItems.cpp). An item acts by its use kind: 1 HP and
@@ -272,9 +291,13 @@ public:
     // charged skill, death and revival.
     // The hero's level of a skill (0: not learned); a skill set he does not
     // know yet counts as level 1; bonus levels are added to a learned skill.
-    int32_t GetSkillLevel(int32_t skillCode) const;
-    // Skills the hero knows, learned (level 1 and up) or only seen (level 0).
-    const std::map<int32_t, int32_t>& GetSkillLevels() const { return m_skillLevels; }
+    // The skill table (GetSkills) holds the skills he has learned (level 1
+    // and up) and those he has only seen (level 0): the skills of his table
+    // rows up to his level, learnable in the skill tree.
+    int32_t GetSkillLevel(int32_t skillCode) const override;
+    // The level's prerequisites: its row exists, its prerequisite skills
+    // stand at their levels; a combo skill's chain and linked skill, and a
+    // rage skill's attack set, are learned.
     bool CanLearnSkillLevel(int32_t skillCode, int32_t level) const;
     bool CanAddSkillLevel(int32_t skillCode) const;
     void SpendSkillPoints(int32_t levels, int32_t skillCode);
@@ -448,6 +471,16 @@ public:
     // The level a skill point buys last, and the uses past it that bring one more.
     static constexpr int32_t kLastBoughtLevel = 7;
     static constexpr int32_t kUsesPastLastLevel = 99;
+    // A skill's key (a hot key, Space): the skill is used at once toward the
+    // role (or -1) and the map point. When the hero is held by a hit or his
+    // own swing, for no more than kSkillKeyWait ms, and could use it then,
+    // the key waits and the skill is used at the first frame he is free (a
+    // later key takes its place); else it is refused. True when used or
+    // waiting.
+    static constexpr int32_t kSkillKeyWait = 600;
+    bool UseSkillKey(int32_t skillCode, int32_t targetId, const VyLib::IntPos& point);
+    // The skill whose key waits; -1 for none.
+    int32_t GetWaitingSkill() const { return m_waitingSkill; }
     // Uses the bound skill at once (a role id or -1, a map point); false
     // outside a playing state or when the skill cannot be used now.
     bool UseBoundSkill(int32_t targetId, const VyLib::IntPos& point);
@@ -472,7 +505,9 @@ public:
     int32_t GetComboIndex() const { return m_comboIndex; }
     bool IsComboQueued() const { return m_comboQueued; }
     int32_t GetLastTechnicalTarget() const { return m_lastTechnicalTarget; }
-    bool HasTechnicalInsight() const { return m_technicalInsight; }
+    // A modifier of the hero's (type 29) lets him read his foes' openings:
+    // their technical tips show over them.
+    bool HasTechnicalInsight() const { return GetModifierStores().technicalInsight; }
     bool WalkDirection(int32_t direction) override;
     // The partner in the field never stands in the hero's way.
     bool FilterStandSpace(bool blocked, const VyLib::IntPos& position, int32_t radius) override;
@@ -505,16 +540,12 @@ protected:
 
 private:
     static void BlinkMenuButton(int32_t button);
-    // The model: parts follow the equipment.
-    void RefreshParts();
     bool PutPart(VyLib::CVyMultiMesh& mesh, int32_t part, const std::string& name, bool flat);
     void AttachPartTrails(int32_t index);
     std::shared_ptr<VyLib::CVyMultiMesh> m_mesh;
     std::shared_ptr<VyLib::CVyMultiMesh> m_previewMesh;
     std::unique_ptr<VyLib::CVySwordTrailSet> m_partAttachments[2];
     std::map<int32_t, std::shared_ptr<VyLib::CVyMultiEffect>> m_partBindEffects;
-    // The item each part shows (-2 before the first).
-    int32_t m_shownPartItems[kMeshPartCount] = {-2, -2, -2, -2};
     std::string m_partMeshNames[kMeshPartCount];
 
     bool IsCommandReached();
@@ -522,6 +553,9 @@ private:
     void UpdateComboQueue(uint32_t now);
     void UpdateStandBy(uint32_t now);
     void LevelUpComboByUse(const SkillData& combo);
+    void UseWaitingSkill(uint32_t now);
+    // The level learned, without the levels modifiers lend.
+    int32_t OwnSkillLevel(int32_t skillCode) const;
     void TalkTo(CActionRole& npc);
     // The skill whose reach decides that an enemy is reached.
     int32_t ReachSkill() const;
@@ -546,9 +580,12 @@ private:
     VyLib::IntPos m_comboPoint{-1, -1};
     bool m_comboQueued = false;
     int32_t m_lastTechnicalTarget = -1;
+    int32_t m_waitingSkill = -1;
+    int32_t m_waitingTarget = -1;
+    VyLib::IntPos m_waitingPoint{-1, -1};
+    uint32_t m_waitingUntil = 0;
     uint32_t m_idleStart = 0;
     int32_t m_idleInterval = kIdleInterval;
-    bool m_technicalInsight = false;
 
     // Hit combo.
     int32_t m_comboHits = 0;
@@ -593,7 +630,6 @@ private:
     int32_t m_fadeSpeed = 0;
     bool m_chargeEnabled = true;
     std::string m_dyingFunction;
-    std::map<int32_t, int32_t> m_skillLevels;
     std::map<int32_t, std::array<int32_t, 4>> m_skillSets = {{kFirstSkillSet, {-1, -1, -1, -1}},
                                                              {kFirstSkillSet + 1, {-1, -1, -1, -1}},
                                                              {kFirstSkillSet + 2, {-1, -1, -1, -1}}};

@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
 #include "game/data/Attack.h"
+#include "game/data/AttackSystem.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/session/GameStateController.h"
@@ -57,6 +58,18 @@ void CMainRole::SetBindSkill(int32_t skillCode)
     if (!skill) return;
     m_previousBoundSkill = m_boundSkill;
     if (skillCode == m_boundSkill) return;
+    // The effects of the bound skill's attack, and of its linked skill's,
+    // stay loaded while it is bound.
+    if (IAttackSystem* attacks = GetAttackSystem()) {
+        const auto attacksOf = [this](const SkillData* bound, auto&& each) {
+            if (!bound) return;
+            each(bound->skillCol10);
+            if (bound->skillCase != kComboSkillCase || bound->skillParams[3] == -1) return;
+            if (const SkillData* linked = GetSkill(bound->skillParams[3])) each(linked->skillCol10);
+        };
+        attacksOf(GetSkill(m_boundSkill), [attacks](int32_t code) { attacks->ReleaseAttackEffects(code); });
+        attacksOf(skill, [attacks](int32_t code) { attacks->PreloadAttackEffects(code); });
+    }
     m_boundSkill = skillCode;
     SetDefaultSkill(skillCode);
     if (skill->skillCase != kComboSkillCase) m_comboIndex = -1;
@@ -95,6 +108,36 @@ bool CMainRole::IsComboOrNormalSkill(int32_t skillCode) const
 {
     const SkillData* skill = GetSkill(skillCode);
     return skill && (skill->skillCase == 0 || skill->skillCase == kComboSkillCase);
+}
+
+bool CMainRole::UseSkillKey(int32_t skillCode, int32_t targetId, const VyLib::IntPos& point)
+{
+    const uint32_t now = CurrentGameTime();
+    m_waitingSkill = -1;
+    if (UseSkill(skillCode, targetId, point.x, point.y, 1.0f, false)) return true;
+    // A key pressed as a bite lands, or in the middle of a swing, is not
+    // lost: it waits the moment out.
+    const uint32_t free = GetBusyUntil(now);
+    if (IsDead() || IsStunned() || free == now || free - now > uint32_t(kSkillKeyWait) || !CanUseSkill(skillCode, free))
+        return false;
+    m_waitingSkill = skillCode;
+    m_waitingTarget = targetId;
+    m_waitingPoint = point;
+    m_waitingUntil = now + uint32_t(kSkillKeyWait);
+    return true;
+}
+
+void CMainRole::UseWaitingSkill(uint32_t now)
+{
+    if (m_waitingSkill == -1) return;
+    if (now > m_waitingUntil) {
+        m_waitingSkill = -1;
+        return;
+    }
+    if (!CanAct(now)) return;
+    const int32_t skill = m_waitingSkill;
+    m_waitingSkill = -1;
+    UseSkill(skill, m_waitingTarget, m_waitingPoint.x, m_waitingPoint.y, 1.0f, false);
 }
 
 bool CMainRole::UseBoundSkill(int32_t targetId, const VyLib::IntPos& point)

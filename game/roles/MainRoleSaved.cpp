@@ -14,7 +14,7 @@ MainRoleSavedState CMainRole::GetSavedState() const
     s.abilityPoints = m_abilityPoints;
     s.money = m_money;
     std::copy(std::begin(m_attributePoints), std::end(m_attributePoints), s.attributePoints.begin());
-    for (const auto& entry : m_skillLevels) s.skills.push_back({entry.first, entry.second, GetSkillExp(entry.first)});
+    for (const auto& entry : GetSkills()) s.skills.push_back({entry.first, entry.second, GetSkillExp(entry.first)});
     for (const auto& entry : m_skillSets) s.skillSets.push_back({entry.first, entry.second});
     std::copy(std::begin(m_equip), std::end(m_equip), s.equip.begin());
     s.bag = m_bag;
@@ -49,13 +49,14 @@ void CMainRole::RestoreSavedState(const MainRoleSavedState& s)
     m_money = s.money;
     std::copy(s.attributePoints.begin(), s.attributePoints.end(), std::begin(m_attributePoints));
 
-    m_skillLevels.clear();
+    ClearSkills();
     m_skillExp.clear();
     for (const MainRoleSavedState::Skill& skill : s.skills) {
-        m_skillLevels[skill.code] = skill.level;
+        SetSkillLevel(skill.code, skill.level);
         if (skill.exp != 0) m_skillExp[skill.code] = skill.exp;
     }
     AddRoleDataSkills(true);
+    RebuildSkillPassives();
     for (const MainRoleSavedState::SkillSet& set : s.skillSets) {
         m_skillSets[set.code] = set.slots;
         RebuildSkillSet(set.code);

@@ -87,15 +87,15 @@ int32_t BookRate(const EquipSkillData& b) { return b.eqCol7; }
 
 int32_t CMainRole::GetSkillLevel(int32_t skillCode) const
 {
-    const auto found = m_skillLevels.find(skillCode);
-    int32_t level = found == m_skillLevels.end() ? 0 : found->second;
-    // The combat role knows the skills of its record at least at level 1.
-    if (level <= 0 && found == m_skillLevels.end() && GetSkill(skillCode)) level = 1;
+    int32_t level = CCombatRole::GetSkillLevel(skillCode);
+    if (level <= 0 && !GetSkills().count(skillCode) && m_skillSets.count(skillCode)) level = 1;
     if (level <= 0) return 0;
     const auto& bonus = GetModifierStores().skillBonusLevels;
     const auto extra = bonus.find(skillCode);
-    return extra == bonus.end() ? level : Saturate(int64_t(level) + extra->second);
+    return extra == bonus.end() ? level : std::max(0, Saturate(int64_t(level) + extra->second));
 }
+
+int32_t CMainRole::OwnSkillLevel(int32_t skillCode) const { return CCombatRole::GetSkillLevel(skillCode); }
 
 bool CMainRole::CanLearnSkillLevel(int32_t skillCode, int32_t level) const
 {
@@ -105,18 +105,29 @@ bool CMainRole::CanLearnSkillLevel(int32_t skillCode, int32_t level) const
     if (!skill || found != level) return false;
     for (int i = 0; i < 5; ++i)
         if (skill->skillCol13[i] != -1 && GetSkillLevel(skill->skillCol13[i]) < skill->skillCol14[i]) return false;
+    if (skill->skillCase != kComboSkillCase && skill->skillCase != kRageSkillCase) return true;
+    // A combo skill's chain and its linked skill, a rage skill's whole
+    // attack set, must be learned first.
+    const AttackSetData* set = data->FindAttackSetData(skill->skillCol10);
+    const std::vector<int32_t> none;
+    const std::vector<int32_t>& attacks = set ? set->attackCodes : none;
+    size_t first = 0, last = attacks.size();
     if (skill->skillCase == kComboSkillCase) {
+        first = static_cast<size_t>(std::max(0, skill->skillParams[0]));
+        last = std::min(attacks.size(), static_cast<size_t>(std::max(-1, skill->skillParams[1])) + 1);
         const int32_t linked = LinkedSkill(skill);
         if (linked != -1 && GetSkillLevel(linked) <= 0) return false;
     }
+    for (size_t i = first; i < last; ++i)
+        if (GetSkillLevel(attacks[i]) <= 0) return false;
     return true;
 }
 
 bool CMainRole::CanAddSkillLevel(int32_t skillCode) const
 {
-    const auto found = m_skillLevels.find(skillCode);
-    if (found == m_skillLevels.end() || !CanLearnSkillLevel(skillCode, found->second + 1)) return false;
-    if (found->second == 0) return true;
+    const auto found = GetSkills().find(skillCode);
+    if (found == GetSkills().end() || !CanLearnSkillLevel(skillCode, found->second + 1)) return false;
+    if (found->second <= 0) return true;
     const CGameDataManager* data = GameData();
     const SkillData* now = data ? data->FindSkillData(skillCode, found->second) : nullptr;
     return now && now->skillCol9 != -1;
@@ -124,10 +135,10 @@ bool CMainRole::CanAddSkillLevel(int32_t skillCode) const
 
 void CMainRole::SpendSkillPoints(int32_t levels, int32_t skillCode)
 {
-    const auto found = m_skillLevels.find(skillCode);
-    if (levels <= 0 || m_skillPoints < levels || found == m_skillLevels.end()) return;
+    const auto found = GetSkills().find(skillCode);
+    if (levels <= 0 || m_skillPoints < levels || found == GetSkills().end()) return;
     const CGameDataManager* data = GameData();
-    int32_t level = found->second;
+    int32_t level = std::max(0, found->second);
     int32_t bought = 0;
     while (bought < levels) {
         if (!CanLearnSkillLevel(skillCode, level + 1)) break;
@@ -146,27 +157,32 @@ void CMainRole::AddSkillLevel(int32_t skillCode, int32_t levels)
 {
     if (levels < 0) return;
     if (levels == 0) {
-        m_skillLevels.emplace(skillCode, 0);
+        if (!GetSkills().count(skillCode)) SetSkillLevel(skillCode, 0);
         return;
     }
-    int32_t& level = m_skillLevels[skillCode];
-    if (level <= 0) {
-        level = 1;
+    if (OwnSkillLevel(skillCode) <= 0) {
+        AddSkill(skillCode);
         levels -= 1;
     }
+    const int32_t level = Saturate(int64_t(OwnSkillLevel(skillCode)) + levels);
     if (levels > 0) {
-        level = Saturate(int64_t(level) + levels);
-        if (CEffectManager* effects = GetEffectManager())
-            if (EffectHandle effect = effects->ShowEffect(kSkillLevelEffect, true, 1.0f)) AttachEffect(effect, 0, 0, 0);
-        if (CEffect2DManager* effects = GetEffect2DManager())
-            effects->ShowRoleNumber(108, 213, GetHeadPosition(), true, 1);
-        PlaySound(kSkillLevelSound);
+        SetSkillLevel(skillCode, level);
+        // A passive's first levels come quietly.
+        if (!IsPassiveSkill(skillCode) || level > kLastBoughtLevel) {
+            if (CEffectManager* effects = GetEffectManager())
+                if (EffectHandle effect = effects->ShowEffect(kSkillLevelEffect, true, 1.0f))
+                    AttachEffect(effect, 0, 0, 0);
+            if (CEffect2DManager* effects = GetEffect2DManager())
+                effects->ShowRoleNumber(108, 213, GetHeadPosition(), true, 1);
+            PlaySound(kSkillLevelSound);
+        }
     }
     m_skillExp[skillCode] = 0;
     VyEventArg arg;
     arg.param = skillCode;
     arg.param2 = level;
     OnSkillLevelEvent.Fire(&arg);
+    RebuildSkillPassives();
     RecalcAttributes(false);
     if (CLuaScriptManager* scripts = GetLuaScriptManager())
         scripts->CallVoid1A(ScriptSlot::kNameTitle, "AddSkillPoint", skillCode);
@@ -176,16 +192,14 @@ void CMainRole::LevelUpByUse(int32_t skillCode)
 {
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     // The level owned, without the levels modifiers lend.
-    const auto owned = m_skillLevels.find(skillCode);
-    const int32_t level = owned != m_skillLevels.end() ? owned->second : (GetSkill(skillCode) ? 1 : 0);
+    const int32_t level = OwnSkillLevel(skillCode);
     if (data && level > 0 && data->FindSkillData(skillCode, level) && CanLearnSkillLevel(skillCode, level + 1))
         AddSkillLevel(skillCode, 1);
 }
 
 void CMainRole::LearnSkill(int32_t skillCode)
 {
-    const auto found = m_skillLevels.find(skillCode);
-    if (found == m_skillLevels.end() || found->second <= 0) AddSkillLevel(skillCode, 1);
+    if (OwnSkillLevel(skillCode) <= 0) AddSkillLevel(skillCode, 1);
 }
 
 int32_t CMainRole::AddSkillPoint(int32_t amount)
@@ -200,13 +214,18 @@ void CMainRole::ResetSkillPoint()
 {
     const CGameDataManager* data = GameData();
     if (!data) return;
-    for (auto& entry : m_skillLevels) {
+    const std::map<int32_t, int32_t> skills = GetSkills();
+    for (const auto& entry : skills) {
         const SkillData* record = data->FindSkillData(entry.first, entry.second);
         // The level a reset keeps (never below 0).
         const int32_t kept = record ? std::max(0, record->skillCol20) : entry.second;
-        for (; entry.second > kept; --entry.second) AddSkillPoint(1);
+        int32_t level = entry.second;
+        for (; level > kept; --level) AddSkillPoint(1);
+        SetSkillLevel(entry.first, level);
     }
+    RebuildSkillPassives();
     RecalcAttributes(false);
+    ValidateButtonSkills();
 }
 
 int32_t CMainRole::GetSkillExp(int32_t skillCode) const
@@ -225,7 +244,7 @@ void CMainRole::AddRoleDataSkills(bool allLevels)
         const RoleData* row = data->FindRoleData(GetCode(), found);
         if (!row) continue;
         for (const int32_t code : row->skills)
-            if (code >= 0) m_skillLevels.emplace(code, 0);
+            if (code >= 0 && !GetSkills().count(code)) SetSkillLevel(code, 0);
     }
 }
 

@@ -29,8 +29,8 @@ namespace {
 constexpr const char* kLevelUpEffects[] = {"../Effect/c4-shengji-quan.effect", "../Effect/c4-shengji-xye.effect"};
 // The map on which roles are drawn at half their size.
 constexpr int32_t kHalfScaleMap = 600;
-// A bound of the level-ups one gain may bring (each needs its table row).
-constexpr int32_t kMostLevelsAtOnce = 1000;
+// A bound of the level-ups one gain may bring, as for the hero.
+constexpr int32_t kMostLevelsAtOnce = CMainRole::kMostLevelsAtOnce;
 
 CMainRole* Hero()
 {
@@ -121,8 +121,8 @@ void CPartnerRole::AddEXP(int32_t amount)
     }
     m_exp = Saturate(int64_t(m_exp) + amount);
     const int32_t before = GetLevel();
-    // A level whose level-up experience is 0 would level without end: the
-    // table's last level (LevelUp finds no row above it) stops the run.
+    // A level-up that brings no level (a level the table lacks) ends the
+    // climb, however much is left.
     for (int32_t gained = 0; gained < kMostLevelsAtOnce && GetLevelUpEXP() >= 0 && m_exp >= GetLevelUpEXP(); ++gained) {
         const int32_t level = GetLevel();
         LevelUp();
@@ -140,10 +140,7 @@ void CPartnerRole::AddEXP(int32_t amount)
 
 void CPartnerRole::LevelUp()
 {
-    const int32_t level = GetLevel() + 1;
-    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
-    int32_t found = level;
-    if (!data || !data->FindRoleData(GetCode(), found) || found != level) return;
+    const int32_t level = Saturate(int64_t(GetLevel()) + 1);
     m_exp = Saturate(int64_t(m_exp) - std::max(0, GetLevelUpEXP()));
     if (CEffect2DManager* screen = GetEffect2DManager()) screen->ShowRoleNumber(107, 211, GetHeadPosition(), true, 1);
     if (CEffectManager* effects = GetEffectManager())
@@ -249,7 +246,7 @@ void CPartnerRole::AddEquipModifier(const CombatModifier& modifier)
 
 void CPartnerRole::CollectModifiers(bool forced)
 {
-    m_skills.Collect(*this, forced);
+    LearnRoleDataSkills(*this, forced);
     m_equipModifiers.clear();
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     if (!data) return;

@@ -14,15 +14,11 @@
 #include "game/roles/RoleManager.h"
 #include "game/roles/ai/RoleAIController.h"
 
-// ---- Learned skills
+// ---- Controllers and the stand-by action
 
-void CLearnedSkills::Add(int32_t code)
-{
-    const auto at = std::lower_bound(m_codes.begin(), m_codes.end(), code);
-    if (at == m_codes.end() || *at != code) m_codes.insert(at, code);
-}
+namespace RoleKindsSupport {
 
-void CLearnedSkills::Collect(CCombatRole& role, bool forced)
+void LearnRoleDataSkills(CCombatRole& role, bool forced)
 {
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     const int32_t level = role.GetLevel();
@@ -31,30 +27,30 @@ void CLearnedSkills::Collect(CCombatRole& role, bool forced)
         // level (a script's) costs no more than the table has rows.
         int32_t top = std::numeric_limits<int32_t>::max();
         if (data->FindRoleData(role.GetCode(), top)) {
-            const int32_t end = std::min<int64_t>(level, int64_t(top) + 1);
+            const int32_t end = static_cast<int32_t>(std::min<int64_t>(level, int64_t(top) + 1));
             for (int32_t i = 0; i < end; ++i) {
                 int32_t found = i;
                 const RoleData* row = data->FindRoleData(role.GetCode(), found);
                 if (!row || found > level) break;
                 if (found < i) continue;
-                for (int32_t code : row->skills) Add(code);
+                for (const int32_t code : row->skills)
+                    if (code >= 0) role.AddSkill(code);
                 i = found;
             }
         }
     }
-    std::vector<int32_t>& skills = role.GetAttributes().skills;
-    const int32_t first = skills.empty() ? -1 : skills.front();
-    for (int32_t code : skills) Add(code);
-    for (int32_t code : m_codes)
-        if (std::find(skills.begin(), skills.end(), code) == skills.end()) skills.push_back(code);
-    const int32_t fallback = m_codes.empty() ? -1 : m_codes.front();
-    role.SetDefaultSkill(first != -1 ? first : fallback);
+    const std::vector<int32_t>& own = role.GetAttributes().skills;
+    for (const int32_t code : own)
+        if (code >= 0) role.AddSkill(code);
+    int32_t first = own.empty() ? -1 : own.front();
+    if (first < 0) {
+        const auto learned = std::find_if(role.GetSkills().begin(), role.GetSkills().end(),
+                                          [](const std::pair<const int32_t, int32_t>& s) { return s.second > 0; });
+        first = learned == role.GetSkills().end() ? -1 : learned->first;
+    }
+    role.SetDefaultSkill(first);
     if (forced) role.RebuildSkillPassives();
 }
-
-// ---- Controllers and the stand-by action
-
-namespace RoleKindsSupport {
 
 void StartController(CActionRole& role, CRoleAIController* ai)
 {
@@ -103,6 +99,7 @@ void CAllyRole::OnDeath(int32_t killerId)
 void CAllyRole::StartAI(CRoleAIController* ai) { StartController(*this, ai); }
 void CAllyRole::StopAI(CRoleAIController* ai) { StopController(*this, ai); }
 void CAllyRole::UpdateAI(int32_t now) { UpdateController(*this, now); }
+void CAllyRole::CollectModifiers(bool forced) { LearnRoleDataSkills(*this, forced); }
 
 // ---- Non-player character: the controller's inner hooks only.
 

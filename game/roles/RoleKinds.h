@@ -26,24 +26,6 @@
 #include "game/roles/MainRole.h"
 #include "gui/EventHandler.h"
 
-// The skills a combat role of the AI-driven kinds knows beyond its record's
-// list: those of the role table's rows of lower levels, learned whenever the
-// level is set and kept from then on.
-class CLearnedSkills {
-public:
-    // Run from the role's CollectModifiers: with `forced` (a level set) the
-    // rows of the levels below the role's are learned; the attribute record
-    // gets every learned skill and the role its default skill (the first of
-    // the record's list, else the lowest known code, else none); a level
-    // set also rebuilds the skill passives.
-    void Collect(CCombatRole& role, bool forced);
-    const std::vector<int32_t>& GetCodes() const { return m_codes; }
-
-private:
-    void Add(int32_t code);
-    std::vector<int32_t> m_codes;   // ascending
-};
-
 class CEnemyRole : public CCombatRole {
 public:
     // What a new enemy subscribes to its death events (the combat director
@@ -90,7 +72,7 @@ public:
 
 protected:
     void NotifyAttacked(int32_t attackerId, int32_t damage, int32_t hurtTime) override;
-    void CollectModifiers(bool forced) override { m_skills.Collect(*this, forced); }
+    void CollectModifiers(bool forced) override;
 
 private:
     void EvaluateHate(int32_t now);
@@ -100,7 +82,6 @@ private:
     int32_t m_nextHateCheck = 0;
     int32_t m_hateRefreshTime = 0;
     std::vector<HateEntry> m_hateList;
-    CLearnedSkills m_skills;
 };
 
 class CPartnerRole : public CCombatRole {
@@ -136,7 +117,8 @@ public:
     // "PartnerLevelUp" hears of the last one.
     void AddEXP(int32_t amount);
     // One level: the level-up experience is spent; the number, effects and
-    // sound show it. Nothing when the role table has no row for the level.
+    // sound show it. A level the role table lacks falls back to the
+    // nearest one below it.
     void LevelUp();
     // Told of every level the partner reaches ({role code, new level}).
     EventHandlerList<VyEventArg> OnLevelUpEvent;
@@ -200,7 +182,6 @@ private:
     int32_t m_standByStart = 0;
     int32_t m_standByInterval = kFirstStandByInterval;
     std::multimap<int32_t, std::shared_ptr<CombatModifier>> m_equipModifiers;
-    CLearnedSkills m_skills;
 };
 
 class CAllyRole : public CCombatRole {
@@ -215,13 +196,10 @@ public:
     void StartAI(CRoleAIController* ai) override;
     void StopAI(CRoleAIController* ai) override;
     void UpdateAI(int32_t now) override;
-    const std::vector<int32_t>& GetLearnedSkills() const { return m_skills.GetCodes(); }
 
 protected:
-    void CollectModifiers(bool forced) override { m_skills.Collect(*this, forced); }
-
-private:
-    CLearnedSkills m_skills;
+    // The skills of its table rows.
+    void CollectModifiers(bool forced) override;
 };
 
 class CNPCRole : public CActionRole {

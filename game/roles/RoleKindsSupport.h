@@ -10,6 +10,12 @@ class CRoleAIController;
 
 namespace RoleKindsSupport {
 
+// What an enemy, partner or ally learns at each rebuild: with `forced` (a
+// level set) the skills of the table's rows below its level, always those
+// of its record; its default skill becomes the record's first, else its
+// lowest learned one; a level set rebuilds the skill passives too.
+void LearnRoleDataSkills(CCombatRole& role, bool forced);
+
 // The outer calls of the controller, as enemies, partners and allies make them.
 void StartController(CActionRole& role, CRoleAIController* ai);
 void StopController(CActionRole& role, CRoleAIController* ai);

@@ -8,8 +8,16 @@ g_events = {}
 -- village (it has no trigger area, so nothing leads back to it).
 g_startConnection = 3
 
+-- What a new hero has learnt: the three cuts (11-13) that his left button's
+-- combo (80) chains, and his right button's heavy cut (86). The other skills
+-- of his rows he sees in the skill tree until someone teaches them.
+g_firstSkills = {11, 12, 13, 80, 86}
+
 function GameStart()
 	AddLog("game started")
+	if MyMainRole then
+		for _, skill in ipairs(g_firstSkills) do MyMainRole:LearnSkill(skill) end
+	end
 	-- A saved game keeps how often the maps changed.
 	MyEventExecutor:RegistGlobalVal("g_mapChanges")
 	-- The village, behind a random loading picture.

@@ -67,7 +67,7 @@ std::vector<int32_t> CGameHudHost::GetSkillCodes() const
 {
     std::vector<int32_t> codes;
     if (const CMainRole* hero = Hero())
-        for (const auto& entry : hero->GetSkillLevels()) codes.push_back(entry.first);
+        for (const auto& entry : hero->GetSkills()) codes.push_back(entry.first);
     return codes;
 }
 

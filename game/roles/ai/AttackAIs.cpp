@@ -10,12 +10,12 @@
 
 namespace {
 
-// The role's skills in ascending code order.
+// The role's learned skills in ascending code order.
 std::vector<int32_t> SkillsByCode(const CCombatRole& role)
 {
-    std::vector<int32_t> skills = role.GetAttributes().skills;
-    std::sort(skills.begin(), skills.end());
-    skills.erase(std::unique(skills.begin(), skills.end()), skills.end());
+    std::vector<int32_t> skills;
+    for (const auto& entry : role.GetSkills())
+        if (entry.second > 0) skills.push_back(entry.first);
     return skills;
 }
 
@@ -37,8 +37,7 @@ bool CAttackAI::CanUseOn(CCombatRole& role, int32_t skill, uint32_t now) const
 
 bool CAttackAI::Attack(CCombatRole& role, int32_t skill)
 {
-    // Any negative speed means the role's own.
-    role.SetTurnSpeedOverride(m_attackTurnSpeed < 0 ? -1 : m_attackTurnSpeed);
+    role.SetTurnSpeed(m_attackTurnSpeed);
     return role.UseSkill(skill, m_target->GetId(), -1, -1, 1.0f, false);
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
@@ -69,8 +68,8 @@ constexpr uint32_t kFailureBackOffMs = 1000;
 CLuaRole::CLuaRole(CCombatRole& role, int32_t scriptSlot) : m_roleId(role.GetId()), m_scriptSlot(scriptSlot)
 {
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
-    std::set<int32_t> codes(role.GetAttributes().skills.begin(), role.GetAttributes().skills.end());
-    for (int32_t code : codes) {
+    for (const auto& entry : role.GetSkills()) {
+        const int32_t code = entry.first;
         const SkillData* skill = data ? role.GetSkill(code) : nullptr;
         if (skill && skill->type != 3)
             m_skills.push_back(code);

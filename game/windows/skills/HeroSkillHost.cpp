@@ -75,7 +75,7 @@ std::vector<int32_t> CHeroSkillHost::GetKnownSkills() const
     std::vector<int32_t> known;
     const CMainRole* hero = Hero();
     if (!hero) return known;
-    for (const auto& entry : hero->GetSkillLevels())
+    for (const auto& entry : hero->GetSkills())
         if (GetHeroSkill(entry.first)) known.push_back(entry.first);
     return known;
 }

@@ -80,6 +80,7 @@ public:
     }
     void ChangeMOR(int32_t delta) override { SetMOR(mor + delta); }
     void StartBlockFreeze(int32_t duration) override { blockFreezes.push_back(duration); }
+    void AddKeyedModifier(int32_t, int32_t, const std::shared_ptr<CombatModifier>&, int32_t, int32_t) override {}
 
     int32_t id;
     int32_t code = 0;

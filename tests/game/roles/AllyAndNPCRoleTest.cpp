@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "game/data/Attack.h"
 #include "tests/game/roles/RoleKindsSupport.h"
@@ -26,7 +27,7 @@ TEST_F(AllyAndNPCRoleTest, AnAllyLearnsTheSkillsOfItsLevelsRowsAndKeepsThemThrou
 {
     CAllyRole* ally = roles.CreateAlly(301, 3, -1);
     ASSERT_NE(ally, nullptr);
-    EXPECT_EQ(ally->GetLearnedSkills(), (std::vector<int32_t>{1, 2, 8}));
+    EXPECT_EQ(ally->GetSkills(), (std::map<int32_t, int32_t>{{1, 1}, {2, 1}, {8, 1}})) << "each at level 1";
     EXPECT_EQ(ally->GetDefaultSkill(), 8) << "the first of its own record's list";
     ally->RecalcAttributes(false);
     for (int32_t skill : {1, 2, 8}) EXPECT_NE(ally->GetSkill(skill), nullptr) << skill;

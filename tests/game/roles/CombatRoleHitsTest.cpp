@@ -272,6 +272,7 @@ TEST_F(CombatRoleHitsTest, TheHerosDropFactorScalesTheDropChanceAndADropModeHand
 {
     CMainRole* hero = roles.CreateMainRole(1, 1, 0);
     ASSERT_NE(hero, nullptr);
+    hero->LearnSkill(1);
     hero->SetMapPosition(VyLib::IntPos(100, 100));
     auto attack = AttackOf(hero, 1);
     auto dropsOnMap = [this]() {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "effects/screen/Effect2DManager.h"
 #include "game/data/Attack.h"
+#include "game/data/RoleDataLuaProxy.h"
 #include "game/roles/MainRole.h"
 #include "tests/game/roles/FightTestSupport.h"
 
@@ -57,7 +59,7 @@ TEST_F(CombatRoleSkillsTest, AKnownSkillsPassivesAdjustTheOtherSkillsAndTheAttri
               "6,2,1,0,50 7,1,2,10,100 8,-1,-1,-1,0,5,100 9,1,-1,-1,9,0,150 5,0,1,2,50,0,0 5,1,1,2,7,0,0\n");
     CPartnerRole* fighter = Fighter(100, 100);
     const SkillData* slash = fighter->GetSkill(1);
-    const SkillData* whirl = fighter->GetSkill(2);
+    const SkillData* whirl = fighter->GetSkill(2);   // both taken again from the hero below
     ASSERT_NE(slash, nullptr);
     ASSERT_NE(whirl, nullptr);
     struct Case {
@@ -89,22 +91,30 @@ TEST_F(CombatRoleSkillsTest, AKnownSkillsPassivesAdjustTheOtherSkillsAndTheAttri
     fighter->StopIfMoving();
     EXPECT_EQ(fighter->GetAttributes().attack, 70);
 
-    // Forgotten: a rebuild drops what it gave.
-    auto& skills = fighter->GetAttributes().skills;
-    skills.erase(std::remove(skills.begin(), skills.end(), 5), skills.end());
-    fighter->RebuildSkillPassives();
-    fighter->RecalcAttributes(false);
+    // Forgotten (the hero's skill points reset, his Heal back at level 0):
+    // the rebuild drops what it gave.
+    CMainRole* hero = roles.CreateMainRole(1, 1, -1);
+    ASSERT_NE(hero, nullptr);
+    for (const int32_t code : {1, 2, 5}) hero->LearnSkill(code);
+    EXPECT_EQ(hero->GetAttributes().attack, 70);
+    hero->ResetSkillPoint();
+    hero->LearnSkill(1);
+    hero->LearnSkill(2);
+    slash = hero->GetSkill(1);
+    whirl = hero->GetSkill(2);
+    ASSERT_NE(slash, nullptr);
+    ASSERT_NE(whirl, nullptr);
     const Case forgotten[] = {
-        {"the whirl's cooldown", fighter->GetSkillUseModifier(whirl, 1), {0, 100}},
-        {"the slash's cooldown", fighter->GetSkillUseModifier(slash, 1), {0, 100}},
-        {"the slash's final damage", fighter->GetSkillParamModifier(slash, 2, false), {0, 100}},
-        {"every skill's MP cost", fighter->GetSkillUseModifier(slash, 0), {0, 100}},
-        {"a case-1 skill's damage percent", fighter->GetSkillParamModifier(whirl, 9, false), {0, 100}},
-        {"a case-0 skill's damage percent", fighter->GetSkillParamModifier(slash, 9, false), {0, 100}},
+        {"the whirl's cooldown", hero->GetSkillUseModifier(whirl, 1), {0, 100}},
+        {"the slash's cooldown", hero->GetSkillUseModifier(slash, 1), {0, 100}},
+        {"the slash's final damage", hero->GetSkillParamModifier(slash, 2, false), {0, 100}},
+        {"every skill's MP cost", hero->GetSkillUseModifier(slash, 0), {0, 100}},
+        {"a case-1 skill's damage percent", hero->GetSkillParamModifier(whirl, 9, false), {0, 100}},
+        {"a case-0 skill's damage percent", hero->GetSkillParamModifier(slash, 9, false), {0, 100}},
     };
     check(forgotten);
-    EXPECT_EQ(fighter->GetAttributes().attack, 20);
-    EXPECT_FALSE(fighter->HasMoveStatePassives());
+    EXPECT_EQ(hero->GetAttributes().attack, 20);
+    EXPECT_FALSE(hero->HasMoveStatePassives());
 }
 
 TEST_F(CombatRoleSkillsTest, AnAttackSpeedOf150PlaysTheSwingAt1point5AndOpensTwoThirdsOfAWindow)
@@ -133,10 +143,22 @@ TEST_F(CombatRoleSkillsTest, AnEnemyTurnsBeforeItBitesUnlessTheSkillNeedsNoFacin
     CPartnerRole* hero = Fighter(100, 100);
     CEnemyRole* wolf = Wolf(140, 100);
     wolf->TurnTo(0.2f + 3.14159265f, true, 1200);
-    wolf->SetTurnSpeedOverride(1200);
+    wolf->SetTurnSpeed(1200);
     EXPECT_FALSE(wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false)) << "it turns first";
-    wolf->SetTurnSpeedOverride(0);
+    wolf->SetTurnSpeed(0);
     EXPECT_TRUE(wolf->UseSkill(3, hero->GetRoleId(), -1, -1, 1.0f, false)) << "an immediate turn faces it";
+}
+
+TEST_F(CombatRoleSkillsTest, ANegativeTurnSpeedIsTheRolesOwnAndZeroTurnsAtOnce)
+{
+    CEnemyRole* wolf = Wolf(140, 100);
+    const struct {
+        int32_t set, read;
+    } cases[] = {{-1, 1200}, {-5, 1200}, {0, 0}, {600, 600}};
+    for (const auto& c : cases) {
+        wolf->SetTurnSpeed(c.set);
+        EXPECT_EQ(wolf->GetTurnSpeed(), c.read) << c.set;
+    }
 }
 
 TEST_F(CombatRoleSkillsTest, AimingAtADeadTargetFailsForASingleTargetSkillAndHitsThePointForAnArea)
@@ -237,6 +259,7 @@ TEST_F(CombatRoleSkillsTest, TheHerosLandedBlowsCountInHisHitCombo)
 {
     CMainRole* hero = roles.CreateMainRole(1, 1, 0);
     ASSERT_NE(hero, nullptr);
+    hero->LearnSkill(1);
     hero->SetMapPosition(VyLib::IntPos(100, 100));
     CEnemyRole* wolf = Wolf(140, 100);
     ASSERT_TRUE(hero->UseSkill(1, wolf->GetRoleId(), -1, -1, 1.0f, false));
@@ -302,6 +325,112 @@ TEST_F(CombatRoleSkillsTest, AnAttackSkillsKindTwoAndKindThreeEffectsActOnTheAtt
     EXPECT_EQ(hero->GetMP(), 3);
     EXPECT_EQ(wolf->GetAttributes().attack, 10);
     EXPECT_EQ(wolf->GetMP(), wolfMP);
+}
+
+TEST_F(CombatRoleSkillsTest, ABusyRoleWaitsToWalkAndADeadOneNeitherWalksNorStops)
+{
+    struct Case {
+        const char* state;
+        bool pathWalk;   // MoveTo with its flag: a walk along a path
+        bool step;       // MoveTo without: the role is put at the point
+        bool byDirection;
+    } const cases[] = {
+        {"free", true, true, true},
+        {"attacking", false, true, false},
+        {"hurt", false, true, false},
+        {"dead", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        CPartnerRole* role = Fighter(100, 100);
+        CEnemyRole* wolf = Wolf(140, 100);
+        const std::string state = c.state;
+        if (state == "attacking") ASSERT_TRUE(role->UseSkill(1, wolf->GetRoleId(), -1, -1, 1.0f, false));
+        if (state == "hurt") role->ExtendHurtWindow(Now(), 1000);
+        if (state == "dead") role->Die(static_cast<int32_t>(Now()), -1);
+        const int32_t action = role->GetCurrentAction();
+
+        EXPECT_EQ(role->MoveTo(400, 100, true), c.pathWalk);
+        EXPECT_EQ(role->IsMoving(), c.pathWalk);
+        role->StopIfMoving();
+        EXPECT_EQ(role->WalkDirection(2), c.byDirection);
+        role->StopMove();
+        if (state == "dead") EXPECT_EQ(role->GetCurrentAction(), action) << "the death action stays";
+        EXPECT_FALSE(role->IsMoving());
+        role->MoveTo(100, 300, false);
+        EXPECT_EQ(role->GetPosition() == VyLib::IntPos(100, 300), c.step);
+        roles.RemoveRole(role->GetRoleId());
+        roles.RemoveRole(wolf->GetRoleId());
+    }
+}
+
+TEST_F(CombatRoleSkillsTest, ARoleAScriptLeavesWithoutHPDiesInItsNextFrame)
+{
+    CEnemyRole* wolf = Wolf(140, 100);
+    ASSERT_NE(wolf->GetLuaProxy(), nullptr);
+    wolf->GetLuaProxy()->SetHP(0);   // the script's "HP" property
+    EXPECT_FALSE(wolf->IsDead());
+    Frame(10);
+    EXPECT_TRUE(wolf->IsDead());
+    EXPECT_EQ(wolf->GetCurrentAction(), 20);
+}
+
+TEST_F(CombatRoleSkillsTest, ASkillOfTheCasesThatShowTheirNameFloatsItOverTheRoleForAMomentAndTheRestDoNot)
+{
+    CEffect2DManager screen;
+    data.Read(&CGameDataTableLoader::ReadSkillTable,
+              "21 1 Bash 1 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+              "22 1 null 1 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n");
+    data.Read(&CGameDataTableLoader::ReadRoleTable,
+              "1 1 10 0 0 6 8 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1,2,5,8,9,11,12,21,22\n");
+    const struct {
+        int32_t skill;
+        const char* shown;   // null: nothing floats
+    } cases[] = {{2, "Whirl"}, {5, "Heal"}, {11, "Rush"}, {1, nullptr}, {8, nullptr}, {22, nullptr}};
+    for (const auto& c : cases) {
+        CPartnerRole* role = Fighter(100, 100);
+        CEnemyRole* wolf = Wolf(140, 100);
+        const size_t before = screen.GetFloatingTexts().size();
+        ASSERT_TRUE(role->UseSkill(c.skill, wolf->GetRoleId(), 140, 100, 1.0f, false)) << c.skill;
+        const auto& texts = screen.GetFloatingTexts();
+        if (!c.shown) {
+            EXPECT_EQ(texts.size(), before) << c.skill;
+        } else if (texts.size() == before + 1) {
+            const FloatingText& text = texts.back();
+            EXPECT_EQ(text.text, c.shown);
+            EXPECT_EQ(text.position, role->GetHeadPosition());
+            EXPECT_EQ(text.duration, 1200);
+            EXPECT_TRUE(text.mapAnchored);
+        } else {
+            ADD_FAILURE() << c.skill << " floats " << texts.size() - before << " texts";
+        }
+        roles.RemoveRole(role->GetRoleId());
+        roles.RemoveRole(wolf->GetRoleId());
+    }
+}
+
+TEST_F(CombatRoleSkillsTest, AChainedAttackBlendsInOverTheStartOfItsChainedFormAndItsWindowLosesIt)
+{
+    // Attack 1 in a chained form from 200 ms: the chain starts 100 ms on and
+    // skips the first 200 ms of the swing.
+    UseAttacks(R"(<ZOLTAttackData>
+<AttackData attackCode="1" minRange="0" maxRange="90" fastStart="200" fastEnd="600">
+  <AttackArea workTime="400" hurtTime="300" />
+</AttackData>
+</ZOLTAttackData>)");
+    CPartnerRole* role = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    ASSERT_TRUE(role->UseSkill(1, wolf->GetRoleId(), -1, -1, 1.0f, false));
+    EXPECT_EQ(role->GetAttackLength(), 2000) << "the swing whole";
+    Run(600);
+    ASSERT_TRUE(role->CanChainAttack(Now()));
+    const uint32_t chained = Now();
+    ASSERT_TRUE(role->UseSkill(1, wolf->GetRoleId(), -1, -1, 1.0f, true));
+    EXPECT_EQ(role->GetAttackStart(), chained);
+    EXPECT_EQ(role->GetAttackLength(), 2000 + 100 - 200);
+    const auto* model = dynamic_cast<RoleTest::FakeModel*>(role->GetModel());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->lastBlend, 100) << "blended in";
 }
 
 } // namespace

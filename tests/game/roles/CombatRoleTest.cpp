@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/flow/session/GameStateController.h"
 #include "game/roles/RoleKinds.h"
@@ -165,6 +166,61 @@ TEST_F(CombatRoleTest, DurationsOfNothingLastForeverAndASetTakesItsOwn)
     EXPECT_EQ(ends.count(start + 500), 2u) << "two debuffs ending together are both kept";
     Step(wolf, 60000);
     EXPECT_EQ(wolf->GetTimedModifiers().size(), 2u);
+}
+
+// A wolf whose own modifiers offer themselves under key pairs as each
+// rebuild collects them, as a modifier rule would.
+class KeyedWolf : public CEnemyRole {
+public:
+    struct Offer {
+        int32_t key1, key2;
+        ModifierPtr modifier;
+        int32_t compare, identity;
+    };
+    std::vector<Offer> offers;
+
+protected:
+    void CollectModifiers(bool forced) override
+    {
+        CEnemyRole::CollectModifiers(forced);
+        for (const Offer& o : offers) AddKeyedModifier(o.key1, o.key2, o.modifier, o.compare, o.identity);
+    }
+};
+
+TEST_F(CombatRoleTest, OfModifiersOfferedUnderAKeyPairTheRebuildKeepsOneOfAKindByTheSignOfTheSecondKey)
+{
+    auto* wolf = new KeyedWolf;
+    ASSERT_TRUE(roles.InitRole(wolf, 101, -1));
+    wolf->SetLevel(1, true);
+    const int32_t attack = wolf->GetAttributes().attack, defend = wolf->GetAttributes().defend;
+    // Type 1 adds to a derived value: 2 attack, 3 defence.
+    const auto plus = [](int32_t value, int32_t amount) { return Make(1, value, amount); };
+    struct Case {
+        const char* what;
+        std::vector<KeyedWolf::Offer> offers;
+        int32_t attack, defend;   // above the plain wolf's
+    };
+    const Case cases[] = {
+        {"a positive second key keeps the larger", {{1, 1, plus(2, 5), 1, 0}, {1, 1, plus(2, 9), 1, 0}}, 9, 0},
+        {"a negative one the smaller", {{1, -1, plus(2, 5), 1, 0}, {1, -1, plus(2, 9), 1, 0}}, 5, 0},
+        {"zero the first", {{1, 0, plus(2, 9), 1, 0}, {1, 0, plus(2, 5), 1, 0}}, 9, 0},
+        {"another kind joins the pair",
+         {{1, 1, plus(2, 5), 1, 0}, {1, 1, plus(3, 4), 1, 0}, {1, 1, plus(2, 7), 1, 0}}, 7, 4},
+        {"without an identity the pair holds one", {{1, 1, plus(2, 5), 1, -1}, {1, 1, plus(3, 9), 1, -1}}, 0, 9},
+        {"pairs of other keys each keep theirs", {{1, 1, plus(2, 5), 1, 0}, {2, 1, plus(2, 3), 1, 0}}, 8, 0},
+        {"a compare index outside the parameters replaces nothing",
+         {{1, 1, plus(2, 5), 7, 0}, {1, 1, plus(2, 9), 7, 0}}, 5, 0},
+    };
+    for (const Case& c : cases) {
+        wolf->offers = c.offers;
+        wolf->RecalcAttributes(false);
+        EXPECT_EQ(wolf->GetAttributes().attack - attack, c.attack) << c.what;
+        EXPECT_EQ(wolf->GetAttributes().defend - defend, c.defend) << c.what;
+    }
+    wolf->offers.clear();
+    wolf->RecalcAttributes(false);
+    EXPECT_TRUE(wolf->GetKeyedModifiers().empty()) << "each rebuild starts without a pair";
+    EXPECT_EQ(wolf->GetAttributes().attack, attack);
 }
 
 TEST_F(CombatRoleTest, ARebuildNeverKills)

@@ -4,6 +4,7 @@
 // script that notes what it hears, and the hero himself.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "game/data/GameDataManager.h"
 #include "game/roles/MainRole.h"
@@ -60,6 +61,23 @@ protected:
         scripts.LoadScript(ScriptSlot::kNameTitle, root.AddScript("nameTitle", kNameTitle));
         hero = roles.CreateMainRole(1, 1, -1);
         if (hero) hero->SetMapPosition(VyLib::IntPos(200, 200));
+        LearnSeenSkills();
+    }
+
+    // The hero of these fights has learnt the skills of his rows (a new
+    // game's script teaches a hero his first skills); the name-title script
+    // forgets hearing of it.
+    void LearnSeenSkills()
+    {
+        if (!hero) return;
+        std::vector<int32_t> seen;
+        for (const auto& skill : hero->GetSkills())
+            if (skill.second <= 0) seen.push_back(skill.first);
+        for (const int32_t code : seen) hero->LearnSkill(code);
+        if (lua_State* lua = scripts.GetState(ScriptSlot::kNameTitle)) {
+            lua_pushstring(lua, "");
+            lua_setglobal(lua, "g_heard");
+        }
     }
 
     std::string Heard()

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "game/data/AttackSystem.h"
+#include "game/flow/records/SaveManager.h"
 #include "tests/game/roles/HeroBelongingsSupport.h"
 
 namespace {
@@ -32,6 +38,7 @@ protected:
             .Read(&CGameDataTableLoader::ReadRoleTable, kComboHero)
             .Read(&CGameDataTableLoader::ReadEquipSkillTable, kBooks);
         if (hero) hero->SetLevel(1, true);
+        LearnSeenSkills();
     }
     // The linked skill's charge-time pair (100, 50) for good.
     void AdjustChargeTime()
@@ -219,6 +226,205 @@ TEST_F(MainRoleSkillsTest, ARevivalDropsTheEquipmentLostOnRevival)
     EXPECT_FALSE(hero->IsDead());
     EXPECT_EQ(hero->GetEquip(5), -1);
     EXPECT_EQ(data.manager.FindItem(charm), nullptr);
+}
+
+// The attack manager as the roles see it, noting the effects it is asked
+// to load ahead ("+code") and to let go ("-code").
+class RecordingAttacks : public IAttackSystem {
+public:
+    explicit RecordingAttacks(IAttackSystem& real) : m_real(real) {}
+    const AttackData* FindAttackData(int32_t code) const override { return m_real.FindAttackData(code); }
+    std::shared_ptr<CAttack> CreateAttack(int32_t attacker, int32_t target, const VyLib::IntPos& point, float direction,
+                                          const SkillData* skill, float factor, float speed, float actionSpeed,
+                                          bool fast) override
+    {
+        return m_real.CreateAttack(attacker, target, point, direction, skill, factor, speed, actionSpeed, fast);
+    }
+    bool InAttackRange(int32_t skill, int32_t attacker, int32_t target) const override
+    {
+        return m_real.InAttackRange(skill, attacker, target);
+    }
+    bool InAttackRangeOfPoint(int32_t skill, int32_t role, const VyLib::IntPos& point) const override
+    {
+        return m_real.InAttackRangeOfPoint(skill, role, point);
+    }
+    int32_t GetSkillReach(int32_t skill, int32_t role) const override { return m_real.GetSkillReach(skill, role); }
+    void PreloadAttackEffects(int32_t code) override { asked.push_back("+" + std::to_string(code)); }
+    void ReleaseAttackEffects(int32_t code) override { asked.push_back("-" + std::to_string(code)); }
+
+    std::vector<std::string> asked;
+
+private:
+    IAttackSystem& m_real;
+};
+
+TEST_F(MainRoleSkillsTest, ABoundSkillKeepsTheEffectsOfItsAttackAndOfItsLinkedSkillsLoaded)
+{
+    RecordingAttacks recording(attacks);
+    SetAttackSystem(&recording);
+    struct Step {
+        int32_t bound;
+        std::vector<std::string> asked;
+    } const steps[] = {
+        {10, {"+1", "+1"}},               // the combo (attack 1) and its power skill (attack 1)
+        {2, {"-1", "-1", "+2"}},          // the whirl replaces both
+        {2, {}},                          // bound already
+        {3, {}},                          // not learned: refused
+        {1, {"-2", "+1"}},
+    };
+    for (const Step& step : steps) {
+        recording.asked.clear();
+        hero->SetBindSkill(step.bound);
+        EXPECT_EQ(recording.asked, step.asked) << step.bound;
+    }
+    SetAttackSystem(&attacks);
+}
+
+// skillCode level name case skillParams MP type cooldown skillCol8 skillCol9 skillCol10 skillCol11 iconId
+// skillCol13 skillCol14 skillCol15 attackType skillCol17 requireMOR skillCol19 skillCol20 skillEntry...
+// Surge (40) and Rally (41): each level's row costs its level in MP, so the
+// MP tells the row a role acts with; Surge has no row of level 4.
+const char* const kLevelledSkills =
+    "40 1 Surge 0 100,-1,0,100,0 1 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "40 2 Surge 0 100,-1,0,100,0 2 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "40 3 Surge 0 100,-1,0,100,0 3 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "40 5 Surge 0 100,-1,0,100,0 5 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "41 1 Rally 0 100,-1,0,100,0 1 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "41 3 Rally 0 100,-1,0,100,0 3 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n";
+// The healer (201) as a partner whose level-3 row adds Rally to Surge.
+const char* const kRisingPartner = "201 1 5 0 0 6 7 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 40\n"
+                                   "201 2 5 0 0 6 7 100 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 40\n"
+                                   "201 3 5 0 0 6 7 -1 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 40,41\n";
+
+TEST_F(MainRoleSkillsTest, ASkillActsWithTheRowOfItsOwnLevelAndNotAtAllUntilLearned)
+{
+    data.Read(&CGameDataTableLoader::ReadSkillTable, kLevelledSkills)
+        .Read(&CGameDataTableLoader::ReadRoleTable, kRisingPartner);
+    hero->SetLevel(3, true);
+    struct Case {
+        const char* what;
+        std::function<CCombatRole*()> make;
+        int32_t skill;
+        int32_t mp;   // of the row the role acts with; -1: none
+    };
+    const Case cases[] = {
+        {"seen in the hero's rows, not learned",
+         [&]() -> CCombatRole* {
+             hero->AddSkillLevel(40, 0);
+             return hero;
+         },
+         40, -1},
+        {"learned at level 1 by a hero of level 3",
+         [&]() -> CCombatRole* {
+             hero->LearnSkill(40);
+             return hero;
+         },
+         40, 1},
+        {"level 3 and two levels lent by a modifier",
+         [&]() -> CCombatRole* {
+             hero->AddSkillLevel(40, 2);
+             hero->ApplyBadBuffer(Now(), 0, std::make_shared<CombatModifier>(CombatModifier{2, 40, 2, 0, 0}));
+             return hero;
+         },
+         40, 5},
+        {"a level without a row of its own acts with the row below it",
+         [&]() -> CCombatRole* {
+             hero->ApplyBadBuffer(Now(), 0, std::make_shared<CombatModifier>(CombatModifier{2, 40, -1, 0, 0}));
+             return hero;
+         },
+         40, 3},
+        {"a partner's level-up learns its new row's skill at level 1",
+         [&]() -> CCombatRole* {
+             CPartnerRole* partner = roles.CreatePartner(201, 1, -1);
+             if (!partner) return nullptr;
+             EXPECT_EQ(partner->GetSkill(41), nullptr) << "not in its level-1 row";
+             partner->AddEXP(200);
+             EXPECT_EQ(partner->GetLevel(), 3);
+             return partner;
+         },
+         41, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCombatRole* role = c.make();
+        ASSERT_NE(role, nullptr);
+        const SkillData* skill = role->GetSkill(c.skill);
+        EXPECT_EQ(skill ? skill->MP : -1, c.mp);
+        EXPECT_EQ(role->CanUseSkill(c.skill, Now()), c.mp != -1);
+    }
+}
+
+// Guard (50), a passive bought with points, holds 4 defence a level (kind
+// 5, always); a reset gives its levels back (it keeps level 0).
+const char* const kGuard =
+    "50 1 Guard 100 0,0,0,0,0 0 3 0 0 0 0 0 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0 5,0,1,3,4,0,0\n"
+    "50 2 Guard 100 0,0,0,0,0 0 3 0 0 -1 0 0 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0 5,0,1,3,8,0,0\n";
+
+TEST_F(MainRoleSkillsTest, ALearnedPassiveRaisesTheHerosValuesUntilItsPointsAreReset)
+{
+    data.Read(&CGameDataTableLoader::ReadSkillTable, kGuard);
+    hero->AddSkillLevel(50, 0);
+    const int32_t plain = hero->GetAttributes().defend;
+    hero->AddSkillPoint(2);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int32_t defence;   // above the plain hero's
+    };
+    const Step steps[] = {
+        {"a point buys the first level", [&] { hero->SpendSkillPoints(1, 50); }, 4},
+        {"the second level", [&] { hero->SpendSkillPoints(1, 50); }, 8},
+        {"a level-up rebuilds the hero with it", [&] { hero->AddExp(100); }, 8},
+        {"a reset of the points takes it away", [&] { hero->ResetSkillPoint(); }, 0},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(hero->GetAttributes().defend - plain, step.defence) << step.what;
+    }
+    EXPECT_EQ(hero->GetLevel(), 2);
+    EXPECT_EQ(hero->GetSkillLevel(50), 0);
+}
+
+// A combo (60) chains 61 and 62 of its attack set (7, which holds 63 as
+// well) and charges 64; a rage skill (70) strikes with its whole set (8).
+const char* const kChainSkills =
+    "60 1 Chain 10 0,1,0,64,500 0 0 0 0 0 7 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "61 1 First 0 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "62 1 Second 0 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "63 1 Third 0 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "64 1 Charge 1 200,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "70 1 Fury 11 0,0,0,0,0 0 0 0 0 0 8 4 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "71 1 Fury_Cut 0 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n"
+    "72 1 Fury_Spin 0 100,-1,0,100,0 0 0 0 0 0 1 3 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0\n";
+const char* const kChainSets = "7 61,62,63 0,0,0\n8 71,72 0,0\n";
+
+TEST_F(MainRoleSkillsTest, AComboNeedsItsChainAndLinkedSkillAndARageSkillItsWholeSetLearned)
+{
+    data.Read(&CGameDataTableLoader::ReadSkillTable, kChainSkills)
+        .Read(&CGameDataTableLoader::ReadAttackSetTable, kChainSets);
+    struct Case {
+        std::set<int32_t> learned;
+        int32_t skill;
+        bool learnable;
+    };
+    const Case cases[] = {
+        {{}, 60, false},
+        {{61, 62}, 60, false},       // the linked skill is missing
+        {{61, 64}, 60, false},       // the chain's second attack is missing
+        {{61, 62, 64}, 60, true},    // 63 lies beyond the chain's last
+        {{}, 70, false},
+        {{71}, 70, false},
+        {{71, 72}, 70, true},
+    };
+    for (const Case& c : cases) {
+        hero->ResetSkillPoint();   // every level back to 0
+        std::string learned;
+        for (const int32_t code : c.learned) {
+            hero->LearnSkill(code);
+            learned += std::to_string(code) + " ";
+        }
+        EXPECT_EQ(hero->CanLearnSkillLevel(c.skill, 1), c.learnable) << c.skill << " with " << learned;
+    }
 }
 
 } // namespace

@@ -45,10 +45,12 @@ TEST_F(PartnerRoleTest, ExperienceForTwoLevelsGainsBothAndTellsTheScriptOnceOfTh
         void OnLevel(VyEventArg* arg) { levels->push_back(arg->param2); }
     } listener{&levels};
     AddEventHandler(partner->OnLevelUpEvent, &listener, &Listener::OnLevel);
-    // At level 3 the whirl (2) halves its own cooldown, a passive that the
-    // level-up's rebuild takes up.
+    // Its level-3 row adds a calm (14) that halves the whirl's (2) cooldown,
+    // a passive that the level-up's rebuild takes up.
     data.Read(&CGameDataTableLoader::ReadSkillTable,
-              "2 3 Whirl 1 100,-1,0,100,0 10 0 4000 0 0 2 4 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 1 -1 0 0 0 6,2,1,0,50\n");
+              "14 1 Calm 100 0,0,0,0,0 0 3 0 0 0 -1 -1 0 -1,-1,-1,-1,-1 0,0,0,0,0 0 0 -1 0 0 0 6,2,1,0,50\n")
+        .Read(&CGameDataTableLoader::ReadRoleTable,
+              "1 3 14 0 0 6 8 -1 0 0 0,0 0 0 0,0,0 0,0,0 1200 0 0 300 1,2,5,8,9,14\n");
     EXPECT_EQ(partner->GetSkillCooldown(2).second, 4000);
     partner->AddEXP(360);
     EXPECT_EQ(partner->GetLevel(), 3);

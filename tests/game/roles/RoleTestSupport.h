@@ -138,7 +138,7 @@ public:
     }
     void PauseAnimations(bool p) override { paused = p; }
     bool IsAnimationDone() override { return done; }
-    float GetAnimationLength(const char*) override { return 2.0f; }
+    float GetAnimationLength(const char*) override { return animationLength; }
     int32_t GetObjectKind() const override { return 0; }
     Ogre::Entity* GetEntity() const override { return nullptr; }
     Ogre::SceneNode* GetSceneNode() const override { return nullptr; }
@@ -161,6 +161,7 @@ public:
     bool visible = true, paused = false, done = false, lastLoop = false;
     int32_t lastBlend = 0;
     float lastSpeed = 0;
+    float animationLength = 2.0f;   // seconds, every animation
     float diffuse[4] = {1, 1, 1, 1};
     float tint[4] = {1, 1, 1, 0};
     uint32_t queryFlags = 0;

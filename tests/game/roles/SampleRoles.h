@@ -10,8 +10,36 @@
 #include "game/data/GameDataManager.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
+
+extern "C" {
+#include <lua.h>
+}
 
 namespace RoleTest {
+
+// A new game's hero has learnt what the sample's global script teaches him
+// (its table "g_firstSkills"); the script is loaded into its slot for it.
+// False when the script or the table is missing.
+inline bool TeachSampleFirstSkills(CLuaScriptManager& scripts, CMainRole& hero)
+{
+    if (!scripts.HasScript(ScriptSlot::kGlobalEvents) &&
+        scripts.LoadScript(ScriptSlot::kGlobalEvents, "../Data/Lua/globalEvent.lua") != ScriptSlot::kGlobalEvents)
+        return false;
+    lua_State* lua = scripts.GetState(ScriptSlot::kGlobalEvents);
+    lua_getglobal(lua, "g_firstSkills");
+    const bool found = lua_istable(lua, -1);
+    for (int i = 1; found; ++i) {
+        lua_rawgeti(lua, -1, i);
+        const bool more = lua_isnumber(lua, -1);
+        if (more) hero.LearnSkill(static_cast<int32_t>(lua_tointeger(lua, -1)));
+        lua_pop(lua, 1);
+        if (!more) break;
+    }
+    lua_pop(lua, 1);
+    return found;
+}
 
 struct PlacedRoles {
     CMainRole* hero = nullptr;

@@ -23,6 +23,7 @@
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "tests/game/roles/SampleRoles.h"
 #include "tests/script/ScriptTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -77,6 +78,7 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(wolf, nullptr);
+    ASSERT_TRUE(RoleTest::TeachSampleFirstSkills(scripts, *hero));
     hero->SetMapPosition(VyLib::IntPos(200, 300));
     wolf->SetMapPosition(VyLib::IntPos(345, 300));
     // Under its controller from the sample's AI list, as the village binds it.
@@ -134,6 +136,7 @@ protected:
     {
         hero = roles.CreateMainRole(0, 1, -1);
         ASSERT_NE(hero, nullptr);
+        ASSERT_TRUE(RoleTest::TeachSampleFirstSkills(scripts, *hero));
         hero->SetMapPosition(VyLib::IntPos(200, 300));
     }
     void Click(int32_t roleId)
@@ -201,8 +204,8 @@ TEST_F(HeroCommands, TheRageSkillIsKeptOnlyWhenTheHeroKnowsARageSkill)
 {
     hero->SetRageSkill(815);
     EXPECT_EQ(hero->GetRageSkill(), -1) << "not learned yet";
-    hero->GetAttributes().skills.push_back(815);
-    hero->GetAttributes().skills.push_back(801);
+    hero->LearnSkill(815);
+    hero->LearnSkill(801);
     hero->SetRageSkill(801);
     EXPECT_EQ(hero->GetRageSkill(), -1) << "a technical is no rage skill";
     hero->SetRageSkill(815);
@@ -211,7 +214,7 @@ TEST_F(HeroCommands, TheRageSkillIsKeptOnlyWhenTheHeroKnowsARageSkill)
 
 TEST_F(HeroCommands, TheInitiativeTechnicalStrikesAnEnemyOnlyFromWhereItsFlankAllows)
 {
-    hero->GetAttributes().skills.push_back(801);
+    hero->LearnSkill(801);
     hero->SetInitiativeTechnicalSkill(3);
     EXPECT_EQ(hero->GetInitiativeTechnicalSkill(), -1) << "not a technical";
     hero->SetInitiativeTechnicalSkill(801);

@@ -123,7 +123,7 @@ bool CHeroServices::HeroHoldAttack(int32_t screenX, int32_t screenY)
 bool CHeroServices::HeroUseSkill(int32_t skill, int32_t target, const VyLib::IntPos& mapPoint)
 {
     CMainRole* hero = Hero();
-    return hero && hero->UseSkill(skill, target, mapPoint.x, mapPoint.y, 1.0f, false);
+    return hero && hero->UseSkillKey(skill, target, mapPoint);
 }
 
 void CHeroServices::HeroToggleCharge()

@@ -61,8 +61,9 @@ public:
     virtual void HeroTargetRole(int32_t role);
     // The running combo held on toward the point; true when taken.
     virtual bool HeroHoldAttack(int32_t screenX, int32_t screenY);
-    // The skill at once on a role (-1: none) and a map point; false when
-    // refused or without a hero.
+    // A skill key: the skill on a role (-1: none) and a map point, at once
+    // or as soon as a hit or swing lets the hero go; false when refused or
+    // without a hero.
     virtual bool HeroUseSkill(int32_t skill, int32_t target, const VyLib::IntPos& mapPoint);
     virtual void HeroToggleCharge();
     // Rage when the hero may start it; the running game then starts its rage.

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
@@ -34,7 +35,9 @@ constexpr int32_t kVillage = 1, kForest = 2;
 constexpr int32_t kChestFlag = 10, kAlphaDownFlag = 20, kIntroFlag = 21, kForestSceneFlag = 22;
 constexpr int32_t kAlphaWolf = 105;
 constexpr int32_t kIntroDialog = 1050;
-constexpr int32_t kChargedThrust = 14;
+constexpr int32_t kChargedThrust = 14, kWhirlwind = 2;
+constexpr int32_t kIronBody = 203, kSwiftFeet = 204, kInnerFocus = 205;
+constexpr int32_t kOwlEyeTonic = 2004;
 
 bool ReadMapList(CGameConfig& config)
 {
@@ -197,6 +200,9 @@ TEST_F(SampleAdventure, TheChargedThrustTheElderTeachesHurtsTheAlphaWolf)
     ASSERT_NE(alpha, nullptr);
     CMainRole* hero = GetRoleManager()->GetMainRole();
     ASSERT_NE(hero, nullptr);
+    // A new game's hero knows his first skills; the elder taught the thrust.
+    ASSERT_EQ(luaL_dostring(scripts.GetState(0), "for _, s in ipairs(g_firstSkills) do MyMainRole:LearnSkill(s) end"),
+              0);
     ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:LearnSkill(14)"), 0);
     EXPECT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
     const VyLib::IntPos at = alpha->GetPosition();
@@ -212,4 +218,103 @@ TEST_F(SampleAdventure, TheChargedThrustTheElderTeachesHurtsTheAlphaWolf)
     EXPECT_LT(alpha->GetHP(), full) << "the thrust struck";
     EXPECT_EQ(hero->GetCurrentSkill(), kChargedThrust);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A new game teaches the hero his first skills (the cuts, his buttons'
+// skills); the others of his rows wait to be learned: the left button
+// charges nothing until the elder has taught the thrust, and his gift, an
+// owl-eye tonic, gives insight when drunk.
+TEST_F(SampleAdventure, TheHeroUsesOnlyTheSkillsHeHasLearnedAndTheElderTeachesTheThrust)
+{
+    area->GameStart();
+    area->SetMapReady();
+    Frames(1);
+    area->GetStoryPlayer()->Skip();
+    Frames(2);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    for (const int32_t skill : {11, 12, 13, 80, 86}) EXPECT_EQ(hero->GetSkillLevel(skill), 1) << skill;
+    EXPECT_EQ(hero->GetSkillLevel(kChargedThrust), 0);
+    EXPECT_FALSE(hero->CanUseSkill(kChargedThrust, CurrentGameTime()));
+    const auto charge = [&]() {
+        hero->StoreSkillCancel(true);
+        hero->SetBindSkill(hero->GetLeftSkill());
+        hero->StoreSkillStart();
+        Frames(25);
+        return hero->GetChargePercent();
+    };
+    EXPECT_EQ(charge(), 0) << "nothing to charge";
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "GiveElderTasks()"), 0);
+    EXPECT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
+    EXPECT_EQ(charge(), 100);
+    hero->StoreSkillCancel(true);
+    ASSERT_EQ(hero->GetRoleHasItemCount(kOwlEyeTonic), 1);
+    EXPECT_FALSE(hero->HasTechnicalInsight());
+    ASSERT_TRUE(hero->UseItemByCode(kOwlEyeTonic));
+    EXPECT_TRUE(hero->HasTechnicalInsight());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The whirlwind's key (F1), pressed as a wolf's bite holds the hero, waits
+// out the bite: the hero whirls as soon as he is free.
+TEST_F(SampleAdventure, TheWhirlwindsKeyPressedAsABiteHoldsTheHeroWhirlsWhenTheBiteLetsGo)
+{
+    area->GameStart();
+    area->SetMapReady();
+    Frames(1);
+    area->GetStoryPlayer()->Skip();
+    Frames(2);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetSkillLevel(kWhirlwind), 1);
+    const int32_t mp = hero->GetMP();
+    hero->ExtendHurtWindow(CurrentGameTime(), 250);   // a bite's hold
+    constexpr uint8_t kF1 = 59;
+    area->OnKeyPress(kF1);
+    EXPECT_EQ(hero->GetCurrentSkill(), -1) << "not while held";
+    for (int i = 0; i < 10 && hero->GetCurrentSkill() != kWhirlwind; ++i) Frames(1);
+    EXPECT_EQ(hero->GetCurrentSkill(), kWhirlwind);
+    EXPECT_LT(hero->GetMP(), mp);
+}
+
+// A long fight: some twenty wolves' worth of experience takes the hero
+// through every level to the last, 5.
+TEST_F(SampleAdventure, TheHeroClimbsEveryLevelToTheFifthInALongFight)
+{
+    Enter(kVillage);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    std::vector<int32_t> levels{hero->GetLevel()};
+    int32_t kills = 0;
+    for (; kills < 40 && hero->GetLevel() < 5; ++kills) {
+        hero->AddExp(30);   // a wolf of the forest, with a few hits
+        if (hero->GetLevel() != levels.back()) levels.push_back(hero->GetLevel());
+    }
+    EXPECT_EQ(levels, (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_LE(kills, 25);
+    EXPECT_EQ(hero->GetLevelUpEXP(), -1) << "the last level";
+}
+
+// The skill tree's passives raise what the equipment page shows.
+TEST_F(SampleAdventure, EachPassiveOfTheSkillTreeRaisesAValueOfTheEquipmentPage)
+{
+    Enter(kVillage);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    hero->AddSkillPoint(10);
+    struct Case {
+        int32_t skill, levels;
+        int32_t RoleData::*value;
+        int32_t gain;
+    } const cases[] = {
+        {kIronBody, 1, &RoleData::defend, 4},
+        {kIronBody, 1, &RoleData::defend, 4},
+        {kSwiftFeet, 1, &RoleData::dodge, 6},
+        {kInnerFocus, 2, &RoleData::innerAttack, 10},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = hero->GetAttributes().*c.value;
+        hero->SpendSkillPoints(c.levels, c.skill);
+        EXPECT_EQ(hero->GetAttributes().*c.value - before, c.gain) << c.skill;
+    }
 }

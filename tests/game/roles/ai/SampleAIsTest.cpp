@@ -161,14 +161,20 @@ TEST_F(SampleAIs, TheArcherShootsFromAfarAndBacksOffWhenTheHeroComesClose)
 {
     hero->SetMapPosition(VyLib::IntPos(1350, 600));
     CEnemyRole* archer = Enemy(103, 2, VyLib::IntPos(1000, 600));
+    // A shot of 1 s leaves it free for half a second of its 1.5 s cooldown:
+    // a role walks only while it is not shooting.
+    auto* model = dynamic_cast<RoleTest::FakeModel*>(archer->GetModel());
+    ASSERT_NE(model, nullptr);
+    model->animationLength = 1.0f;
     RunFor(5000);
     EXPECT_GT(attacksBy[archer->GetId()], 0) << "it shot";
     EXPECT_GT(Distance2(archer, hero->GetPosition()), 150 * 150) << "from afar";
-    // The hero steps up to it: it runs off to a safe distance and shoots again.
+    // The hero steps up to it: it runs off to a safe distance between two
+    // shots and shoots again.
     const VyLib::IntPos at = archer->GetPosition();
     hero->SetMapPosition(VyLib::IntPos(at.x + 80, at.y));
     const int32_t shots = attacksBy[archer->GetId()];
-    RunFor(1500);
+    RunFor(4000);
     EXPECT_GT(Distance2(archer, hero->GetPosition()), 150 * 150) << "it backed off";
     RunFor(4000);
     EXPECT_GT(attacksBy[archer->GetId()], shots) << "and shot again";
