@@ -29,16 +29,21 @@ FLAG_FOREST_SEEN = 22
 HERO = 0   -- the hero's run-time id: the first role a game makes
 g_scheduleOver = 0
 g_forestScenes = 0
+g_sceneRunning = false
 function PlayForestScene()
     g_forestScenes = g_forestScenes + 1
+    g_sceneRunning = true
     MyScheduleManager:SetCamaraMoveToPos(520, 820, 0, -1)
     MyScheduleManager:SetRoleGoToPos(HERO, 360, 620, 1, -1)
     MyScheduleManager:AddDialog(1020, -1)
     MyScheduleManager:Wait(500)
 end
+-- A flag written now reads as written only from the next frame on: the
+-- arrival (InitMap) and the region the hero arrives in, in the same frame,
+-- would both find it unset; the scenes played on this visit tell too.
 function PlayForestSceneOnce()
     if not MyScheduleManager or not MyEventFlagManager then return end
-    if MyEventFlagManager:GetEventFlagValue(FLAG_FOREST_SEEN) ~= 0 then return end
+    if g_forestScenes > 0 or MyEventFlagManager:GetEventFlagValue(FLAG_FOREST_SEEN) ~= 0 then return end
     MyEventFlagManager:SetEventFlagValue(FLAG_FOREST_SEEN, 1)
     PlayForestScene()
 end
@@ -49,7 +54,11 @@ end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
 function OnFlagChange(flag, value) end
+-- Every schedule's end reaches the map's script, the won game's wait among
+-- them: only the end of the forest's own cut-scene is told.
 function OnScheduleOver()
+    if not g_sceneRunning then return end
+    g_sceneRunning = false
     g_scheduleOver = g_scheduleOver + 1
     if not MyEventExecutor then return end
     MyEventExecutor:AddLog("the forest's cut-scene is over")
