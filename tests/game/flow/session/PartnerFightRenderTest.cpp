@@ -126,11 +126,10 @@ TEST(PartnerFightRenderTest, TheHealerFightsAVillageWolfBesideTheHeroAndTheFores
         const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
         ASSERT_NE(ogre, nullptr);
 
-        // The hero 280 px off the pack (beyond what the wolves watch round
-        // their den), the healer called to his side.
+        // The hero 350 px off the pack, the healer called to his side.
         CZOLTWalkHelpMap* walk = maps->GetCurrentWalkHelp();
         hero->SetMapPosition(
-            walk->FindStandPosition(*hero, VyLib::IntPos(wolf->GetPosition().x + 280, wolf->GetPosition().y), 40, false));
+            walk->FindStandPosition(*hero, VyLib::IntPos(wolf->GetPosition().x + 350, wolf->GetPosition().y), 40, false));
         area->GetCamera()->SetFollowRole(hero->GetId(), true);
         hero->AddPartner(kHealer, 1);
         ASSERT_TRUE(hero->CallPartner(kHealer));

@@ -110,10 +110,10 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
         ASSERT_NE(ogre, nullptr);
 
-        // The pack hunts: the hero stands 150 px off the wolves, within what
-        // they watch round their den (on the side away from the elder, whose
-        // click would take the fight's clicks), and both close in on him
-        // under their controllers.
+        // The pack hunts: the hero stands 150 px off the wolves, on their
+        // ground (on the side away from the elder, whose click would take
+        // the fight's clicks), and both close in on him under their
+        // controllers.
         std::vector<CEnemyRole*> pack;
         for (const auto& entry : roles->GetRoles())
             if (entry.second->GetRoleKind() == kRoleEnemy && entry.second->GetCode() == 101)
