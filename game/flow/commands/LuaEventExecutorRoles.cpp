@@ -76,7 +76,8 @@ void ChangeRoleDirection(CLuaEventExecutor*, int32_t roleId, int32_t direction, 
 void SetRoleTowards(CLuaEventExecutor*, int32_t roleId, int32_t x, int32_t y, bool immediate)
 {
     if (!CommandSupport::OnMap("SetRoleTowards", x, y)) return;
-    if (CActionRole* role = FindRole("SetRoleTowards", roleId)) role->TurnToward(VyLib::IntPos(x, y), immediate, kScriptTurnSpeed);
+    if (CActionRole* role = FindRole("SetRoleTowards", roleId))
+        role->TurnToward(VyLib::IntPos(x, y), immediate, kScriptTurnSpeed);
 }
 
 void SetRoleFaceTo(CLuaEventExecutor*, int32_t roleId, int32_t targetId, bool immediate)

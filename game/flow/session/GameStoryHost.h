@@ -2,8 +2,9 @@
 // cut-scene schedule, the story player and the tips reach through it the
 // play-state controller, the game window, the roles, the current map and
 // the game area's camera, the 2-D screen effects, the game configuration's
-// registry and movie player. The game window installs it for its life; everything is looked
-// up when asked, so a manager that is absent answers as no game would.
+// registry and movie player. The game window installs it for its life;
+// everything is looked up when asked, so a manager that is absent answers
+// as no game would.
 //
 // While installed it also hands the role manager's non-player character
 // dialogs to the dialog board.
