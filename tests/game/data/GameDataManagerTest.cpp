@@ -283,10 +283,10 @@ TEST_F(SampleGame, LoadsEveryTableWithoutAnErrorLine)
     EXPECT_TRUE(manager.LoadAll());
     for (const std::string& line : manager.GetLoadReport()) ADD_FAILURE() << line;
 
-    int level = 4;
+    int level = 6;
     const RoleData* hero = manager.FindRoleData(0, level);
     ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(level, 3);
+    EXPECT_EQ(level, 5) << "the last level";
     EXPECT_EQ(hero->skills.size(), 12u) << "slash, whirlwind, heal, the three cuts, the charged thrust, their combo, "
                                            "the heavy cut and the skill tree's three passives";
 

@@ -41,7 +41,7 @@ TEST(RoleTable, CommentsAndBlankLinesAreSkippedAndRowsCountEveryLine)
     GameDataFromText data;
     data.Read(&Loader::ReadSkillTable, kOneSkill)
         .Read(&Loader::ReadRoleTable, std::string("// header\n\n   \t\n") + kFullRoleRow +
-                                          "1 2 1x 8 10 6 8 100 5 1 5,15 0 0 0,0,0 0,0,0 1200 0 0 300 1\n");
+                                          "1 2 1x 8 10 6 8 -1 5 1 5,15 0 0 0,0,0 0,0,0 1200 0 0 300 1\n");
     int level = 1;
     const RoleData* role = data.manager.FindRoleData(1, level);
     ASSERT_NE(role, nullptr);

@@ -710,6 +710,7 @@ removed = MyMainRole:GetPartnerState(101)
         {"button and bound skills", R"(
 left = MyMainRole.leftSkill
 right = MyMainRole.rightSkill
+MyMainRole:LearnSkill(right)
 MyMainRole:SetBindSkill(right)
 )",
          [](T& t) {
