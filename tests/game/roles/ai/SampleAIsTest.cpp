@@ -189,6 +189,10 @@ TEST_F(SampleAIs, TheBanditFightsWhileWholeRunsWhenBadlyHurtThenFightsToTheEnd)
     hero->SetMapPosition(VyLib::IntPos(1100, 600));
     CEnemyRole* bandit = Enemy(102, 2, VyLib::IntPos(1300, 600));
     ASSERT_NE(dynamic_cast<CHPConditionAI*>(bandit->GetAI()), nullptr) << "the bandit's row";
+    // A throw of half a second: a role walks only while it is not attacking.
+    auto* model = dynamic_cast<RoleTest::FakeModel*>(bandit->GetModel());
+    ASSERT_NE(model, nullptr);
+    model->animationLength = 0.5f;
     RunFor(4000);
     EXPECT_LE(Distance2(bandit, hero->GetPosition()), 100 * 100) << "it closed in";
     EXPECT_GT(attacksBy[bandit->GetId()], 0) << "and struck";
