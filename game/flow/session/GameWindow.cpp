@@ -333,6 +333,7 @@ void CGameWindow::CreateInGameWindows()
     m_pagesHost = std::make_unique<CGamePagesHost>();
     m_soulList = AddPage(CMainMenuSubWindow::kSoulListRow, new CGameSoulListWindow(m_pagesHost.get()));
     m_soulBinding = AddPage(CMainMenuSubWindow::kSoulBindingRow, new CGameSoulBindingWindow(m_pagesHost.get()));
+    if (m_soulList) m_soulList->SetConfirmBoxParent(this);
     m_partnerProfile =
         AddPage(CMainMenuSubWindow::kPartnerProfileRow, new CPartnerProfileWindow(m_pagesHost.get()));
     m_partnerList = AddPage(CMainMenuSubWindow::kPartnerListRow, new CPartnerListWindow(m_pagesHost.get()));
@@ -414,11 +415,19 @@ bool CGameWindow::AddPageWindow(int32_t row, CVyWindow* window)
     return true;
 }
 
-void CGameWindow::OnMainMenuOpened(VyEventArg*) { m_services.play->SetClockPaused(true); }
+void CGameWindow::OnMainMenuOpened(VyEventArg*)
+{
+    m_services.play->SetClockPaused(true);
+    // The pages take the screen: the minimap steps aside while they are open.
+    if (m_miniMap && m_miniMap->IsVisible()) m_miniMap->Show(false, CMainMenuSubWindow::kFadeTime);
+}
 
 void CGameWindow::OnMainMenuClosed(VyEventArg*)
 {
     m_services.play->SetClockPaused(false);
+    // A minimap still fading out counts as hidden (a page closed at once).
+    if (m_miniMap && m_uiShown && (!m_miniMap->IsVisible() || m_miniMap->IsFadingOut()))
+        m_miniMap->Show(true, CMainMenuSubWindow::kFadeTime);
     if (!m_mainMenu) return;
     m_mainMenu->SelectButton(-1);
     for (int32_t button : {6, 5, 4, 3, 1}) m_mainMenu->SetButtonLocked(button, false);

@@ -287,7 +287,9 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
     const std::string log = ReadText(logFile);
     char attackLine[64];
     std::snprintf(attackLine, sizeof attackLine, "hero attack %d ", attackAfter);
-    const std::string potionLine = "(code 2001, Healing_Potion): HP ";
+    // The potion's name as the tables write it (GBK, its words parted by the
+    // ideographic space).
+    const std::string potionLine = "(code 2001, Healing\xA1\xA1Potion): HP ";
     const std::vector<std::string> expected = {"the hero gains item", "the hero equips item", attackLine,
                                                "the hero reaches level 1", potionLine, "the hero calls partner 201"};
     size_t at = 0;

@@ -162,8 +162,8 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
         for (const auto& held : hero->GetItemIndex())
             heldBefore.insert(heldBefore.end(), held.second.begin(), held.second.end());
         ASSERT_EQ(pointAt(chestPoint, true), 0);
-        for (int i = 0; i < 400 && village->GetDropItems().size() < 2; ++i) frames(1);
-        ASSERT_EQ(village->GetDropItems().size(), 2u) << "the opened chest drops two items";
+        for (int i = 0; i < 400 && village->GetDropItems().size() < 3; ++i) frames(1);
+        ASSERT_EQ(village->GetDropItems().size(), 3u) << "the opened chest drops three items";
         EXPECT_FALSE(chest->Activate()) << "the chest opens once";
         frames(3);
         EXPECT_EQ(gate->GetState(), CMapObj::kReady) << "the chest's flag unlocks the gate";
