@@ -211,6 +211,8 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
 
         // The unlocked gate opens once: its animation plays out, its
         // function runs and, with no use left, the village deletes it.
+        ASSERT_EQ(maps->GetCurrentMap(), village) << "the hero is still in the village";
+        ASSERT_NE(FindObject(*village, kGate), nullptr) << "the gate stands until it is opened";
         ASSERT_TRUE(FindObject(*village, kGate)->Activate());
         for (int i = 0; i < 400 && FindObject(*village, kGate); ++i) frames(1);
         EXPECT_EQ(FindObject(*village, kGate), nullptr) << "the opened gate goes";

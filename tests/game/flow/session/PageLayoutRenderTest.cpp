@@ -23,7 +23,6 @@
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/windows/GameMainMenu.h"
-#include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/hud/RoleStateWindow.h"
 #include "game/windows/minimap/GameMiniMap.h"
@@ -180,22 +179,14 @@ TEST(PageLayoutRenderTest, EveryPageAndTradeWindowStandsWholeOnTheScreenClearOfT
     ASSERT_TRUE(play.Start());
     CGameWindow* game = play.game;
     CMainRole* hero = play.hero;
-    for (int i = 0; i < 30; ++i) {
-        for (const auto& entry : play.roles->GetRoles())
-            if (entry.second->GetRoleKind() == kRoleEnemy) entry.second->SetAIPaused(true);
-        play.Frames(1);
-    }
+    play.PauseEnemies();
     GetGameStateController()->SetState(1);
     ASSERT_TRUE(play.Focus());
     // The ranger in the field: the HUD shows his head.
     hero->AddPartner(kRanger, 1);
     ASSERT_TRUE(hero->CallPartner(kRanger));
     play.Frames(10);
-    if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
-        for (int i = 0; i < 200 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
-            if (box->IsVisible()) box->FireClose();
-            play.Frames(1);
-        }
+    play.CloseNotices();
     play.Move(512, 40);
     CheckView("the village", *game, *play.roles);
 

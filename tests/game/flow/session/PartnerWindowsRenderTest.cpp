@@ -28,7 +28,6 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
-#include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/belongings/GameItemWindow.h"
 #include "game/windows/partners/PartnerProfileWindow.h"
 #include "game/windows/minimap/GameMiniMap.h"
@@ -75,14 +74,8 @@ TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPa
     ASSERT_TRUE(play.Start());
     CGameWindow* game = play.game;
     CMainRole* hero = play.hero;
-    CRoleManager* roles = play.roles;
     CMapManager* maps = GetMapManager();
-    // The wolves stay where they are: this test is about the windows.
-    for (int i = 0; i < 30; ++i) {
-        for (const auto& entry : roles->GetRoles())
-            if (entry.second->GetRoleKind() == kRoleEnemy) entry.second->SetAIPaused(true);
-        play.Frames(1);
-    }
+    play.PauseEnemies();
     GetGameStateController()->SetState(1);
     game->GetGameArea()->GetCamera()->SetFollowRole(hero->GetId(), true);
     play.Frames(5);
@@ -152,11 +145,7 @@ TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPa
     ASSERT_EQ(hero->GetEquip(swordSlot), sword);
     ASSERT_TRUE(hero->AddSoul(kWolfSpirit, 1));
     // The gains are announced one notice at a time; each holds the keys.
-    if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
-        for (int i = 0; i < 200 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
-            if (box->IsVisible()) box->FireClose();
-            play.Frames(1);
-        }
+    play.CloseNotices();
     play.Key("i");
     CGameSoulListWindow* souls = game->GetSoulListWindow();
     CGameSoulBindingWindow* binding = game->GetSoulBindingWindow();
@@ -193,11 +182,7 @@ TEST(PartnerWindowsRenderTest, ThePartnersPageGivesHimAPotionAndATrinketFromTheB
     ASSERT_TRUE(play.Start());
     CGameWindow* game = play.game;
     CMainRole* hero = play.hero;
-    for (int i = 0; i < 30; ++i) {
-        for (const auto& entry : play.roles->GetRoles())
-            if (entry.second->GetRoleKind() == kRoleEnemy) entry.second->SetAIPaused(true);
-        play.Frames(1);
-    }
+    play.PauseEnemies();
     GetGameStateController()->SetState(1);
     ASSERT_TRUE(play.Focus());
     CGameDataManager& data = CGameDataManager::GetSingleton();
@@ -211,11 +196,10 @@ TEST(PartnerWindowsRenderTest, ThePartnersPageGivesHimAPotionAndATrinketFromTheB
     const int32_t ring = data.CreateItem(kRing, UniformRoll(), UniformRoll());
     ASSERT_TRUE(hero->GainItem(charm));
     ASSERT_TRUE(hero->GainItem(ring));
-    if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
-        for (int i = 0; i < 200 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
-            if (box->IsVisible()) box->FireClose();
-            play.Frames(1);
-        }
+    // A frame of play unlocks the partners' button (the first partner has
+    // come) and shows the notices of new pictures, which are closed.
+    play.Frames(5);
+    play.CloseNotices();
 
     play.Key("p");
     CGameItemWindow* bag = game->GetItemWindow();
