@@ -46,6 +46,7 @@
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/map/ZOLTWalkHelpMap.h"
+#include "script/EventFlagManager.h"
 
 namespace {
 
@@ -94,6 +95,9 @@ std::unique_ptr<CZOLTMap> NewMap(int64_t id)
     if (id == 1) return std::make_unique<CDymaticLoadMap>();
     return std::make_unique<CEntireMap>();
 }
+
+// The sample's story flag of the forest's first-visit cut-scene.
+constexpr int32_t kForestSceneSeenFlag = 22;
 
 using Clock = std::chrono::steady_clock;
 using Program = BenchSupport::ProgramDriver;
@@ -182,8 +186,11 @@ void BM_MapChangeInGame(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    // A story holds map changes back.
+    // A story holds map changes back: the intro is skipped, and the forest's
+    // cut-scene counts as seen (a player's later visits), so that every
+    // change is the same change.
     program.SkipIntroStory();
+    if (CEventFlagManager* flags = GetEventFlagManager()) flags->SetFlagDirect(kForestSceneSeenFlag, 1);
     EngineFrameClock frames;
     double changeSum = 0, redrawSum = 0, loggedSum = 0, renderedSum = 0;
     for (auto _ : state) {

@@ -302,6 +302,11 @@ void COgreEngineAdapter::SetCameraTarget(int32_t x, int32_t y)
     m_lightNode->setDirection(Ogre::Vector3(1600, 1600, -5020).normalisedCopy(), Ogre::Node::TS_WORLD);
 }
 
+void COgreEngineAdapter::SetSpriteBatchMerging(bool on)
+{
+    if (m_spriteBatcher) m_spriteBatcher->SetMergeBatches(on);
+}
+
 void COgreEngineAdapter::SetShadowsEnabled(bool on)
 {
     if (!m_sceneManager) return;

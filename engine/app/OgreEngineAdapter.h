@@ -54,6 +54,7 @@ public:
     void SetCameraTarget(int32_t x, int32_t y) override;
     void SetShadowsEnabled(bool on) override;
     bool IsShadowsEnabled() override { return m_shadowsEnabled; }
+    void SetSpriteBatchMerging(bool on) override;
     void SetAmbientLight(int32_t red, int32_t green, int32_t blue) override;
     // Shows "An exception has occured!" with the description, once for each
     // description in a run (a fault that comes back every frame must not
