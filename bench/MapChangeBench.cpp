@@ -8,11 +8,12 @@
 // request to the end of the first frame that draws the new map. That is
 // what a player waits: the loading screen's redraws (each draws the whole
 // screen and renders an engine frame), the tiles' images, the map objects,
-// the roles and the map's scripts. Beside it: "redraws" (loading-screen
-// redraws per change, counted from the log's "Loading" lines), "redraw_ms"
-// (one redraw of the loading screen, the median of 21 timed on their own
-// with the loading screen shown, after the changes) and
-// "change_without_redraws_ms" (the change less its redraws at that cost).
+// the roles and the map's scripts. The forest's first-visit cut-scene
+// counts as seen. Beside it: "progress_reports" (the loading bar's reports
+// per change, from the log's "Loading" lines), "redraws" (the engine frames
+// rendered while the loading screen shows, per change), "redraw_ms" (the
+// mean of one) and "change_without_redraws_ms" (the change less its
+// redraws).
 //
 // Headless, as the map manager makes it behind the loading bar
 // (BM_MapChangeHeadless_NoImagesNoRedraws): the whole change (old map
@@ -130,7 +131,7 @@ std::streamoff LogSize()
     return in ? static_cast<std::streamoff>(in.tellg()) : 0;
 }
 
-int CountRedraws(const std::string& log)
+int CountReports(const std::string& log)
 {
     int count = 0;
     for (size_t at = log.find("] : Loading "); at != std::string::npos; at = log.find("] : Loading ", at + 1)) ++count;
@@ -214,12 +215,12 @@ void BM_MapChangeInGame(benchmark::State& state)
         changeSum += ms;
         redrawSum += frames.redrawMs;
         renderedSum += frames.redraws;
-        loggedSum += CountRedraws(LogFrom(logAt));
+        loggedSum += CountReports(LogFrom(logAt));
     }
     const double n = state.iterations() ? static_cast<double>(state.iterations()) : 1.0;
     state.counters["change_ms"] = changeSum / n;
-    state.counters["redraws"] = loggedSum / n;
-    state.counters["redraws_rendered"] = renderedSum / n;
+    state.counters["progress_reports"] = loggedSum / n;
+    state.counters["redraws"] = renderedSum / n;
     state.counters["redraws_ms"] = redrawSum / n;
     state.counters["redraw_ms"] = renderedSum > 0 ? redrawSum / renderedSum : 0;
     state.counters["change_without_redraws_ms"] = (changeSum - redrawSum) / n;

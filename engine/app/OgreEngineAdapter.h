@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/app/EngineAdapter.h"
 
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<COgreFrameListener> m_frameListener;
     Ogre::RenderWindow* m_renderWindow = nullptr;
     Ogre2dManager* m_spriteBatcher = nullptr;
+    std::vector<uint32_t> m_captureFrame;   // the frame CaptureImage reads
     Ogre::Entity* m_shadowPlane = nullptr;
     Ogre::Light* m_mainLight = nullptr;
     Ogre::SceneNode* m_lightNode = nullptr;
