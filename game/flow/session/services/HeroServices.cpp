@@ -17,6 +17,7 @@
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 
 namespace {
@@ -359,8 +360,10 @@ void CHeroServices::HeroForceStop()
 
 void CHeroServices::StopParty()
 {
-    // The partner joins with the partners.
-    HeroForceStop();
+    CMainRole* hero = Hero();
+    if (!hero) return;
+    hero->ForceStop(true);
+    if (CPartnerRole* partner = hero->GetCurrentPartner()) partner->ForceStop(true);
 }
 
 void CHeroServices::ResetHeroView()
