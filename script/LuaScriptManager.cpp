@@ -127,7 +127,11 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
         } else {
             failure = ErrorText(state, status);
         }
-        if (status != LUA_OK) failure = "script \"" + chunkPath + "\" failed: " + failure;
+        if (status != LUA_OK) {
+            failure = "script \"" + chunkPath + "\" failed: " + failure;
+            // The error goes with its text; the state stays for the slot.
+            if (alive) lua_settop(state, 0);
+        }
     }
     if (!failure.empty()) LogLine("LoadScript: %s", failure.c_str());
     if (!alive) return ScriptSlot::kNone;

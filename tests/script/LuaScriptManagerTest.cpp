@@ -72,6 +72,7 @@ TEST_F(LuaScriptManagerTest, AScriptThatFailsToLoadKeepsItsSlotAndItsCallsReport
         const size_t shown = boxes.Boxes().size();
         ASSERT_EQ(1, scripts.LoadScript(1, c.path));
         EXPECT_TRUE(scripts.HasScript(1));
+        EXPECT_EQ(lua_gettop(scripts.GetState(1)), 0) << "no error left on the kept state";
         EXPECT_EQ(boxes.Boxes().size(), shown) << "the load itself shows nothing";
         EXPECT_EQ(0, scripts.CallInt0(1, "InitMap"));
         ASSERT_EQ(boxes.Boxes().size(), shown + 1) << "the call into it does";
