@@ -5,17 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
-#include <deque>
 #include <dirent.h>
-#include <mutex>
 #include <sys/resource.h>
 #include <thread>
 
 #include "game/flow/records/SaveSlotFile.h"
 #include "tests/game/flow/records/SaveFileSamples.h"
+#include "tests/game/flow/records/WriteGate.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
@@ -62,54 +60,8 @@ struct EmptyRoot {
     TestSupport::ScratchDir root;
 };
 
-class GatedWrites {
-public:
-    CSaveSlotWriter::WriteFunction Function()
-    {
-        return [this](const std::string& path, const std::string& bytes, std::string& why) {
-            bool fail = false;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                if (!m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; })) m_timedOut = true;
-                if (!m_answers.empty()) {
-                    fail = !m_answers.front();
-                    m_answers.pop_front();
-                }
-            }
-            if (fail) {
-                why = "the disk refused it";
-                return false;
-            }
-            return CSaveManager::WriteSlotFile(path, bytes, why);
-        };
-    }
-    void Set(bool open)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = open;
-        m_changed.notify_all();
-    }
-    void Answer(std::deque<bool> answers)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_answers = std::move(answers);
-    }
-    bool TimedOut()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_timedOut;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = true;
-    bool m_timedOut = false;
-    std::deque<bool> m_answers;
-};
-
-// The save manager, run from the root's bin/ folder; its writes pass the
-// gate, open unless a test closes it.
+// The save manager, run from the root's bin/ folder; its writes pass a
+// gate, open unless a test closes it, on their way to the disk.
 class SaveSlotsTest : public ::testing::Test {
 protected:
     void TearDown() override { gate.Set(true); }
@@ -141,8 +93,8 @@ protected:
     EmptyRoot made;
     const TestSupport::ScratchDir& root = made.root;
     TestSupport::WorkingDir cwd{made.root / "bin"};
-    GatedWrites gate;
-    CSaveManager saves{gate.Function()};
+    SaveSamples::WriteGate gate{true};
+    CSaveManager saves{gate.Function(&CSaveManager::WriteSlotFile)};
 };
 
 TEST_F(SaveSlotsTest, AMissingSaveFolderMeansEmptySlotsAndIsMadeByTheFirstSave)

@@ -5,77 +5,40 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/game/flow/records/WriteGate.h"
+
 namespace {
 
-// A write function that holds every write until the gate opens, and keeps
-// what it was given; a path ending in "!" fails.
-class Gate {
-public:
-    CSaveSlotWriter::WriteFunction Function()
-    {
-        return [this](const std::string& path, const std::string& bytes, std::string& why) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_started = true;
-            m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_open; });
-            m_written.push_back(path + "=" + bytes);
-            if (path.back() == '!') {
-                why = "refused";
-                return false;
-            }
-            return true;
-        };
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    bool WaitStarted()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_started; });
-    }
-    std::vector<std::string> Written()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_written;
-    }
+using SaveSamples::WriteGate;
 
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    bool m_started = false;
-    std::vector<std::string> m_written;
-};
+// The write behind the gate: the file system is not needed here.
+bool Done(const std::string&, const std::string&, std::string&) { return true; }
 
 TEST(SaveSlotWriter, QueuingReturnsWhileTheWriteWaitsAndWritesEndInTheOrderTheyWereQueued)
 {
-    Gate gate;
-    CSaveSlotWriter writer(gate.Function());
+    WriteGate gate(false);
+    gate.Answer({true, false, true});
+    CSaveSlotWriter writer(gate.Function(&Done));
     writer.Queue(3, "a", "first");
-    writer.Queue(5, "b!", "second");
+    writer.Queue(5, "b", "second");
     writer.Queue(3, "c", "third");
-    ASSERT_TRUE(gate.WaitStarted());
+    ASSERT_TRUE(gate.WaitHanded());
     // The first write stands at the gate: the caller goes on meanwhile.
     EXPECT_TRUE(writer.IsWriting(3));
     EXPECT_TRUE(writer.IsWriting(5));
     EXPECT_FALSE(writer.IsWriting(4));
     EXPECT_TRUE(writer.TakeFinished().empty());
-    EXPECT_TRUE(gate.Written().empty());
+    EXPECT_EQ(gate.Handed(), std::vector<std::string>{"a=first"}) << "one write at a time";
 
-    gate.Open();
+    gate.Set(true);
     writer.WaitUntilIdle();
+    EXPECT_FALSE(gate.TimedOut());
     EXPECT_FALSE(writer.IsWriting(3));
-    EXPECT_EQ(gate.Written(), (std::vector<std::string>{"a=first", "b!=second", "c=third"}));
+    EXPECT_EQ(gate.Handed(), (std::vector<std::string>{"a=first", "b=second", "c=third"}));
     const std::vector<CSaveSlotWriter::Finished> finished = writer.TakeFinished();
     ASSERT_EQ(finished.size(), 3u);
     const struct {
@@ -83,7 +46,7 @@ TEST(SaveSlotWriter, QueuingReturnsWhileTheWriteWaitsAndWritesEndInTheOrderTheyW
         const char* path;
         bool written;
         const char* why;
-    } expected[] = {{3, "a", true, ""}, {5, "b!", false, "refused"}, {3, "c", true, ""}};
+    } expected[] = {{3, "a", true, ""}, {5, "b", false, "the disk refused it"}, {3, "c", true, ""}};
     for (size_t i = 0; i < finished.size(); ++i) {
         EXPECT_EQ(finished[i].slot, expected[i].slot) << i;
         EXPECT_EQ(finished[i].path, expected[i].path) << i;
@@ -95,21 +58,22 @@ TEST(SaveSlotWriter, QueuingReturnsWhileTheWriteWaitsAndWritesEndInTheOrderTheyW
 
 TEST(SaveSlotWriter, WhatIsStillQueuedIsWrittenBeforeTheWriterGoes)
 {
-    Gate gate;
+    WriteGate gate(false);
     std::thread opener;
     {
-        CSaveSlotWriter writer(gate.Function());
+        CSaveSlotWriter writer(gate.Function(&Done));
         writer.Queue(1, "a", "1");
         writer.Queue(2, "b", "2");
-        ASSERT_TRUE(gate.WaitStarted());
+        ASSERT_TRUE(gate.WaitHanded());
         // The gate opens once the writer is on its way out.
         opener = std::thread([&gate] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            gate.Open();
+            gate.Set(true);
         });
     }
     opener.join();
-    EXPECT_EQ(gate.Written(), (std::vector<std::string>{"a=1", "b=2"}));
+    EXPECT_FALSE(gate.TimedOut());
+    EXPECT_EQ(gate.Handed(), (std::vector<std::string>{"a=1", "b=2"}));
 }
 
 } // namespace
