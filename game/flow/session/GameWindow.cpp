@@ -247,6 +247,7 @@ void CGameWindow::OnUpdate(uint32_t time)
     if (!m_services.play->IsClockStopped()) {
         LockPartnerButton();
         SavePendingSlot();
+        TellWrittenSaves();
     }
     if (!m_iconMessageBox) return;
     const CGameServices& m = m_services;
@@ -438,13 +439,27 @@ void CGameWindow::SavePendingSlot()
 {
     const int32_t slot = m_services.saves->GetPendingSaveSlot();
     if (slot == -1) return;
-    m_services.saves->SaveGame(slot);
+    // The file is written in the background: the player is told once it
+    // is on the disk.
+    if (m_services.saves->SaveGame(slot)) m_savesToTell.push_back(slot);
     m_services.saves->ClearPendingSaveSlot();
-    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
-    const CDialogBoard* board = GetDialogBoard();
-    IconMessage message;
-    message.entries.push_back(IconMessage::Entry{-1, -1, board ? board->FormatDialogText(kSavedText) : std::string()});
-    PushIconMessage(std::move(message));
+}
+
+void CGameWindow::TellWrittenSaves()
+{
+    for (const SlotWriteResult& done : m_services.saves->TakeSlotWrites()) {
+        // The autosave, or a save of an earlier game, is told nothing.
+        const auto told = std::find(m_savesToTell.begin(), m_savesToTell.end(), done.slot);
+        if (told == m_savesToTell.end()) continue;
+        m_savesToTell.erase(told);
+        if (!done.written) continue;   // the slot keeps its last save (logged)
+        if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
+        const CDialogBoard* board = GetDialogBoard();
+        IconMessage message;
+        message.entries.push_back(
+            IconMessage::Entry{-1, -1, board ? board->FormatDialogText(kSavedText) : std::string()});
+        PushIconMessage(std::move(message));
+    }
 }
 
 void CGameWindow::LockPartnerButton()
