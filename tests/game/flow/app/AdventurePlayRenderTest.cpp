@@ -12,7 +12,8 @@
 // the bag and equipment opened and the sword dragged onto the weapon slot;
 // a potion bought from the trader; the Ranger called from the partners'
 // page; a save, out to the title and the save loaded; through the west gate
-// into the forest, its cut-scene, the alpha wolf fought with the charged
+// into the forest, its cut-scene, across the southern ford past the archers
+// and the caster to the alpha wolf's den, the wolf fought with the charged
 // thrust and rage; the score screen, the title's collection, the exit.
 // Each step checks a screenshot and the log; a failed step keeps its
 // screenshot beside the test ("adventure_<step>.png").
@@ -86,6 +87,10 @@ bool TraderGold(Rgb8 c) { return c.r > 120 && c.r > c.g + 15 && c.g * 100 > c.r 
 // The sword lying on the ground, near white (0xe8e8f0); the wolves' pelts
 // (0xf0ecd8) look alike.
 bool NearWhite(Rgb8 c) { return c.r > 200 && c.g > 200 && c.b > 190 && std::abs(c.r - c.b) < 40; }
+// The forest's archers' teal (0x1f9a94) and the caster's near-black robe
+// (0x2a2030, more red and blue than green).
+bool ArcherTeal(int r, int g, int b) { return g > r + 60 && b > r + 50 && std::abs(g - b) < 40 && g > 90; }
+bool CasterRobe(int r, int g, int b) { return r < 80 && b < 90 && r > g + 4 && b > g + 8; }
 // The HUD's MP bar (below the HP bar, on row 31): its blue pixels (208
 // when full).
 int HeroMpPixels(const Ogre::Image& shot)
@@ -191,11 +196,13 @@ protected:
     static Point OnScreen(const Point& map, const Point& camera) { return {map.x - camera.x, map.y - camera.y}; }
     static bool Clickable(const Point& p) { return p.x > 20 && p.x < 1004 && p.y > 130 && p.y < 660; }
 
-    // A fight: the grey the pointer finds that brings up an enemy's health
-    // bar is clicked, a potion drunk when the HP bar runs low and the
-    // whirlwind (F1) cast now and then, until `done` holds.
+    // A fight: the grey (a wolf), teal (an archer) or black robe (a caster)
+    // the pointer finds that brings up an enemy's health bar is clicked, a
+    // potion drunk when the HP bar runs low and the whirlwind (F1) cast now
+    // and then, until `done` holds; with no foe in view `onward` is done
+    // (a walk on).
     bool Fight(Program& program, const std::string& step, const std::function<bool()>& done, int rounds,
-               bool charge = false)
+               bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr)
     {
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
@@ -212,10 +219,20 @@ protected:
             if (round % 6 == 3) program.Key("F1");
             // Rage is kept for the boss: V once its gauge is full.
             if (charge && round % 2 == 1) program.Key("v");
-            for (const std::pair<int, int>& spot : GreyOnScreen(look)) {
+            // Each spot with its kind: 0 grey, 1 teal, 2 black robe.
+            std::vector<std::pair<std::pair<int, int>, int>> foes;
+            for (const auto& spot : GreyOnScreen(look)) foes.push_back({spot, 0});
+            if (onward) {
+                for (const auto& spot : ColourOnScreen(look, ArcherTeal)) foes.push_back({spot, 1});
+                for (const auto& spot : ColourOnScreen(look, CasterRobe)) foes.push_back({spot, 2});
+            }
+            bool struck = false;
+            for (const auto& [spot, kind] : foes) {
                 program.MoveTo(spot.first, spot.second);
                 if (!EnemyBarShown(Shot(program, step + "_aim"))) continue;
                 if (done()) return true;
+                struck = true;
+                ++struckByKind[kind];
                 if (charge && round % 3 == 0) {
                     // Held on the foe, the button charges the thrust; let go,
                     // it strikes.
@@ -228,12 +245,15 @@ protected:
                 program.Pause();
                 break;
             }
+            if (!struck && onward) onward(look);
         }
         return done();
     }
 
     // The fewest MP the HUD showed in a fight.
     int lowestMp = 208;
+    // The foes clicked by their colour: grey, teal, black robe.
+    int struckByKind[3] = {0, 0, 0};
     // The elder's purple middle less his foot point on the screen.
     Point elderOffset{0, -36};
 };
@@ -432,9 +452,30 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     }, 10)) << program.Log();
     EXPECT_TRUE(sawLine) << "the cut-scene's line on its parchment";
 
+    // ---- Across the southern ford (down and to the right of the hero),
+    // then east past the archer, the bandits and the caster to the alpha
+    // wolf's den; whatever stands in the way is fought.
+    const auto walk = [&](int dx, int dy) {
+        return [&program, dx, dy](const Ogre::Image& look) {
+            const std::pair<int, int> hero = HeroOnScreen(look);
+            if (hero.first < 0) return;
+            program.Click(std::clamp(hero.first + dx, 30, 1000), std::clamp(hero.second + dy, 140, 650));
+        };
+    };
+    EXPECT_TRUE(Fight(program, "to_ford", [&] { return InLog(program, "LuaLog: the hero wades the southern ford"); },
+                      200, false, walk(240, 140)))
+        << program.Log();
+    EXPECT_TRUE(Fight(program, "to_den", [&] { return InLog(program, "LuaLog: the hero comes to the alpha wolf's den"); },
+                      250, false, walk(260, -60)))
+        << program.Log();
+    EXPECT_GT(struckByKind[1] + struckByKind[2], 0) << "archers or the caster met on the way";
+    std::string log = program.Log();
+    EXPECT_EQ(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << "the alpha wolf was not met before its den";
+    EXPECT_EQ(log.find("Game over: mode"), std::string::npos) << "nor won without the hero";
+
     // ---- The alpha wolf, with the charged thrust and rage.
     EXPECT_TRUE(Fight(program, "boss", [&] { return InLog(program, "Game over: mode"); }, 300, true)) << program.Log();
-    std::string log = program.Log();
+    log = program.Log();
     EXPECT_NE(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << log;
     EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
     EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
