@@ -65,6 +65,14 @@ void CallNameTitle(const char* name, double value)
     if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->CallVoid1A(ScriptSlot::kNameTitle, name, value);
 }
 
+// The score's counts of the hero's blocks and critical hits: a name-title
+// script without these hooks is left alone, quietly.
+void CountForScore(const char* name, double value)
+{
+    if (CLuaScriptManager* scripts = GetLuaScriptManager())
+        scripts->CallVoid1Quiet(ScriptSlot::kNameTitle, name, value);
+}
+
 // A pair applied to a float value (add + value x percent / 100).
 double ApplyPair(const ModifierPair& pair, double value) { return pair.add + value * pair.percent / 100.0; }
 
@@ -217,6 +225,9 @@ void CCombatRole::ApplyHitResult(CAttack& attack, int32_t code, int32_t delta, i
     const int32_t shownCase = skill ? skill->skillCase : 0;
     switch (code) {
     case kHitCodeBlocked:
+        ShowHitResult(code, 0, shownCase);
+        if (m_roleKind == kRoleMain) CountForScore("BlockAttack", attacker ? attacker->GetCode() : -1);
+        break;
     case kHitCodeMissed: ShowHitResult(code, 0, shownCase); break;
     case kHitCodeInstantKill:
         SetHP(0);
@@ -257,7 +268,10 @@ void CCombatRole::ApplyHitResult(CAttack& attack, int32_t code, int32_t delta, i
                 if (CLuaScriptManager* scripts = GetLuaScriptManager())
                     scripts->CallFunction(ScriptSlot::kNameTitle, "GetCriticalHurt");
         }
-        if (attacker && attacker->GetRoleKind() == kRoleMain) CallNameTitle("MakeHurt", -delta);
+        if (attacker && attacker->GetRoleKind() == kRoleMain) {
+            CallNameTitle("MakeHurt", -delta);
+            if (code == kHitCodeCritical) CountForScore("MakeCriticalHurt", -delta);
+        }
         GainMOR(FormulaDamageMOR(this, delta, hurtTime));
         if (m_hp >= 1 && attacker)
             attacker->OnHitLanded(this, skill, -delta, code == kHitCodeCritical, false, hurtTime);
