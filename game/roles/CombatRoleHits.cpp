@@ -17,12 +17,15 @@
 #include "game/flow/records/CollectionData.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/MainRoleSupport.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/ai/RoleAIController.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 
 namespace {
+
+using MainRoleSupport::CountForScore;
 
 int32_t Saturate(int64_t value)
 {
@@ -63,14 +66,6 @@ float HeroDropFactor(int32_t itemClass)
 void CallNameTitle(const char* name, double value)
 {
     if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->CallVoid1A(ScriptSlot::kNameTitle, name, value);
-}
-
-// The score's counts of the hero's blocks and critical hits: a name-title
-// script without these hooks is left alone, quietly.
-void CountForScore(const char* name, double value)
-{
-    if (CLuaScriptManager* scripts = GetLuaScriptManager())
-        scripts->CallVoid1Quiet(ScriptSlot::kNameTitle, name, value);
 }
 
 // A pair applied to a float value (add + value x percent / 100).

@@ -1,6 +1,7 @@
-// Small lookups shared by the hero's sources (MainRole*.cpp): the game
-// clock, the game data, sounds, sums held within 32 bits, and the
-// name-title script's counting hooks.
+// Small lookups shared by the hero's sources (MainRole*.cpp, and the
+// fighters' hits for the hero's counts): the game clock, the game data,
+// sounds, sums held within 32 bits, and the name-title script's counting
+// hooks.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -35,12 +36,14 @@ inline void PlaySound(int32_t id)
 }
 
 // Tells the name-title script (the score's counts) what the hero did: an
-// item used ("UseItem"), a piece of equipment put on ("EquipItem"), with
-// the item's code. A script without the hook is left alone, quietly.
-inline void CountForScore(const char* hook, int32_t itemCode)
+// item used ("UseItem") or a piece of equipment put on ("EquipItem") with
+// the item's code, a blow blocked ("BlockAttack") with the attacker's code,
+// a critical hit ("MakeCriticalHurt") with its damage. A script without
+// the hook is left alone, quietly.
+inline void CountForScore(const char* hook, double value)
 {
     if (CLuaScriptManager* scripts = GetLuaScriptManager())
-        scripts->CallVoid1Quiet(ScriptSlot::kNameTitle, hook, itemCode);
+        scripts->CallVoid1Quiet(ScriptSlot::kNameTitle, hook, value);
 }
 
 } // namespace MainRoleSupport

@@ -71,18 +71,4 @@ bool PathExistsForTest(const std::string& path)
     return fs::exists(path);
 }
 
-void LinkTree(const std::string& from, const std::string& to)
-{
-    if (!fs::is_directory(from)) {
-        fs::create_directories(fs::path(to).parent_path());
-        std::error_code linkError;
-        fs::create_hard_link(from, to, linkError);
-        if (linkError) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
-        return;
-    }
-    fs::create_directories(to);
-    for (const auto& entry : fs::directory_iterator(from))
-        LinkTree(entry.path().string(), (fs::path(to) / entry.path().filename()).string());
-}
-
 } // namespace TestSupport

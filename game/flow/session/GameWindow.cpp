@@ -247,6 +247,7 @@ void CGameWindow::OnUpdate(uint32_t time)
     if (!m_services.play->IsClockStopped()) {
         LockPartnerButton();
         SavePendingSlot();
+        TellWrittenSaves();
     }
     if (!m_iconMessageBox) return;
     const CGameServices& m = m_services;
@@ -333,6 +334,7 @@ void CGameWindow::CreateInGameWindows()
     m_pagesHost = std::make_unique<CGamePagesHost>();
     m_soulList = AddPage(CMainMenuSubWindow::kSoulListRow, new CGameSoulListWindow(m_pagesHost.get()));
     m_soulBinding = AddPage(CMainMenuSubWindow::kSoulBindingRow, new CGameSoulBindingWindow(m_pagesHost.get()));
+    if (m_soulList) m_soulList->SetConfirmBoxParent(this);
     m_partnerProfile =
         AddPage(CMainMenuSubWindow::kPartnerProfileRow, new CPartnerProfileWindow(m_pagesHost.get()));
     m_partnerList = AddPage(CMainMenuSubWindow::kPartnerListRow, new CPartnerListWindow(m_pagesHost.get()));
@@ -414,11 +416,19 @@ bool CGameWindow::AddPageWindow(int32_t row, CVyWindow* window)
     return true;
 }
 
-void CGameWindow::OnMainMenuOpened(VyEventArg*) { m_services.play->SetClockPaused(true); }
+void CGameWindow::OnMainMenuOpened(VyEventArg*)
+{
+    m_services.play->SetClockPaused(true);
+    // The pages take the screen: the minimap steps aside while they are open.
+    if (m_miniMap && m_miniMap->IsVisible()) m_miniMap->Show(false, CMainMenuSubWindow::kFadeTime);
+}
 
 void CGameWindow::OnMainMenuClosed(VyEventArg*)
 {
     m_services.play->SetClockPaused(false);
+    // A minimap still fading out counts as hidden (a page closed at once).
+    if (m_miniMap && m_uiShown && (!m_miniMap->IsVisible() || m_miniMap->IsFadingOut()))
+        m_miniMap->Show(true, CMainMenuSubWindow::kFadeTime);
     if (!m_mainMenu) return;
     m_mainMenu->SelectButton(-1);
     for (int32_t button : {6, 5, 4, 3, 1}) m_mainMenu->SetButtonLocked(button, false);
@@ -429,13 +439,27 @@ void CGameWindow::SavePendingSlot()
 {
     const int32_t slot = m_services.saves->GetPendingSaveSlot();
     if (slot == -1) return;
-    m_services.saves->SaveGame(slot);
+    // The file is written in the background: the player is told once it
+    // is on the disk.
+    if (m_services.saves->SaveGame(slot)) m_savesToTell.push_back(slot);
     m_services.saves->ClearPendingSaveSlot();
-    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
-    const CDialogBoard* board = GetDialogBoard();
-    IconMessage message;
-    message.entries.push_back(IconMessage::Entry{-1, -1, board ? board->FormatDialogText(kSavedText) : std::string()});
-    PushIconMessage(std::move(message));
+}
+
+void CGameWindow::TellWrittenSaves()
+{
+    for (const SlotWriteResult& done : m_services.saves->TakeSlotWrites()) {
+        // The autosave, or a save of an earlier game, is told nothing.
+        const auto told = std::find(m_savesToTell.begin(), m_savesToTell.end(), done.slot);
+        if (told == m_savesToTell.end()) continue;
+        m_savesToTell.erase(told);
+        if (!done.written) continue;   // the slot keeps its last save (logged)
+        if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
+        const CDialogBoard* board = GetDialogBoard();
+        IconMessage message;
+        message.entries.push_back(
+            IconMessage::Entry{-1, -1, board ? board->FormatDialogText(kSavedText) : std::string()});
+        PushIconMessage(std::move(message));
+    }
 }
 
 void CGameWindow::LockPartnerButton()
