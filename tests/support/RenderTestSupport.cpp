@@ -98,26 +98,6 @@ UseDisplay::UseDisplay(const std::string& display)
 
 UseDisplay::~UseDisplay() { setenv("DISPLAY", m_previous.c_str(), 1); }
 
-std::filesystem::path MakeLinkedDataRoot(const TestSupport::ScratchDir& dir)
-{
-    namespace fs = std::filesystem;
-    const fs::path sample = TestSupport::SampleDataRoot();
-    const fs::path root = dir / "root";
-    fs::create_directories(root / "bin" / "log");
-    for (const auto& entry : fs::directory_iterator(sample)) {
-        const std::string name = entry.path().filename().string();
-        if (name == "bin" || name == "GameCFG.vycfg" || name == "Save") continue;
-        TestSupport::LinkTree(entry.path().string(), (root / name).string());
-    }
-    fs::copy_file(sample / "GameCFG.vycfg", root / "GameCFG.vycfg");
-    for (const auto& entry : fs::directory_iterator(sample / "bin")) {
-        const std::string name = entry.path().filename().string();
-        if (name == "log" || name.rfind("screenshot_", 0) == 0 || name.find(".png") != std::string::npos) continue;
-        TestSupport::LinkTree(entry.path().string(), (root / "bin" / name).string());
-    }
-    return root;
-}
-
 int SendCloseRequest(const std::string& displayName, uint64_t window)
 {
     Display* display = XOpenDisplay(displayName.c_str());

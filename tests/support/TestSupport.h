@@ -1,5 +1,6 @@
 // Helpers shared by the tests: scratch directories, recorded message boxes.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,31 @@ bool PathExistsForTest(const std::string& path);
 // symbolic links to the sample would be refused.
 void LinkTree(const std::string& from, const std::string& to);
 
-// The sample game's data root written by the build.
+// The sample game's data root written by the build. The run command plays
+// from it and a player's saves live there: tests read it and never write it.
 inline std::string SampleDataRoot() { return ZOLT_SAMPLE_DATA_ROOT; }
+
+// The sample data root seen through hard links under dir/root, with
+// settings (a copy), saves, records, logs and screenshots of its own (none
+// of the sample's is taken over); its path. Whatever the program writes
+// while it runs there stays in the test's root.
+std::filesystem::path MakeLinkedDataRoot(const ScratchDir& dir);
+
+// How a test runs the game on the sample: a linked data root of its own
+// (above), with the working directory in its "bin" for the object's life.
+class OwnDataRoot {
+public:
+    OwnDataRoot();
+    OwnDataRoot(const OwnDataRoot&) = delete;
+    OwnDataRoot& operator=(const OwnDataRoot&) = delete;
+
+    const std::filesystem::path& Root() const { return m_root; }
+    std::string Bin() const { return (m_root / "bin").string(); }
+
+private:
+    ScratchDir m_dir;
+    std::filesystem::path m_root;
+    WorkingDir m_cwd;
+};
 
 } // namespace TestSupport

@@ -14,7 +14,7 @@ namespace {
 
 TEST(SampleData, ArchivesRegisterAndEntriesOpenWhateverTheSeparatorAndCase)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     TestSupport::RecordedMessageBoxes boxes;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
@@ -45,7 +45,7 @@ TEST(SampleData, ArchivesRegisterAndEntriesOpenWhateverTheSeparatorAndCase)
 
 TEST(SampleData, SettingsComeFromTheDiskAndHoldTheScreenSize)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg");
     EXPECT_FALSE(fs.FileExists("../GameCFG.vycfg"));
@@ -58,7 +58,7 @@ TEST(SampleData, SettingsComeFromTheDiskAndHoldTheScreenSize)
 
 TEST(SampleData, TheExitConfirmationIsEnglishLikeTheButtonsUnderIt)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
     CTextTable table;
@@ -82,7 +82,7 @@ TEST(SampleData, TheExitConfirmationIsEnglishLikeTheButtonsUnderIt)
 // table is left out: its comment header is the one the map editor writes.
 TEST(SampleData, EveryTextOfTheTablesIsEnglish)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
     const struct {

@@ -89,7 +89,7 @@ protected:
     }
     int32_t Flag(int32_t flag) const { return GetEventFlagManager()->GetEventFlagValue(flag); }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CGameConfig config;
     bool mapListRead = ReadMapList(config);
