@@ -20,8 +20,8 @@ public:
     // The game window's shop window is shown and busy (a trade under way);
     // false while the game has no shop window.
     virtual bool IsShopWindowBusy() const { return false; }
-    // A save point's function: the game window's main menu opens on its
-    // first page (the save page joins with the save window).
+    // A save point's function: the game window's system page opens for
+    // saving, the other main-menu pages locked.
     virtual void OpenSaveWindow();
     // The whole 3-D scene hidden or shown again, and frames rendered without
     // or with the interface windows.
