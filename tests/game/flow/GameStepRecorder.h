@@ -59,6 +59,7 @@ public:
     bool shadows = false;
     int32_t loadSlot = -1;
     int32_t loadSlotMap = -1;
+    bool loadAccepted = true;   // what LoadSavedGame answers
     int32_t pendingSave = -1;
     int32_t currentMapId = -1;
     CZOLTMap* map = nullptr;   // the current map for the steps that move its view
@@ -169,7 +170,11 @@ public:
     int32_t GetLoadSlot() const override { return loadSlot; }
     uint32_t GetPlaySeconds() const override { return 185; }
     void SaveGame(int32_t slot) override { Note("save " + std::to_string(slot)); }
-    void LoadSavedGame() override { Note("load saved game"); }
+    bool LoadSavedGame() override
+    {
+        Note("load saved game");
+        return loadAccepted;
+    }
     int32_t GetLoadSlotMap() override
     {
         Note("load slot map");

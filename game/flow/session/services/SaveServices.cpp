@@ -27,9 +27,10 @@ void CSaveServices::SaveGame(int32_t slot)
     if (CSaveManager* saves = GetSaveManager()) saves->SaveGame(slot);
 }
 
-void CSaveServices::LoadSavedGame()
+bool CSaveServices::LoadSavedGame()
 {
-    if (CSaveManager* saves = GetSaveManager()) saves->LoadGame();
+    CSaveManager* saves = GetSaveManager();
+    return saves && saves->LoadGame();
 }
 
 int32_t CSaveServices::GetLoadSlotMap()

@@ -12,9 +12,11 @@ public:
     // Starts the play clock at the real time, from no seconds played.
     virtual void StartPlayClock(uint32_t realTime);
     virtual void SaveGame(int32_t slot);
-    // The saved progress of the load slot restored into the game.
-    virtual void LoadSavedGame();
-    // The map id of the load slot's header; -1 when unreadable.
+    // The saved progress of the load slot restored into the game; false
+    // (nothing of the game changed, the load slot given up) when refused.
+    virtual bool LoadSavedGame();
+    // The map id of the load slot's header; -1 when the slot cannot be
+    // loaded (unreadable, or what it holds cannot be rebuilt).
     virtual int32_t GetLoadSlotMap();
     // The load slot is given up (a new game starts instead).
     virtual void CancelLoad();
