@@ -148,6 +148,8 @@ function OnTalkToNPC(npc)
     if not MyEventExecutor then return end
     MyEventExecutor:AddLog("the hero talks to " .. npc)
     if npc == NPC_TRADER then
+        -- The shop's tip shows as the shop opens, the first time.
+        MyEventExecutor:EnableTips(TIP_SHOP, true)
         MyEventExecutor:EnterShop(SHOP_TRADER)
         CountForScore(FLAG_SHOPS_VISITED)
     elseif npc == NPC_SMITH then
@@ -162,6 +164,7 @@ end
 FLAG_HEAR_STORY = 11
 FLAG_LEAVE_ELDER = 12
 TIP_SYSTEM_MENU = 1
+TIP_SHOP = 2
 g_storiesPlayed = 0
 function OnFlagChange(flag, value)
     if not MyEventExecutor then return end

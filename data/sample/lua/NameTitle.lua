@@ -32,6 +32,11 @@ FLAG_COMPOSITIONS = 214   -- items composed or brewed
 -- script ends the game won.
 ALPHA_WOLF = 105
 FLAG_ALPHA_DOWN = 20
+-- The name title the hero earns by fighting (NameTitle.txt): "Fighter" once
+-- three enemies of one game are defeated. The cross-game records keep it, and
+-- the collection offers it from then on.
+TITLE_FIGHTER = 1
+FIGHTER_KILLS = 3
 
 function SetFlag(flag, value)
 	if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(flag, value) end
@@ -94,7 +99,7 @@ function GameOver() end
 function OnFlagChange(flag, value) end
 function ChangeEmotion(n) end
 function OnScheduleOver() end
-function GetTitle(titleId) end
+function GetTitle(titleId) AddLog("the name title " .. titleId .. " is earned") end
 function TalkToNpc(npc) end
 function NormalAttack() AddOne(FLAG_SWINGS) end
 function PowerAttack() AddOne(FLAG_SWINGS) end
@@ -117,8 +122,13 @@ end
 function LevelUp(a, b) end
 function KillEnemy(code, other)
 	g_kills = g_kills + 1
+	-- The flag's count moves on in the next frame: this kill is added here.
+	local defeated = GetFlag(FLAG_ENEMIES) + 1
 	AddOne(FLAG_ENEMIES)
-	if MyEventExecutor then MyEventExecutor:AddMonsterRecord(code) end
+	if MyEventExecutor then
+		MyEventExecutor:AddMonsterRecord(code)
+		if defeated >= FIGHTER_KILLS then MyEventExecutor:AddNameTitleRecord(TITLE_FIGHTER) end
+	end
 	if code == ALPHA_WOLF then
 		AddLog("the alpha wolf is defeated")
 		SetFlag(FLAG_ALPHA_DOWN, 1)
