@@ -109,7 +109,6 @@ fs::path MakeLinkedDataRoot(const ScratchDir& dir)
     const fs::path sample = SampleDataRoot();
     const fs::path root = fs::path(dir.Path()) / "root";
     fs::create_directories(root / "bin" / "log");
-    fs::create_directories(root / "Save");
     for (const auto& entry : fs::directory_iterator(sample)) {
         const std::string name = entry.path().filename().string();
         if (!IsWrittenAtTop(name)) LinkTree(entry.path().string(), (root / name).string());

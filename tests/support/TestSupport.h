@@ -63,8 +63,9 @@ inline std::string SampleDataRoot() { return ZOLT_SAMPLE_DATA_ROOT; }
 
 // The sample data root seen through hard links under dir/root, with
 // settings (a copy), saves, records, logs and screenshots of its own (none
-// of the sample's is taken over); its path. Whatever the program writes
-// while it runs there stays in the test's root.
+// of the sample's is taken over; the game makes its "Save" folder when it
+// first writes there); its path. Whatever the program writes while it runs
+// there stays in the test's root.
 std::filesystem::path MakeLinkedDataRoot(const ScratchDir& dir);
 
 // How a test runs the game on the sample: a linked data root of its own

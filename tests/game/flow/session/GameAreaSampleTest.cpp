@@ -74,6 +74,18 @@ struct SampleGame {
     CLuaScriptManager scripts;
 };
 
+// The sample game with the script commands registered and role models
+// that need no window.
+struct ScriptedSampleGame : SampleGame {
+    ScriptedSampleGame()
+    {
+        scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    }
+    ~ScriptedSampleGame() { SetRoleModelLoader(nullptr); }
+    CLuaEventExecutor executor;
+};
+
 TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoTheForest)
 {
     SampleGame game;
@@ -191,11 +203,8 @@ void EnterPendingMap(CGameArea& area)
 
 TEST(GameAreaSample, ACalledPartnerComesThroughAConnectionBesideTheHero)
 {
-    SampleGame game;
+    ScriptedSampleGame game;
     ASSERT_TRUE(game.mapListRead);
-    CLuaEventExecutor executor;
-    game.scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
-    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
     {
         CGameArea area;
         ASSERT_EQ(area.LoadData(), 100);
@@ -228,7 +237,6 @@ TEST(GameAreaSample, ACalledPartnerComesThroughAConnectionBesideTheHero)
         EXPECT_TRUE(maps->GetCurrentWalkHelp()->CanStandAt(*ranger, ranger->GetPosition())) << "on the forest's ground";
         EXPECT_FALSE(ranger->IsMoving()) << "its walk in the village is over";
     }
-    SetRoleModelLoader(nullptr);
 }
 
 // A saved game the data cannot rebuild (its hero's role is unknown) is
@@ -246,13 +254,9 @@ TEST(GameAreaSample, ARefusedLoadEntersTheMapWholeOrChangesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        SampleGame game;
+        ScriptedSampleGame game;
         ASSERT_TRUE(game.mapListRead);
         CSaveManager saves;
-        CLuaEventExecutor executor;
-        game.scripts.SetInterfaceRegistrar(
-            [](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
-        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
         const auto writeSlot = [&saves](int32_t heroCode) {
             auto block = std::make_unique<SaveGameBlock>();
             CSaveManager::InitGameBlock(*block);
@@ -294,7 +298,6 @@ TEST(GameAreaSample, ARefusedLoadEntersTheMapWholeOrChangesNothing)
             EnterPendingMap(area);
             EXPECT_EQ(GetRoleManager()->GetMainRole(), hero);
         }
-        SetRoleModelLoader(nullptr);
     }
 }
 
@@ -338,11 +341,8 @@ TEST(GameAreaSample, TheEndOfAFrontTechnicalCollectsTheMonsterTheHeroStruck)
 // what it places must not pile up.
 TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
 {
-    SampleGame game;
+    ScriptedSampleGame game;
     ASSERT_TRUE(game.mapListRead);
-    CLuaEventExecutor executor;
-    game.scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
-    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
     {
         CGameArea area;
         ASSERT_EQ(area.LoadData(), 100);
@@ -389,7 +389,6 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             EXPECT_EQ(kinds[CZOLTMap::kSavePointRegion], 0) << "entry " << entry;
         }
     }
-    SetRoleModelLoader(nullptr);
 }
 
 // A model that counts the resets of its turn.
