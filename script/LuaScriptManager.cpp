@@ -96,48 +96,48 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
     RegisterClasses(state, slot);
 
     const std::string chunkPath = path.size() >= 3 ? path.substr(0, path.size() - 3) + "out" : std::string();
-    std::string bytes;
-    CPackFileSystem* files = GetPackFileSystem();
-    if (chunkPath.empty() || !files || !files->ReadWholeFile(chunkPath, bytes)) {
-        LogLine("LoadScript: script file \"%s\" is missing", chunkPath.c_str());
-        CloseState(state);
-        return ScriptSlot::kNone;
-    }
-    // Lua runs precompiled code unchecked: a damaged one is refused first.
-    std::string damage;
-    if (ScriptChunk::IsPrecompiled(bytes) && !ScriptChunk::CheckPrecompiled(bytes, damage)) {
-        LogLine("LoadScript: script file \"%s\" is damaged: %s", chunkPath.c_str(), damage.c_str());
-        CloseState(state);
-        return ScriptSlot::kNone;
-    }
-    const std::string chunkName = "@" + chunkPath;
-    int status = luaL_loadbufferx(state, bytes.data(), bytes.size(), chunkName.c_str(), "bt");
-    bytes.clear();
-    bytes.shrink_to_fit();
     // A one-shot or AI slot is taken before its chunk runs, so that a script
     // that runs scripts (itself, say) finds it busy.
     const bool sharedSlot = ScriptSlot::IsOneShot(slot) || ScriptSlot::IsAI(slot);
-    if (sharedSlot) {
-        ForgetFoundSlot();
-        m_slots[slot] = state;
-    }
     std::string failure;
     bool alive = true;
-    if (status == LUA_OK) {
-        EnterState(state);
-        status = lua_pcall(state, 0, 0, 0);
-        if (status != LUA_OK) failure = ErrorText(state, status);
-        // The chunk may have unloaded its own slot: then the state is gone.
-        alive = LeaveState(state);
+    std::string bytes;
+    CPackFileSystem* files = GetPackFileSystem();
+    if (chunkPath.empty() || !files || !files->ReadWholeFile(chunkPath, bytes)) {
+        failure = "script file \"" + chunkPath + "\" is missing";
+    } else if (std::string damage; ScriptChunk::IsPrecompiled(bytes) && !ScriptChunk::CheckPrecompiled(bytes, damage)) {
+        // Lua runs precompiled code unchecked: a damaged one is refused first.
+        failure = "script file \"" + chunkPath + "\" is damaged: " + damage;
     } else {
-        failure = ErrorText(state, status);
+        const std::string chunkName = "@" + chunkPath;
+        int status = luaL_loadbufferx(state, bytes.data(), bytes.size(), chunkName.c_str(), "bt");
+        bytes.clear();
+        bytes.shrink_to_fit();
+        if (sharedSlot) {
+            ForgetFoundSlot();
+            m_slots[slot] = state;
+        }
+        if (status == LUA_OK) {
+            EnterState(state);
+            status = lua_pcall(state, 0, 0, 0);
+            // Read while the spent budget still shows.
+            if (status != LUA_OK) failure = ErrorText(state, status);
+            // The chunk may have unloaded its own slot: then the state is gone.
+            alive = LeaveState(state);
+        } else {
+            failure = ErrorText(state, status);
+        }
+        if (status != LUA_OK) {
+            failure = "script \"" + chunkPath + "\" failed: " + failure;
+            // The error goes with its text; the state stays for the slot.
+            if (alive) lua_settop(state, 0);
+        }
     }
-    if (status != LUA_OK) {
-        LogLine("LoadScript: script \"%s\" failed: %s", chunkPath.c_str(), failure.c_str());
-        if (alive) UnloadOrClose(slot, state, sharedSlot);
-        return ScriptSlot::kNone;
-    }
+    if (!failure.empty()) LogLine("LoadScript: %s", failure.c_str());
     if (!alive) return ScriptSlot::kNone;
+    // A script that did not load or run keeps its slot all the same, with
+    // the interface and without the script's functions: a later call into
+    // the slot fails and reports itself, naming the function.
 
     // A fixed slot is free while its chunk runs; whatever the chunk loaded
     // into it meanwhile gives way.
@@ -146,15 +146,6 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
     m_slots[slot] = state;
     if (ScriptSlot::IsOneShot(slot)) UnloadScript(slot);
     return slot;
-}
-
-void CLuaScriptManager::UnloadOrClose(int32_t slot, lua_State* state, bool heldSlot)
-{
-    if (heldSlot && GetState(slot) == state) {
-        UnloadScript(slot);
-        return;
-    }
-    CloseState(state);
 }
 
 void CLuaScriptManager::UnloadScript(int32_t slot)
@@ -266,8 +257,11 @@ void CLuaScriptManager::ReportFailure(FailureReport report, int32_t slot, const 
 {
     ++m_failedCalls;
     if (report == FailureReport::Quiet) return;
-    LogLine("Script call \"%s\" in slot %d failed: %s", name, static_cast<int>(slot), detail);
+    // Once per function of a slot until the slot is loaded again: a hook that
+    // fails every frame (a boss whose script is missing) fills neither the
+    // log nor the screen.
     if (!m_reportedFailures.insert({slot, name}).second) return;
+    LogLine("Script call \"%s\" in slot %d failed: %s", name, static_cast<int>(slot), detail);
     if (report == FailureReport::CannotRunBox)
         Sys::ShowMessageBox(Format("Can't Run Lua Function \"%s\"", name), std::string());
     else

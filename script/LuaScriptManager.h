@@ -71,7 +71,10 @@ public:
     CLuaScriptManager& operator=(const CLuaScriptManager&) = delete;
 
     // The slot actually used, or ScriptSlot::kNone when no one-shot or AI
-    // slot is free, or when the file is missing or fails to load or run.
+    // slot is free (or no state can be made). A file that is missing,
+    // damaged, or fails to load or run is logged and still takes the slot,
+    // with the interface but none of its functions: later calls into the
+    // slot report their failure as calls of a missing function do.
     int32_t LoadScript(int32_t slot, const std::string& path);
     void UnloadScript(int32_t slot);
     void UnloadAll();
@@ -213,8 +216,6 @@ private:
     void EnterNested(lua_State* state, LuaStateBounds& bounds);
     bool LeaveNested(lua_State* state, LuaStateBounds& bounds);
     void CloseState(lua_State* state);
-    // After a failed load: frees the slot the state held, or closes it.
-    void UnloadOrClose(int32_t slot, lua_State* state, bool heldSlot);
     // The text of a failed protected call's error (left on the stack); a
     // spent budget is counted.
     std::string ErrorText(lua_State* state, int status);

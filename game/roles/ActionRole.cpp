@@ -364,6 +364,12 @@ void CActionRole::TurnTo(float angle, bool immediate, int32_t speed)
 
 void CActionRole::TurnToDirection(int32_t direction) { TurnTo(DirectionToAngle(direction), false, 1200); }
 
+void CActionRole::TurnToward(const VyLib::IntPos& point, bool immediate, int32_t speed)
+{
+    // The angle of the way from here to the point: the point comes first.
+    TurnTo(AngleBetweenPoints(point, VyLib::IntPos(x, y)), immediate, speed);
+}
+
 void CActionRole::ResetFacing()
 {
     const float old = m_facing;

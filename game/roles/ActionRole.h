@@ -141,6 +141,8 @@ public:
 
     // Facing.
     void TurnToDirection(int32_t direction);
+    // Turns to face the map point from where the role stands.
+    void TurnToward(const VyLib::IntPos& point, bool immediate, int32_t speed);
     void ResetFacing();
     bool IsTurning() const { return m_turnStepTime != 0; }
     float GetTargetFacing() const { return m_targetFacing; }
@@ -205,6 +207,7 @@ public:
     void SetAI(int32_t code);
     void PushTempAI(int32_t code);
     void SetAIPaused(bool paused);
+    bool IsAIPaused() const { return m_aiPaused; }
     void SetAITarget(int32_t roleId);
     int32_t GetAICode() const { return m_tempAICode != -1 ? m_tempAICode : m_aiCode; }
     // The AI set and the temporary one over it (-1 none), as a save keeps them.

@@ -52,7 +52,11 @@ TEST_F(LuaScriptManagerTest, LoadsThePrecompiledChunkNamedByTheScriptPath)
     EXPECT_EQ(12, scripts.GetIntVariable(1, "marker"));
 }
 
-TEST_F(LuaScriptManagerTest, ReportsMissingBrokenAndFailingScriptsAsFailures)
+// A script that is missing, broken or fails while it runs still takes its
+// slot, holding the interface and none of its functions: the load says
+// nothing on screen, and a call into the slot reports the missing function
+// as any failed call does (the function's box, a zero result).
+TEST_F(LuaScriptManagerTest, AScriptThatFailsToLoadKeepsItsSlotAndItsCallsReportTheFailure)
 {
     struct Case {
         const char* what;
@@ -60,16 +64,23 @@ TEST_F(LuaScriptManagerTest, ReportsMissingBrokenAndFailingScriptsAsFailures)
     } cases[] = {
         {"missing file", "../Data/Lua/none.lua"},
         {"not a chunk", root.AddRawFile("Data/Lua/garbage.out", std::string("\x1bLua\x52\x00garbage", 12))},
-        {"error while running", root.AddScript("raises", "error('at load')")},
         {"path too short", "ab"},
+        {"error while running", root.AddScript("raises", "early = 1 error('at load') late = 1")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, c.path));
-        EXPECT_FALSE(scripts.HasScript(0));
-        EXPECT_EQ(0, scripts.CallInt0(0, "Anything"));
+        const size_t shown = boxes.Boxes().size();
+        ASSERT_EQ(1, scripts.LoadScript(1, c.path));
+        EXPECT_TRUE(scripts.HasScript(1));
+        EXPECT_EQ(lua_gettop(scripts.GetState(1)), 0) << "no error left on the kept state";
+        EXPECT_EQ(boxes.Boxes().size(), shown) << "the load itself shows nothing";
+        EXPECT_EQ(0, scripts.CallInt0(1, "InitMap"));
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1) << "the call into it does";
+        EXPECT_EQ(boxes.Boxes().back().caption, "Function \"InitMap\"");
     }
-    EXPECT_TRUE(boxes.Boxes().empty());
+    // What the last one ran before its error stays; nothing after it.
+    EXPECT_EQ(1, scripts.GetIntVariable(1, "early"));
+    EXPECT_THROW(scripts.GetIntVariable(1, "late"), CScriptValueError);
 }
 
 TEST_F(LuaScriptManagerTest, ReloadingASlotReplacesItsScript)
@@ -91,11 +102,13 @@ TEST_F(LuaScriptManagerTest, OneShotScriptsRunAndFreeTheirSlot)
     ASSERT_EQ(0, scripts.LoadScript(0, parent));
     EXPECT_EQ(10, scripts.GetIntVariable(0, "results"));
     EXPECT_FALSE(scripts.HasScript(ScriptSlot::kFirstOneShot));
-    // A one-shot script that fails to load is reported to the script as false.
+    // A one-shot script that fails to load has still had its slot: only ten
+    // busy slots answer false.
     lua_State* state = scripts.GetState(0);
     lua_getglobal(state, "missing");
-    EXPECT_TRUE(lua_isboolean(state, -1) && !lua_toboolean(state, -1));
+    EXPECT_TRUE(lua_isboolean(state, -1) && lua_toboolean(state, -1));
     lua_pop(state, 1);
+    EXPECT_FALSE(scripts.HasScript(ScriptSlot::kFirstOneShot));
     EXPECT_EQ(ScriptSlot::kFirstOneShot, scripts.LoadScript(95, child));
 }
 

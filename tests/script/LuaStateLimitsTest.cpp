@@ -102,12 +102,16 @@ TEST_F(LuaStateLimitsTest, ACallOfFewButSlowInstructionsEndsInTime)
     ExpectFailedCall(scripts, "SpinWide", limits.memoryCap);
 }
 
-TEST_F(LuaStateLimitsTest, AScriptThatRunsAwayWhileLoadingIsNotLoaded)
+// Stopped at its bounds, the chunk leaves its slot with what it made so far
+// and defines nothing more.
+TEST_F(LuaStateLimitsTest, AScriptThatRunsAwayWhileLoadingIsStoppedThere)
 {
     CLuaScriptManager scripts(SmallLimits());
-    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, root.AddScript("spins", "while true do end")));
-    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, root.AddScript("grows", "t = {} while true do t[#t + 1] = {} end")));
-    EXPECT_FALSE(scripts.HasScript(0));
+    EXPECT_EQ(0, scripts.LoadScript(0, root.AddScript("spins", "before = 1 while true do end after = 1")));
+    EXPECT_EQ(1, scripts.GetIntVariable(0, "before"));
+    EXPECT_THROW(scripts.GetIntVariable(0, "after"), CScriptValueError);
+    EXPECT_EQ(0, scripts.LoadScript(0, root.AddScript("grows", "t = {} while true do t[#t + 1] = {} end n = 1")));
+    EXPECT_THROW(scripts.GetIntVariable(0, "n"), CScriptValueError);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -213,9 +217,12 @@ TEST_F(LuaStateLimitsTest, TablesGetNoFinalisers)
 {
     CLuaScriptManager scripts;
     // A finaliser runs with hooks switched off, where no budget reaches.
-    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, root.AddScript("gc", R"(
+    // Refused: the chunk stops at the call.
+    EXPECT_EQ(0, scripts.LoadScript(0, root.AddScript("gc", R"(
         setmetatable({}, { __gc = function() while true do end end })
+        after = 1
     )")));
+    EXPECT_THROW(scripts.GetIntVariable(0, "after"), CScriptValueError);
     ASSERT_EQ(0, scripts.LoadScript(0, root.AddScript("meta", R"(
         t = setmetatable({}, { __index = function() return 3 end })
         three = t.anything

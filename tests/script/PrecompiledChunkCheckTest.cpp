@@ -223,8 +223,10 @@ TEST(PrecompiledChunkCheck, TheHostRefusesADamagedScriptFile)
     CLuaScriptManager scripts;
     FunctionImage f;
     f.code = {ABx(LOADK, 0, 200000), ABC(RETURN, 0, 2, 0), kReturn};
-    EXPECT_EQ(ScriptSlot::kNone, scripts.LoadScript(0, root.AddRawFile("Data/Lua/damaged.out", f.Chunk())));
-    EXPECT_FALSE(scripts.HasScript(0));
+    // Refused unrun: the slot holds the interface alone.
+    EXPECT_EQ(0, scripts.LoadScript(0, root.AddRawFile("Data/Lua/damaged.out", f.Chunk())));
+    EXPECT_TRUE(scripts.HasScript(0));
+    EXPECT_TRUE(boxes.Boxes().empty());
     // The same file whole loads and runs.
     f.code[0] = ABx(LOADK, 0, 0);
     EXPECT_EQ(0, scripts.LoadScript(0, root.AddRawFile("Data/Lua/whole.out", f.Chunk())));

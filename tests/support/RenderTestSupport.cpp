@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +64,16 @@ bool Near(uint32_t a, uint32_t b, int tolerance)
         if (d > tolerance || d < -tolerance) return false;
     }
     return true;
+}
+
+int CountNear(const Ogre::Image& image, const VyLib::IntRect& box, uint32_t rgb, int tolerance)
+{
+    const int width = static_cast<int>(image.getWidth()), height = static_cast<int>(image.getHeight());
+    int count = 0;
+    for (int32_t y = std::max(0, box.top); y < std::min(height, box.bottom); ++y)
+        for (int32_t x = std::max(0, box.left); x < std::min(width, box.right); ++x)
+            if (Near(Rgb(image, x, y), rgb, tolerance)) ++count;
+    return count;
 }
 
 OwnXServer::OwnXServer(const std::string& screen)

@@ -21,6 +21,7 @@
 #include "engine/graphics/OgreDisplay.h"
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/files/PackFileSystem.h"
+#include "engine/math/IntGeometry.h"
 #include "platform/MainWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,6 +45,8 @@ Ogre::Image LoadPng(const std::string& path);
 uint32_t Rgb(const Ogre::Image& image, int x, int y);
 // Every channel of the two colours within the tolerance.
 bool Near(uint32_t a, uint32_t b, int tolerance = 24);
+// Pixels of a box of the picture (clipped to it) near the colour.
+int CountNear(const Ogre::Image& image, const VyLib::IntRect& box, uint32_t rgb, int tolerance = 24);
 
 // An Xvfb of the test's own, for tests that drive a program through
 // xdotool and so need the display's name: it picks a free display number

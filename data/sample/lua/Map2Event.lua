@@ -21,25 +21,50 @@ function InitMap(connection)
 end
 function LoadGame(connection) g_arrivedThrough = connection end
 -- The first time the hero comes to the edge of the forest (region 1, where
--- the way from the village arrives) a short cut-scene plays: the camera
--- looks down to the alpha wolf's clearing in the south-west, the hero walks
--- in, says his line, and a moment later the camera is his again.
+-- the way from the village arrives) a banner crosses the screen (a one-shot
+-- script queues the story animation), then a short cut-scene plays: the
+-- camera looks down to the alpha wolf's clearing in the south-west and
+-- closes in; the wolf howls under a gold burst and holds its pose; the
+-- camera comes back with the hero as he walks in, turns to face the wolf and
+-- says his line, glowing with resolve; the wolf is let go, and a moment
+-- later the camera is his again.
 -- Its own flag: the chest in the village raises flag 10 for the gate.
 FLAG_FOREST_SEEN = 22
 HERO = 0   -- the hero's run-time id: the first role a game makes
+ALPHA_WOLF = 105
+ALPHA_HOWL = 4   -- the wolf's howl (its action 4)
+EFFECT_HOWL = 55
+DIALOG_FOREST = 1020
 g_scheduleOver = 0
 g_forestScenes = 0
+g_alpha = -1
 function PlayForestScene()
     g_forestScenes = g_forestScenes + 1
-    MyScheduleManager:SetCamaraMoveToPos(520, 820, 0, -1)
-    MyScheduleManager:SetRoleGoToPos(HERO, 360, 620, 1, -1)
-    MyScheduleManager:AddDialog(1020, -1)
-    MyScheduleManager:Wait(500)
+    local msm = MyScheduleManager
+    -- The fight rests while the scene plays: the wolf stays in its clearing.
+    MyEventExecutor:SetPauseCombat(true)
+    g_alpha = MyEventExecutor:GetNPCRoleID(ALPHA_WOLF)
+    msm:SetCamaraMoveToPos(520, 820, 0, -1)
+    msm:SetCamaraZoomInOut(600, 125, 0)
+    if g_alpha >= 0 then
+        local at = MyEventExecutor:GetRolePos(g_alpha)
+        msm:SetRolePlayAction(g_alpha, ALPHA_HOWL, 0)
+        msm:AddEffect(EFFECT_HOWL, at.x, at.y, -1)
+        msm:SetRoleHoldAction(g_alpha, 1, 0)
+    end
+    msm:SetCamaraMoveToRole(HERO, 0, 0)
+    msm:SetCamaraZoomInOut(600, 100, 0)
+    msm:SetRoleGoToPos(HERO, 360, 620, 1, -1)
+    if g_alpha >= 0 then msm:SetRoleTowards(HERO, g_alpha, -1, 0, -1) end
+    msm:AddDialog(DIALOG_FOREST, -1)
+    if g_alpha >= 0 then msm:SetRoleHoldAction(g_alpha, 0, 0) end
+    msm:Wait(500)
 end
 function PlayForestSceneOnce()
-    if not MyScheduleManager or not MyEventFlagManager then return end
+    if not MyScheduleManager or not MyEventFlagManager or not MyEventExecutor then return end
     if MyEventFlagManager:GetEventFlagValue(FLAG_FOREST_SEEN) ~= 0 then return end
     MyEventFlagManager:SetEventFlagValue(FLAG_FOREST_SEEN, 1)
+    RunScripts("../Data/Lua/ForestBanner.lua")
     PlayForestScene()
 end
 function OnEnterEvent(region)
@@ -53,7 +78,11 @@ function OnScheduleOver()
     g_scheduleOver = g_scheduleOver + 1
     if not MyEventExecutor then return end
     MyEventExecutor:AddLog("the forest's cut-scene is over")
-    -- The cut-scene's line hid the interface: the player gets it back.
+    -- The cut-scene's line hid the interface: the player gets it back. The
+    -- fight rested for the scene (and the partner, when the party had to be
+    -- stopped for it): both wake.
     MyEventExecutor:SetHideUI(true, 200)
+    MyEventExecutor:SetPauseCombat(false)
+    if MyMainRole then MyMainRole:HidePartner(false) end
 end
 function MapObjFunc(x, y, a, b, c, d, e) end

@@ -73,22 +73,18 @@ void ChangeRoleDirection(CLuaEventExecutor*, int32_t roleId, int32_t direction, 
         role->TurnTo(DirectionToAngle(direction), immediate, kScriptTurnSpeed);
 }
 
-void TurnRoleToward(CActionRole& role, const VyLib::IntPos& point, bool immediate)
-{
-    role.TurnTo(AngleBetweenPoints(role.GetPosition(), point), immediate, kScriptTurnSpeed);
-}
-
 void SetRoleTowards(CLuaEventExecutor*, int32_t roleId, int32_t x, int32_t y, bool immediate)
 {
     if (!CommandSupport::OnMap("SetRoleTowards", x, y)) return;
-    if (CActionRole* role = FindRole("SetRoleTowards", roleId)) TurnRoleToward(*role, VyLib::IntPos(x, y), immediate);
+    if (CActionRole* role = FindRole("SetRoleTowards", roleId))
+        role->TurnToward(VyLib::IntPos(x, y), immediate, kScriptTurnSpeed);
 }
 
 void SetRoleFaceTo(CLuaEventExecutor*, int32_t roleId, int32_t targetId, bool immediate)
 {
     CActionRole* role = FindRole("SetRoleFaceTo", roleId);
     const CActionRole* target = role ? FindRole("SetRoleFaceTo", targetId) : nullptr;
-    if (role && target) TurnRoleToward(*role, target->GetPosition(), immediate);
+    if (role && target) role->TurnToward(target->GetPosition(), immediate, kScriptTurnSpeed);
 }
 
 void SetRoleMoveOption(CLuaEventExecutor*, int32_t roleId, int32_t action, int32_t directionOffset,
@@ -137,6 +133,9 @@ int32_t RemoveBindingEffect(CLuaEventExecutor*, int32_t roleId, int32_t id)
     return role ? role->RemoveBindingEffect(id) : 0;
 }
 
+// Only fighters take and deal it: a non-player character (role kind 2) is
+// none, so damage aimed at one does nothing and one named as the attacker
+// counts as no attacker.
 void AddDamage(CLuaEventExecutor*, int32_t roleId, int32_t amount, int32_t kind, int32_t hurtTime, int32_t attackerId,
                int32_t skillCase)
 {

@@ -8,9 +8,10 @@
 // that exists when they are called, whatever a script does to the table.
 //
 // Conversions are the safe forms: a number outside the range of a 32-bit
-// integer is clamped to it (NaN is 0), nil passes a null text, and a value
-// of a wrong type raises a script error naming the argument. An exception
-// out of a command becomes a script error too.
+// integer is clamped to it (NaN is 0), nil passes a null text or false, and
+// a value of a wrong type (a number for an on/off argument too) raises a
+// script error naming the argument. An exception out of a command becomes a
+// script error too.
 #pragma once
 extern "C" {
 #include <lauxlib.h>
@@ -74,7 +75,18 @@ struct Arg<uint32_t> {
 
 template <>
 struct Arg<bool> {
-    static bool Read(lua_State* state, int index, bool&) { return lua_toboolean(state, index) != 0; }
+    // An on/off argument is a boolean; nil (or none) is off. A number is a
+    // wrong type: 0 would be true in Lua.
+    static bool Read(lua_State* state, int index, bool& ok)
+    {
+        const int type = lua_type(state, index);
+        if (type == LUA_TNIL || type == LUA_TNONE) return false;
+        if (type != LUA_TBOOLEAN) {
+            ok = false;
+            return false;
+        }
+        return lua_toboolean(state, index) != 0;
+    }
 };
 
 template <>

@@ -1,16 +1,27 @@
 #include "game/flow/session/GameMissionHost.h"
 
 #include "engine/files/ConfigFile.h"
-#include "engine/files/LogSystem.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/flow/session/services/HeroServices.h"
 #include "game/flow/session/services/PlayServices.h"
 #include "game/roles/CombatRole.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/WindowSound.h"
 #include "script/MissionManager.h"
+
+namespace {
+
+CMainRole* Hero()
+{
+    CRoleManager* roles = GetRoleManager();
+    return roles ? roles->GetMainRole() : nullptr;
+}
+
+} // namespace
 
 CGameMissionHost::CGameMissionHost(CGameWindow& window, const CGameServices& services)
     : m_window(window), m_services(services)
@@ -31,6 +42,13 @@ std::string CGameMissionHost::GetResourceString(const std::string& key) const
     return file;
 }
 
+int32_t CGameMissionHost::GetHeroItemCount(int32_t itemCode) const { return m_services.hero->HeroItemCount(itemCode); }
+
+int32_t CGameMissionHost::GetHeroSkillLevel(int32_t skillCode) const
+{
+    return m_services.hero->HeroSkillLevel(skillCode);
+}
+
 int32_t CGameMissionHost::GetRoleLevel(int32_t roleCode) const
 {
     const CRoleManager* roles = GetRoleManager();
@@ -38,9 +56,17 @@ int32_t CGameMissionHost::GetRoleLevel(int32_t roleCode) const
     return role ? role->GetLevel() : 0;
 }
 
-void CGameMissionHost::ChangeHeroMoney(int32_t amount) { LogLine("Mission reward: money %d", amount); }
+int32_t CGameMissionHost::GetHeroSoulCount(int32_t soulCode) const { return m_services.hero->HeroSoulCount(soulCode); }
 
-void CGameMissionHost::AddHeroExp(int32_t exp) { LogLine("Mission reward: experience %d", exp); }
+void CGameMissionHost::ChangeHeroMoney(int32_t amount)
+{
+    if (CMainRole* hero = Hero()) hero->ChangeMoney(amount);
+}
+
+void CGameMissionHost::AddHeroExp(int32_t exp)
+{
+    if (CMainRole* hero = Hero()) hero->AddExp(exp);
+}
 
 std::string CGameMissionHost::GetRoleName(int32_t roleCode) const
 {
@@ -54,6 +80,21 @@ std::string CGameMissionHost::GetItemName(int32_t itemCode) const
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     const ItemData* item = data ? data->FindItemBase(itemCode) : nullptr;
     return item ? item->name : std::string();
+}
+
+std::string CGameMissionHost::GetSkillName(int32_t skillCode) const
+{
+    // The skill's name as its highest level's record gives it.
+    constexpr int32_t kTopLevel = 99;
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const SkillData* skill = data ? data->FindSkillData(skillCode, kTopLevel) : nullptr;
+    return skill ? skill->name : std::string();
+}
+
+std::string CGameMissionHost::GetSoulName(int32_t soulCode) const
+{
+    ShortcutObject soul;
+    return m_services.hero->DescribeSoul(soulCode, soul) ? soul.name : std::string();
 }
 
 std::string CGameMissionHost::GetMapName(int32_t mapId) const

@@ -4,8 +4,9 @@
 // game window installs it for its life; everything is looked up when
 // asked, so a manager that is absent answers as no game would.
 //
-// The hero has no bag, souls, skill levels, money or experience yet: their
-// counts read 0 and a payment is written to the log until they join.
+// The counts a mission follows (items in the bag, skill levels, souls) and
+// its rewards (money, experience) are the hero's own, through the hero's
+// operations; without a hero they read 0 and a reward goes nowhere.
 //
 // Main thread only.
 #pragma once
@@ -25,11 +26,16 @@ public:
     CGameMissionHost& operator=(const CGameMissionHost&) = delete;
 
     std::string GetResourceString(const std::string& key) const override;
+    int32_t GetHeroItemCount(int32_t itemCode) const override;
+    int32_t GetHeroSkillLevel(int32_t skillCode) const override;
     int32_t GetRoleLevel(int32_t roleCode) const override;
+    int32_t GetHeroSoulCount(int32_t soulCode) const override;
     void ChangeHeroMoney(int32_t amount) override;
     void AddHeroExp(int32_t exp) override;
     std::string GetRoleName(int32_t roleCode) const override;
     std::string GetItemName(int32_t itemCode) const override;
+    std::string GetSkillName(int32_t skillCode) const override;
+    std::string GetSoulName(int32_t soulCode) const override;
     std::string GetMapName(int32_t mapId) const override;
     void BlinkMissionButton() override;
     bool MayShowNotices() const override;

@@ -1,10 +1,13 @@
 #include "game/flow/session/GameStoryHost.h"
 
 #include "Source/Video/MoviePlayer.h"
+#include "effects/screen/Effect2DManager.h"
 #include "engine/files/ConfigFile.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "engine/math/GameMath.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/CollectionData.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
@@ -13,12 +16,16 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/trade/GameShopWindow.h"
 #include "gui/ScreenPlacement.h"
 #include "script/DialogBoard.h"
 
 namespace {
+
+constexpr int32_t kHeroCode = 0;
 
 CActionRole* Role(int32_t id)
 {
@@ -38,6 +45,12 @@ void Describe(const CActionRole& role, StoryRole& out)
     out.turning = role.IsTurning();
     out.actionDone = role.IsActionDone();
     out.action = role.GetCurrentAction();
+}
+
+CMainRole* Hero()
+{
+    CRoleManager* roles = GetRoleManager();
+    return roles ? roles->GetMainRole() : nullptr;
 }
 
 CMapCamera* Camera()
@@ -148,6 +161,12 @@ bool CGameStoryHost::IsUIShown() const { return m_window.IsUIShown(); }
 
 void CGameStoryHost::SetUIShown(bool shown, float fadeMs) { m_window.SetHideUI(shown, fadeMs); }
 
+bool CGameStoryHost::IsShopVisible() const
+{
+    const CGameShopWindow* shop = m_window.GetShopWindow();
+    return shop && shop->IsVisible();
+}
+
 bool CGameStoryHost::IsIconMessageShown() const
 {
     const CIconMessageBoxSubWindow* box = m_window.GetIconMessageBox();
@@ -185,10 +204,15 @@ const ImageRecord* CGameStoryHost::GetHeadImage(int32_t code, int32_t face)
 
 std::string CGameStoryHost::GetSpeakerName(int32_t code) const
 {
-    // The hero's chosen name title joins with the name titles.
     const CGameConfig* config = GetGameConfig();
     const RoleParam* param = config ? config->GetRoleParam(code) : nullptr;
-    return param ? param->name : std::string();
+    if (!param) return std::string();
+    // The hero speaks under the name title he chose, once it is collected.
+    const CCollectionData* records = config->GetRecords();
+    const int32_t title = config->GetUsingName();
+    if (code == kHeroCode && records && title >= 0 && records->HasNameTitleRecord(title))
+        return records->GetNameTitleName(title) + "  " + param->name;
+    return param->name;
 }
 
 void CGameStoryHost::MoveRole(int32_t id, const VyLib::IntPos& to, bool findPath)
@@ -213,33 +237,43 @@ void CGameStoryHost::TurnRoleToDirection(int32_t id, int32_t direction, bool imm
 
 void CGameStoryHost::TurnRoleToward(int32_t id, const VyLib::IntPos& point, bool immediate)
 {
-    CActionRole* role = Role(id);
-    if (!role) return;
-    role->TurnTo(AngleBetweenPoints(VyLib::IntPos(role->x, role->y), point), immediate, 1200);
+    if (CActionRole* role = Role(id)) role->TurnToward(point, immediate, 1200);
 }
 
 // ---- The hero's party --------------------------------------------------------------------
 
 int32_t CGameStoryHost::GetHeroId() const
 {
-    const CRoleManager* roles = GetRoleManager();
-    const CMainRole* hero = roles ? roles->GetMainRole() : nullptr;
+    const CMainRole* hero = Hero();
     return hero ? hero->GetId() : -1;
+}
+
+bool CGameStoryHost::IsPartyAttacking() const
+{
+    const CMainRole* hero = Hero();
+    if (!hero) return false;
+    const uint32_t now = CurrentGameTime();
+    const CPartnerRole* partner = hero->GetCurrentPartner();
+    return hero->IsAttacking(now) || (partner && partner->IsAttacking(now));
 }
 
 bool CGameStoryHost::IsPartyAtRest() const
 {
-    // The partner joins with the partners.
-    const CRoleManager* roles = GetRoleManager();
-    const CMainRole* hero = roles ? roles->GetMainRole() : nullptr;
+    const CMainRole* hero = Hero();
     if (!hero) return true;
     const int32_t action = hero->GetCurrentAction();
-    return !hero->visible || hero->IsActionDone() || action == 0 || action == 3;
+    if (hero->visible && !hero->IsActionDone() && action != 0 && action != 3) return false;
+    const CPartnerRole* partner = hero->GetCurrentPartner();
+    return !partner || !partner->visible || partner->IsActionDone() || partner->GetCurrentAction() == 0;
 }
 
 void CGameStoryHost::StopParty()
 {
+    // The hero and the partner stop (as any cut-scene stops them); the
+    // partner's mind and the fight rest until the scripts wake them.
     m_services.hero->StopParty();
+    const CMainRole* hero = Hero();
+    if (CPartnerRole* partner = hero ? hero->GetCurrentPartner() : nullptr) partner->SetAIPaused(true);
     if (CCombatDirector* director = CCombatDirector::GetSingletonPtr()) director->SetPauseCombat(true);
 }
 
@@ -290,6 +324,24 @@ bool CGameStoryHost::IsCameraZooming() const
 {
     const CMapCamera* camera = Camera();
     return camera && camera->IsZooming();
+}
+
+// ---- 2-D screen effects --------------------------------------------------------------------
+
+void CGameStoryHost::AddEffect(int32_t effect, const VyLib::IntPos& mapPoint)
+{
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->AddEffect(effect, &mapPoint, nullptr, 0.0f);
+}
+
+void CGameStoryHost::AttachEffectToRole(int32_t effect, int32_t roleId, float angle)
+{
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->AttachToRole(effect, roleId, angle);
+}
+
+bool CGameStoryHost::AreEffectsOver() const
+{
+    const CEffect2DManager* effects = GetEffect2DManager();
+    return !effects || effects->AreEffectsOver();
 }
 
 // ---- The movie player ----------------------------------------------------------------------

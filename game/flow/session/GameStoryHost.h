@@ -1,9 +1,10 @@
 // CGameStoryHost: the story host of a running game. The dialog board, the
 // cut-scene schedule, the story player and the tips reach through it the
 // play-state controller, the game window, the roles, the current map and
-// the game area's camera, the game configuration's registry and movie
-// player. The game window installs it for its life; everything is looked
-// up when asked, so a manager that is absent answers as no game would.
+// the game area's camera, the 2-D screen effects, the game configuration's
+// registry and movie player. The game window installs it for its life;
+// everything is looked up when asked, so a manager that is absent answers
+// as no game would.
 //
 // While installed it also hands the role manager's non-player character
 // dialogs to the dialog board.
@@ -43,7 +44,7 @@ public:
 
     bool IsUIShown() const override;
     void SetUIShown(bool shown, float fadeMs) override;
-    bool IsShopVisible() const override { return false; }
+    bool IsShopVisible() const override;
     bool IsIconMessageShown() const override;
     void CloseMainMenu() override;
     float GetZoomFactor() const override;
@@ -59,6 +60,7 @@ public:
     void TurnRoleToward(int32_t id, const VyLib::IntPos& point, bool immediate) override;
 
     int32_t GetHeroId() const override;
+    bool IsPartyAttacking() const override;
     bool IsPartyAtRest() const override;
     void StopParty() override;
 
@@ -69,6 +71,10 @@ public:
     bool IsCameraMoving() const override;
     int32_t GetCameraFollowRole() const override;
     bool IsCameraZooming() const override;
+
+    void AddEffect(int32_t effect, const VyLib::IntPos& mapPoint) override;
+    void AttachEffectToRole(int32_t effect, int32_t roleId, float angle) override;
+    bool AreEffectsOver() const override;
 
     bool StartMovie(const std::string& file) override;
     bool IsMoviePlaying() const override;

@@ -98,10 +98,13 @@ void CGameWindow::DestroyTradeWindows()
 bool CGameWindow::EnterShop(int32_t shopCode)
 {
     if (!m_shopWindow) return false;
-    if (m_shopWindow->IsVisible() && m_shopWindow->GetShopCode() == shopCode) return true;
-    // Another shop closes at once, before the new one takes the window.
-    if (m_shopWindow->IsVisible()) m_shopWindow->Show(false, 0);
+    const bool open = m_shopWindow->IsVisible();
+    if (open && m_shopWindow->GetShopCode() == shopCode) return true;
     if (!m_shopWindow->OpenShop(shopCode)) return false;
+    // The shop that was open closes as the player's close does: it gives the
+    // interface back as it was before any shop opened, which the new one
+    // then remembers.
+    if (open) m_shopWindow->Close();
     m_shopWindow->SetContext(m_quantityDialog);
     m_shopWindow->Show(true, CGameShopWindow::kFadeTime);
     return true;

@@ -361,8 +361,10 @@ void CHeroServices::HeroForceStop()
 
 void CHeroServices::StopParty()
 {
-    // The partner joins with the partners.
-    HeroForceStop();
+    CMainRole* hero = Hero();
+    if (!hero) return;
+    hero->ForceStop(true);
+    if (CPartnerRole* partner = hero->GetCurrentPartner()) partner->ForceStop(true);
 }
 
 void CHeroServices::ResetHeroView()

@@ -22,6 +22,7 @@ extern "C" {
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/math/GameMath.h"
 #include "game/data/GameDataManager.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/commands/LuaEventExecutor.h"
@@ -29,6 +30,7 @@ extern "C" {
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
+#include "game/flow/session/GameWindow.h"
 #include "game/flow/session/services/GameLife.h"
 #include "game/flow/session/services/HeroServices.h"
 #include "game/map/MapCamera.h"
@@ -43,6 +45,7 @@ extern "C" {
 #include "script/LuaScriptManager.h"
 #include "script/MissionHost.h"
 #include "script/MissionManager.h"
+#include "script/StoryHost.h"
 #include "tests/game/flow/commands/ScriptCommandNames.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
@@ -489,12 +492,27 @@ TEST_F(ExecutorTableTest, BadArgumentsAnswerTheFailureValueOrAScriptErrorNeverMo
         {"r = IntString('%d%d', 1)", true},
         {"r = IntString('%2000d', 1)", true},
         {"r = IntString('%d', 1)", false},
+        {"MyEventExecutor:HideRole(0, 0)", true},
+        {"MyEventExecutor:HideRole(0, 1)", true},
+        {"MyEventExecutor:HideRole(0, 'yes')", true},
+        {"MyEventExecutor:HideRole(0, nil)", false},
+        {"MyEventExecutor:HideRole(0)", false},
+        {"MyEventExecutor:SetPauseCombat(0)", true},
     };
     for (const Bad& bad : cases) {
         const std::string error = Run(bad.script);
         EXPECT_EQ(!error.empty(), bad.raises) << bad.script << ": " << error;
     }
     EXPECT_NE(Run("MyEventExecutor:AddEnemy(101, 'far', 2, 3)").find("bad argument #2 to 'AddEnemy'"), std::string::npos);
+    // An on/off argument takes a boolean or nil (off): 0 is no way to say
+    // "show" (it would be true in Lua), so the hero stays as he is.
+    const CMainRole* hero = GetRoleManager()->GetMainRole();
+    EXPECT_NE(Run("MyEventExecutor:HideRole(0, 0)").find("bad argument #2 to 'HideRole'"), std::string::npos);
+    EXPECT_TRUE(hero->visible);
+    EXPECT_EQ(Run("MyEventExecutor:HideRole(0, true)"), "");
+    EXPECT_FALSE(hero->visible);
+    EXPECT_EQ(Run("MyEventExecutor:HideRole(0, nil)"), "");
+    EXPECT_TRUE(hero->visible) << "nil is off: shown again";
     EXPECT_EQ(Run("r = MyEventExecutor:GetRolePos(-5).x"), "");
     EXPECT_EQ(Var("r"), -1);
     EXPECT_NE(Log().find("GetRolePos: role id -5 is negative"), std::string::npos);
@@ -802,6 +820,109 @@ TEST_F(ExecutorTableTest, TheHerosServicesGiveAnItemToHisPartner)
     EXPECT_EQ(partner->GetHP(), std::min(partner->GetMaxHP(), 61));
     EXPECT_EQ(hero.GetRoleHasItemCount(2001), potions - 1);
     EXPECT_EQ(hero.GetHP(), hero.GetMaxHP()) << "the hero drank nothing";
+}
+
+// The running game's hosts of the story and the missions (the game
+// window's) reach the game's own managers: a cut-scene's turn faces the
+// point it names, its effects start and are waited for, the partner counts
+// in the party the cut-scene waits for and stops, the hero speaks under his
+// title, and a mission counts the hero's belongings and pays him.
+TEST_F(ExecutorTableTest, TheGameWindowsHostsReachTheRolesTheEffectsAndTheHero)
+{
+    CGameWindow window;
+    CMainRole& hero = *GetRoleManager()->GetMainRole();
+    CActionRole* elder = GetRoleManager()->FindRoleByCode(301);
+    ASSERT_NE(elder, nullptr);
+    const VyLib::IntPos here(1000, 1000);
+    hero.SetMapPosition(here);
+    const std::string elderId = std::to_string(elder->GetId());
+
+    // Turns: up the screen is +pi/2, the map's y growing downwards.
+    const float pi = 3.14159265f;
+    struct Way {
+        const char* name;
+        int32_t dx, dy;
+        float angle;
+    } ways[] = {{"east", 300, 0, 0.0f}, {"north", 0, -300, pi / 2}, {"west", -300, 0, pi}, {"south", 0, 300, -pi / 2},
+                {"north-east", 300, -300, pi / 4}};
+    const struct Turn {
+        const char* how;
+        std::function<void(ExecutorTableTest&, const VyLib::IntPos&)> turn;
+    } turns[] = {
+        {"the command toward a point",
+         [](T& t, const VyLib::IntPos& p) {
+             EXPECT_EQ(t.Run("MyEventExecutor:SetRoleTowards(0, " + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                             ", true)"),
+                       "");
+         }},
+        {"the command toward a role",
+         [&elderId, elder](T& t, const VyLib::IntPos& p) {
+             elder->SetMapPosition(p);
+             EXPECT_EQ(t.Run("MyEventExecutor:SetRoleFaceTo(0, " + elderId + ", true)"), "");
+         }},
+        {"the cut-scene's turn", [](T&, const VyLib::IntPos& p) { GetStoryHost().TurnRoleToward(0, p, true); }},
+    };
+    for (const Turn& turn : turns)
+        for (const Way& way : ways) {
+            hero.TurnTo(way.angle + 2.0f, true, 1200);
+            turn.turn(*this, VyLib::IntPos(here.x + way.dx, here.y + way.dy));
+            EXPECT_NEAR(AngleDifference(hero.GetFacing(), way.angle), 0.0f, 0.01f) << turn.how << ", " << way.name;
+        }
+
+    // The cut-scene's effects: the howl's burst on the map, the line's glow
+    // on its speaker; the schedule waits until they are over.
+    CEffect2DManager& effects = *GetEffect2DManager();
+    CStoryHost& story = GetStoryHost();
+    EXPECT_TRUE(story.AreEffectsOver());
+    const size_t running = effects.GetRunningElements().size();
+    story.AddEffect(55, VyLib::IntPos(900, 900));
+    EXPECT_EQ(effects.GetRunningElements().size(), running + 1) << "the burst";
+    EXPECT_FALSE(story.AreEffectsOver());
+    story.AttachEffectToRole(56, hero.GetId(), hero.GetFacing());
+    EXPECT_EQ(effects.GetRoleElements(CEffect2DManager::kFlashList).count(hero.GetId()), 1u) << "the glow";
+
+    // The party: the partner in the field counts.
+    hero.AddPartner(6000, 1);
+    ASSERT_TRUE(hero.ForceCallPartner(6000));
+    CPartnerRole* partner = hero.GetCurrentPartner();
+    ASSERT_NE(partner, nullptr);
+    hero.PlayAction(0, true, 1.0f, 0, 1);
+    partner->PlayAction(0, true, 1.0f, 0, 1);
+    EXPECT_TRUE(story.IsPartyAtRest());
+    EXPECT_FALSE(story.IsPartyAttacking());
+    partner->PlayAction(1, true, 1.0f, 0, 1);
+    EXPECT_FALSE(story.IsPartyAtRest()) << "the partner is busy";
+    partner->SetAttackWindow(CurrentGameTime(), 1000);
+    EXPECT_TRUE(story.IsPartyAttacking()) << "the partner strikes";
+    partner->MoveTo(here.x + 400, here.y, true);
+    story.StopParty();
+    EXPECT_TRUE(partner->IsAIPaused());
+    EXPECT_FALSE(partner->IsMoving());
+    EXPECT_FALSE(hero.IsAIPaused()) << "the hero has no mind to rest";
+    EXPECT_TRUE(CCombatDirector::GetSingleton().IsPaused());
+
+    // The hero's line under his collected title.
+    config.SetUsingName(1);
+    EXPECT_EQ(story.GetSpeakerName(0), "Hero") << "a title not yet collected";
+    config.GetRecords()->AddNameTitleRecord(1);
+    EXPECT_EQ(story.GetSpeakerName(0), config.GetRecords()->GetNameTitleName(1) + "  Hero");
+    EXPECT_EQ(story.GetSpeakerName(301), "Elder") << "only the hero has a title";
+
+    // The missions' questions and rewards.
+    CMissionHost& missions = GetMissionHost();
+    EXPECT_EQ(missions.GetHeroItemCount(2001), hero.GetRoleHasItemCount(2001));
+    EXPECT_GT(missions.GetHeroItemCount(2001), 0) << "the village's potions";
+    EXPECT_EQ(missions.GetHeroSkillLevel(2), hero.GetSkillLevel(2));
+    EXPECT_GT(missions.GetHeroSkillLevel(2), 0) << "the elder's whirlwind";
+    ASSERT_TRUE(hero.AddSoul(1, 1));
+    EXPECT_EQ(missions.GetHeroSoulCount(1), 1);
+    EXPECT_FALSE(missions.GetSkillName(2).empty());
+    EXPECT_FALSE(missions.GetSoulName(1).empty());
+    const int32_t money = hero.GetMoney(), exp = hero.GetEXP(), level = hero.GetLevel();
+    missions.ChangeHeroMoney(100);
+    missions.AddHeroExp(5);
+    EXPECT_EQ(hero.GetMoney(), money + 100);
+    EXPECT_TRUE(hero.GetLevel() > level || hero.GetEXP() > exp);
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // the main menu's mission button blinks), each of the two wolves' deaths is
 // reported as the game reports a kill (the progress shows in the message
 // bar), the solved mission raises its flag, the elder pays when the hero
-// comes back to his yard, and the mission page lists the unpaid pelts and
-// the paid wolves. The mission functions' log lines are checked.
+// comes back to his yard (the hero's gold and experience grow by the
+// mission's reward), and the mission page lists the unpaid pelts and the
+// paid wolves. Then three pelts put into the hero's bag solve the pelts,
+// which the elder pays for too.
 #include <gtest/gtest.h>
 
 #include <OGRE/OgreColourValue.h>
@@ -42,17 +44,9 @@
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-namespace {
+using RenderTest::CountNear;
 
-// Pixels of the colour (within the tolerance) in a box of the picture.
-int CountNear(const Ogre::Image& shot, const VyLib::IntRect& box, uint32_t rgb, int tolerance)
-{
-    int count = 0;
-    for (int32_t y = std::max(0, box.top); y < std::min(RenderTest::kHeight, box.bottom); ++y)
-        for (int32_t x = std::max(0, box.left); x < std::min(RenderTest::kWidth, box.right); ++x)
-            if (RenderTest::Near(RenderTest::Rgb(shot, x, y), rgb, tolerance)) ++count;
-    return count;
-}
+namespace {
 
 std::string ReadFile(const std::string& path)
 {
@@ -148,21 +142,39 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
     EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(13), 1) << "the solve function's flag";
     EXPECT_EQ(missions->GetMissionPtr(2)->GetState(), kMissionActive) << "no pelts in a bag yet";
 
-    // Back in the elder's yard: he pays, once.
-    hero->ForceStop(true);
-    hero->x = 420;
-    hero->y = 720;
+    // Back in the elder's yard: he pays, once: 100 gold and 50 experience
+    // (the hero's level may rise with it).
+    struct Purse {
+        int32_t money, level, exp;
+    };
+    const auto purse = [hero] { return Purse{hero->GetMoney(), hero->GetLevel(), hero->GetEXP()}; };
+    const auto expectPaid = [&](const Purse& before, int32_t money, int32_t exp, const char* what) {
+        const Purse now = purse();
+        EXPECT_EQ(now.money, before.money + money) << what << ": the gold in the purse";
+        EXPECT_TRUE(now.level > before.level || now.exp == before.exp + exp)
+            << what << ": experience " << before.exp << " at level " << before.level << ", now " << now.exp
+            << " at level " << now.level;
+    };
+    const auto backInTheYard = [&] {
+        hero->ForceStop(true);
+        hero->x = 540;
+        hero->y = 780;
+        frames(5);
+        hero->x = 420;
+        hero->y = 720;
+    };
+    const Purse beforeWolves = purse();
+    backInTheYard();
     for (int i = 0; i < 20 && missions->GetMissionPtr(1)->GetState() != kMissionPaid; ++i) frames(1);
     EXPECT_EQ(missions->GetMissionPtr(1)->GetState(), kMissionPaid);
     EXPECT_EQ(missions->GetMissionPtr(1)->GetPaidOrder(), 1);
+    expectPaid(beforeWolves, 100, 50, "the wolves");
     clearDialogs();
-    hero->x = 540;
-    hero->y = 780;
-    frames(5);
-    hero->x = 420;
-    hero->y = 720;
+    const Purse afterWolves = purse();
+    backInTheYard();
     frames(5);
     EXPECT_EQ(missions->GetMissionPtr(1)->GetPaidOrder(), 1) << "a second return pays nothing";
+    EXPECT_EQ(purse().money, afterWolves.money);
     clearDialogs();
     for (int i = 0; i < 600 && (missions->IsPopShown() || missions->IsSlideShown()); ++i) frames(1);
 
@@ -188,12 +200,34 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
             << "ink of the first entry of " << list->GetName();
     }
 
+    ASSERT_TRUE(game->OpenMainMenu(-1));
+    frames(20);
+
+    // Three wolf pelts gathered into the bag: the mission counts the bag,
+    // not the pickings, so two pelts are 2/3 and the third solves it.
+    constexpr int32_t kPelt = 4002;
+    CMission* pelts = missions->GetMissionPtr(2);
+    ASSERT_EQ(pelts->GetProgress(), hero->GetRoleHasItemCount(kPelt));
+    for (int i = pelts->GetProgress(); i < 2; ++i) ASSERT_TRUE(hero->AddItem(kPelt));
+    EXPECT_EQ(pelts->GetProgress(), 2);
+    EXPECT_EQ(pelts->GetState(), kMissionActive);
+    ASSERT_TRUE(hero->AddItem(kPelt));
+    EXPECT_EQ(pelts->GetProgress(), 3);
+    EXPECT_EQ(pelts->GetState(), kMissionSolved);
+    frames(3);
+    EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(15), 1) << "the pelts' solve function's flag";
+    const Purse beforePelts = purse();
+    backInTheYard();
+    for (int i = 0; i < 20 && pelts->GetState() != kMissionPaid; ++i) frames(1);
+    EXPECT_EQ(pelts->GetState(), kMissionPaid);
+    expectPaid(beforePelts, 60, 30, "the pelts");
+    clearDialogs();
+
     const CLogSystem* log = GetLogSystem();
     ASSERT_NE(log, nullptr);
     const std::string lines = ReadFile(log->GetFileName());
-    for (const char* line :
-         {"mission 1: the elder asks to clear the wolves", "mission 1: the wolves are cleared",
-          "mission 1: the elder pays for the wolves", "Mission reward: money 100", "Mission reward: experience 50"})
+    for (const char* line : {"mission 1: the elder asks to clear the wolves", "mission 1: the wolves are cleared",
+                             "mission 1: the elder pays for the wolves", "mission 2: three pelts gathered",
+                             "mission 2: the elder pays for the pelts"})
         EXPECT_NE(lines.find(line), std::string::npos) << line;
-    EXPECT_EQ(lines.find("the elder pays for the pelts"), std::string::npos);
 }

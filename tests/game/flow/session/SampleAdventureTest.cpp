@@ -8,6 +8,7 @@ extern "C" {
 #include <lauxlib.h>
 }
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ extern "C" {
 #include "game/roles/RoleManager.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
 #include "script/StoryHost.h"
 #include "script/StoryPlayer.h"
 #include "tests/game/roles/RoleTestSupport.h"
@@ -124,10 +126,13 @@ TEST_F(SampleAdventure, ANewGameOpensWithTheIntroStoryAndOnlyOnce)
     EXPECT_EQ(Flag(kIntroFlag), 1);
 
     // Into the forest and back: the village does not queue it again (the
-    // story host of a game without its window leaves the first unplayed).
+    // story host of a game without its window leaves the first unplayed;
+    // the forest queues its banner behind it).
     Enter(kForest);
     Enter(kVillage);
-    EXPECT_EQ(story->GetQueue().size(), 1u);
+    EXPECT_EQ(std::count_if(story->GetQueue().begin(), story->GetQueue().end(),
+                            [](const auto& piece) { return piece.name == "../Video/intro.ogv"; }),
+              1);
     EXPECT_EQ(story->GetTimedDialogs().size(), 1u);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -142,6 +147,10 @@ TEST_F(SampleAdventure, TheForestsCutSceneAndTheVillagesGateKeepFlagsOfTheirOwn)
     Frames(1);
     Enter(kForest);
     EXPECT_EQ(scripts.GetIntVariable(1, "g_forestScenes"), 1) << "the first visit plays the cut-scene";
+    const CStoryPlayer* story = area->GetStoryPlayer();
+    ASSERT_FALSE(story->GetQueue().empty()) << "the one-shot script's banner";
+    EXPECT_EQ(story->GetQueue().back().name, "../Image/Opening.xml");
+    EXPECT_FALSE(scripts.HasScript(ScriptSlot::kFirstOneShot)) << "the one-shot slot is free again";
     Frames(1);
     EXPECT_EQ(Flag(kForestSceneFlag), 1);
     EXPECT_EQ(Flag(kChestFlag), 0) << "the gate stays locked";
@@ -151,6 +160,24 @@ TEST_F(SampleAdventure, TheForestsCutSceneAndTheVillagesGateKeepFlagsOfTheirOwn)
     Frames(1);
     Enter(kForest);
     EXPECT_EQ(scripts.GetIntVariable(1, "g_forestScenes"), 1) << "the chest's flag leaves the cut-scene to play";
+}
+
+// The alpha wolf's map row leaves the AI to its role's row: its boss
+// script starts once, not once for the role and again for the row.
+TEST_F(SampleAdventure, TheAlphaWolfsBossScriptStartsOnce)
+{
+    int bossScripts = 0;
+    scripts.SetInterfaceRegistrar([&bossScripts](lua_State* state, int32_t slot) {
+        CLuaEventExecutor::RegisterInterface(state);
+        if (ScriptSlot::IsAI(slot)) ++bossScripts;
+    });
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+    Enter(kForest);
+    const CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->GetAICode(), 100);
+    EXPECT_EQ(bossScripts, 1);
+    scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
 }
 
 TEST_F(SampleAdventure, TheShrineHealsTheHeroWhoWalksIntoIt)
@@ -172,7 +199,7 @@ TEST_F(SampleAdventure, TheShrineHealsTheHeroWhoWalksIntoIt)
 
 TEST_F(SampleAdventure, TheAlphaWolfsFallWinsTheGame)
 {
-    GetEventFlagManager()->SetEventFlagValue(kForestSceneFlag, 1);
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
     Enter(kForest);
     CCombatRole* alpha = FindAlpha();
     ASSERT_NE(alpha, nullptr) << "the alpha wolf waits in the forest";
@@ -237,10 +264,14 @@ TEST_F(SampleAdventure, TheHeroEarnsTheFighterTitleWithTheThirdEnemyHeDefeats)
 // strikes him much harder than a cut.
 TEST_F(SampleAdventure, TheChargedThrustTheElderTeachesHurtsTheAlphaWolf)
 {
-    GetEventFlagManager()->SetEventFlagValue(kForestSceneFlag, 1);
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
     Enter(kForest);
     CCombatRole* alpha = FindAlpha();
     ASSERT_NE(alpha, nullptr);
+    // It holds still for the lesson: a bite (a critical one knocks the hero
+    // out of his thrust) would make the lesson a matter of luck.
+    alpha->SetAIPaused(true);
+    alpha->StopIfMoving();
     CMainRole* hero = GetRoleManager()->GetMainRole();
     ASSERT_NE(hero, nullptr);
     ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:LearnSkill(14)"), 0);

@@ -2,9 +2,13 @@
 // over two pages and asks a question in a bubble with his portrait; the
 // answer to hear the story plays the village's movie with its timed line;
 // the system menu's tip, switched on by the answer, shows the first time the
-// menu opens and never again; entering the forest plays its cut-scene (the
-// camera looks ahead, the hero walks in and speaks, a wait) to
-// "OnScheduleOver", after which the camera is the hero's again.
+// menu opens and never again; two shops in a row give the interface back as
+// it was before the first; entering the forest shows its banner (a one-shot
+// script's story animation) and plays its cut-scene (the camera looks ahead
+// and closes in, the alpha wolf howls under a gold burst and holds still,
+// the hero walks in, turns to it and speaks in a glow, a wait) to
+// "OnScheduleOver", after which the camera is the hero's again and the
+// fight goes on.
 #include <gtest/gtest.h>
 
 #include <OGRE/OgreColourValue.h>
@@ -20,12 +24,18 @@
 #include <string>
 #include <thread>
 
+#include "effects/screen/Effect2DManager.h"
 #include "engine/app/OgreEngineAdapter.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/KeyFrameAnim.h"
+#include "engine/math/GameMath.h"
+#include "game/data/director/CombatDirector.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/windows/GameSystemWindow.h"
+#include "game/windows/trade/GameShopWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapHost.h"
@@ -38,12 +48,20 @@
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScheduleManager.h"
+#include "script/ScriptSlot.h"
+#include "script/StoryHost.h"
 #include "script/TipsManager.h"
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+using RenderTest::CountNear;
+
 namespace {
+
+// The forest's alpha wolf, its howl (action) and the howl's burst (2-D
+// effect).
+constexpr int32_t kAlphaWolf = 105, kHowlAction = 4, kHowlEffect = 55;
 
 // Pixels of the elder's portrait background (0x2c4a30) inside a rectangle.
 int PortraitPixels(const Ogre::Image& shot, const VyLib::IntRect& r)
@@ -181,9 +199,32 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     ASSERT_TRUE(framesUntil([&] { return !game->GetMainMenuPage()->IsVisible(); }, 50));
     frames(5);
 
-    // Into the forest through the village's way there: the cut-scene.
     CMainRole* hero = GetRoleManager()->GetMainRole();
     ASSERT_NE(hero, nullptr);
+
+    // Two shops one after the other while the interface is hidden: each
+    // shows it, and closing the second hides it again, as it was before the
+    // first. The shop counts as shown for the story's host meanwhile.
+    hero->AddExp(hero->GetLevelUpEXP());   // shop 1 serves from level 1
+    ASSERT_GE(hero->GetLevel(), 1);
+    game->SetHideUI(false, 0.0f);
+    ASSERT_TRUE(game->EnterShop(2));
+    frames(25);
+    EXPECT_TRUE(game->IsUIShown()) << "a shop shows the interface";
+    EXPECT_TRUE(GetStoryHost().IsShopVisible());
+    ASSERT_TRUE(game->EnterShop(1));
+    frames(25);
+    EXPECT_EQ(game->GetShopWindow()->GetShopCode(), 1);
+    EXPECT_TRUE(game->GetShopWindow()->IsVisible());
+    game->GetShopWindow()->Close();
+    frames(25);
+    EXPECT_FALSE(game->GetShopWindow()->IsVisible());
+    EXPECT_FALSE(GetStoryHost().IsShopVisible());
+    EXPECT_FALSE(game->IsUIShown()) << "the interface is hidden again, as before the first shop";
+    game->SetHideUI(true, 0.0f);
+    frames(5);
+
+    // Into the forest through the village's way there: the cut-scene.
     int32_t exit = -1, destination = -1;
     for (const int32_t connection : maps->GetCurrentMap()->GetConnections()) {
         const int32_t to = maps->PickDestination(*maps->GetConnection(connection));
@@ -195,6 +236,28 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     ASSERT_NE(destination, -1) << "the village has a way into the forest";
     GetMapHost().GoToMapConnect(destination, exit);
     ASSERT_TRUE(framesUntil([&] { return maps->GetCurrentMapId() == 2; }, 200));
+
+    // First the banner: a one-shot script queues the opening animation as a
+    // story, over a black screen, and its slot is free again at once.
+    ASSERT_TRUE(framesUntil([&] { return play->GetState() == 2; }, 100)) << "the banner plays as a story";
+    EXPECT_FALSE(scripts->HasScript(ScriptSlot::kFirstOneShot));
+    const std::shared_ptr<CKeyFrameAnim> banner = GetGraphicsManager()->GetAnimation("../Image/Opening.xml");
+    ASSERT_EQ(banner->GetTracks().size(), 2u);
+    // Faded in, the star on its way across (from x 392 to 612).
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            return banner->GetState() == CKeyFrameAnim::kPlaying && banner->GetTracks()[0]->GetCurrent().alpha > 230 &&
+                   banner->GetTracks()[1]->GetCurrent().x > 480;
+        },
+        300))
+        << "the banner fades in";
+    ogre->GetRenderWindow()->writeContentsToFile("story_forest_banner.png");
+    const VyLib::IntRect bannerRect(412, 364, 612, 404);
+    EXPECT_GT(CountNear(RenderTest::LoadPng("story_forest_banner.png"), bannerRect, 0x402060, 24),
+              bannerRect.Width() * bannerRect.Height() / 3)
+        << "the banner's purple";
+    ASSERT_TRUE(framesUntil([&] { return play->GetState() != 2; }, 400)) << "the banner ends";
+
     ASSERT_TRUE(framesUntil([&] { return play->GetState() == 3; }, 300))
         << "the cut-scene starts; the hero at " << hero->x << "," << hero->y << ", region "
         << scripts->GetIntVariable(1, "g_lastEvent") << ", flag 22 " << GetEventFlagManager()->GetEventFlagValue(22)
@@ -204,22 +267,62 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
         << game->GetSystemWindow()->IsVisible();
     CScheduleManager* schedule = GetScheduleManager();
     ASSERT_NE(schedule, nullptr);
-    bool spoke = false;
+    const CActionRole* alpha = GetRoleManager()->FindRoleByCode(kAlphaWolf);
+    ASSERT_NE(alpha, nullptr);
+    CEffect2DManager* effects = GetEffect2DManager();
+    ASSERT_NE(effects, nullptr);
+
+    // The alpha wolf howls under a gold burst while the camera closes in.
+    const auto howling = [&] {
+        for (const auto& element : effects->GetRunningElements())
+            if (element.second.eventId == kHowlEffect && element.second.state == kEffectRunning) return true;
+        return false;
+    };
+    ASSERT_TRUE(framesUntil(howling, 600)) << "the howl's burst";
+    EXPECT_EQ(alpha->GetCurrentAction(), kHowlAction) << "the wolf howls";
+    frames(15);
+    EXPECT_GT(game->GetZoomValue(), 1.05f) << "the camera closes in";
+    ogre->GetRenderWindow()->writeContentsToFile("story_forest_howl.png");
+    VyLib::IntPos wolfOnScreen;
+    ASSERT_TRUE(GetStoryHost().MapToScreen(alpha->GetPosition(), wolfOnScreen));
+    const VyLib::IntRect aroundWolf(wolfOnScreen.x - 120, wolfOnScreen.y - 160, wolfOnScreen.x + 120,
+                                    wolfOnScreen.y + 60);
+    EXPECT_GT(CountNear(RenderTest::LoadPng("story_forest_howl.png"), aroundWolf, 0xf0d020, 40), 150)
+        << "the burst's gold over the wolf at " << wolfOnScreen.x << "," << wolfOnScreen.y;
+
+    // The hero walks in, turns to the wolf and speaks, glowing.
+    bool spoke = false, facedTheWolf = false, glowed = false;
+    float facing = 0.0f, toTheWolf = 0.0f;
     const bool over = framesUntil(
         [&] {
-            if (!board->IsDialogOver() && board->IsBoxReady() && board->IsTextRevealed()) {
-                spoke = spoke || !board->GetCurrent().text.empty();
-                key(OIS::KC_RETURN);
+            if (!board->IsDialogOver() && board->IsBoxReady() && !spoke) {
+                spoke = !board->GetCurrent().text.empty();
+                facing = hero->GetFacing();
+                toTheWolf = AngleBetweenPoints(alpha->GetPosition(), hero->GetPosition());
+                facedTheWolf = std::fabs(AngleDifference(facing, toTheWolf)) < 0.15f;
+                frames(5);
+                glowed = effects->GetRoleElements(CEffect2DManager::kFlashList).count(hero->GetId()) != 0;
+                ogre->GetRenderWindow()->writeContentsToFile("story_forest_line.png");
             }
+            if (!board->IsDialogOver() && board->IsBoxReady() && board->IsTextRevealed()) key(OIS::KC_RETURN);
             return scripts->GetIntVariable(1, "g_scheduleOver") == 1;
         },
         1500);
     ASSERT_TRUE(over) << "\"OnScheduleOver\" in the forest's script";
     EXPECT_TRUE(spoke) << "the hero's line on the way";
+    EXPECT_TRUE(facedTheWolf) << "the hero faces " << facing << ", the wolf lies at " << toTheWolf;
+    EXPECT_TRUE(glowed) << "the line's glow on the hero";
+    VyLib::IntPos heroOnScreen;
+    ASSERT_TRUE(GetStoryHost().MapToScreen(hero->GetPosition(), heroOnScreen));
+    const VyLib::IntRect aroundHero(heroOnScreen.x - 40, heroOnScreen.y - 110, heroOnScreen.x + 40, heroOnScreen.y + 10);
+    EXPECT_GT(CountNear(RenderTest::LoadPng("story_forest_line.png"), aroundHero, 0xf0e040, 60), 200)
+        << "the hero, gold with the glow, at " << heroOnScreen.x << "," << heroOnScreen.y;
     EXPECT_LT(std::abs(hero->x - 360) + std::abs(hero->y - 620), 40) << "the hero walked in";
     frames(2);
     EXPECT_NE(play->GetState(), 3) << "the play state is given back";
     EXPECT_EQ(game->GetGameArea()->GetCamera()->GetFollowRoleId(), hero->GetId());
+    EXPECT_FLOAT_EQ(game->GetZoomValue(), 1.0f) << "the camera's zoom is back";
+    EXPECT_FALSE(CCombatDirector::GetSingleton().IsPaused()) << "the fight goes on";
     frames(20);
     EXPECT_EQ(scripts->GetIntVariable(1, "g_scheduleOver"), 1) << "once";
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -295,16 +296,25 @@ TEST_F(LuaAITest, StartingABossAgainGivesBackItsSlotAndLeavesTheRandomSequenceAl
     EXPECT_FALSE(scripts.HasScript(restarted)) << "a deleted boss AI gives back its slot";
 }
 
-TEST_F(LuaAITest, AMissingBossScriptLeavesTheRoleStandingAndNothingShown)
+// A boss whose script file is missing still takes an AI slot, holding no
+// functions: the role stands, and each hook the game calls reports itself
+// once (its box), however often it is called.
+TEST_F(LuaAITest, AMissingBossScriptLeavesTheRoleStandingAndEachHookReportsItselfOnce)
 {
     CEnemyRole* wolf = Wolf(300, 200);
+    const VyLib::IntPos at = wolf->GetPosition();
     wolf->SetAI(100);
     CLuaAI* ai = LuaAIOf(*wolf);
     ASSERT_NE(ai, nullptr);
-    EXPECT_EQ(ai->GetScriptSlot(), ScriptSlot::kNone);
+    EXPECT_TRUE(ScriptSlot::IsAI(ai->GetScriptSlot()));
     Run(100);
     ai->Attacked(*wolf, 1, 10, 100);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    ai->Attacked(*wolf, 1, 10, 100);
+    EXPECT_EQ(wolf->GetPosition(), at);
+    std::map<std::string, int> captions;
+    for (const auto& box : boxes.Boxes()) ++captions[box.caption];
+    EXPECT_EQ(captions["Function \"InitAI\""], 1);
+    EXPECT_EQ(captions["Function \"AIAttacked\""], 1) << "twice attacked, once shown";
 }
 
 } // namespace

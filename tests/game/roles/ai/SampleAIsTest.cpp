@@ -19,6 +19,7 @@
 #include "game/roles/RoleManager.h"
 #include "game/roles/ai/AIFactory.h"
 #include "game/roles/ai/AttackAIs.h"
+#include "game/roles/ai/ConditionAIs.h"
 #include "platform/Random.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
@@ -172,6 +173,29 @@ TEST_F(SampleAIs, TheArcherShootsFromAfarAndBacksOffWhenTheHeroComesClose)
     EXPECT_GT(Distance2(archer, hero->GetPosition()), 150 * 150) << "it backed off";
     RunFor(4000);
     EXPECT_GT(attacksBy[archer->GetId()], shots) << "and shot again";
+}
+
+// The bandit's mind goes by its health: whole, it closes in and strikes;
+// under 30 % it runs from the hero for three seconds, then turns and
+// fights to the end.
+TEST_F(SampleAIs, TheBanditFightsWhileWholeRunsWhenBadlyHurtThenFightsToTheEnd)
+{
+    hero->SetMapPosition(VyLib::IntPos(1100, 600));
+    CEnemyRole* bandit = Enemy(102, 2, VyLib::IntPos(1300, 600));
+    ASSERT_NE(dynamic_cast<CHPConditionAI*>(bandit->GetAI()), nullptr) << "the bandit's row";
+    RunFor(4000);
+    EXPECT_LE(Distance2(bandit, hero->GetPosition()), 100 * 100) << "it closed in";
+    EXPECT_GT(attacksBy[bandit->GetId()], 0) << "and struck";
+
+    bandit->SetHP(bandit->GetMaxHP() / 5);
+    const int32_t strikes = attacksBy[bandit->GetId()];
+    RunFor(2500);
+    EXPECT_GT(Distance2(bandit, hero->GetPosition()), 220 * 220) << "badly hurt, it runs";
+    EXPECT_EQ(attacksBy[bandit->GetId()], strikes) << "and strikes no more while it runs";
+    RunFor(4000);
+    EXPECT_LE(Distance2(bandit, hero->GetPosition()), 100 * 100) << "then it comes back";
+    EXPECT_GT(attacksBy[bandit->GetId()], strikes) << "and fights to the end\n" << log.str();
+    for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 } // namespace
