@@ -418,6 +418,16 @@ NativeWindow CMainWindow::GetHandle() const { return m_state->window; }
 
 bool CMainWindow::IsOpen() const { return m_state->display && m_state->window; }
 
+std::string CMainWindow::GetTitle() const
+{
+    if (!IsOpen()) return std::string();
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(m_state->display, m_state->window, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+}
+
 std::vector<DisplayMode> ListDisplayModes()
 {
     std::vector<DisplayMode> modes;

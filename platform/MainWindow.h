@@ -96,6 +96,9 @@ public:
 
     NativeWindow GetHandle() const;
     bool IsOpen() const;
+    // The title the window shows in its frame and the task list, as the
+    // display holds it (empty when the window is gone).
+    std::string GetTitle() const;
 
 private:
     struct State;

@@ -379,17 +379,24 @@ void CDialogBoard::ShowFrontEntry()
         }
         m_lockNextPopup = false;
     }
+    OptionsLayout options;
+    if (e.selection != -1) options = LayOutOptions(e);
     m_animationStart = m_now;
-    if (same) {
+    // A box that grew for a question's options, or grows now, is sized anew.
+    const bool resize = options.extraHeight != m_boxExtraHeight;
+    m_boxExtraHeight = options.extraHeight;
+    if (same && !resize) {
         if (IsBoxReady())
             m_target = m_box;
         else
             m_box = m_target;
         m_animationEnd = m_animationStart != 0 ? m_animationStart : 1;
     } else {
+        // A box sized anew grows or shrinks from the box on screen.
+        const VyLib::IntRect from = !same ? ComputeStartRect(e) : IsBoxReady() ? m_box : m_target;
         m_animationEnd = m_animationStart + kOpenTime;
-        m_target = ComputeBoxRect(e);
-        m_start = ComputeStartRect(e);
+        m_target = ComputeBoxRect(e, options.extraHeight);
+        m_start = from;
         m_box = m_start;
         m_tailX = UpdateBubbleTail();
         if (!IsVisible() || IsFadingOut()) Show(true, static_cast<int32_t>(kOpenTime));
@@ -405,29 +412,53 @@ void CDialogBoard::ShowFrontEntry()
     m_current.picture = e.picture;
     m_current.selection = e.selection;
     m_current.effect = e.effect;
-    if (e.selection == -1) return;
+    if (e.selection != -1) PlaceOptions(options);
+}
 
+CDialogBoard::OptionsLayout CDialogBoard::LayOutOptions(const DialogEntry& e)
+{
     // The options, one row each, as wide as the widest.
+    OptionsLayout layout;
     const auto selection = m_tables.selections.find(e.selection);
-    std::string joined;
-    int32_t widest = 0;
-    int32_t count = 0;
     CGraphicsManager* graphics = GetGraphicsManager();
     if (graphics && graphics->FindFont("BaseTextType")) graphics->SetFont("BaseTextType");
     if (selection != m_tables.selections.end()) {
         for (int32_t option : selection->second.option) {
             const auto text = m_tables.dialogs.find(option);
             if (option == -1 || text == m_tables.dialogs.end()) continue;
-            if (count++ > 0) joined += "[br]";
-            joined += text->second.text;
-            if (graphics) widest = std::max(widest, graphics->MeasureText(text->second.text.c_str()));
+            if (layout.count++ > 0) layout.joined += "[br]";
+            layout.joined += text->second.text;
+            if (graphics) layout.widest = std::max(layout.widest, graphics->MeasureText(text->second.text.c_str()));
         }
     }
-    m_optionsBoard.SetRect(ComputeSelectionRect(count, widest));
-    m_optionsBoard.SetText(joined);
+    // On the box: the rows under the question's last line, inside its text
+    // area with the selection frame's margin.
+    if (layout.count == 0 || e.style == 2 || e.text.empty()) return layout;
+    const VyLib::IntRect area = ComputeTextRect(e, VyLib::IntRect(0, 0, 0, 0));
+    const VyLib::IntPos margin = UIPosition(293);
+    if (area.Width() - 2 * margin.x < layout.widest) return layout;
+    m_measureBoard.SetRect(area);
+    m_measureBoard.SetTextW(e.text);
+    const int32_t top = area.top + m_measureBoard.GetTextHeight() + margin.y;
+    layout.rows = VyLib::IntRect(area.left + margin.x, top, area.right - margin.x,
+                                 top + layout.count * kOptionRowHeight);
+    layout.extraHeight = std::max(0, layout.rows.bottom + margin.y - area.bottom);
+    layout.onBox = true;
+    return layout;
+}
+
+void CDialogBoard::PlaceOptions(const OptionsLayout& layout)
+{
+    m_optionsOnBox = layout.onBox;
+    m_optionsBoard.SetRect(layout.onBox ? layout.rows.Offset(m_target.left, m_target.top)
+                                        : ComputeSelectionRect(layout.count, layout.widest));
+    m_optionsBoard.SetText(layout.joined);
     const VyLib::IntPos margin = UIPosition(293);
     const VyLib::IntRect& r = m_optionsBoard.GetRect();
     m_selectionFrameRect = VyLib::IntRect(r.left - margin.x, r.top - margin.y, r.right + margin.x, r.bottom + margin.y);
+    LogLine("Dialog board: selection %d, %d options in rows of %d px from %d,%d to %d,%d (%s)", m_current.selection,
+            layout.count, kOptionRowHeight, r.left, r.top, r.right, r.bottom,
+            layout.onBox ? "on the question's box" : "in the middle of the screen");
 }
 
 void CDialogBoard::BeginReveal()
@@ -580,6 +611,11 @@ void CDialogBoard::FollowSpeaker()
                              bottomRight.y + screen.y - reference.bottom);
     for (VyLib::IntRect* rect : {&m_box, &m_start, &m_target, &m_textRect}) *rect = rect->Offset(dx, dy);
     m_textBoard.SetRect(m_textBoard.GetRect().Offset(dx, dy));
+    // Options on the box travel with it.
+    if (m_optionsOnBox) {
+        m_optionsBoard.SetRect(m_optionsBoard.GetRect().Offset(dx, dy));
+        m_selectionFrameRect = m_selectionFrameRect.Offset(dx, dy);
+    }
     m_speaker = point;
     m_tailX = UpdateBubbleTail();
 }

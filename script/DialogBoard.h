@@ -4,7 +4,11 @@
 // (style 0), in a speech bubble over the speaker (style 1) or as plain
 // text (style 2), with up to two portraits, the speaker's name, a
 // character-by-character reveal at the reveal speed, and up to four
-// answer options that change story flags and queue further dialogs.
+// answer options that change story flags and queue further dialogs. A
+// question's options stand on its own box, under its text, where they are
+// read and clicked (the box grows to hold them); options too wide for the
+// box's text, or a selection without a question, stand in a board of their
+// own in the middle of the screen.
 //
 // Dialog ids share one space: below 100000 a dialog of the dialog table,
 // 100000 to 199999 a dialog group (id - 100000), 200000 and above a
@@ -158,8 +162,10 @@ public:
     VyLib::IntRect LeftPortraitRect() const;
     VyLib::IntRect RightPortraitRect() const;
 
-    // Geometry of an entry (screen pixels); public for the tests.
-    VyLib::IntRect ComputeBoxRect(const DialogEntry& e);
+    // Geometry of an entry (screen pixels); public for the tests. The box
+    // grows by extraHeight away from its speaker (upward for the box at the
+    // bottom of the screen) to hold a question's options.
+    VyLib::IntRect ComputeBoxRect(const DialogEntry& e, int32_t extraHeight = 0);
     VyLib::IntRect ComputeStartRect(const DialogEntry& e) const;
     VyLib::IntRect ComputeTextRect(const DialogEntry& e, const VyLib::IntRect& box) const;
     VyLib::IntRect ComputeSelectionRect(int32_t count, int32_t widest) const;
@@ -175,6 +181,19 @@ private:
     void AddDialogIn(int32_t id, std::vector<int32_t>& expanding);
     void TryShowNext();
     void ShowFrontEntry();
+    // Lays out the options of the selection entry e: on its box when they
+    // fit (the rows' rectangle relative to the box's top-left corner, and
+    // the height the box grows by), else in the middle of the screen.
+    struct OptionsLayout {
+        std::string joined;
+        int32_t count = 0;
+        int32_t widest = 0;
+        bool onBox = false;
+        VyLib::IntRect rows;
+        int32_t extraHeight = 0;
+    };
+    OptionsLayout LayOutOptions(const DialogEntry& e);
+    void PlaceOptions(const OptionsLayout& options);
     void BeginReveal();
     void ResolveSide(DialogEntry& e) const;
     void FindBubbleRole(const DialogEntry& e);
@@ -220,6 +239,8 @@ private:
     VyLib::IntRect m_target;
     VyLib::IntRect m_textRect;
     VyLib::IntRect m_selectionFrameRect;
+    bool m_optionsOnBox = false;
+    int32_t m_boxExtraHeight = 0;
     int32_t m_bubbleRole = -1;
     float m_bubbleFacing = 0.0f;
     int32_t m_tail = kNoTail;

@@ -47,15 +47,20 @@ bool FacesRight(float facing)
 
 } // namespace
 
-VyLib::IntRect CDialogBoard::ComputeBoxRect(const DialogEntry& e)
+VyLib::IntRect CDialogBoard::ComputeBoxRect(const DialogEntry& e, int32_t extraHeight)
 {
     const VyLib::IntPos screen = ScreenSize();
+    const int32_t extra = std::max(0, extraHeight);
     if (e.style == 2) return VyLib::IntRect(0, 0, 0, 0);
     if (e.style == 0) {
+        // The box stands on the bottom of the screen: it grows upward.
         const VyLib::IntPos centre = UIPosition(kBoxCentre0);
-        return Centred(UIPosition(kBoxSize0), screen.x / 2 + centre.x, screen.y + centre.y);
+        VyLib::IntRect box = Centred(UIPosition(kBoxSize0), screen.x / 2 + centre.x, screen.y + centre.y);
+        box.top -= extra;
+        return box;
     }
-    const VyLib::IntPos size = UIPosition(kBoxSize1);
+    const VyLib::IntPos base = UIPosition(kBoxSize1);
+    const VyLib::IntPos size(base.x, base.y + extra);
     if (m_bubbleRole == -1) return Centred(size, screen.x / 2, screen.y / 2);
     const VyLib::IntPos topLeft = UIPosition(kBubbleTopLeft);
     const VyLib::IntPos bottomRight = UIPosition(kBubbleBottomRight);
@@ -66,11 +71,21 @@ VyLib::IntRect CDialogBoard::ComputeBoxRect(const DialogEntry& e)
     const int32_t maxY = bottomRight.y + screen.y - size.y / 2;
     const int32_t x = ClampInt(minX, m_speaker.x, maxX);
     const int32_t threshold = screen.y * UIPosition(kBubbleThreshold).y / 100;
+    // A taller bubble keeps its near edge by the speaker's head, and stays
+    // on the side of the head where his earlier pages stood when it fits
+    // there pushed against the screen's edge.
+    const auto away = [extra](int32_t offset) { return offset < 0 ? offset - extra / 2 : offset + extra / 2; };
+    const auto keepsSide = [&](int32_t offset, int32_t y) {
+        const int32_t clamped = ClampInt(minY, y, maxY);
+        return extra > 0 && (offset < 0 ? clamped + size.y / 2 <= m_speaker.y : clamped - size.y / 2 >= m_speaker.y);
+    };
+    const int32_t first = m_speaker.y + away(offsets.x);
+    const int32_t second = m_speaker.y + away(offsets.y);
     int32_t y = 0;
     if (m_speaker.y <= threshold)
-        y = m_speaker.y + offsets.x >= minY ? m_speaker.y + offsets.x : m_speaker.y + offsets.y;
+        y = first >= minY || keepsSide(offsets.x, first) ? first : second;
     else
-        y = m_speaker.y + offsets.y <= maxY ? m_speaker.y + offsets.y : m_speaker.y + offsets.x;
+        y = second <= maxY || keepsSide(offsets.y, second) ? second : first;
     y = ClampInt(minY, y, maxY);
     m_tail = y > m_speaker.y ? 7 : 5;
     return Centred(size, x, y);

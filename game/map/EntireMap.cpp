@@ -77,7 +77,7 @@ void CEntireMap::LoadMapData(const std::string& name)
             graphics->AddImageFromMemory(picture, static_cast<int32_t>(tile.length), image, image, kImageSet);
         }
         progress += step;
-        GetMapHost().SetLoadingProgress(progress, "转载物件", (y + 1) % rowsPerRedraw == 0 || y + 1 == m_tilesY);
+        GetMapHost().SetLoadingProgress(progress, "Loading objects", (y + 1) % rowsPerRedraw == 0 || y + 1 == m_tilesY);
     }
     if (oversized > 0)
         LogLine("%s: %d tile pictures are no JPEG image within their %d x %d tile and are left out",

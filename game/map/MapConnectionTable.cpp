@@ -14,17 +14,11 @@ namespace {
 
 constexpr size_t kMaxDestinations = 20;
 
-// The header as the table editor writes it, in GBK:
-//   //地图连接区域表
-//   //
-//   //
-//   //连接编号  所属地图    到达位置      触发区域          条件旗标 条件值范围   连接目的地    ...
-//   and 112 slashes.
-const char kHeaderTitle[] = "//\xb5\xd8\xcd\xbc\xc1\xac\xbd\xd3\xc7\xf8\xd3\xf2\xb1\xed";
+// The header as the table editor writes it: a title, two empty comment
+// lines, the columns' names and a rule of 112 slashes.
+const char kHeaderTitle[] = "//Map connection table";
 const char kHeaderColumns[] =
-    "//\xc1\xac\xbd\xd3\xb1\xe0\xba\xc5  \xcb\xf9\xca\xf4\xb5\xd8\xcd\xbc    \xb5\xbd\xb4\xef\xce\xbb\xd6\xc3      "
-    "\xb4\xa5\xb7\xa2\xc7\xf8\xd3\xf2          \xcc\xf5\xbc\xfe\xc6\xec\xb1\xea \xcc\xf5\xbc\xfe\xd6\xb5\xb7\xb6\xce\xa7"
-    "   \xc1\xac\xbd\xd3\xc4\xbf\xb5\xc4\xb5\xd8    ... ";
+    "//Id        Map         Arrival       Trigger area      Flag     Value range  Destinations  ... ";
 constexpr size_t kRuleLength = 112;
 
 // A leading integer as atoi reads it, saturated to the int range.

@@ -155,7 +155,7 @@ bool CActionRole::Load(const std::string& modelName)
     // A role loaded while the game loads moves the loading bar on.
     const CGameStateController* controller = GetGameStateController();
     if (CLoadingBar* bar = config && controller && controller->IsLoadingShown() ? config->GetLoadingBar() : nullptr)
-        bar->Advance("\xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF" + modelName);   // "loading characters"
+        bar->Advance("Loading character " + modelName);
     const RoleParam* param = config ? config->GetRoleParam(m_roleCode) : nullptr;
     if (!param)
         return false;

@@ -17,12 +17,15 @@
 #include "game/flow/records/CollectionData.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/MainRoleSupport.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/ai/RoleAIController.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 
 namespace {
+
+using MainRoleSupport::CountForScore;
 
 int32_t Saturate(int64_t value)
 {
@@ -217,6 +220,9 @@ void CCombatRole::ApplyHitResult(CAttack& attack, int32_t code, int32_t delta, i
     const int32_t shownCase = skill ? skill->skillCase : 0;
     switch (code) {
     case kHitCodeBlocked:
+        ShowHitResult(code, 0, shownCase);
+        if (m_roleKind == kRoleMain) CountForScore("BlockAttack", attacker ? attacker->GetCode() : -1);
+        break;
     case kHitCodeMissed: ShowHitResult(code, 0, shownCase); break;
     case kHitCodeInstantKill:
         SetHP(0);
@@ -257,7 +263,10 @@ void CCombatRole::ApplyHitResult(CAttack& attack, int32_t code, int32_t delta, i
                 if (CLuaScriptManager* scripts = GetLuaScriptManager())
                     scripts->CallFunction(ScriptSlot::kNameTitle, "GetCriticalHurt");
         }
-        if (attacker && attacker->GetRoleKind() == kRoleMain) CallNameTitle("MakeHurt", -delta);
+        if (attacker && attacker->GetRoleKind() == kRoleMain) {
+            CallNameTitle("MakeHurt", -delta);
+            if (code == kHitCodeCritical) CountForScore("MakeCriticalHurt", -delta);
+        }
         GainMOR(FormulaDamageMOR(this, delta, hurtTime));
         if (m_hp >= 1 && attacker)
             attacker->OnHitLanded(this, skill, -delta, code == kHitCodeCritical, false, hurtTime);

@@ -22,6 +22,7 @@
 
 namespace {
 
+using MainRoleSupport::CountForScore;
 using MainRoleSupport::GameData;
 using MainRoleSupport::Saturate;
 using MainRoleSupport::PlaySound;
@@ -456,6 +457,7 @@ bool CMainRole::EquipFromBag(int32_t bagSlot, int32_t targetSlot)
     }
     LogLine("the hero equips item %d (%s) in slot %d", id, item->name.c_str(), slot);
     ChangeEquip(slot, id);
+    CountForScore("EquipItem", item->baseCode);
     return true;
 }
 

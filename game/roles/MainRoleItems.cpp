@@ -16,6 +16,7 @@
 
 namespace {
 
+using MainRoleSupport::CountForScore;
 using MainRoleSupport::GameData;
 using MainRoleSupport::GameTime;
 using MainRoleSupport::PlaySound;
@@ -107,6 +108,7 @@ bool CMainRole::UseHeldItem(int32_t itemId, bool plain)
     RemoveFromBag(base, inSlot, 1);
     LogLine("the hero uses item %d (code %d, %s): HP %d/%d, MP %d/%d", itemId, base, item->name.c_str(), GetHP(),
             GetMaxHP(), GetMP(), GetMaxMP());
+    CountForScore("UseItem", base);
     FireItemEvent(base, itemId, -1);
     return true;
 }
@@ -150,6 +152,7 @@ bool CMainRole::UseItemOnPartner(int32_t baseCode, CPartnerRole* partner)
     RemoveFromBag(baseCode, inSlot, 1);
     LogLine("the hero gives item %d (code %d) to partner %d: HP %d/%d", id, baseCode, partner->GetCode(),
             partner->GetHP(), partner->GetMaxHP());
+    CountForScore("UseItem", baseCode);
     FireItemEvent(baseCode, id, -1);
     PlaySound(kItemUsedSound);
     return true;

@@ -1,5 +1,7 @@
-// Small lookups shared by the hero's sources (MainRole*.cpp): the game
-// clock, the game data, sounds, and sums held within 32 bits.
+// Small lookups shared by the hero's sources (MainRole*.cpp, and the
+// fighters' hits for the hero's counts): the game clock, the game data,
+// sounds, sums held within 32 bits, and the name-title script's counting
+// hooks.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +10,8 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/GameDataManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
 
 namespace MainRoleSupport {
 
@@ -29,6 +33,17 @@ inline int32_t Saturate(int64_t value)
 inline void PlaySound(int32_t id)
 {
     if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(id);
+}
+
+// Tells the name-title script (the score's counts) what the hero did: an
+// item used ("UseItem") or a piece of equipment put on ("EquipItem") with
+// the item's code, a blow blocked ("BlockAttack") with the attacker's code,
+// a critical hit ("MakeCriticalHurt") with its damage. A script without
+// the hook is left alone, quietly.
+inline void CountForScore(const char* hook, double value)
+{
+    if (CLuaScriptManager* scripts = GetLuaScriptManager())
+        scripts->CallVoid1Quiet(ScriptSlot::kNameTitle, hook, value);
 }
 
 } // namespace MainRoleSupport

@@ -40,8 +40,8 @@ public:
     static constexpr int32_t kHeight = 132;
     static constexpr uint8_t kEnterKey = 28;
     static constexpr uint8_t kEscapeKey = 1;
-    // The file dialog's filter, shown as the panel's heading: "xml文件(*.xml)".
-    static constexpr const char* kHeading = "xml\xce\xc4\xbc\xfe(*.xml)";
+    // The file dialog's filter, shown as the panel's heading.
+    static constexpr const char* kHeading = "xml files (*.xml)";
 
 private:
     void OnPaint(VyEventArg* arg);

@@ -18,19 +18,17 @@
 
 namespace VyLib {
 
-// GBK: "属性", "取消选择", "添加EidtBox", "添加ListBox", "添加ListCtrl",
-// "添加MsgBox", "添加ScrollBar", "保存xml", "新建Window", "添加Button".
 const char* const CGuiEditorWindow::kMenuTexts[kMenuItemCount] = {
-    "\xca\xf4\xd0\xd4",
-    "\xc8\xa1\xcf\xfb\xd1\xa1\xd4\xf1",
-    "\xcc\xed\xbc\xd3" "EidtBox",
-    "\xcc\xed\xbc\xd3" "ListBox",
-    "\xcc\xed\xbc\xd3" "ListCtrl",
-    "\xcc\xed\xbc\xd3" "MsgBox",
-    "\xcc\xed\xbc\xd3" "ScrollBar",
-    "\xb1\xa3\xb4\xe6" "xml",
-    "\xd0\xc2\xbd\xa8" "Window",
-    "\xcc\xed\xbc\xd3" "Button",
+    "Properties",
+    "Deselect",
+    "Add EidtBox",
+    "Add ListBox",
+    "Add ListCtrl",
+    "Add MsgBox",
+    "Add ScrollBar",
+    "Save xml",
+    "New Window",
+    "Add Button",
 };
 
 namespace {

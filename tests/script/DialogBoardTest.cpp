@@ -53,13 +53,22 @@ const char* const kUIPositions = R"(270	440,40
 281	72,96
 284	22,38
 285	336,70
+286	0,0
+287	-120,120
+288	8,8
+289	-8,-8
+290	50,40
+291	-16,-16
+292	-60,60
 293	14,12
 294	240,60
 )";
 
 // Ids: 1 a plain line, 2 two "@" pages with a picture and an effect, 3 a
 // format, 4 a "%" with no arguments, 5 a long speech of role 7 in the box,
-// 6 to 9 the question and three options; 99999 the last plain id.
+// 6 to 9 the question and three options, 10 a question in a bubble and 11 an
+// option wider than a bubble's text, 12 the elder's question and 13 his
+// greeting; 99999 the last plain id.
 const char* const kDialogs = R"(1	-1	-1	-1	2	0	-1	#Hello there.
 2	-1	-1	5	2	0	12	#First page@Second page
 3	-1	-1	-1	2	0	-1	#You found %d gold and %s.
@@ -72,6 +81,10 @@ const char* const kDialogs = R"(1	-1	-1	-1	2	0	-1	#Hello there.
 7	-1	-1	-1	2	2	-1	#North
 8	-1	-1	-1	2	2	-1	#South
 9	-1	-1	-1	2	2	-1	#Stay
+10	-1	-1	-1	2	1	-1	#Shall we go now, or wait for the others to come?
+11	-1	-1	-1	2	2	-1	#Wait here until the sun goes down behind the hills
+12	301	-1	-1	2	1	-1	#Before you set out, would you like to hear the story of this village?
+13	301	-1	-1	2	1	-1	#Welcome, young one.
 99999	-1	-1	-1	2	0	-1	#The last one.
 )";
 
@@ -82,7 +95,13 @@ const char* const kGroups = R"(3	1,2
 5	100004	100005
 )";
 
-const char* const kSelections = "1\t6\t7\t8\t9\t-1\t40,1\t41,2\t42,3\t-1,0\t1\t1\t3\n";
+// Selection 1 asks 6 with three options; 2 asks 10 with two; 3 asks 10
+// with one too wide for the bubble; 4 has the elder (301) ask 12 in his
+// bubble.
+const char* const kSelections = "1\t6\t7\t8\t9\t-1\t40,1\t41,2\t42,3\t-1,0\t1\t1\t3\n"
+                                "2\t10\t7\t8\t-1\t-1\t43,1\t44,1\n"
+                                "3\t10\t11\t-1\t-1\t-1\t45,1\n"
+                                "4\t12\t7\t8\t-1\t-1\t46,1\n";
 
 class DialogBoardTest : public ::testing::Test {
 protected:
@@ -391,6 +410,124 @@ TEST_F(DialogBoardTest, ChoosingAnOptionRaisesItsFlagQueuesItsFollowUpsAndCloses
     ShowWhole();
     Key(28);
     EXPECT_EQ(ends.size(), 2u) << "the functions ran once";
+}
+
+// A question's options stand on its own box, under its text, where the
+// player reads the question: the box grows to hold them (upward at the
+// bottom of the screen) and a click on a row there chooses it. Options too
+// wide for the box's text stand in the middle of the screen instead.
+TEST_F(DialogBoardTest, AQuestionsOptionsStandOnItsBoxUnderItsText)
+{
+    const struct {
+        int32_t selection;
+        bool onBox;
+        int32_t flag;
+    } cases[] = {{1, true, 41}, {2, true, 44}, {3, false, 45}};
+    for (const auto& c : cases) {
+        board = std::make_unique<CDialogBoard>(40);
+        board->SetStyleOverride(-1);
+        DialogTables tables;
+        Read(kDialogs, tables, DialogTableReader::ReadDialogs);
+        Read(kSelections, tables, DialogTableReader::ReadSelections);
+        board->SetTables(std::move(tables));
+        board->AddDialog(200000 + c.selection);
+        ShowWhole();
+        const VyLib::IntRect box = board->GetBoxRect();
+        const VyLib::IntRect text = board->GetTextRect();
+        const VyLib::IntRect rows = board->GetOptionsRect();
+        ASSERT_GT(rows.Height(), 0) << c.selection;
+        if (!c.onBox) {
+            EXPECT_EQ((rows.left + rows.right) / 2, 512) << "in the middle of the screen";
+            EXPECT_GT(rows.Width(), text.Width()) << "wider than the bubble's text";
+            continue;
+        }
+        EXPECT_EQ(board->GetBoxRect(), board->GetTargetRect()) << c.selection;
+        EXPECT_GE(rows.left, text.left) << c.selection;
+        EXPECT_LE(rows.right, text.right) << c.selection;
+        EXPECT_GE(rows.top, text.top + board->GetTextBoard().GetTextHeight()) << "under the question's text";
+        EXPECT_LE(rows.bottom, box.bottom) << c.selection;
+        if (c.selection == 1) {
+            EXPECT_EQ(box.bottom, 768 - 100 + 85) << "the box at the bottom keeps its foot";
+            EXPECT_LT(box.top, 768 - 100 - 85) << "and grows upward";
+        }
+        // The second row, clicked where it stands on the box.
+        VyMouseEventArg click;
+        click.x = (rows.left + rows.right) / 2;
+        click.y = rows.top + 30 + 15;
+        board->OnMouseClick(&click);
+        flags.ApplyPendingChanges();
+        EXPECT_GT(flags.GetEventFlagValue(c.flag), 0) << c.selection;
+        EXPECT_EQ(board->GetCurrent().selection, -1) << c.selection;
+        if (c.selection == 1) {
+            // The answer's follow-up ("Hello there.") in a box of the usual size.
+            Frame(16);
+            ShowWhole();
+            EXPECT_EQ(board->GetBoxRect().Height(), 170) << "the box shrinks back";
+        }
+    }
+}
+
+namespace {
+
+// The elder (code 301, run-time id 7) with his head at (400, 250) of the
+// screen.
+class SpeakerHost : public CStoryHost {
+public:
+    SpeakerHost()
+    {
+        elder.id = 7;
+        elder.code = 301;
+        elder.position = VyLib::IntPos(400, 250);
+        elder.active = true;
+    }
+    bool FindRole(int32_t id, StoryRole& role) const override
+    {
+        if (id != elder.id) return false;
+        role = elder;
+        return true;
+    }
+    bool FindRoleByCode(int32_t code, StoryRole& role) const override
+    {
+        if (code != elder.code) return false;
+        role = elder;
+        return true;
+    }
+    bool MapToScreen(const VyLib::IntPos& mapPoint, VyLib::IntPos& screen) const override
+    {
+        screen = mapPoint;
+        return true;
+    }
+    StoryRole elder;
+};
+
+} // namespace
+
+// A speaker's question grows his bubble away from his head: it stays above
+// it, where his earlier pages stood, pushed against the top of the screen,
+// with the options under the question's text.
+TEST_F(DialogBoardTest, AQuestionsBubbleGrowsAwayFromItsSpeakersHeadAndKeepsItsSide)
+{
+    SpeakerHost host;
+    SetStoryHost(&host);
+    board->SetStyleOverride(1);
+    board->AddDialog(13);
+    board->AddDialog(200000 + 4);
+    ShowWhole();
+    ASSERT_EQ(board->GetBubbleRole(), 7);
+    const VyLib::IntRect greeting = board->GetBoxRect();
+    EXPECT_LE(greeting.bottom, 250) << "above the elder's head";
+    Key(28);
+    ShowWhole();
+    ASSERT_EQ(board->GetCurrent().selection, 4);
+    const VyLib::IntRect box = board->GetBoxRect();
+    const VyLib::IntRect rows = board->GetOptionsRect();
+    EXPECT_GT(box.Height(), greeting.Height()) << "grown for the options";
+    EXPECT_LE(box.bottom, 250) << "still above his head";
+    EXPECT_GE(box.top, 8) << "within the screen's margin";
+    EXPECT_GE(rows.top, board->GetTextRect().top + board->GetTextBoard().GetTextHeight());
+    EXPECT_LE(rows.bottom, box.bottom);
+    EXPECT_LT(board->GetTail(), 7) << "its tail points down to him";
+    SetStoryHost(nullptr);
 }
 
 } // namespace

@@ -52,7 +52,10 @@ const std::vector<std::string> kNameTitleHooks = {
     "PowerAttack", "FinishHit", "AddKnockAwayCount", "GetHurt", "MakeHurt", "GetCriticalHurt", "GetBadBuffer",
     "GetItem", "LevelUp", "KillEnemy", "GetSoul", "GetPrescription", "ChangeMoney", "AddPoint", "AddSkillPoint",
     "BookLevelUp", "CompoundGetItem", "AddEquipComposeCount", "PartnerDead", "PartnerLevelUp", "EndFrontTechnical",
-    "EndBackTechnical", "RageEndShow"};
+    "EndBackTechnical", "RageEndShow",
+    // The score's counts: items used, equipment worn, the hero's blocks and
+    // critical hits.
+    "UseItem", "EquipItem", "BlockAttack", "MakeCriticalHurt"};
 
 const std::vector<std::string> kAIHooks = {"InitAI", "AIAction", "AIAttacked", "AIDie"};
 

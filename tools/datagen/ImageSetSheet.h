@@ -17,8 +17,10 @@ struct NamedPicture {
 
 // Lays the pictures out in rows on one sheet and writes the image set and
 // its index under the stem (relative to the data root, without extension).
-// A transparent gutter keeps the pictures apart: the display filters
-// linearly, so a picture drawn stretched or turned samples a texel beyond
-// its edge, which would otherwise be its neighbour's.
+// Each picture's edge pixels are repeated in a ring round it: the display
+// filters linearly, so a picture drawn stretched or turned samples half a
+// texel beyond its edge, which would otherwise be its neighbour's or clear
+// (a piece of a frame stretched a hundredfold would show a dark band a
+// hundred pixels wide where it meets the next).
 void AddImageSet(DataGenContext& context, const std::string& stem, const std::vector<NamedPicture>& images,
                  int32_t sheetWidth);

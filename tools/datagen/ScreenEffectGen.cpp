@@ -117,14 +117,8 @@ void AddScreenEffectImages(std::vector<NamedPicture>& images)
         images.push_back({stem + "Plus", OutlinedText(U"+", family.size, family.colour, kOutline, 2)});
         images.push_back({stem + "Minus", OutlinedText(U"-", family.size, family.colour, kOutline, 2)});
     }
-    // The place units of Chinese numbers (ten, hundred, thousand, ten
-    // thousand) and the combo word, in the combo counter's gold.
-    const uint32_t gold = kFamilies[7].colour;
-    images.push_back({"UnitTen", OutlinedText(U"\u5341", 30, gold, kOutline, 2)});
-    images.push_back({"UnitHundred", OutlinedText(U"\u767e", 30, gold, kOutline, 2)});
-    images.push_back({"UnitThousand", OutlinedText(U"\u5343", 30, gold, kOutline, 2)});
-    images.push_back({"UnitTenThousand", OutlinedText(U"\u4e07", 30, gold, kOutline, 2)});
-    images.push_back({"WordCombo", OutlinedText(U"\u8fde\u51fb", 22, 0xfffff0d0, kOutline, 2)});
+    // The combo counter's word after its gold digits.
+    images.push_back({"WordCombo", OutlinedText(U" COMBO", 22, 0xfffff0d0, kOutline, 2)});
     // Status words over a role.
     static const struct {
         const char* name;

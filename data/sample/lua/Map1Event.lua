@@ -17,8 +17,21 @@ end
 FLAG_SKILLS_LEARNED = 122
 FLAG_PARTNERS = 211
 FLAG_SHOPS_VISITED = 212
+FLAG_SHOPS_SEEN = 228   -- which shops were visited: bit 0 the trader's, 1 the smith's
 function CountForScore(flag)
     if MyEventFlagManager then MyEventFlagManager:AddOneToEventFlagValue(flag) end
+end
+-- Each shop counts once, however often the hero comes back to it (the
+-- scripts have no bit library: the bit by arithmetic).
+function VisitShop(n)
+    if not MyEventFlagManager then return end
+    local seen = MyEventFlagManager:GetEventFlagValue(FLAG_SHOPS_SEEN)
+    local weight = 2 ^ n
+    local above = seen / weight
+    above = above - above % 1
+    if above % 2 == 1 then return end
+    MyEventFlagManager:SetEventFlagValue(FLAG_SHOPS_SEEN, seen + weight)
+    CountForScore(FLAG_SHOPS_VISITED)
 end
 
 g_enteredMap = -1
@@ -151,9 +164,10 @@ function OnTalkToNPC(npc)
         -- The shop's tip shows as the shop opens, the first time.
         MyEventExecutor:EnableTips(TIP_SHOP, true)
         MyEventExecutor:EnterShop(SHOP_TRADER)
-        CountForScore(FLAG_SHOPS_VISITED)
+        VisitShop(0)
     elseif npc == NPC_SMITH then
         MyEventExecutor:EnterComposeWindow()
+        VisitShop(1)
     end
 end
 -- The chest's story flag unlocks the gate. The elder's question (dialog

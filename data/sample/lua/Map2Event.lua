@@ -38,8 +38,10 @@ DIALOG_FOREST = 1020
 g_scheduleOver = 0
 g_forestScenes = 0
 g_alpha = -1
+g_sceneRunning = false
 function PlayForestScene()
     g_forestScenes = g_forestScenes + 1
+    g_sceneRunning = true
     local msm = MyScheduleManager
     -- The fight rests while the scene plays: the wolf stays in its clearing.
     MyEventExecutor:SetPauseCombat(true)
@@ -60,9 +62,12 @@ function PlayForestScene()
     if g_alpha >= 0 then msm:SetRoleHoldAction(g_alpha, 0, 0) end
     msm:Wait(500)
 end
+-- A flag written now reads as written only from the next frame on: the
+-- arrival (InitMap) and the region the hero arrives in, in the same frame,
+-- would both find it unset; the scenes played on this visit tell too.
 function PlayForestSceneOnce()
     if not MyScheduleManager or not MyEventFlagManager or not MyEventExecutor then return end
-    if MyEventFlagManager:GetEventFlagValue(FLAG_FOREST_SEEN) ~= 0 then return end
+    if g_forestScenes > 0 or MyEventFlagManager:GetEventFlagValue(FLAG_FOREST_SEEN) ~= 0 then return end
     MyEventFlagManager:SetEventFlagValue(FLAG_FOREST_SEEN, 1)
     RunScripts("../Data/Lua/ForestBanner.lua")
     PlayForestScene()
@@ -74,7 +79,11 @@ end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end
 function OnFlagChange(flag, value) end
+-- Every schedule's end reaches the map's script, the won game's wait among
+-- them: only the end of the forest's own cut-scene is told.
 function OnScheduleOver()
+    if not g_sceneRunning then return end
+    g_sceneRunning = false
     g_scheduleOver = g_scheduleOver + 1
     if not MyEventExecutor then return end
     MyEventExecutor:AddLog("the forest's cut-scene is over")

@@ -24,10 +24,20 @@ FLAG_MISSIONS_TOTAL = 216 -- ... of the game's missions
 SAMPLE_MISSION_COUNT = 2
 FLAG_SOULS = 210          -- souls gained
 FLAG_COMPOSITIONS = 214   -- items composed or brewed
+FLAG_ITEMS_USED = 121     -- items the hero used (drunk, eaten, read, given to his partner)
+FLAG_EQUIPMENT = 123      -- the pieces of equipment the hero has worn ...
+FLAG_EQUIPMENT_SEEN = 229 -- ... which ones: bit n for item code 1000 + n
+FLAG_KILLING_BLOWS = 217  -- the hero's hits that felled their foe ...
+FLAG_KILL_HITS = 218      -- ... of his hits that did damage (the kill rate)
+FLAG_BLOCKS = 221         -- blows the hero blocked ...
+FLAG_BLOWS_TAKEN = 222    -- ... of the blows that reached him (the block rate)
+FLAG_CRITICALS = 223      -- the hero's critical hits ...
+FLAG_CRITICAL_HITS = 224  -- ... of his hits that did damage (the critical rate)
+HERO = 0                  -- the hero's role code
 -- Kept by the other scripts, where what they count happens: 122 skills
 -- learned and 211 partners met (the village's), 212 shops visited (the
--- village's), 213 treasures opened (the global script's), 126 missions done
--- (the missions' script).
+-- village's, each shop once, 228 remembering which), 213 treasures opened
+-- (the global script's), 126 missions done (the missions' script).
 -- The forest's alpha wolf: its fall raises story flag 20, on which the global
 -- script ends the game won.
 ALPHA_WOLF = 105
@@ -47,6 +57,17 @@ end
 function AddOne(flag)
 	if MyEventFlagManager then MyEventFlagManager:AddOneToEventFlagValue(flag) end
 end
+-- Sets bit n of a flag once; true the first time (the scripts have no bit
+-- library: the bit by arithmetic).
+function MarkOnce(flag, n)
+	local seen = GetFlag(flag)
+	local weight = 2 ^ n
+	local above = seen / weight
+	above = above - above % 1
+	if above % 2 == 1 then return false end
+	SetFlag(flag, seen + weight)
+	return true
+end
 function KeepPlayTime()
 	if MyEventExecutor then SetFlag(FLAG_PLAY_TIME, MyEventExecutor:GetTotalGameTime()) end
 end
@@ -63,14 +84,7 @@ function EnterMap(mapId)
 	SetFlag(FLAG_MAPS_TOTAL, SAMPLE_MAP_COUNT)
 	SetFlag(FLAG_MISSIONS_TOTAL, SAMPLE_MISSION_COUNT)
 	if mapId < 0 or mapId > 30 then return end
-	-- The scripts have no bit library: the bit by arithmetic.
-	local seen = GetFlag(FLAG_MAPS_SEEN)
-	local weight = 2 ^ mapId
-	local above = seen / weight
-	above = above - above % 1
-	if above % 2 == 1 then return end
-	SetFlag(FLAG_MAPS_SEEN, seen + weight)
-	AddOne(FLAG_MAPS_VISITED)
+	if MarkOnce(FLAG_MAPS_SEEN, mapId) then AddOne(FLAG_MAPS_VISITED) end
 end
 function LoadGame() end
 function SaveGame() AddOne(FLAG_SAVES) end
@@ -84,6 +98,9 @@ function EndGame()
 	end
 	-- A swing that sweeps round hits more than once: the rate stays within 100 %.
 	if GetFlag(FLAG_SWINGS) < GetFlag(FLAG_HITS) then SetFlag(FLAG_SWINGS, GetFlag(FLAG_HITS)) end
+	-- The kill and critical rates are shares of the hits that did damage.
+	SetFlag(FLAG_KILL_HITS, GetFlag(FLAG_HITS))
+	SetFlag(FLAG_CRITICAL_HITS, GetFlag(FLAG_HITS))
 	SetFlag(FLAG_SCORE, GetFlag(FLAG_MAPS_VISITED) * 100 + GetFlag(FLAG_ENEMIES) * 10)
 	if MyEventExecutor then
 		MyEventExecutor:AddOneToGameRecord("gameEndCount")
@@ -92,7 +109,11 @@ function EndGame()
 		MyEventExecutor:AddLog("the score: items found " .. GetFlag(FLAG_ITEMS_FOUND) .. ", skills learned " ..
 			GetFlag(122) .. ", partners " .. GetFlag(211) .. ", missions " .. GetFlag(FLAG_MISSIONS_DONE) .. "/" ..
 			GetFlag(FLAG_MISSIONS_TOTAL) .. ", treasures " .. GetFlag(213) .. ", shops visited " .. GetFlag(212) ..
-			", maps " .. GetFlag(FLAG_MAPS_VISITED) .. "/" .. GetFlag(FLAG_MAPS_TOTAL))
+			", maps " .. GetFlag(FLAG_MAPS_VISITED) .. "/" .. GetFlag(FLAG_MAPS_TOTAL) .. ", items used " ..
+			GetFlag(FLAG_ITEMS_USED) .. ", equipment " .. GetFlag(FLAG_EQUIPMENT) .. ", gold " ..
+			(MyMainRole and MyMainRole:GetMoney() or 0) .. ", killing blows " .. GetFlag(FLAG_KILLING_BLOWS) ..
+			" of " .. GetFlag(FLAG_HITS) .. " hits, critical " .. GetFlag(FLAG_CRITICALS) .. ", blocked " ..
+			GetFlag(FLAG_BLOCKS) .. " of " .. GetFlag(FLAG_BLOWS_TAKEN) .. " blows")
 	end
 end
 function GameOver() end
@@ -111,8 +132,16 @@ function FinishHit(hits)
     if hits > g_bestHitCombo then g_bestHitCombo = hits end
 end
 function AddKnockAwayCount() end
-function GetHurt(damage) g_hurtTaken = g_hurtTaken + damage end
+function GetHurt(damage)
+	g_hurtTaken = g_hurtTaken + damage
+	AddOne(FLAG_BLOWS_TAKEN)
+end
+function BlockAttack(attacker)
+	AddOne(FLAG_BLOCKS)
+	AddOne(FLAG_BLOWS_TAKEN)
+end
 function MakeHurt(damage) AddOne(FLAG_HITS) end
+function MakeCriticalHurt(damage) AddOne(FLAG_CRITICALS) end
 function GetCriticalHurt() end
 function GetBadBuffer() end
 function GetItem(code, count)
@@ -120,11 +149,12 @@ function GetItem(code, count)
 	for i = 2, count do AddOne(FLAG_ITEMS_FOUND) end
 end
 function LevelUp(a, b) end
-function KillEnemy(code, other)
+function KillEnemy(code, killer)
 	g_kills = g_kills + 1
 	-- The flag's count moves on in the next frame: this kill is added here.
 	local defeated = GetFlag(FLAG_ENEMIES) + 1
 	AddOne(FLAG_ENEMIES)
+	if killer == HERO then AddOne(FLAG_KILLING_BLOWS) end
 	if MyEventExecutor then
 		MyEventExecutor:AddMonsterRecord(code)
 		if defeated >= FIGHTER_KILLS then MyEventExecutor:AddNameTitleRecord(TITLE_FIGHTER) end
@@ -135,6 +165,12 @@ function KillEnemy(code, other)
 	end
 end
 function GetSoul(code) AddOne(FLAG_SOULS) end
+function UseItem(code) AddOne(FLAG_ITEMS_USED) end
+-- Each piece of equipment counts once, however often it is put on.
+function EquipItem(code)
+	if code > 1000 and code <= 1030 and not MarkOnce(FLAG_EQUIPMENT_SEEN, code - 1000) then return end
+	AddOne(FLAG_EQUIPMENT)
+end
 function GetPrescription(code) end
 function ChangeMoney(amount) end
 function AddPoint() end

@@ -69,6 +69,8 @@ CZOLTApplication::CZOLTApplication()
     // The effect manager lives for the whole run, across games and maps.
     SetEffectManager(std::make_unique<CEffectManager>());
     g_zoltApplication = this;
+    // The window's frame and the task list name the game.
+    m_windowTitle = kWindowTitle;
     m_windowFactory.reset(new CZOLTWindowFactory);
     auto* windowManager = new CVyWindowManager(m_windowFactory.get());
     m_windowManager.reset(windowManager);

@@ -55,6 +55,8 @@ public:
     bool IsLayoutEditorKeyOn() const { return m_layoutEditorKey; }
 
     static constexpr int32_t kPrintScreenKey = 0xB7;
+    // The main window's title.
+    static constexpr const char* kWindowTitle = "ZOLT";
     static constexpr int32_t kLayoutEditorKey = 0x58;
     static constexpr int32_t kMapEditorKey = 0x57;
 

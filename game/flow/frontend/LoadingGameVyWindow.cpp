@@ -87,7 +87,7 @@ void CLoadingGameVyWindow::OnStart(VyEventArg*)
         m_loadingImage = graphics->CreateSprite(LoadingImageFile(pattern, m_loadingImageIndex), false, 0);
     if (CLoadingBar* bar = Bar()) {
         bar->SetBase(0.0f);
-        bar->SetProgress(0.01f, "\xBF\xAA\xCA\xBC\xD7\xB0\xD4\xD8", true);   // "start loading"
+        bar->SetProgress(0.01f, "Start loading", true);
     }
     if (CVyWindowManager* windows = GetWindowManager()) {
         if (windows->FindScreen(CZOLTWindowFactory::kGame)) windows->QueueScreenDestroy(CZOLTWindowFactory::kGame);
@@ -101,7 +101,7 @@ void CLoadingGameVyWindow::OnUpdate(uint32_t)
     m_loaded = true;
     CLoadingBar* bar = Bar();
     CVyWindowManager* windows = GetWindowManager();
-    if (bar) bar->SetProgress(0.02f, "\xB4\xB4\xBD\xA8\xD3\xCE\xCF\xB7\xB4\xB0\xBF\xDA", true);   // "create game window"
+    if (bar) bar->SetProgress(0.02f, "Create game window", true);
     // The window was closed while the loading screen showed: no game is made.
     if (const CVyApplication* application = GetApplication(); application && application->IsQuitRequested()) {
         LogLine("Loading screen: the program ends; the load is left");
@@ -110,7 +110,7 @@ void CLoadingGameVyWindow::OnUpdate(uint32_t)
     m_gameWindow = windows ? windows->GetScreen(CZOLTWindowFactory::kGame) : nullptr;
     if (bar && GameLoadStep()) GameLoadStep()(*bar);
     if (bar) {
-        bar->SetProgress(0.6f, "\xD7\xB0\xD4\xD8\xCD\xEA\xB1\xCF", true);   // "loading finished"
+        bar->SetProgress(0.6f, "Loading finished", true);
         bar->SetBase(0.6f);
     }
     if (!m_gameWindow || !windows) {

@@ -1,6 +1,7 @@
 #include "game/flow/frontend/OptionWindow.h"
 
 #include <iterator>
+#include <string>
 
 #include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -87,18 +88,27 @@ void COptionWindow::SelectInGroup(const char* const* group, size_t count, const 
     if (auto* button = dynamic_cast<CButtonSubWindow*>(FindChild(selected))) button->SetState(3);
 }
 
+void COptionWindow::ShowDifficulty(bool inGame, int32_t difficulty)
+{
+    static const int32_t kLevels[] = {-1, 0, 1, 2};
+    const char* const current = inGame ? NameOf(kDifficulty, kLevels, 4, difficulty) : nullptr;
+    SelectInGroup(kDifficulty, 4, current);
+    // Buttons without a click: only the one that names the game's
+    // difficulty stands, so no row of choices offers what it cannot do (nor
+    // the expert level before a finished game unlocks it).
+    for (const char* name : kDifficulty)
+        if (CVyWindow* button = FindChild(name)) button->Show(current && std::string(name) == current, 0);
+    if (CVyWindow* label = FindChild("DifficultyLabel")) label->Show(current != nullptr, 0);
+}
+
 void COptionWindow::OnShowWindow(VyEventArg*)
 {
     CGameConfig* config = GetGameConfig();
     if (!config) return;
     const CVyWindowManager* windows = GetWindowManager();
-    if (windows && windows->FindScreen(CZOLTWindowFactory::kGame)) {
-        static const int32_t kLevels[] = {-1, 0, 1, 2};
-        SelectInGroup(kDifficulty, 4, NameOf(kDifficulty, kLevels, 4, config->GetDifficulty()));
-        m_mode = "InGame";
-    } else {
-        m_mode = "OutOfGame";
-    }
+    const bool inGame = windows && windows->FindScreen(CZOLTWindowFactory::kGame);
+    ShowDifficulty(inGame, config->GetDifficulty());
+    m_mode = inGame ? "InGame" : "OutOfGame";
     const CVyApplication* application = GetApplication();
     const bool fullScreen = application && application->IsFullScreen();
     SelectInGroup(kDisplay, 2, kDisplay[fullScreen ? 0 : 1]);

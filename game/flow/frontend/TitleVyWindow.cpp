@@ -96,25 +96,17 @@ CTitleVyWindow::CTitleVyWindow()
             Sys::ShowMessageBox("read OptionBackBoard error", "read OptionBackBoard error");
     }
 
-    const int32_t ox = (FrontEndRenderWidth() - 1024) / 2, oy = (FrontEndRenderHeight() - 768) / 2;
-    const VyLib::IntPos menu = UIPosition(613), menuStep = UIPosition(614);
-    const VyLib::IntPos level = UIPosition(611);
-    const int32_t levelStep = UIPosition(612).y;
-    auto menuButton = [&](const char* name, const std::string& image, int32_t n) {
-        return new CButtonSubWindow(name, image, image + "Hover", image + "Down", menu.x + n * menuStep.x + ox,
-                                    menu.y + n * menuStep.y + oy, true, "Default");
+    auto menuButton = [&](const char* name, const std::string& image) {
+        return new CButtonSubWindow(name, image, image + "Hover", image + "Down", 0, 0, true, "Default");
     };
-    m_startButton = menuButton("StartGame", "StartGameBtn", 0);
-    m_loadButton = menuButton("LoadGame", "LoadGameBtn", 1);
-    m_optionButton = menuButton("OptionGame", "OptionSettingBtn", 2);
-    m_collectionButton = menuButton("Collection", "CollectionBtn", 3);
-    m_exitButton = menuButton("ExitGame", "EndGameBtn", 4);
+    m_startButton = menuButton("StartGame", "StartGameBtn");
+    m_loadButton = menuButton("LoadGame", "LoadGameBtn");
+    m_optionButton = menuButton("OptionGame", "OptionSettingBtn");
+    m_collectionButton = menuButton("Collection", "CollectionBtn");
+    m_exitButton = menuButton("ExitGame", "EndGameBtn");
     static const char* const kLevels[4] = {"EasyBtn", "NormalBtn", "HardBtn", "ExpertBtn"};
-    for (int i = 0; i < 4; ++i) {
-        const std::string image = kLevels[i];
-        m_difficultyButtons[i] = new CButtonSubWindow(kLevels[i], image, image + "Hover", image + "Down",
-                                                      level.x + ox, level.y + i * levelStep + oy, true, "Default");
-    }
+    for (int i = 0; i < 4; ++i) m_difficultyButtons[i] = menuButton(kLevels[i], kLevels[i]);
+    PlaceButtons(FrontEndRenderWidth(), FrontEndRenderHeight());
     const auto menuButtons = MenuButtons();
     for (CButtonSubWindow* button : menuButtons) button->Show(false, 0);
     for (CButtonSubWindow* button : m_difficultyButtons) {
@@ -157,6 +149,40 @@ CTitleVyWindow::~CTitleVyWindow()
         if (m_titleImage0) graphics->RemoveSprite(m_titleImage0);
         if (m_titleImage1) graphics->RemoveSprite(m_titleImage1);
     }
+}
+
+void CTitleVyWindow::PlaceButtons(int32_t renderWidth, int32_t renderHeight)
+{
+    // Laid out for 1024 by 768, centred on the render size.
+    const int32_t ox = (renderWidth - 1024) / 2, oy = (renderHeight - 768) / 2;
+    const VyLib::IntPos menu = UIPosition(613), menuStep = UIPosition(614);
+    const VyLib::IntPos level = UIPosition(611);
+    const int32_t levelStep = UIPosition(612).y;
+    const auto buttons = MenuButtons();
+    for (int32_t n = 0; n < static_cast<int32_t>(buttons.size()); ++n)
+        buttons[static_cast<size_t>(n)]->MoveTo(menu.x + n * menuStep.x + ox, menu.y + n * menuStep.y + oy);
+    for (int32_t i = 0; i < 4; ++i) m_difficultyButtons[i]->MoveTo(level.x + ox, level.y + i * levelStep + oy);
+}
+
+void CTitleVyWindow::CentreSharedWindows()
+{
+    CGameConfig* config = GetGameConfig();
+    if (!config) return;
+    const int32_t w = m_rect.Width(), h = m_rect.Height();
+    if (CVyWindow* saveLoad = config->GetSaveLoadWindow())
+        saveLoad->MoveTo((w - saveLoad->GetRect().Width()) / 2, (h - saveLoad->GetRect().Height()) / 2 - 40);
+    for (CVyWindow* window : {static_cast<CVyWindow*>(config->GetOptionWindow()),
+                              static_cast<CVyWindow*>(config->GetCollectionWindow())})
+        if (window) window->MoveTo((w - window->GetRect().Width()) / 2, (h - window->GetRect().Height()) / 2);
+}
+
+void CTitleVyWindow::OnScreenResize(int32_t width, int32_t height)
+{
+    // A switch to full screen (or back) while the title shows: its buttons
+    // and the window over it move to the middle of the new size, where the
+    // pictures are drawn.
+    PlaceButtons(width, height);
+    CentreSharedWindows();
 }
 
 std::vector<CVyWindow*> CTitleVyWindow::SharedWindows() const
@@ -319,8 +345,7 @@ void CTitleVyWindow::OnClick(VyEventArg* arg)
         if (CSaveLoadVyWindow* saveLoad = config ? config->GetSaveLoadWindow() : nullptr) {
             LogLine("Title: load opened");
             saveLoad->SetSaveMode(0);
-            saveLoad->MoveTo((FrontEndRenderWidth() - saveLoad->GetRect().Width()) / 2,
-                             (FrontEndRenderHeight() - saveLoad->GetRect().Height()) / 2 - 40);
+            CentreSharedWindows();
             saveLoad->Show(true, kFadeTime);
         }
         PlayInterfaceSound(3000);
@@ -328,15 +353,13 @@ void CTitleVyWindow::OnClick(VyEventArg* arg)
         if (CVyWindow* options = config ? config->GetOptionWindow() : nullptr) {
             LogLine("Title: options opened");
             options->Show(true, kFadeTime);
-            options->MoveTo((m_rect.Width() - options->GetRect().Width()) / 2,
-                            (m_rect.Height() - options->GetRect().Height()) / 2);
+            CentreSharedWindows();
         }
         PlayInterfaceSound(3000);
     } else if (button == m_collectionButton) {
         if (CVyWindow* collection = config ? config->GetCollectionWindow() : nullptr) {
             LogLine("Title: collection opened");
-            collection->MoveTo((m_rect.Width() - collection->GetRect().Width()) / 2,
-                               (m_rect.Height() - collection->GetRect().Height()) / 2);
+            CentreSharedWindows();
             collection->Show(true, kFadeTime);
         }
         PlayInterfaceSound(3000);

@@ -28,6 +28,7 @@ public:
     ~CTitleVyWindow() override;
 
     void OnUpdate(uint32_t time) override;
+    void OnScreenResize(int32_t width, int32_t height) override;
     void SetState(int32_t state);
     int32_t GetState() const { return m_state; }
 
@@ -48,6 +49,11 @@ private:
     // Start, load, options, collection and exit, top to bottom.
     std::array<CButtonSubWindow*, 5> MenuButtons() const;
     void ShowMenu(bool show, int32_t fadeTime);
+    // The nine buttons at their interface positions for the render size.
+    void PlaceButtons(int32_t renderWidth, int32_t renderHeight);
+    // The save/load, options and collection windows in the middle of the
+    // title (the save/load window 40 pixels above it).
+    void CentreSharedWindows();
     // The two backgrounds ("TitleImage0" and "TitleImage1").
     void LoadPictures();
 

@@ -92,12 +92,12 @@ CGameArea::CGameArea(const CGameServices& services) : m_services(services)
         new CMapManager;
         m_ownsMapManager = true;
     }
-    m_services.play->ReportProgress(0.03f, "\xD7\xB0\xD4\xD8\xD5\xBD\xB6\xB7\xCA\xFD\xBE\xDD", true);   // "loading combat data"
+    m_services.play->ReportProgress(0.03f, "Loading combat data", true);
     m_services.life->CreateGameData();
-    m_services.play->ReportProgress(0.05f, "\xD7\xB0\xD4\xD8\xC8\xCE\xCE\xF1\xCA\xFD\xBE\xDD", true);   // "loading mission data"
+    m_services.play->ReportProgress(0.05f, "Loading mission data", true);
     m_services.life->CreateMissions();
     m_story = std::make_unique<CStoryPlayer>();
-    m_services.play->ReportProgress(0.1f, "\xD7\xB0\xD4\xD8\xB9\xA5\xBB\xF7\xCA\xFD\xBE\xDD", true);   // "loading attack data"
+    m_services.play->ReportProgress(0.1f, "Loading attack data", true);
     m_services.life->CreateAttacksAndBullets();
 }
 
@@ -138,29 +138,29 @@ int32_t CGameArea::LoadData()
 {
     const CGameServices& m = m_services;
     m.play->SetLoadingShown(true);
-    m.play->ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xCA\xFD\xBE\xDD", true);   // "loading attribute data"
+    m.play->ReportProgress(0.12f, "Loading attribute data", true);
     m.combat->LoadGameData();
-    m.play->ReportProgress(0.13f, "\xD7\xB0\xD4\xD8\xBD\xC7\xC9\xAB\xC1\xD0\xB1\xED", true);   // "loading the role list"
+    m.play->ReportProgress(0.13f, "Loading the role list", true);
     m.roles->LoadRoleParams();
     m.story->LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
     m.combat->ApplyGameLevel();
-    m.play->ReportProgress(0.14f, "\xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7", true);   // "loading the hero"
+    m.play->ReportProgress(0.14f, "Loading the hero", true);
     m.roles->CreateHero();
     RegisterHandler(true);
     m.hero->SetHeroTechnicalHook([this](int32_t skill) { OnTechnicalTarget(skill); });
-    m.play->ReportProgress(0.3f, "\xD7\xB0\xD4\xD8" "AI", true);   // "loading AI"
+    m.play->ReportProgress(0.3f, "Loading AI", true);
     m.roles->LoadAIParams();
-    m.play->ReportProgress(0.33f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "loading map connections"
+    m.play->ReportProgress(0.33f, "Loading map connections", true);
     m.maps->LoadConnectionTable();
-    m.play->ReportProgress(0.35f, "\xD7\xB0\xD4\xD8\xCA\xF4\xD0\xD4\xE4\xD6\xC8\xBE\xC6\xF7", true);   // "loading the attribute renderer"
-    m.play->ReportProgress(0.39f, "\xD7\xB0\xD4\xD8\xD7\xD3\xB5\xAF\xCA\xF4\xD0\xD4", true);   // "loading bullet attributes"
+    m.play->ReportProgress(0.35f, "Loading the attribute renderer", true);
+    m.play->ReportProgress(0.39f, "Loading bullet attributes", true);
     m.combat->LoadBulletData();
     m_picker = std::make_unique<CCursorPicker>(m);
     m_picker->SetMask(-3);
-    m.play->ReportProgress(0.42f, "\xD7\xB0\xD4\xD8\xB1\xA9\xC5\xAD\xBD\xE7\xC3\xE6", true);   // "loading the rage interface"
+    m.play->ReportProgress(0.42f, "Loading the rage interface", true);
     m_rage = std::make_unique<RageController>(m_picker.get());
     m_rage->SetEndHandler([this] { OnRage(false); });
-    m.play->ReportProgress(0.554f, "\xB4\xB4\xBD\xA8\xC9\xE3\xCF\xF1\xBB\xFA", true);   // "creating the camera"
+    m.play->ReportProgress(0.554f, "Creating the camera", true);
     if (CGameStateController* controller = GetGameStateController()) {
         AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);
         controller->SetRageCancel([this] {
@@ -170,7 +170,7 @@ int32_t CGameArea::LoadData()
     m_cameraHost = std::make_unique<GameCameraHost>(m);
     m_camera = std::make_unique<CMapCamera>(*m_cameraHost);
     if (CGraphicsManager* graphics = GetGraphicsManager()) m_marker = graphics->CreateSprite(kMarkerSprite, true, 0);
-    m.play->ReportProgress(0.55f, "\xD6\xB4\xD0\xD0\xC8\xAB\xBE\xD6\xBD\xC5\xB1\xBE\xBA\xCD\xC8\xCE\xCE\xF1\xBD\xC5\xB1\xBE", true);   // "running the global and mission scripts"
+    m.play->ReportProgress(0.55f, "Running the global and mission scripts", true);
     m.story->LoadScript(kGlobalSlot, "../Data/Lua/globalEvent.lua");
     m.story->LoadScript(kMissionSlot, "../Data/Lua/MissionFunction.lua");
     m.story->LoadScript(kTitleSlot, "../Data/Lua/NameTitle.lua");
@@ -933,19 +933,19 @@ void CGameArea::ChangeMapNow(int32_t mapId)
 {
     const CGameServices& m = m_services;
     m.play->SetLoadingShown(true);
-    m.play->ReportProgress(0.0f, "\xC7\xE5\xC0\xED\xD7\xB4\xCC\xAC", true);   // "clearing state"
+    m.play->ReportProgress(0.0f, "Clearing state", true);
     m.combat->ClearForMapChange();
     m.roles->RemoveMapRoles();
     m.hero->HeroForceStop();
     m.maps->RemoveMapObjects();
     OnTechnicalTarget(-1);
     m.effects->ReleaseOldMapResources();
-    m.play->ReportProgress(0.1f, "\xBC\xD3\xD4\xD8\xB5\xD8\xCD\xBC", true);   // "loading the map"
+    m.play->ReportProgress(0.1f, "Loading the map", true);
     m.maps->ChangeMap(mapId);
     m.roles->LoadMapSceneObjects();
     VyEventArg arg;
     mapChangedHandlers.Fire(&arg);
-    m.play->ReportProgress(0.6f, "\xD7\xAA\xD4\xD8\xCE\xEF\xBC\xFE", true);   // "loading objects"
+    m.play->ReportProgress(0.6f, "Loading objects", true);
     if (CZOLTMap* map = m.maps->GetCurrentMap()) {
         // The map manager keeps the map when the current one is asked for
         // again: the handler is on its list once all the same.
@@ -953,7 +953,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
         AddEventHandler(map->BlockedConnectionEvent(), this, &CGameArea::OnBlockedConnection);
     }
     m.combat->StartDirectorOnMap(mapId);
-    m.play->ReportProgress(0.65f, "\xB5\xD8\xCD\xBC\xC1\xAC\xBD\xD3", true);   // "map connection"
+    m.play->ReportProgress(0.65f, "Map connections", true);
     m.hero->ReattachParty();
     if (m_pendingConnection != -1) {
         GoThroughConnection(m_pendingConnection);
@@ -964,7 +964,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     m.story->ClearTemporaryFlags();
     bool loaded = false;
     if (m.saves->GetLoadSlot() != -1) {
-        m.play->ReportProgress(0.65f, "\xD7\xB0\xD4\xD8\xBD\xF8\xB6\xC8", true);   // "loading the saved progress"
+        m.play->ReportProgress(0.65f, "Loading the saved progress", true);
         loaded = m.saves->LoadSavedGame();
         if (loaded) {
             // The load made the hero anew: the game listens to the new one.
@@ -978,7 +978,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
         }
     }
     if (!loaded) {
-        m.play->ReportProgress(0.7f, "\xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF", true);   // "loading characters"
+        m.play->ReportProgress(0.7f, "Loading characters", true);
         m.story->LoadScript(kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
         m.combat->AddAutoRecords(mapId);
         m.story->CallScript(kGlobalSlot, "ChangeMap", {double(mapId)});
@@ -988,7 +988,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     }
     m.hero->CameraFollowHero(m_camera.get(), true);
     m.hero->SetHeroScale(mapId == kHalfScaleMap ? 0.5f : 1.0f);
-    m.play->ReportProgress(1.0f, "\xD7\xB0\xD4\xD8\xB5\xD8\xCD\xBC\xCD\xEA\xB1\xCF", true);   // "map loading finished"
+    m.play->ReportProgress(1.0f, "Map loading finished", true);
 }
 
 void CGameArea::GoThroughConnection(int32_t connection)

@@ -190,12 +190,12 @@ CGameWindow::~CGameWindow()
 void CGameWindow::LoadStep()
 {
     const CGameServices& m = m_services;
-    m.play->ReportProgress(0.025f, "\xD7\xB0\xD4\xD8\xB6\xD4\xBB\xB0\xB1\xED", true);   // "loading the dialog tables"
+    m.play->ReportProgress(0.025f, "Loading the dialog tables", true);
     m.story->LoadDialogTables();
     m_area = std::make_unique<CGameArea>(m_services);
     ConnectIconMessageHandlers();
     m_storyHost->ConnectRoleDialogs();
-    m.play->ReportProgress(0.12f, "\xD7\xB0\xD4\xD8\xBB\xF9\xB1\xBE\xBD\xE7\xC3\xE6", true);   // "loading the basic interface"
+    m.play->ReportProgress(0.12f, "Loading the basic interface", true);
     CGraphicsManager* graphics = GetGraphicsManager();
     const CConfigFile* resources = Resources();
     if (graphics && resources) {
@@ -210,9 +210,9 @@ void CGameWindow::LoadStep()
     m_drag = std::make_unique<CDragDropManager>(0);
     m_drag->SetIconSize(38, 38);
     m_loadResult = m_area->LoadData();
-    m.play->ReportProgress(0.58f, "\xD7\xB0\xD4\xD8\xD3\xCE\xCF\xB7\xBD\xE7\xC3\xE6", true);   // "loading the game interface"
+    m.play->ReportProgress(0.58f, "Loading the game interface", true);
     CreateInGameWindows();
-    m.play->ReportProgress(0.59f, "\xD7\xB0\xD4\xD8\xCC\xE1\xCA\xBE\xB9\xA4\xBE\xDF", true);   // "loading the tips tool"
+    m.play->ReportProgress(0.59f, "Loading the tips tool", true);
     m_tips = std::make_unique<CTipsManager>();
     m_tips->LoadTips();
     RegisterTipWindows();
@@ -220,7 +220,7 @@ void CGameWindow::LoadStep()
         const VyLib::IntPos size = ScreenSize();
         board->OnScreenResize(size.x, size.y);
     }
-    m.play->ReportProgress(0.595f, "\xBF\xAA\xCA\xBC\xD3\xCE\xCF\xB7...", true);   // "starting the game..."
+    m.play->ReportProgress(0.595f, "Starting the game...", true);
     m_area->SetMouseHeld(false);
     m_area->GameStart();
     // A new game starts in the scene's plain light.
@@ -526,7 +526,7 @@ void CGameWindow::OnPaint(VyEventArg*)
     if (!m_area || !graphics) return;
     if (m_area->IsMapChangePending()) {
         if (m_loadingImage == 0) {
-            m_services.play->ReportProgress(0.0f, "\xC7\xD0\xBB\xBB\xB5\xD8\xCD\xBC", false);   // "switching map"
+            m_services.play->ReportProgress(0.0f, "Switching map", false);
             LoadLoadingImage(-1);
         }
         if (m_loadingImage > 0) {

@@ -3,11 +3,11 @@
 // ten digits only (anything else turns the condition off). Without a table
 // a condition accepts nothing: there is no connection to look at.
 //
-//   IdMatchFilter      "编号:" the connection is v
-//   WithinMapFilter    "地图:" the connection lies on map v
-//   ShareSourceFilter  "来自:" connection v leads to it
-//   ShareTargetFilter  "通向:" it leads to connection v
-//   EventFlagFilter    "旗标:" one of its destination groups waits on flag v
+//   IdMatchFilter      "Id:" the connection is v
+//   WithinMapFilter    "Map:" the connection lies on map v
+//   ShareSourceFilter  "From:" connection v leads to it
+//   ShareTargetFilter  "To:" it leads to connection v
+//   EventFlagFilter    "Flag:" one of its destination groups waits on flag v
 #pragma once
 #include <cstdint>
 #include <string>

@@ -13,16 +13,15 @@
 
 namespace {
 
-// GBK texts.
-const char kAutoIdHead[] = "\xd7\xd4\xb6\xaf\xb1\xe0\xba\xc5";   // 自动编号
-const char kFlagIdHead[] = "\xc6\xec\xb1\xea\xb1\xe0\xba\xc5";   // 旗标编号
-const char kDataIdHead[] = "\xca\xfd\xbe\xdd\xb1\xe0\xba\xc5";   // 数据编号
-const char kSearchTitle[] = "-------  \xcb\xd1\xcb\xf7\xcc\xf5\xbc\xfe\xc1\xd0\xb1\xed  -------";   // 搜索条件列表
-const char* const kSearchLabels[3] = {"\xd7\xd4\xb6\xaf\xb1\xe0\xba\xc5:", "\xc6\xec\xb1\xea\xb1\xe0\xba\xc5:",
-                                      "\xca\xfd\xbe\xdd\xb1\xe0\xba\xc5:"};
-const char kFullWidthSpace[] = "\xa1\xa1";   // 　
-const char kAdded[] = "\xbd\xc7\xc9\xab/\xce\xef\xbc\xfe\xcc\xed\xbc\xd3\xb3\xc9\xb9\xa6.";   // 角色/物件添加成功.
-const char kDone[] = "\xb1\xe0\xbc\xad\xcd\xea\xb3\xc9. \xce\xde\xb7\xa8\xb3\xb7\xcf\xfb.";     // 编辑完成. 无法撤消.
+const char kAutoIdHead[] = "Auto id";
+const char kFlagIdHead[] = "Flag id";
+const char kDataIdHead[] = "Data id";
+const char kSearchTitle[] = "-------  Search conditions  -------";
+const char* const kSearchLabels[3] = {"Auto id:", "Flag id:", "Data id:"};
+// Parts the columns of a row: as wide as an ideograph.
+const char kColumnGap[] = "  ";
+const char kAdded[] = " roles/objects added.";
+const char kDone[] = "Edit done. It cannot be undone.";
 
 constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kWhite = 0xffffffff;
@@ -156,7 +155,7 @@ int32_t CMapAutoDataListWindow::GetSelectedId() const
 
 std::string CMapAutoDataListWindow::FormatLine(const AutoDataRow& row)
 {
-    return Padded(row.autoId, 6) + kFullWidthSpace + Padded(row.flagId, 5) + kFullWidthSpace + kFullWidthSpace +
+    return Padded(row.autoId, 6) + kColumnGap + Padded(row.flagId, 5) + kColumnGap + kColumnGap +
            Padded(row.dataId, 6);
 }
 

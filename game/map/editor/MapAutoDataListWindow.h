@@ -51,9 +51,8 @@ struct AutoDataFilter {
     void SetFromText(int32_t textColumn, const std::string& text);
 };
 
-// The text of an edit result: the count followed by "角色/物件添加成功."
-// (roles/objects added) when above 0, "编辑完成. 无法撤消." (edit done,
-// cannot be undone) at 0, nothing below.
+// The text of an edit result: the count followed by " roles/objects added."
+// when above 0, "Edit done. It cannot be undone." at 0, nothing below.
 std::string AutoDataResultText(int32_t count);
 
 class CMapAutoDataListWindow : public CVyWindow {

@@ -12,17 +12,10 @@
 
 namespace {
 
-// GBK texts.
-const char kIdHead[] = "\xb1\xe0\xba\xc5";    // 编号
-const char kMapHead[] = "\xb5\xd8\xcd\xbc";   // 地图
-const char kSearchTitle[] = "---- \xcb\xd1\xcb\xf7\xcc\xf5\xbc\xfe\xc1\xd0\xb1\xed ----";   // 搜索条件列表
-const char* const kLabels[CMapCnnListWindow::kFilterCount] = {
-    "\xb1\xe0\xba\xc5:",   // 编号:
-    "\xb5\xd8\xcd\xbc:",   // 地图:
-    "\xc0\xb4\xd7\xd4:",   // 来自:
-    "\xcd\xa8\xcf\xf2:",   // 通向:
-    "\xc6\xec\xb1\xea:",   // 旗标:
-};
+const char kIdHead[] = "Id";
+const char kMapHead[] = "Map";
+const char kSearchTitle[] = "---- Search conditions ----";
+const char* const kLabels[CMapCnnListWindow::kFilterCount] = {"Id:", "Map:", "From:", "To:", "Flag:"};
 
 constexpr uint32_t kBlack = 0xff000000;
 constexpr uint32_t kWhite = 0xffffffff;

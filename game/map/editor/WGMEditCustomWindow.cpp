@@ -8,21 +8,21 @@
 namespace {
 
 // GBK texts.
-const char kBrushType[] = "\xb1\xca\xcb\xa2";          // 笔刷 (brush)
-const char kFillType[] = "\xcc\xee\xb3\xe4";           // 填充 (fill)
-const char kEraser[] = "\xcf\xf0\xc6\xa4";             // 橡皮 (eraser)
-const char kErase[] = "\xb2\xc1\xb3\xfd";              // 擦除 (erase)
-const char kDiamond[] = "\xc1\xe2\xd0\xce";            // 菱形
-const char kPie[] = "\xd4\xb2\xd0\xce";                // 圆形
-const char kSquare[] = "\xb7\xbd\xd0\xce";             // 方形
-const char kEightWay[] = "\xb0\xcb\xc1\xac\xcd\xa8";   // 八连通
-const char kFourWay[] = "\xcb\xc4\xc1\xac\xcd\xa8";    // 四连通
-const char kBrushTitle[] = "\xb6\xa8\xd6\xc6\xb1\xca\xcb\xa2\xb2\xce\xca\xfd";   // 定制笔刷参数
-const char kFillTitle[] = "\xb6\xa8\xd6\xc6\xcc\xee\xb3\xe4\xb2\xce\xca\xfd";    // 定制填充参数
-const char kShapeLabel[] = "\xd0\xce\xd7\xb4";                                  // 形状
-const char kSizeLabel[] = "\xb3\xdf\xb4\xe7";                                   // 尺寸
-const char kBrushTypeLabel[] = "\xb1\xca\xcb\xa2\xc0\xe0\xd0\xcd";              // 笔刷类型
-const char kFillTypeLabel[] = "\xcc\xee\xb3\xe4\xc0\xe0\xd0\xcd";               // 填充类型
+const char kBrushType[] = "Brush";
+const char kFillType[] = "Fill";
+const char kEraser[] = "Eraser";
+const char kErase[] = "Erase";
+const char kDiamond[] = "Diamond";
+const char kPie[] = "Circle";
+const char kSquare[] = "Square";
+const char kEightWay[] = "8-way";
+const char kFourWay[] = "4-way";
+const char kBrushTitle[] = "Custom brush";
+const char kFillTitle[] = "Custom fill";
+const char kShapeLabel[] = "Shape";
+const char kSizeLabel[] = "Size";
+const char kBrushTypeLabel[] = "Brush type";
+const char kFillTypeLabel[] = "Fill type";
 
 const char* const kShapeTexts[] = {kDiamond, kPie, kSquare};
 const int32_t kShapeData[] = {CBrushEditCustomWindow::kDiamond, CBrushEditCustomWindow::kPie,

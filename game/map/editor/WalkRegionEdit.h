@@ -6,8 +6,8 @@
 // pointer, on a press and on every drag step with the button held; it does
 // not look at the grid. CFloodEdit fills the cells connected to the pressed
 // one (4 or 8 neighbours) that hold the same byte, breadth-first from the
-// pressed cell. Values: 1 walkable, 0 blocked; the brush "笔刷" and the fill
-// "填充" write 0, the eraser "橡皮" and the erase "擦除" write 1.
+// pressed cell. Values: 1 walkable, 0 blocked; the brush and the fill
+// write 0, the eraser and the erase write 1.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -307,13 +307,23 @@ void CGameEquipWindow::DrawAttributes(const CMainRole& hero)
 void CGameEquipWindow::DrawComparison(CMainRole& hero)
 {
     if (m_comparedItem == -1 && m_comparedSkill == -1) return;
-    RoleData preview;
-    const int32_t slot = m_comparedSkill != -1 ? hero.PreviewBookAttributes(m_comparedSkill, preview)
-                                               : hero.PreviewEquipAttributes(m_comparedItem, preview);
-    if (slot == -1) return;
+    const RoleData& now = hero.GetAttributes();
+    m_comparisonKey.clear();
+    for (int32_t k = 0; k < kAddPointButtons; ++k) m_comparisonKey.push_back(BaseAttribute(now, kAttributeOfRow[k]));
+    for (const FieldAt& f : kDiffFields) m_comparisonKey.push_back(now.*f.field);
+    for (int32_t slot = 0; slot < CMainRole::kEquipSlotCount; ++slot) m_comparisonKey.push_back(hero.GetEquip(slot));
+    Comparison& c = m_comparison;
+    if (c.item != m_comparedItem || c.skill != m_comparedSkill || c.key != m_comparisonKey) {
+        c.item = m_comparedItem;
+        c.skill = m_comparedSkill;
+        c.slot = m_comparedSkill != -1 ? hero.PreviewBookAttributes(m_comparedSkill, c.preview)
+                                       : hero.PreviewEquipAttributes(m_comparedItem, c.preview);
+        c.key = m_comparisonKey;
+    }
+    if (c.slot == -1) return;
+    const RoleData& preview = c.preview;
     CGraphicsManager* graphics = GetGraphicsManager();
     const int32_t left = m_absRect.left, top = m_absRect.top;
-    const RoleData& now = hero.GetAttributes();
     auto draw = [&](int32_t style, int32_t y, int32_t diff) {
         if (diff != 0)
             graphics->DrawStyledTextColored(diff < 0 ? kWorse : CGraphicsManager::kStyleColour, style, left, y, diff);

@@ -19,7 +19,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "game/data/GameDataRecords.h"
 #include "gui/GridLayout.h"
 #include "gui/VyWindow.h"
 
@@ -85,4 +87,17 @@ private:
     bool m_previewTilted = false;
     int32_t m_comparedItem = -1;
     int32_t m_comparedSkill = -1;
+    // The compared attributes as last worked out. Working them out puts the
+    // piece on the hero and recalculates him twice through the formula
+    // script, so it is done again only when what is compared, the hero's
+    // own attributes or his equipment change, not every frame.
+    struct Comparison {
+        int32_t item = -1;
+        int32_t skill = -1;
+        int32_t slot = -1;
+        std::vector<int32_t> key;
+        RoleData preview;
+    };
+    Comparison m_comparison;
+    std::vector<int32_t> m_comparisonKey;
 };

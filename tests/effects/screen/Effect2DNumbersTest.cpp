@@ -78,6 +78,24 @@ TEST_F(Effect2DNumbersTest, ChineseNumeralsShowTheirPlaceUnits)
     for (const auto& c : cases) EXPECT_EQ(NamesOf(205, c.value), c.names) << c.value;
 }
 
+// The sample game speaks English: its combo counter shows plain digits and
+// the word after them ("12 COMBO"), no place units.
+TEST_F(Effect2DNumbersTest, TheSamplesComboCounterReadsItsDigitsThenItsWord)
+{
+    const std::string sample = std::string(ZOLT_SOURCE_ROOT) + "/data/sample/pack/Data/";
+    world.Tables(TestSupport::ReadFileBytes(sample + "Effect2DList.txt"),
+                 TestSupport::ReadFileBytes(sample + "Effect2DResList.txt"));
+    const struct {
+        int32_t value;
+        Names names;
+    } cases[] = {
+        {2, {"DmgGold2", "WordCombo"}},
+        {12, {"DmgGold1", "DmgGold2", "WordCombo"}},
+        {100, {"DmgGold1", "DmgGold0", "DmgGold0", "WordCombo"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NamesOf(205, c.value), c.names) << c.value;
+}
+
 TEST_F(Effect2DNumbersTest, PlainDigitsReadLeadingSignDigitsTrailing)
 {
     Tables();

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
+#include "engine/graphics/ImageSetFile.h"
 #include "engine/text/TextTable.h"
 #include "tests/support/TestSupport.h"
 
@@ -78,8 +80,7 @@ TEST(SampleData, TheExitConfirmationIsEnglishLikeTheButtonsUnderIt)
 
 // The interface speaks one language: the tables that hold the game's texts
 // are plain ASCII, but for the ideographic space that parts the words of a
-// string-table text (whose one column can hold no blank). The map-connection
-// table is left out: its comment header is the one the map editor writes.
+// string-table text (whose one column can hold no blank).
 TEST(SampleData, EveryTextOfTheTablesIsEnglish)
 {
     TestSupport::OwnDataRoot cwd;
@@ -94,7 +95,7 @@ TEST(SampleData, EveryTextOfTheTablesIsEnglish)
         {"../Data/Dialog/DialogGroup.txt", false},    {"../Data/Dialog/DialogSelection.txt", false},
         {"../Data/Dialog/DialogPicList.txt", false},  {"../Data/Dialog/NPCDialogList.txt", false},
         {"../Data/Dialog/TipsData.txt", false},       {"../Data/Mission/MissionContent.txt", false},
-        {"../Data/Mission/MissionData.txt", false},
+        {"../Data/Mission/MissionData.txt", false},   {"../Data/MapConnect.txt", false},
     };
     for (const auto& table : kTables) {
         std::string text;
@@ -108,6 +109,46 @@ TEST(SampleData, EveryTextOfTheTablesIsEnglish)
             if (!gap) break;
             ++i;
         }
+    }
+}
+
+// The display filters linearly, so a picture drawn stretched samples half a
+// texel beyond its edge: every picture of the sample's image sets stands in
+// a ring of its own edge pixels (the dialog box's pieces, stretched a
+// hundredfold, showed dark bands where clear neighbours bled in).
+TEST(SampleData, EveryPictureOfTheImageSetsIsRingedByItsOwnEdge)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem fs;
+    ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
+    for (const char* set : {"../Image/GamePublicGUI.imageData", "../Image/InGameGUI.imageData",
+                            "../Image/InGameHud.imageData", "../Image/PublicGUI.imageData",
+                            "../Image/Title.imageData", "../Image/Numbers.imageData"}) {
+        CImageSetFile file;
+        ASSERT_TRUE(file.Load(set)) << set;
+        const int32_t w = file.GetWidth();
+        const auto pixel = [&](int32_t x, int32_t y) {
+            const size_t at = static_cast<size_t>(y) * w + x;
+            return std::make_tuple(file.GetColour()[at * 3], file.GetColour()[at * 3 + 1],
+                                   file.GetColour()[at * 3 + 2], file.GetAlpha()[at]);
+        };
+        int faults = 0;
+        for (const VyLib::IntRect& r : file.GetRects()) {
+            if (r.Width() <= 0 || r.Height() <= 0) continue;
+            ASSERT_GE(r.left, 1) << set;
+            ASSERT_GE(r.top, 1) << set;
+            ASSERT_LT(r.right, w) << set;
+            ASSERT_LT(r.bottom, file.GetHeight()) << set;
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                faults += pixel(r.left - 1, y) != pixel(r.left, y);
+                faults += pixel(r.right, y) != pixel(r.right - 1, y);
+            }
+            for (int32_t x = r.left; x < r.right; ++x) {
+                faults += pixel(x, r.top - 1) != pixel(x, r.top);
+                faults += pixel(x, r.bottom) != pixel(x, r.bottom - 1);
+            }
+        }
+        EXPECT_EQ(faults, 0) << set;
     }
 }
 

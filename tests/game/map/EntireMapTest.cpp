@@ -95,7 +95,7 @@ TEST_F(EntireMapTest, ListsTheTilesCoveringTheViewAndAimsTheCamera)
     ASSERT_EQ(2u, m_host.loading.size());
     EXPECT_FLOAT_EQ(0.35f, m_host.loading[0].first);
     EXPECT_FLOAT_EQ(0.6f, m_host.loading[1].first);
-    EXPECT_EQ("转载物件", m_host.loading[1].second);
+    EXPECT_EQ("Loading objects", m_host.loading[1].second);
     map.SetViewCentre(200, 50, true);
     // The right view edge lies on the last column's right border: one
     // column beyond the grid is listed (and draws nothing).
@@ -169,9 +169,9 @@ TEST_F(EntireMapTest, RedrawsAreBoundedAndOversizedTilePicturesAreLeftOut)
     map.Open("tall", false);
     ASSERT_EQ(static_cast<size_t>(rows), m_host.loading.size());
     size_t redraws = 0;
-    for (const auto& step : m_host.loading) redraws += step.second == "转载物件";
+    for (const auto& step : m_host.loading) redraws += step.second == "Loading objects";
     EXPECT_EQ(static_cast<size_t>(CEntireMap::kMaxLoadingRedraws), redraws);
-    EXPECT_EQ("转载物件", m_host.loading.back().second) << "the last row is shown";
+    EXPECT_EQ("Loading objects", m_host.loading.back().second) << "the last row is shown";
     EXPECT_FLOAT_EQ(0.6f, m_host.loading.back().first);
     EXPECT_NE(TestSupport::ReadFileBytes(m_log.GetFileName())
                   .find("tall.mapData: 2 tile pictures are no JPEG image within their 8 x 8 tile"),

@@ -101,8 +101,8 @@ TEST(MapConnectionTableTest, AWrittenTableReadsBackAndWritesOutByteForByte)
     const std::string path = scratch / "MapConnect.txt";
     ASSERT_TRUE(WriteMapConnectionTable(path, table));
     const std::string first = TestSupport::ReadFileBytes(path);
-    EXPECT_EQ(0u, first.find("//\xb5\xd8\xcd\xbc\xc1\xac\xbd\xd3\xc7\xf8\xd3\xf2\xb1\xed\n//\n//\n//"))
-        << "the title in GBK, then two empty comment lines";
+    EXPECT_EQ(0u, first.find("//Map connection table\n//\n//\n//"))
+        << "the title, then two empty comment lines";
     EXPECT_NE(std::string::npos, first.find("... \n" + std::string(112, '/') + "\n")) << "the column line keeps its blank";
 
     MapConnectionRows rows;

@@ -6,6 +6,7 @@
 #include "game/map/ZOLTMap.h"
 #include "game/roles/MainRole.h"
 #include "tests/game/roles/FightTestSupport.h"
+#include "tests/game/roles/HeroBelongingsSupport.h"
 
 namespace {
 
@@ -325,3 +326,34 @@ TEST_F(CombatRoleHitsTest, AHurtWolfWithoutAControllerStaysWhereItIsAndKeepsNoHa
 }
 
 } // namespace
+
+namespace {
+
+class HeroHitsTest : public HeroTest::HeroField {};
+
+} // namespace
+
+// The score's critical and block rates: the name-title script hears the
+// hero's critical hits and the blows he blocks, and neither of the foes'.
+TEST_F(HeroHitsTest, TheHerosCriticalHitsAndBlocksReachTheNameTitleScript)
+{
+    ASSERT_NE(hero, nullptr);
+    CEnemyRole* wolf = Wolf(240, 200);
+    const auto attackOf = [&](CCombatRole* attacker, int32_t skill) {
+        return std::make_shared<CAttack>(nullptr, attacker->GetSkill(skill), attacker->GetRoleId(), -1, Now(), 0.0f,
+                                         1.0f, 1.0f, attacker->GetPosition());
+    };
+    SetGlobal("g_critical", true);
+    EXPECT_EQ(wolf->TakeAttack(*attackOf(hero, 1), 100, 0), kHitCodeCritical);
+    EXPECT_EQ(hero->TakeAttack(*attackOf(wolf, 3), 100, 0), kHitCodeCritical) << "the wolf's";
+    SetGlobal("g_critical", false);
+    SetGlobal("g_block", true);
+    EXPECT_EQ(hero->TakeAttack(*attackOf(wolf, 3), 100, 0), kHitCodeBlocked);
+    EXPECT_EQ(wolf->TakeAttack(*attackOf(hero, 1), 100, 0), kHitCodeBlocked) << "the wolf's";
+    const std::string heard = Heard();
+    EXPECT_EQ(heard.find("MakeCriticalHurt "), heard.rfind("MakeCriticalHurt ")) << heard;
+    EXPECT_NE(heard.find("MakeCriticalHurt "), std::string::npos) << heard;
+    EXPECT_NE(heard.find("BlockAttack 101\n"), std::string::npos) << heard;
+    EXPECT_EQ(heard.find("BlockAttack"), heard.rfind("BlockAttack")) << heard;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}

@@ -46,6 +46,12 @@ function AddPoint() g_heard = g_heard .. "AddPoint\n" end
 function AddSkillPoint(code) g_heard = g_heard .. "AddSkillPoint " .. code .. "\n" end
 function BookLevelUp(code, level) g_heard = g_heard .. "BookLevelUp " .. code .. " " .. level .. "\n" end
 function GetHurt(damage) end
+function MakeHurt(damage) end
+function GetCriticalHurt() end
+function UseItem(code) g_heard = g_heard .. "UseItem " .. code .. "\n" end
+function EquipItem(code) g_heard = g_heard .. "EquipItem " .. code .. "\n" end
+function MakeCriticalHurt(damage) g_heard = g_heard .. "MakeCriticalHurt " .. damage .. "\n" end
+function BlockAttack(attacker) g_heard = g_heard .. "BlockAttack " .. attacker .. "\n" end
 function PartnerDead(code) g_heard = g_heard .. "PartnerDead " .. code .. "\n" end
 function PartnerLevelUp(code, level) g_heard = g_heard .. "PartnerLevelUp " .. code .. " " .. level .. "\n" end
 )";

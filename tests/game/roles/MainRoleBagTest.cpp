@@ -80,6 +80,18 @@ TEST_F(MainRoleBagTest, EquippingTheSwordRaisesTheAttackAndTheOldPieceTakesTheFr
     EXPECT_EQ(hero->GetRoleHasItemCount(1001), 2);
 }
 
+// The score counts the equipment the hero wears: the name-title script
+// hears each piece put on, never a refused one.
+TEST_F(MainRoleBagTest, EveryPiecePutOnIsToldToTheNameTitleScript)
+{
+    ASSERT_TRUE(hero->AddItem(1001));
+    ASSERT_TRUE(hero->AddItem(1005));
+    ASSERT_TRUE(hero->EquipFromBag(1, -1));
+    EXPECT_FALSE(hero->EquipFromBag(0, 4)) << "a charm is no boot";
+    ASSERT_TRUE(hero->EquipFromBag(0, -1));
+    EXPECT_EQ(Heard(), "EquipItem 1001\nEquipItem 1005\n");
+}
+
 TEST_F(MainRoleBagTest, TheTwinSlotsFillFiveThenSixThenReplaceFive)
 {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(hero->AddItem(1005));

@@ -164,6 +164,19 @@ TEST_F(MainRoleItemsTest, AStackShrinksWithEachUseAndItsSlotEmptiesAtZeroWhileAR
     EXPECT_FALSE(hero->UseItemByCode(kDraught));
 }
 
+// The score counts the items the hero uses, on himself or on his partner;
+// a use that is refused (cooling down) is not one.
+TEST_F(MainRoleItemsTest, EveryItemUsedIsToldToTheNameTitleScript)
+{
+    hero->AddPartner(kHealer, 1);
+    ASSERT_TRUE(hero->CallPartner(kHealer));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(hero->AddItem(kDraught));
+    ASSERT_TRUE(hero->UseItemByCode(kDraught));
+    EXPECT_FALSE(hero->UseItemByCode(kDraught)) << "cooling down";
+    ASSERT_TRUE(hero->UseItemOnPartner(kDraught, hero->GetCurrentPartner()));
+    EXPECT_EQ(Heard(), "UseItem 2101\nUseItem 2101\n");
+}
+
 TEST_F(MainRoleItemsTest, AnItemTheIndexHoldsButTheBagLacksIsNotUsed)
 {
     ASSERT_TRUE(hero->AddItem(kDraught));

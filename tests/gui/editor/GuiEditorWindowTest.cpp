@@ -197,7 +197,7 @@ TEST_F(GuiEditorWindowTest, TheMenuOpensOnlyOverASelectionAndClosesOnTheNextPres
         EXPECT_EQ(items[i].currentRect, IntRect(400, 300 + 30 * static_cast<int32_t>(i), 500, 330 + 30 * static_cast<int32_t>(i)));
         EXPECT_EQ(items[i].text, CGuiEditorWindow::kMenuTexts[i]);
     }
-    EXPECT_EQ(items[7].text, "\xb1\xa3\xb4\xe6" "xml");
+    EXPECT_EQ(items[7].text, "Save xml");
     RightPress(400, 300);
     EXPECT_FALSE(editor->IsMenuOpen()) << "a second right press closes it";
     RightPress(400, 300);

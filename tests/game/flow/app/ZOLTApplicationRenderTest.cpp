@@ -48,6 +48,8 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
         ASSERT_TRUE(application.Start(false)) << application.GetStartError();
         EXPECT_EQ(application.GetRenderWidth(), 1024);
         EXPECT_EQ(application.GetRenderHeight(), 768);
+        ASSERT_NE(application.GetMainWindow(), nullptr);
+        EXPECT_EQ(application.GetMainWindow()->GetTitle(), "ZOLT") << "the window names the game";
         // The audio manager exists with the sample game's sound list; the
         // ticks step its fades.
         ASSERT_NE(GetAudioManager(), nullptr);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/flow/app/ZOLTWindowFactory.h"
 #include "game/flow/frontend/OptionWindow.h"
 #include "gui/ButtonSubWindow.h"
 #include "tests/game/flow/FrontEndTestSupport.h"
@@ -61,6 +62,42 @@ TEST_F(OptionTest, OnShowEachGroupDisablesTheButtonOfItsCurrentValue)
     EXPECT_EQ(State("ImmediateBtn"), 3) << "text speed 0";
     EXPECT_EQ(State("Voice1Btn"), 3);
     EXPECT_EQ(m_options->GetMode(), "OutOfGame");
+}
+
+// The difficulty is chosen when a game starts and only shown here: at the
+// title the row stands empty; in a game the row shows that game's
+// difficulty alone, so no button offers a choice it cannot make, and none
+// names the expert level before a finished game unlocks it.
+TEST_F(OptionTest, TheDifficultyRowShowsTheGamesDifficultyAloneAndNothingAtTheTitle)
+{
+    const char* const row[] = {"DifficultyLabel", "EasyBtn", "NormalBtn", "HardBtn", "ExpertBtn"};
+    const auto shown = [&] {
+        std::string names;
+        for (const char* name : row) {
+            const CVyWindow* child = m_options->FindChild(name);
+            EXPECT_NE(child, nullptr) << name;
+            if (child && child->IsVisible()) names += std::string(names.empty() ? "" : " ") + name;
+        }
+        return names;
+    };
+    EXPECT_EQ(shown(), "") << "the title: no game, no difficulty";
+
+    ASSERT_TRUE(m_manager.AddScreen(CZOLTWindowFactory::kGame, new CVyWindow));
+    const struct {
+        int32_t difficulty;
+        const char* names;
+        const char* button;
+    } cases[] = {{-1, "DifficultyLabel EasyBtn", "EasyBtn"},
+                 {1, "DifficultyLabel HardBtn", "HardBtn"},
+                 {2, "DifficultyLabel ExpertBtn", "ExpertBtn"}};
+    for (const auto& c : cases) {
+        m_config->SetDifficulty(c.difficulty);
+        m_options->Show(false, 0);
+        m_options->Show(true, 0);
+        EXPECT_EQ(shown(), c.names) << c.difficulty;
+        EXPECT_EQ(State(c.button), 3) << c.difficulty;
+        EXPECT_EQ(m_options->GetMode(), "InGame");
+    }
 }
 
 TEST_F(OptionTest, AClickSetsTheValueAndSwapsTheStatesInItsGroup)

@@ -232,6 +232,25 @@ TEST_F(TitleTest, TheOptionsOpenCentredHideTheMenuAndCloseOnEscape)
     EXPECT_TRUE(Visible("StartGame"));
 }
 
+// A switch to full screen (the options' "Full" button) gives the title the
+// desktop's size: its picture is drawn in the middle of it, and its buttons
+// and the options window over it move there too.
+TEST_F(TitleTest, ANewScreenSizeMovesTheButtonsAndTheOpenOptionsToItsMiddle)
+{
+    ToMenu();
+    Click(kButtonX, kOptions);
+    COptionWindow* options = m_config->GetOptionWindow();
+    ASSERT_TRUE(options->IsVisible());
+    const VyLib::IntRect start = m_title->FindChild("StartGame")->GetAbsRect();
+    m_manager.SetScreenSize(1920, 1080);
+    EXPECT_EQ(options->GetAbsRect(), VyLib::IntRect(640, 330, 1280, 750)) << "the options in the middle";
+    EXPECT_EQ(m_title->FindChild("StartGame")->GetAbsRect(), start.Offset(448, 156));
+    EXPECT_EQ(m_title->FindChild("EasyBtn")->GetAbsRect().left - 448, 452) << "the difficulties too";
+    m_manager.SetScreenSize(1024, 768);
+    EXPECT_EQ(options->GetAbsRect(), VyLib::IntRect(192, 174, 832, 594)) << "and back";
+    EXPECT_EQ(m_title->FindChild("StartGame")->GetAbsRect(), start);
+}
+
 TEST_F(IntroTest, EverySkipPathOfTheIntroGivesTheShadowsBackAndSavesThem)
 {
     // Presses before each frame, until the menu opens.

@@ -176,22 +176,22 @@ TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
     const Calls change = {
         "effects 2d",
         "loading shown 1",
-        "progress 0 清理状态",
+        "progress 0 Clearing state",
         "clear combat",
         "remove map roles",
         "hero stops",
         "remove map objects",
         "release old map",
-        "progress 0.1 加载地图",
+        "progress 0.1 Loading the map",
         "change map 5",
         "scene objects of the map",
         "map changed handlers",
-        "progress 0.6 转载物件",
+        "progress 0.6 Loading objects",
         "director on map 5",
-        "progress 0.65 地图连接",
+        "progress 0.65 Map connections",
         "party",
         "temporary flags",
-        "progress 0.7 装载人物",
+        "progress 0.7 Loading characters",
         "load 1 ../Data/Lua/Map5Event.lua",
         "auto records 5",
         "call 0 ChangeMap 5",
@@ -200,7 +200,7 @@ TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
         "mission 7 5",
         "follow hero snap",
         "hero scale 1",
-        "progress 1 装载地图完毕",
+        "progress 1 Map loading finished",
         "loading shown 0",
     };
     ASSERT_GE(got.size(), change.size());
@@ -219,7 +219,7 @@ TEST_F(GameAreaTest, MapChangeDetailsByMapAndLoadKind)
     m_area->RequestMapChange(600);
     m_area->SetMapReady();
     const Calls got = Step();
-    const Calls tail = {"progress 0.65 装载进度", "load saved game",    "call 1 LoadGame -1 quiet",
+    const Calls tail = {"progress 0.65 Loading the saved progress", "load saved game",    "call 1 LoadGame -1 quiet",
                         "call 400 LoadGame",      "follow hero snap", "hero scale 0.5"};
     auto at = std::search(got.begin(), got.end(), tail.begin(), tail.end());
     EXPECT_NE(at, got.end());

@@ -89,39 +89,39 @@ protected:
 TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
 {
     const Calls expected = {
-        "progress 0.025 装载对话表",
+        "progress 0.025 Loading the dialog tables",
         "dialog tables",
         "create managers",
-        "progress 0.03 装载战斗数据",
-        "progress 0.05 装载任务数据",
-        "progress 0.1 装载攻击数据",
-        "progress 0.12 装载基本界面",
+        "progress 0.03 Loading combat data",
+        "progress 0.05 Loading mission data",
+        "progress 0.1 Loading attack data",
+        "progress 0.12 Loading the basic interface",
         "loading shown 1",
-        "progress 0.12 装载属性数据",
+        "progress 0.12 Loading attribute data",
         "game data",
-        "progress 0.13 装载角色列表",
+        "progress 0.13 Loading the role list",
         "role params",
         "load 2 ../Data/Lua/combatFormula.lua",
         "game level",
-        "progress 0.14 装载主角",
+        "progress 0.14 Loading the hero",
         "hero",
-        "progress 0.3 装载AI",
+        "progress 0.3 Loading AI",
         "AI params",
-        "progress 0.33 装载地图连接",
+        "progress 0.33 Loading map connections",
         "connection table",
-        "progress 0.35 装载属性渲染器",
-        "progress 0.39 装载子弹属性",
-        "progress 0.42 装载暴怒界面",
-        "progress 0.554 创建摄像机",
-        "progress 0.55 执行全局脚本和任务脚本",
+        "progress 0.35 Loading the attribute renderer",
+        "progress 0.39 Loading bullet attributes",
+        "progress 0.42 Loading the rage interface",
+        "progress 0.554 Creating the camera",
+        "progress 0.55 Running the global and mission scripts",
         "load 0 ../Data/Lua/globalEvent.lua",
         "load 3 ../Data/Lua/MissionFunction.lua",
         "load 400 ../Data/Lua/NameTitle.lua",
         "progress 0.56 ",
         "call 400 InitNameTitleLua",
-        "progress 0.58 装载游戏界面",
-        "progress 0.59 装载提示工具",
-        "progress 0.595 开始游戏...",
+        "progress 0.58 Loading the game interface",
+        "progress 0.59 Loading the tips tool",
+        "progress 0.595 Starting the game...",
         "call 0 GameStart",
         "ambient 255 255 255",
     };
@@ -141,7 +141,7 @@ TEST_F(GameWindowTest, MapSwitchScreenIsDrawnBeforeTheChangeRuns)
     m_manager.Update(2000);   // the frame of the request
     EXPECT_FALSE(Has("change map 3"));
     m_manager.Render();       // no loading pictures configured: the bar's text only
-    EXPECT_TRUE(Has("progress 0 切换地图"));
+    EXPECT_TRUE(Has("progress 0 Switching map"));
     EXPECT_FALSE(Has("draw map"));
     EXPECT_TRUE(area->IsMapReady());
     m_manager.Update(2016);
@@ -600,9 +600,8 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
     // The hero's model loads right after "loading the hero" at 14 %: the bar
     // moves to 14 + 86 / 3 = 43 % with the model's name, and is redrawn.
     const std::string log = Log();
-    // The game's texts are GBK; the log writes them as UTF-8.
-    const std::string hero = ToLogText("Loading 14%: \xD7\xB0\xD4\xD8\xD6\xF7\xBD\xC7");   // "loading the hero"
-    const std::string role = ToLogText("Loading 43%: \xD7\xB0\xD4\xD8\xC8\xCB\xCE\xEF" "hero");   // "loading characters"
+    const std::string hero = "Loading 14%: Loading the hero";
+    const std::string role = "Loading 43%: Loading character hero";
     const size_t heroAt = log.find(hero);
     ASSERT_NE(heroAt, std::string::npos) << log;
     const size_t roleAt = log.find(role);

@@ -9,6 +9,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +23,12 @@ extern "C" {
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
+#include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
@@ -37,7 +41,7 @@ namespace {
 
 constexpr int32_t kVillage = 1, kForest = 2;
 constexpr int32_t kChestFlag = 10, kAlphaDownFlag = 20, kIntroFlag = 21, kForestSceneFlag = 22;
-constexpr int32_t kAlphaWolf = 105;
+constexpr int32_t kAlphaWolf = 105, kGreyWolf = 101;
 constexpr int32_t kIntroDialog = 1050;
 constexpr int32_t kChargedThrust = 14;
 
@@ -162,6 +166,107 @@ TEST_F(SampleAdventure, TheForestsCutSceneAndTheVillagesGateKeepFlagsOfTheirOwn)
     EXPECT_EQ(scripts.GetIntVariable(1, "g_forestScenes"), 1) << "the chest's flag leaves the cut-scene to play";
 }
 
+// A new game gives the player time to read: the village's wolves keep to
+// their den, out of reach of where the hero starts, and come for him only
+// when he walks up to them.
+TEST_F(SampleAdventure, TheVillagesWolvesLeaveANewHeroInPeaceUntilHeComesNear)
+{
+    area->GameStart();
+    area->SetMapReady();
+    Frames(1);
+    ASSERT_EQ(GetMapManager()->GetCurrentMapId(), kVillage);
+    area->GetStoryPlayer()->Skip();
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    std::vector<CCombatRole*> wolves;
+    for (const auto& role : GetRoleManager()->GetRoles()) {
+        auto* fighter = dynamic_cast<CCombatRole*>(&*role.second);
+        if (fighter && fighter->GetCode() == kGreyWolf) wolves.push_back(fighter);
+    }
+    ASSERT_EQ(wolves.size(), 2u) << "the village's two wolves";
+    const CZOLTMap* village = GetMapManager()->GetCurrentMap();
+    const auto nearest = [&] {
+        int64_t d = INT64_MAX;
+        for (const CCombatRole* wolf : wolves)
+            d = std::min<int64_t>(d, village->DistanceSquared(wolf->GetPosition(), hero->GetPosition()));
+        return static_cast<int64_t>(std::sqrt(static_cast<double>(d)));
+    };
+    const int32_t full = hero->GetHP();
+    const int64_t atStart = nearest();
+    EXPECT_GT(atStart, 250) << "the den lies out of reach of the start";
+
+    // Twenty seconds of play at the start: the wolves prowl round their den.
+    Frames(500);
+    EXPECT_EQ(hero->GetHP(), full) << "no wolf bit the hero";
+    EXPECT_GT(nearest(), 180) << "no wolf came for him";
+
+    // Close to the den they come and bite.
+    const VyLib::IntPos den = wolves.front()->GetPosition();
+    hero->SetMapPosition(GetMapManager()->GetCurrentWalkHelp()->FindStandPosition(
+        *hero, VyLib::IntPos(den.x - 120, den.y), 40, false));
+    for (int i = 0; i < 500 && hero->GetHP() == full; ++i) Frames(1);
+    EXPECT_LT(hero->GetHP(), full) << "the pack bites a hero at its den";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The score screen's figures count what their names say: a potion drunk is
+// an item used, the sword worn twice one piece of equipment, the trader met
+// twice and the smith once two shops, the gold what the bag holds at the
+// end, a wolf the hero struck down a killing blow.
+TEST_F(SampleAdventure, TheScoresFiguresCountWhatTheirNamesSay)
+{
+    area->GameStart();
+    area->SetMapReady();
+    Frames(1);
+    area->GetStoryPlayer()->Skip();
+    Frames(2);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(hero->UseItemByCode(2001)) << "a healing potion from the elder's three";
+
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:AddItem(1001)"), 0);
+    const auto swordSlot = [&] {
+        const std::vector<BagEntry>& bag = hero->GetBag();
+        for (size_t i = 0; i < bag.size(); ++i)
+            if (bag[i].count > 0 && bag[i].baseCode == 1001) return static_cast<int32_t>(i);
+        return -1;
+    };
+    ASSERT_TRUE(hero->EquipFromBag(swordSlot(), -1));
+    Frames(1);
+    int32_t worn = -1;
+    for (int32_t slot = 0; slot < CMainRole::kEquipSlotCount; ++slot)
+        if (hero->GetEquip(slot) != -1) worn = slot;
+    ASSERT_NE(worn, -1);
+    ASSERT_TRUE(hero->PackEquip(worn));
+    ASSERT_TRUE(hero->EquipFromBag(swordSlot(), -1)) << "worn again";
+    Frames(1);
+
+    for (int32_t npc : {302, 303, 302}) {
+        area->TalkToNPC(npc);
+        Frames(30);
+    }
+
+    CCombatRole* wolf = nullptr;
+    for (const auto& role : GetRoleManager()->GetRoles()) {
+        auto* fighter = dynamic_cast<CCombatRole*>(&*role.second);
+        if (fighter && fighter->GetCode() == kGreyWolf) wolf = fighter;
+    }
+    ASSERT_NE(wolf, nullptr);
+    wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+    Frames(2);
+    scripts.CallFunction(400, "EndGame");
+    Frames(2);
+
+    EXPECT_EQ(Flag(121), 1) << "items used";
+    EXPECT_EQ(Flag(123), 1) << "equipment";
+    EXPECT_EQ(Flag(212), 2) << "shops visited";
+    EXPECT_EQ(Flag(204), hero->GetMoney()) << "gold";
+    EXPECT_GT(hero->GetMoney(), 0) << "the wolf's reward";
+    EXPECT_EQ(Flag(217), 1) << "the hero's killing blows";
+    EXPECT_EQ(Flag(218), Flag(219)) << "of his hits";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // The alpha wolf's map row leaves the AI to its role's row: its boss
 // script starts once, not once for the role and again for the row.
 TEST_F(SampleAdventure, TheAlphaWolfsBossScriptStartsOnce)
@@ -257,6 +362,43 @@ TEST_F(SampleAdventure, TheHeroEarnsTheFighterTitleWithTheThirdEnemyHeDefeats)
     EXPECT_GE(notices - before, 1) << "announced";
     EXPECT_EQ(scripts.GetIntVariable(400, "g_kills"), 4);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The way from the village arrives inside the edge of the forest, whose
+// region plays the cut-scene too: in the frame of the arrival the story
+// flag is not yet written, and the cut-scene (with its line) plays once.
+TEST_F(SampleAdventure, TheForestsCutScenePlaysOnceForAHeroWhoArrivesInItsRegion)
+{
+    Enter(kVillage);
+    area->GetStoryPlayer()->Skip();
+    Frames(1);
+    constexpr int32_t kFromTheVillage = 2, kWestGate = 1;
+    area->GoToMapConnect(kFromTheVillage, kWestGate);
+    for (int i = 0; i < 10 && GetMapManager()->GetCurrentMapId() != kForest; ++i) {
+        area->SetMapReady();
+        Frames(1);
+    }
+    ASSERT_EQ(GetMapManager()->GetCurrentMapId(), kForest);
+    const VyLib::IntPos at = GetRoleManager()->GetMainRole()->GetPosition();
+    EXPECT_LT(std::abs(at.x - 160) + std::abs(at.y - 600), 60) << "inside the edge of the forest";
+    Frames(20);
+    EXPECT_EQ(scripts.GetIntVariable(1, "g_forestScenes"), 1);
+    EXPECT_EQ(Flag(kForestSceneFlag), 1);
+}
+
+// The won game's moment of waiting is a schedule too: its end is no end of
+// the forest's cut-scene, which the forest's script tells only for its own.
+TEST_F(SampleAdventure, TheWonGamesWaitIsNoEndOfTheForestsCutScene)
+{
+    GetEventFlagManager()->SetEventFlagValue(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    alpha->Die(static_cast<int32_t>(CurrentGameTime()), GetRoleManager()->GetMainRole()->GetId());
+    for (int i = 0; i < 200 && scripts.GetIntVariable(0, "g_gameWon") == 0; ++i) Frames(1);
+    ASSERT_EQ(scripts.GetIntVariable(0, "g_gameWon"), 1);
+    Frames(10);
+    EXPECT_EQ(scripts.GetIntVariable(1, "g_scheduleOver"), 0) << "no cut-scene ended";
 }
 
 // The elder's lesson: the left button's three cuts charge the thrust the

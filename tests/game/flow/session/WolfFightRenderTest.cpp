@@ -110,7 +110,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(application.GetEngineAdapter());
         ASSERT_NE(ogre, nullptr);
 
-        // The pack hunts: the hero stands 300 px off the wolves, on their
+        // The pack hunts: the hero stands 150 px off the wolves, on their
         // ground (on the side away from the elder, whose click would take
         // the fight's clicks), and both close in on him under their
         // controllers.
@@ -121,7 +121,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         ASSERT_EQ(pack.size(), 2u) << "the village's two wolves";
         ASSERT_NE(pack[0]->GetAI(), nullptr) << "the wolves' controller from the AI list";
         hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
-            *hero, VyLib::IntPos(wolf->GetPosition().x + 300, wolf->GetPosition().y), 40, false));
+            *hero, VyLib::IntPos(wolf->GetPosition().x + 150, wolf->GetPosition().y), 40, false));
         // The hero is the pack's prey, as for an enemy that has chosen nobody else.
         for (CEnemyRole* member : pack) member->SetAITarget(hero->GetId());
         area->GetCamera()->SetFollowRole(hero->GetId(), true);

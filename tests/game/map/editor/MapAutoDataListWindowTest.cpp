@@ -64,8 +64,8 @@ TEST_F(AutoDataListTest, RowsAreListedByAutoIdInLinesOfRightAlignedNumbers)
 {
     EXPECT_EQ(m_window->GetVisibleIds(), (std::vector<int32_t>{2, 4, 7, 9}));
     ASSERT_EQ(m_window->GetList()->GetItemCount(), 4);
-    // Full-width spaces between the columns.
-    EXPECT_EQ(m_window->GetList()->GetItemText(0), "     2\xa1\xa1   -5\xa1\xa1\xa1\xa1    41");
+    // Two blanks between the columns.
+    EXPECT_EQ(m_window->GetList()->GetItemText(0), "     2     -5        41");
     EXPECT_FALSE(m_window->AddRow(2, 1, 1, 1)) << "an id that is there";
     EXPECT_TRUE(m_window->AddRow(1, 0, 0, 0));
     EXPECT_EQ(m_window->GetList()->GetItemCount(), 4) << "shown only after the next refresh";
@@ -178,7 +178,7 @@ TEST_F(AutoDataListTest, TheFirstButtonClearsTheSelectionWithoutAnEvent)
 
 TEST(AutoDataResultTextTest, TellsAddedRowsADoneEditOrNothing)
 {
-    EXPECT_EQ(AutoDataResultText(3), "3\xbd\xc7\xc9\xab/\xce\xef\xbc\xfe\xcc\xed\xbc\xd3\xb3\xc9\xb9\xa6.");
-    EXPECT_EQ(AutoDataResultText(0), "\xb1\xe0\xbc\xad\xcd\xea\xb3\xc9. \xce\xde\xb7\xa8\xb3\xb7\xcf\xfb.");
+    EXPECT_EQ(AutoDataResultText(3), "3 roles/objects added.");
+    EXPECT_EQ(AutoDataResultText(0), "Edit done. It cannot be undone.");
     EXPECT_EQ(AutoDataResultText(-1), "");
 }

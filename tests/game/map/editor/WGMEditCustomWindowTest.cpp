@@ -15,11 +15,10 @@
 
 namespace {
 
-// GBK.
-const std::string kSquare = "\xb7\xbd\xd0\xce", kPie = "\xd4\xb2\xd0\xce";
-const std::string kBrush = "\xb1\xca\xcb\xa2", kEraser = "\xcf\xf0\xc6\xa4";
-const std::string kFill = "\xcc\xee\xb3\xe4", kErase = "\xb2\xc1\xb3\xfd";
-const std::string kFourWay = "\xcb\xc4\xc1\xac\xcd\xa8", kEightWay = "\xb0\xcb\xc1\xac\xcd\xa8";
+const std::string kSquare = "Square", kPie = "Circle";
+const std::string kBrush = "Brush", kEraser = "Eraser";
+const std::string kFill = "Fill", kErase = "Erase";
+const std::string kFourWay = "4-way", kEightWay = "8-way";
 
 class PanelTest : public MapEditorTest::Fixture {
 protected:

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 #include "game/data/GameDataTableLoader.h"
 #include "game/windows/belongings/DragSourceKind.h"
 #include "game/windows/belongings/GameItemWindow.h"
 #include "gui/ButtonSubWindow.h"
+#include "script/ScriptSlot.h"
 #include "tests/game/windows/belongings/BelongingsTestSupport.h"
 
 namespace {
@@ -168,6 +173,32 @@ TEST_F(EquipWindowTest, DrawingTheComparisonWithAnItemLeavesTheHeroAsHeWas)
     equip->Show(false, 0);
     equip->Show(true, 0);
     EXPECT_EQ(equip->GetComparedItem(), -1);
+}
+
+// Working the comparison out recalculates the hero twice through the
+// formula script (as if the piece were worn, then as he is): it is done once
+// for what is compared, not on every frame the page is drawn, and again when
+// the hero changes.
+TEST_F(EquipWindowTest, TheComparisonIsWorkedOutOnceUntilTheComparedItemOrTheHeroChanges)
+{
+    lua_State* formulas = scripts.GetState(ScriptSlot::kCombatFormula);
+    ASSERT_EQ(luaL_dostring(formulas, "g_recalcs = 0\n"
+                                      "local plain = RoleParam\n"
+                                      "function RoleParam(r) g_recalcs = g_recalcs + 1; plain(r) end"),
+              0);
+    const auto recalcs = [&] { return scripts.GetIntVariable(ScriptSlot::kCombatFormula, "g_recalcs"); };
+    const int32_t sword = NewItem(kBlade);
+    equip->SetComparedItem(sword);
+    for (int i = 0; i < 5; ++i) Paint();
+    const int32_t once = recalcs();
+    EXPECT_GT(once, 0);
+    EXPECT_LE(once, 2) << "five frames of the same comparison";
+    hero->AddAbilityPoint(1);
+    hero->AddPoint(1, 0);
+    const int32_t afterPoint = recalcs();
+    for (int i = 0; i < 3; ++i) Paint();
+    EXPECT_GT(recalcs(), afterPoint) << "a stronger hero compares again";
+    EXPECT_LE(recalcs(), afterPoint + 2);
 }
 
 } // namespace
