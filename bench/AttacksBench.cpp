@@ -4,23 +4,30 @@
 //   bite, bandits that throw fans of knives, archers that shoot) on an open
 //   map the size of the village, every role using its skill on the nearest
 //   foe whenever it can (the hero through his click commands: a click on
-//   the nearest foe each tick, his left button's combo); one tick is the roles' update, the attack
-//   manager's (areas, hit tests, the formulas of every hit) and the
-//   bullets'. Foes that die are replaced between ticks, so 100 fight at
-//   every tick. Time per tick with its median and 99th percentile.
+//   the nearest foe each tick, his left button's combo); one tick is the
+//   scene objects' update (every role's, and the bullets' flight), the
+//   attack manager's (areas, hit tests, the formulas of every hit) and the
+//   bullets' (their hit tests). Between ticks, untimed, foes that died are
+//   replaced and a foe knocked out of its skill's reach steps back to its
+//   place, so 100 fight at every tick. Time per tick with its median and
+//   99th percentile; "hits_per_tick" (hits landed), "resolved_per_tick"
+//   (every resolved hit, misses and blocks too) and "skills_used_per_tick"
+//   say that the battle is the one asked for.
 // - 1,000 attack areas (eight sample points each) fired in one tick against
 //   100 roles: the hit tests and the hits they land.
 // Models are stand-ins that draw nothing; effects and sounds have no
-// manager, so they start nothing: what is measured is the combat rules.
+// manager, so they start nothing: what is measured is the combat rules. A
+// failed formula call ends the run with an error.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
+#include "bench/DataRoots.h"
 #include "bench/NullModel.h"
 #include "effects/objects/Vy3DObj.h"
 #include "engine/files/PackFileSystem.h"
@@ -62,12 +69,16 @@ double Percentile(std::vector<double> values, double p)
 }
 
 // The sample game headless: its data root, tables, formula script, attack
-// and bullet managers, an open map and the role manager.
+// and bullet managers, an open map and the role manager (made before the
+// script is loaded: it installs the role classes the formulas take). A
+// message box (a failed script call) is counted, not shown.
 struct Battlefield {
-    Battlefield() : previous(std::filesystem::current_path())
+    Battlefield()
     {
-        std::filesystem::current_path(std::filesystem::path(ZOLT_SAMPLE_DATA_ROOT) / "bin");
-        Sys::SetMessageBoxSink([](const Sys::MessageBoxRequest&) { return Sys::MessageBoxResult::Ok; });
+        Sys::SetMessageBoxSink([this](const Sys::MessageBoxRequest&) {
+            ++messageBoxes;
+            return Sys::MessageBoxResult::Ok;
+        });
         graphics = std::make_unique<CGraphicsManager>(Tick);
         files = std::make_unique<CPackFileSystem>();
         config = std::make_unique<CGameConfig>();
@@ -75,9 +86,7 @@ struct Battlefield {
         SetRoleModelLoader([](const std::string&) { return std::make_shared<TimedNullModel>(); });
         SetBulletMeshLoader([](const std::string&) { return std::make_shared<TimedNullModel>(); });
         data = std::make_unique<CGameDataManager>();
-        ready = data->LoadAll();
-        scripts = std::make_unique<CLuaScriptManager>();
-        ready = ready && scripts->LoadScript(2, "../Data/Lua/combatFormula.lua") == 2;
+        ready = folder.ok && data->LoadAll();
         state = std::make_unique<CGameStateController>();
         state->SetState(1);
         maps = std::make_unique<CMapManager>();
@@ -87,6 +96,8 @@ struct Battlefield {
         maps->AdoptMap(1, std::move(map));
         scene = std::make_unique<CSceneObjManager>();
         roles = std::make_unique<CRoleManager>();
+        scripts = std::make_unique<CLuaScriptManager>();
+        ready = ready && scripts->LoadScript(2, "../Data/Lua/combatFormula.lua") == 2;
         attacks = std::make_unique<CAttackManager>();
         bullets = std::make_unique<CBulletManager>();
         ready = ready && bullets->LoadData() && attacks->FindAttackData(1) != nullptr;
@@ -109,19 +120,28 @@ struct Battlefield {
         files.reset();
         graphics.reset();
         Sys::SetMessageBoxSink(nullptr);
-        std::filesystem::current_path(previous);
     }
 
-    std::filesystem::path previous;
+    // The run is skipped when a script call failed: its battle was not the one asked for.
+    bool ReportScriptFailures(benchmark::State& run) const
+    {
+        if (messageBoxes == 0) return false;
+        const std::string why = std::to_string(messageBoxes) + " script calls failed";
+        run.SkipWithError(why.c_str());
+        return true;
+    }
+
+    BenchSupport::WorkingFolder folder{BenchSupport::SampleBin()};
+    int64_t messageBoxes = 0;
     std::unique_ptr<CGraphicsManager> graphics;
     std::unique_ptr<CPackFileSystem> files;
     std::unique_ptr<CGameConfig> config;
     std::unique_ptr<CGameDataManager> data;
-    std::unique_ptr<CLuaScriptManager> scripts;
     std::unique_ptr<CGameStateController> state;
     std::unique_ptr<CMapManager> maps;
     std::unique_ptr<CSceneObjManager> scene;
     std::unique_ptr<CRoleManager> roles;
+    std::unique_ptr<CLuaScriptManager> scripts;
     std::unique_ptr<CAttackManager> attacks;
     std::unique_ptr<CBulletManager> bullets;
     bool ready = false;
@@ -176,15 +196,6 @@ void BM_BattleTickOfTheHeroFourAlliesAnd100Foes(benchmark::State& state)
         state.SkipWithError("the roles could not be created");
         return;
     }
-    // The party does not fall: its HP is topped up between ticks.
-    auto refill = [&] {
-        for (int32_t i = 0; i < kFoes; ++i)
-            if (!roles.FindRole(foes[i]->GetRoleId()) || foes[i]->IsDead()) {
-                if (roles.FindRole(foes[i]->GetRoleId())) roles.RemoveRole(foes[i]->GetRoleId());
-                foes[i] = MakeFoe(roles, i);
-            }
-        for (CCombatRole* member : party) member->SetHP(member->GetMaxHP());
-    };
     auto nearest = [](CCombatRole* self, const auto& others) -> CCombatRole* {
         CCombatRole* best = nullptr;
         int64_t bestDistance = INT64_MAX;
@@ -196,9 +207,26 @@ void BM_BattleTickOfTheHeroFourAlliesAnd100Foes(benchmark::State& state)
         }
         return best;
     };
+    // The party does not fall: its HP is topped up between ticks. A foe
+    // knocked back out of its skill's reach steps back to its place, as its
+    // AI would walk it back: the battle stays the one asked for.
+    auto refill = [&] {
+        for (int32_t i = 0; i < kFoes; ++i) {
+            if (!roles.FindRole(foes[i]->GetRoleId()) || foes[i]->IsDead()) {
+                if (roles.FindRole(foes[i]->GetRoleId())) roles.RemoveRole(foes[i]->GetRoleId());
+                foes[i] = MakeFoe(roles, i);
+                continue;
+            }
+            const CCombatRole* target = nearest(foes[i], party);
+            if (target && foes[i]->DistanceTo(target->GetRoleId()) > foes[i]->GetSkillRange(foes[i]->GetDefaultSkill()))
+                foes[i]->SetMapPosition(FoePlace(i));
+        }
+        for (CCombatRole* member : party) member->SetHP(member->GetMaxHP());
+    };
     std::vector<CCombatRole*> foeList(foes.begin(), foes.end());
-    int64_t hits = 0;
-    CCombatRole::SetHitObserver([&hits](const CCombatRole&, const CAttack&, const HitRecord& hit) {
+    int64_t hits = 0, resolved = 0, started = 0;
+    CCombatRole::SetHitObserver([&](const CCombatRole&, const CAttack&, const HitRecord& hit) {
+        ++resolved;
         if (hit.code >= kHitCodeHit) ++hits;
     });
     auto tick = [&] {
@@ -212,14 +240,15 @@ void BM_BattleTickOfTheHeroFourAlliesAnd100Foes(benchmark::State& state)
                 hero->QueueCombo();
                 hero->AttackRole(target->GetRoleId());
             } else if (!member->IsAttacking(now)) {
-                member->UseSkill(member->GetDefaultSkill(), target->GetRoleId(), -1, -1, 1.0f, false);
+                started += member->UseSkill(member->GetDefaultSkill(), target->GetRoleId(), -1, -1, 1.0f, false);
             }
         }
         for (CEnemyRole* foe : foes)
             if (!foe->IsDead() && !foe->IsAttacking(now))
                 if (CCombatRole* target = nearest(foe, party))
-                    foe->UseSkill(foe->GetDefaultSkill(), target->GetRoleId(), -1, -1, 1.0f, false);
-        for (const auto& entry : roles.GetRoles()) entry.second->Update(static_cast<int32_t>(now));
+                    started += foe->UseSkill(foe->GetDefaultSkill(), target->GetRoleId(), -1, -1, 1.0f, false);
+        // Every role's update and the bullets' flight, as the game's step runs them.
+        field.scene->Update();
         field.attacks->Update();
         field.bullets->Update(now);
         roles.Update();
@@ -229,7 +258,7 @@ void BM_BattleTickOfTheHeroFourAlliesAnd100Foes(benchmark::State& state)
         foeList.assign(foes.begin(), foes.end());
         tick();
     }
-    hits = 0;
+    hits = resolved = started = 0;
     std::vector<double> micros;
     micros.reserve(1 << 16);
     size_t inFlight = 0;
@@ -246,10 +275,13 @@ void BM_BattleTickOfTheHeroFourAlliesAnd100Foes(benchmark::State& state)
             micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     CCombatRole::SetHitObserver(nullptr);
+    if (field.ReportScriptFailures(state)) return;
     const double ticks = static_cast<double>(state.iterations());
     state.counters["median_us"] = Percentile(micros, 0.5);
     state.counters["p99_us"] = Percentile(micros, 0.99);
     state.counters["hits_per_tick"] = static_cast<double>(hits) / ticks;
+    state.counters["resolved_per_tick"] = static_cast<double>(resolved) / ticks;
+    state.counters["skills_used_per_tick"] = static_cast<double>(started) / ticks;
     state.counters["bullets_in_flight"] = static_cast<double>(inFlight) / ticks;
     state.counters["running_attacks"] = static_cast<double>(field.attacks->GetRunningAttacks().size());
 }
@@ -311,6 +343,7 @@ void BM_Fire1000AttackAreasAgainst100Roles(benchmark::State& state)
     }
     CCombatRole::SetHitObserver(nullptr);
     held.clear();
+    if (field.ReportScriptFailures(state)) return;
     state.counters["hits_per_tick"] = static_cast<double>(landed) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * 1000);
 }

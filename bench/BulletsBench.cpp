@@ -3,11 +3,14 @@
 // bullet, then the bullet manager's, which tests each against the role
 // layer, hands out the hits and ends the bullets that hit), time per step
 // with its median and 99th percentile, and the heap allocations a step makes
-// once the numbers have been seen (goal 0). Bullets that hit are replaced
-// between the timed steps, so 5,000 are in flight at every step. The meshes
-// are stand-ins that draw nothing and the hit resolution is the game's
-// (which resolves nothing yet): what is measured is the flight and the
-// hit tests, not drawing, effects or damage.
+// once the numbers have been seen (goal 0). Between the timed steps, bullets
+// that hit are replaced and the foes' health is topped up (a fallen foe is
+// raised), so 5,000 are in flight and 100 foes can be hit at every step:
+// "hits_per_step" says how many bullets ended on a foe. A hit is resolved
+// as the game resolves it (the role takes the attack; without the formula
+// script its damage comes from the defaults). The meshes are stand-ins that
+// draw nothing: what is measured is the flight, the hit tests and the
+// hits, not drawing, effects or the formula script.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,15 +101,15 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
         CSceneObjManager scene;
         CRoleManager roles;
         CMainRole* hero = roles.CreateMainRole(0, 1, -1);
-        int foes = 0;
+        std::vector<CEnemyRole*> foes;
         for (int i = 0; i < kFoes; ++i)
             if (CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1)) {
                 wolf->SetMapPosition(VyLib::IntPos(kFieldLeft + (i % 10) * kSpacing, kFieldTop + (i / 10) * kSpacing));
-                ++foes;
+                foes.push_back(wolf);
             }
         CBulletManager bullets;
         bullets.SetTables(Tables());
-        if (!hero || foes != kFoes) {
+        if (!hero || foes.size() != static_cast<size_t>(kFoes)) {
             state.SkipWithError("the roles could not be created");
         } else {
             hero->SetMapPosition(VyLib::IntPos(4000, 3000));
@@ -118,6 +121,16 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
             std::uniform_int_distribution<int32_t> y(kFieldTop - 150, kFieldTop + 9 * kSpacing + 150);
             std::uniform_real_distribution<float> turn(0.0f, 6.2831853f);
             auto refill = [&] {
+                for (size_t i = 0; i < foes.size(); ++i) {
+                    if (foes[i]->IsDead()) {
+                        const VyLib::IntPos at = foes[i]->GetPosition();
+                        roles.RemoveRole(foes[i]->GetRoleId());
+                        foes[i] = roles.CreateEnemy(101, 1, -1);
+                        if (!foes[i]) return false;
+                        foes[i]->SetMapPosition(at);
+                    }
+                    foes[i]->SetHP(foes[i]->GetMaxHP());
+                }
                 while (bullets.GetBullets().size() < static_cast<size_t>(kBullets)) {
                     const VyLib::IntPos from(x(random), y(random));
                     const float a = turn(random);
@@ -125,6 +138,7 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
                                            from.y + static_cast<int32_t>(100.0f * std::sin(a)));
                     bullets.FireBarrage(1, 1, 1, from, 40.0f, to, graphics.GetGameTime(), attack, 100, 0, 0, "");
                 }
+                return true;
             };
             auto step = [&] {
                 g_tick += 16;
@@ -133,8 +147,9 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
                 bullets.Update(static_cast<uint32_t>(graphics.GetGameTime()));
             };
             // Warm-up: the grid, the lists and the caches reach their sizes.
+            bool refilled = true;
             for (int i = 0; i < 60; ++i) {
-                refill();
+                refilled = refilled && refill();
                 step();
             }
             std::vector<double> micros;
@@ -142,7 +157,7 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
             int64_t allocations = 0, hits = 0;
             for (auto _ : state) {
                 state.PauseTiming();
-                refill();
+                refilled = refilled && refill();
                 state.ResumeTiming();
                 const int64_t before = TestSupport::AllocationCount();
                 const auto start = std::chrono::steady_clock::now();
@@ -153,6 +168,7 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
                 if (micros.size() < micros.capacity())
                     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
             }
+            if (!refilled) state.SkipWithError("a fallen foe could not be replaced");
             const double steps = static_cast<double>(state.iterations());
             state.counters["median_us"] = Percentile(micros, 0.5);
             state.counters["p99_us"] = Percentile(micros, 0.99);

@@ -1,16 +1,20 @@
 // Combat roles of the sample game (its role table, default sets and formula
 // script, a wolf of level 3):
-// - one whole attribute rebuild of a combat role, against the two bare Lua
-//   calls it makes ("RoleBasicParam" and "RoleParam" on the role's proxy
-//   through the plain Lua C API, on the same state) in the same run. The
-//   goal is at most 1.5 times the bare calls: "vs_plain" (our rate over
-//   theirs) at least 0.67, "x_plain_time" at most 1.5;
+// - one whole attribute rebuild of a combat role carrying three buffs,
+//   paired in the same run with the two bare Lua calls it makes
+//   ("RoleBasicParam" and "RoleParam" on a wolf's proxy through the plain
+//   Lua C API, on the same state), batch against batch in turns (see
+//   bench/PairedTiming.h). The goal is at most 1.5 times the bare calls:
+//   "vs_plain" (our rate over theirs) at least 0.67;
+// - the same two calls through the formula bridge and the script host
+//   alone, so that the host's share of a rebuild shows;
 // - 100 roles each carrying 20 modifiers (flat and per-cent buffs, default
 //   sets with their periodic effects, immunities, a stun) for one game
 //   minute of 16 ms ticks: the time per tick, with its median and 99th
 //   percentile; a modifier whose time is over is given again, so that each
 //   role carries 20 throughout and the ends, the new buffs and their
 //   rebuilds are part of it.
+// Models draw nothing; no effect or sound is started.
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
@@ -18,14 +22,14 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "bench/NullModel.h"
+#include "bench/DataRoots.h"
 #include "bench/FrameTiming.h"
+#include "bench/NullModel.h"
+#include "bench/PairedTiming.h"
 #include "effects/objects/Vy3DObj.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -44,19 +48,20 @@ namespace {
 uint32_t g_tick = 1000;
 uint32_t Tick() { return g_tick; }
 
-// The sample game's tables, role list and formula script.
+// The sample game's tables, role list and formula script. The role manager
+// is made before the script is loaded: it installs the role classes the
+// formulas take.
 struct Arena {
-    Arena() : previous(std::filesystem::current_path())
+    Arena()
     {
-        std::filesystem::current_path(std::filesystem::path(ZOLT_SAMPLE_DATA_ROOT) / "bin");
         RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg");
         config = std::make_unique<CGameConfig>();
         config->LoadRoleParams("../Data/RoleParam.txt");
         SetRoleModelLoader([](const std::string&) { return std::make_shared<NullModel>(); });
         data = std::make_unique<CGameDataManager>();
-        scripts = std::make_unique<CLuaScriptManager>();
-        ok = data->LoadAll() && scripts->LoadScript(2, "../Data/Lua/combatFormula.lua") == 2;
         roles = std::make_unique<CRoleManager>();
+        scripts = std::make_unique<CLuaScriptManager>();
+        ok = folder.ok && data->LoadAll() && scripts->LoadScript(2, "../Data/Lua/combatFormula.lua") == 2;
     }
     ~Arena()
     {
@@ -65,16 +70,15 @@ struct Arena {
         data.reset();
         SetRoleModelLoader(nullptr);
         config.reset();
-        std::filesystem::current_path(previous);
     }
 
-    std::filesystem::path previous;
+    BenchSupport::WorkingFolder folder{BenchSupport::SampleBin()};
     CGraphicsManager graphics{Tick};
     CPackFileSystem files;
     std::unique_ptr<CGameConfig> config;
     std::unique_ptr<CGameDataManager> data;
-    std::unique_ptr<CLuaScriptManager> scripts;
     std::unique_ptr<CRoleManager> roles;
+    std::unique_ptr<CLuaScriptManager> scripts;
     bool ok = false;
 };
 
@@ -92,37 +96,61 @@ void ClearDerived(RoleData& a)
     a.con = 6;
 }
 
-double g_plainRate = 0.0;
+// The two formula calls on the wolf's proxy through the plain Lua C API;
+// false when one failed.
+bool BareFormulaCalls(lua_State* lua, int proxy)
+{
+    bool ok = true;
+    for (const char* name : {"RoleBasicParam", "RoleParam"}) {
+        lua_getglobal(lua, name);
+        lua_rawgeti(lua, LUA_REGISTRYINDEX, proxy);
+        if (lua_pcall(lua, 1, 0, 0) != LUA_OK) {
+            lua_pop(lua, 1);
+            ok = false;
+        }
+    }
+    return ok;
+}
 
-void BM_RoleBasicParamAndRoleParam_Wolf_PlainLuaApi(benchmark::State& state)
+// A rebuild of a wolf carrying a flat and a per-cent buff and a set (a role
+// rarely carries nothing), against the bare calls on another wolf.
+void BM_RecalcAttributes_Wolf_ThreeBuffs_VsBareLuaCalls(benchmark::State& state)
 {
     Arena arena;
     CEnemyRole* wolf = arena.ok ? arena.roles->CreateEnemy(101, 3, -1) : nullptr;
-    if (!wolf) {
-        state.SkipWithError("the sample game or its wolf did not load");
+    CEnemyRole* bare = arena.ok ? arena.roles->CreateEnemy(101, 3, -1) : nullptr;
+    if (!wolf || !bare) {
+        state.SkipWithError("the sample game or its wolves did not load");
         return;
     }
+    wolf->ApplyBadBuffer(1000, 0, std::make_shared<CombatModifier>(CombatModifier{1, 2, 12, 0, 0}));
+    wolf->ApplyBadBuffer(1000, 0, std::make_shared<CombatModifier>(CombatModifier{5, 3, 20, 0, 0}));
+    wolf->ApplyBadBuffer(1000, 0, std::make_shared<CombatModifier>(CombatModifier{9, 1, 1, 0, 0}));
     lua_State* lua = arena.scripts->GetState(2);
-    ScriptCall::PushArg(lua, wolf->GetLuaProxy());
+    ScriptCall::PushArg(lua, bare->GetLuaProxy());
     const int proxy = luaL_ref(lua, LUA_REGISTRYINDEX);
-    int64_t calls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        ClearDerived(wolf->GetAttributes());
-        for (const char* name : {"RoleBasicParam", "RoleParam"}) {
-            lua_getglobal(lua, name);
-            lua_rawgeti(lua, LUA_REGISTRYINDEX, proxy);
-            if (lua_pcall(lua, 1, 0, 0) != LUA_OK) lua_pop(lua, 1);
-        }
-        ++calls;
+    ClearDerived(bare->GetAttributes());
+    if (!BareFormulaCalls(lua, proxy)) {
+        luaL_unref(lua, LUA_REGISTRYINDEX, proxy);
+        state.SkipWithError("the formula script's calls fail");
+        return;
     }
-    g_plainRate = static_cast<double>(calls) /
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    constexpr int kBatch = 100;
+    BenchSupport::TimePaired(
+        state, kBatch,
+        [&] {
+            for (int i = 0; i < kBatch; ++i) wolf->RecalcAttributes(false);
+        },
+        [&] {
+            for (int i = 0; i < kBatch; ++i) {
+                ClearDerived(bare->GetAttributes());
+                BareFormulaCalls(lua, proxy);
+            }
+        });
     benchmark::DoNotOptimize(wolf->GetAttributes().attack);
     luaL_unref(lua, LUA_REGISTRYINDEX, proxy);
-    state.SetItemsProcessed(calls);
 }
-BENCHMARK(BM_RoleBasicParamAndRoleParam_Wolf_PlainLuaApi)->UseRealTime();
+BENCHMARK(BM_RecalcAttributes_Wolf_ThreeBuffs_VsBareLuaCalls)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same two calls through the formula bridge and the script host: what
 // of a rebuild's cost is the host's.
@@ -143,35 +171,6 @@ void BM_RoleBasicParamAndRoleParam_Wolf_ScriptHost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RoleBasicParamAndRoleParam_Wolf_ScriptHost)->UseRealTime();
-
-void BM_RecalcAttributes_Wolf_ThreeBuffs(benchmark::State& state)
-{
-    Arena arena;
-    CEnemyRole* wolf = arena.ok ? arena.roles->CreateEnemy(101, 3, -1) : nullptr;
-    if (!wolf) {
-        state.SkipWithError("the sample game or its wolf did not load");
-        return;
-    }
-    // A role rarely carries nothing: a flat and a per-cent buff and a set.
-    wolf->ApplyBadBuffer(1000, 0, std::make_shared<CombatModifier>(CombatModifier{1, 2, 12, 0, 0}));
-    wolf->ApplyBadBuffer(1000, 0, std::make_shared<CombatModifier>(CombatModifier{5, 3, 20, 0, 0}));
-    wolf->ApplyBadBuffer(1000, 0, std::make_shared<CombatModifier>(CombatModifier{9, 1, 1, 0, 0}));
-    int64_t calls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        wolf->RecalcAttributes(false);
-        ++calls;
-    }
-    const double ours = static_cast<double>(calls) /
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(wolf->GetAttributes().attack);
-    state.SetItemsProcessed(calls);
-    if (g_plainRate > 0.0) {
-        state.counters["vs_plain"] = ours / g_plainRate;
-        state.counters["x_plain_time"] = g_plainRate / ours;
-    }
-}
-BENCHMARK(BM_RecalcAttributes_Wolf_ThreeBuffs)->UseRealTime();
 
 // The modifiers a role carries: what each is and for how long (ms).
 struct Carried {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <cstdint>
 #include <vector>
 
@@ -29,13 +30,15 @@ inline double ProcessCpuMs()
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-template <class Frame>
-void TimeFrames(benchmark::State& state, int count, Frame&& frame)
+// `setUp` runs before each iteration's frames, untimed.
+template <class Frame, class SetUp>
+void TimeFrames(benchmark::State& state, int count, Frame&& frame, SetUp&& setUp)
 {
     using Clock = std::chrono::steady_clock;
     std::vector<double> frames, cpu;
     double wallTotal = 0.0, cpuTotal = 0.0;
     for (auto _ : state) {
+        setUp();
         frames.clear();
         cpu.clear();
         frames.reserve(static_cast<size_t>(count));
@@ -64,6 +67,12 @@ void TimeFrames(benchmark::State& state, int count, Frame&& frame)
     state.counters["cpu_ms_per_iteration"] = cpuTotal / static_cast<double>(state.iterations());
     if (wallTotal > 0.0) state.counters["cpu_per_wall"] = cpuTotal / wallTotal;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+
+template <class Frame>
+void TimeFrames(benchmark::State& state, int count, Frame&& frame)
+{
+    TimeFrames(state, count, std::forward<Frame>(frame), [] {});
 }
 
 } // namespace BenchSupport

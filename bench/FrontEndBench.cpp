@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench/FrameTiming.h"
+#include "bench/DataRoots.h"
 #include "bench/ProgramDriver.h"
 
 namespace {
@@ -107,7 +108,13 @@ struct StartTimes {
 StartTimes StartOnce()
 {
     StartTimes times;
-    const fs::path bin = fs::path(ZOLT_SAMPLE_DATA_ROOT) / "bin";
+    // A data root of its own: the program writes its log, settings and records.
+    const BenchSupport::OwnDataRoot root(true);
+    if (!root.IsMade()) {
+        times.error = "no data root of the benchmark's own";
+        return times;
+    }
+    const fs::path bin = root.Bin();
     const std::set<fs::path> before = LogFiles(bin / "log");
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();

@@ -31,8 +31,12 @@
 #include <cmath>
 #include <string>
 
+#include <OGRE/OgreRenderWindow.h>
+
 #include "bench/FrameTiming.h"
 #include "bench/ProgramDriver.h"
+#include "engine/app/OgreEngineAdapter.h"
+#include "engine/graphics/Ogre2dManager.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
@@ -150,7 +154,23 @@ bool TimeVillageFrames(benchmark::State& state, Program& program, bool fixedCloc
         state.SkipWithError(error.c_str());
         return false;
     }
-    BenchSupport::TimeFrames(state, 600, frame);
+    // Draw calls: the sprite batcher's and the whole frame's (3-D objects,
+    // shadows and the sprite batches), as OGRE counts them.
+    const auto* engine = dynamic_cast<const COgreEngineAdapter*>(program.Application().GetEngineAdapter());
+    Ogre2dManager* batcher = engine ? engine->GetSpriteBatcher() : nullptr;
+    Ogre::RenderWindow* window = engine ? engine->GetRenderWindow() : nullptr;
+    int64_t spriteBatches = 0, drawCalls = 0, counted = 0;
+    BenchSupport::TimeFrames(state, 600, [&] {
+        if (batcher) batcher->ResetBatchCount();
+        frame();
+        if (batcher) spriteBatches += static_cast<int64_t>(batcher->GetBatchCount());
+        if (window) drawCalls += static_cast<int64_t>(window->getStatistics().batchCount);
+        ++counted;
+    });
+    if (counted > 0) {
+        state.counters["sprite_batches_per_frame"] = static_cast<double>(spriteBatches) / static_cast<double>(counted);
+        state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(counted);
+    }
     if (!MapIsCurrent() || CurrentMapName() != "village") {
         state.SkipWithError("the game left the village while it was timed");
         return false;

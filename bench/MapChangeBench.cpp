@@ -8,11 +8,12 @@
 // request to the end of the first frame that draws the new map. That is
 // what a player waits: the loading screen's redraws (each draws the whole
 // screen and renders an engine frame), the tiles' images, the map objects,
-// the roles and the map's scripts. Beside it: "redraws" (loading-screen
-// redraws per change, counted from the log's "Loading" lines), "redraw_ms"
-// (one redraw of the loading screen, the median of 21 timed on their own
-// with the loading screen shown, after the changes) and
-// "change_without_redraws_ms" (the change less its redraws at that cost).
+// the roles and the map's scripts. The forest's first-visit cut-scene
+// counts as seen. Beside it: "progress_reports" (the loading bar's reports
+// per change, from the log's "Loading" lines), "redraws" (the engine frames
+// rendered while the loading screen shows, per change), "redraw_ms" (the
+// mean of one) and "change_without_redraws_ms" (the change less its
+// redraws).
 //
 // Headless, as the map manager makes it behind the loading bar
 // (BM_MapChangeHeadless_NoImagesNoRedraws): the whole change (old map
@@ -46,6 +47,7 @@
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/map/ZOLTWalkHelpMap.h"
+#include "script/EventFlagManager.h"
 
 namespace {
 
@@ -95,6 +97,9 @@ std::unique_ptr<CZOLTMap> NewMap(int64_t id)
     return std::make_unique<CEntireMap>();
 }
 
+// The sample's story flag of the forest's first-visit cut-scene.
+constexpr int32_t kForestSceneSeenFlag = 22;
+
 using Clock = std::chrono::steady_clock;
 using Program = BenchSupport::ProgramDriver;
 
@@ -126,7 +131,7 @@ std::streamoff LogSize()
     return in ? static_cast<std::streamoff>(in.tellg()) : 0;
 }
 
-int CountRedraws(const std::string& log)
+int CountReports(const std::string& log)
 {
     int count = 0;
     for (size_t at = log.find("] : Loading "); at != std::string::npos; at = log.find("] : Loading ", at + 1)) ++count;
@@ -182,8 +187,11 @@ void BM_MapChangeInGame(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    // A story holds map changes back.
+    // A story holds map changes back: the intro is skipped, and the forest's
+    // cut-scene counts as seen (a player's later visits), so that every
+    // change is the same change.
     program.SkipIntroStory();
+    if (CEventFlagManager* flags = GetEventFlagManager()) flags->SetFlagDirect(kForestSceneSeenFlag, 1);
     EngineFrameClock frames;
     double changeSum = 0, redrawSum = 0, loggedSum = 0, renderedSum = 0;
     for (auto _ : state) {
@@ -207,12 +215,12 @@ void BM_MapChangeInGame(benchmark::State& state)
         changeSum += ms;
         redrawSum += frames.redrawMs;
         renderedSum += frames.redraws;
-        loggedSum += CountRedraws(LogFrom(logAt));
+        loggedSum += CountReports(LogFrom(logAt));
     }
     const double n = state.iterations() ? static_cast<double>(state.iterations()) : 1.0;
     state.counters["change_ms"] = changeSum / n;
-    state.counters["redraws"] = loggedSum / n;
-    state.counters["redraws_rendered"] = renderedSum / n;
+    state.counters["progress_reports"] = loggedSum / n;
+    state.counters["redraws"] = renderedSum / n;
     state.counters["redraws_ms"] = redrawSum / n;
     state.counters["redraw_ms"] = renderedSum > 0 ? redrawSum / renderedSum : 0;
     state.counters["change_without_redraws_ms"] = (changeSum - redrawSum) / n;

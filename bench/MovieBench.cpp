@@ -3,8 +3,10 @@
 // iteration decodes the movie once with the bare libraries and plays it
 // once through the player, in turns (plain first on even iterations, ours
 // first on odd ones), so both meet the same machine. The reported time is
-// the player's, per movie; "vs_plain" is the player's rate over plain's,
-// "cpu_vs_plain" the same over the processor time of all threads.
+// the player's, per movie; "vs_plain" is the player's rate over plain's
+// on the processor time of all threads, the median of the pairs (and
+// "vs_plain_worst" the worst pair), "wall_vs_plain" the same on the wall
+// clock.
 //
 // The player's run: the clip's worker decodes ahead into its ring (a copy of
 // each picture's planes), the main thread shows every picture in turn,
@@ -39,6 +41,7 @@
 #include <OGRE/OgreRoot.h>
 #include <OGRE/OgreTextureManager.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -298,10 +301,11 @@ void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCo
     int64_t plainSamples = 0;
     PlainDecode(movie, plainSamples);
     PlayEveryPicture(movie, texture);
-    double plainSeconds = 0.0, oursSeconds = 0.0, plainCpu = 0.0, oursCpu = 0.0;
+    std::vector<double> cpuRatios, wallRatios;
+    double plainSeconds = 0.0, oursSeconds = 0.0;
     int64_t iteration = 0, pictures = 0;
     for (auto _ : state) {
-        double plain = 0.0, ours = 0.0;
+        double plain = 0.0, ours = 0.0, plainCpu = 0.0, oursCpu = 0.0;
         int plainPictures = 0, ourPictures = 0;
         for (int turn = 0; turn < 2; ++turn) {
             const double cpuStart = ProcessCpuSeconds();
@@ -309,11 +313,11 @@ void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCo
             if ((turn == 0) == (iteration % 2 == 0)) {
                 plainPictures = PlainDecode(movie, plainSamples);
                 plain = Seconds(Clock::now() - start);
-                plainCpu += ProcessCpuSeconds() - cpuStart;
+                plainCpu = ProcessCpuSeconds() - cpuStart;
             } else {
                 ourPictures = PlayEveryPicture(movie, texture);
                 ours = Seconds(Clock::now() - start);
-                oursCpu += ProcessCpuSeconds() - cpuStart;
+                oursCpu = ProcessCpuSeconds() - cpuStart;
             }
         }
         if (plainPictures != kFrames || ourPictures != kFrames) {
@@ -323,14 +327,22 @@ void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCo
         state.SetIterationTime(ours);
         plainSeconds += plain;
         oursSeconds += ours;
+        if (oursCpu > 0.0) cpuRatios.push_back(plainCpu / oursCpu);
+        if (ours > 0.0) wallRatios.push_back(plain / ours);
         pictures += kFrames;
         ++iteration;
     }
+    auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
     state.SetItemsProcessed(pictures);
-    state.counters["vs_plain"] = plainSeconds / oursSeconds;
-    // The same over processor time (all threads): the work each does, which
-    // other programs on the machine disturb less than the wall clock.
-    if (oursCpu > 0.0) state.counters["cpu_vs_plain"] = plainCpu / oursCpu;
+    // Over the processor time of all threads (the worker's decoding and the
+    // main thread's showing), which a busy neighbour disturbs less than the
+    // wall clock; the median of the pairs.
+    state.counters["vs_plain"] = median(cpuRatios);
+    if (!cpuRatios.empty()) state.counters["vs_plain_worst"] = cpuRatios.front();
+    state.counters["wall_vs_plain"] = median(wallRatios);
     state.counters["ms_per_picture"] = oursSeconds * 1000.0 / static_cast<double>(pictures);
     state.counters["plain_ms_per_picture"] = plainSeconds * 1000.0 / static_cast<double>(pictures);
     if (plainSamples > 0) state.counters["sound_frames"] = static_cast<double>(plainSamples);
@@ -418,6 +430,7 @@ BENCHMARK(BM_MoviePlayerVsPlainTheora_640x480_90Pictures_IntoMemory)
     ->ArgName("one_core")
     ->Arg(1)
     ->Arg(0)
+    ->Iterations(21)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -429,6 +442,7 @@ BENCHMARK(BM_MoviePlayerVsPlainTheoraVorbis_640x480_90Pictures_MonoSound22kHz_In
     ->ArgName("one_core")
     ->Arg(1)
     ->Arg(0)
+    ->Iterations(21)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,11 @@
 // Ours is a particle script of one sequence (initial and "fade so final"
 // events); OGRE's is a system of quota N with a Box emitter.
 //
+// OGRE's system works out its bounds each frame (what a system drawn in a
+// scene needs); ours keeps none, its pictures being placed by the script.
+// So the pair runs twice: "ogre_bounds:1" against OGRE as it is drawn in a
+// scene, "ogre_bounds:0" against OGRE with its bounds left alone (fixed).
+//
 // Both are run for one lifetime to fill up first. Each iteration is one
 // frame of each, in alternating order; its time is our frame. Counters:
 // the median and 99th percentile of each side's frames, live particles
@@ -136,9 +141,13 @@ public:
         m_logs.reset();
     }
 
-    Ogre::ParticleSystem* Make(int64_t particles)
+    Ogre::ParticleSystem* Make(int64_t particles, bool bounds)
     {
         m_system = m_scene->createParticleSystem("bench", static_cast<size_t>(particles));
+        if (!bounds) {
+            m_system->setBoundsAutoUpdated(false);
+            m_system->setBounds(Ogre::AxisAlignedBox(-200, -200, -200, 200, 200, 200));
+        }
         m_system->setDefaultDimensions(8, 8);
         // A box emitter's depth runs along its direction and its height
         // along its up vector: 200 along x and y, flat in z, as ours.
@@ -183,7 +192,7 @@ void BM_ParticleFrame_OursVsOgre(benchmark::State& state)
     }
     ours.Play();
     OgreParticles ogre;
-    Ogre::ParticleSystem* theirs = ogre.Make(state.range(0));
+    Ogre::ParticleSystem* theirs = ogre.Make(state.range(0), state.range(1) != 0);
     for (float t = 0.0f; t < kLifetime; t += kFrame) {
         ours.Update(0.0f, kFrame);
         theirs->_update(kFrame);
@@ -284,8 +293,11 @@ BENCHMARK_CAPTURE(BM_ParticleStart, title_leaves, kTitleLeaves)
     ->Name("ParticleStart/compile_pools_pre_run/sample_title_leaves")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParticleFrame_OursVsOgre)
-    ->Name("ParticleFrame/update_only_no_drawing/ours_vs_OgreParticleFX/box_colour_size_gravity/pool")
-    ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Name("ParticleFrame/update_only_no_drawing/ours_vs_OgreParticleFX/box_colour_size_gravity")
+    ->ArgNames({"pool", "ogre_bounds"})
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptedParticlesBusyTimeline)
     ->Name("ParticleFrame/update_only_no_drawing/ours_only/gravity_range_timeline_restarted_every_300ms/pool")
     ->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);

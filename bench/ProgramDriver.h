@@ -1,19 +1,22 @@
-// The game's application on the sample data root (ZOLT_SAMPLE_DATA_ROOT),
-// built and started as the program does and driven frame by frame as the
-// program's loop drives it, with the mouse given to the window manager as
-// OIS reports it: the running program for the benchmarks that need an X
-// server (run with DISPLAY set and ALSOFT_DRIVERS=null).
+// The game's application on a data root of its own linked to the sample's
+// (what it writes, settings, saves, records and log, stays there and goes
+// with the driver), built and started as the program does and driven frame
+// by frame as the program's loop drives it, with the mouse given to the
+// window manager as OIS reports it: the running program for the benchmarks
+// that need an X server (run with DISPLAY set and ALSOFT_DRIVERS=null).
 #pragma once
-#include <unistd.h>
 
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "bench/DataRoots.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/app/ZOLTApplication.h"
@@ -28,13 +31,33 @@ public:
     // A front end that never gets as far within this many frames is stuck.
     static constexpr int kFrameLimit = 2000;
 
+    // The data root stays for the next program a benchmark starts on it
+    // (a save made by one, loaded by the next).
+    explicit ProgramDriver(std::shared_ptr<OwnDataRoot> root = nullptr)
+        : m_root(root ? std::move(root) : std::make_shared<OwnDataRoot>(true))
+    {
+    }
+    ~ProgramDriver()
+    {
+        m_application.reset();
+        m_folder.reset();
+    }
+    ProgramDriver(const ProgramDriver&) = delete;
+    ProgramDriver& operator=(const ProgramDriver&) = delete;
+
     // Empty when it started; otherwise why not.
     std::string Start()
     {
         // A failure must end the run with a line on stderr, not wait on a dialog.
         setenv("ZOLT_MESSAGEBOX", "stderr", 0);
         // The program runs from the data root's bin/ folder.
-        if (chdir(ZOLT_SAMPLE_DATA_ROOT "/bin") != 0) return "no sample data root";
+        if (!m_root->IsMade()) return "no data root of the benchmark's own";
+        m_folder = std::make_unique<WorkingFolder>(m_root->Bin());
+        if (!m_folder->ok) return "no data root of the benchmark's own";
+        // An X server that resets when its last client leaves (the program
+        // a benchmark ran before) refuses the next one for a moment.
+        for (int attempt = 0; attempt < 40 && !Sys::IsDisplayAvailable(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         m_application = std::make_unique<CZOLTApplication>();
         m_application->SetNoLoop(true);
         if (!m_application->Start(false)) return "the application did not start (no display?): " + m_application->GetStartError();
@@ -81,6 +104,7 @@ public:
         return 0;
     }
 
+    const std::shared_ptr<OwnDataRoot>& DataRoot() const { return m_root; }
     CVyWindowManager& Windows() const { return *m_application->GetWindowManager(); }
     CZOLTApplication& Application() const { return *m_application; }
     CTitleVyWindow* Title() const
@@ -178,6 +202,8 @@ private:
         return false;
     }
 
+    std::shared_ptr<OwnDataRoot> m_root;
+    std::unique_ptr<WorkingFolder> m_folder;
     std::unique_ptr<CZOLTApplication> m_application;
     bool m_fixedClock = false;
     int64_t m_fixedFrames = 0;

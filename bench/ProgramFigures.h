@@ -15,7 +15,6 @@
 #include <OGRE/OgreTextureManager.h>
 
 #include <cstdio>
-#include <iterator>
 #include <fstream>
 #include <string>
 
@@ -57,11 +56,19 @@ public:
         add("heap_used_mb", static_cast<double>(heap.uordblks + heap.hblkhd) / kMb);
         add("heap_kept_mb", static_cast<double>(heap.arena + heap.hblkhd) / kMb);
 
+        // The bytes of the loaded resources, summed here: OGRE's own running
+        // total wraps below zero once a material unloads at another size than
+        // it was counted in with (the game's copied materials do).
         auto resources = [&](const char* name, Ogre::ResourceManager* manager) {
             if (!manager) return;
             Ogre::ResourceManager::ResourceMapIterator all = manager->getResourceIterator();
-            add(name, static_cast<double>(std::distance(all.begin(), all.end())));
-            add((std::string(name) + "_mb").c_str(), static_cast<double>(manager->getMemoryUsage()) / kMb);
+            double count = 0, bytes = 0;
+            for (auto it = all.begin(); it != all.end(); ++it) {
+                ++count;
+                if (it->second && it->second->isLoaded()) bytes += static_cast<double>(it->second->getSize());
+            }
+            add(name, count);
+            add((std::string(name) + "_mb").c_str(), bytes / kMb);
         };
         resources("materials", Ogre::MaterialManager::getSingletonPtr());
         resources("meshes", Ogre::MeshManager::getSingletonPtr());

@@ -8,11 +8,11 @@
 // each draw.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/DataRoots.h"
 #include "bench/NullModel.h"
 #include "effects/objects/Vy3DObj.h"
 #include "engine/files/PackFileSystem.h"
@@ -36,10 +36,9 @@ uint32_t Tick() { return g_tick; }
 struct Village {
     Village()
     {
-        std::filesystem::current_path(std::filesystem::path(ZOLT_SAMPLE_DATA_ROOT) / "bin");
         RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg");
         auto grid = std::make_unique<CWalkGrid>("village.wgm", 4096, 3072);
-        ok = grid->GetWidth() > 0;
+        ok = folder.ok && grid->GetWidth() > 0;
         auto village = std::make_unique<CZOLTMap>();
         village->SetPictureSize(4096, 3072);
         village->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
@@ -75,6 +74,8 @@ struct Village {
         std::vector<const CWalkRole*> none;
     } probe;
 
+    // First: the members after it open the sample's files.
+    BenchSupport::WorkingFolder folder{BenchSupport::SampleBin()};
     CGraphicsManager graphics{Tick};
     CPackFileSystem files;
     CGameConfig config;
@@ -87,48 +88,44 @@ struct Village {
 
 void BM_Tick100WalkingRolesOnTheVillage(benchmark::State& state)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    {
-        Village village;
-        if (!village.ok) {
-            state.SkipWithError("the sample village's walk grid did not load");
-            std::filesystem::current_path(previous);
-            return;
-        }
-        // The whole map, or open ground below the village's houses.
-        const VyLib::IntRect area = state.range(0) != 0 ? VyLib::IntRect(100, 560, 900, 760)
-                                                        : VyLib::IntRect(40, 40, 4050, 3030);
-        CRoleManager roles;
-        std::vector<CEnemyRole*> wolves;
-        for (int i = 0; i < 100; ++i) {
-            CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
-            const VyLib::IntPos at = village.RandomOpenPoint(area);
-            if (!wolf || at == VyLib::IntPos(-1, -1)) break;
-            wolf->SetMapPosition(at);
-            wolves.push_back(wolf);
-        }
-        if (wolves.size() != 100) {
-            state.SkipWithError("the wolves could not be created or placed");
-            std::filesystem::current_path(previous);
-            return;
-        }
-        int64_t plans = 0;
-        for (auto _ : state) {
-            g_tick += 16;
-            village.graphics.UpdateFrameTime(60, 10);
-            village.scene.Update();
-            roles.Update();
-            for (CEnemyRole* wolf : wolves)
-                if (!wolf->IsMoving()) {
-                    const VyLib::IntPos target = village.RandomOpenPoint(area);
-                    wolf->MoveTo(target.x, target.y, true);
-                    ++plans;
-                }
-        }
-        state.counters["plans_per_tick"] = static_cast<double>(plans) / static_cast<double>(state.iterations());
-        state.SetItemsProcessed(state.iterations() * 100);
+    Village village;
+    if (!village.ok) {
+        state.SkipWithError("the sample village's walk grid did not load");
+        return;
     }
-    std::filesystem::current_path(previous);
+    // The whole map, or open ground below the village's houses.
+    const VyLib::IntRect area = state.range(0) != 0 ? VyLib::IntRect(100, 560, 900, 760)
+                                                    : VyLib::IntRect(40, 40, 4050, 3030);
+    CRoleManager roles;
+    std::vector<CEnemyRole*> wolves;
+    for (int i = 0; i < 100; ++i) {
+        CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+        const VyLib::IntPos at = village.RandomOpenPoint(area);
+        if (!wolf || at == VyLib::IntPos(-1, -1)) break;
+        wolf->SetMapPosition(at);
+        wolves.push_back(wolf);
+    }
+    if (wolves.size() != 100) {
+        state.SkipWithError("the wolves could not be created or placed");
+        return;
+    }
+    int64_t plans = 0, moving = 0;
+    for (auto _ : state) {
+        g_tick += 16;
+        village.graphics.UpdateFrameTime(60, 10);
+        village.scene.Update();
+        roles.Update();
+        for (CEnemyRole* wolf : wolves)
+            if (!wolf->IsMoving()) {
+                const VyLib::IntPos target = village.RandomOpenPoint(area);
+                wolf->MoveTo(target.x, target.y, true);
+                ++plans;
+            }
+        for (CEnemyRole* wolf : wolves) moving += wolf->IsMoving() ? 1 : 0;
+    }
+    state.counters["plans_per_tick"] = static_cast<double>(plans) / static_cast<double>(state.iterations());
+    state.counters["moving_roles_per_tick"] = static_cast<double>(moving) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_Tick100WalkingRolesOnTheVillage)
     ->ArgName("crowded")

@@ -2,12 +2,13 @@
 // elements in every other array, a full story-flag table): the bytes built
 // and read back in memory, and a slot written to and read from the disk.
 // Each iteration times one operation; the median and the 99th percentile
-// are counters, with the file's size. The disk write is paired with a plain
-// write of the same bytes (fopen, fwrite, fclose: no flush to the disk, no
-// kept copy): "vs_plain" is our median over the plain one, the price of a
-// save that survives a crash or a full disk.
+// are counters, with the file's size. The disk write is paired in the same
+// run with a plain write of the same bytes (fopen, fwrite, fclose: no flush
+// to the disk, no kept copy), one against the other in turns on the wall
+// clock (the disk's waiting counts): "vs_plain" is our rate over plain's
+// (the median over the pairs), below 1 by the price of a save that survives
+// a crash or a full disk. The files go to a data root of the benchmark's own.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/DataRoots.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/flow/records/SaveSlotFile.h"
 #include "tests/game/flow/records/SaveFileSamples.h"
@@ -47,25 +49,11 @@ void Report(benchmark::State& state, std::vector<double>& times, size_t fileByte
     state.counters["file_bytes"] = double(fileBytes);
 }
 
-// A data root in the temporary folder, the working folder its bin/.
+// A data root of the benchmark's own, the working folder its bin/.
 struct ScratchRoot {
-    ScratchRoot()
-    {
-        char name[] = "/tmp/zolt-save-bench-XXXXXX";
-        root = mkdtemp(name) ? name : "";
-        std::filesystem::create_directories(root + "/bin");
-        std::filesystem::create_directories(root + "/Save");
-        char here[4096];
-        previous = getcwd(here, sizeof here) ? here : "";
-        if (chdir((root + "/bin").c_str()) != 0) root.clear();
-    }
-    ~ScratchRoot()
-    {
-        if (!previous.empty() && chdir(previous.c_str()) != 0) return;
-        std::error_code ignored;
-        if (!root.empty()) std::filesystem::remove_all(root, ignored);
-    }
-    std::string root, previous;
+    BenchSupport::OwnDataRoot own{false};
+    BenchSupport::WorkingFolder folder{own.Bin()};
+    std::string root = own.Root().string();
 };
 
 void BM_SaveFile_WriteAndReadInMemory_MidGame(benchmark::State& state)
@@ -99,27 +87,37 @@ void BM_SaveSlot_WriteToDiskSafely_MidGame(benchmark::State& state)
     saves.GetSlotHeader(3) = SaveSamples::Header(3600);
     const std::string file = WriteSaveFile(saves.GetSlotHeader(3), block, saves.GetArrays());
     const std::string plainPath = root.root + "/Save/plain.sav";
-    std::vector<double> ours, plain;
+    std::vector<double> ours, plain, ratios;
+    bool oursFirst = true;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        if (!saves.WriteSlot(3, block)) state.SkipWithError("the slot was not written");
-        ours.push_back(Ms(Clock::now() - start));
-
-        start = Clock::now();
-        if (std::FILE* out = std::fopen(plainPath.c_str(), "wb")) {
-            std::fwrite(file.data(), 1, file.size(), out);
-            std::fclose(out);
+        double oursMs = 0.0, plainMs = 0.0;
+        for (int turn = 0; turn < 2; ++turn) {
+            const Clock::time_point start = Clock::now();
+            if ((turn == 0) == oursFirst) {
+                if (!saves.WriteSlot(3, block)) state.SkipWithError("the slot was not written");
+                oursMs = Ms(Clock::now() - start);
+            } else {
+                if (std::FILE* out = std::fopen(plainPath.c_str(), "wb")) {
+                    std::fwrite(file.data(), 1, file.size(), out);
+                    std::fclose(out);
+                }
+                plainMs = Ms(Clock::now() - start);
+            }
         }
-        plain.push_back(Ms(Clock::now() - start));
+        oursFirst = !oursFirst;
+        ours.push_back(oursMs);
+        plain.push_back(plainMs);
+        if (oursMs > 0.0) ratios.push_back(plainMs / oursMs);
+        state.SetIterationTime(oursMs / 1000.0);
     }
-    if (plain.empty()) return;
-    std::sort(plain.begin(), plain.end());
-    const double plainMedian = plain[plain.size() / 2];
+    if (ratios.empty()) return;
     Report(state, ours, file.size());
-    state.counters["plain_median_ms"] = plainMedian;
-    state.counters["vs_plain"] = plainMedian > 0 ? state.counters["median_ms"] / plainMedian : 0.0;
+    std::sort(plain.begin(), plain.end());
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["plain_median_ms"] = plain[plain.size() / 2];
+    state.counters["vs_plain"] = ratios[ratios.size() / 2];
 }
-BENCHMARK(BM_SaveSlot_WriteToDiskSafely_MidGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSlot_WriteToDiskSafely_MidGame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveSlot_ReadFromDisk_MidGame(benchmark::State& state)
 {

@@ -1,27 +1,43 @@
-// Saving and loading a game in the running program (needs an X server: run
-// with DISPLAY set and ALSOFT_DRIVERS=null). The program is started as it
-// runs, a new game is started in the village and played for two seconds of
-// frames.
+// Saving and loading a game in the running program, the player's way
+// (needs an X server: run with DISPLAY set and ALSOFT_DRIVERS=null), on a
+// data root of the benchmark's own.
 //
-// BM_SaveGameInVillageWithThumbnail: one manual save into slot 1 as the game
-// window makes it, the thumbnail captured from the frame included (goal:
-// under 20 ms). "file_bytes" is the size of the slot file.
+// BM_SaveInVillage_FrameOfTheSave: a new game played in the village; every
+// iteration runs 30 frames of play (untimed), then chooses slot 1 as the
+// save/load window's choice does (the slot to save, the game menu closed),
+// and times the next whole frame, in whose update the game window saves:
+// the game gathered, the thumbnail captured from the last frame, the slot
+// written (or handed to its writer). The goal is under 20 ms ("median_ms",
+// "p99_ms"). Beside it: "play_frame_ms" (the median of the untimed frames
+// of play, what a frame costs without a save) and "written_ms" (from the
+// save's frame to the slot's file on the disk, the frames between
+// included). The notice that tells the player the game was saved is closed
+// by a click once it has stood its second, as a player closes it.
 //
-// BM_LoadGameToFirstFrame: the slot is loaded as the script command and the
-// title do it (load slot set, map change to the slot's map); the time runs
-// from the request to the end of the first frame that draws the village
-// again (goal: under 300 ms), loading-screen redraws included.
+// BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame: a save in slot 1 (made
+// once by a game of its own), then every iteration starts the program
+// afresh, opens the title's load window, clicks the slot's row and the
+// question's yes: the time runs from that click to the end of the first
+// frame that draws the village (the loading screen, the game's load step,
+// the map change with the saved game rebuilt), the goal under 300 ms. The
+// program's start up to the load window is left out.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/ProgramDriver.h"
+#include "engine/graphics/GraphicsManager.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameWindow.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/map/MapManager.h"
 
 namespace {
@@ -31,6 +47,13 @@ using Program = BenchSupport::ProgramDriver;
 constexpr int32_t kSlot = 1;
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> ms)
+{
+    if (ms.empty()) return 0.0;
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
 
 // The median and the 99th percentile of the iterations' times as counters.
 void ReportSpread(benchmark::State& state, std::vector<double> ms)
@@ -64,7 +87,32 @@ std::string StartInVillage(Program& program)
     return error;
 }
 
-void BM_SaveGameInVillageWithThumbnail(benchmark::State& state)
+std::filesystem::file_time_type SlotFileTime(const Program& program)
+{
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(
+        program.DataRoot()->Root() / "Save" / ("ZOLT" + std::to_string(kSlot) + ".sav"), ec);
+    return ec ? std::filesystem::file_time_type::min() : time;
+}
+
+// Frames until the game's notice stands, then a click on it once it takes
+// one; false when it never came or stayed.
+bool CloseTheNotice(Program& program)
+{
+    const auto* game = dynamic_cast<const CGameWindow*>(program.Windows().FindScreen(CGameWindow::kScreenId));
+    const CVyWindow* notice = game ? game->GetIconMessageBox() : nullptr;
+    if (!notice) return false;
+    for (int i = 0; i < Program::kFrameLimit && !notice->IsVisible(); ++i) program.Frame();
+    const Clock::time_point shown = Clock::now();
+    while (Clock::now() - shown < std::chrono::milliseconds(CIconMessageBoxSubWindow::kClickDelay + 50))
+        program.Frame();
+    const VyLib::IntRect at = notice->GetAbsRect();
+    program.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+    for (int i = 0; i < Program::kFrameLimit && notice->IsVisible(); ++i) program.Frame();
+    return !notice->IsVisible();
+}
+
+void BM_SaveInVillage_FrameOfTheSave(benchmark::State& state)
 {
     Program program;
     const std::string error = StartInVillage(program);
@@ -73,52 +121,111 @@ void BM_SaveGameInVillageWithThumbnail(benchmark::State& state)
         return;
     }
     CSaveManager* saves = GetSaveManager();
-    std::vector<double> times;
+    std::vector<double> saveFrames, playFrames, written;
     for (auto _ : state) {
+        for (int i = 0; i < 30; ++i) {
+            const Clock::time_point start = Clock::now();
+            program.Frame();
+            playFrames.push_back(Millis(Clock::now() - start));
+        }
+        const auto before = SlotFileTime(program);
+        // What choosing an empty slot in the save/load window does.
+        saves->SetSaveSlot(kSlot);
         const Clock::time_point start = Clock::now();
-        const bool written = saves->SaveGame(kSlot);
-        times.push_back(Millis(Clock::now() - start));
-        if (!written) {
+        program.Frame();
+        saveFrames.push_back(Millis(Clock::now() - start));
+        state.SetIterationTime(saveFrames.back() / 1000.0);
+        // Frames go on until the file is on the disk.
+        int frames = 0;
+        while (SlotFileTime(program) == before && frames++ < Program::kFrameLimit) program.Frame();
+        if (saves->GetSaveSlot() != -1 || SlotFileTime(program) == before) {
             state.SkipWithError("the save was not written");
-            break;
+            return;
+        }
+        written.push_back(Millis(Clock::now() - start));
+        if (!CloseTheNotice(program)) {
+            state.SkipWithError("the notice of the save did not come or did not close");
+            return;
         }
     }
-    ReportSpread(state, times);
+    ReportSpread(state, saveFrames);
+    state.counters["play_frame_ms"] = Median(playFrames);
+    state.counters["written_ms"] = Median(written);
     std::error_code ec;
-    const auto bytes = std::filesystem::file_size("../Save/ZOLT" + std::to_string(kSlot) + ".sav", ec);
+    const auto bytes = std::filesystem::file_size(
+        program.DataRoot()->Root() / "Save" / ("ZOLT" + std::to_string(kSlot) + ".sav"), ec);
     state.counters["file_bytes"] = ec ? 0.0 : static_cast<double>(bytes);
 }
+BENCHMARK(BM_SaveInVillage_FrameOfTheSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_LoadGameToFirstFrame(benchmark::State& state)
+// Frames until the title's save/load window (or its question) has faded in.
+bool WaitShown(Program& program, const CVyWindow* window)
 {
-    Program program;
-    std::string error = StartInVillage(program);
-    if (error.empty() && !GetSaveManager()->SaveGame(kSlot)) error = "the save was not written";
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
+    for (int i = 0; i < Program::kFrameLimit; ++i) {
+        if (window->IsVisible() && window->GetAlpha() == 255) return true;
+        program.Frame();
+    }
+    return false;
+}
+
+// From the program's start to the question whether to load the slot; an
+// error text when it did not get there.
+std::string AskToLoadAtTheTitle(Program& program)
+{
+    std::string error = program.Start();
+    if (error.empty() && !program.ToMainMenu()) error = "the title's main menu did not come";
+    if (!error.empty()) return error;
+    const CSaveLoadVyWindow* window = GetGameConfig() ? GetGameConfig()->GetSaveLoadWindow() : nullptr;
+    if (!window || !program.ClickButton("LoadGame") || !WaitShown(program, window)) return "no load window";
+    // The slot's row, where the window's grid puts it.
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const VyLib::IntPos grid = graphics->GetUIPosition(180), cell = graphics->GetUIPosition(184);
+    const VyLib::IntRect at = window->GetAbsRect();
+    program.Click(at.left + grid.x + cell.x / 2, at.top + grid.y + kSlot * cell.y + cell.y / 2);
+    program.Frame();
+    const CVyWindow* yes = window->FindChild("MessageOKButton");
+    if (!yes || !WaitShown(program, yes->GetParent())) return "no question whether to load the slot";
+    return std::string();
+}
+
+void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
+{
+    // The save, made by a game of its own on the data root the loads share.
+    auto root = std::make_shared<BenchSupport::OwnDataRoot>(true);
+    {
+        Program maker(root);
+        std::string error = StartInVillage(maker);
+        if (error.empty() && !GetSaveManager()->SaveGame(kSlot)) error = "the save was not written";
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
     }
     std::vector<double> times;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        const int32_t mapId = GetSaveManager()->PrepareLoad(kSlot);
-        if (mapId != 1) {
-            state.SkipWithError("the slot holds no village save");
-            break;
+        Program program(root);
+        const std::string error = AskToLoadAtTheTitle(program);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
         }
-        GetGameArea()->RequestMapChange(mapId);
+        const VyLib::IntRect yes =
+            GetGameConfig()->GetSaveLoadWindow()->FindChild("MessageOKButton")->GetAbsRect();
+        const Clock::time_point start = Clock::now();
+        program.Click((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2);
         const int drawn = program.RunFramesUntil(InVillage);
         times.push_back(Millis(Clock::now() - start));
         state.SetIterationTime(times.back() / 1000.0);
         if (drawn == 0) {
             state.SkipWithError("the load never drew the village");
-            break;
+            return;
         }
     }
     ReportSpread(state, times);
 }
+BENCHMARK(BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 } // namespace
-
-BENCHMARK(BM_SaveGameInVillageWithThumbnail)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_LoadGameToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -2,23 +2,26 @@
 // loop of the sprite batcher (no render system needed), paired with its
 // peer: the raw array fill, which writes the same six vertices of each quad
 // straight into the array (no angle test, no batches). The two run in turns
-// in each iteration (the raw fill first on even iterations, ours first on
-// odd ones), each repeated to some 10,000 sprites so the clock's own cost
-// stays out; the reported time is ours per fill of the list, "vs_plain" our
-// rate over the raw fill's. Both outputs are checked equal before timing.
+// in each iteration, batch against batch on the thread's processor clock
+// (bench/PairedTiming.h), each repeated to some 10,000 sprites so the
+// clock's own cost stays out; the reported time is ours per fill of the
+// list, "vs_plain" our rate over the raw fill's (the median of the pairs).
+// Both outputs are checked equal before timing. The sprites come in runs of
+// 100 of one texture, laid side by side: consecutive runs are what the
+// batcher cuts, so ours makes one batch per run, in order, as the merging
+// fill does when nothing can join an earlier batch.
 //
 // Left out: the vertex buffer's lock and the draw calls (the render system's).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "bench/PairedTiming.h"
 #include "engine/graphics/SpriteVertices.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::vector<SpriteRecord> MakeSprites(size_t count, size_t texturesPerRun)
 {
@@ -51,58 +54,44 @@ size_t RawFill(const std::vector<SpriteRecord>& list, SpriteVertex* v)
     return list.size() * 6;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
 void BM_FillSpriteVerticesVsRawArrayFill(benchmark::State& state)
 {
     const size_t count = static_cast<size_t>(state.range(0));
+    const bool merge = state.range(1) != 0;
     const std::vector<SpriteRecord> sprites = MakeSprites(count, 100);
     std::vector<SpriteVertex> ours(count * 6), raw(count * 6);
     std::vector<SpriteBatch> batches;
     batches.reserve(count);
-    FillSpriteVertices(sprites, ours.data(), batches, 1024, 768);
+    SpriteBatchWork work;
+    SpriteBatchWork* merging = merge ? &work : nullptr;
+    FillSpriteVertices(sprites, ours.data(), batches, 1024, 768, merging);
     RawFill(sprites, raw.data());
     if (std::memcmp(ours.data(), raw.data(), ours.size() * sizeof(SpriteVertex)) != 0) {
         state.SkipWithError("the raw fill writes other vertices than the batcher");
         return;
     }
     const int repeats = static_cast<int>(std::max<size_t>(1, 10000 / count));
-    double oursSeconds = 0.0, rawSeconds = 0.0;
-    int64_t iteration = 0;
-    for (auto _ : state) {
-        double oursTime = 0.0, rawTime = 0.0;
-        for (int turn = 0; turn < 2; ++turn) {
-            const Clock::time_point start = Clock::now();
-            if ((turn == 0) == (iteration % 2 == 0)) {
-                for (int r = 0; r < repeats; ++r) {
-                    benchmark::DoNotOptimize(RawFill(sprites, raw.data()));
-                    benchmark::ClobberMemory();
-                }
-                rawTime = Seconds(Clock::now() - start);
-            } else {
-                for (int r = 0; r < repeats; ++r) {
-                    benchmark::DoNotOptimize(FillSpriteVertices(sprites, ours.data(), batches, 1024, 768));
-                    benchmark::ClobberMemory();
-                }
-                oursTime = Seconds(Clock::now() - start);
+    BenchSupport::TimePaired(
+        state, static_cast<int64_t>(count) * repeats,
+        [&] {
+            for (int r = 0; r < repeats; ++r) {
+                benchmark::DoNotOptimize(FillSpriteVertices(sprites, ours.data(), batches, 1024, 768, merging));
+                benchmark::ClobberMemory();
             }
-        }
-        state.SetIterationTime(oursTime / repeats);
-        oursSeconds += oursTime;
-        rawSeconds += rawTime;
-        ++iteration;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
+        },
+        [&] {
+            for (int r = 0; r < repeats; ++r) {
+                benchmark::DoNotOptimize(RawFill(sprites, raw.data()));
+                benchmark::ClobberMemory();
+            }
+        });
     state.counters["batches"] = static_cast<double>(batches.size());
-    state.counters["vs_plain"] = rawSeconds / oursSeconds;
-    state.counters["raw_ns_per_sprite"] = rawSeconds * 1e9 / static_cast<double>(iteration * repeats * count);
 }
 
 } // namespace
 
 BENCHMARK(BM_FillSpriteVerticesVsRawArrayFill)
     ->Name("FillSpriteVerticesVsRawArrayFill/sprites_runs_of_100")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"sprites", "merging"})
+    ->ArgsProduct({{100, 1000, 10000}, {0, 1}})
     ->UseManualTime();

@@ -17,8 +17,8 @@ PACKAGES=(
   libjpeg-dev
   # platform stand-ins
   libx11-dev libxrandr-dev libzip-dev libtheora-dev libogg-dev
-  # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (tools/bench.sh prints its table with python3)
+  googletest libgtest-dev libgmock-dev libbenchmark-dev python3
   xvfb xauth libgl1-mesa-dri x11-utils xdotool fonts-wqy-microhei
 )
 

@@ -1,5 +1,7 @@
 // Playback of one Ogg Theora movie. A worker thread decodes pictures ahead
-// into a ring of four Y'CbCr frames (allocated once) and the sound into a
+// into a ring of two Y'CbCr frames (allocated once: the next picture is
+// decoded while one is shown, some 30 times quicker than a picture lasts;
+// more slots only cost memory to map at every start) and the sound into a
 // PCM queue. The main thread's BlitFrameCheck shows the picture that is due
 // on the clip's clock (the real clock while the clip plays), converting it
 // to RGBA straight into the sink, feeds the sound to the audio driver, and
@@ -77,7 +79,7 @@ private:
 class CTheoraVideoClip {
 public:
     using Clock = std::function<uint32_t()>;
-    static constexpr int kSlots = 4;
+    static constexpr int kSlots = 2;
 
     // The decoder has read its headers; the worker starts at once, the
     // clock stands still until SetPlayMode(true).

@@ -30,6 +30,9 @@ public:
     virtual void SetCameraTarget(int32_t x, int32_t y) { (void)x; (void)y; }
     virtual void SetShadowsEnabled(bool on) { (void)on; }
     virtual bool IsShadowsEnabled() { return false; }
+    // Sprites of one texture that do not cover each other share a draw call
+    // across others (on), or only consecutive ones do (off).
+    virtual void SetSpriteBatchMerging(bool on) { (void)on; }
     virtual void SetAmbientLight(int32_t red, int32_t green, int32_t blue) = 0;
     // An engine exception in a frame or an option change: the player sees
     // it in a message box and the program runs on without the feature

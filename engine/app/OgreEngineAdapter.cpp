@@ -251,14 +251,14 @@ void COgreEngineAdapter::CaptureImage(uint32_t* pixels, int32_t width, int32_t h
     const uint32_t frameHeight = m_renderWindow->getHeight();
     if (frameWidth == 0 || frameHeight == 0) return;
     try {
-        std::vector<uint32_t> frame(static_cast<size_t>(frameWidth) * frameHeight);
-        Ogre::PixelBox whole(frameWidth, frameHeight, 1, Ogre::PF_A8R8G8B8, frame.data());
+        // Kept from capture to capture: a frame's worth of fresh memory is
+        // mapped page by page, which costs more than the read itself.
+        m_captureFrame.resize(static_cast<size_t>(frameWidth) * frameHeight);
+        Ogre::PixelBox whole(frameWidth, frameHeight, 1, Ogre::PF_A8R8G8B8, m_captureFrame.data());
         m_renderWindow->copyContentsToMemory(Ogre::Box(0, 0, frameWidth, frameHeight), whole);
-        std::vector<uint32_t> scaled(static_cast<size_t>(width) * static_cast<size_t>(height));
         Ogre::PixelBox target(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, Ogre::PF_A8R8G8B8,
-                              scaled.data());
+                              pixels);
         Ogre::Image::scale(whole, target);
-        std::copy(scaled.begin(), scaled.end(), pixels);
     } catch (const Ogre::Exception&) {
     }
 }
@@ -300,6 +300,11 @@ void COgreEngineAdapter::SetCameraTarget(int32_t x, int32_t y)
     m_cameraNode->lookAt(Ogre::Vector3(gx, gy, 0), Ogre::Node::TS_WORLD);
     m_lightNode->setPosition(gx - 1600 + 80, gy - 1600 - 80, 5020);
     m_lightNode->setDirection(Ogre::Vector3(1600, 1600, -5020).normalisedCopy(), Ogre::Node::TS_WORLD);
+}
+
+void COgreEngineAdapter::SetSpriteBatchMerging(bool on)
+{
+    if (m_spriteBatcher) m_spriteBatcher->SetMergeBatches(on);
 }
 
 void COgreEngineAdapter::SetShadowsEnabled(bool on)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/app/EngineAdapter.h"
 
@@ -54,6 +55,7 @@ public:
     void SetCameraTarget(int32_t x, int32_t y) override;
     void SetShadowsEnabled(bool on) override;
     bool IsShadowsEnabled() override { return m_shadowsEnabled; }
+    void SetSpriteBatchMerging(bool on) override;
     void SetAmbientLight(int32_t red, int32_t green, int32_t blue) override;
     // Shows "An exception has occured!" with the description, once for each
     // description in a run (a fault that comes back every frame must not
@@ -89,6 +91,7 @@ private:
     std::unique_ptr<COgreFrameListener> m_frameListener;
     Ogre::RenderWindow* m_renderWindow = nullptr;
     Ogre2dManager* m_spriteBatcher = nullptr;
+    std::vector<uint32_t> m_captureFrame;   // the frame CaptureImage reads
     Ogre::Entity* m_shadowPlane = nullptr;
     Ogre::Light* m_mainLight = nullptr;
     Ogre::SceneNode* m_lightNode = nullptr;

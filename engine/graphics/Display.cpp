@@ -1,4 +1,6 @@
 #include "engine/graphics/Display.h"
+
+#include <vector>
 #include "engine/graphics/Character.h"
 
 #include <algorithm>
@@ -17,6 +19,14 @@ bool CSurface::CreateWithPixels(CDisplay* display, int32_t width, int32_t height
 {
     m_kind = kind;
     return LoadPixels(display, width, height, colour, alpha);
+}
+
+bool CSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t height, const PixelRowSource& rows)
+{
+    if (width <= 0 || height <= 0 || !rows) return false;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint8_t> colour(pixels * 3), alpha(pixels);
+    return rows(height, colour.data(), alpha.data()) && LoadPixels(display, width, height, colour.data(), alpha.data());
 }
 
 int32_t CSurface::GetBytesPerPixel() const

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/text/Font.h"
+#include "engine/graphics/Display.h"
 #include "engine/math/IntGeometry.h"
 #include "engine/text/SafeFormat.h"
 #include "engine/text/TextTable.h"
@@ -193,6 +194,9 @@ public:
     std::shared_ptr<VyLib::CSurface> CreateSurfaceFromPixels(const std::string& name, int32_t width, int32_t height,
                                                              const uint8_t* colour, const uint8_t* alpha,
                                                              int32_t kind);
+    // A picture handed on a block of rows at a time (LoadPixelRows).
+    std::shared_ptr<VyLib::CSurface> CreateSurfaceFromRows(const std::string& name, int32_t width, int32_t height,
+                                                           const VyLib::PixelRowSource& rows, int32_t kind);
     std::shared_ptr<VyLib::CSurface> LoadSurfaceFromFile(const std::string& name);
     void ReleaseUnusedSurfaces();
     size_t GetSurfaceCount() const;

@@ -116,13 +116,18 @@ bool CGraphicsManager::LoadImageSet(const std::string& file, const std::string& 
 {
     std::map<std::string, ImageRecord>& images = GetPictures().sets[set];
 
+    // Checked whole, then decoded straight into the surface a block of rows
+    // at a time: the picture's planes are never held whole.
     CImageSetFile reader;
-    if (!reader.Load(file)) {
+    if (!reader.Open(file)) {
         LogLine("Load ImageSet %s Failed", file.c_str());
         return false;
     }
-    const std::shared_ptr<VyLib::CSurface> surface = CreateSurfaceFromPixels(
-        file, reader.GetWidth(), reader.GetHeight(), reader.GetColour().data(), reader.GetAlpha().data(), 0);
+    const std::shared_ptr<VyLib::CSurface> surface =
+        CreateSurfaceFromRows(file, reader.GetWidth(), reader.GetHeight(),
+                              [&reader](int32_t rows, uint8_t* colour, uint8_t* alpha) {
+                                  return reader.ReadRows(rows, colour, alpha);
+                              }, 0);
     if (!surface) return false;
 
     std::string index;
@@ -222,6 +227,22 @@ std::shared_ptr<VyLib::CSurface> CGraphicsManager::CreateSurfaceFromPixels(const
         !surface)
         return nullptr;
     return p.surfaces[name] = std::shared_ptr<VyLib::CSurface>(surface);
+}
+
+std::shared_ptr<VyLib::CSurface> CGraphicsManager::CreateSurfaceFromRows(const std::string& name, int32_t width,
+                                                                         int32_t height,
+                                                                         const VyLib::PixelRowSource& rows,
+                                                                         int32_t kind)
+{
+    Pictures& p = GetPictures();
+    const auto kept = p.surfaces.find(name);
+    if (kept != p.surfaces.end()) return kept->second;
+    VyLib::CDisplay* display = GetDisplay();
+    VyLib::CSurface* made = nullptr;
+    if (!display || !display->CreateSurface(made, width, height, name.c_str(), kind) || !made) return nullptr;
+    std::shared_ptr<VyLib::CSurface> surface(made);
+    if (!surface->LoadPixelRows(display, width, height, rows)) return nullptr;
+    return p.surfaces[name] = surface;
 }
 
 std::shared_ptr<VyLib::CSurface> CGraphicsManager::LoadSurfaceFromFile(const std::string& name)

@@ -3,24 +3,67 @@
 #include "engine/files/ByteReader.h"
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
-#include "engine/graphics/RunLengthCode.h"
 
 bool CImageSetFile::Load(const std::string& path)
 {
+    if (!Open(path)) return false;
+    DecodeWhole();
+    return true;
+}
+
+bool CImageSetFile::LoadFromMemory(const uint8_t* bytes, size_t size)
+{
+    if (!OpenMemory(bytes, size)) return false;
+    DecodeWhole();
+    return true;
+}
+
+void CImageSetFile::DecodeWhole()
+{
+    const size_t pixels = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    m_colour.resize(pixels * 3);
+    m_alpha.resize(pixels);
+    // Checked whole when opened: every row decodes.
+    ReadRows(m_height, m_colour.data(), m_alpha.data());
+    // The planes hold the picture: the code is let go.
+    m_file.clear();
+    m_file.shrink_to_fit();
+    m_colourCode = m_alphaCode = nullptr;
+    m_colourCodeLength = m_alphaCodeLength = 0;
+    m_colourRows = CRunLengthCursor();
+    m_alphaRows = CRunLengthCursor();
+}
+
+bool CImageSetFile::Open(const std::string& path)
+{
     Clear();
     CPackFileSystem* fs = GetPackFileSystem();
-    std::string bytes;
-    if (!fs || !fs->ReadWholeFile(path, bytes)) return false;
-    if (!LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) {
+    if (!fs || !fs->ReadWholeFile(path, m_file)) return false;
+    if (!ParseFile(reinterpret_cast<const uint8_t*>(m_file.data()), m_file.size())) {
         LogLine("%s: damaged image-set file: %s", path.c_str(), m_error.c_str());
         return false;
     }
     return true;
 }
 
-bool CImageSetFile::LoadFromMemory(const uint8_t* bytes, size_t size)
+bool CImageSetFile::OpenMemory(const uint8_t* bytes, size_t size)
 {
     Clear();
+    return ParseFile(bytes, size);
+}
+
+bool CImageSetFile::ReadRows(int32_t rows, uint8_t* colour, uint8_t* alpha)
+{
+    if (rows < 0 || rows > m_rowsLeft) return false;
+    const size_t pixels = static_cast<size_t>(m_width) * static_cast<size_t>(rows);
+    // The blocks were checked to decode into exactly their planes.
+    if (!m_colourRows.Next(colour, pixels * 3) || !m_alphaRows.Next(alpha, pixels)) return false;
+    m_rowsLeft -= rows;
+    return true;
+}
+
+bool CImageSetFile::ParseFile(const uint8_t* bytes, size_t size)
+{
     CByteReader reader(bytes, size);
 
     int32_t count = 0;
@@ -50,16 +93,25 @@ bool CImageSetFile::LoadFromMemory(const uint8_t* bytes, size_t size)
 
     const size_t pixels = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
     size_t at = reader.GetPosition();
-    std::string why = ReadRunLengthBlock(reader, pixels * 3, 3, "colour", m_colour);
+    std::string why = FindRunLengthBlock(reader, pixels * 3, 3, "colour", m_colourCode, m_colourCodeLength);
     if (!why.empty()) return Fail(at, why);
     at = reader.GetPosition();
-    why = ReadRunLengthBlock(reader, pixels, 1, "alpha", m_alpha);
+    why = FindRunLengthBlock(reader, pixels, 1, "alpha", m_alphaCode, m_alphaCodeLength);
     if (!why.empty()) return Fail(at, why);
+    m_colourRows = CRunLengthCursor(m_colourCode, m_colourCodeLength, 3);
+    m_alphaRows = CRunLengthCursor(m_alphaCode, m_alphaCodeLength, 1);
+    m_rowsLeft = m_height;
     return true;
 }
 
 void CImageSetFile::Clear()
 {
+    m_file.clear();
+    m_colourCode = m_alphaCode = nullptr;
+    m_colourCodeLength = m_alphaCodeLength = 0;
+    m_colourRows = CRunLengthCursor();
+    m_alphaRows = CRunLengthCursor();
+    m_rowsLeft = 0;
     m_width = 0;
     m_height = 0;
     m_rects.clear();

@@ -14,12 +14,17 @@
 // refused as a whole (Load false, nothing kept) and the reason is logged with
 // the file's name and the offset of the faulty field. The reader owns the
 // decoded planes until Clear, the next load or its destruction.
+//
+// Open checks a file as Load does, decoding nothing; ReadRows then decodes
+// the picture a block of rows at a time, so that a caller who puts the rows
+// straight into a texture never holds the whole planes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/graphics/RunLengthCode.h"
 #include "engine/math/IntGeometry.h"
 
 class CImageSetFile {
@@ -30,6 +35,14 @@ public:
     // Parses a whole file held in memory; the reason for a refusal is kept
     // in GetError.
     bool LoadFromMemory(const uint8_t* bytes, size_t size);
+    // As Load and LoadFromMemory, with both planes checked but not decoded;
+    // OpenMemory's bytes must outlive the reading of the rows.
+    bool Open(const std::string& path);
+    bool OpenMemory(const uint8_t* bytes, size_t size);
+    // The next `rows` rows of the picture opened: width x rows x 3 bytes of
+    // colour and width x rows bytes of alpha. False when the picture has
+    // fewer rows left (nothing is written then) or none is open.
+    bool ReadRows(int32_t rows, uint8_t* colour, uint8_t* alpha);
     void Clear();
 
     int32_t GetRectCount() const { return static_cast<int32_t>(m_rects.size()); }
@@ -44,6 +57,10 @@ public:
 
 private:
     bool Fail(size_t offset, const std::string& what);
+    // Header, rectangles and both blocks checked; the blocks' code kept.
+    bool ParseFile(const uint8_t* bytes, size_t size);
+    // The planes of the picture opened, decoded whole.
+    void DecodeWhole();
 
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -51,4 +68,14 @@ private:
     std::vector<uint8_t> m_colour;
     std::vector<uint8_t> m_alpha;
     std::string m_error;
+    // While a picture is open: the file (Open's own copy), the blocks' code
+    // and where the reading of its rows stands.
+    std::string m_file;
+    const uint8_t* m_colourCode = nullptr;
+    size_t m_colourCodeLength = 0;
+    const uint8_t* m_alphaCode = nullptr;
+    size_t m_alphaCodeLength = 0;
+    CRunLengthCursor m_colourRows;
+    CRunLengthCursor m_alphaRows;
+    int32_t m_rowsLeft = 0;
 };

@@ -167,7 +167,7 @@ void Ogre2dManager::RenderBuffer(std::vector<SpriteRecord>& list, bool depth)
     void* memory = m_buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD);
     FillSpriteVertices(list, static_cast<SpriteVertex*>(memory), m_batches,
                        static_cast<int32_t>(viewport->getActualWidth()),
-                       static_cast<int32_t>(viewport->getActualHeight()));
+                       static_cast<int32_t>(viewport->getActualHeight()), m_merge ? &m_work : nullptr);
     m_buffer->unlock();
 
     PrepareForRender(depth);

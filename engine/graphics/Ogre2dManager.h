@@ -7,9 +7,12 @@
 // layers 3, 4, 5 at the end of group 95, layer 6 at the end of group 100.
 // Within a layer sprites keep the order they were added. One dynamic vertex
 // buffer serves every layer and grows only when needed; consecutive sprites
-// of one texture and blend mode are one draw call (the vertices are made by
-// FillSpriteVertices, for the size of the viewport being drawn into). After
-// warm-up nothing is allocated per frame. Main thread only.
+// of one texture and blend mode are one draw call, and with merging (on
+// unless switched off) a sprite also joins an earlier draw call of its
+// texture and blend mode when no sprite drawn in between lies under it (the
+// vertices are made by FillSpriteVertices, for the size of the viewport
+// being drawn into). After warm-up nothing is allocated per frame. Main
+// thread only.
 #pragma once
 #include <OGRE/OgreHardwareVertexBuffer.h>
 #include <OGRE/OgreRenderOperation.h>
@@ -42,6 +45,9 @@ public:
     void Init(Ogre::SceneManager* sceneManager);
     void SetCamera(Ogre::Camera* camera) { m_camera = camera; }
     void SetLayer(int32_t layer) { m_layer = layer; }
+    // Off: a draw call is a run of consecutive sprites only.
+    void SetMergeBatches(bool merge) { m_merge = merge; }
+    bool GetMergeBatches() const { return m_merge; }
     int32_t GetLayer() const { return m_layer; }
     void SpriteBlt(uint32_t texture, double x1, double y1, double x2, double y2, double tx1, double ty1, double tx2,
                    double ty2, uint32_t colour, double angle, float depth, uint8_t blendMode);
@@ -68,5 +74,7 @@ private:
     int32_t m_layer = 0;
     uint8_t m_blendMode = 0;
     std::vector<SpriteBatch> m_batches;
+    SpriteBatchWork m_work;
+    bool m_merge = true;
     size_t m_batchCount = 0;
 };

@@ -9,6 +9,7 @@
 #include <OGRE/OgreTextureManager.h>
 #include <OGRE/OgreViewport.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/graphics/Ogre2dManager.h"
@@ -54,6 +55,41 @@ bool Fail(CSurface*& out)
     return false;
 }
 
+// Rows converted at a time: a block of at most this many bytes, small
+// enough to come from the heap, where a picture's worth of fresh memory
+// would be mapped page by page (which costs more than the conversion).
+constexpr size_t kConversionBytes = 192 * 1024;
+
+size_t RowsPerBlock(int32_t width)
+{
+    return std::max<size_t>(1, kConversionBytes / (static_cast<size_t>(width) * 4));
+}
+
+// Rows [top, top + count) from colour and alpha (those rows' own bytes)
+// into the texture, with the display's colour key.
+void UploadRows(CDisplay* display, Ogre::Texture& texture, int32_t width, size_t top, size_t count,
+                const uint8_t* colour, const uint8_t* alpha)
+{
+    static std::vector<uint8_t> rgba;   // one block, kept for every picture
+    const bool keyed = display && display->IsColorKeyEnabled();
+    const uint32_t key = display ? display->GetColorKey() : 0;
+    const size_t pixels = count * static_cast<size_t>(width);
+    rgba.resize(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* c = colour + i * 3;
+        uint8_t* p = rgba.data() + i * 4;
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = c[2];
+        const uint32_t rgb = (static_cast<uint32_t>(c[0]) << 16) | (c[1] << 8) | c[2];
+        p[3] = keyed && rgb == key ? 0 : alpha[i];
+    }
+    const Ogre::PixelBox box(static_cast<uint32_t>(width), static_cast<uint32_t>(count), 1, Ogre::PF_A8R8G8B8,
+                             rgba.data());
+    texture.getBuffer()->blitFromMemory(
+        box, Ogre::Box(0, static_cast<uint32_t>(top), static_cast<uint32_t>(width), static_cast<uint32_t>(top + count)));
+}
+
 } // namespace
 
 COgreSurface::~COgreSurface()
@@ -83,27 +119,40 @@ bool COgreSurface::LoadPixels(CDisplay* display, int32_t width, int32_t height, 
     if (!texture || !colour || width <= 0 || height <= 0) return false;
     m_width = width;
     m_height = height;
-    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
         if (alpha) {
-            const bool keyed = display && display->IsColorKeyEnabled();
-            const uint32_t key = display ? display->GetColorKey() : 0;
-            std::vector<uint8_t> pixels(count * 4);
-            for (size_t i = 0; i < count; ++i) {
-                const uint8_t* c = colour + i * 3;
-                pixels[i * 4 + 0] = c[0];
-                pixels[i * 4 + 1] = c[1];
-                pixels[i * 4 + 2] = c[2];
-                const uint32_t rgb = (static_cast<uint32_t>(c[0]) << 16) | (c[1] << 8) | c[2];
-                pixels[i * 4 + 3] = keyed && rgb == key ? 0 : alpha[i];
+            const size_t perBlock = RowsPerBlock(width);
+            for (size_t top = 0; top < static_cast<size_t>(height); top += perBlock) {
+                const size_t n = std::min(perBlock, static_cast<size_t>(height) - top);
+                const size_t first = top * static_cast<size_t>(width);
+                UploadRows(display, *texture, width, top, n, colour + first * 3, alpha + first);
             }
-            Ogre::PixelBox box(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, Ogre::PF_A8R8G8B8,
-                               pixels.data());
-            texture->getBuffer()->blitFromMemory(box);
         } else {
             Ogre::PixelBox box(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, Ogre::PF_R8G8B8,
                                const_cast<uint8_t*>(colour));
             texture->getBuffer()->blitFromMemory(box);
+        }
+    } catch (const Ogre::Exception&) {
+        return false;
+    }
+    return true;
+}
+
+bool COgreSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t height, const PixelRowSource& rows)
+{
+    Ogre::TexturePtr texture = TextureOf(m_texture);
+    if (!texture || !rows || width <= 0 || height <= 0) return false;
+    m_width = width;
+    m_height = height;
+    static std::vector<uint8_t> colour, alpha;   // one block, kept for every picture
+    const size_t perBlock = RowsPerBlock(width);
+    colour.resize(std::min(perBlock, static_cast<size_t>(height)) * static_cast<size_t>(width) * 3);
+    alpha.resize(colour.size() / 3);
+    try {
+        for (size_t top = 0; top < static_cast<size_t>(height); top += perBlock) {
+            const size_t n = std::min(perBlock, static_cast<size_t>(height) - top);
+            if (!rows(static_cast<int32_t>(n), colour.data(), alpha.data())) return false;
+            UploadRows(display, *texture, width, top, n, colour.data(), alpha.data());
         }
     } catch (const Ogre::Exception&) {
         return false;

@@ -1,34 +1,76 @@
 #include "engine/graphics/RunLengthCode.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/files/ByteReader.h"
 
+CRunLengthCursor::CRunLengthCursor(const uint8_t* source, size_t sourceLength, size_t valueSize)
+    : m_source(source), m_length(sourceLength), m_valueSize(valueSize == 0 ? 1 : valueSize)
+{
+}
+
+bool CRunLengthCursor::Next(uint8_t* d, size_t bytes)
+{
+    if (bytes % m_valueSize != 0) return false;
+    while (bytes > 0) {
+        if (m_literalBytes > 0) {
+            const size_t n = std::min(m_literalBytes, bytes);
+            std::memcpy(d, m_source + m_position, n);
+            m_position += n;
+            m_literalBytes -= n;
+            d += n;
+            bytes -= n;
+            continue;
+        }
+        if (m_repeats > 0) {
+            const size_t n = std::min(m_repeats, bytes / m_valueSize);
+            if (m_valueSize == 1) {
+                std::memset(d, *m_value, n);
+            } else {
+                for (size_t i = 0; i < n; ++i) std::memcpy(d + i * m_valueSize, m_value, m_valueSize);
+            }
+            m_repeats -= n;
+            d += n * m_valueSize;
+            bytes -= n * m_valueSize;
+            continue;
+        }
+        if (m_position >= m_length) return false;
+        const int c = static_cast<int8_t>(m_source[m_position++]);
+        if (c >= 0) {
+            const size_t literal = static_cast<size_t>(c + 1) * m_valueSize;
+            if (m_length - m_position < literal) return false;
+            m_literalBytes = literal;
+        } else {
+            if (m_length - m_position < m_valueSize) return false;
+            m_value = m_source + m_position;
+            m_position += m_valueSize;
+            m_repeats = static_cast<size_t>(1 - c);
+        }
+    }
+    return true;
+}
+
+size_t RunLengthDecodedSize(const uint8_t* source, size_t sourceLength, size_t valueSize)
+{
+    size_t s = 0, d = 0;
+    while (s < sourceLength) {
+        const int c = static_cast<int8_t>(source[s++]);
+        const size_t read = c >= 0 ? static_cast<size_t>(c + 1) * valueSize : valueSize;
+        if (sourceLength - s < read) return SIZE_MAX;
+        s += read;
+        d += c >= 0 ? read : static_cast<size_t>(1 - c) * valueSize;
+    }
+    return d;
+}
+
 bool DecodeRunLength(const uint8_t* source, size_t sourceLength, uint8_t* destination, size_t destinationLength,
                      size_t valueSize)
 {
-    size_t s = 0;
-    size_t d = 0;
-    while (s < sourceLength) {
-        const int c = static_cast<int8_t>(source[s]);
-        ++s;
-        if (c >= 0) {
-            const size_t bytes = static_cast<size_t>(c + 1) * valueSize;
-            if (sourceLength - s < bytes || destinationLength - d < bytes) return false;
-            std::memcpy(destination + d, source + s, bytes);
-            s += bytes;
-            d += bytes;
-        } else {
-            const size_t count = static_cast<size_t>(1 - c);
-            if (sourceLength - s < valueSize || destinationLength - d < count * valueSize) return false;
-            for (size_t i = 0; i < count; ++i) {
-                std::memcpy(destination + d, source + s, valueSize);
-                d += valueSize;
-            }
-            s += valueSize;
-        }
-    }
-    return d == destinationLength;
+    if (RunLengthDecodedSize(source, sourceLength, valueSize) != destinationLength) return false;
+    CRunLengthCursor cursor(source, sourceLength, valueSize);
+    return cursor.Next(destination, destinationLength);
 }
 
 size_t MaxDecodedRunLength(size_t sourceLength, size_t valueSize)
@@ -38,23 +80,35 @@ size_t MaxDecodedRunLength(size_t sourceLength, size_t valueSize)
     return sourceLength / (1 + valueSize) * 129 * valueSize;
 }
 
-std::string ReadRunLengthBlock(CByteReader& reader, size_t planeSize, size_t valueSize, const std::string& name,
-                               std::vector<uint8_t>& plane)
+std::string FindRunLengthBlock(CByteReader& reader, size_t planeSize, size_t valueSize, const std::string& name,
+                               const uint8_t*& code, size_t& codeLength)
 {
     const size_t start = reader.GetPosition();
     uint32_t length = 0;
     if (!reader.ReadU32(length)) return name + " block length is missing";
     if (length < 4) return name + " block length " + std::to_string(length) + " is below 4";
-    const size_t codeLength = length - 4;
-    const uint8_t* code = nullptr;
+    codeLength = length - 4;
     if (!reader.Take(codeLength, code)) {
         return name + " block of " + std::to_string(length) + " bytes runs past the end of the file (" +
                std::to_string(reader.GetSize() - start) + " bytes left)";
     }
     if (planeSize > MaxDecodedRunLength(codeLength, valueSize))
         return name + " block is too short for its plane of " + std::to_string(planeSize) + " bytes";
-    plane.assign(planeSize, 0);
-    if (!DecodeRunLength(code, codeLength, plane.data(), planeSize, valueSize))
+    if (RunLengthDecodedSize(code, codeLength, valueSize) != planeSize)
+        return name + " block does not decode into exactly " + std::to_string(planeSize) + " bytes";
+    return std::string();
+}
+
+std::string ReadRunLengthBlock(CByteReader& reader, size_t planeSize, size_t valueSize, const std::string& name,
+                               std::vector<uint8_t>& plane)
+{
+    const uint8_t* code = nullptr;
+    size_t codeLength = 0;
+    const std::string why = FindRunLengthBlock(reader, planeSize, valueSize, name, code, codeLength);
+    if (!why.empty()) return why;
+    plane.resize(planeSize);
+    CRunLengthCursor cursor(code, codeLength, valueSize);
+    if (!cursor.Next(plane.data(), planeSize))
         return name + " block does not decode into exactly " + std::to_string(planeSize) + " bytes";
     return std::string();
 }

@@ -13,6 +13,31 @@
 #include <string>
 #include <vector>
 
+// Decodes a stream piece by piece, in the order its values come: what a
+// reader needs to hand a large plane on in blocks instead of whole.
+class CRunLengthCursor {
+public:
+    CRunLengthCursor() = default;
+    CRunLengthCursor(const uint8_t* source, size_t sourceLength, size_t valueSize);
+    // Writes the next `bytes` bytes (whole values) to destination; false,
+    // with fewer written, when the stream ends first or a packet is cut
+    // short. Never reads or writes out of bounds.
+    bool Next(uint8_t* destination, size_t bytes);
+
+private:
+    const uint8_t* m_source = nullptr;
+    size_t m_length = 0;
+    size_t m_position = 0;
+    size_t m_valueSize = 1;
+    size_t m_literalBytes = 0;       // of the current literal run, still to copy
+    size_t m_repeats = 0;            // of the current repeated value, still to write
+    const uint8_t* m_value = nullptr;
+};
+
+// The bytes a whole stream decodes into, walking its packets without
+// writing; SIZE_MAX when a packet is cut short by the end of the stream.
+size_t RunLengthDecodedSize(const uint8_t* source, size_t sourceLength, size_t valueSize);
+
 // valueSize is 3 or 1.
 bool DecodeRunLength(const uint8_t* source, size_t sourceLength, uint8_t* destination, size_t destinationLength,
                      size_t valueSize);
@@ -37,9 +62,15 @@ size_t MaxDecodedRunLength(size_t sourceLength, size_t valueSize);
 
 class CByteReader;
 
-// Reads one block of the picture files at the reader's position: a 32-bit
+// Finds one block of the picture files at the reader's position: a 32-bit
 // length that counts itself, then that many bytes less four of run-length
-// code, decoded into plane (resized to planeSize). Returns an empty text on
-// success, else what was wrong, starting with name.
+// code that decodes into exactly planeSize bytes; the code is left in
+// `code` and `codeLength` (the reader moves past it). Returns an empty text
+// on success, else what was wrong, starting with name.
+std::string FindRunLengthBlock(CByteReader& reader, size_t planeSize, size_t valueSize, const std::string& name,
+                               const uint8_t*& code, size_t& codeLength);
+
+// Reads one block as FindRunLengthBlock finds it, decoded into plane
+// (resized to planeSize).
 std::string ReadRunLengthBlock(CByteReader& reader, size_t planeSize, size_t valueSize, const std::string& name,
                                std::vector<uint8_t>& plane);

@@ -8,7 +8,15 @@
 // whose |angle| is 0.001 radians or more is first turned about its centre,
 // counter-clockwise on the screen, measured in pixels of the viewport it is
 // drawn into, so that a picture keeps its proportions on a viewport of any
-// shape. Consecutive sprites of one texture and blend mode form one batch.
+// shape.
+//
+// Batches: consecutive sprites of one texture and blend mode form one
+// batch (one draw call). With merging, a sprite may also join an earlier
+// batch of its texture and blend mode when it overlaps no sprite drawn
+// between that batch and itself: what lies where sprites overlap is drawn
+// in the order the sprites were added, so the picture is the same, with
+// fewer draw calls when a layer interleaves pictures of a few textures
+// (a HUD's frames, digits, icons and texts) that do not cover each other.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,10 +45,28 @@ struct SpriteBatch {
     uint32_t texture;
     uint8_t blendMode;
     uint32_t vertexCount;
+    // What its sprites cover, in clip coordinates (kept while merging).
+    double left = 0, right = 0, bottom = 0, top = 0;
+};
+
+// The merging fill's per-sprite workspace, kept by the caller from frame to
+// frame so that nothing is allocated once it has grown.
+struct SpriteBatchWork {
+    std::vector<uint32_t> runStart;  // each batch's run of sprites: its first
+    std::vector<uint32_t> runEnd;    // and the one after its last
+    std::vector<bool> measured;      // each batch's extent is known
+    std::vector<uint32_t> batchOf;   // the batch of each sprite once batches take later sprites
+    std::vector<size_t> next;        // where each batch's next vertex goes
+    // How many batches back a sprite looks for one of its texture.
+    static constexpr size_t kLookBack = 32;
 };
 
 // Writes six vertices a sprite (room for them is the caller's) and cuts the
-// list into batches; returns the vertices written. The viewport's size is
-// the one the sprites are drawn into.
+// list into batches, in the order they are to be drawn: each batch's
+// vertices are contiguous, from the first batch's on. Returns the vertices
+// written. The viewport's size is the one the sprites are drawn into.
+// Without `merge` a batch is a run of consecutive sprites; with it, sprites
+// join earlier batches as above.
 size_t FillSpriteVertices(const std::vector<SpriteRecord>& list, SpriteVertex* vertices,
-                          std::vector<SpriteBatch>& batches, int32_t viewportWidth, int32_t viewportHeight);
+                          std::vector<SpriteBatch>& batches, int32_t viewportWidth, int32_t viewportHeight,
+                          SpriteBatchWork* merge = nullptr);

@@ -100,6 +100,8 @@ struct ShopItem {
 };
 
 struct ShopShelf {
+    // A shelf of this type sells equipment skills, handed out unchanged.
+    static constexpr int32_t kEquipSkillType = 4;
     int32_t itemType = 0; // 4: entries are handed out unchanged
     int32_t randValMin = 0;
     int32_t randValMax = 100;

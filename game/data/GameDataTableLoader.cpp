@@ -724,6 +724,7 @@ void CGameDataTableLoader::CheckReferences()
         case RefKind::Skill: known = hasLevels(m_manager.m_skills, ref.code); what = "skill"; break;
         case RefKind::Role: known = hasLevels(m_manager.m_roles, ref.code); what = "role"; break;
         case RefKind::MapObject: known = m_manager.m_mapObjects.count(ref.code) > 0; what = "map object"; break;
+        case RefKind::EquipSkill: known = hasLevels(m_manager.m_equipSkills, ref.code); what = "equipment skill"; break;
         }
         if (!known) m_report.Add(ref.where + ": unknown " + what + " code " + std::to_string(ref.code));
     }
@@ -817,7 +818,9 @@ bool CGameDataTableLoader::ReadShopXml(const std::string& text, const std::strin
                 read.Int(*itemElement, "itemCode", item.itemCode);
                 read.Int(*itemElement, "itemCount", item.itemCount);
                 item.stock = item.itemCount;
-                Expect(RefKind::Item, item.itemCode, read.Where(*itemElement, "itemCode"));
+                // A shelf of equipment skills sells skills by their code.
+                Expect(shelf.itemType == ShopShelf::kEquipSkillType ? RefKind::EquipSkill : RefKind::Item,
+                       item.itemCode, read.Where(*itemElement, "itemCode"));
                 shelf.items.push_back(item);
             }
             shop.shelves.push_back(std::move(shelf));

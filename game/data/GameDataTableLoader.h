@@ -63,7 +63,7 @@ public:
     void ReadMapLairTable(CTextTableReader& table);
 
 private:
-    enum class RefKind { Item, Skill, Role, MapObject };
+    enum class RefKind { Item, Skill, Role, MapObject, EquipSkill };
     struct PendingRef {
         RefKind kind;
         int32_t code;

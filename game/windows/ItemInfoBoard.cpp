@@ -530,16 +530,16 @@ void CItemInfoBoard::ShowSkill(const SkillData* skill, int32_t x, int32_t y, int
     End();
 }
 
-void CItemInfoBoard::ShowEquipSkill(const EquipSkillData* skill, int32_t level, int32_t points, int32_t x, int32_t y,
-                                    int32_t anchor, float priceFactor, bool selling)
+void CItemInfoBoard::ShowEquipSkill(int32_t code, const EquipSkillData* skill, int32_t level, int32_t points,
+                                    int32_t x, int32_t y, int32_t anchor, float priceFactor, bool selling)
 {
     if (!skill || !GetGraphicsManager()) return;
     int32_t lines = 0;
     for (const CombatModifier& m : skill->modifiers) lines += ModifierLines(m);
     const VyLib::IntPos at = Begin(250, 70 + kLineHeight * lines, skill->eqCol10, 240, x, y, anchor);
     Emit(250, -1, at.x, at.y, skill->name);
-    // The kind's name: passive, growing with each level, reset on revival.
-    Emit(251, 190 + skill->eqCol3, at.x, at.y);
+    // The skill's own kind line, by its code.
+    Emit(251, 190 + code, at.x, at.y);
     Emit(252, -1, at.x, at.y, level);
     if (priceFactor > -1.0f)
         PriceLine(256, skill->eqCol9, at.x, at.y, priceFactor, selling, skill->eqCol9 > 0);

@@ -58,10 +58,11 @@ public:
     void ShowItem(const ItemData* item, int32_t x, int32_t y, int32_t anchor, float priceFactor, bool selling);
     // The level shown is the hero's level of the skill (0: none).
     void ShowSkill(const SkillData* skill, int32_t x, int32_t y, int32_t level, int32_t anchor, bool nextLevel);
-    // `points` is the hero's experience with the skill; price factor -1
-    // shows the experience line instead of a price.
-    void ShowEquipSkill(const EquipSkillData* skill, int32_t level, int32_t points, int32_t x, int32_t y,
-                        int32_t anchor, float priceFactor, bool selling);
+    // The equipment skill `code` at the record's level; `points` is the
+    // hero's experience with it; price factor -1 shows the experience line
+    // instead of a price. Its kind line is string 190 + code.
+    void ShowEquipSkill(int32_t code, const EquipSkillData* skill, int32_t level, int32_t points, int32_t x,
+                        int32_t y, int32_t anchor, float priceFactor, bool selling);
     // A compound recipe at its level, which is also its number of stars.
     void ShowRecipe(int32_t recipeCode, int32_t recipeLevel, int32_t x, int32_t y, int32_t anchor);
     void ShowSoul(int32_t soulCode, int32_t x, int32_t y, int32_t anchor);

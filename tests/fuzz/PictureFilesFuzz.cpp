@@ -1,10 +1,15 @@
 // Feeds arbitrary bytes to the image-set and sprite readers. The first byte
 // chooses the reader (even: image set, odd: sprite); the rest is the file.
 // A reader must refuse or accept without reading or writing out of bounds,
-// and what it accepts must be self-consistent.
+// and what it accepts must be self-consistent. An image set is also read a
+// block of rows at a time (1 to 8 rows, from the first byte), which must
+// accept exactly what the whole reading accepts and give the same planes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "engine/graphics/ImageSetFile.h"
 #include "engine/graphics/SpriteFile.h"
@@ -25,6 +30,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FuzzCheck(r.left >= 0 && r.top >= 0 && r.right <= reader.GetWidth() && r.bottom <= reader.GetHeight());
         } else {
             FuzzCheck(!reader.GetError().empty());
+        }
+        CImageSetFile rows;
+        const bool whole = reader.GetError().empty();
+        FuzzCheck(rows.OpenMemory(file, fileSize) == whole);
+        if (whole) {
+            const int32_t block = 1 + (data[0] >> 1) % 8;
+            const size_t width = static_cast<size_t>(reader.GetWidth());
+            std::vector<uint8_t> colour(width * static_cast<size_t>(block) * 3), alpha(width * static_cast<size_t>(block));
+            for (int32_t top = 0; top < reader.GetHeight(); top += block) {
+                const int32_t n = std::min(block, reader.GetHeight() - top);
+                FuzzCheck(rows.ReadRows(n, colour.data(), alpha.data()));
+                const size_t first = static_cast<size_t>(top) * width;
+                FuzzCheck(std::memcmp(colour.data(), reader.GetColour().data() + first * 3, width * n * 3) == 0);
+                FuzzCheck(std::memcmp(alpha.data(), reader.GetAlpha().data() + first, width * n) == 0);
+            }
+            FuzzCheck(!rows.ReadRows(1, colour.data(), alpha.data()));
         }
     } else {
         CSpriteFile reader;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/MessageBox.h"
+#include "tests/support/LinkedDataRoot.h"
 
 namespace TestSupport {
 
@@ -50,12 +51,6 @@ private:
 
 std::string ReadFileBytes(const std::string& path);
 bool PathExistsForTest(const std::string& path);
-
-// Puts the file or folder `from` at `to` as hard links of its files (copies
-// where the file system cannot link). The game reads only inside its data
-// root, never through a symbolic link out of it: a test root built of
-// symbolic links to the sample would be refused.
-void LinkTree(const std::string& from, const std::string& to);
 
 // The sample game's data root written by the build. The run command plays
 // from it and a player's saves live there: tests read it and never write it.

@@ -35,11 +35,13 @@ TEST(DataDump, PrintsRecordsOfTheSampleGame)
         const char* field;
     };
     const std::vector<Case> cases = {
-        {{root, "role", "101", "2"}, "role 101 level 1", "dropItems = 3002,2001,0"},
+        {{root, "role", "101", "2"}, "role 101 level 1", "dropItems = 4002,3002,2001"},
         {{root, "item", "1003"}, "item 1003", "textureScale = 1.5"},
         {{root, "skill", "2", "3"}, "skill 2 level 2", "attackTypeFlag = true"},
         {{root, "shop", "1", "1"}, "shop 1 level 1", "item 2001 stock 10 of 10"},
-        {{root, "soul", "1"}, "soul 1", "slot 7: \"Pack_Sense\""},
+        // A name's words parted by the ideographic space, printed as UTF-8.
+        {{root, "soul", "1"}, "soul 1", "slot 7: \"Pack\u3000Sense\""},
+        {{root, "item", "2001"}, "item 2001", "name = \"Healing\u3000Potion\""},
         {{root, "spawn", "1"}, "spawns of map 1", "npc row 1"},
         {{root, "defaultmod", "2", "1"}, "defaultmod 2 level 1", "modifier = 6,0,-2,2,1000"},
         {{root, "counts"}, "roles ", "map lair rows 2"},

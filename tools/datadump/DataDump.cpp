@@ -9,6 +9,7 @@
 #include "engine/files/PackFileSystem.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/config/GameConfig.h"
+#include "platform/TextEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -43,6 +44,10 @@ private:
     bool m_changed = false;
 };
 
+// The game's GBK text as UTF-8 for the terminal (the ideographic space
+// that parts a name's words included).
+std::string Readable(const std::string& gbk) { return Sys::Utf16ToUtf8(Sys::ToUtf16(gbk, Sys::CodePage::Gbk)); }
+
 // Writes "name = value" lines.
 class RecordPrinter {
 public:
@@ -56,7 +61,7 @@ public:
     }
     RecordPrinter& operator()(const char* name, const std::string& value)
     {
-        m_out << "  " << name << " = \"" << value << "\"\n";
+        m_out << "  " << name << " = \"" << Readable(value) << "\"\n";
         return *this;
     }
     RecordPrinter& operator()(const char* name, bool value)
@@ -148,7 +153,7 @@ void PrintSoul(std::ostream& out, int32_t code, const SoulData& s)
     p("soulCol6", s.soulCol6).Ints("soulParams", s.soulParams, 5);
     for (int n = 0; n < SoulData::kSlotCount; ++n) {
         if (s.slots[n].text.empty() && s.slots[n].modifiers.empty()) continue;
-        out << "  slot " << n << ": \"" << s.slots[n].text << "\"\n";
+        out << "  slot " << n << ": \"" << Readable(s.slots[n].text) << "\"\n";
         p.Modifiers("  modifier", s.slots[n].modifiers);
     }
 }

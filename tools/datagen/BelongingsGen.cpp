@@ -88,7 +88,7 @@ void AddInventory(std::vector<NamedPicture>& images)
 
 void AddEquipment(std::vector<NamedPicture>& images)
 {
-    Picture back = Panel(400, 600, 0xf01a1a22);
+    Picture back = Panel(400, 590, 0xf01a1a22);
     // Slot wells: the first column (weapon, head... second weapon), the
     // rings and the two equipment-skill slots; the preview's stage.
     for (int32_t row = 0; row < 5; ++row) Well(back, 16, 40 + row * 48, 40, 40);

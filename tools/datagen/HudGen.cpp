@@ -109,9 +109,9 @@ void AddHudPictures(std::vector<NamedPicture>& images)
     panel.FillRect(52, 8, 64, 88, 0xff201028);
     panel.FillRect(72, 100, 280, 106, 0xff202020);
     images.push_back({"MainRoleStatus", panel});
-    Picture bottom(300, 48, 0xd0182028);
-    bottom.FrameRect(0, 0, 300, 48, 0xffc0a060);
-    images.push_back({"BottomHotKeys", bottom, 0, -48});
+    Picture bottom(300, 44, 0xd0182028);
+    bottom.FrameRect(0, 0, 300, 44, 0xffc0a060);
+    images.push_back({"BottomHotKeys", bottom, 0, -44});
     Picture back(28, 28, 0xff303840);
     back.FrameRect(0, 0, 28, 28, 0xff707880);
     images.push_back({"HotKeyBack", back});
@@ -154,8 +154,9 @@ void GenerateIcons(DataGenContext& context)
 {
     std::vector<NamedPicture> icons;
     auto add = [&](int32_t id, Picture p) { icons.push_back({"image" + std::to_string(id), std::move(p)}); };
-    static const char* const kEquipLetters[] = {"S", "A", "R", "B", "C"};
-    for (int32_t i = 0; i < 5; ++i) add(11 + i, Face(32, 32, 0xff607080, kEquipLetters[i], 18, 0xffd0d8e0));
+    // Equipment: sword, armour, ring, boots, charm, knife.
+    static const char* const kEquipLetters[] = {"S", "A", "R", "B", "C", "K"};
+    for (int32_t i = 0; i < 6; ++i) add(11 + i, Face(32, 32, 0xff607080, kEquipLetters[i], 18, 0xffd0d8e0));
     static const uint32_t kPotions[] = {0xffe02020, 0xff2050f0, 0xfff09020};
     for (int32_t i = 0; i < 3; ++i) {
         Picture flask(32, 32, 0xff202020);
@@ -168,7 +169,13 @@ void GenerateIcons(DataGenContext& context)
         stone.FillCircle(16, 17, 11, i == 0 ? 0xff806040 : 0xfff0f0e0);
         add(31 + i, stone);
     }
-    for (int32_t i = 0; i < 2; ++i) add(41 + i, Face(32, 32, 0xffe0d0a0, "Q", 18, 0xff806030));
+    // Story items: the elder's letter, and the wolves' grey pelt.
+    add(41, Face(32, 32, 0xffe0d0a0, "Q", 18, 0xff806030));
+    Picture pelt(32, 32, 0xff202020);
+    pelt.FillRect(6, 8, 26, 26, 0xff909498);
+    pelt.FillRect(2, 12, 30, 20, 0xff909498);
+    pelt.FillRect(12, 14, 20, 20, 0xffd8d8d0);
+    add(42, pelt);
     // Equipment skills: a blue shield with the book's letter.
     static const char* const kBookLetters[] = {"K", "H"};
     for (int32_t i = 0; i < 2; ++i) {

@@ -135,7 +135,7 @@ void AddPartnerPages(std::vector<NamedPicture>& images)
     DrawLabel(name, "Ranger", 60, 12, 18, 0xf0e0b0);
     images.push_back({"RoleName6000", name});
 
-    Picture profile = Board(390, 300);
+    Picture profile = Board(390, 280);
     Slot(profile, 20, 110, 44, kGold);
     Slot(profile, 80, 110, 44, kGold);
     Label(profile, "Charm", 42, 166, 10);
@@ -144,8 +144,8 @@ void AddPartnerPages(std::vector<NamedPicture>& images)
     for (int i = 0; i < 5; ++i) Label(profile, base[i], 165, 120 + i * 22);
     const char* const combat[4] = {"Atk", "Def", "Agi", "InAtk"};
     for (int i = 0; i < 4; ++i) Label(profile, combat[i], 285, 120 + i * 22);
-    Label(profile, "HP", 32, 240);
-    Label(profile, "MP", 32, 262);
+    Label(profile, "HP", 32, 226);
+    Label(profile, "MP", 32, 248);
     images.push_back({"PartnerProfileBack", profile});
 }
 

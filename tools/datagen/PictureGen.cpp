@@ -396,13 +396,22 @@ void GenerateOpeningSet(DataGenContext& context)
 }
 
 // Seven-segment digits: segments a (top), b (top right), c (bottom right),
-// d (bottom), e (bottom left), f (top left), g (middle) as bits 0 to 6.
+// d (bottom), e (bottom left), f (top left), g (middle) as bits 0 to 6. A
+// one is a centred stem with a flag and a foot, so that alone in a number
+// field it reads as a digit, not as a text cursor.
 Picture Digit(int digit, int32_t width, int32_t height, int32_t stroke, uint32_t colour)
 {
     static const uint8_t kSegments[10] = {0x3f, 0x06, 0x5b, 0x4f, 0x66, 0x6d, 0x7d, 0x07, 0x7f, 0x6f};
     const uint8_t on = kSegments[digit];
     const int32_t middle = (height - stroke) / 2;
     Picture p(width, height, 0);
+    if (digit == 1) {
+        const int32_t stem = (width - stroke) / 2;
+        p.FillRect(stem, 0, stem + stroke, height, colour);
+        p.FillRect(std::max(0, stem - stroke), 0, stem, stroke, colour);
+        p.FillRect(std::max(0, stem - stroke), height - stroke, std::min(width, stem + 2 * stroke), height, colour);
+        return p;
+    }
     if (on & 0x01) p.FillRect(0, 0, width, stroke, colour);
     if (on & 0x02) p.FillRect(width - stroke, 0, width, middle + stroke, colour);
     if (on & 0x04) p.FillRect(width - stroke, middle, width, height, colour);

@@ -65,11 +65,12 @@ void Slots(Picture& p, int32_t x, int32_t y, int32_t columns, int32_t rows, int3
 
 void AddTradePictures(std::vector<NamedPicture>& images)
 {
-    // The shop: 8 x 5 goods cells of 40 from (20, 50), tabs at (20, 24) 90
-    // apart, the close button at (330, 6), the scroll bar at the right.
-    Picture shop = Panel(370, 270, 0xf0402818, "");
-    Slots(shop, 20, 50, 8, 5, 40, 36, 0xff281810);
-    DrawLabel(shop, "Trader", 300, 36, 14, 0xfff0d0);
+    // The shop, narrow enough to stand left of the main menu: 8 x 5 goods
+    // cells of 30 from (22, 52), tabs at (20, 20) 90 apart, the close button
+    // at (250, 6), the scroll bar at the right.
+    Picture shop = Panel(284, 270, 0xf0402818, "");
+    Slots(shop, 22, 52, 8, 5, 30, 28, 0xff281810);
+    DrawLabel(shop, "Trader", 226, 44, 14, 0xfff0d0);
     images.push_back({"ShopWindowBack", shop});
     static const struct {
         int type;

@@ -58,12 +58,15 @@ function CanActiveMapObj(code, functionKind)
 end
 function OnActiveMapObj(code, functionKind) MapObjLog("OnActiveMapObj " .. code .. " " .. functionKind) end
 
--- The chest: items a and b fall out in front of it; story flag c is set.
+-- The chest: items a and b fall out in front of it, item d further down on
+-- the right (on the left it would lie in the west gate's way to the
+-- forest, and picking it up would leave the village); story flag c is set.
 function MapObjCase1(x, y, a, b, c, d, e)
 	MapObjLog("MapObjCase1 " .. x .. " " .. y .. " " .. a .. " " .. b .. " " .. c)
 	if not MyEventExecutor then return end
 	if a > 0 then MyEventExecutor:AddDropItem(a, x - 40, y + 60) end
 	if b > 0 then MyEventExecutor:AddDropItem(b, x + 40, y + 60) end
+	if d > 0 then MyEventExecutor:AddDropItem(d, x + 100, y + 120) end
 	if c > 0 and MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(c, 1) end
 	-- The score screen's count of treasures opened.
 	if MyEventFlagManager then MyEventFlagManager:AddOneToEventFlagValue(213) end

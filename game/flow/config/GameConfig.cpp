@@ -133,6 +133,9 @@ void CGameConfig::CreateGlobalObjects()
     m_saveLoadWindow->Show(false, 0);
     m_collectionWindow = std::make_unique<CCollectionWindow>();
     m_loadingBar = std::make_unique<CLoadingBar>("NewLoadingBar", kDefaultSet);
+    int32_t redrawMs = CLoadingBar::kDefaultRedrawInterval;
+    m_settings->GetInt("LoadingBarRedrawMs", redrawMs);
+    m_loadingBar->SetRedrawInterval(redrawMs);
 }
 
 void CGameConfig::SaveAtExit()

@@ -54,6 +54,7 @@ void CGameConfig::LoadOptions()
         UnmuteSound();
     if (settings.GetInt("FragEffect", value)) m_fragEffects = value != 0;
     if (settings.GetInt("Shadow", value) && m_engine) m_engine->SetShadowsEnabled(value != 0);
+    if (settings.GetInt("SpriteBatchMerge", value) && m_engine) m_engine->SetSpriteBatchMerging(value != 0);
     if (settings.GetInt("AutoSaveSnapShot", value)) m_autoSaveSnapShot = value != 0;
     if (settings.GetInt("DialogSpeed", value)) SetDialogSpeed(value);
     if (settings.GetInt("DialogStyle", value)) SetDialogStyle(value);

@@ -32,6 +32,9 @@ void CLoadingBar::Draw()
     graphics->SetClipRect(&m_fillClip);
     graphics->DrawImage(m_image, m_barRect.left, m_barRect.top, 0xffffffff);
     graphics->SetClipRect(nullptr);
+    m_drawnFill = m_fillClip.right;
+    m_shown = true;
+    m_lastShown = graphics->GetRealTime();
 }
 
 void CLoadingBar::SetProgress(float fraction, const std::string& text, bool redraw)
@@ -50,13 +53,28 @@ void CLoadingBar::Advance(const std::string& text)
     Redraw();
 }
 
+bool CLoadingBar::RedrawDue()
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const uint32_t now = graphics ? graphics->GetRealTime() : 0;
+    if (m_redrawInterval > 0) {
+        if (m_fillClip.right == m_drawnFill) return false;
+        if (m_shown && now - m_lastShown < static_cast<uint32_t>(m_redrawInterval)) return false;
+    }
+    // Also when the screen redrawn does not show the bar (a black cover).
+    m_shown = true;
+    m_lastShown = now;
+    return true;
+}
+
 void CLoadingBar::Redraw()
 {
     LogLine("Loading %d%%: %s", static_cast<int>(m_progress * 100.0f + 0.5f), m_text.c_str());
     CVyApplication* application = GetApplication();
-    // A load holds the loop: the window's messages are heard here. Once the
-    // program is to end, the rest of the load draws nothing.
+    // A load holds the loop: the window's messages are heard at every
+    // report. Once the program is to end, the rest of the load draws nothing.
     if (application && !application->PumpMessages()) return;
+    if (!RedrawDue()) return;
     if (CVyWindowManager* windows = GetWindowManager()) windows->Render();
     if (application)
         if (CEngineAdapter* engine = application->GetEngineAdapter()) engine->RenderOneFrame();

@@ -11,6 +11,7 @@
 #include "game/flow/records/SaveSlotFile.h"
 #include "platform/Path.h"
 #include "platform/SafeFile.h"
+#include "script/LuaScriptManager.h"
 
 namespace {
 const char* const kThumbnailSurfaceName = "saveScreenSur";
@@ -46,8 +47,8 @@ SlotRead ReadSlotBytes(const std::string& path, size_t limit, std::string& bytes
 // Keeps the slot's old file under `backup` (a stale one there is replaced):
 // a second name for the same bytes where the file system allows it, so the
 // kept save costs no writing, else a copy written safely. False when there
-// was no old file or it could not be kept.
-bool KeepBeside(const std::string& path, const std::string& backup)
+// was no old file or it could not be kept (`why` tells then).
+bool KeepBeside(const std::string& path, const std::string& backup, std::string& why)
 {
     const std::string old = Sys::ResolvePath(path);
     std::error_code error;
@@ -57,20 +58,38 @@ bool KeepBeside(const std::string& path, const std::string& backup)
     if (!error) return true;
     std::string bytes;
     uint64_t size = 0;
-    std::string why;
+    std::string failure;
     if (ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, size) == SlotRead::Whole && bytes.size() == size &&
-        Sys::WriteFileSafely(backup, bytes, &why))
+        Sys::WriteFileSafely(backup, bytes, &failure))
         return true;
-    LogLine("The save slot file %s could not be kept aside (%s)", path.c_str(),
-            why.empty() ? error.message().c_str() : why.c_str());
+    why = "the old file could not be kept aside (" + (failure.empty() ? error.message() : failure) + ")";
     return false;
 }
 
 const uint8_t* Bytes(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
 } // namespace
 
-CSaveManager::CSaveManager()
-    : m_headers(size_t(kSlotCount)), m_slotStates(size_t(kSlotCount), SaveSlotState::Empty)
+bool CSaveManager::WriteSlotFile(const std::string& path, const std::string& bytes, std::string& why)
+{
+    // The old save stays beside the new one until the new one is whole.
+    const std::string backup = Sys::ResolvePath(path) + kBackupSuffix;
+    std::string kept;
+    const bool hadOld = KeepBeside(path, backup, kept);
+    if (!Sys::WriteFileSafely(path, bytes, &why)) {
+        if (!kept.empty()) why += "; " + kept;
+        return false;
+    }
+    why = kept;   // a note beside a write that worked
+    if (hadOld) {
+        std::error_code ignored;
+        std::filesystem::remove(backup, ignored);
+    }
+    return true;
+}
+
+CSaveManager::CSaveManager(CSaveSlotWriter::WriteFunction write)
+    : m_headers(size_t(kSlotCount)), m_slotStates(size_t(kSlotCount), SaveSlotState::Empty),
+      m_writer(std::make_unique<CSaveSlotWriter>(std::move(write)))
 {
     if (CGraphicsManager* graphics = GetGraphicsManager()) {
         m_thumbnailSurface = graphics->CreateSurface(kThumbnailSurfaceName, SaveFormat::kThumbnailSide,
@@ -82,6 +101,7 @@ CSaveManager::~CSaveManager() = default;
 
 bool CSaveManager::ReadSlotHeaders()
 {
+    SettleSlotWrites(true);
     std::string bytes;
     SaveGameBlock scratchBlock;
     SaveArrays scratchArrays;
@@ -111,36 +131,86 @@ bool CSaveManager::ReadSlotHeaders()
     return true;
 }
 
-bool CSaveManager::WriteSlot(int32_t slot, const SaveGameBlock& block)
+bool CSaveManager::WriteSlot(int32_t slot, const SaveGameBlock& block, SlotWriting writing,
+                             std::unique_ptr<SaveSlotHeader> previous)
+{
+    return QueueSlot(slot, block, writing, std::move(previous), false);
+}
+
+bool CSaveManager::QueueSlot(int32_t slot, const SaveGameBlock& block, SlotWriting writing,
+                             std::unique_ptr<SaveSlotHeader> previous, bool ofTheGame)
 {
     if (slot < 0 || slot >= kSlotCount) return false;
-    const SaveSlotHeader& header = m_headers[size_t(slot)];
+    SaveSlotHeader& header = m_headers[size_t(slot)];
     std::string why;
-    const std::string bytes = WriteSaveFile(header, block, m_arrays, &why);
-    const std::string path = SaveSlotFileName(slot);
+    std::string bytes = WriteSaveFile(header, block, m_arrays, &why);
     if (bytes.empty()) {
         LogLine("The save slot %d was not written: %s; the old save is kept", slot, why.c_str());
+        if (previous) header = *previous;
         return false;
     }
     Sys::MakeDirectory(kSaveFolder);
-    // The old save stays beside the new one until the new one is whole.
-    const std::string backup = Sys::ResolvePath(path) + kBackupSuffix;
-    const bool hadOld = KeepBeside(path, backup);
-    if (!Sys::WriteFileSafely(path, bytes, &why)) {
-        LogLine("The save slot file %s was not written (%s); the old save is kept", path.c_str(), why.c_str());
-        return false;
+    SaveSlotState& state = m_slotStates[size_t(slot)];
+    m_queuedWrites.push_back(
+        QueuedWrite{slot, std::move(previous), state, writing == SlotWriting::Background, ofTheGame});
+    state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
+    // A whole path: the writer's thread never depends on the current folder.
+    std::error_code ignored;
+    m_writer->Queue(slot, std::filesystem::absolute(Sys::ResolvePath(SaveSlotFileName(slot)), ignored).string(),
+                    std::move(bytes));
+    if (writing == SlotWriting::Background) return true;
+    SettleSlotWrites(true);
+    return m_lastWriteDone;
+}
+
+void CSaveManager::SettleSlotWrites(bool wait)
+{
+    if (wait) m_writer->WaitUntilIdle();
+    for (CSaveSlotWriter::Finished& done : m_writer->TakeFinished()) {
+        if (m_queuedWrites.empty()) break;
+        QueuedWrite job = std::move(m_queuedWrites.front());
+        m_queuedWrites.pop_front();
+        m_lastWriteDone = done.written;
+        if (job.reported) m_slotWrites.push_back(SlotWriteResult{job.slot, done.written});
+        if (done.written) {
+            if (!done.why.empty()) LogLine("The save slot file %s: %s", done.path.c_str(), done.why.c_str());
+            // A saved game the title's script counts.
+            if (job.ofTheGame)
+                if (CLuaScriptManager* scripts = GetLuaScriptManager())
+                    scripts->CallFunction(kTitleScriptSlot, "SaveGame");
+            continue;
+        }
+        LogLine("The save slot file %s was not written (%s); the old save is kept", done.path.c_str(),
+                done.why.c_str());
+        // The slot shows what its file holds: what it showed before this
+        // write, or, while a later write of it is under way, what that one
+        // puts back if it fails too.
+        auto later = std::find_if(m_queuedWrites.begin(), m_queuedWrites.end(),
+                                  [&](const QueuedWrite& next) { return next.slot == job.slot; });
+        if (later != m_queuedWrites.end()) {
+            if (job.previous) {
+                later->previous = std::move(job.previous);
+                later->previousState = job.previousState;
+            }
+            continue;
+        }
+        if (job.previous) m_headers[size_t(job.slot)] = *job.previous;
+        m_slotStates[size_t(job.slot)] = job.previousState;
     }
-    if (hadOld) {
-        std::error_code ignored;
-        std::filesystem::remove(backup, ignored);
-    }
-    m_slotStates[size_t(slot)] = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
-    return true;
+}
+
+std::vector<SlotWriteResult> CSaveManager::TakeSlotWrites()
+{
+    SettleSlotWrites(false);
+    std::vector<SlotWriteResult> taken;
+    taken.swap(m_slotWrites);
+    return taken;
 }
 
 const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
 {
     if (slot < 0 || slot >= kSlotCount) return nullptr;
+    SettleSlotWrites(true);
     const std::string path = SaveSlotFileName(slot);
     std::string bytes;
     uint64_t fileSize = 0;

@@ -12,18 +12,25 @@
 // Slot files are "../Save/ZOLT%d.sav". A slot is written whole or not at
 // all: the new file goes to a temporary file, is flushed and renamed over
 // the old one, and the old file is kept beside it as "ZOLT%d.sav.bak" until
-// the new one is complete. A slot file that is cut short, holds counts its
+// the new one is complete. The writing itself may be left to the slot
+// writer's thread (SlotWriting::Background), so that the frame that saves
+// never waits for the disk: the slot's header shows the new save at once,
+// and is put back when the write fails; reading a slot file first waits
+// for the writes under way. A slot file that is cut short, holds counts its
 // bytes cannot hold or counts beyond the format's limits reads as damaged:
 // its header shows empty, its state says damaged, and ReadSlot loads
 // nothing from it; the other slots are not affected.
-// Main thread only.
+// Main thread only (the slot writer's thread only writes files).
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/app/Singleton.h"
 #include "game/flow/records/SaveFile.h"
+#include "game/flow/records/SaveSlotWriter.h"
 
 namespace VyLib {
 class CSurface;
@@ -36,11 +43,31 @@ enum class SaveSlotState : int32_t {
     Damaged = 2, // a file that cannot be loaded; its header reads as empty
 };
 
+// Whether a slot's file is written before the save returns, or by the
+// slot writer's thread while the game goes on.
+enum class SlotWriting : int32_t { Wait = 0, Background = 1 };
+
+// How a background write of a slot ended.
+struct SlotWriteResult {
+    int32_t slot = -1;
+    bool written = false;
+};
+
 class CSaveManager : public Singleton<CSaveManager> {
 public:
     static constexpr int32_t kSlotCount = SaveFormat::kSlotCount;
+    // The script slot of the title's script, which hears "SaveGame" once a
+    // saved game is on the disk (the game area loads it there).
+    static constexpr int32_t kTitleScriptSlot = 400;
 
-    CSaveManager();
+    // Writes a slot file's bytes: the old file kept beside the new one
+    // until the new one is written to a temporary file, flushed and renamed
+    // over it. False, with the cause in `why`, when the new file is not
+    // whole on the disk (the old one stays then). Touches nothing but files.
+    static bool WriteSlotFile(const std::string& path, const std::string& bytes, std::string& why);
+
+    // `write` writes the slot files on the writer's thread.
+    explicit CSaveManager(CSaveSlotWriter::WriteFunction write = &CSaveManager::WriteSlotFile);
     ~CSaveManager();
 
     // The defaults of a new block.
@@ -51,8 +78,18 @@ public:
     // Writes the slot's header, the block and the save manager's arrays
     // (count elements of each, counts taken from the block) into the slot
     // file. False, with the slot file as it was, when a count is negative
-    // or beyond its array, or the file could not be written whole.
-    bool WriteSlot(int32_t slot, const SaveGameBlock& block);
+    // or beyond its array, or the file could not be written whole; then
+    // the slot's header becomes `previous` (what it was before the caller
+    // changed it; null: it stays). In the background, true once the bytes
+    // are handed to the writer: how the write ended comes from
+    // TakeSlotWrites.
+    bool WriteSlot(int32_t slot, const SaveGameBlock& block, SlotWriting writing = SlotWriting::Wait,
+                   std::unique_ptr<SaveSlotHeader> previous = nullptr);
+    // The background writes that ended since the last call, in the order
+    // they were made. A failed one has put its slot's header back.
+    std::vector<SlotWriteResult> TakeSlotWrites();
+    // Waits until every write under way has ended.
+    void FinishSlotWrites() { SettleSlotWrites(true); }
     // Reads the slot's block and arrays, upgraded to the current version;
     // null (block and arrays unchanged) when the file does not open or is
     // damaged.
@@ -84,8 +121,10 @@ public:
     int32_t GetPlaySeconds() const;
 
     // Saves the running game into the slot (0 the autosave, 1 to 100 the
-    // player's); false when nothing was written.
-    bool SaveGame(int32_t slot);
+    // player's); false when nothing was written. In the background, the
+    // game is gathered and the thumbnail taken at once, and true means the
+    // slot's file is on its way (see WriteSlot).
+    bool SaveGame(int32_t slot, SlotWriting writing = SlotWriting::Wait);
 
     // ==== Loading a running game (SaveManagerLoad.cpp).
     // Rebuilds the running game from the load slot; the load slot is -1
@@ -105,6 +144,20 @@ public:
     int32_t PrepareLoad(int32_t slot);
 
 private:
+    // A write handed to the writer: what its slot showed before it.
+    struct QueuedWrite {
+        int32_t slot = -1;
+        std::unique_ptr<SaveSlotHeader> previous;   // null: the header stays
+        SaveSlotState previousState = SaveSlotState::Empty;
+        bool reported = false;                      // a background write
+        bool ofTheGame = false;                     // SaveGame's: the scripts hear it
+    };
+    bool QueueSlot(int32_t slot, const SaveGameBlock& block, SlotWriting writing,
+                   std::unique_ptr<SaveSlotHeader> previous, bool ofTheGame);
+    // Takes in the writes that ended (all of them once under way, when
+    // `wait`): a failed one puts its slot back as it was.
+    void SettleSlotWrites(bool wait);
+
     std::vector<SaveSlotHeader> m_headers; // kSlotCount; 4 MB, so on the heap
     std::vector<SaveSlotState> m_slotStates;
     SaveSlotHeader m_outsideHeader;
@@ -115,6 +168,11 @@ private:
     std::shared_ptr<VyLib::CSurface> m_thumbnailSurface;
     uint32_t m_playStart = 0;
     int32_t m_playedSecondsBefore = 0;
+    std::deque<QueuedWrite> m_queuedWrites;   // in the writer's order
+    std::vector<SlotWriteResult> m_slotWrites;
+    bool m_lastWriteDone = false;
+    // Last, so that it goes first: it writes what is still queued.
+    std::unique_ptr<CSaveSlotWriter> m_writer;
 };
 
 CSaveManager* GetSaveManager();

@@ -34,6 +34,8 @@
 #include "script/MissionManager.h"
 #include "script/TipsManager.h"
 
+static_assert(CSaveManager::kTitleScriptSlot == CGameArea::kTitleSlot, "the title's script hears the saves");
+
 namespace {
 
 SavedModifier ToSaved(const CombatModifier& m) { return SavedModifier{m.type, m.param1, m.param2, m.param3, m.param4}; }
@@ -289,7 +291,7 @@ void TakeThumbnail(SaveSlotHeader& header)
 
 } // namespace
 
-bool CSaveManager::SaveGame(int32_t slot)
+bool CSaveManager::SaveGame(int32_t slot, SlotWriting writing)
 {
     if (slot < 0 || slot >= kSlotCount) return false;
     CRoleManager* roles = GetRoleManager();
@@ -300,7 +302,7 @@ bool CSaveManager::SaveGame(int32_t slot)
 
     // 1. The header; put back as it was when the slot is not written.
     SaveSlotHeader& header = GetSlotHeader(slot);
-    const auto previous = std::make_unique<SaveSlotHeader>(header);
+    auto previous = std::make_unique<SaveSlotHeader>(header);
     header.gameLevel = GetGameLevel();
     header.heroLevel = hero->GetLevel();
     header.mapId = maps ? maps->GetCurrentMapId() : -1;
@@ -409,12 +411,10 @@ bool CSaveManager::SaveGame(int32_t slot)
         header.thumbnail.fill(0);
     // 18.
     arrays.SyncCounts(*block);
-    if (!WriteSlot(slot, *block)) {
-        header = *previous;
+    // 19: once the file is written, the title's script hears of it.
+    if (!QueueSlot(slot, *block, writing, std::move(previous), true)) {
         LogLine("SaveGame: slot %d was not written", static_cast<int>(slot));
         return false;
     }
-    // 19.
-    if (CLuaScriptManager* scripts = GetLuaScriptManager()) scripts->CallFunction(CGameArea::kTitleSlot, "SaveGame");
     return true;
 }

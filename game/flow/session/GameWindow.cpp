@@ -74,7 +74,6 @@ constexpr uint8_t kKeyM = 0x32;
 constexpr uint8_t kPageKeys[] = {0x14, 0x10, 0x19, 0x1F, 0x17, 0x12, 0x2E};
 constexpr const char* kImageSetKeys[] = {"InGameGUIFile", "InGameGUINewFile"};
 constexpr int32_t kPartnerButton = 2;
-constexpr int32_t kMiniMapFade = 200;
 
 const CConfigFile* Resources()
 {
@@ -275,6 +274,7 @@ void CGameWindow::OnUpdate(uint32_t time)
     if (!m_services.play->IsClockStopped()) {
         LockPartnerButton();
         SavePendingSlot();
+        TellWrittenSaves();
     }
     if (!m_iconMessageBox) return;
     const CGameServices& m = m_services;
@@ -361,6 +361,7 @@ void CGameWindow::CreateInGameWindows()
     m_pagesHost = std::make_unique<CGamePagesHost>();
     m_soulList = AddPage(CMainMenuSubWindow::kSoulListRow, new CGameSoulListWindow(m_pagesHost.get()));
     m_soulBinding = AddPage(CMainMenuSubWindow::kSoulBindingRow, new CGameSoulBindingWindow(m_pagesHost.get()));
+    if (m_soulList) m_soulList->SetConfirmBoxParent(this);
     m_partnerProfile =
         AddPage(CMainMenuSubWindow::kPartnerProfileRow, new CPartnerProfileWindow(m_pagesHost.get()));
     m_partnerList = AddPage(CMainMenuSubWindow::kPartnerListRow, new CPartnerListWindow(m_pagesHost.get()));
@@ -445,16 +446,16 @@ bool CGameWindow::AddPageWindow(int32_t row, CVyWindow* window)
 void CGameWindow::OnMainMenuOpened(VyEventArg*)
 {
     m_services.play->SetClockPaused(true);
-    if (m_miniMap && m_miniMap->IsVisible()) m_miniMap->Show(false, kMiniMapFade);
+    // The pages take the screen: the minimap steps aside while they are open.
+    if (m_miniMap && m_miniMap->IsVisible()) m_miniMap->Show(false, CMainMenuSubWindow::kFadeTime);
 }
 
 void CGameWindow::OnMainMenuClosed(VyEventArg*)
 {
     m_services.play->SetClockPaused(false);
-    // The minimap comes back with the page frame gone, unless the interface
-    // is hidden meanwhile (a story, a shop).
+    // A minimap still fading out counts as hidden (a page closed at once).
     if (m_miniMap && m_uiShown && (!m_miniMap->IsVisible() || m_miniMap->IsFadingOut()))
-        m_miniMap->Show(true, kMiniMapFade);
+        m_miniMap->Show(true, CMainMenuSubWindow::kFadeTime);
     if (!m_mainMenu) return;
     m_mainMenu->SelectButton(-1);
     for (int32_t button : {6, 5, 4, 3, 1}) m_mainMenu->SetButtonLocked(button, false);
@@ -465,13 +466,27 @@ void CGameWindow::SavePendingSlot()
 {
     const int32_t slot = m_services.saves->GetPendingSaveSlot();
     if (slot == -1) return;
-    m_services.saves->SaveGame(slot);
+    // The file is written in the background: the player is told once it
+    // is on the disk.
+    if (m_services.saves->SaveGame(slot)) m_savesToTell.push_back(slot);
     m_services.saves->ClearPendingSaveSlot();
-    if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
-    const CDialogBoard* board = GetDialogBoard();
-    IconMessage message;
-    message.entries.push_back(IconMessage::Entry{-1, -1, board ? board->FormatDialogText(kSavedText) : std::string()});
-    PushIconMessage(std::move(message));
+}
+
+void CGameWindow::TellWrittenSaves()
+{
+    for (const SlotWriteResult& done : m_services.saves->TakeSlotWrites()) {
+        // The autosave, or a save of an earlier game, is told nothing.
+        const auto told = std::find(m_savesToTell.begin(), m_savesToTell.end(), done.slot);
+        if (told == m_savesToTell.end()) continue;
+        m_savesToTell.erase(told);
+        if (!done.written) continue;   // the slot keeps its last save (logged)
+        if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
+        const CDialogBoard* board = GetDialogBoard();
+        IconMessage message;
+        message.entries.push_back(
+            IconMessage::Entry{-1, -1, board ? board->FormatDialogText(kSavedText) : std::string()});
+        PushIconMessage(std::move(message));
+    }
 }
 
 void CGameWindow::LockPartnerButton()

@@ -194,9 +194,12 @@ private:
     // Shows the front message when the dialog board is idle and the player
     // may act; otherwise hides a visible box.
     void ShowIconMessage();
-    // A manual save waiting in the save manager is written; the player
-    // hears and reads that it was.
+    // A manual save waiting in the save manager is written in the
+    // background; once its file is on the disk the player hears and reads
+    // that it was (TellWrittenSaves, every frame of play).
     void SavePendingSlot();
+    void TellWrittenSaves();
+    std::vector<int32_t> m_savesToTell;
     static constexpr int32_t kSavedSound = 3004, kSavedText = 10078;
     void OnIconMessageClosed(VyEventArg* arg);
     // What the hero gained, as icon messages (GameWindowIconMessages.cpp).

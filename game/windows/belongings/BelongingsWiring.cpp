@@ -2,11 +2,13 @@
 
 #include "game/data/ItemData.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/belongings/GameEquipSkillWindow.h"
 #include "game/windows/belongings/GameEquipWindow.h"
 #include "game/windows/belongings/GameItemWindow.h"
+#include "game/windows/partners/PartnerProfileWindow.h"
 
 namespace {
 
@@ -39,14 +41,18 @@ void WireBelongingsPages(const CMainMenuSubWindow& frame)
         skill = book->GetHoverOrDragSkill();
         if (skill != -1 && (hero->GetEquipSkillLevel(skill) <= 0 || hero->IsEquipSkill(skill))) skill = -1;
     }
+    auto* profile = Row<CPartnerProfileWindow>(frame, CMainMenuSubWindow::kPartnerProfileRow);
     if (Visible(equip) || Visible(frame.GetRowWindow(CMainMenuSubWindow::kSoulBindingRow))) {
         if (equip) {
             equip->SetComparedItem(item);
             equip->SetComparedEquipSkill(skill);
         }
         if (items) items->SetTargetHero(hero);
-    } else if (!Visible(frame.GetRowWindow(CMainMenuSubWindow::kPartnerProfileRow))) {
-        // The partner profile sets its own partner as the target.
-        if (items) items->SetTargetHero(nullptr);
+    } else if (Visible(profile)) {
+        profile->SetPreviewItem(item);
+        CActionRole* shown = roles && profile->GetPartner() != -1 ? roles->FindRole(profile->GetPartner()) : nullptr;
+        if (items) items->SetTargetPartner(dynamic_cast<CPartnerRole*>(shown));
+    } else if (items) {
+        items->SetTargetHero(nullptr);
     }
 }

@@ -180,8 +180,8 @@ void CGameEquipSkillWindow::OnPaint(VyEventArg*)
     if (!board || !hovered) return;
     const VyLib::IntPos cell = CellPosition(m_hoveredCell);
     graphics->SetDrawLayer(kBoardLayer);
-    board->ShowEquipSkill(hovered, hero->GetEquipSkillLevel(m_hoveredSkill), hero->GetBookExp(m_hoveredSkill),
-                          left + cell.x, top + cell.y, 5, -1.0f, false);
+    board->ShowEquipSkill(m_hoveredSkill, hovered, hero->GetEquipSkillLevel(m_hoveredSkill),
+                          hero->GetBookExp(m_hoveredSkill), left + cell.x, top + cell.y, 5, -1.0f, false);
     graphics->SetDrawLayer(kDrawLayer);
 }
 

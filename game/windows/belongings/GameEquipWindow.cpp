@@ -391,7 +391,8 @@ void CGameEquipWindow::OnAfterChildrenPaint(VyEventArg*)
     } else {
         const int32_t code = hero->GetEquipSkill(m_hoveredSlot - kFirstSkillSlot);
         if (const EquipSkillData* book = code != -1 ? hero->GetEquipSkillData(code) : nullptr)
-            board->ShowEquipSkill(book, hero->GetEquipSkillLevel(code), hero->GetBookExp(code), x, y, 2, -1.0f, false);
+            board->ShowEquipSkill(code, book, hero->GetEquipSkillLevel(code), hero->GetBookExp(code), x, y, 2, -1.0f,
+                                  false);
     }
     graphics->SetDrawLayer(kDrawLayer);
 }

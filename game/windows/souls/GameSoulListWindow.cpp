@@ -56,6 +56,8 @@ CGameSoulListWindow::CGameSoulListWindow(CSoulWindowHost* host) : m_host(host)
     AddChild(m_scrollBar, false);
     const VyLib::IntPos origin = UIPosition(kGridPosition), cell = UIPosition(kCellPosition);
     m_grid.Init(origin.x, origin.y, kColumns, kRows, cell.x, cell.y, true);
+    // The box stands over the pages, a child of the game window once that
+    // adopts it (SetConfirmBoxParent); until then a child of the list.
     m_confirmBox = new CMessageBoxSubWindow("", 2, "PublicMessageWindowBoard", true, true, "GamePublicOKBtn",
                                             "GamePublicCancelBtn");
     AddChild(m_confirmBox, false);
@@ -76,9 +78,14 @@ CGameSoulListWindow::CGameSoulListWindow(CSoulWindowHost* host) : m_host(host)
 CGameSoulListWindow::~CGameSoulListWindow()
 {
     for (CVyWindow* child : {static_cast<CVyWindow*>(m_scrollBar), static_cast<CVyWindow*>(m_confirmBox)}) {
-        RemoveChild(child);
+        if (CVyWindow* parent = child->GetParent()) parent->RemoveChild(child);
         delete child;
     }
+}
+
+void CGameSoulListWindow::SetConfirmBoxParent(CVyWindow* parent)
+{
+    if (parent) parent->AddChild(m_confirmBox, false);
 }
 
 std::vector<std::pair<int32_t, int32_t>> CGameSoulListWindow::Entries() const
@@ -217,9 +224,11 @@ void CGameSoulListWindow::OnDoubleClick(VyMouseEventArg* arg)
         return;
     }
     CGraphicsManager* graphics = GetGraphicsManager();
+    // Centred on the screen, in its parent's terms.
     const VyLib::IntPos size = UIPosition(kConfirmSizePosition), screen = ScreenSize();
-    const VyLib::IntRect& r = GetAbsRect();
-    const int32_t left = (screen.x - size.x) / 2 - r.left, top = (screen.y - size.y) / 2 - r.top;
+    const CVyWindow* parent = m_confirmBox->GetParent();
+    const VyLib::IntRect origin = parent ? parent->GetAbsRect() : VyLib::IntRect();
+    const int32_t left = (screen.x - size.x) / 2 - origin.left, top = (screen.y - size.y) / 2 - origin.top;
     m_confirmBox->SetRect(left, top, left + size.x, top + size.y);
     m_confirmBox->ShowMessage(graphics ? graphics->GetString(kConfirmText) : std::string());
     m_confirmBox->Show(true, 0);

@@ -3,8 +3,9 @@
 // the binding window (and back); a double click on a usable soul asks for
 // confirmation and then uses one.
 //
-// The window owns its scroll bar, grid and confirmation box; it reads and
-// changes the souls only through its host. Main thread only.
+// The window owns its scroll bar, grid and confirmation box (which the game
+// window adopts as its own child); it reads and changes the souls only
+// through its host. Main thread only.
 #pragma once
 #include <cstdint>
 #include <utility>
@@ -35,6 +36,9 @@ public:
     VyLib::IntPos CellCentre(int32_t i) const;
     CScrollBarSubWindow* GetScrollBar() const { return m_scrollBar; }
     CMessageBoxSubWindow* GetConfirmBox() const { return m_confirmBox; }
+    // The window the confirmation box stands in (the game window), so that
+    // it takes clicks wherever it is drawn; the list still owns it.
+    void SetConfirmBoxParent(CVyWindow* parent);
     int32_t GetPendingSoul() const { return m_pendingSoul; }
 
 private:

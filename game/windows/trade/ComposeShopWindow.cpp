@@ -5,7 +5,6 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/ImageRecord.h"
-#include "game/data/CombatModifier.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameStateController.h"
@@ -30,7 +29,7 @@ using Trade::Item;
 using Trade::Icon;
 
 constexpr int32_t kItemWindowAt = 407, kShopAt = 408, kEquipWindowAt = 409, kCloseAt = 411;
-constexpr int32_t kRefusedDropSound = 3079;
+constexpr int32_t kRefusedDropSound = 3079, kTakenOffSound = 3021;
 constexpr int32_t kCatalystClass = 9;
 // Slot k's top-left in the shop: 119 pixels apart in one row.
 constexpr int32_t kSlotLeft = 40, kSlotStep = 119, kSlotTop = 60;
@@ -134,6 +133,18 @@ bool CComposeShopWindow::AddToSlotAt(int32_t itemId, int32_t slot)
     const bool fits = slot == 2 ? item->itemClass == kCatalystClass : IsComposablePiece(item->equipKind);
     if (!fits) return false;
     m_slots[size_t(slot)] = itemId;
+    m_wornIn[size_t(slot)] = -1;
+    return true;
+}
+
+bool CComposeShopWindow::TakeWornPiece(int32_t equipSlot, int32_t slot)
+{
+    CMainRole* hero = Hero();
+    const int32_t id = hero ? hero->GetEquip(equipSlot) : -1;
+    if (id == -1 || !AddToSlotAt(id, slot)) return false;
+    hero->ChangeEquip(equipSlot, -1);
+    m_wornIn[size_t(slot)] = equipSlot;
+    PlayWindowSound(kTakenOffSound);
     return true;
 }
 
@@ -157,10 +168,25 @@ void CComposeShopWindow::UpdateComposeButton()
 void CComposeShopWindow::ReturnItems()
 {
     CMainRole* hero = Hero();
-    for (int32_t& slot : m_slots) {
-        if (slot == -1) continue;
-        if (hero && hero->GainItem(slot)) slot = -1;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        const int32_t id = m_slots[i], worn = m_wornIn[i];
+        if (id == -1 || !hero) continue;
+        // A piece taken off the hero is worn again where it was.
+        const bool back = worn != -1 && hero->GetEquip(worn) == -1 && hero->ChangeEquip(worn, id);
+        if (back || hero->GainItem(id)) {
+            m_slots[i] = -1;
+            m_wornIn[i] = -1;
+        }
     }
+}
+
+void CComposeShopWindow::ForgetGoneItems()
+{
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (!Item(m_slots[i])) {
+            m_slots[i] = -1;
+            m_wornIn[i] = -1;
+        }
 }
 
 void CComposeShopWindow::UseUpCatalyst()
@@ -168,6 +194,7 @@ void CComposeShopWindow::UseUpCatalyst()
     if (m_slots[2] == -1) return;
     if (CGameDataManager* data = Data()) data->RemoveItem(m_slots[2]);
     m_slots[2] = -1;
+    m_wornIn[2] = -1;
 }
 
 void CComposeShopWindow::Reset()
@@ -178,16 +205,14 @@ void CComposeShopWindow::Reset()
     m_closeButton->Show(true, 0);
     m_composeButton->SetState(CButtonSubWindow::kDisabled);
     // What the hero could not take back stays here rather than vanish.
-    for (int32_t& slot : m_slots)
-        if (!Item(slot)) slot = -1;
+    ForgetGoneItems();
 }
 
 void CComposeShopWindow::Close()
 {
     if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(false);
     ReturnItems();
-    for (int32_t& slot : m_slots)
-        if (!Item(slot)) slot = -1;
+    ForgetGoneItems();
     m_composeButton->SetState(CButtonSubWindow::kDisabled);
     const bool wasOpen = m_open;
     m_open = false;
@@ -229,8 +254,11 @@ void CComposeShopWindow::OnUpdate(uint32_t time)
 
 int32_t CComposeShopWindow::DragSourceValue(int32_t itemId)
 {
-    for (int32_t& slot : m_slots)
-        if (slot == itemId) slot = -1;
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i] == itemId) {
+            m_slots[i] = -1;
+            m_wornIn[i] = -1;
+        }
     UpdateComposeButton();
     return 0;
 }
@@ -267,11 +295,8 @@ void CComposeShopWindow::OnRelease(VyMouseEventArg* arg)
                 return false;
             });
         } else if (kind == kDragEquipSlot && hero) {
-            drag->Drop([this, hero, slot](int32_t equipSlot, const CDragDropManager::SourceCallback&) {
-                const int32_t id = hero->GetEquip(equipSlot);
-                if (id == -1 || !AddToSlotAt(id, slot)) return false;
-                hero->ChangeEquip(equipSlot, -1);
-                return true;
+            drag->Drop([this, slot](int32_t equipSlot, const CDragDropManager::SourceCallback&) {
+                return TakeWornPiece(equipSlot, slot);
             });
         } else {
             drag->CancelDrag(true);
@@ -353,6 +378,8 @@ constexpr int32_t kColumnX[3] = {158, 379, 686};
 constexpr int32_t kFirstRowY = 138;
 constexpr int32_t kIconY = 85;
 constexpr int32_t kIconSizeAt = 503;
+// The text style of an effect row's label.
+constexpr int32_t kRowTagStyle = 170;
 constexpr int32_t kEquipSound = 3037, kItemSound = 3038;
 constexpr int32_t kGlobalSlot = 0, kNameTitleSlot = 400;
 
@@ -568,6 +595,8 @@ void CComposeWindow::OnPaint(VyEventArg*)
 {
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics) return;
+    const CGameDataManager* data = Data();
+    CItemInfoBoard* board = data ? data->GetItemInfoBoard() : nullptr;
     graphics->SetDrawLayer(4);
     graphics->DrawImageByName("IMG_ComposeBack", m_absRect.left, m_absRect.top, 0xffffffff);
     if (m_hasSources) {
@@ -588,9 +617,7 @@ void CComposeWindow::OnPaint(VyEventArg*)
         if (r == m_draggedRow) at = VyLib::IntPos(mouse.x - 83, mouse.y - 15);
         graphics->SetDrawLayer(r == m_draggedRow ? 6 : 5);
         graphics->DrawImageByName("IMG_AttriGridBtnNm", at.x, at.y, 0xffffffff);
-        const CombatModifier modifier{effect->type, effect->param1, effect->value, 0, 0};
-        const std::string text = DescribeCombatModifier(&modifier);
-        graphics->DrawText(at.x + 6, at.y + 10, text.c_str(), 0xffffffff, kRowWidth - 12, 0);
+        if (board) board->DrawModifierTag(*effect, at.x, at.y, kRowTagStyle);
     }
     graphics->SetDrawLayer(4);
 }

@@ -59,6 +59,10 @@ public:
     // Puts the item into the slot under the last mouse position when it fits.
     bool AddToSlot(int32_t itemId);
     bool AddToSlotAt(int32_t itemId, int32_t slot);
+    // Takes the piece the hero wears in the equipment slot into the input
+    // slot when it fits there; it goes back to that equipment slot (while it
+    // stays empty) when the shop gives its inputs back.
+    bool TakeWornPiece(int32_t equipSlot, int32_t slot);
     // Enabled when both pieces are of one equip kind and a catalyst lies there.
     void UpdateComposeButton();
     // Opens the dialog with the three inputs (the compose button).
@@ -83,6 +87,8 @@ private:
     void OnSideRightPress(VyMouseEventArg* arg);
     void OnClick(VyEventArg* arg);
     void ShowSides(bool show, int32_t fade);
+    // Slots whose item is gone (used up or destroyed) become empty.
+    void ForgetGoneItems();
 
     CGameEquipWindow* m_equipWindow = nullptr;
     CGameItemWindow* m_itemWindow = nullptr;
@@ -96,6 +102,8 @@ private:
     // itself around the dialog in between.
     bool m_open = false;
     std::array<int32_t, kSlotCount> m_slots{{-1, -1, -1}};
+    // The hero's equipment slot each input was taken off, -1 from the bag.
+    std::array<int32_t, kSlotCount> m_wornIn{{-1, -1, -1}};
 };
 
 class CComposeWindow : public CVyWindow {

@@ -654,10 +654,11 @@ void CGameCompoundWindow::OnAfterPaint(VyEventArg*)
         const VyLib::IntPos at = UIPosition(kProductAt);
         board->ShowItem(&shown, m_absRect.left + at.x, m_absRect.top + at.y, 7, -1.0f, false);
     } else if (m_hoveredPrescription != -1 && m_hoveredListCell != -1) {
-        const ItemComponentData* component = Component(m_hoveredPrescription);
+        // The recipe itself: what it takes, with the hero's stars in it.
+        const CMainRole* hero = Hero();
         const VyLib::IntPos at = m_listGrid.GetCellPos(m_hoveredListCell);
-        if (const ItemData* product = component ? Base(component->productCode) : nullptr)
-            board->ShowItem(product, m_absRect.left + at.x, m_absRect.top + at.y, 6, -1.0f, false);
+        board->ShowRecipe(m_hoveredPrescription, hero ? hero->GetPrescriptionLevel(m_hoveredPrescription) : 0,
+                          m_absRect.left + at.x, m_absRect.top + at.y, 6);
     }
     graphics->SetDrawLayer(4);
 }

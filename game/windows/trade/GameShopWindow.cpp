@@ -38,6 +38,8 @@ constexpr int32_t kTabSound = 3059, kSoldSound = 3060, kUnsellableSound = 3061, 
                   kTooDearSound = 3063, kDialogSound = 3067, kRefusedDropSound = 3079;
 constexpr int32_t kBuyQuantityStyle = 320, kSellQuantityStyle = 321, kBuyTotalStyle = 322, kSellTotalStyle = 323;
 constexpr int32_t kItemShelf = 3;
+// "Not enough gold for more", under the quantity the hero can pay for.
+constexpr int32_t kTooDearText = 68;
 constexpr int32_t kLeftCtrl = 29, kRightCtrl = 157;
 constexpr uint32_t kHalfTransparent = 0x7fffffff;
 
@@ -279,8 +281,9 @@ int32_t CGameShopWindow::UnitPrice(int32_t goods) const
 }
 
 void CGameShopWindow::ShowDialog(int32_t low, int32_t high, int32_t ref, int32_t price, int32_t quantityStyle,
-                                 int32_t totalStyle)
+                                 int32_t totalStyle, const std::string& note)
 {
+    m_dialog->SetLimitNote(note);
     m_dialog->SetBoardImage("ShopQuantityBack");
     m_dialog->SetRange(low, high);
     m_dialog->SetQuantity(1);
@@ -307,7 +310,11 @@ bool CGameShopWindow::BuyGoods(int32_t goods)
         return false;
     }
     m_purpose = kBuying;
-    ShowDialog(0, std::min(entry.stock, money / price), goods, price, kBuyQuantityStyle, kBuyTotalStyle);
+    // When the money stops the count before the stock does, the dialog says so.
+    const int32_t affordable = money / price;
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const std::string note = affordable < entry.stock && graphics ? graphics->GetString(kTooDearText) : std::string();
+    ShowDialog(0, std::min(entry.stock, affordable), goods, price, kBuyQuantityStyle, kBuyTotalStyle, note);
     return true;
 }
 
@@ -339,7 +346,7 @@ bool CGameShopWindow::SellBagItem(int32_t bagSlot)
     }
     if (!m_dialog) return false;
     m_purpose = kSelling;
-    ShowDialog(0, count, bagSlot, price, kSellQuantityStyle, kSellTotalStyle);
+    ShowDialog(0, count, bagSlot, price, kSellQuantityStyle, kSellTotalStyle, std::string());
     return true;
 }
 
@@ -502,10 +509,14 @@ void CGameShopWindow::OnPaintBoard(VyEventArg*)
     CItemInfoBoard* board = data ? data->GetItemInfoBoard() : nullptr;
     if (!graphics || !board || m_hoveredCell < 0 || m_hoveredCell >= GoodsCount()) return;
     const ShopItem& entry = m_shop->shelves[size_t(m_selectedShelf)].items[size_t(m_hoveredCell)];
-    if (m_shelfType == kEquipSkillShelf) return;
     const VyLib::IntPos at = m_grid.GetCellPos(m_hoveredCell);
+    const int32_t x = m_absRect.left + 40 + at.x, y = m_absRect.top + at.y;
+    // Sold-out goods show no price.
+    const float factor = entry.stock > 0 ? m_shop->buyFactor : 0.0f;
     graphics->SetDrawLayer(6);
-    board->ShowItem(Base(entry.itemCode), m_absRect.left + 40 + at.x, m_absRect.top + at.y, 0,
-                    entry.stock > 0 ? m_shop->buyFactor : 0.0f, false);
+    if (m_shelfType == kEquipSkillShelf)
+        board->ShowEquipSkill(entry.itemCode, SkillRecord(entry.itemCode), 1, 0, x, y, 0, factor, false);
+    else
+        board->ShowItem(Base(entry.itemCode), x, y, 0, factor, false);
     graphics->SetDrawLayer(4);
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "gui/GridLayout.h"
 #include "gui/VyWindow.h"
@@ -91,7 +92,9 @@ private:
     void OnRightRelease(VyMouseEventArg* arg);
     void OnSideRightPress(VyMouseEventArg* arg);
     void OnClick(VyEventArg* arg);
-    void ShowDialog(int32_t low, int32_t high, int32_t ref, int32_t price, int32_t quantityStyle, int32_t totalStyle);
+    // The note says why the count stops at `high` (empty for none).
+    void ShowDialog(int32_t low, int32_t high, int32_t ref, int32_t price, int32_t quantityStyle, int32_t totalStyle,
+                    const std::string& note);
     void BindDialog(bool bind);
     int32_t GoodsCount() const;
 

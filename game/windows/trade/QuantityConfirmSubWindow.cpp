@@ -12,6 +12,7 @@ namespace {
 
 constexpr int32_t kDigitStep = 681, kFirstAdd = 682, kFirstReduce = 683, kOkAt = 684, kCancelAt = 685, kMaxAt = 686;
 constexpr int32_t kMaxSound = 3066, kAddSound = 3064, kReduceSound = 3065;
+constexpr int32_t kLimitNoteStyle = 324;
 constexpr int32_t kPlaceValues[CQuantityConfirmSubWindow::kDigitButtons] = {1, 10, 100};
 
 CButtonSubWindow* MakeButton(const char* name, const std::string& image, VyLib::IntPos at)
@@ -157,4 +158,6 @@ void CQuantityConfirmSubWindow::OnPaint(VyEventArg*)
             graphics->DrawNumberStyled(m_quantityStyle, m_quantity, m_digitPrefix, m_absRect.left, m_absRect.top);
     }
     if (m_totalStyle != -1) graphics->DrawStyledText(m_totalStyle, m_absRect.left, m_absRect.top, GetTotal());
+    if (IsLimitNoteShown())
+        graphics->DrawStyledText(kLimitNoteStyle, m_absRect.left, m_absRect.top, m_limitNote.c_str());
 }

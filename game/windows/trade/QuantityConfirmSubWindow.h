@@ -6,7 +6,9 @@
 // (quantity x unit price) and reports OK (param 1) or Cancel (param 0)
 // through resultEvent; it stays visible until its owner hides it. It knows
 // nothing of what is counted: the owner keeps its own reference in the
-// item reference.
+// item reference. The owner may give a note that says why the quantity
+// stops where it does (not enough gold for more); the dialog shows it, in
+// text style 324, while the quantity stands at its maximum.
 //
 // Placement comes from interface positions 681 (digit button step), 682 and
 // 683 (first add and reduce button), 684 to 686 (OK, Cancel, Max). Main
@@ -47,6 +49,11 @@ public:
     void SetTotalStyle(int32_t style) { m_totalStyle = style; }
     int32_t GetTotalStyle() const { return m_totalStyle; }
     void SetDigitPrefix(const std::string& prefix) { m_digitPrefix = prefix; }
+    // Empty for none.
+    void SetLimitNote(const std::string& note) { m_limitNote = note; }
+    const std::string& GetLimitNote() const { return m_limitNote; }
+    // The note is shown (the quantity stands at its maximum).
+    bool IsLimitNoteShown() const { return !m_limitNote.empty() && m_quantity >= m_maximum; }
     void SetItemRef(int32_t ref) { m_itemRef = ref; }
     int32_t GetItemRef() const { return m_itemRef; }
     void SetUnitPrice(int32_t price) { m_unitPrice = price; }
@@ -76,6 +83,7 @@ private:
     std::array<CButtonSubWindow*, kDigitButtons> m_reduce{};
     const ImageRecord* m_board = nullptr;
     std::string m_digitPrefix;
+    std::string m_limitNote;
     int32_t m_totalStyle = -1;
     int32_t m_quantityStyle = -1;
     int32_t m_quantity = 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/files/ConfigFile.h"
 #include "engine/files/PackFileSystem.h"
@@ -95,7 +96,11 @@ TEST(SampleData, EveryTextOfTheTablesIsEnglish)
         {"../Data/Dialog/DialogGroup.txt", false},    {"../Data/Dialog/DialogSelection.txt", false},
         {"../Data/Dialog/DialogPicList.txt", false},  {"../Data/Dialog/NPCDialogList.txt", false},
         {"../Data/Dialog/TipsData.txt", false},       {"../Data/Mission/MissionContent.txt", false},
-        {"../Data/Mission/MissionData.txt", false},   {"../Data/MapConnect.txt", false},
+        {"../Data/Mission/MissionData.txt", false},     {"../Data/Table/ItemData.txt", true},
+        {"../Data/Table/SkillData.txt", true},          {"../Data/Table/SoulData.txt", true},
+        {"../Data/Table/EquipSkillData.txt", true},     {"../Data/Table/DefaultModData.txt", true},
+        {"../Data/Table/Prescription.txt", true},
+        {"../Data/MapConnect.txt", false},
     };
     for (const auto& table : kTables) {
         std::string text;
@@ -109,6 +114,38 @@ TEST(SampleData, EveryTextOfTheTablesIsEnglish)
             if (!gap) break;
             ++i;
         }
+    }
+}
+
+// The names a player reads (in the bag, on the information board, on the
+// missions' page) are words: the game-data tables part them with the
+// ideographic space, never with "_" as an identifier would.
+TEST(SampleData, TheNamesOfItemsSkillsSoulsAndSetsAreWordsNotIdentifiers)
+{
+    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    CPackFileSystem fs;
+    ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
+    const struct {
+        const char* path;
+        std::vector<int> columns;   // the columns a player reads
+    } kTables[] = {
+        {"../Data/Table/ItemData.txt", {1}},       {"../Data/Table/SkillData.txt", {2}},
+        {"../Data/Table/SoulData.txt", {1, 9}},    {"../Data/Table/EquipSkillData.txt", {2}},
+        {"../Data/Table/DefaultModData.txt", {3}}, {"../Data/Table/Prescription.txt", {2}},
+    };
+    for (const auto& table : kTables) {
+        CTextTableReader rows(table.path);
+        ASSERT_TRUE(rows.IsOpen()) << table.path;
+        int named = 0;
+        while (rows.ReadRow())
+            for (const int column : table.columns) {
+                std::string name;
+                if (!rows.GetColumn(column, name)) continue;
+                ++named;
+                EXPECT_EQ(name.find('_'), std::string::npos)
+                    << table.path << " row " << rows.GetRowNumber() << ": " << name;
+            }
+        EXPECT_GT(named, 0) << table.path;
     }
 }
 

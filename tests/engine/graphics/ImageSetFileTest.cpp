@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,36 @@ TEST(ImageSetFile, ReadsRectanglesAndBothPlanes)
     // Blue, green, red: the red pixel's bytes are 00 00 FF.
     EXPECT_EQ(0x00, reader.GetColour()[0]);
     EXPECT_EQ(0xFF, reader.GetColour()[2]);
+}
+
+TEST(ImageSetFile, ReadsThePictureARowBlockAtATimeAsWhole)
+{
+    const std::string file = WriteImageSetFile(SmallPicture(), kRects);
+    const std::vector<uint8_t> colour = SmallPicture().ColourPlane(), alpha = SmallPicture().AlphaPlane();
+    for (const int32_t block : {1, 3, 4}) {
+        CImageSetFile reader;
+        ASSERT_TRUE(reader.OpenMemory(Data(file), file.size())) << reader.GetError();
+        EXPECT_TRUE(reader.GetColour().empty()) << "nothing is decoded before the rows are read";
+        ASSERT_EQ(2, reader.GetRectCount());
+        std::vector<uint8_t> c, a;
+        for (int32_t top = 0; top < 4; top += block) {
+            const int32_t n = std::min(block, 4 - top);
+            std::vector<uint8_t> rowsColour(6 * n * 3), rowsAlpha(6 * n);
+            ASSERT_TRUE(reader.ReadRows(n, rowsColour.data(), rowsAlpha.data())) << block << " " << top;
+            c.insert(c.end(), rowsColour.begin(), rowsColour.end());
+            a.insert(a.end(), rowsAlpha.begin(), rowsAlpha.end());
+        }
+        EXPECT_EQ(colour, c) << block;
+        EXPECT_EQ(alpha, a) << block;
+        uint8_t spare[18] = {};
+        EXPECT_FALSE(reader.ReadRows(1, spare, spare)) << "no row is left";
+    }
+    // More rows than the picture has: refused, nothing written.
+    CImageSetFile reader;
+    ASSERT_TRUE(reader.OpenMemory(Data(file), file.size()));
+    std::vector<uint8_t> c(6 * 5 * 3, 0xEE), a(6 * 5, 0xEE);
+    EXPECT_FALSE(reader.ReadRows(5, c.data(), a.data()));
+    EXPECT_EQ(c, std::vector<uint8_t>(6 * 5 * 3, 0xEE));
 }
 
 TEST(ImageSetFile, ReadsThePictureOfAFileWithoutRectangles)

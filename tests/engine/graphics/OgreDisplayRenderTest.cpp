@@ -107,18 +107,65 @@ TEST_F(OgreDisplayRenderTest, OneDrawCallPerRunOfOneTextureAndLayersEmptyAfterTh
     VyLib::CSurface* a = Solid("a", 8, 8, 0xffff0000);
     VyLib::CSurface* b = Solid("b", 8, 8, 0xff00ff00);
     Ogre2dManager* batcher = adapter->GetSpriteBatcher();
-    graphics.SetDrawLayer(3);
-    for (int i = 0; i < 200; ++i) display->DrawSurface(i * 4, 10, a, nullptr, 1, 1, 0xffffffff, -1);
-    graphics.SetDrawLayer(5);
-    for (int i = 0; i < 10; ++i) display->DrawSurface(i * 10, 40, i % 2 ? b : a, nullptr, 1, 1, 0xffffffff, -1);
-    graphics.SetDrawLayer(7);   // no such layer: dropped
-    display->DrawSurface(0, 0, a, nullptr, 1, 1, 0xffffffff, -1);
+    // Ten sprites side by side alternating between two textures: ten draw
+    // calls when only runs share one, two when sprites that do not cover
+    // each other join the draw call of their texture.
+    for (const bool merge : {false, true}) {
+        batcher->SetMergeBatches(merge);
+        graphics.SetDrawLayer(3);
+        for (int i = 0; i < 200; ++i) display->DrawSurface(i * 4, 10, a, nullptr, 1, 1, 0xffffffff, -1);
+        graphics.SetDrawLayer(5);
+        for (int i = 0; i < 10; ++i) display->DrawSurface(i * 10, 40, i % 2 ? b : a, nullptr, 1, 1, 0xffffffff, -1);
+        graphics.SetDrawLayer(7);   // no such layer: dropped
+        display->DrawSurface(0, 0, a, nullptr, 1, 1, 0xffffffff, -1);
 
+        batcher->ResetBatchCount();
+        ASSERT_TRUE(adapter->RenderOneFrame());
+        EXPECT_EQ(batcher->GetBatchCount(), merge ? 1u + 2u : 1u + 10u) << merge;
+        EXPECT_EQ(batcher->GetBufferVertexCount(), 1200u);
+        for (int layer = 0; layer < Ogre2dManager::kLayerCount; ++layer) EXPECT_TRUE(batcher->GetLayer(layer).empty());
+    }
+}
+
+// Overlapping pictures of two textures interleaved with ones apart: merging
+// saves draw calls and leaves every pixel as drawing in order does.
+TEST_F(OgreDisplayRenderTest, MergedDrawCallsDrawTheSamePicture)
+{
+    VyLib::CSurface* red = Solid("red", 40, 40, 0xffff0000);
+    VyLib::CSurface* half = Solid("half green", 40, 40, 0x8000ff00);
+    Ogre2dManager* batcher = adapter->GetSpriteBatcher();
+    auto draw = [&] {
+        graphics.SetDrawLayer(4);
+        for (int i = 0; i < 8; ++i) {
+            // A red square, a half-green one over its corner, and further
+            // right a pair apart from everything else.
+            display->DrawSurface(20 + i * 100, 100, red, nullptr, 1, 1, 0xffffffff, -1);
+            display->DrawSurface(40 + i * 100, 120, half, nullptr, 1, 1, 0xffffffff, -1);
+            display->DrawSurface(20 + i * 100, 300, half, nullptr, 1, 1, 0xffffffff, -1);
+            display->DrawSurface(20 + i * 100, 400, red, nullptr, 1, 1, 0xffffffff, -1);
+        }
+    };
+    batcher->SetMergeBatches(false);
+    draw();
     batcher->ResetBatchCount();
     ASSERT_TRUE(adapter->RenderOneFrame());
-    EXPECT_EQ(batcher->GetBatchCount(), 1u + 10u);
-    EXPECT_EQ(batcher->GetBufferVertexCount(), 1200u);
-    for (int layer = 0; layer < Ogre2dManager::kLayerCount; ++layer) EXPECT_TRUE(batcher->GetLayer(layer).empty());
+    // Runs: red, the two half-green, the lower red with the next red, ...
+    EXPECT_EQ(batcher->GetBatchCount(), 17u);
+    const Ogre::Image inOrder = Screenshot("in_order.png");
+    batcher->SetMergeBatches(true);
+    draw();
+    batcher->ResetBatchCount();
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    // Each red square is covered by its own half-green one, which the next
+    // red square does not lie under: one call per texture.
+    EXPECT_EQ(batcher->GetBatchCount(), 2u);
+    const Ogre::Image merged = Screenshot("merged.png");
+    int differing = 0;
+    for (int y = 0; y < 480; y += 2)
+        for (int x = 0; x < 840; x += 2) differing += RenderTest::Rgb(inOrder, x, y) != RenderTest::Rgb(merged, x, y);
+    EXPECT_EQ(differing, 0);
+    // The half-green square lies over the red one where they overlap.
+    EXPECT_TRUE(RenderTest::Near(RenderTest::Rgb(merged, 50, 130), 0x7f8000, 8)) << std::hex << RenderTest::Rgb(merged, 50, 130);
 }
 
 TEST_F(OgreDisplayRenderTest, NumbersScreenshotsFromOneInEachRun)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,37 @@ TEST(RunLengthBound, NoPlaneLargerThanTheBoundDecodesFromThatMuchCode)
     const std::vector<uint8_t> code = Concat(Bytes({-128, 1, 2, 3}), {});
     std::vector<uint8_t> plane(MaxDecodedRunLength(code.size(), 3));
     EXPECT_TRUE(DecodeRunLength3(code.data(), code.size(), plane.data(), plane.size()));
+}
+
+// Read piece by piece, the stream gives what it gives whole; a stream cut
+// short stops a piece where the code ends.
+TEST(RunLengthCursor, PiecesOfAnySizeGiveTheWholeDecoding)
+{
+    const std::vector<uint8_t> code = Bytes({-4, 1, 2, 3, 1, 7, 8, 9, 4, 5, 6, -127, 10, 11, 12, 0, 13, 14, 15});
+    const size_t plane = RunLengthDecodedSize(code.data(), code.size(), 3);
+    ASSERT_EQ(plane, (5u + 2 + 128 + 1) * 3);
+    std::vector<uint8_t> whole(plane);
+    ASSERT_TRUE(DecodeRunLength3(code.data(), code.size(), whole.data(), whole.size()));
+    for (const size_t piece : {3u, 6u, 9u, 300u, 408u}) {
+        CRunLengthCursor cursor(code.data(), code.size(), 3);
+        std::vector<uint8_t> read;
+        for (size_t at = 0; at < plane; at += piece) {
+            std::vector<uint8_t> part(std::min(piece, plane - at));
+            ASSERT_TRUE(cursor.Next(part.data(), part.size())) << piece << " at " << at;
+            read.insert(read.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(whole, read) << piece;
+        uint8_t more[3];
+        EXPECT_FALSE(cursor.Next(more, 3)) << "the stream is over";
+    }
+    CRunLengthCursor halves(code.data(), code.size(), 3);
+    uint8_t odd[4];
+    EXPECT_FALSE(halves.Next(odd, 4)) << "a piece of part of a value";
+    const std::vector<uint8_t> cut = Bytes({2, 1, 2, 3, 4, 5});
+    EXPECT_EQ(RunLengthDecodedSize(cut.data(), cut.size(), 3), SIZE_MAX);
+    CRunLengthCursor cutShort(cut.data(), cut.size(), 3);
+    uint8_t nine[9];
+    EXPECT_FALSE(cutShort.Next(nine, 9));
 }
 
 } // namespace

@@ -102,3 +102,97 @@ TEST(SpriteBatcher, RunsOfOneTextureAndBlendModeShareABatch)
         EXPECT_EQ(batches[i].vertexCount, expected[i].vertexCount) << i;
     }
 }
+
+namespace {
+
+// The sprites in the order their vertices are drawn, each by the pixel
+// column of its centre.
+std::vector<int> Centres(const std::vector<SpriteVertex>& v, int32_t w)
+{
+    std::vector<int> centres;
+    for (size_t i = 0; i + 6 <= v.size(); i += 6) {
+        double x = 0;
+        for (size_t k = 0; k < 6; ++k) x += v[i + k].x;
+        centres.push_back(static_cast<int>(std::lround((x / 6 + 1.0) / 2 * w)));
+    }
+    return centres;
+}
+
+struct Placed {
+    int32_t left, top, size;
+    uint32_t texture;
+    uint8_t blend;
+    double angle;
+};
+
+} // namespace
+
+TEST(SpriteBatcher, MergingJoinsTheLastBatchOfATextureThatNothingBetweenCovers)
+{
+    struct Case {
+        const char* what;
+        std::vector<Placed> sprites;
+        std::vector<uint32_t> batchTextures;   // in drawing order
+        std::vector<int> drawnCentres;         // the sprites in drawing order
+    };
+    const Case cases[] = {
+        {"alternating pictures side by side: one call per texture",
+         {{0, 0, 8, 1, 0, 0}, {10, 0, 8, 2, 0, 0}, {20, 0, 8, 1, 0, 0}, {30, 0, 8, 2, 0, 0}},
+         {1, 2},
+         {4, 24, 14, 34}},
+        {"each over the one before: drawn as added",
+         {{0, 0, 8, 1, 0, 0}, {4, 0, 8, 2, 0, 0}, {8, 0, 8, 1, 0, 0}, {12, 0, 8, 2, 0, 0}},
+         {1, 2, 1, 2},
+         {4, 8, 12, 16}},
+        {"pictures that only touch do not cover each other",
+         {{0, 0, 8, 1, 0, 0}, {8, 0, 8, 2, 0, 0}, {16, 0, 8, 1, 0, 0}},
+         {1, 2},
+         {4, 20, 12}},
+        {"a blend mode of its own keeps a picture apart",
+         {{0, 0, 8, 1, 0, 0}, {10, 0, 8, 2, 0, 0}, {20, 0, 8, 1, 1, 0}},
+         {1, 2, 1},
+         {4, 14, 24}},
+        {"a turned picture covers its turned corners",
+         // 8 x 8 at 0 turned by 45 degrees reaches past x = 9.
+         {{0, 0, 8, 1, 0, 0}, {9, 0, 8, 2, 0, 0}, {0, 0, 8, 1, 0, 0.7853981633974483}},
+         {1, 2, 1},
+         {4, 13, 4}},
+        {"a picture joins the nearest batch of its texture, not an earlier one",
+         {{0, 0, 8, 1, 0, 0}, {0, 0, 8, 2, 0, 0}, {0, 0, 8, 1, 0, 0}, {50, 0, 8, 3, 0, 0}, {100, 0, 8, 1, 0, 0}},
+         {1, 2, 1, 3},
+         {4, 4, 4, 104, 54}},
+    };
+    for (const Case& c : cases) {
+        std::vector<SpriteRecord> sprites;
+        for (const Placed& p : c.sprites)
+            sprites.push_back(Picture(p.left, p.top, p.size, 1024, 768, p.angle, p.texture, p.blend));
+        std::vector<SpriteVertex> vertices(sprites.size() * 6);
+        std::vector<SpriteBatch> batches;
+        SpriteBatchWork work;
+        EXPECT_EQ(FillSpriteVertices(sprites, vertices.data(), batches, 1024, 768, &work), sprites.size() * 6) << c.what;
+        std::vector<uint32_t> textures;
+        size_t counted = 0;
+        for (const SpriteBatch& b : batches) {
+            textures.push_back(b.texture);
+            counted += b.vertexCount;
+        }
+        EXPECT_EQ(textures, c.batchTextures) << c.what;
+        EXPECT_EQ(counted, sprites.size() * 6) << c.what;
+        EXPECT_EQ(Centres(vertices, 1024), c.drawnCentres) << c.what;
+    }
+}
+
+TEST(SpriteBatcher, MergingLooksBackThirtyTwoBatchesAtMost)
+{
+    for (const uint32_t between : {31u, 32u}) {
+        std::vector<SpriteRecord> sprites;
+        sprites.push_back(Picture(0, 0, 8, 1024, 768, 0.0, 1));
+        for (uint32_t i = 0; i < between; ++i) sprites.push_back(Picture(10 + 10 * int32_t(i), 0, 8, 1024, 768, 0.0, 100 + i));
+        sprites.push_back(Picture(0, 100, 8, 1024, 768, 0.0, 1));
+        std::vector<SpriteVertex> vertices(sprites.size() * 6);
+        std::vector<SpriteBatch> batches;
+        SpriteBatchWork work;
+        FillSpriteVertices(sprites, vertices.data(), batches, 1024, 768, &work);
+        EXPECT_EQ(batches.size(), between == 31u ? 32u : 34u) << between;
+    }
+}

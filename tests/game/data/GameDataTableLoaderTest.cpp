@@ -386,7 +386,9 @@ const char* const kShopItems = "1 A m 1 p 1 0 0 0 0 0 0\n2 B m 1 p 1 0 0 0 0 0 0
 TEST(ShopXml, ShopsShelvesAndItemsComeFromTheElementsInOrder)
 {
     GameDataFromText data;
-    data.Read(&Loader::ReadItemTable, kShopItems);
+    // The type-4 shelf below sells equipment skills 1 and 2.
+    data.Read(&Loader::ReadItemTable, kShopItems)
+        .Read(&Loader::ReadEquipSkillTable, "1 1 Keen 0 0 0,0,0,0,0 -1 0 51 50 0\n2 1 Hide 0 0 0,0,0,0,0 -1 0 52 60 0\n");
     ASSERT_TRUE(data.loader.ReadShopXml(R"(<Root>
   <Other shopCode="99"/>
   <ShopData shopCode="7" shopLevel="1" shopBuyFactor="1.5">
@@ -444,6 +446,20 @@ TEST(ShopXml, BadAttributesUnknownItemsAndBrokenDocumentsAreReportedWithTheirPla
     EXPECT_CONTAINS(report[0], "shops.xml row 2 column 1 (ShopData shopCode): \"x7\" is not a whole number");
     EXPECT_CONTAINS(report[1], "broken.xml row 1");
     EXPECT_CONTAINS(report[2], "shops.xml row 3 column 14 (ShopItem itemCode): unknown item code 55");
+}
+
+TEST(ShopXml, AShelfOfEquipmentSkillsNamesSkillsNotItems)
+{
+    GameDataFromText data;
+    data.Read(&Loader::ReadItemTable, kShopItems)
+        .Read(&Loader::ReadEquipSkillTable, "1 1 Keen 0 0 0,0,0,0,0 -1 0 51 50 0 1,6,3,0,0\n");
+    ASSERT_TRUE(data.loader.ReadShopXml("<R>\n<ShopData shopCode=\"2\">\n"
+                                        "  <ShopShelf itemType=\"4\"><ShopItem itemCode=\"1\"/><ShopItem itemCode=\"9\"/>"
+                                        "</ShopShelf>\n</ShopData></R>",
+                                        "shops.xml"));
+    const auto& report = data.Report();
+    ASSERT_EQ(report.size(), 1u) << Joined(report);
+    EXPECT_CONTAINS(report[0], "unknown equipment skill code 9");
 }
 
 // Map spawn tables -----------------------------------------------------------

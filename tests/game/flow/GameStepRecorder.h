@@ -61,6 +61,8 @@ public:
     int32_t loadSlotMap = -1;
     bool loadAccepted = true;   // what LoadSavedGame answers
     int32_t pendingSave = -1;
+    bool saveWritten = true;
+    std::vector<SlotWriteResult> slotWrites;
     int32_t currentMapId = -1;
     CZOLTMap* map = nullptr;   // the current map for the steps that move its view
     float fieldOfView = 0.0f;
@@ -169,7 +171,19 @@ public:
     }
     int32_t GetLoadSlot() const override { return loadSlot; }
     uint32_t GetPlaySeconds() const override { return 185; }
-    void SaveGame(int32_t slot) override { Note("save " + std::to_string(slot)); }
+    // A save is written at once, and its end handed over on the next call.
+    bool SaveGame(int32_t slot) override
+    {
+        Note("save " + std::to_string(slot));
+        slotWrites.push_back(SlotWriteResult{slot, saveWritten});
+        return true;
+    }
+    std::vector<SlotWriteResult> TakeSlotWrites() override
+    {
+        std::vector<SlotWriteResult> taken;
+        taken.swap(slotWrites);
+        return taken;
+    }
     bool LoadSavedGame() override
     {
         Note("load saved game");

@@ -1,6 +1,6 @@
 // The sample game's fight, headless: the hero's swing against a grey wolf
 // of the village through the sample's tables, attacks and formula script,
-// until the wolf dies, drops its fang and is swept.
+// until the wolf dies, drops its pelt and is swept.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,7 +70,7 @@ protected:
     std::map<int32_t, int32_t> landedOn;
 };
 
-TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFangAndIsSwept)
+TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsPeltAndIsSwept)
 {
     ASSERT_NE(attacks.FindAttackData(1), nullptr) << "the sample's attacks";
     CMainRole* hero = roles.CreateMainRole(0, 1, -1);
@@ -83,10 +83,11 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     setup.config.LoadAIParams("../Data/AIList.txt");
     wolf->SetAI(wolf->GetRoleParam()->aiCode);
     ASSERT_NE(wolf->GetAI(), nullptr);
-    // The fang always drops, so the test does not hang on the dice.
-    wolf->GetAttributes().dropOdds[0] = 10000;
+    // The sample's wolf always drops its pelt (the elder's task wants
+    // three), its first drop.
+    ASSERT_EQ(wolf->GetAttributes().dropItems[0], 4002);
     const int32_t wolfId = wolf->GetRoleId();
-    const int32_t fangId = data.GetNextItemId();
+    const int32_t peltId = data.GetNextItemId();
     // The left button's combo is bound as a click binds it.
     hero->SetBindSkill(hero->GetLeftSkill());
     ASSERT_EQ(hero->GetBindSkill(), 80);
@@ -112,11 +113,11 @@ TEST_F(WolfFight, TheHerosSwingKillsAWolfThatBitesBackAndTheDeadWolfDropsItsFang
     EXPECT_GT(landedOn[hero->GetRoleId()], 0) << "the wolf bit back";
     EXPECT_GT(landedOn[wolfId], 1);
     EXPECT_EQ(wolf->GetCurrentAction(), 20);
-    VyLib::IntPos fang;
-    EXPECT_TRUE(world.map->GetDropItemPosition(fangId, fang)) << "the fang lies on the ground";
-    EXPECT_LE(std::abs(fang.x - wolf->GetPosition().x), 40);
-    ASSERT_NE(data.FindItem(fangId), nullptr);
-    EXPECT_EQ(data.FindItem(fangId)->baseCode, 3002);
+    VyLib::IntPos pelt;
+    EXPECT_TRUE(world.map->GetDropItemPosition(peltId, pelt)) << "the pelt lies on the ground";
+    EXPECT_LE(std::abs(pelt.x - wolf->GetPosition().x), 40);
+    ASSERT_NE(data.FindItem(peltId), nullptr);
+    EXPECT_EQ(data.FindItem(peltId)->baseCode, 4002);
     for (int32_t t = 0; t < 2100; t += 20) Frame(20);
     EXPECT_EQ(roles.FindRole(wolfId), nullptr) << "swept 2000 ms after its death";
     EXPECT_EQ(hero->GetAttackTargetId(), -1) << "the command ended with the wolf";

@@ -237,9 +237,10 @@ TEST_F(ItemInfoBoardRows, AnEquipmentSkillShowsKindLevelExperienceOrPriceAndItsM
 {
     // code level name kind value1 value2 nextExp rate icon price text effect...
     data.Read(&Loader::ReadEquipSkillTable, "1 1 Keen 1 0 0,0,0,0,0 40 100 3 250 0 0,0,5,0,0 0,1,7,0,0\n"
-                                            "1 2 Keen 1 0 0,0,0,0,0 -1 100 3 250 0 0,0,5,0,0\n");
+                                            "1 2 Keen 1 0 0,0,0,0,0 -1 100 3 250 0 0,0,5,0,0\n"
+                                            "2 1 Hide 1 0 0,0,0,0,0 -1 100 4 90 0 0,2,5,0,0\n");
     const EquipSkillData* keen = data.manager.FindEquipSkillData(1, 1);
-    board.ShowEquipSkill(keen, 1, 12, 0, 0, 0, -1.0f, false);
+    board.ShowEquipSkill(1, keen, 1, 12, 0, 0, 0, -1.0f, false);
     EXPECT_EQ(RowsOf(board), (Rows{{250, -1}, {251, 191}, {252, -1}, {253, -1}, {255, 0}, {255, 0}}));
     EXPECT_EQ(board.GetLines()[1].text, "");   // style 251 is not in the test table
     EXPECT_EQ(board.GetLines()[3].text, "12/40");
@@ -249,14 +250,19 @@ TEST_F(ItemInfoBoardRows, AnEquipmentSkillShowsKindLevelExperienceOrPriceAndItsM
     EXPECT_EQ(Height(), 70 + 2 * 16);
 
     // At the last level there is no experience to show.
-    board.ShowEquipSkill(data.manager.FindEquipSkillData(1, 2), 2, 0, 0, 0, 0, -1.0f, false);
+    board.ShowEquipSkill(1, data.manager.FindEquipSkillData(1, 2), 2, 0, 0, 0, 0, -1.0f, false);
     EXPECT_EQ(RowsOf(board)[3], (std::pair<int32_t, int32_t>{254, -1}));
 
+    // The kind line is the skill's own string, by its code (not by the
+    // kind column, which two skills may share).
+    board.ShowEquipSkill(2, data.manager.FindEquipSkillData(2, 1), 1, 0, 0, 0, 0, -1.0f, false);
+    EXPECT_EQ(RowsOf(board)[1], (std::pair<int32_t, int32_t>{251, 192}));
+
     // In a shop the price takes its place; sold out shows no price.
-    board.ShowEquipSkill(keen, 1, 12, 0, 0, 0, 2.0f, false);
+    board.ShowEquipSkill(1, keen, 1, 12, 0, 0, 0, 2.0f, false);
     EXPECT_EQ(RowsOf(board)[3], (std::pair<int32_t, int32_t>{256, 64}));
     EXPECT_EQ(board.GetLines()[3].text, "Price500");
-    board.ShowEquipSkill(keen, 1, 12, 0, 0, 0, 0.0f, false);
+    board.ShowEquipSkill(1, keen, 1, 12, 0, 0, 0, 0.0f, false);
     EXPECT_EQ(board.GetLines()[3].text, "NoPrice");
 }
 

@@ -22,9 +22,16 @@ void CSaveServices::StartPlayClock(uint32_t realTime)
     }
 }
 
-void CSaveServices::SaveGame(int32_t slot)
+bool CSaveServices::SaveGame(int32_t slot)
 {
-    if (CSaveManager* saves = GetSaveManager()) saves->SaveGame(slot);
+    CSaveManager* saves = GetSaveManager();
+    return saves && saves->SaveGame(slot, SlotWriting::Background);
+}
+
+std::vector<SlotWriteResult> CSaveServices::TakeSlotWrites()
+{
+    CSaveManager* saves = GetSaveManager();
+    return saves ? saves->TakeSlotWrites() : std::vector<SlotWriteResult>();
 }
 
 bool CSaveServices::LoadSavedGame()

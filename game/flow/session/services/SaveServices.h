@@ -2,6 +2,9 @@
 // being loaded, the play clock, saving. Part of CGameServices.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "game/flow/records/SaveManager.h"
 
 class CSaveServices {
 public:
@@ -11,7 +14,11 @@ public:
     virtual uint32_t GetPlaySeconds() const;
     // Starts the play clock at the real time, from no seconds played.
     virtual void StartPlayClock(uint32_t realTime);
-    virtual void SaveGame(int32_t slot);
+    // The running game into the slot, its file written in the background;
+    // false when nothing is on its way to the disk.
+    virtual bool SaveGame(int32_t slot);
+    // The saves whose files were written, or failed, since the last call.
+    virtual std::vector<SlotWriteResult> TakeSlotWrites();
     // The saved progress of the load slot restored into the game; false
     // (nothing of the game changed, the load slot given up) when refused.
     virtual bool LoadSavedGame();

@@ -10,6 +10,7 @@
 #include "game/flow/frontend/GameOverVyWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/windows/trade/GameShopWindow.h"
 #include "gui/VyWindowManager.h"
 
 namespace {
@@ -68,6 +69,13 @@ void CScreenServices::OpenSaveWindow()
     CVyWindowManager* windows = GetWindowManager();
     if (auto* game = windows ? dynamic_cast<CGameWindow*>(windows->GetScreen(CGameWindow::kScreenId)) : nullptr)
         game->ResetMainMenu(false);
+}
+
+bool CScreenServices::IsShopWindowBusy() const
+{
+    const CGameWindow* game = FindGameWindow();
+    const CGameShopWindow* shop = game ? game->GetShopWindow() : nullptr;
+    return shop && shop->IsVisible() && shop->IsQuickSellKeyDown();
 }
 
 void CScreenServices::SetCursor(int32_t cursor)

@@ -17,9 +17,10 @@ public:
     // caption, sound).
     virtual void QueueIconMessage(const std::string& text, int32_t icon, const std::string& caption, int32_t sound);
     virtual void SetCursor(int32_t cursor);
-    // The game window's shop window is shown and busy (a trade under way);
-    // false while the game has no shop window.
-    virtual bool IsShopWindowBusy() const { return false; }
+    // The game window's shop window is shown with its quick-sell key (Ctrl)
+    // held, so that a click on the bag sells; false while the game has no
+    // shop window.
+    virtual bool IsShopWindowBusy() const;
     // A save point's function: the game window's system page opens for
     // saving, the other main-menu pages locked.
     virtual void OpenSaveWindow();

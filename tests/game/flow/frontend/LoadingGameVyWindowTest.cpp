@@ -14,6 +14,20 @@ namespace {
 
 using LoadingTest = FrontEndTest::Fixture;
 
+// The settings ask for a redraw at every report.
+class EveryReportTest : public FrontEndTest::Fixture {
+protected:
+    EveryReportTest() : Fixture("[INT]LoadingBarRedrawMs = 0\n") {}
+};
+
+// How often the loading screen's picture was drawn.
+int LoadingPicturesDrawn(const TestSupport::RecordingDisplay& display)
+{
+    int drawn = 0;
+    for (const auto& draw : display.draws) drawn += draw.source.Width() == 1024 && draw.source.Height() == 680;
+    return drawn;
+}
+
 class LoadStepGuard {
 public:
     ~LoadStepGuard()
@@ -126,4 +140,60 @@ TEST_F(LoadingTest, TheScreenDrawsItsPictureAndTheFilledPartOfTheBar)
     bool picture = false;
     for (const auto& draw : m_display.draws) picture |= draw.source.Width() == 1024 && draw.source.Height() == 680;
     EXPECT_TRUE(picture);
+}
+
+// A report redraws the screen only when the bar has moved by a pixel since
+// it was last drawn and a tenth of a second has passed since it was last
+// shown; the settings can ask for a redraw at every report.
+TEST_F(LoadingTest, AReportRedrawsOnlyWhenTheBarMovedAndATenthOfASecondHasPassed)
+{
+    m_manager.SetActiveScreen(CZOLTWindowFactory::kLoading);   // its show redraws at 1 %
+    CLoadingBar* bar = m_config->GetLoadingBar();
+    EXPECT_EQ(bar->GetRedrawInterval(), CLoadingBar::kDefaultRedrawInterval);
+    EXPECT_EQ(CLoadingBar::kDefaultRedrawInterval, 100);
+    struct Step {
+        uint32_t afterMs;
+        float progress;
+        bool drawn;
+    } const steps[] = {
+        {0, 0.3f, false},      // at once after the show's redraw
+        {99, 0.35f, false},    // 99 ms after it
+        {1, 0.4f, true},       // 100 ms
+        {150, 0.4f, false},    // the bar stands where it was drawn
+        {0, 0.4005f, false},   // less than a pixel of its 680
+        {0, 0.5f, true},
+        {0, 0.6f, false},
+        {100, 1.0f, true},
+    };
+    for (const Step& step : steps) {
+        FrontEndTest::g_tick += step.afterMs;
+        m_display.draws.clear();
+        bar->SetProgress(step.progress, "", true);
+        EXPECT_EQ(LoadingPicturesDrawn(m_display), step.drawn ? 1 : 0) << step.progress;
+    }
+    // A report that does not ask for a redraw draws nothing.
+    FrontEndTest::g_tick += 1000;
+    m_display.draws.clear();
+    bar->SetProgress(0.2f, "", false);
+    EXPECT_EQ(LoadingPicturesDrawn(m_display), 0);
+    // A frame of the program that draws the bar counts as its last showing.
+    m_manager.Render();
+    m_display.draws.clear();
+    bar->SetProgress(0.7f, "", true);
+    EXPECT_EQ(LoadingPicturesDrawn(m_display), 0) << "the frame has just shown the bar";
+    FrontEndTest::g_tick += 100;
+    bar->SetProgress(0.8f, "", true);
+    EXPECT_EQ(LoadingPicturesDrawn(m_display), 1);
+}
+
+TEST_F(EveryReportTest, EveryReportRedrawsWhenTheSettingsSayZero)
+{
+    m_manager.SetActiveScreen(CZOLTWindowFactory::kLoading);
+    CLoadingBar* bar = m_config->GetLoadingBar();
+    EXPECT_EQ(bar->GetRedrawInterval(), 0);
+    for (const float progress : {0.3f, 0.3f, 0.31f, 0.9f}) {
+        m_display.draws.clear();
+        bar->SetProgress(progress, "", true);
+        EXPECT_EQ(LoadingPicturesDrawn(m_display), 1) << progress;
+    }
 }

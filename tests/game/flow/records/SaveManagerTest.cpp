@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <sys/resource.h>
+#include <thread>
 
 #include "game/flow/records/SaveSlotFile.h"
 #include "tests/game/flow/records/SaveFileSamples.h"
+#include "tests/game/flow/records/WriteGate.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
@@ -57,9 +60,11 @@ struct EmptyRoot {
     TestSupport::ScratchDir root;
 };
 
-// The save manager, run from the root's bin/ folder.
+// The save manager, run from the root's bin/ folder; its writes pass a
+// gate, open unless a test closes it, on their way to the disk.
 class SaveSlotsTest : public ::testing::Test {
 protected:
+    void TearDown() override { gate.Set(true); }
 
     std::string SlotFile(int32_t slot) const { return root / ("Save/ZOLT" + std::to_string(slot) + ".sav"); }
     std::vector<std::string> SaveFolder() const
@@ -73,20 +78,23 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    // Writes the sample game into a slot through the save manager.
-    bool Save(int32_t slot, int32_t playSeconds, int32_t items = 3)
+    // Writes the sample game into a slot through the save manager, as a
+    // save of the game does: the slot's header is put back if it fails.
+    bool Save(int32_t slot, int32_t playSeconds, int32_t items = 3, SlotWriting writing = SlotWriting::Wait)
     {
         SaveGameBlock block;
         SaveSamples::FillGame(block, saves.GetArrays(), items);
         block.money = playSeconds * 10;
+        auto previous = std::make_unique<SaveSlotHeader>(saves.GetSlotHeader(slot));
         saves.GetSlotHeader(slot) = SaveSamples::Header(playSeconds);
-        return saves.WriteSlot(slot, block);
+        return saves.WriteSlot(slot, block, writing, std::move(previous));
     }
 
     EmptyRoot made;
     const TestSupport::ScratchDir& root = made.root;
     TestSupport::WorkingDir cwd{made.root / "bin"};
-    CSaveManager saves;
+    SaveSamples::WriteGate gate{true};
+    CSaveManager saves{gate.Function(&CSaveManager::WriteSlotFile)};
 };
 
 TEST_F(SaveSlotsTest, AMissingSaveFolderMeansEmptySlotsAndIsMadeByTheFirstSave)
@@ -146,6 +154,86 @@ TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
     EXPECT_EQ(SaveFolder(), std::vector<std::string>{"ZOLT3.sav"}) << "the kept save goes once the new one is whole";
     ASSERT_NE(saves.ReadSlot(3), nullptr);
     EXPECT_EQ(saves.GetArrays().items.size(), 300u);
+}
+
+using BackgroundSaveTest = SaveSlotsTest;
+
+TEST_F(BackgroundSaveTest, TheGameGoesOnWhileTheSlotIsWrittenAndIsToldOnceItIsOnTheDisk)
+{
+    ASSERT_TRUE(Save(3, 60));
+    const std::string before = TestSupport::ReadFileBytes(SlotFile(3));
+    gate.Set(false);
+    ASSERT_TRUE(Save(3, 90, 3, SlotWriting::Background));
+    EXPECT_FALSE(gate.TimedOut()) << "the save returned while its write waited";
+    EXPECT_EQ(saves.GetSlotHeader(3).playSeconds, 90) << "the slot shows the new save at once";
+    EXPECT_EQ(saves.GetSlotState(3), SaveSlotState::Saved);
+    EXPECT_TRUE(saves.TakeSlotWrites().empty());
+    EXPECT_TRUE(TestSupport::ReadFileBytes(SlotFile(3)) == before) << "the disk holds the old save meanwhile";
+
+    gate.Set(true);
+    saves.FinishSlotWrites();
+    const std::vector<SlotWriteResult> done = saves.TakeSlotWrites();
+    ASSERT_EQ(done.size(), 1u) << "a write the caller waited for is not told again";
+    EXPECT_EQ(done[0].slot, 3);
+    EXPECT_TRUE(done[0].written);
+    EXPECT_TRUE(saves.TakeSlotWrites().empty());
+    EXPECT_EQ(SaveFolder(), std::vector<std::string>{"ZOLT3.sav"});
+
+    // Reading a slot waits for its write under way.
+    gate.Set(false);
+    ASSERT_TRUE(Save(4, 30, 3, SlotWriting::Background));
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        gate.Set(true);
+    });
+    const SaveGameBlock* read = saves.ReadSlot(4);
+    opener.join();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->money, 300);
+    ASSERT_NE(saves.ReadSlot(3), nullptr);
+    EXPECT_EQ(saves.GetBlock().money, 900);
+}
+
+// Two writes of a slot in the background, both queued before either ends:
+// whatever fails, the slot ends showing what its file holds.
+TEST_F(BackgroundSaveTest, AFailedWritePutsTheSlotBackAsItsFileHoldsIt)
+{
+    const struct Case {
+        bool savedBefore;          // 60 seconds, written before
+        std::deque<bool> answers;  // a write of 90 seconds, then one of 120
+        int32_t shown;             // seconds played; 0: an empty slot
+    } cases[] = {
+        {true, {true}, 90},          {true, {false}, 60},         {true, {true, false}, 90},
+        {true, {false, true}, 120},  {true, {false, false}, 60},  {false, {false}, 0},
+        {false, {false, false}, 0},  {false, {true, false}, 90},
+    };
+    int32_t slot = 10;
+    for (const Case& c : cases) {
+        ++slot;
+        if (c.savedBefore) {
+            ASSERT_TRUE(Save(slot, 60));
+        }
+        gate.Set(false);
+        gate.Answer(c.answers);
+        ASSERT_TRUE(Save(slot, 90, 3, SlotWriting::Background));
+        if (c.answers.size() > 1) {
+            ASSERT_TRUE(Save(slot, 120, 3, SlotWriting::Background));
+        }
+        gate.Set(true);
+        saves.FinishSlotWrites();
+        const std::vector<SlotWriteResult> done = saves.TakeSlotWrites();
+        ASSERT_EQ(done.size(), c.answers.size()) << slot;
+        for (size_t i = 0; i < done.size(); ++i) {
+            EXPECT_EQ(done[i].slot, slot);
+            EXPECT_EQ(done[i].written, c.answers[i]) << slot << " " << i;
+        }
+        EXPECT_EQ(saves.GetSlotHeader(slot).playSeconds, c.shown) << slot;
+        EXPECT_EQ(saves.GetSlotState(slot), c.shown ? SaveSlotState::Saved : SaveSlotState::Empty) << slot;
+    }
+    // What the disk holds agrees.
+    saves.ReadSlotHeaders();
+    slot = 10;
+    for (const Case& c : cases) EXPECT_EQ(saves.GetSlotHeader(++slot).playSeconds, c.shown) << slot;
 }
 
 TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersStayUsable)

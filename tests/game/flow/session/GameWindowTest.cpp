@@ -561,6 +561,24 @@ TEST_F(GameWindowTest, APendingSaveIsWrittenOnTheNextUpdateWithItsSoundAndNotice
     EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "save 7"), 1) << "saved once";
 }
 
+TEST_F(GameWindowTest, NoNoticeTellsOfASaveThatFailedOrThatTheWindowDidNotMake)
+{
+    // The file was not written: the slot keeps its last save, nothing says
+    // it was saved.
+    m_managers.saveWritten = false;
+    m_managers.pendingSave = 7;
+    GuiTest::g_tick += 20;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_EQ(m_managers.pendingSave, -1);
+    EXPECT_EQ(m_window->GetIconMessageCount(), 0u);
+    // The autosave's file, written meanwhile, is no save of the player's.
+    m_managers.slotWrites.push_back(SlotWriteResult{0, true});
+    GuiTest::g_tick += 20;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_EQ(m_window->GetIconMessageCount(), 0u);
+    EXPECT_FALSE(m_window->GetIconMessageBox()->IsVisible());
+}
+
 } // namespace
 
 namespace {
@@ -587,6 +605,28 @@ protected:
     }
     CLuaScriptManager m_scripts;
 };
+
+// The player's save in the running game: the frame that saves hands the
+// slot's file to the save writer; the notice comes once it is on the disk.
+TEST_F(GameWindowLoadTest, ASaveIsToldOnceItsFileIsOnTheDisk)
+{
+    auto* window = new CGameWindow;
+    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
+    m_manager.SetActiveScreen(CGameWindow::kScreenId);
+    window->LoadStep();
+    CSaveManager* saves = GetSaveManager();
+    ASSERT_NE(saves, nullptr);
+    saves->SetSaveSlot(2);
+    window->OnUpdate(FrontEndTest::g_tick);
+    EXPECT_EQ(saves->GetSaveSlot(), -1);
+    saves->FinishSlotWrites();
+    window->OnUpdate(FrontEndTest::g_tick);
+    const CGameWindow::IconMessage* message = window->GetFrontIconMessage();
+    ASSERT_NE(message, nullptr);
+    ASSERT_FALSE(message->entries.empty());
+    EXPECT_EQ(message->entries.back().caption, "Game saved.");
+    EXPECT_NE(saves->ReadSlot(2), nullptr);
+}
 
 TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnByAThirdOfWhatIsLeft)
 {

@@ -150,10 +150,25 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
             return wolf->IsDead();
         };
 
-        // The first wolf falls and drops the sword.
+        // A fallen wolf leaves its spirit, and in a fresh data root its
+        // picture is new to the records: each notice holds the game and takes
+        // the next click or key until it is closed.
+        auto closeNotices = [&] {
+            CIconMessageBoxSubWindow* box = game->GetIconMessageBox();
+            if (!box) return;
+            for (int i = 0; i < 30 && !box->IsVisible(); ++i) frames(1);
+            for (int i = 0; i < 100 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
+                if (box->IsVisible()) box->FireClose();
+                frames(1);
+            }
+            frames(2);
+        };
+
+        // The first wolf falls and drops the sword, and nothing else (a
+        // potion beside it would change the three the key counts below).
+        for (int32_t& odds : wolves[0]->GetAttributes().dropOdds) odds = 0;
         wolves[0]->GetAttributes().dropItems[0] = kSword;
         wolves[0]->GetAttributes().dropOdds[0] = 10000;
-        wolves[0]->GetAttributes().dropOdds[1] = 0;
         const int32_t swordId = CGameDataManager::GetSingleton().GetNextItemId();
         const int32_t firstWolf = wolves[0]->GetRoleId();
         ASSERT_TRUE(kill(wolves[0]));
@@ -166,13 +181,7 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         ASSERT_TRUE(village->GetDropItemPosition(swordId, swordAt)) << "the sword lies on the ground";
         ASSERT_EQ(CGameDataManager::GetSingleton().FindItem(swordId)->baseCode, kSword);
         frames(5);
-        // In a fresh data root the wolf's picture is new to the records: its
-        // notice holds the game and takes the next click until it is closed.
-        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox()) {
-            for (int i = 0; i < 30 && !box->IsVisible(); ++i) frames(1);
-            if (box->IsVisible()) box->FireClose();
-            frames(2);
-        }
+        closeNotices();
         // The fallen wolf lies over its drop until it is swept.
         for (int i = 0; i < 600 && GetRoleManager()->FindRole(firstWolf); ++i) frames(1);
 
@@ -213,6 +222,7 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
 
         // The second wolf's kill makes 40 experience and more: the first level.
         ASSERT_TRUE(kill(wolves[1]));
+        closeNotices();
         EXPECT_EQ(hero->GetLevel(), 1);
         EXPECT_LT(hero->GetEXP(), 20) << "the 40 of the level are spent";
         EXPECT_EQ(hero->GetAbilityPoint(), 5);
@@ -278,16 +288,19 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         EXPECT_GT(ChangedPixels(with, without, VyLib::IntRect(px - 25, py - 70, px + 25, py + 5)), 100)
             << "the healer at " << px << "," << py;
         const int32_t hx = village->MapXToScreenX(heroAt.x), hy = village->MapYToScreenY(heroAt.y);
-        if (std::abs(hx - px) > 40)
+        if (std::abs(hx - px) > 40) {
             EXPECT_LT(ChangedPixels(with, without, VyLib::IntRect(hx - 8, hy - 50, hx + 8, hy - 10)), 40)
                 << "the hero stays drawn at " << hx << "," << hy;
+        }
     }
 
     // The log: the pick-up, the attack the sword gave, the level and the call.
     const std::string log = ReadText(logFile);
     char attackLine[64];
     std::snprintf(attackLine, sizeof attackLine, "hero attack %d ", attackAfter);
-    const std::string potionLine = "(code 2001, Healing_Potion): HP ";
+    // The potion's name as the log writes it (UTF-8, its words parted by the
+    // tables' ideographic space).
+    const std::string potionLine = "(code 2001, Healing\xE3\x80\x80Potion): HP ";
     const std::vector<std::string> expected = {"the hero gains item", "the hero equips item", attackLine,
                                                "the hero reaches level 1", potionLine, "the hero calls partner 201"};
     size_t at = 0;

@@ -174,8 +174,8 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
         for (const auto& held : hero->GetItemIndex())
             heldBefore.insert(heldBefore.end(), held.second.begin(), held.second.end());
         ASSERT_EQ(pointAt(chestPoint, true), 0);
-        for (int i = 0; i < 400 && village->GetDropItems().size() < 2; ++i) frames(1);
-        ASSERT_EQ(village->GetDropItems().size(), 2u) << "the opened chest drops two items";
+        for (int i = 0; i < 400 && village->GetDropItems().size() < 3; ++i) frames(1);
+        ASSERT_EQ(village->GetDropItems().size(), 3u) << "the opened chest drops three items";
         EXPECT_FALSE(chest->Activate()) << "the chest opens once";
         frames(3);
         EXPECT_EQ(gate->GetState(), CMapObj::kReady) << "the chest's flag unlocks the gate";
@@ -223,6 +223,8 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
 
         // The unlocked gate opens once: its animation plays out, its
         // function runs and, with no use left, the village deletes it.
+        ASSERT_EQ(maps->GetCurrentMap(), village) << "the hero is still in the village";
+        ASSERT_NE(FindObject(*village, kGate), nullptr) << "the gate stands until it is opened";
         ASSERT_TRUE(FindObject(*village, kGate)->Activate());
         for (int i = 0; i < 400 && FindObject(*village, kGate); ++i) frames(1);
         EXPECT_EQ(FindObject(*village, kGate), nullptr) << "the opened gate goes";

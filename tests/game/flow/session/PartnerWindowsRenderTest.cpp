@@ -7,6 +7,7 @@
 // spirit are dragged into the binding window and bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,7 +28,8 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
-#include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/belongings/GameItemWindow.h"
+#include "game/windows/partners/PartnerProfileWindow.h"
 #include "game/windows/minimap/GameMiniMap.h"
 #include "game/windows/partners/PartnerListWindow.h"
 #include "game/windows/souls/GameSoulBindingWindow.h"
@@ -41,8 +43,9 @@ namespace {
 
 
 constexpr int32_t kRanger = 6000;
-constexpr int32_t kSword = 1001;
+constexpr int32_t kSword = 1001, kRing = 1003, kCharm = 1005, kPotion = 2001;
 constexpr int32_t kWolfSpirit = 1;
+const VyLib::IntPos away(500, 420);
 
 // Pixels around the point whose colour passes the test.
 template <class Test>
@@ -71,19 +74,12 @@ TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPa
     ASSERT_TRUE(play.Start());
     CGameWindow* game = play.game;
     CMainRole* hero = play.hero;
-    CRoleManager* roles = play.roles;
     CMapManager* maps = GetMapManager();
-    // The wolves stay where they are: this test is about the windows.
-    for (int i = 0; i < 30; ++i) {
-        for (const auto& entry : roles->GetRoles())
-            if (entry.second->GetRoleKind() == kRoleEnemy) entry.second->SetAIPaused(true);
-        play.Frames(1);
-    }
+    play.PauseEnemies();
     GetGameStateController()->SetState(1);
     game->GetGameArea()->GetCamera()->SetFollowRole(hero->GetId(), true);
     play.Frames(5);
     ASSERT_TRUE(play.Focus());
-    const VyLib::IntPos away(500, 420);
     play.Move(away);
 
     // The minimap: collapsed, only its bar; the expand button opens the
@@ -149,11 +145,7 @@ TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPa
     ASSERT_EQ(hero->GetEquip(swordSlot), sword);
     ASSERT_TRUE(hero->AddSoul(kWolfSpirit, 1));
     // The gains are announced one notice at a time; each holds the keys.
-    if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
-        for (int i = 0; i < 200 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
-            if (box->IsVisible()) box->FireClose();
-            play.Frames(1);
-        }
+    play.CloseNotices();
     play.Key("i");
     CGameSoulListWindow* souls = game->GetSoulListWindow();
     CGameSoulBindingWindow* binding = game->GetSoulBindingWindow();
@@ -178,4 +170,82 @@ TEST(PartnerWindowsRenderTest, TheMinimapShowsTheHeroThePartnerIsCalledFromItsPa
         << "the spirit's wisp left its slot";
     play.Key("Escape");
     EXPECT_NE(hero->FindBagSlot(sword), -1) << "closing the page gives the bound sword back";
+}
+
+// The partners' page takes the bag's items for the partner it shows: a
+// potion double-clicked in the bag heals him, a trinket dragged onto his
+// slot is worn (and one under the pointer shows what it would change), and
+// dragged back onto the bag it comes home.
+TEST(PartnerWindowsRenderTest, ThePartnersPageGivesHimAPotionAndATrinketFromTheBag)
+{
+    SessionTest::VillagePlay play;
+    ASSERT_TRUE(play.Start());
+    CGameWindow* game = play.game;
+    CMainRole* hero = play.hero;
+    play.PauseEnemies();
+    GetGameStateController()->SetState(1);
+    ASSERT_TRUE(play.Focus());
+    CGameDataManager& data = CGameDataManager::GetSingleton();
+    hero->AddPartner(kRanger, 1);
+    ASSERT_TRUE(hero->CallPartner(kRanger));
+    CPartnerRole* ranger = hero->GetCurrentPartner();
+    ASSERT_NE(ranger, nullptr);
+    ranger->SetHP(ranger->GetMaxHP() / 2);
+    const int32_t hurt = ranger->GetHP();
+    const int32_t charm = data.CreateItem(kCharm, UniformRoll(), UniformRoll());
+    const int32_t ring = data.CreateItem(kRing, UniformRoll(), UniformRoll());
+    ASSERT_TRUE(hero->GainItem(charm));
+    ASSERT_TRUE(hero->GainItem(ring));
+    // A frame of play unlocks the partners' button (the first partner has
+    // come) and shows the notices of new pictures, which are closed.
+    play.Frames(5);
+    play.CloseNotices();
+
+    play.Key("p");
+    CGameItemWindow* bag = game->GetItemWindow();
+    CPartnerProfileWindow* profile = game->GetPartnerProfileWindow();
+    ASSERT_TRUE(bag->IsVisible() && profile->IsVisible()) << "the partners' page shows the bag";
+    play.Frames(20);
+    const auto cellOf = [&](int32_t slot) {
+        const std::vector<int32_t>& shown = bag->GetShownSlots();
+        const auto at = std::find(shown.begin(), shown.end(), slot);
+        EXPECT_NE(at, shown.end()) << "bag slot " << slot << " is shown";
+        const VyLib::IntPos p = bag->GetGrid().GetCellPos(int32_t(at - shown.begin()));
+        return VyLib::IntPos(bag->GetAbsRect().left + p.x + bag->GetGrid().GetCellWidth() / 2,
+                             bag->GetAbsRect().top + p.y + bag->GetGrid().GetCellHeight() / 2);
+    };
+    const auto slotCentre = [&](int32_t slot) {
+        for (int32_t y = profile->GetAbsRect().top; y < profile->GetAbsRect().bottom; y += 2)
+            for (int32_t x = profile->GetAbsRect().left; x < profile->GetAbsRect().right; x += 2)
+                if (profile->SlotAt(x, y) == slot && profile->SlotAt(x + 20, y + 20) == slot)
+                    return VyLib::IntPos(x + 20, y + 20);
+        return VyLib::IntPos(-1, -1);
+    };
+
+    // A potion double-clicked in the bag goes to the ranger, not the hero.
+    const int32_t potions = hero->GetRoleHasItemCount(kPotion);
+    ASSERT_GT(potions, 0);
+    int32_t potionSlot = -1;
+    for (int32_t i = 0; i < hero->GetBagSize() && potionSlot == -1; ++i)
+        if (hero->GetBagItemCount(i) > 0 && hero->GetBag()[size_t(i)].baseCode == kPotion) potionSlot = i;
+    play.Move(cellOf(potionSlot));
+    EXPECT_EQ(play.Xdo("click --repeat 2 --delay 80 1"), 0);
+    play.Frames(5);
+    EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), potions - 1) << "a potion used";
+    EXPECT_GT(ranger->GetHP(), hurt) << "on the ranger";
+
+    // The ring under the pointer: the profile shows what it would change.
+    play.Move(cellOf(hero->FindBagSlot(ring)));
+    play.Frames(3);
+    EXPECT_EQ(profile->GetPreviewItem(), ring);
+
+    // The charm dragged onto his first slot is his; dragged back onto an
+    // empty cell of the bag, it is the hero's again.
+    play.Drag(cellOf(hero->FindBagSlot(charm)), slotCentre(5));
+    EXPECT_EQ(ranger->GetEquip(5), charm) << "the ranger wears the charm";
+    EXPECT_EQ(hero->FindBagSlot(charm), -1);
+    const int32_t empty = int32_t(bag->GetShownSlots().size()) - 1;
+    play.Drag(slotCentre(5), cellOf(bag->GetShownSlots()[size_t(empty)]));
+    EXPECT_EQ(ranger->GetEquip(5), -1);
+    EXPECT_NE(hero->FindBagSlot(charm), -1) << "the charm is back in the bag";
 }

@@ -1,12 +1,17 @@
 // Trading and crafting in the running sample game, under Xvfb, driven by
 // pointer moves, clicks and keys through X: the hero talks to the village
 // trader, reads the shop's first-visit tip, buys two healing potions through
-// the quantity dialog and sells a fox pelt with a Ctrl-click in his bag (the
-// shop opened again takes every key, Escape closes it); he talks to the smith, drags two
-// swords and an ember spark into the compose shop, drags an effect row into
-// the result and composes; he opens the compound page and brews a healing
-// potion from two herbs. Screenshots show each window; the log and the bag
-// tell what changed hands.
+// the quantity dialog (which says when his gold stops the count), sells a fox
+// pelt with a Ctrl-click in his bag (the sell cursor shows while Ctrl is
+// held) and buys an equipment skill from the trader's second shelf, whose
+// goods the information board describes (the shop opened again takes every
+// key, Escape closes it); he talks to the smith, drags the sword he wears
+// into the compose shop and leaves (the sword goes back to his hand), comes
+// back and drags it, a second sword and an ember spark in, drags an effect
+// row (each row labelled with its effect) into the result and composes; he
+// opens the compound page, where a prescription under the pointer shows what
+// it takes, and brews a healing potion from two herbs. Screenshots show each
+// window; the log and the bag tell what changed hands.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +41,8 @@
 #include "game/roles/RoleManager.h"
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/ItemInfoBoard.h"
+#include "game/windows/belongings/GameEquipWindow.h"
 #include "game/windows/belongings/GameItemWindow.h"
 #include "game/windows/trade/ComposeShopWindow.h"
 #include "game/windows/trade/GameCompoundWindow.h"
@@ -57,6 +64,7 @@ constexpr int32_t kTrader = 302, kSmith = 303;
 constexpr int32_t kShopTip = 2;
 constexpr int32_t kPotion = 2001, kSword = 1001, kPelt = 3003, kHerb = 3004, kSpark = 3005;
 constexpr int32_t kBrew = 502;
+constexpr int32_t kKeenEdge = 1;
 
 std::string ReadText(const std::string& path)
 {
@@ -261,6 +269,11 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         ASSERT_TRUE(dialog->IsVisible()) << "a press on the potion asks how many";
         frames(25);
         EXPECT_EQ(dialog->GetQuantity(), 1);
+        // The gold buys fewer potions than the trader has: the dialog says so
+        // once the count gets there.
+        EXPECT_EQ(dialog->GetMaximum(), money / 10);
+        EXPECT_EQ(dialog->GetLimitNote(), "Not\xA1\xA1" "enough\xA1\xA1gold\xA1\xA1" "for\xA1\xA1more");
+        EXPECT_FALSE(dialog->IsLimitNoteShown());
         click(Centre(dialog->GetAddButton(0)->GetAbsRect()));
         EXPECT_EQ(dialog->GetQuantity(), 2);
         const Ogre::Image asked = shot("trade_quantity.png");
@@ -278,6 +291,7 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         ASSERT_EQ(Xdotool(server.display, "keydown ctrl"), 0);
         frames(3);
         EXPECT_TRUE(shop->IsQuickSellKeyDown());
+        EXPECT_EQ(area->GetCursor(), 15) << "the sell cursor while Ctrl is held";
         ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
         frames(3);
         ASSERT_EQ(Xdotool(server.display, "keyup ctrl"), 0);
@@ -287,6 +301,36 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
             << "pelt in slot " << SlotOf(*hero, kPelt) << ", the bag shows slot " << bag->SlotAt(pelt.x, pelt.y)
             << " at " << pelt.x << "," << pelt.y << " in " << bag->GetAbsRect().left << "," << bag->GetAbsRect().top;
         EXPECT_EQ(hero->GetMoney(), money - 20 + 15);
+        frames(3);
+        EXPECT_NE(area->GetCursor(), 15) << "Ctrl let go";
+
+        // The second shelf: equipment skills. The board describes the one
+        // under the pointer (its kind by its code, its price); a click buys
+        // it for the hero's book.
+        ASSERT_EQ(shop->GetTabShelf(1), 1);
+        click(Centre(shop->GetTab(1)->GetAbsRect()));
+        ASSERT_EQ(shop->GetShelfType(), CGameShopWindow::kEquipSkillShelf);
+        const VyLib::IntPos book = VyLib::IntPos(shopRect.left + cell0.x + 12, shopRect.top + cell0.y + 12);
+        move(book);
+        frames(3);
+        const CItemInfoBoard* board = data.GetItemInfoBoard();
+        const std::vector<CItemInfoBoard::Line>& lines = board->GetLines();
+        ASSERT_GE(lines.size(), 4u) << "the board describes the skill";
+        EXPECT_EQ(lines[0].style, 250);
+        EXPECT_EQ(lines[0].text, "Keen\xA1\xA1" "Edge");
+        EXPECT_EQ(lines[1].stringId, 190 + kKeenEdge) << "its kind";
+        EXPECT_EQ(lines[3].style, 256);
+        EXPECT_EQ(lines[3].text, "Price\xA1\xA1" "50");
+        shot("trade_skills.png");
+        click(book);
+        for (int i = 0; i < 30 && !dialog->IsVisible(); ++i) frames(1);
+        ASSERT_TRUE(dialog->IsVisible());
+        frames(25);
+        click(Centre(dialog->GetOkButton()->GetAbsRect()));
+        frames(10);
+        EXPECT_EQ(hero->GetEquipSkillLevel(kKeenEdge), 1) << "the book holds it";
+        EXPECT_EQ(hero->GetMoney(), money - 20 + 15 - 50);
+        closeNotice();
 
         // A right click on the shop closes it.
         move(VyLib::IntPos(shopRect.left + 40, shopRect.bottom - 10));
@@ -317,13 +361,38 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         EXPECT_FALSE(game->GetMainMenuPage()->IsVisible()) << "and opens no page";
         EXPECT_FALSE(GetGameStateController()->IsClockStopped());
 
-        // ---- The smith's compose shop.
+        // ---- The smith's compose shop. The sword the hero wears, dragged
+        // onto the anvil, goes back to his hand when he leaves.
         CComposeShopWindow* smithy = game->GetComposeShopWindow();
-        talkTo(kSmith);
-        for (int i = 0; i < 600 && !smithy->IsVisible(); ++i) frames(1);
+        CGameEquipWindow* equipment = game->GetEquipWindow();
+        ASSERT_TRUE(hero->EquipFromBag(hero->FindBagSlot(swords[0]), -1));
+        const int32_t weaponSlot = data.FindItem(swords[0])->GetEquipSlot();
+        const auto wornCell = [&] {
+            const VyLib::IntRect r = equipment->SlotRect(weaponSlot);
+            return VyLib::IntPos(equipment->GetAbsRect().left + (r.left + r.right) / 2,
+                                 equipment->GetAbsRect().top + (r.top + r.bottom) / 2);
+        };
+        // A talk to the same character within a second of play is not heard
+        // again: the next click comes when the last has gone by.
+        const auto openSmithy = [&] {
+            for (int attempt = 0; attempt < 3 && !smithy->IsVisible(); ++attempt) {
+                talkTo(kSmith);
+                for (int i = 0; i < 300 && !smithy->IsVisible(); ++i) frames(1);
+            }
+            frames(30);
+        };
+        openSmithy();
         ASSERT_TRUE(smithy->IsVisible()) << "talking to the smith opens his anvil";
-        frames(30);
-        drag(bagCell(kSword), Centre(smithy->SlotRect(0)));
+        drag(wornCell(), Centre(smithy->SlotRect(0)));
+        EXPECT_EQ(smithy->GetSlotItem(0), swords[0]) << "the worn sword lies on the anvil";
+        EXPECT_EQ(hero->GetEquip(weaponSlot), -1);
+        ASSERT_EQ(Xdotool(server.display, "key Escape"), 0);
+        for (int i = 0; i < 60 && smithy->IsVisible(); ++i) frames(1);
+        EXPECT_EQ(hero->GetEquip(weaponSlot), swords[0]) << "leaving, the hero wears his sword again";
+        frames(10);
+        openSmithy();
+        ASSERT_TRUE(smithy->IsVisible());
+        drag(wornCell(), Centre(smithy->SlotRect(0)));
         drag(bagCell(kSword), Centre(smithy->SlotRect(1)));
         drag(bagCell(kSpark), Centre(smithy->SlotRect(2)));
         EXPECT_EQ(smithy->GetSlotItem(2) != -1, true) << "the spark lies on the anvil";
@@ -336,6 +405,15 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         ASSERT_TRUE(composer->IsVisible());
         ASSERT_EQ(composer->ResultRowCount(), 4) << "the second sword's two rows and the spark's two";
         const VyLib::IntRect dialogRect = composer->GetAbsRect();
+        // Each effect row is labelled by the board's tag: a shadow, then the
+        // text in its own blue.
+        move(VyLib::IntPos(dialogRect.left + 20, dialogRect.bottom - 20));
+        const std::vector<CItemInfoBoard::Line> tag = data.GetItemInfoBoard()->GetLines();
+        ASSERT_EQ(tag.size(), 2u);
+        EXPECT_EQ(tag[0].style, 170);
+        EXPECT_EQ(tag[0].colour, 0x99000000u);
+        EXPECT_EQ(tag[1].colour, 0xFF5569F5u);
+        EXPECT_FALSE(tag[1].text.empty());
         // The first sword's first row into the result's first row.
         drag(VyLib::IntPos(dialogRect.left + CComposeWindow::ColumnX(0) + 80, dialogRect.top + CComposeWindow::RowY(0) + 18),
              VyLib::IntPos(dialogRect.left + CComposeWindow::ColumnX(2) + 80, dialogRect.top + CComposeWindow::RowY(0) + 18));
@@ -379,6 +457,18 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         frames(30);
         const VyLib::IntRect brewRect = brewery->GetAbsRect();
         const VyLib::IntPos first = brewery->GetPrescriptionGrid().GetCellPos(0);
+        // The prescription under the pointer shows itself: its name, what it
+        // makes and what it takes.
+        move(VyLib::IntPos(brewRect.left + first.x + 16, brewRect.top + first.y + 16));
+        const std::vector<CItemInfoBoard::Line> recipe = data.GetItemInfoBoard()->GetLines();
+        ASSERT_GE(recipe.size(), 5u);
+        EXPECT_EQ(recipe[0].style, 160);
+        EXPECT_EQ(recipe[0].text, "Brew\xA1\xA1Healing\xA1\xA1Potion");
+        EXPECT_EQ(recipe[3].style, 163);
+        EXPECT_EQ(recipe[3].text, "Healing\xA1\xA1Herb");
+        EXPECT_EQ(recipe[4].style, 164);
+        EXPECT_EQ(recipe[4].text, "x2");
+        shot("trade_recipe.png");
         click(VyLib::IntPos(brewRect.left + first.x + 16, brewRect.top + first.y + 16));
         EXPECT_EQ(brewery->GetSelectedPrescription(), kBrew);
         EXPECT_EQ(hero->GetRoleHasItemCount(kHerb), 0) << "the two herbs lie in the window";

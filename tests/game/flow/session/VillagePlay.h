@@ -17,8 +17,10 @@
 #include "engine/math/IntGeometry.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/map/MapManager.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/support/RenderTestSupport.h"
@@ -60,6 +62,27 @@ public:
     }
 
     void Frames(int n) { RunFrames(application, n); }
+    // The village's wolves stand still from now on (set over a few frames of
+    // play, as they come): a test of the windows, not of the fight.
+    void PauseEnemies()
+    {
+        for (int i = 0; i < 30; ++i) {
+            for (const auto& entry : roles->GetRoles())
+                if (entry.second->GetRoleKind() == kRoleEnemy) entry.second->SetAIPaused(true);
+            Frames(1);
+        }
+    }
+    // Every notice the game has queued (a gain, a new picture) is closed:
+    // each holds the game and takes the next click or key until it is.
+    void CloseNotices()
+    {
+        CIconMessageBoxSubWindow* box = game ? game->GetIconMessageBox() : nullptr;
+        if (!box) return;
+        for (int i = 0; i < 200 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
+            if (box->IsVisible()) box->FireClose();
+            Frames(1);
+        }
+    }
     // xdotool on the test's display; its exit status.
     int Xdo(const std::string& args) const { return RenderTest::Xdotool(server.display, args); }
     Ogre::Image Shot(const std::string& name)

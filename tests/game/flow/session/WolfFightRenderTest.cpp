@@ -4,7 +4,8 @@
 // presses F1 (the map script binds the hero's whirlwind there), and the
 // hero walks up to it and cuts it with the left button's combo and the
 // slot's skill until it dies (biting the hero back meanwhile), drops its
-// fang and is swept; a click on the fang picks it up; a click on the
+// pelt and leaves its spirit (whose notice is closed) and is swept; a click
+// on the pelt picks it up; a click on the
 // village elder walks the hero up to him and opens his dialog. All through the program's whole path (OIS, the
 // game window, the game area's click step and keys, the hero's commands,
 // the attack manager, the hit resolution through the sample's formula
@@ -27,6 +28,7 @@
 #include "engine/app/OgreEngineAdapter.h"
 #include "game/data/Attack.h"
 #include "game/data/GameDataManager.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameArea.h"
@@ -67,7 +69,7 @@ uint32_t GameNow() { return static_cast<uint32_t>(GetGraphicsManager()->GetGameT
 
 } // namespace
 
-TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangAndAnotherTalksToTheElder)
+TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsPeltAndAnotherTalksToTheElder)
 {
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
@@ -160,7 +162,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         area->GetCamera()->SetFollowRole(hero->GetId(), true);
         frames(5);
         ASSERT_FALSE(area->IsInputBlocked());
-        const int32_t fangId = CGameDataManager::GetSingleton().GetNextItemId();
+        const int32_t peltId = CGameDataManager::GetSingleton().GetNextItemId();
 
         const CGameArea::ShortcutSlot* f1 = area->GetShortcutSlot(59);
         ASSERT_NE(f1, nullptr);
@@ -200,8 +202,9 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         EXPECT_EQ(engaged->GetCode(), 101);
         wolf = engaged;
         const int32_t wolfId = wolf->GetRoleId();
-        // The fang always drops, so the test does not hang on the dice.
-        wolf->GetAttributes().dropOdds[0] = 10000;
+        // The wolf's first drop, its pelt, always drops.
+        ASSERT_EQ(wolf->GetAttributes().dropItems[0], 4002);
+        ASSERT_EQ(wolf->GetAttributes().dropOdds[0], 10000);
         bool shotAHit = false;
         // Clicks in rhythm on the wolf, wherever it stands now.
         auto clickTheWolf = [&] {
@@ -245,6 +248,13 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
                                     << " playing " << GetGameStateController()->IsPlaying() << " attacking "
                                     << hero->IsAttacking(now) << " moving " << hero->IsMoving();
         EXPECT_NE(log.find("code 5"), std::string::npos);
+        // The wolf's spirit comes with a notice, which holds the game until
+        // it is closed.
+        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
+            for (int i = 0; i < 100 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
+                if (box->IsVisible()) box->FireClose();
+                frames(1);
+            }
         // The wolf bit back: a line of a hit on the hero that took HP.
         const std::string onHero = " -> " + std::to_string(hero->GetRoleId()) + " (code ";
         bool heroHurt = false;
@@ -256,18 +266,18 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         EXPECT_FALSE(hero->IsDead());
         for (const char* cut : {"skill 11:", "skill 12:"})
             EXPECT_NE(log.find(cut), std::string::npos) << "clicks in rhythm chain the combo's cuts: " << cut;
-        VyLib::IntPos fang;
-        ASSERT_TRUE(village->GetDropItemPosition(fangId, fang)) << "the fang lies on the ground";
+        VyLib::IntPos pelt;
+        ASSERT_TRUE(village->GetDropItemPosition(peltId, pelt)) << "the pelt lies on the ground";
         const VyLib::IntPos diedAt = wolf->GetPosition();
-        // The fang shows where it lies: the shot with it and the shot of the
+        // The pelt shows where it lies: the shot with it and the shot of the
         // same moment without it differ there.
         frames(3);
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_dead.png");
-        village->RemoveSceneItem(fangId);
+        village->RemoveSceneItem(peltId);
         frames(1);
-        ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_without_fang.png");
-        village->AddSceneItem(fangId, fang);
-        const int32_t fx = village->MapXToScreenX(fang.x), fy = village->MapYToScreenY(fang.y);
+        ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_without_pelt.png");
+        village->AddSceneItem(peltId, pelt);
+        const int32_t fx = village->MapXToScreenX(pelt.x), fy = village->MapYToScreenY(pelt.y);
         const int32_t wx = village->MapXToScreenX(diedAt.x), wy = village->MapYToScreenY(diedAt.y);
         for (int i = 0; i < 600 && roles->FindRole(wolfId); ++i) frames(1);
         EXPECT_EQ(roles->FindRole(wolfId), nullptr) << "swept after its death";
@@ -276,30 +286,30 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsFangA
         EXPECT_EQ(village->MapXToScreenX(diedAt.x), wx) << "the view stood still";
 
         const Ogre::Image dead = RenderTest::LoadPng("wolf_fight_dead.png");
-        const Ogre::Image without = RenderTest::LoadPng("wolf_fight_without_fang.png");
+        const Ogre::Image without = RenderTest::LoadPng("wolf_fight_without_pelt.png");
         EXPECT_GT(ChangedPixels(dead, without, fx - 25, fy - 25, fx + 25, fy + 10), 20)
-            << "the fang at " << fx << "," << fy;
+            << "the pelt at " << fx << "," << fy;
         // The swept wolf no longer lies where it died.
         const Ogre::Image swept = RenderTest::LoadPng("wolf_fight_swept.png");
         EXPECT_GT(ChangedPixels(dead, swept, wx - 30, wy - 40, wx + 30, wy + 10), 30) << "the wolf at " << wx << "," << wy;
 
-        // A click on the fang: the hero walks up to it and picks it up. The
+        // A click on the pelt: the hero walks up to it and picks it up. The
         // other wolf, hurt by the whirlwind, keeps biting the hero beside the
-        // fang and would take the click: it is put to rest first.
+        // pelt and would take the click: it is put to rest first.
         std::vector<int32_t> others;
         for (const auto& entry : roles->GetRoles())
             if (entry.second->GetRoleKind() == kRoleEnemy) others.push_back(entry.first);
         for (int32_t id : others) roles->RemoveRole(id);
         frames(3);
-        ASSERT_EQ(pointAt(village->MapXToScreenX(fang.x), village->MapYToScreenY(fang.y) - 5), 0);
+        ASSERT_EQ(pointAt(village->MapXToScreenX(pelt.x), village->MapYToScreenY(pelt.y) - 5), 0);
         frames(3);
         VyLib::IntPos still;
-        for (int click = 0; click < 3 && village->GetDropItemPosition(fangId, still); ++click) {
+        for (int click = 0; click < 3 && village->GetDropItemPosition(peltId, still); ++click) {
             ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
-            for (int i = 0; i < 200 && village->GetDropItemPosition(fangId, still); ++i) frames(1);
+            for (int i = 0; i < 200 && village->GetDropItemPosition(peltId, still); ++i) frames(1);
         }
-        EXPECT_FALSE(village->GetDropItemPosition(fangId, still)) << "the fang left the ground";
-        EXPECT_EQ(hero->GetRoleHasItemCount(3002), 1) << "the fang (3002) is in the hero's bag";
+        EXPECT_FALSE(village->GetDropItemPosition(peltId, still)) << "the pelt left the ground";
+        EXPECT_EQ(hero->GetRoleHasItemCount(4002), 1) << "the pelt (4002) is in the hero's bag";
         frames(3);
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_picked_up.png");
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/roles/MainRoleRecords.h"
 #include "game/windows/belongings/DragSourceKind.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/ScrollBarSubWindow.h"
 #include "tests/game/windows/belongings/BelongingsTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -55,6 +58,37 @@ TEST_F(ItemWindowTest, AnEmptyBagShowsFortyCellsAndAnItemInSlotFortyOneFortyEigh
     items->GetScrollBar()->SetPosition(1);
     EXPECT_EQ(items->SlotAt(Cell(33).x, Cell(33).y), 41);
     EXPECT_EQ(items->SlotAt(Cell(0).x, Cell(0).y), 8);
+}
+
+// The sample's item table as the game reads it (its source: the words of a
+// name are parted by the ideographic space, which the table reader keeps).
+std::string SampleItemTable()
+{
+    return TestSupport::ReadFileBytes(std::string(ZOLT_SOURCE_ROOT) + "/data/sample/gbk/Data/Table/ItemData.txt");
+}
+
+TEST_F(ItemWindowTest, ADoubleClickWearsEveryPieceOfEquipmentOfTheSample)
+{
+    data.Read(&CGameDataTableLoader::ReadItemTable, SampleItemTable());
+    items->SetTargetHero(hero);
+    int32_t pieces = 0;
+    for (const auto& [code, base] : data.manager.GetItemBases()) {
+        if (!base.IsEquipment() || base.GetEquipSlot() == -1) continue;
+        ++pieces;
+        const int32_t id = PutInBag(code, 0);
+        Frame();
+        for (int i = 0; i < 2; ++i) {
+            Press(Cell(0).x, Cell(0).y);
+            Release(Cell(0).x, Cell(0).y);
+        }
+        EXPECT_FALSE(base.IsUsable()) << code << " " << base.name << ": a double click would use it";
+        EXPECT_EQ(hero->GetEquip(base.GetEquipSlot()), id) << code << " " << base.name << " is worn";
+        EXPECT_NE(data.manager.FindItem(id), nullptr) << code << " " << base.name << " is not used up";
+        // Off again, for the next piece of the same slot.
+        hero->ChangeEquip(base.GetEquipSlot(), -1);
+        Frame(600);
+    }
+    EXPECT_GE(pieces, 6) << "the sample's sword, armour, ring, boots, charm and knife";
 }
 
 TEST_F(ItemWindowTest, TheTabsListTheirKindOfItemsInBagOrder)

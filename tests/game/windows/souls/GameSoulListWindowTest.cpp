@@ -30,6 +30,8 @@ protected:
         window = new CGameSoulListWindow(&hero);
         game->AddChild(window, true);
         window->MoveTo(100, 100);
+        // As the game window adopts the confirmation box.
+        window->SetConfirmBoxParent(game);
     }
     // Soul kinds 1..n, each a weapon soul.
     void ManySouls(int32_t n)
@@ -91,6 +93,12 @@ TEST_F(GameSoulListWindowTest, ADoubleClickAsksBeforeAUsableSoulIsUsed)
     Click(first.x, first.y);
     ASSERT_TRUE(window->GetConfirmBox()->IsVisible());
     EXPECT_EQ(window->GetPendingSoul(), 1);
+    // Centred on the screen, over the pages, and clicked as a player does:
+    // after it has been drawn.
+    const VyLib::IntRect box = window->GetConfirmBox()->GetAbsRect();
+    EXPECT_EQ(box, VyLib::IntRect(362, 324, 662, 444));
+    Step(16);
+    game->Render();
     const VyLib::IntRect ok = window->GetConfirmBox()->GetOKButton()->GetAbsRect();
     Move(ok.left + 3, ok.top + 3);
     Click(ok.left + 3, ok.top + 3);

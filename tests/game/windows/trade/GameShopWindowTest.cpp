@@ -27,23 +27,39 @@ const char* const kShops = R"(<Shops>
     <ShopShelf itemType="3"><ShopItem itemCode="4001" itemCount="9"/></ShopShelf>
     <ShopShelf itemType="3"><ShopItem itemCode="4002" itemCount="9"/></ShopShelf>
   </ShopData>
+  <ShopData shopCode="6" shopLevel="0" shopBuyFactor="1.0" shopSellFactor="0.5">
+    <ShopShelf itemType="3"><ShopItem itemCode="4005" itemCount="5"/></ShopShelf>
+    <ShopShelf itemType="4">
+      <ShopItem itemCode="1" itemCount="1"/>
+      <ShopItem itemCode="2" itemCount="1"/>
+    </ShopShelf>
+  </ShopData>
 </Shops>)";
+
+// Shop 6's equipment skills: code level name kind col4 col5 exp col7 icon
+// price text effect.
+const char* const kShopBooks = "1 1 Keen 0 0 0,0,0,0,0 -1 0 51 120 0 1,6,3,0,0\n"
+                               "2 1 Hide 0 0 0,0,0,0,0 -1 0 52 60 0 1,7,5,0,0\n";
 
 class ShopWindowTest : public TradeTest::Field {
 protected:
     ShopWindowTest()
     {
-        data.Read(&CGameDataTableLoader::ReadItemTable, kShopItems);
+        data.Read(&CGameDataTableLoader::ReadItemTable, kShopItems)
+            .Read(&CGameDataTableLoader::ReadEquipSkillTable, kShopBooks);
         EXPECT_TRUE(data.loader.ReadShopXml(kShops, "shops.xml"));
+        // The note the dialog shows when the gold runs short.
+        root.AddRawFile("Strings.txt", "68\tShort\n");
+        clock.graphics.LoadStrings("..\\Strings.txt");
         hero->ChangeMoney(250);
         // Hidden, as the game window makes them.
         dialog.Show(false, 0);
         shop.Show(false, 0);
     }
     // The shop opened as the script command opens it.
-    void Open()
+    void Open(int32_t code = 5)
     {
-        ASSERT_TRUE(shop.OpenShop(5));
+        ASSERT_TRUE(shop.OpenShop(code));
         shop.SetContext(&dialog);
         shop.Show(true, 0);
     }
@@ -79,6 +95,56 @@ TEST_F(ShopWindowTest, MoneyFor2LampsAllows0To2AndOkPaysForWhatWasBought)
 
     EXPECT_FALSE(shop.BuyGoods(0)) << "50 does not buy a lamp";
     EXPECT_EQ(sounds.back(), 3063);
+}
+
+TEST_F(ShopWindowTest, TheDialogSaysSoWhenTheGoldStopsTheCountBeforeTheStock)
+{
+    Open();
+    const struct {
+        const char* goods;
+        int32_t index;
+        const char* note;
+    } cases[] = {{"lamps: gold for 2 of 5", 0, "Short"},
+                 {"endless potions: gold for 25", 1, "Short"},
+                 {"the recipe: the one in stock is affordable", 2, ""}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(shop.BuyGoods(c.index)) << c.goods;
+        EXPECT_EQ(dialog.GetLimitNote(), c.note) << c.goods;
+        Answer(0, 0);
+    }
+    // The note shows once the count stands where the gold stops it.
+    ASSERT_TRUE(shop.BuyGoods(0));
+    EXPECT_FALSE(dialog.IsLimitNoteShown()) << "one of two";
+    dialog.SetQuantity(2);
+    EXPECT_TRUE(dialog.IsLimitNoteShown());
+    Answer(0, 0);
+    // Selling says nothing of gold.
+    Give(4001, 3);
+    int32_t herbs = -1;
+    for (int32_t i = 0; i < hero->GetBagSize() && herbs == -1; ++i)
+        if (hero->GetBagItemCount(i) > 0 && hero->GetBag()[size_t(i)].baseCode == 4001) herbs = i;
+    ASSERT_TRUE(shop.SellBagItem(herbs));
+    EXPECT_EQ(dialog.GetLimitNote(), "");
+}
+
+TEST_F(ShopWindowTest, AShelfOfEquipmentSkillsSellsThemAtTheirRecordsPriceOnceEach)
+{
+    Open(6);
+    shop.SelectShelf(1);
+    ASSERT_EQ(shop.GetShelfType(), CGameShopWindow::kEquipSkillShelf);
+    ASSERT_TRUE(shop.BuyGoods(0));
+    EXPECT_EQ(dialog.GetUnitPrice(), 120);
+    EXPECT_EQ(dialog.GetMaximum(), 1) << "one in stock";
+    Answer(1, 1);
+    EXPECT_EQ(hero->GetEquipSkillLevel(1), 1) << "the book holds it";
+    EXPECT_EQ(hero->GetMoney(), 130);
+    EXPECT_FALSE(shop.BuyGoods(0)) << "sold out";
+    // Opened again, a skill the hero has is sold out from the start.
+    shop.Show(false, 0);
+    Open(6);
+    shop.SelectShelf(1);
+    EXPECT_EQ(shop.GetShopData()->shelves[1].items[0].stock, 0);
+    EXPECT_EQ(shop.GetShopData()->shelves[1].items[1].stock, 1);
 }
 
 TEST_F(ShopWindowTest, GoodsOfStock999NeverRunOut)

@@ -1,0 +1,65 @@
+// CSaveSlotWriter: writes save slot files on a thread of its own, so that
+// the frame that saves never waits for the disk. Writes are made one at a
+// time in the order they were queued (a later save of a slot always ends up
+// on the disk after an earlier one); the destructor writes everything still
+// queued before it returns, so no save is lost when the program ends.
+//
+// The write itself is the caller's function (the save manager's: the new
+// file to a temporary file, flushed, renamed over the old one), run on the
+// writer's thread: it must touch nothing but the files and its arguments.
+// What each write came to is handed back to the thread that queued it
+// through TakeFinished, which that thread polls (the game window does, every
+// frame).
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CSaveSlotWriter {
+public:
+    // Writes `bytes` to `path`; false, with the reason in `why`, when the
+    // file could not be written whole (the old file must then stay).
+    using WriteFunction = std::function<bool(const std::string& path, const std::string& bytes, std::string& why)>;
+
+    struct Finished {
+        int32_t slot = -1;
+        std::string path;
+        bool written = false;
+        std::string why;
+    };
+
+    explicit CSaveSlotWriter(WriteFunction write);
+    ~CSaveSlotWriter();
+    CSaveSlotWriter(const CSaveSlotWriter&) = delete;
+    CSaveSlotWriter& operator=(const CSaveSlotWriter&) = delete;
+
+    void Queue(int32_t slot, std::string path, std::string bytes);
+    // The writes finished since the last call, in the order they were queued.
+    std::vector<Finished> TakeFinished();
+    // Blocks until every write queued so far has finished.
+    void WaitUntilIdle();
+    // Whether a write of the slot is queued or under way.
+    bool IsWriting(int32_t slot) const;
+
+private:
+    struct Job {
+        int32_t slot;
+        std::string path;
+        std::string bytes;
+    };
+    void Run();
+
+    WriteFunction m_write;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_queue;            // the first is the one being written
+    std::vector<Finished> m_finished;
+    bool m_stop = false;
+    std::thread m_thread;
+};
