@@ -122,7 +122,7 @@ TEST(SampleData, EveryTextOfTheTablesIsEnglish)
 // ideographic space, never with "_" as an identifier would.
 TEST(SampleData, TheNamesOfItemsSkillsSoulsAndSetsAreWordsNotIdentifiers)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
     const struct {
@@ -155,7 +155,7 @@ TEST(SampleData, TheNamesOfItemsSkillsSoulsAndSetsAreWordsNotIdentifiers)
 // hundredfold, showed dark bands where clear neighbours bled in).
 TEST(SampleData, EveryPictureOfTheImageSetsIsRingedByItsOwnEdge)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
     for (const char* set : {"../Image/GamePublicGUI.imageData", "../Image/InGameGUI.imageData",
