@@ -270,7 +270,7 @@ protected:
         logs.createLog(m_ogreLog, true, false, true);
         engine = std::make_unique<Ogre::Root>("", "", "");
         engine->loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
-        root = RenderTest::MakeLinkedDataRoot(dir);
+        root = TestSupport::MakeLinkedDataRoot(dir);
     }
 
     RenderTest::OwnXServer server;

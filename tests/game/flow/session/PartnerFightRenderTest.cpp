@@ -85,7 +85,7 @@ TEST(PartnerFightRenderTest, TheHealerFightsAVillageWolfBesideTheHeroAndTheFores
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     std::string logFile;
     // Hits that took HP, by attacker.
     std::vector<std::pair<int32_t, int32_t>> hits;

@@ -86,7 +86,7 @@ protected:
         return world.map->DistanceSquared(a->GetPosition(), b);
     }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     RoleTest::Clock clock;
     RoleTest::RoleSetup setup;
