@@ -438,6 +438,11 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         }, 15)) << program.Log();
         program.Pause(800);
         ASSERT_TRUE(Until(program, "Shop 2: bought", 20, [&](int) {
+            // The shop's first-visit tip is read first.
+            if (Middle(Shot(program, "shop_tip"), Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                program.Pause(500);
+            }
             program.Click(kShopCellX, kShopCellY);
             program.Pause(500);
             Shot(program, "shop_quantity");
@@ -464,10 +469,15 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             program.Pause(100);
         }
         program.Pause(400);
-        program.Click(kSystemExitX, kSystemExitY + 3 * kSystemButtonStep);
-        program.Pause(400);
-        program.Click(kSlotRowX, SlotRowY(kGameSlotsTop, 1));
-        ASSERT_TRUE(program.WaitForLog("Save/load: save into slot 1")) << program.Log();
+        // The page's first-visit tip takes the first Save click (it is read,
+        // the page stays); the next opens the save window.
+        for (int click = 0; click < 3 && !InLog(program, "Save/load: save into slot 1"); ++click) {
+            program.Click(kSystemExitX, kSystemExitY + 3 * kSystemButtonStep);
+            program.Pause(600);
+            program.Click(kSlotRowX, SlotRowY(kGameSlotsTop, 1));
+            program.WaitForLog("Save/load: save into slot 1", 3);
+        }
+        ASSERT_TRUE(InLog(program, "Save/load: save into slot 1")) << program.Log();
         program.Pause(600);
         EXPECT_TRUE(fs::exists(root / "Save" / "ZOLT1.sav"));
         program.Click(512, 384);
