@@ -233,9 +233,9 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         // The shop's tip on this first visit, its blue frame round the goods;
         // Return reads it and the shop stays.
         CTipsManager* tips = game->GetTipsManager();
-        const CDialogBoard* board = GetDialogBoard();
+        const CDialogBoard* tipBoard = GetDialogBoard();
         ASSERT_EQ(tips->GetCurrentTip(), kShopTip) << "the shop's first-visit tip";
-        for (int i = 0; i < 100 && !(board->IsBoxReady() && board->IsTextRevealed()); ++i) frames(1);
+        for (int i = 0; i < 100 && !(tipBoard->IsBoxReady() && tipBoard->IsTextRevealed()); ++i) frames(1);
         const Ogre::Image tipShot = shot("trade_tip.png");
         const VyLib::IntRect tipFrame = tips->CurrentFrameRect();
         EXPECT_EQ(tipFrame.left, shop->GetAbsRect().left + 14);
@@ -243,11 +243,11 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
                              0x2a7cff),
                   150)
             << "the tip's blue frame down the goods' left side";
-        for (int i = 0; i < 6 && !board->IsDialogOver(); ++i) {
+        for (int i = 0; i < 6 && !tipBoard->IsDialogOver(); ++i) {
             EXPECT_EQ(Xdotool(server.display, "key Return"), 0);
             frames(15);
         }
-        ASSERT_TRUE(board->IsDialogOver()) << "the tip is read";
+        ASSERT_TRUE(tipBoard->IsDialogOver()) << "the tip is read";
         frames(10);
         EXPECT_TRUE(shop->IsVisible()) << "the shop stays after its tip";
         bag = shop->GetItemWindow();
@@ -349,7 +349,7 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         }
         ASSERT_TRUE(shop->IsVisible());
         frames(30);
-        EXPECT_TRUE(board->IsDialogOver()) << "the tip showed its once";
+        EXPECT_TRUE(tipBoard->IsDialogOver()) << "the tip showed its once";
         ASSERT_EQ(Xdotool(server.display, "key t"), 0);
         frames(20);
         EXPECT_FALSE(game->GetMainMenuPage()->IsVisible()) << "no page over the shop";
