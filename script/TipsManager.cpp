@@ -130,6 +130,7 @@ void CTipsManager::SetTipEnabled(bool enabled, int32_t tipId)
     const CVyWindow* window = m_windows[tip.window];
     if (!window || !window->IsVisible()) return;
     if (CanShow(tip)) {
+        m_scriptShowedTip = true;
         if (m_current == -1 && IsDialogOver())
             ShowTip(tipId);
         else
@@ -151,8 +152,9 @@ void CTipsManager::Update()
     }
     if (!ended || !IsIdle()) return;
     CStoryHost& host = GetStoryHost();
-    if (m_closeMenuAfterTips && !host.IsShopVisible()) host.CloseMainMenu();
+    if (m_scriptShowedTip && m_closeMenuAfterTips && !host.IsShopVisible()) host.CloseMainMenu();
     m_closeMenuAfterTips = true;
+    m_scriptShowedTip = false;
 }
 
 VyLib::IntRect CTipsManager::CurrentFrameRect() const

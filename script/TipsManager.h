@@ -9,6 +9,12 @@
 // and has shown fewer times than its maximum. A tip whose window index lies
 // outside 0 to 21 is dropped when the table is read (logged with its row).
 //
+// After the last tip the main menu's page closes (unless a script said
+// otherwise, once), but only when a script showed one of those tips on a
+// window that was open: a page the player opened himself stays open after
+// the tips its opening raised, so the click that read them does not take
+// the page away.
+//
 // One per game window: made and loaded by its load step, deleted with it
 // (GetTipsManager finds it meanwhile). Main thread only.
 #pragma once
@@ -87,6 +93,8 @@ private:
     std::deque<int32_t> m_queue;
     std::unique_ptr<CImageFrame> m_frame;
     bool m_closeMenuAfterTips = true;
+    // A script showed (or queued) a tip since the manager was last idle.
+    bool m_scriptShowedTip = false;
 };
 
 CTipsManager* GetTipsManager();

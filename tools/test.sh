@@ -16,6 +16,25 @@ echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 
+# The run command plays from build/gamedata, where a player's saves and
+# records live: no test may write there. Every file and folder of that root
+# is noted (with its size and time), and a canary save stands in a free
+# slot for the whole run; both are checked at the end, and the canary goes
+# again whatever happens.
+play_root=build/gamedata
+play_root_listing() { find "$play_root" -printf '%y %P %s %T@\n' | sort; }
+canary=""
+for slot in $(seq 0 100); do
+  if [ ! -e "$play_root/Save/ZOLT$slot.sav" ]; then canary="$play_root/Save/ZOLT$slot.sav"; break; fi
+done
+if [ -n "$canary" ]; then
+  # A header whose play time is 0 reads as an empty slot, should one be left.
+  { head -c 16 /dev/zero; printf 'test canary'; head -c 39989 /dev/zero; } >"$canary"
+  canary_sum=$(sha256sum <"$canary")
+  trap 'rm -f "$canary"' EXIT
+fi
+play_root_before=$(play_root_listing)
+
 echo "== unit tests"
 run_ctest --test-dir build -L unit --output-on-failure -j "$JOBS"
 
@@ -30,7 +49,7 @@ if ctest --test-dir build -L render -N | grep -q "Total Tests: 0"; then
   echo "no render tests yet"
 else
   source tools/xvfb.sh
-  start_xvfb "$results"
+  start_xvfb "$results" "$canary"
   echo "render tests on DISPLAY=$DISPLAY"
   run_ctest --test-dir build -L render --output-on-failure
 fi
@@ -39,6 +58,18 @@ echo "== fuzzing every reader of outside files"
 # A fixed seed makes this stage repeatable from the committed seeds; longer
 # runs with fresh seeds (bash tools/fuzz.sh 600) are how new faults are found.
 ZOLT_FUZZ_SEED=${ZOLT_FUZZ_SEED:-1} bash tools/fuzz.sh "${ZOLT_FUZZ_SECONDS:-20}"
+
+echo "== the play data root"
+if [ -n "$canary" ] && { [ ! -f "$canary" ] || [ "$(sha256sum <"$canary")" != "$canary_sum" ]; }; then
+  echo "a test wrote over or removed the canary save $canary"
+  exit 1
+fi
+if [ "$(play_root_listing)" != "$play_root_before" ]; then
+  echo "tests wrote into $play_root (before <, after >):"
+  diff <(echo "$play_root_before") <(play_root_listing) || true
+  exit 1
+fi
+echo "untouched"
 
 # One closing line for all the test runs above (a failed run has already
 # ended the script with its status).

@@ -116,18 +116,15 @@ bool CGraphicsManager::LoadImageSet(const std::string& file, const std::string& 
 {
     std::map<std::string, ImageRecord>& images = GetPictures().sets[set];
 
-    // Checked whole, then decoded straight into the surface a block of rows
-    // at a time: the picture's planes are never held whole.
+    // Decoded whole, then given to the surface (which converts it a block of
+    // rows at a time).
     CImageSetFile reader;
-    if (!reader.Open(file)) {
+    if (!reader.Load(file)) {
         LogLine("Load ImageSet %s Failed", file.c_str());
         return false;
     }
-    const std::shared_ptr<VyLib::CSurface> surface =
-        CreateSurfaceFromRows(file, reader.GetWidth(), reader.GetHeight(),
-                              [&reader](int32_t rows, uint8_t* colour, uint8_t* alpha) {
-                                  return reader.ReadRows(rows, colour, alpha);
-                              }, 0);
+    const std::shared_ptr<VyLib::CSurface> surface = CreateSurfaceFromPixels(
+        file, reader.GetWidth(), reader.GetHeight(), reader.GetColour().data(), reader.GetAlpha().data(), 0);
     if (!surface) return false;
 
     std::string index;

@@ -70,7 +70,7 @@ size_t RowsPerBlock(int32_t width)
 void UploadRows(CDisplay* display, Ogre::Texture& texture, int32_t width, size_t top, size_t count,
                 const uint8_t* colour, const uint8_t* alpha)
 {
-    static std::vector<uint8_t> rgba;   // one block, kept for every picture
+    thread_local std::vector<uint8_t> rgba;   // one block, kept for every picture
     const bool keyed = display && display->IsColorKeyEnabled();
     const uint32_t key = display ? display->GetColorKey() : 0;
     const size_t pixels = count * static_cast<size_t>(width);
@@ -144,7 +144,7 @@ bool COgreSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t heigh
     if (!texture || !rows || width <= 0 || height <= 0) return false;
     m_width = width;
     m_height = height;
-    static std::vector<uint8_t> colour, alpha;   // one block, kept for every picture
+    thread_local std::vector<uint8_t> colour, alpha;   // one block, kept for every picture
     const size_t perBlock = RowsPerBlock(width);
     colour.resize(std::min(perBlock, static_cast<size_t>(height)) * static_cast<size_t>(width) * 3);
     alpha.resize(colour.size() / 3);

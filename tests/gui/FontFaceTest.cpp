@@ -15,7 +15,7 @@ const char* const kFontFile = "..\\Gui\\wqy-microhei.ttc";
 
 class FontFaceTest : public ::testing::Test {
 protected:
-    TestSupport::WorkingDir workingDir{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot workingDir;
     CPackFileSystem packFileSystem;
 };
 

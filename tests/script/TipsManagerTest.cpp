@@ -147,6 +147,39 @@ TEST_F(TipsManagerTest, TipsThatDoNotShowOnOpeningOrAreSwitchedOffStaySilent)
     EXPECT_TRUE(tips.GetCloseMenuAfterTips());
 }
 
+// The system menu's tip, read by a click while the menu is open: the menu
+// closes only after tips a script put on it.
+TEST_F(TipsManagerTest, TheMenuClosesAfterTipsAScriptShowedNotAfterThoseItsOwnOpeningRaised)
+{
+    const struct {
+        const char* what;
+        bool byScript;
+        bool keepOpen;   // "SetTipsOverAutoHideMenu" with false before
+        int closed;
+    } cases[] = {
+        {"raised by the player opening the menu", false, false, 0},
+        {"shown by a script on the open menu", true, false, 1},
+        {"shown by a script that keeps the menu open", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        systemMenu.Show(false, 0);
+        tips.SetTipShows(1, 0);
+        tips.SetTipEnabled(!c.byScript, 1);
+        systemMenu.Show(true, 0);
+        if (c.byScript) {
+            EXPECT_TRUE(board.IsDialogOver()) << "a tip switched off does not show on opening";
+            tips.SetCloseMenuAfterTips(!c.keepOpen);
+            tips.SetTipEnabled(true, 1);
+        }
+        ASSERT_EQ(Shown(), "Tip 10");
+        game.closed = 0;
+        ReadDialog();
+        EXPECT_EQ(game.closed, c.closed);
+        EXPECT_TRUE(tips.GetCloseMenuAfterTips()) << "kept open once only";
+    }
+}
+
 } // namespace
 
 TEST_F(TipsManagerTest, AFrameFarOffTheScreenIsHeldWhereItsWidthStaysWithinRange)

@@ -16,8 +16,9 @@ namespace TestSupport {
 void LinkTree(const std::string& from, const std::string& to);
 
 // Builds `root` from the data root `sample`: every file linked, except the
-// settings file (a copy), the saves (none) and the working folder "bin",
-// whose files are linked but whose log folder and screenshots are its own.
+// settings file (a copy), the saves and records (none: the game makes its
+// "Save" folder when it first writes there) and the working folder "bin",
+// whose files are linked but whose logs, screenshots and pictures are its own.
 // Returns `root`.
 std::filesystem::path LinkDataRoot(const std::filesystem::path& sample, const std::filesystem::path& root);
 

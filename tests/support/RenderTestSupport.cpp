@@ -109,11 +109,6 @@ UseDisplay::UseDisplay(const std::string& display)
 
 UseDisplay::~UseDisplay() { setenv("DISPLAY", m_previous.c_str(), 1); }
 
-std::filesystem::path MakeLinkedDataRoot(const TestSupport::ScratchDir& dir)
-{
-    return TestSupport::LinkDataRoot(TestSupport::SampleDataRoot(), std::filesystem::path(dir.Path()) / "root");
-}
-
 int SendCloseRequest(const std::string& displayName, uint64_t window)
 {
     Display* display = XOpenDisplay(displayName.c_str());

@@ -86,10 +86,6 @@ private:
     std::string m_previous;
 };
 
-// The sample data root seen through links, with settings (a copy), records
-// and a working folder "bin" of its own, under dir/root; its path.
-std::filesystem::path MakeLinkedDataRoot(const TestSupport::ScratchDir& dir);
-
 class OgreRenderTest : public ::testing::Test {
 protected:
     explicit OgreRenderTest(std::string title = "render test") : m_title(std::move(title)) {}
@@ -106,7 +102,7 @@ protected:
     Ogre::Image Screenshot(const std::string& name);
 
     TestSupport::ScratchDir scratch;
-    TestSupport::WorkingDir workingDir{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot workingDir;
     CPackFileSystem packFileSystem;
     Sys::CMainWindow window;
     std::unique_ptr<COgreEngineAdapter> adapter;

@@ -71,4 +71,8 @@ bool PathExistsForTest(const std::string& path)
     return fs::exists(path);
 }
 
+fs::path MakeLinkedDataRoot(const ScratchDir& dir) { return LinkDataRoot(SampleDataRoot(), fs::path(dir.Path()) / "root"); }
+
+OwnDataRoot::OwnDataRoot() : m_root(MakeLinkedDataRoot(m_dir)), m_cwd(Bin()) {}
+
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 // Helpers shared by the tests: scratch directories, recorded message boxes.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,32 @@ private:
 std::string ReadFileBytes(const std::string& path);
 bool PathExistsForTest(const std::string& path);
 
-// The sample game's data root written by the build.
+// The sample game's data root written by the build. The run command plays
+// from it and a player's saves live there: tests read it and never write it.
 inline std::string SampleDataRoot() { return ZOLT_SAMPLE_DATA_ROOT; }
+
+// The sample data root seen through hard links under dir/root, with
+// settings (a copy), saves, records, logs and screenshots of its own (none
+// of the sample's is taken over; the game makes its "Save" folder when it
+// first writes there); its path. Whatever the program writes while it runs
+// there stays in the test's root.
+std::filesystem::path MakeLinkedDataRoot(const ScratchDir& dir);
+
+// How a test runs the game on the sample: a linked data root of its own
+// (above), with the working directory in its "bin" for the object's life.
+class OwnDataRoot {
+public:
+    OwnDataRoot();
+    OwnDataRoot(const OwnDataRoot&) = delete;
+    OwnDataRoot& operator=(const OwnDataRoot&) = delete;
+
+    const std::filesystem::path& Root() const { return m_root; }
+    std::string Bin() const { return (m_root / "bin").string(); }
+
+private:
+    ScratchDir m_dir;
+    std::filesystem::path m_root;
+    WorkingDir m_cwd;
+};
 
 } // namespace TestSupport

@@ -51,7 +51,7 @@ TEST(SampleCursors, EveryCursorIdTheCodeSetsHasItsOwnPictureInTheSampleTable)
     // The cursor choice of the running game is found, so the scan works.
     for (int32_t known : {0, 12, 14, 17}) EXPECT_EQ(ids.count(known), 1u) << "cursor " << known << " not found";
 
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     std::vector<std::string> problems;
     RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg", &problems);

@@ -28,7 +28,7 @@ TEST(SampleSounds, EverySoundTheGamePlaysIsInTheSampleSoundListWithItsFile)
     uses.push_back({3092, "the notice of a name title collected"});
     uses.push_back({3093, "the notice of a monster picture collected"});
 
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg");
     CConfigFile registry;

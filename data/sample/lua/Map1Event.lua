@@ -165,6 +165,8 @@ function OnTalkToNPC(npc)
     if not MyEventExecutor then return end
     MyEventExecutor:AddLog("the hero talks to " .. npc)
     if npc == NPC_TRADER then
+        -- The shop's tip shows as the shop opens, the first time.
+        MyEventExecutor:EnableTips(TIP_SHOP, true)
         MyEventExecutor:EnterShop(SHOP_TRADER)
         VisitShop(0)
     elseif npc == NPC_SMITH then
@@ -180,6 +182,7 @@ end
 FLAG_HEAR_STORY = 11
 FLAG_LEAVE_ELDER = 12
 TIP_SYSTEM_MENU = 1
+TIP_SHOP = 2
 g_storiesPlayed = 0
 function OnFlagChange(flag, value)
     if not MyEventExecutor then return end

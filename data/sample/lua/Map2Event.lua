@@ -8,7 +8,12 @@ g_lastEvent = -1
 function AddEventRegions()
     if not MyEventExecutor then return end
     MyEventExecutor:AddEventRectToCurMap(120, 560, 200, 640, 1) -- the edge of the forest
+    MyEventExecutor:AddEventRectToCurMap(780, 290, 840, 380, 2) -- the northern ford
+    MyEventExecutor:AddEventRectToCurMap(780, 830, 840, 920, 3) -- the southern ford
+    MyEventExecutor:AddEventRectToCurMap(1330, 520, 1600, 860, 4) -- the alpha wolf's den
 end
+PLACES = {[2] = "the hero wades the northern ford", [3] = "the hero wades the southern ford",
+          [4] = "the hero comes to the alpha wolf's den"}
 
 function InitMap(connection)
     g_arrivedThrough = connection
@@ -23,7 +28,7 @@ function LoadGame(connection) g_arrivedThrough = connection end
 -- The first time the hero comes to the edge of the forest (region 1, where
 -- the way from the village arrives) a banner crosses the screen (a one-shot
 -- script queues the story animation), then a short cut-scene plays: the
--- camera looks down to the alpha wolf's clearing in the south-west and
+-- camera looks across the river to the alpha wolf's den in the far east and
 -- closes in; the wolf howls under a gold burst and holds its pose; the
 -- camera comes back with the hero as he walks in, turns to face the wolf and
 -- says his line, glowing with resolve; the wolf is let go, and a moment
@@ -43,10 +48,10 @@ function PlayForestScene()
     g_forestScenes = g_forestScenes + 1
     g_sceneRunning = true
     local msm = MyScheduleManager
-    -- The fight rests while the scene plays: the wolf stays in its clearing.
+    -- The fight rests while the scene plays: the wolf stays in its den.
     MyEventExecutor:SetPauseCombat(true)
     g_alpha = MyEventExecutor:GetNPCRoleID(ALPHA_WOLF)
-    msm:SetCamaraMoveToPos(520, 820, 0, -1)
+    msm:SetCamaraMoveToPos(1510, 610, 0, -1)
     msm:SetCamaraZoomInOut(600, 125, 0)
     if g_alpha >= 0 then
         local at = MyEventExecutor:GetRolePos(g_alpha)
@@ -75,6 +80,7 @@ end
 function OnEnterEvent(region)
     g_lastEvent = region
     if region == 1 then PlayForestSceneOnce() end
+    if PLACES[region] and MyEventExecutor then MyEventExecutor:AddLog(PLACES[region]) end
 end
 function OnLeaveEvent(region) g_lastEvent = -1 end
 function OnTalkToNPC(npc) end

@@ -42,6 +42,11 @@ HERO = 0                  -- the hero's role code
 -- script ends the game won.
 ALPHA_WOLF = 105
 FLAG_ALPHA_DOWN = 20
+-- The name title the hero earns by fighting (NameTitle.txt): "Fighter" once
+-- three enemies of one game are defeated. The cross-game records keep it, and
+-- the collection offers it from then on.
+TITLE_FIGHTER = 1
+FIGHTER_KILLS = 3
 
 function SetFlag(flag, value)
 	if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(flag, value) end
@@ -115,7 +120,7 @@ function GameOver() end
 function OnFlagChange(flag, value) end
 function ChangeEmotion(n) end
 function OnScheduleOver() end
-function GetTitle(titleId) end
+function GetTitle(titleId) AddLog("the name title " .. titleId .. " is earned") end
 function TalkToNpc(npc) end
 function NormalAttack() AddOne(FLAG_SWINGS) end
 function PowerAttack() AddOne(FLAG_SWINGS) end
@@ -146,9 +151,14 @@ end
 function LevelUp(a, b) end
 function KillEnemy(code, killer)
 	g_kills = g_kills + 1
+	-- The flag's count moves on in the next frame: this kill is added here.
+	local defeated = GetFlag(FLAG_ENEMIES) + 1
 	AddOne(FLAG_ENEMIES)
 	if killer == HERO then AddOne(FLAG_KILLING_BLOWS) end
-	if MyEventExecutor then MyEventExecutor:AddMonsterRecord(code) end
+	if MyEventExecutor then
+		MyEventExecutor:AddMonsterRecord(code)
+		if defeated >= FIGHTER_KILLS then MyEventExecutor:AddNameTitleRecord(TITLE_FIGHTER) end
+	end
 	if code == ALPHA_WOLF then
 		AddLog("the alpha wolf is defeated")
 		SetFlag(FLAG_ALPHA_DOWN, 1)

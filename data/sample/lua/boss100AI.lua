@@ -7,8 +7,19 @@
 -- strongest bite (the maul), and every REST_EVERY ms it stops for REST ms to
 -- catch its breath (a sub-AI that stands still): the moment to strike hard.
 -- A role that hits it becomes its target when it has none.
+--
+-- Its den: it keeps to the clearing round where it was born (DEN pixels),
+-- takes only foes that stand in it, lets a foe go once it leaves the den
+-- and walks back; at rest in its den it licks its wounds (REGEN per cent
+-- of its health a second). It heeds only the hero: another's blow (the
+-- partner's) is shaken off unless the hero has struck it within HEED ms,
+-- so the partner cannot bring it down alone.
 
 SIGHT = 300
+DEN = 240
+HEED = 6000
+REGEN = 4
+HOME_NEAR = 24
 REST_EVERY = 4000
 REST = 800
 
@@ -17,6 +28,10 @@ g_actions = 0
 g_hits = 0
 g_died = 0
 g_rests = 0
+g_home = nil
+g_heroStruck = nil
+g_shaken = 0
+g_lastLick = 0
 
 function SetPhase(me, phase)
     if g_phase == phase then return end
@@ -55,13 +70,62 @@ function InitAI(me)
     SetPhase(me, 1)
 end
 
+-- Where it was born: its den's middle.
+function Home(me)
+    if g_home == nil then
+        local pos = me.data.pos
+        g_home = {x = pos.x, y = pos.y}
+    end
+    return g_home
+end
+
+function InDen(me, pos, slack)
+    local home = Home(me)
+    local dx, dy, r = pos.x - home.x, pos.y - home.y, DEN + (slack or 0)
+    return dx * dx + dy * dy <= r * r
+end
+
+function Least(a, b)
+    if a < b then return a end
+    return b
+end
+
+function HeroId()
+    if MyMainRole ~= nil and MyMainRole.data ~= nil then return MyMainRole.data.id end
+    return 0   -- the first role a game makes
+end
+
 function FindTarget(me)
-    if me.target >= 0 then return true end
-    local pos = me.data.pos
-    local found = me:FindEnemy(pos.x, pos.y, SIGHT)
+    if me.target >= 0 then
+        local foe = me.targetData
+        if foe ~= nil and InDen(me, foe.pos, 40) then return true end
+        me.target = -1
+    end
+    local home = Home(me)
+    local found = me:FindEnemy(home.x, home.y, Least(SIGHT, DEN))
     if found < 0 then return false end
     me.target = found
     return true
+end
+
+-- No foe in the den: back to its middle, then rest there and lick its
+-- wounds.
+function KeepToDen(me)
+    local data, home = me.data, Home(me)
+    local dx, dy = data.pos.x - home.x, data.pos.y - home.y
+    if dx * dx + dy * dy > HOME_NEAR * HOME_NEAR then
+        me:WalkTo(home.x, home.y)
+        g_lastLick = me:Time()
+        return
+    end
+    local now = me:Time()
+    if data.HP < data.maxHP and now - g_lastLick >= 1000 then
+        local lick = (data.maxHP * REGEN - (data.maxHP * REGEN) % 100) / 100
+        if lick < 1 then lick = 1 end
+        data.HP = Least(data.maxHP, data.HP + lick)
+        g_lastLick = now
+    end
+    me:Wait(500)
 end
 
 function AIAction(me)
@@ -79,7 +143,7 @@ function AIAction(me)
         return
     end
     if not FindTarget(me) then
-        me:Wait(500)
+        KeepToDen(me)
         return
     end
     local skill = WeakestSkill(me)
@@ -97,7 +161,16 @@ function AIAction(me)
 end
 
 function AIAttacked(hit, me, attacker, damage, hurtTime)
+    if hit == nil or hit.id ~= me.data.id then return end
     g_hits = g_hits + 1
+    local now = me:Time()
+    if attacker == HeroId() then
+        g_heroStruck = now
+    elseif damage > 0 and hit.HP > 0 and (g_heroStruck == nil or now - g_heroStruck > HEED) then
+        hit.HP = Least(hit.maxHP, hit.HP + damage)
+        g_shaken = g_shaken + 1
+        if g_shaken == 1 then AddLog("Alpha wolf: shakes off a blow that is not the hero's") end
+    end
     if me.target < 0 then me.target = attacker end
 end
 

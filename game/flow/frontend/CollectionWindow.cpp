@@ -177,7 +177,9 @@ void CCollectionWindow::OnUpdate(uint32_t time)
     CVyWindow::OnUpdate(time);
     const uint32_t elapsed = m_lastTime ? time - m_lastTime : 0;
     m_lastTime = time;
-    if (m_preview) m_preview->Rotate(0, 0, -1, static_cast<float>(elapsed) * kTurnSpeed / 1000.0f);
+    if (!m_preview) return;
+    m_preview->Update(time);
+    m_preview->Rotate(0, 0, -1, static_cast<float>(elapsed) * kTurnSpeed / 1000.0f);
 }
 
 void CCollectionWindow::OnButtonClick(VyEventArg* arg)
@@ -246,9 +248,14 @@ void CCollectionWindow::SelectMonster(int32_t index)
     const CGameConfig* config = GetGameConfig();
     const RoleParam* param = config ? config->GetRoleParam(id) : nullptr;
     CGraphicsManager* graphics = GetGraphicsManager();
-    if (!param || param->model.empty() || !graphics) return;
-    m_preview = graphics->GetCharacter(param->model, 1, 1, kPreviewSize, kPreviewSize);
+    VyLib::CDisplay* display = graphics ? graphics->GetDisplay() : nullptr;
+    if (!param || param->model.empty() || !display) return;
+    // The window's own view, not the graphics facade's cached one: the
+    // facade steps its views on the game clock, which stands still while
+    // the collection is open from a game; the preview runs on the real one.
+    m_preview.reset(display->CreateCharacter(param->model.c_str(), 1, 1, kPreviewSize, kPreviewSize));
     if (!m_preview) return;
+    m_preview->Update(graphics->GetRealTime());
     m_preview->ResetTurn();
     m_preview->SetScale(param->scale * 1.8f);
     m_preview->PlayAnimation("WT", true, -1, 1.0f);

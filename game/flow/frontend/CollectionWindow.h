@@ -1,8 +1,10 @@
 // CCollectionWindow: what the player has collected over all games (the
 // cross-game records, CCollectionData): the monster pictures, 13 to a page,
 // with the selected monster's description and its model turning in a
-// character view, and the name titles, 50 to a page on two pages, of which
-// the player chooses the one in use (the configuration's "UsingName").
+// character view of the window's own on the real clock (so it moves while a
+// game's clock stands still under the window), and the name titles, 50 to a
+// page on two pages, of which the player chooses the one in use (the
+// configuration's "UsingName").
 //
 // One instance for the run, made by the game configuration; the title screen
 // and the in-game system menu open it centred with Show(true, 200); a right

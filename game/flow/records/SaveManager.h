@@ -132,11 +132,15 @@ public:
     // unreadable, or when what it holds cannot be rebuilt (an unknown hero,
     // item base or map object): then nothing of the running game changed.
     bool LoadGame();
+    // Whether the slot holds a save the running game can be rebuilt from:
+    // whole on disk, played for at least a second, and naming only the
+    // hero, item bases and map objects the data has. Reads the slot.
+    bool IsLoadable(int32_t slot);
     // The map of the load slot's header, read from disk; -1 when the slot
     // holds no loadable save.
     int32_t GetLoadSlotMap();
-    // The script's load: a slot played for at least a second becomes the
-    // load slot; its map, or -1 (nothing changes).
+    // The script's load: a loadable slot becomes the load slot; its map, or
+    // -1 (nothing changes).
     int32_t PrepareLoad(int32_t slot);
 
 private:

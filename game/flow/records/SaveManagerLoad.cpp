@@ -419,19 +419,24 @@ bool CSaveManager::LoadGame()
     return true;
 }
 
+bool CSaveManager::IsLoadable(int32_t slot)
+{
+    if (slot < 0 || slot >= kSlotCount) return false;
+    ReadSlotHeaders();
+    if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return false;
+    const SaveGameBlock* block = ReadSlot(slot);
+    return block && CanRebuild(*block, GetArrays());
+}
+
 int32_t CSaveManager::GetLoadSlotMap()
 {
-    if (m_loadSlot < 0 || m_loadSlot >= kSlotCount) return -1;
-    ReadSlotHeaders();
-    if (GetSlotState(m_loadSlot) != SaveSlotState::Saved) return -1;
+    if (!IsLoadable(m_loadSlot)) return -1;
     return GetSlotHeader(m_loadSlot).mapId;
 }
 
 int32_t CSaveManager::PrepareLoad(int32_t slot)
 {
-    if (slot < 0 || slot >= kSlotCount) return -1;
-    ReadSlotHeaders();
-    if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return -1;
+    if (!IsLoadable(slot)) return -1;
     m_loadSlot = slot;
     return GetSlotHeader(slot).mapId;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/app/EngineAdapter.h"
 #include "engine/app/VyApplication.h"
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "engine/math/GameMath.h"
@@ -961,7 +962,22 @@ void CGameArea::ChangeMapNow(int32_t mapId)
         m_connectionOrigin = -1;
     }
     m.story->ClearTemporaryFlags();
-    if (m.saves->GetLoadSlot() == -1) {
+    bool loaded = false;
+    if (m.saves->GetLoadSlot() != -1) {
+        m.play->ReportProgress(0.65f, "Loading the saved progress", true);
+        loaded = m.saves->LoadSavedGame();
+        if (loaded) {
+            // The load made the hero anew: the game listens to the new one.
+            RegisterHandler(true);
+            m.story->CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
+            m.story->CallScript(kTitleSlot, "LoadGame");
+        } else {
+            // The running game stays as it was: the map it now stands on is
+            // entered whole, its people, enemies and hooks with it.
+            LogLine("Game area: the saved game was refused; map %d is entered anew", mapId);
+        }
+    }
+    if (!loaded) {
         m.play->ReportProgress(0.7f, "Loading characters", true);
         m.story->LoadScript(kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
         m.combat->AddAutoRecords(mapId);
@@ -969,13 +985,6 @@ void CGameArea::ChangeMapNow(int32_t mapId)
         m.story->CallScript(kMapSlot, "InitMap", {double(m_connectionOrigin)});
         m.story->CallScript(kTitleSlot, "EnterMap", {double(mapId)});
         m.story->NotifyMission(7, mapId);
-    } else {
-        m.play->ReportProgress(0.65f, "Loading the saved progress", true);
-        m.saves->LoadSavedGame();
-        // The load made the hero anew: the game listens to the new one.
-        RegisterHandler(true);
-        m.story->CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
-        m.story->CallScript(kTitleSlot, "LoadGame");
     }
     m.hero->CameraFollowHero(m_camera.get(), true);
     m.hero->SetHeroScale(mapId == kHalfScaleMap ? 0.5f : 1.0f);

@@ -29,7 +29,10 @@
 #include "game/flow/session/services/ScreenServices.h"
 #include "game/flow/session/services/StoryServices.h"
 #include "game/flow/session/GameStateController.h"
+#include "game/flow/frontend/CollectionWindow.h"
 #include "game/flow/frontend/LoadingGameVyWindow.h"
+#include "game/flow/frontend/OptionWindow.h"
+#include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/MainRole.h"
 #include "game/windows/GameMainMenu.h"
@@ -50,6 +53,9 @@
 #include "game/windows/skills/GameSkillSetWindow.h"
 #include "game/windows/skills/GameSkillWindow.h"
 #include "game/windows/skills/HeroSkillHost.h"
+#include "game/windows/trade/ComposeShopWindow.h"
+#include "game/windows/trade/GameCompoundWindow.h"
+#include "game/windows/trade/GameShopWindow.h"
 #include "gui/DragDropManager.h"
 #include "gui/ScreenPlacement.h"
 #include "gui/VyWindowManager.h"
@@ -208,17 +214,7 @@ void CGameWindow::LoadStep()
     m.play->ReportProgress(0.59f, "Loading the tips tool", true);
     m_tips = std::make_unique<CTipsManager>();
     m_tips->LoadTips();
-    // The trigger windows by index; the others join as they are built.
-    m_tips->SetTriggerWindow(0, this);
-    m_tips->SetTriggerWindow(2, m_mainMenu);
-    m_tips->SetTriggerWindow(7, m_missionWindow);
-    m_tips->SetTriggerWindow(16, m_systemWindow);
-    m_tips->SetTriggerWindow(6, m_pages[CMainMenuSubWindow::kSkillRow]);
-    m_tips->SetTriggerWindow(10, m_soulList);
-    m_tips->SetTriggerWindow(11, m_soulBinding);
-    m_tips->SetTriggerWindow(13, m_pages[CMainMenuSubWindow::kSkillSetRow]);
-    m_tips->SetTriggerWindow(14, m_partnerList);
-    m_tips->SetTriggerWindow(15, m_partnerProfile);
+    RegisterTipWindows();
     if (CDialogBoard* board = GetDialogBoard()) {
         const VyLib::IntPos size = ScreenSize();
         board->OnScreenResize(size.x, size.y);
@@ -228,6 +224,37 @@ void CGameWindow::LoadStep()
     m_area->GameStart();
     // A new game starts in the scene's plain light.
     if (m.saves->GetLoadSlot() == -1) SetBaseColour(255, 255, 255);
+}
+
+void CGameWindow::RegisterTipWindows()
+{
+    const CGameConfig* config = GetGameConfig();
+    CVyWindow* const windows[CTipsManager::kWindowCount] = {
+        this,
+        m_hud,
+        m_mainMenu,
+        m_miniMap,
+        m_equipWindow,
+        m_itemWindow,
+        m_pages[CMainMenuSubWindow::kSkillRow],
+        m_missionWindow,
+        m_shopWindow,
+        m_compoundWindow,
+        m_soulList,
+        m_soulBinding,
+        m_equipSkillWindow,
+        m_pages[CMainMenuSubWindow::kSkillSetRow],
+        m_partnerList,
+        m_partnerProfile,
+        m_systemWindow,
+        config ? config->GetSaveLoadWindow() : nullptr,
+        config ? config->GetOptionWindow() : nullptr,
+        config ? config->GetCollectionWindow() : nullptr,
+        m_composeShop,
+        m_composeWindow,
+    };
+    for (int32_t index = 0; index < CTipsManager::kWindowCount; ++index)
+        m_tips->SetTriggerWindow(index, windows[index]);
 }
 
 void CGameWindow::OnUpdate(uint32_t time)
@@ -468,6 +495,20 @@ void CGameWindow::LockPartnerButton()
     if (m_mainMenu) m_mainMenu->SetButtonLocked(kPartnerButton, !(controller && controller->GetControlFlag0()));
 }
 
+void CGameWindow::ResetMainMenu(bool load)
+{
+    if (!m_mainMenu || !m_mainMenuPage) return;
+    for (int32_t button = 1; button < CGameMainMenu::kButtonCount; ++button) m_mainMenu->SetButtonLocked(button, true);
+    const CGameConfig* config = GetGameConfig();
+    if (CSaveLoadVyWindow* saveLoad = config ? config->GetSaveLoadWindow() : nullptr) saveLoad->SetSaveMode(load ? 0 : 1);
+    // The system page reads the save/load window's mode as it shows; when it
+    // shows already it switches now (opening its page again would close it).
+    if (m_systemWindow && m_systemWindow->IsVisible())
+        m_systemWindow->SetMode(load ? CGameSystemWindow::kLoadMode : CGameSystemWindow::kSaveMode);
+    else
+        OpenMainMenu(0);
+}
+
 bool CGameWindow::OpenMainMenu(int32_t button)
 {
     if (!m_mainMenu || !m_mainMenuPage) return false;
@@ -583,7 +624,6 @@ void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
         m_iconMessageBox->FireClose();
         return;
     }
-    if (OnTradeKey(arg->key)) return;
     const uint8_t key = arg->key;
     const CGameServices& m = m_services;
     if (m.play->IsHalted()) {
@@ -591,6 +631,7 @@ void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
         if (m.play->GetPlayState() == 2 && key == kKeyEscape) m_area->OnKeyPress(key);
         return;
     }
+    if (OnTradeKey(key)) return;
     if (key == kKeyM) {
         if (m_miniMap && m_miniMap->IsVisible()) m_miniMap->SetExpanded(!m_miniMap->IsExpanded());
         return;
@@ -616,8 +657,10 @@ void CGameWindow::LoadLoadingImage(int32_t choice)
 {
     const CConfigFile* resources = Resources();
     int32_t count = 0;
+    // Without pictures there is no map-switch screen to choose: not even
+    // the black cover.
     if (!resources || !resources->GetInt("LoadingImageCount", count) || count <= 0) {
-        m_loadingImage = choice == kBlackCover ? kBlackCover : 0;
+        m_loadingImage = 0;
         return;
     }
     if (choice < 1 || choice > count) {

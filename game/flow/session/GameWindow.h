@@ -72,6 +72,10 @@ public:
     // Opens the page of main-menu button `button` (false when it is locked);
     // -1 closes an open page (false when none is open).
     bool OpenMainMenu(int32_t button);
+    // The save statue's way into the system menu: main-menu buttons 1 to 6
+    // are locked and the system page opens, its save/load window in save
+    // mode (or, with `load`, in load mode).
+    void ResetMainMenu(bool load);
 
     // The loading picture of the next map switch: -1 a random one of the
     // registry's "LoadingImageCount", -2 a black cover, 0 none, 1..n that one.
@@ -166,6 +170,8 @@ private:
     void OnKeyDown(VyKeyEventArg* arg);
     void OnKeyUp(VyKeyEventArg* arg);
     void CreateInGameWindows();
+    // The 22 windows that raise tips as they show, by their index.
+    void RegisterTipWindows();
     // The minimap, over the pages' host; the pages' host goes with it.
     void CreateMiniMap();
     void DeletePageWindows();

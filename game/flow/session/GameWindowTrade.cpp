@@ -115,13 +115,20 @@ void CGameWindow::EnterComposeWindow()
     if (m_composeShop && !m_composeShop->IsVisible()) m_composeShop->Show(true, CComposeShopWindow::kFadeTime);
 }
 
+// While a shop (or the compose shop) is open every key is its: Escape
+// closes it, the others do nothing (no page opens over it, none takes away
+// the bag it shows). The compose dialog takes every key and does nothing.
 bool CGameWindow::OnTradeKey(uint8_t key)
 {
+    if (m_shopWindow && m_shopWindow->IsVisible()) {
+        if (key == kEscapeKey) m_shopWindow->Close();
+        return true;
+    }
     if (m_composeShop && m_composeShop->IsVisible()) {
         if (key == kEscapeKey) m_composeShop->Close();
         return true;
     }
-    return false;
+    return m_composeWindow && m_composeWindow->IsVisible();
 }
 
 void CGameWindow::OnComposeResult(VyEventArg* arg) { OnCompoundObtained(arg); }

@@ -247,7 +247,7 @@ TEST(EffectFileTest, ReadsThroughThePackFileSystemAndCountsParses)
 
 TEST_F(EffectFileLogTest, SampleEffectsAndFragmentSetsReadCleanlyFromTheArchive)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     TestSupport::RecordedMessageBoxes boxes;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);

@@ -241,7 +241,7 @@ TEST_F(ParticleManagerTest, RemoveDeletesTheEmitterAndUnknownNamesDoNothing)
 
 TEST(SampleParticleScriptsTest, CompileCleanlyAndLoadTheirFrameImagesFromTheArchive)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     ASSERT_EQ(1, RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg"));
     ParticleTest::DrawRecorder display;

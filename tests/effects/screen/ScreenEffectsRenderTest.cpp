@@ -70,7 +70,7 @@ TEST(ScreenEffectsRenderTest, AHitsNumberAKillsBurstAndTheScriptsScreenEffectsSh
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under Xvfb";
     setenv("ZOLT_MESSAGEBOX", "stderr", 1);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();

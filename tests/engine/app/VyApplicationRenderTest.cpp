@@ -14,7 +14,7 @@
 TEST(VyApplicationRenderTest, RendersIntoAHostsWindowWithoutAWindowOfItsOwn)
 {
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     Sys::CMainWindow host;
     ASSERT_TRUE(RenderTest::CreateTestWindow(host, "host")) << host.GetError();
     host.Show();
@@ -67,7 +67,7 @@ TEST(VyApplicationRenderTest, ACloseRequestEndsTheLoopBeforeAnotherFrameAndTheWi
 {
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
     setenv("ALSOFT_DRIVERS", "null", 0);
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     ClosingApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();

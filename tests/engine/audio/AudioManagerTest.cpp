@@ -469,7 +469,7 @@ TEST_F(AudioManagerTest, ASixChannelStreamPlaysInTheFiveOneFormat)
 
 TEST_F(AudioManagerTest, TheSampleGameSoundsPlayFromTheArchive)
 {
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     ASSERT_EQ(RegisterArchiveList(packFileSystem, "../GameData.dat", "../GameCFG.vycfg"), 1);
     manager->LoadSoundList("../Data/SoundList.txt");
     EXPECT_TRUE(manager->IsCached(3000));   // resident

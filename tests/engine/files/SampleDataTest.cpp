@@ -17,7 +17,7 @@ namespace {
 
 TEST(SampleData, ArchivesRegisterAndEntriesOpenWhateverTheSeparatorAndCase)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     TestSupport::RecordedMessageBoxes boxes;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
@@ -48,7 +48,7 @@ TEST(SampleData, ArchivesRegisterAndEntriesOpenWhateverTheSeparatorAndCase)
 
 TEST(SampleData, SettingsComeFromTheDiskAndHoldTheScreenSize)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg");
     EXPECT_FALSE(fs.FileExists("../GameCFG.vycfg"));
@@ -61,7 +61,7 @@ TEST(SampleData, SettingsComeFromTheDiskAndHoldTheScreenSize)
 
 TEST(SampleData, TheExitConfirmationIsEnglishLikeTheButtonsUnderIt)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
     CTextTable table;
@@ -84,7 +84,7 @@ TEST(SampleData, TheExitConfirmationIsEnglishLikeTheButtonsUnderIt)
 // string-table text (whose one column can hold no blank).
 TEST(SampleData, EveryTextOfTheTablesIsEnglish)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
     const struct {
@@ -122,7 +122,7 @@ TEST(SampleData, EveryTextOfTheTablesIsEnglish)
 // ideographic space, never with "_" as an identifier would.
 TEST(SampleData, TheNamesOfItemsSkillsSoulsAndSetsAreWordsNotIdentifiers)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
     const struct {
@@ -155,7 +155,7 @@ TEST(SampleData, TheNamesOfItemsSkillsSoulsAndSetsAreWordsNotIdentifiers)
 // hundredfold, showed dark bands where clear neighbours bled in).
 TEST(SampleData, EveryPictureOfTheImageSetsIsRingedByItsOwnEdge)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_EQ(RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"), 1);
     for (const char* set : {"../Image/GamePublicGUI.imageData", "../Image/InGameGUI.imageData",

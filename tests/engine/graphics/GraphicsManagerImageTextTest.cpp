@@ -223,7 +223,7 @@ TEST(ImageText, WithoutAGraphicsFacadeNothingIsDrawn)
 
 TEST(ImageText, TheSampleGameHasEveryDigitOfItsNumberFamilies)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     TestSupport::RecordedMessageBoxes boxes;
     CPackFileSystem fs;
     ASSERT_EQ(1, RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"));

@@ -680,7 +680,7 @@ namespace {
 // The sample game's own pictures load through its archive.
 TEST(SamplePictures, TitleSetSignSpriteAndOpeningAnimationLoad)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     TestSupport::RecordedMessageBoxes boxes;
     CPackFileSystem fs;
     ASSERT_EQ(1, RegisterArchiveList(fs, "../GameData.dat", "../GameCFG.vycfg"));

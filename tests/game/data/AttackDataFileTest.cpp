@@ -215,7 +215,7 @@ namespace {
 
 class SampleAttacks : public ::testing::Test {
 protected:
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CGameConfig config;
 };

@@ -197,7 +197,7 @@ TEST(BulletDataFiles, AMissingTableEndsTheLoadAndSkipsTheFilesAfterIt)
 
 TEST(BulletDataFiles, TheSampleGamesFilesLoadWithoutAProblem)
 {
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CGameConfig config;
     BulletTables tables;

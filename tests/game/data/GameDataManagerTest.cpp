@@ -272,7 +272,7 @@ TEST(SoulQueries, BoundEntryAndBindingTestFollowTheItemKind)
 
 class SampleGame : public ::testing::Test {
 protected:
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CGameConfig config;
     CGameDataManager manager;
@@ -465,7 +465,7 @@ TEST(RoleStateSpritesWithoutGraphics, EveryStateIsEmptyAndNothingBreaks)
 
 TEST(RoleStateSpritesOfTheSampleGame, AllTwentyFourLoadWithAPictureInEveryFrame)
 {
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     ASSERT_EQ(RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg"), 1);
     RecordingDisplay display;

@@ -59,6 +59,7 @@ public:
     bool shadows = false;
     int32_t loadSlot = -1;
     int32_t loadSlotMap = -1;
+    bool loadAccepted = true;   // what LoadSavedGame answers
     int32_t pendingSave = -1;
     bool saveWritten = true;
     std::vector<SlotWriteResult> slotWrites;
@@ -183,7 +184,11 @@ public:
         taken.swap(slotWrites);
         return taken;
     }
-    void LoadSavedGame() override { Note("load saved game"); }
+    bool LoadSavedGame() override
+    {
+        Note("load saved game");
+        return loadAccepted;
+    }
     int32_t GetLoadSlotMap() override
     {
         Note("load slot map");

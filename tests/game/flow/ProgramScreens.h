@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -90,23 +91,23 @@ inline testing::AssertionResult ReachVillage(const Program& program)
     return SkipIntroStory(program);
 }
 
-// Where wolves may stand: the middles of grey pixels (a wolf's colour; the
-// save point's statue is grey too) within 50 pixels of the 40-pixel squares
-// that hold most of them, between the HUD's panels, at most three, 80
-// pixels apart or more, the greyest first.
-inline std::vector<std::pair<int, int>> GreyOnScreen(const Ogre::Image& shot)
+// Where roles of a colour may stand: the middles of the colour's pixels
+// within 50 pixels of the 40-pixel squares that hold most of them (30 or
+// more), between the HUD's panels, at most three, 80 pixels apart or more,
+// the fullest first.
+inline std::vector<std::pair<int, int>> ColourOnScreen(const Ogre::Image& shot,
+                                                       const std::function<bool(int, int, int)>& colour)
 {
-    const auto grey = [&shot](int x, int y) {
+    const auto is = [&shot, &colour](int x, int y) {
         const uint32_t c = Rgb(shot, x, y);
-        const int r = static_cast<int>(c >> 16), g = static_cast<int>((c >> 8) & 0xff), b = static_cast<int>(c & 0xff);
-        return r > 90 && r < 220 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
+        return colour(static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xff), static_cast<int>(c & 0xff));
     };
     constexpr int kTop = 130, kBottom = 700, kCell = 40, kColumns = 1024 / kCell + 1;
     std::vector<std::pair<int, int>> cells;   // {count, index}
     std::vector<int> counts(static_cast<size_t>(kColumns * (768 / kCell + 1)), 0);
     for (int y = kTop; y < kBottom; ++y)
         for (int x = 0; x < 1024; ++x)
-            if (grey(x, y)) ++counts[static_cast<size_t>(y / kCell * kColumns + x / kCell)];
+            if (is(x, y)) ++counts[static_cast<size_t>(y / kCell * kColumns + x / kCell)];
     for (size_t i = 0; i < counts.size(); ++i)
         if (counts[i] >= 30) cells.emplace_back(counts[i], static_cast<int>(i));
     std::sort(cells.rbegin(), cells.rend());
@@ -116,7 +117,7 @@ inline std::vector<std::pair<int, int>> GreyOnScreen(const Ogre::Image& shot)
         long sx = 0, sy = 0, n = 0;
         for (int y = std::max(kTop, cy - 50); y < std::min(kBottom, cy + 50); ++y)
             for (int x = std::max(0, cx - 50); x < std::min(1024, cx + 50); ++x)
-                if (grey(x, y)) sx += x, sy += y, ++n;
+                if (is(x, y)) sx += x, sy += y, ++n;
         const std::pair<int, int> spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
         bool apart = true;
         for (const auto& other : spots)
@@ -125,6 +126,15 @@ inline std::vector<std::pair<int, int>> GreyOnScreen(const Ogre::Image& shot)
         if (spots.size() == 3) break;
     }
     return spots;
+}
+
+// Where wolves may stand: grey pixels (a wolf's colour; the save point's
+// statue is grey too).
+inline std::vector<std::pair<int, int>> GreyOnScreen(const Ogre::Image& shot)
+{
+    return ColourOnScreen(shot, [](int r, int g, int b) {
+        return r > 90 && r < 220 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
+    });
 }
 
 // The frame of the health bar an enemy under the pointer shows at the top
@@ -260,7 +270,7 @@ protected:
         logs.createLog(m_ogreLog, true, false, true);
         engine = std::make_unique<Ogre::Root>("", "", "");
         engine->loadPlugin(std::string(ZOLT_OGRE_PLUGIN_DIR) + "/Codec_STBI");
-        root = RenderTest::MakeLinkedDataRoot(dir);
+        root = TestSupport::MakeLinkedDataRoot(dir);
     }
 
     RenderTest::OwnXServer server;

@@ -44,7 +44,7 @@ protected:
         host.mapList[5] = Row(2, "forest");
     }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     MapTest::FakeMapHost host;
     CMapManager manager;
@@ -310,7 +310,7 @@ TEST(MapListViewAngleTest, AnglesWithoutAClearlyPositiveSineFallBackToNinetyWith
               "13 Straight 1 90 village\n"
               "14 Slanted 1 30 village\n"
               "15 Word 1 steep village\n");
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CLogSystem log;
     ConfigMapHost host;

@@ -21,7 +21,7 @@ class SampleMapsTest : public ::testing::Test {
 protected:
     SampleMapsTest() { EXPECT_TRUE(files.AddArchive("../ZOLTData.pak")); }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
 };
 

@@ -249,7 +249,7 @@ namespace {
 
 TEST(WalkGridSampleDataTest, SampleMapsHaveWalkGridsInTheArchive)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem fs;
     ASSERT_TRUE(fs.AddArchive("../ZOLTData.pak"));
     for (const char* name : {"village", "forest"}) {

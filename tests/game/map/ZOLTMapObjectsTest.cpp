@@ -21,7 +21,7 @@ protected:
         return static_cast<MapTest::FakeSceneObject*>(map->GetMapObject(id));
     }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CGameConfig config;
     CGameDataManager data;

@@ -39,7 +39,7 @@ protected:
         }
     }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     RoleTest::Clock clock;
     RoleTest::RoleSetup setup;

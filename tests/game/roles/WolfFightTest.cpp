@@ -54,7 +54,7 @@ protected:
         roles.Update();
     }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     RoleTest::Clock clock;
     RoleTest::RoleSetup setup;

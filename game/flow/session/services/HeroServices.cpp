@@ -11,6 +11,7 @@
 #include "game/data/ItemData.h"
 #include "game/data/SoulData.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/CollectionData.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
@@ -374,6 +375,19 @@ void CHeroServices::ResetHeroView()
     hero->ResetFacing();
 }
 
+void CHeroServices::ReattachParty()
+{
+    const CMainRole* hero = Hero();
+    if (CPartnerRole* partner = hero ? hero->GetCurrentPartner() : nullptr) partner->ForceStop(true);
+}
+
+void CHeroServices::AddHeroMonsterRecord()
+{
+    const CMainRole* hero = Hero();
+    CCollectionData* records = GetCollectionData();
+    if (hero && records && hero->GetLastTechnicalTarget() != -1) records->AddMonsterRecord(hero->GetLastTechnicalTarget());
+}
+
 void CHeroServices::UpdateHeroView(uint32_t)
 {
     // The preview runs on the real clock itself.
@@ -401,6 +415,7 @@ void CHeroServices::PlaceHeroAt(CMapCamera* camera, const VyLib::IntPos& arrival
     hero->MoveTo(arrival.x, arrival.y, false);
     hero->ForceStop(true);
     if (CZOLTMap* map = CurrentMap()) map->UpdateConnectionUnderRole();
+    hero->CatchPartner(kPartnerCatchDistance);
     if (!camera) return;
     camera->MoveTo(arrival.x, arrival.y, true);
     camera->SetFollowRole(hero->GetId(), true);

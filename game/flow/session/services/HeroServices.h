@@ -125,7 +125,7 @@ public:
     virtual bool IsHeroRaging() const;
     virtual void HeroStopIfMoving();
     virtual void GetHeroSkillParams(int32_t skill, int32_t values[5]) const;
-    virtual void AddHeroMonsterRecord() {}
+    virtual void AddHeroMonsterRecord();
 
     // The hero stops; with the party: and its partner (a cut scene starts).
     virtual void HeroForceStop();
@@ -136,13 +136,16 @@ public:
     virtual bool HeroHasActivePartner() const;
 
     // A map change: the hero's 3-D view back at its rest pose when a map
-    // opens, the party on the new map, the camera on the hero, the hero's
-    // model at its role parameters' scale times the factor.
+    // opens, the party on the new map (the partner's walk on the old one is
+    // over), the camera on the hero, the hero's model at its role
+    // parameters' scale times the factor.
     virtual void ResetHeroView();
-    virtual void ReattachParty() {}
+    virtual void ReattachParty();
     virtual void CameraFollowHero(CMapCamera* camera, bool snap);
     virtual void SetHeroScale(float factor);
     // The hero stands at a connection's arrival point; the current map notes
-    // the connection under him; the camera jumps there, then follows him.
+    // the connection under him; his partner comes within 80 pixels of him;
+    // the camera jumps there, then follows him.
     virtual void PlaceHeroAt(CMapCamera* camera, const VyLib::IntPos& arrival);
+    static constexpr int32_t kPartnerCatchDistance = 80;
 };

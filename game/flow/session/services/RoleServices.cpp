@@ -37,7 +37,7 @@ constexpr int32_t kHoverBarPosition = 120;
 constexpr int32_t kHoverLevelStyle = 2;
 constexpr int32_t kHoverNameStyle = 1;
 constexpr int32_t kHoverNameString = 480;
-constexpr const char* kHoverFont = "BaseSmallTextType";
+constexpr const char* kSmallFont = "BaseSmallTextType";
 
 // The file the resource registry names under a key; empty when none.
 std::string RegistryFile(const char* key)
@@ -155,7 +155,7 @@ bool CRoleServices::DrawHoveredRoleHud(int32_t id)
     role->GetRenderColour(r, g, b, alpha);
     graphics->PushAlpha(std::min(1.0f, std::max(0.0f, alpha)));
     graphics->SetDrawLayer(4);
-    graphics->SetFont(kHoverFont);
+    graphics->SetFont(kSmallFont);
     const CGameConfig* config = GetGameConfig();
     const RoleParam* param = config ? config->GetRoleParam(role->GetCode()) : nullptr;
     if (fighter && role->GetRoleKind() != kRoleNPC) {
@@ -204,6 +204,9 @@ void CRoleServices::DrawHoverOverlay(int32_t role, int32_t dropItem)
 
 void CRoleServices::DrawRoleTexts()
 {
+    // The texts over the roles' heads write in the small base font,
+    // whatever font was drawn with last.
+    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->SetFont(kSmallFont);
     if (CRoleManager* roles = GetRoleManager()) roles->DrawRoleTexts();
 }
 

@@ -36,6 +36,7 @@ public:
     virtual void DrawAllOverlays();
     // The hovered role's overlay and the hovered dropped item's label.
     virtual void DrawHoverOverlay(int32_t role, int32_t dropItem);
+    // The floating texts over the roles' heads, in the small base font.
     virtual void DrawRoleTexts();
 
     // What the cursor may pick, in map pixels.

@@ -34,9 +34,10 @@ std::vector<SlotWriteResult> CSaveServices::TakeSlotWrites()
     return saves ? saves->TakeSlotWrites() : std::vector<SlotWriteResult>();
 }
 
-void CSaveServices::LoadSavedGame()
+bool CSaveServices::LoadSavedGame()
 {
-    if (CSaveManager* saves = GetSaveManager()) saves->LoadGame();
+    CSaveManager* saves = GetSaveManager();
+    return saves && saves->LoadGame();
 }
 
 int32_t CSaveServices::GetLoadSlotMap()

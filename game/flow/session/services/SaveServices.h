@@ -19,9 +19,11 @@ public:
     virtual bool SaveGame(int32_t slot);
     // The saves whose files were written, or failed, since the last call.
     virtual std::vector<SlotWriteResult> TakeSlotWrites();
-    // The saved progress of the load slot restored into the game.
-    virtual void LoadSavedGame();
-    // The map id of the load slot's header; -1 when unreadable.
+    // The saved progress of the load slot restored into the game; false
+    // (nothing of the game changed, the load slot given up) when refused.
+    virtual bool LoadSavedGame();
+    // The map id of the load slot's header; -1 when the slot cannot be
+    // loaded (unreadable, or what it holds cannot be rebuilt).
     virtual int32_t GetLoadSlotMap();
     // The load slot is given up (a new game starts instead).
     virtual void CancelLoad();

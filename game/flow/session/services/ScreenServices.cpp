@@ -68,7 +68,7 @@ void CScreenServices::OpenSaveWindow()
 {
     CVyWindowManager* windows = GetWindowManager();
     if (auto* game = windows ? dynamic_cast<CGameWindow*>(windows->GetScreen(CGameWindow::kScreenId)) : nullptr)
-        game->OpenMainMenu(0);
+        game->ResetMainMenu(false);
 }
 
 bool CScreenServices::IsShopWindowBusy() const

@@ -21,8 +21,8 @@ public:
     // held, so that a click on the bag sells; false while the game has no
     // shop window.
     virtual bool IsShopWindowBusy() const;
-    // A save point's function: the game window's main menu opens on its
-    // first page (the save page joins with the save window).
+    // A save point's function: the game window's system page opens for
+    // saving, the other main-menu pages locked.
     virtual void OpenSaveWindow();
     // The whole 3-D scene hidden or shown again, and frames rendered without
     // or with the interface windows.

@@ -97,7 +97,7 @@ TEST(BulletsRenderTest, TheArchersArrowAndTheCastersFireballFlyHitTheHeroAndVani
     RenderTest::OwnXServer server;
     ASSERT_GT(server.pid, 0);
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     std::vector<int32_t> hitRoles;
     SetBulletHitResolver([&hitRoles](CCombatRole& role, CAttack&, int32_t, int32_t) {
         hitRoles.push_back(role.GetId());

@@ -12,7 +12,8 @@
 // the bag and equipment opened and the sword dragged onto the weapon slot;
 // a potion bought from the trader; the Ranger called from the partners'
 // page; a save, out to the title and the save loaded; through the west gate
-// into the forest, its cut-scene, the alpha wolf fought with the charged
+// into the forest, its cut-scene, across the southern ford past the archers
+// and the caster to the alpha wolf's den, the wolf fought with the charged
 // thrust and rage; the score screen, the title's collection, the exit.
 // Each step checks a screenshot and the log; a failed step keeps its
 // screenshot beside the test ("adventure_<step>.png").
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -86,6 +88,10 @@ bool TraderGold(Rgb8 c) { return c.r > 120 && c.r > c.g + 15 && c.g * 100 > c.r 
 // The sword lying on the ground, near white (0xe8e8f0); the wolves' pelts
 // (0xf0ecd8) look alike.
 bool NearWhite(Rgb8 c) { return c.r > 200 && c.g > 200 && c.b > 190 && std::abs(c.r - c.b) < 40; }
+// The forest's archers' teal (0x1f9a94) and the caster's near-black robe
+// (0x2a2030, more red and blue than green).
+bool ArcherTeal(int r, int g, int b) { return g > r + 60 && b > r + 50 && std::abs(g - b) < 40 && g > 90; }
+bool CasterRobe(int r, int g, int b) { return r < 80 && b < 90 && r > g + 4 && b > g + 8; }
 // The HUD's MP bar (below the HP bar, on row 31): its blue pixels (208
 // when full).
 int HeroMpPixels(const Ogre::Image& shot)
@@ -120,7 +126,7 @@ int DarkAcrossTheMiddle(const Ogre::Image& shot)
 struct Point {
     int x, y;
 };
-constexpr Point kElder{420, 680}, kChest{300, 640}, kWestGate{210, 780};
+constexpr Point kElder{420, 680}, kChest{300, 640}, kWestGate{210, 780}, kWolfDen{900, 640};
 // A new game's view: the hero at 540,780, the view against the map's west
 // edge.
 constexpr Point kStartCamera{28, 396};
@@ -191,14 +197,25 @@ protected:
     static Point OnScreen(const Point& map, const Point& camera) { return {map.x - camera.x, map.y - camera.y}; }
     static bool Clickable(const Point& p) { return p.x > 20 && p.x < 1004 && p.y > 130 && p.y < 660; }
 
-    // A fight: the grey the pointer finds that brings up an enemy's health
-    // bar is clicked, a potion drunk when the HP bar runs low and the
-    // whirlwind (F1) cast now and then, until `done` holds.
+    // A fight: the grey (a wolf), teal (an archer) or black robe (a caster)
+    // the pointer finds that brings up an enemy's health bar is clicked, a
+    // potion drunk when the HP bar runs low and the whirlwind (F1) cast now
+    // and then, until `done` holds; with no foe in view `onward` is done
+    // (a walk on).
     bool Fight(Program& program, const std::string& step, const std::function<bool()>& done, int rounds,
-               bool charge = false)
+               bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr)
     {
+        size_t systemPages = Count(program.Log(), "Main menu: page 7");
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
+            // A walk over the save statue opens the system page: closed.
+            if (const size_t pages = Count(program.Log(), "Main menu: page 7"); pages > systemPages) {
+                systemPages = pages;
+                program.Pause(600);
+                program.Key("Escape");
+                program.Pause(600);
+                continue;
+            }
             const Ogre::Image look = Shot(program, step);
             if (look.getWidth() != 1024u) continue;
             // A notice (a collected monster) holds the game until clicked.
@@ -212,10 +229,20 @@ protected:
             if (round % 6 == 3) program.Key("F1");
             // Rage is kept for the boss: V once its gauge is full.
             if (charge && round % 2 == 1) program.Key("v");
-            for (const std::pair<int, int>& spot : GreyOnScreen(look)) {
+            // Each spot with its kind: 0 grey, 1 teal, 2 black robe.
+            std::vector<std::pair<std::pair<int, int>, int>> foes;
+            for (const auto& spot : GreyOnScreen(look)) foes.push_back({spot, 0});
+            if (onward) {
+                for (const auto& spot : ColourOnScreen(look, ArcherTeal)) foes.push_back({spot, 1});
+                for (const auto& spot : ColourOnScreen(look, CasterRobe)) foes.push_back({spot, 2});
+            }
+            bool struck = false;
+            for (const auto& [spot, kind] : foes) {
                 program.MoveTo(spot.first, spot.second);
                 if (!EnemyBarShown(Shot(program, step + "_aim"))) continue;
                 if (done()) return true;
+                struck = true;
+                ++struckByKind[kind];
                 if (charge && round % 3 == 0) {
                     // Held on the foe, the button charges the thrust; let go,
                     // it strikes.
@@ -228,12 +255,15 @@ protected:
                 program.Pause();
                 break;
             }
+            if (!struck && onward) onward(look);
         }
         return done();
     }
 
     // The fewest MP the HUD showed in a fight.
     int lowestMp = 208;
+    // The foes clicked by their colour: grey, teal, black robe.
+    int struckByKind[3] = {0, 0, 0};
     // The elder's purple middle less his foot point on the screen.
     Point elderOffset{0, -36};
 };
@@ -252,18 +282,40 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         ASSERT_TRUE(elderAtStart) << "the elder in view at the start: " << elderAtStart.pixels << " pixels";
         elderOffset = {elderAtStart.x - (kElder.x - kStartCamera.x), elderAtStart.y - (kElder.y - kStartCamera.y)};
 
-        bool sawQuestion = false;
+        bool sawQuestion = false, answersOnTheBoard = false;
+        size_t answered = std::string::npos;
+        int questionLooks = 0;
         // ---- The elder: a click walks the hero up and talks; Return turns
-        // his pages; his question's rows show on a parchment board in the
-        // middle of the screen: "No thanks" (the second row) is clicked.
+        // his pages; his question's rows stand on his parchment bubble under
+        // its text (the board logs where): "No thanks" (the second row) is
+        // clicked there.
         ASSERT_TRUE(Until(program, "LuaLog: the elder teaches the charged thrust", 60, [&](int) {
             const Ogre::Image look = Shot(program, "elder");
-            int top = -1;
-            for (int y = 300; y < 480 && top < 0; ++y)
-                if (Parchment(Split(Rgb(look, 512, y))) && Parchment(Split(Rgb(look, 512, y + 8)))) top = y;
-            if (top >= 0) {
+            const std::string text = program.Log();
+            const size_t at = text.rfind("Dialog board: selection ");
+            int selection = 0, count = 0, row = 0, left = 0, top = 0, right = 0, bottom = 0;
+            if (at != std::string::npos && at != answered &&
+                std::sscanf(text.c_str() + at, "Dialog board: selection %d, %d options in rows of %d px from %d,%d to %d,%d",
+                            &selection, &count, &row, &left, &top, &right, &bottom) == 7 &&
+                count >= 2) {
+                // Once the question is typed out its rows show on the grown
+                // parchment.
                 sawQuestion = true;
-                program.Click(512, top + 53);
+                const Ogre::Image question = Shot(program, "elder_question");
+                const size_t end = text.find('\n', at);
+                // The second row's ink ("No thanks") on the parchment.
+                int ink = 0;
+                for (int y = top + row; y < std::min(bottom, top + 2 * row); ++y)
+                    for (int x = left; x < right; ++x) {
+                        const Rgb8 c = Split(Rgb(question, x, y));
+                        ink += c.r + c.g + c.b < 300;
+                    }
+                answersOnTheBoard = text.substr(at, end - at).find("on the question's box") != std::string::npos &&
+                                    Middle(question, Parchment, (right - left) * row / 3, left, top, right, bottom) &&
+                                    ink > 40;
+                if (!answersOnTheBoard && ++questionLooks < 15) return;
+                answered = at;
+                program.Click((left + right) / 2, top + row + row / 2);
                 return;
             }
             if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
@@ -284,7 +336,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(800);
         const Ogre::Image missions = OpenPage(program, "q", 6, "missions");
         ASSERT_EQ(missions.getWidth(), 1024u) << "no screenshot";
-        EXPECT_TRUE(sawQuestion) << "the question's rows on their board";
+        EXPECT_TRUE(sawQuestion) << "the elder's question";
+        EXPECT_TRUE(answersOnTheBoard) << "its rows on the parchment where the question is read";
         // The page lists both tasks, each behind its gold marker.
         EXPECT_GT(Pixels(missions, 0xf0d060, 284, 140, 300, 330), 40) << "the missions' markers";
         EXPECT_GT(Pixels(missions, 0xf0d060, 284, 140, 300, 200), 15) << "the first mission's marker";
@@ -293,10 +346,24 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(400);
 
         // ---- The wolves: fought until the elder's first task is done.
-        const int mpBefore = HeroMpPixels(Shot(program, "before_fight"));
+        const Ogre::Image beforeFight = Shot(program, "before_fight");
+        const int mpBefore = HeroMpPixels(beforeFight);
         EXPECT_GT(mpBefore, 190) << "the MP bar full before the fight";
+        EXPECT_GT(HeroHpPixels(beforeFight), 200) << "no wolf bit the hero while he read the elder's pages";
+        // They keep to their den east of the trader: the hero walks there.
         EXPECT_TRUE(Fight(program, "wolves", [&] { return InLog(program, "LuaLog: mission 1: the wolves are cleared"); },
-                          150))
+                          150, false, [&](const Ogre::Image& look) {
+                              Point camera{};
+                              if (!Camera(look, camera)) {
+                                  // Back west until the elder is in view.
+                                  const std::pair<int, int> hero = HeroOnScreen(look);
+                                  if (hero.first >= 0) program.Click(std::max(30, hero.first - 250), hero.second);
+                                  else program.Click(300, 400);
+                                  return;
+                              }
+                              const Point den = OnScreen(kWolfDen, camera);
+                              program.Click(std::clamp(den.x, 30, 1000), std::clamp(den.y, 140, 650));
+                          }))
             << program.Log();
         // A potion from key 1, if the fight needed none.
         if (!InLog(program, "the hero uses item")) program.Key("1");
@@ -312,12 +379,20 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 40, [&](int) {
             const Ogre::Image look = Shot(program, "chest");
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
+            // The elder, passed with a mission done, pays and talks: his
+            // pages turned.
+            if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                return;
+            }
             if (!Camera(look, camera)) {
                 program.Click(300, 300);   // toward the elder's yard, up and left
                 return;
             }
             const Point chest = OnScreen(kChest, camera);
+            // Out of reach of a click, the hero walks toward it first.
             if (Clickable(chest)) program.Click(chest.x, chest.y - 10);
+            else program.Click(std::clamp(chest.x, 40, 990), std::clamp(chest.y, 150, 640));
         }, 20)) << program.Log();
         ASSERT_TRUE(Until(program, "(code 1001", 40, [&](int) {
             const Ogre::Image look = Shot(program, "sword");
@@ -363,6 +438,11 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         }, 15)) << program.Log();
         program.Pause(800);
         ASSERT_TRUE(Until(program, "Shop 2: bought", 20, [&](int) {
+            // The shop's first-visit tip is read first.
+            if (Middle(Shot(program, "shop_tip"), Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                program.Pause(500);
+            }
             program.Click(kShopCellX, kShopCellY);
             program.Pause(500);
             Shot(program, "shop_quantity");
@@ -389,10 +469,15 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             program.Pause(100);
         }
         program.Pause(400);
-        program.Click(kSystemExitX, kSystemExitY + 3 * kSystemButtonStep);
-        program.Pause(400);
-        program.Click(kSlotRowX, SlotRowY(kGameSlotsTop, 1));
-        ASSERT_TRUE(program.WaitForLog("Save/load: save into slot 1")) << program.Log();
+        // The page's first-visit tip takes the first Save click (it is read,
+        // the page stays); the next opens the save window.
+        for (int click = 0; click < 3 && !InLog(program, "Save/load: save into slot 1"); ++click) {
+            program.Click(kSystemExitX, kSystemExitY + 3 * kSystemButtonStep);
+            program.Pause(600);
+            program.Click(kSlotRowX, SlotRowY(kGameSlotsTop, 1));
+            program.WaitForLog("Save/load: save into slot 1", 3);
+        }
+        ASSERT_TRUE(InLog(program, "Save/load: save into slot 1")) << program.Log();
         program.Pause(600);
         EXPECT_TRUE(fs::exists(root / "Save" / "ZOLT1.sav"));
         program.Click(512, 384);
@@ -432,17 +517,62 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     }, 10)) << program.Log();
     EXPECT_TRUE(sawLine) << "the cut-scene's line on its parchment";
 
+    // ---- Across the southern ford (down and to the right of the hero),
+    // then east past the archer, the bandits and the caster to the alpha
+    // wolf's den; whatever stands in the way is fought.
+    const auto walk = [&](int dx, int dy) {
+        return [&program, dx, dy](const Ogre::Image& look) {
+            const std::pair<int, int> hero = HeroOnScreen(look);
+            if (hero.first < 0) return;
+            program.Click(std::clamp(hero.first + dx, 30, 1000), std::clamp(hero.second + dy, 140, 650));
+        };
+    };
+    EXPECT_TRUE(Fight(program, "to_ford", [&] { return InLog(program, "LuaLog: the hero wades the southern ford"); },
+                      200, false, walk(240, 140)))
+        << program.Log();
+    EXPECT_TRUE(Fight(program, "to_den", [&] { return InLog(program, "LuaLog: the hero comes to the alpha wolf's den"); },
+                      250, false, walk(260, -60)))
+        << program.Log();
+    EXPECT_GT(struckByKind[1] + struckByKind[2], 0) << "archers or the caster met on the way";
+    std::string log = program.Log();
+    EXPECT_EQ(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << "the alpha wolf was not met before its den";
+    EXPECT_EQ(log.find("Game over: mode"), std::string::npos) << "nor won without the hero";
+
     // ---- The alpha wolf, with the charged thrust and rage.
     EXPECT_TRUE(Fight(program, "boss", [&] { return InLog(program, "Game over: mode"); }, 300, true)) << program.Log();
-    std::string log = program.Log();
+    log = program.Log();
     EXPECT_NE(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << log;
     EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
     EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
     // What the score screen counts of the play (the first run's part came
-    // with the save).
-    EXPECT_NE(log.find("skills learned 2, partners 1, missions 1/2, treasures 1, shops visited 1, maps 2/2"),
-              std::string::npos)
-        << log;
+    // with the save): the thrust and the whirlwind learnt, the Ranger, the
+    // wolves' mission, the chest, the trader, both maps, a potion drunk, the
+    // sword worn, the hero's own kills.
+    {
+        const size_t at = log.find("LuaLog: the score: ");
+        ASSERT_NE(at, std::string::npos) << log;
+        int found = 0, skills = 0, partners = 0, missionsDone = 0, missions = 0, treasures = 0, shops = 0, maps = 0,
+            mapsTotal = 0, used = 0, equipment = 0, gold = 0, kills = 0, hits = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at,
+                              "LuaLog: the score: items found %d, skills learned %d, partners %d, missions %d/%d, "
+                              "treasures %d, shops visited %d, maps %d/%d, items used %d, equipment %d, gold %d, "
+                              "killing blows %d of %d hits",
+                              &found, &skills, &partners, &missionsDone, &missions, &treasures, &shops, &maps,
+                              &mapsTotal, &used, &equipment, &gold, &kills, &hits),
+                  14)
+            << log.substr(at, 400);
+        EXPECT_EQ(skills, 2);
+        EXPECT_EQ(partners, 1);
+        EXPECT_GE(missionsDone, 1);
+        EXPECT_EQ(treasures, 1);
+        EXPECT_GE(shops, 1);
+        EXPECT_EQ(maps, 2);
+        EXPECT_EQ(mapsTotal, 2);
+        EXPECT_GE(used, 1) << "a potion drunk";
+        EXPECT_EQ(equipment, 1) << "the sword worn";
+        EXPECT_GT(kills, 0) << "the hero's killing blows";
+        EXPECT_GE(hits, kills);
+    }
 
     // ---- The score screen, back to the title, the collection, the exit.
     // The game fades to black, then the score comes.

@@ -38,7 +38,7 @@ protected:
     fs::path FreshRoot()
     {
         dirs.emplace_back();
-        return RenderTest::MakeLinkedDataRoot(dirs.back());
+        return TestSupport::MakeLinkedDataRoot(dirs.back());
     }
 
     // Sends the close request and waits for the end; the seconds it took,

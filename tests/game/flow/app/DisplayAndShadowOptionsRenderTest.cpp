@@ -121,7 +121,7 @@ TEST(DisplayAndShadowOptionsRenderTest, FullScreenThenWindowedKeepsTheGameSizeAn
     RenderTest::UseDisplay useDisplay(server.display);
     setenv("ALSOFT_DRIVERS", "null", 0);
     TestSupport::ScratchDir dir;
-    const fs::path root = RenderTest::MakeLinkedDataRoot(dir);
+    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
     TestSupport::WorkingDir workingDir(root / "bin");
     {
         RunningProgram program;

@@ -82,7 +82,7 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_GT(server.pid, 0);
         ASSERT_FALSE(server.display.empty());
-        root = RenderTest::MakeLinkedDataRoot(dir);
+        root = TestSupport::MakeLinkedDataRoot(dir);
         std::ofstream settings(root / "GameCFG.vycfg", std::ios::app);
         settings << "[INT]LayoutEditor = 1\n";
     }

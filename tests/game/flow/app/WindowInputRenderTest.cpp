@@ -52,7 +52,7 @@ TEST(WindowInputRenderTest, XdotoolClicksTheLayoutsButtonItsTooltipShowsAndPrint
     ASSERT_GT(server.pid, 0);
     ASSERT_FALSE(server.display.empty());
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     std::remove("screenshot_1.png");
 
     {

@@ -36,9 +36,8 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
     setenv("ZOLT_MESSAGEBOX", "stderr", 1);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
-    std::remove("screenshot_1.png");
-    std::remove("../Save/eternal.dat");
+    // A root of its own: no records, no screenshot yet.
+    TestSupport::OwnDataRoot workingDir;
 
     std::string logFile;
     {
@@ -84,7 +83,6 @@ TEST(ZOLTApplicationRenderTest, StartsRendersSavesAScreenshotAndShutsDownInOrder
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_EQ(BigEndian32(png, 16), 1024u);
     EXPECT_EQ(BigEndian32(png, 20), 768u);
-    std::remove("screenshot_1.png");
 
     const std::string log = TestSupport::ReadFileBytes(logFile);
     EXPECT_EQ(log.rfind("====Start LogSystem====", 0), 0u) << log;
@@ -146,11 +144,10 @@ TEST(ZOLTApplicationRenderTest, AMissingArchiveListIsNamedWhenTheFontKeyIsMissin
     setenv("ZOLT_MESSAGEBOX", "stderr", 1);
     // The sample data root without its archive list: the registry, packed
     // in the archive, is not found.
-    TestSupport::ScratchDir root;
-    namespace fs = std::filesystem;
-    fs::copy(TestSupport::SampleDataRoot(), root.Path(), fs::copy_options::recursive);
-    fs::remove(root / "GameData.dat");
-    TestSupport::WorkingDir workingDir(root / "bin");
+    TestSupport::ScratchDir dir;
+    const std::filesystem::path root = TestSupport::MakeLinkedDataRoot(dir);
+    std::filesystem::remove(root / "GameData.dat");
+    TestSupport::WorkingDir workingDir((root / "bin").string());
     std::string thrown;
     {
         CZOLTApplication application;

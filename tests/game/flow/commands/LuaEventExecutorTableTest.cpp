@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -55,29 +54,7 @@ extern "C" {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 using ScriptCommandNames::kCommands;
-
-// The sample game in a folder of its own (the data root admits no links
-// out of it): its saves and its log are written beside its data.
-struct SampleCopy {
-    SampleCopy()
-    {
-        const fs::path sample = TestSupport::SampleDataRoot();
-        for (const auto& entry : fs::directory_iterator(sample)) {
-            const std::string name = entry.path().filename().string();
-            if (name == "bin" || name == "Save") continue;
-            fs::copy(entry.path(), fs::path(scratch.Path()) / name, fs::copy_options::recursive);
-        }
-        fs::create_directories(fs::path(scratch.Path()) / "Save");
-        fs::create_directories(fs::path(scratch.Path()) / "bin");
-        for (const auto& entry : fs::directory_iterator(sample / "bin"))
-            if (entry.is_regular_file() && entry.path().extension() == ".cfg")
-                fs::copy_file(entry.path(), fs::path(scratch.Path()) / "bin" / entry.path().filename());
-    }
-    TestSupport::ScratchDir scratch;
-};
 
 class ExecutorTableTest : public ::testing::Test {
 public:
@@ -126,8 +103,9 @@ public:
     CZOLTMap& Map() { return *GetMapManager()->GetCurrentMap(); }
     CCombatRole* Role(int32_t id) { return dynamic_cast<CCombatRole*>(GetRoleManager()->FindRole(id)); }
 
-    SampleCopy copy;
-    TestSupport::WorkingDir cwd{copy.scratch / "bin"};
+    // The sample game in a root of its own: its saves and its log are
+    // written beside its data.
+    TestSupport::OwnDataRoot root;
     CLogSystem log;
     CPackFileSystem files;
     TestSupport::RecordingDisplay display;
@@ -237,7 +215,7 @@ MyEventExecutor:SaveEternalRecord()
              EXPECT_EQ(t.Var("wolfSeen"), 1);
              EXPECT_EQ(t.Var("banditSeen"), 0);
              EXPECT_EQ(t.Var("titled"), 1);
-             EXPECT_TRUE(TestSupport::PathExistsForTest(t.copy.scratch / "Save/eternal.dat"));
+             EXPECT_TRUE(TestSupport::PathExistsForTest((t.root.Root() / "Save/eternal.dat").string()));
          }},
         {"maps and regions", R"(
 mapId = MyEventExecutor:GetCurMapId()

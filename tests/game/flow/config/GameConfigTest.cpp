@@ -23,7 +23,7 @@ namespace {
 
 TEST(GameConfig, ReadsTheRegistryFromTheArchiveOfTheSampleGame)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     EXPECT_EQ(GetGameConfig(), nullptr);
     {

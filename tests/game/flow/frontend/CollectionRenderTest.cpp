@@ -72,7 +72,7 @@ TEST(CollectionRenderTest, AWolfKilledInAGameTurnsInTheCollectionsPreviewAfterwa
     setenv("ALSOFT_DRIVERS", "null", 0);
     const std::string testFolder = fs::current_path().string();
     TestSupport::ScratchDir dir;
-    const fs::path root = RenderTest::MakeLinkedDataRoot(dir);
+    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
     TestSupport::WorkingDir workingDir((root / "bin").string());
 
     CZOLTApplication application;

@@ -4,6 +4,7 @@
 
 #include <OIS/OISKeyboard.h>
 
+#include "engine/graphics/Character.h"
 #include "game/flow/frontend/CollectionWindow.h"
 #include "game/flow/records/CollectionData.h"
 #include "gui/ButtonSubWindow.h"
@@ -82,6 +83,38 @@ TEST_F(CollectionTest, OnlyACollectedMonsterIsSelectedAndShowsItsDescription)
     m_window->Show(false, 0);
     m_window->Show(true, 0);
     EXPECT_EQ(m_window->GetSelectedMonster(), -1) << "each show clears the selection";
+}
+
+// A display whose character views are plain ones: each stores the times
+// it is stepped with.
+class ViewDisplay : public TestSupport::RecordingDisplay {
+public:
+    VyLib::CCharacter* CreateCharacter(const char*, int32_t, int32_t, int32_t, int32_t) override
+    {
+        return new VyLib::CCharacter;
+    }
+};
+
+TEST_F(CollectionTest, TheSelectedMonstersModelMovesOnTheRealClockWhileTheGameClockStandsStill)
+{
+    // Opened from a game: the game clock stands still under the window.
+    ViewDisplay views;
+    m_graphics.SetDisplay(&views);
+    const std::vector<int32_t>& ids = m_records->GetMonsterIds();
+    ASSERT_FALSE(ids.empty());
+    m_records->AddMonsterRecord(ids[0]);
+    ClickIn(m_window->MonsterRow(0));
+    const std::shared_ptr<VyLib::CCharacter> preview = m_window->GetPreview();
+    ASSERT_NE(preview, nullptr);
+    const int32_t gameTime = m_graphics.GetGameTime();
+    for (int i = 0; i < 5; ++i) {
+        Frame(40);
+        m_graphics.Update();   // the program's per-frame step of the graphics facade
+    }
+    EXPECT_EQ(m_graphics.GetGameTime(), gameTime);
+    EXPECT_EQ(preview->GetTime(), FrontEndTest::g_tick - 40) << "stepped with the real time of the last frame";
+    EXPECT_EQ(preview->GetElapsed(), 40u) << "its animation moves on";
+    m_graphics.SetDisplay(&m_display);
 }
 
 TEST_F(CollectionTest, AClickOnACollectedTitleMakesItTheOneInUseAndASecondClearsIt)

@@ -103,7 +103,7 @@ TEST(GameOverRenderTest, AFinishedGameShowsItsScoreAndAReleaseReturnsToTheTitleF
     setenv("ALSOFT_DRIVERS", "null", 0);
     const std::string testFolder = fs::current_path().string();
     TestSupport::ScratchDir dir;
-    const fs::path root = RenderTest::MakeLinkedDataRoot(dir);
+    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
     TestSupport::WorkingDir workingDir((root / "bin").string());
     FlagManagers flags;
     ManagersScope installed(flags);

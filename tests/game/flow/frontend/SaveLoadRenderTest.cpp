@@ -70,7 +70,7 @@ TEST(SaveLoadRenderTest, TheTitlesLoadShowsTheSlotsPicturesAndTheDamagedMark)
     setenv("ALSOFT_DRIVERS", "null", 0);
     const std::string testFolder = fs::current_path().string();
     TestSupport::ScratchDir dir;
-    const fs::path root = RenderTest::MakeLinkedDataRoot(dir);
+    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
     TestSupport::WorkingDir workingDir((root / "bin").string());
 
     CZOLTApplication application;

@@ -104,7 +104,6 @@ protected:
         m_area.reset();
         SetMissionHost(nullptr);
         SetRoleModelLoader(nullptr);
-        for (const int32_t slot : m_usedSlots) std::remove(("../Save/ZOLT" + std::to_string(slot) + ".sav").c_str());
     }
 
     void EnterPendingMap()
@@ -121,11 +120,7 @@ protected:
             m_graphics.UpdateFrameTime(60, 10);
         }
     }
-    bool Save(int32_t slot)
-    {
-        m_usedSlots.push_back(slot);
-        return m_saves.SaveGame(slot);
-    }
+    bool Save(int32_t slot) { return m_saves.SaveGame(slot); }
     // What a slot holds on disk.
     struct SlotContent {
         SaveGameBlock block;
@@ -142,7 +137,8 @@ protected:
     }
     CMainRole* Hero() const { return GetRoleManager()->GetMainRole(); }
 
-    TestSupport::WorkingDir m_cwd{TestSupport::SampleDataRoot() + "/bin"};
+    // Saves are written into a root of the test's own.
+    TestSupport::OwnDataRoot m_root;
     CPackFileSystem m_files;
     CGameConfig m_config;
     CLuaScriptManager m_scripts;
@@ -151,7 +147,6 @@ protected:
     CSaveManager m_saves;
     RegistryMissionHost m_missionHost;
     std::unique_ptr<CGameArea> m_area;
-    std::vector<int32_t> m_usedSlots;
 };
 
 TEST_F(SaveGameTest, LoadingASlotOutsideZeroToAHundredOrWithoutAFileDoesNothing)

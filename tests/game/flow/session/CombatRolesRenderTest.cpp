@@ -54,7 +54,7 @@ TEST(CombatRolesRenderTest, TheVillageRolesCarryTheirAttributesAndTheEldersBless
     ASSERT_GT(server.pid, 0);
     ASSERT_FALSE(server.display.empty());
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();
@@ -154,7 +154,7 @@ TEST(CombatRolesRenderTest, ABlockedWolfShowsTheBlockRingUntilAKnockAwayClickEnd
     RenderTest::OwnXServer server;
     ASSERT_GT(server.pid, 0);
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();

@@ -28,7 +28,7 @@ namespace {
 
 TEST(GameAreaDirector, EnteringTheVillagePlacesItsCharactersAndEnemiesFromTheSpawnTables)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CGameConfig config;
     std::string mapList, roleParams;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,12 +24,15 @@ extern "C" {
 #include "game/data/RageController.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/services/GameLife.h"
 #include "game/flow/session/services/GameServices.h"
 #include "game/flow/session/services/RoleServices.h"
 #include "game/flow/session/services/ScreenServices.h"
 #include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/records/CollectionData.h"
+#include "game/flow/records/SaveFile.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapCamera.h"
@@ -63,11 +67,23 @@ bool ReadMapList(CGameConfig& config)
 }
 
 struct SampleGame {
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CGameConfig config;
     bool mapListRead = ReadMapList(config);
     CLuaScriptManager scripts;
+};
+
+// The sample game with the script commands registered and role models
+// that need no window.
+struct ScriptedSampleGame : SampleGame {
+    ScriptedSampleGame()
+    {
+        scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    }
+    ~ScriptedSampleGame() { SetRoleModelLoader(nullptr); }
+    CLuaEventExecutor executor;
 };
 
 TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoTheForest)
@@ -164,15 +180,169 @@ TEST(GameAreaSample, ANewGameStartsInTheVillageAndWalksThroughAConnectionIntoThe
     EXPECT_FALSE(GetMapHost().GetMapListRow(1, row)) << "the game's host goes with the game";
 }
 
+// The sample's partner (the Ranger), called to the hero's side.
+constexpr int32_t kRanger = 6000;
+
+// The village's way into the forest: the connection the hero walks into and
+// where it leads.
+std::pair<int32_t, int32_t> WayIntoTheForest(CMapManager& maps)
+{
+    for (const int32_t connection : maps.GetCurrentMap()->GetConnections()) {
+        const int32_t to = maps.PickDestination(*maps.GetConnection(connection));
+        if (to >= 0 && maps.GetConnection(to) && maps.GetConnection(to)->ownerMap == 2) return {connection, to};
+    }
+    return {-1, -1};
+}
+
+void EnterPendingMap(CGameArea& area)
+{
+    area.UpdateSession();
+    area.SetMapReady();
+    area.UpdateSession();
+}
+
+TEST(GameAreaSample, ACalledPartnerComesThroughAConnectionBesideTheHero)
+{
+    ScriptedSampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    {
+        CGameArea area;
+        ASSERT_EQ(area.LoadData(), 100);
+        area.RequestMapChange(1);
+        EnterPendingMap(area);
+        CMapManager* maps = GetMapManager();
+        ASSERT_EQ(maps->GetCurrentMapId(), 1);
+        CMainRole* hero = GetRoleManager()->GetMainRole();
+        hero->AddPartner(kRanger, 1);
+        ASSERT_TRUE(hero->CallPartner(kRanger));
+        CPartnerRole* ranger = hero->GetCurrentPartner();
+        ASSERT_NE(ranger, nullptr);
+        // The Ranger stands far off on the village's ground, as after a fight.
+        ranger->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
+            *ranger, VyLib::IntPos(hero->x + 420, hero->y + 60), 40, false));
+
+        const auto way = WayIntoTheForest(*maps);
+        ASSERT_NE(way.second, -1);
+        GetMapHost().GoToMapConnect(way.second, way.first);
+        area.SetMapReady();
+        area.UpdateSession();
+        ASSERT_EQ(maps->GetCurrentMapId(), 2);
+        ASSERT_EQ(hero->GetCurrentPartner(), ranger) << "the partner stays across the change";
+        const VyLib::IntPos arrival = maps->GetConnection(way.second)->arrival;
+        ASSERT_EQ(hero->GetPosition(), arrival);
+        // Within 80 pixels of the hero on either axis, on free ground found
+        // at most 10 pixels from the point picked.
+        EXPECT_LE(std::abs(ranger->GetPosition().x - arrival.x), 90) << ranger->GetPosition().x;
+        EXPECT_LE(std::abs(ranger->GetPosition().y - arrival.y), 90) << ranger->GetPosition().y;
+        EXPECT_TRUE(maps->GetCurrentWalkHelp()->CanStandAt(*ranger, ranger->GetPosition())) << "on the forest's ground";
+        EXPECT_FALSE(ranger->IsMoving()) << "its walk in the village is over";
+    }
+}
+
+// A saved game the data cannot rebuild (its hero's role is unknown) is
+// refused without changing the running game; the map is then entered whole,
+// its people, enemies and hooks with it, never half.
+TEST(GameAreaSample, ARefusedLoadEntersTheMapWholeOrChangesNothing)
+{
+    constexpr int32_t kSlot = 5;
+    const struct {
+        const char* what;
+        bool spoiledBeforeTheStart;   // else between the map's request and its change
+    } cases[] = {
+        {"a slot loaded from the title that the data cannot rebuild", true},
+        {"a slot spoiled on disk while its map is being entered", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedSampleGame game;
+        ASSERT_TRUE(game.mapListRead);
+        CSaveManager saves;
+        const auto writeSlot = [&saves](int32_t heroCode) {
+            auto block = std::make_unique<SaveGameBlock>();
+            CSaveManager::InitGameBlock(*block);
+            block->heroCode = heroCode;
+            SaveSlotHeader& header = saves.GetSlotHeader(kSlot);
+            header.mapId = 1;
+            header.playSeconds = 60;
+            saves.GetArrays().Clear();
+            return saves.WriteSlot(kSlot, *block);
+        };
+        {
+            CGameArea area;
+            ASSERT_EQ(area.LoadData(), 100);
+            ASSERT_TRUE(writeSlot(c.spoiledBeforeTheStart ? 9999 : 0));
+            saves.SetLoadSlot(kSlot);
+            area.GameStart();
+            area.UpdateSession();
+            if (!c.spoiledBeforeTheStart) {
+                ASSERT_EQ(area.GetPendingMap(), 1) << "the slot's map is asked for";
+                ASSERT_TRUE(writeSlot(9999));
+            }
+            area.SetMapReady();
+            area.UpdateSession();
+            ASSERT_EQ(GetMapManager()->GetCurrentMapId(), 1);
+            EXPECT_EQ(saves.GetLoadSlot(), -1);
+            std::map<int32_t, int32_t> kinds;
+            for (const auto& role : GetRoleManager()->GetRoles()) ++kinds[role.second->GetRoleKind()];
+            EXPECT_EQ(kinds[kRoleNPC], 3) << "the elder, the trader and the smith";
+            EXPECT_EQ(kinds[kRoleEnemy], 2) << "the two wolves";
+            EXPECT_EQ(GetMapManager()->GetCurrentMap()->GetMapObjects().size(), 3u);
+            EXPECT_EQ(game.scripts.GetIntVariable(0, "g_lastMap"), 1) << "the global script heard of the map";
+            EXPECT_EQ(game.scripts.GetIntVariable(1, "g_enteredMap"), 1) << "the village's script runs";
+
+            // The script's load of that slot changes nothing at all.
+            const CMainRole* hero = GetRoleManager()->GetMainRole();
+            ASSERT_EQ(luaL_dostring(game.scripts.GetState(0), "MyEventExecutor:LoadGame(5)"), 0);
+            EXPECT_EQ(area.GetPendingMap(), -1);
+            EXPECT_EQ(saves.GetLoadSlot(), -1);
+            EnterPendingMap(area);
+            EXPECT_EQ(GetRoleManager()->GetMainRole(), hero);
+        }
+    }
+}
+
+// The end of a front technical collects the monster picture of the foe the
+// hero's technical struck last.
+TEST(GameAreaSample, TheEndOfAFrontTechnicalCollectsTheMonsterTheHeroStruck)
+{
+    constexpr int32_t kWolf = 101, kBackStab = 801, kFrontTechnical = 800;
+    SampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    RoleTest::Clock clock;
+    CCollectionData records;
+    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    {
+        CGameArea area;
+        ASSERT_EQ(area.LoadData(), 100);
+        area.RequestMapChange(1);
+        EnterPendingMap(area);
+        CMainRole* hero = GetRoleManager()->GetMainRole();
+        CZOLTWalkHelpMap* walk = GetMapManager()->GetCurrentWalkHelp();
+        CEnemyRole* wolf = GetRoleManager()->CreateEnemy(kWolf, 1, -1);
+        ASSERT_NE(wolf, nullptr);
+        wolf->SetMapPosition(walk->FindStandPosition(*wolf, VyLib::IntPos(1100, 1000), 40, false));
+        wolf->TurnTo(0.0f, true, 1200);
+        hero->SetMapPosition(VyLib::IntPos(wolf->GetPosition().x - 60, wolf->GetPosition().y));
+        hero->GetAttributes().skills.push_back(kBackStab);
+        hero->SetInitiativeTechnicalSkill(kBackStab);
+        GetGameStateController()->SetState(1);   // a fight
+        clock.Step(3100);
+        ASSERT_TRUE(hero->TechnicalAttack(wolf->GetRoleId())) << "struck from behind";
+        ASSERT_FALSE(records.HasMonsterRecord(kWolf));
+        area.OnTechnicalTarget(kFrontTechnical);
+        EXPECT_FALSE(records.HasMonsterRecord(kWolf)) << "not before the technical ends";
+        area.OnTechnicalTarget(-1);
+        EXPECT_TRUE(records.HasMonsterRecord(kWolf));
+    }
+    SetRoleModelLoader(nullptr);
+}
+
 // Entering the map that is already current runs the whole change again;
 // what it places must not pile up.
 TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
 {
-    SampleGame game;
+    ScriptedSampleGame game;
     ASSERT_TRUE(game.mapListRead);
-    CLuaEventExecutor executor;
-    game.scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
-    SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
     {
         CGameArea area;
         ASSERT_EQ(area.LoadData(), 100);
@@ -219,7 +389,6 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             EXPECT_EQ(kinds[CZOLTMap::kSavePointRegion], 0) << "entry " << entry;
         }
     }
-    SetRoleModelLoader(nullptr);
 }
 
 // A model that counts the resets of its turn.
@@ -380,7 +549,7 @@ public:
 
 TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
 {
-    TestSupport::WorkingDir cwd(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     RoleTest::Clock clock;
     CGameConfig config;

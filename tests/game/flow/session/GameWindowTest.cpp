@@ -9,11 +9,27 @@
 #include <vector>
 
 #include "engine/files/LogSystem.h"
+#include "engine/files/TextTableReader.h"
+#include "game/flow/frontend/SaveLoadVyWindow.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameArea.h"
 #include "game/windows/belongings/GameItemWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/GameMainMenu.h"
+#include "game/windows/GameMissionWindow.h"
 #include "game/windows/GameSystemWindow.h"
+#include "game/windows/minimap/GameMiniMap.h"
+#include "game/windows/partners/PartnerListWindow.h"
+#include "game/windows/partners/PartnerProfileWindow.h"
+#include "game/windows/souls/GameSoulBindingWindow.h"
+#include "game/windows/souls/GameSoulListWindow.h"
+#include "game/windows/belongings/GameEquipSkillWindow.h"
+#include "game/windows/belongings/GameEquipWindow.h"
+#include "game/windows/trade/ComposeShopWindow.h"
+#include "game/windows/trade/GameCompoundWindow.h"
+#include "game/windows/trade/GameShopWindow.h"
+#include "game/flow/frontend/CollectionWindow.h"
+#include "game/flow/frontend/OptionWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/skills/GameSkillSetWindow.h"
 #include "game/windows/skills/GameSkillWindow.h"
@@ -24,6 +40,7 @@
 #include "game/flow/frontend/LoadingBar.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
+#include "script/TipsManager.h"
 #include "tests/game/flow/FrontEndTestSupport.h"
 #include "tests/game/flow/GameStepRecorder.h"
 #include "tests/game/roles/RoleTestSupport.h"
@@ -129,10 +146,23 @@ TEST_F(GameWindowTest, MapSwitchScreenIsDrawnBeforeTheChangeRuns)
     EXPECT_TRUE(area->IsMapReady());
     m_manager.Update(2016);
     EXPECT_TRUE(Has("change map 3"));
+}
 
-    // The black cover draws the last game picture under "BlackBoard" in the top layer.
+TEST_F(GameWindowTest, TheBlackCoverNeedsTheLoadingPicturesAndCoversTheLastGamePicture)
+{
+    // Without a count of loading pictures there is no map-switch picture,
+    // not even the black cover.
+    m_window->LoadLoadingImage(CGameWindow::kBlackCover);
+    EXPECT_EQ(m_window->GetLoadingImageChoice(), 0);
+
+    // With one, the black cover draws the last game picture under
+    // "BlackBoard" in the top layer.
+    m_dir.Write("GameResource.vycfg", "[INT]LoadingImageCount = 1\n");
+    CGameConfig config;
     AddImage("BlackBoard", 4, 4);
     m_window->LoadLoadingImage(CGameWindow::kBlackCover);
+    EXPECT_EQ(m_window->GetLoadingImageChoice(), CGameWindow::kBlackCover);
+    CGameArea* area = m_window->GetGameArea();
     area->RequestMapChange(4);
     m_managers.log.clear();
     m_layers.draws.clear();
@@ -344,6 +374,90 @@ TEST_F(GameWindowTest, TheSkillKeyOpensBothSkillPagesOfThePageRegistry)
     EXPECT_TRUE(tree->IsFadingOut());
 }
 
+// While a shop is open its keys are its own: Escape closes the shop (the
+// compose dialog keeps to itself), no page opens over it, the game area
+// hears nothing.
+TEST_F(GameWindowTest, AnOpenShopTakesEveryKeyAndEscapeClosesItAlone)
+{
+    m_managers.currentMapId = 1;
+    const struct {
+        const char* what;
+        CVyWindow* window;
+        uint8_t key;
+        bool closes;
+    } cases[] = {
+        {"Escape in the shop", m_window->GetShopWindow(), 0x01, true},
+        {"the system key in the shop", m_window->GetShopWindow(), 0x14, false},
+        {"the bag's key in the shop", m_window->GetShopWindow(), 0x17, false},
+        {"a slot key in the shop", m_window->GetShopWindow(), 0x02, false},
+        {"Escape in the compose shop", m_window->GetComposeShopWindow(), 0x01, true},
+        {"the equipment key in the compose shop", m_window->GetComposeShopWindow(), 0x12, false},
+        {"Escape in the compose dialog", m_window->GetComposeWindow(), 0x01, false},
+        {"the missions' key in the compose dialog", m_window->GetComposeWindow(), 0x10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.window, nullptr);
+        c.window->Show(true, 0);
+        m_window->GetGameArea()->OnKeyPress(0);
+        m_manager.SetFocusWindow(m_window);
+        Key(c.key);
+        EXPECT_EQ(c.window->IsVisible() && !c.window->IsFadingOut(), !c.closes);
+        EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 0) << "no page over the shop";
+        EXPECT_EQ(m_window->GetGameArea()->GetLastKey(), 0) << "the game hears nothing";
+        c.window->Show(false, 0);
+    }
+    // Once the shop is gone the keys reach the pages again.
+    Key(0x01);
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 7);
+}
+
+// The save statue's way into the system menu: the other pages are locked
+// and the system page opens.
+TEST_F(GameWindowTest, TheMenuResetLocksTheOtherPagesAndOpensTheSystemPage)
+{
+    m_managers.currentMapId = 1;
+    m_window->ResetMainMenu(false);
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 7);
+    EXPECT_TRUE(m_window->GetSystemWindow()->IsVisible());
+    EXPECT_EQ(m_window->GetMainMenu()->GetSelectedButton(), 0);
+    for (int32_t button = 1; button < CGameMainMenu::kButtonCount; ++button)
+        EXPECT_TRUE(m_window->GetMainMenu()->IsButtonLocked(button)) << button;
+    m_window->ResetMainMenu(false);
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 7) << "a second reset keeps the page open";
+    // The page closed, the pages are open again (the partners' without a partner).
+    ASSERT_TRUE(m_window->OpenMainMenu(-1));
+    for (int i = 0; i < 20; ++i) m_manager.Update(GuiTest::g_tick += 20);
+    for (int32_t button = 1; button < CGameMainMenu::kButtonCount; ++button)
+        EXPECT_EQ(m_window->GetMainMenu()->IsButtonLocked(button), button == 2) << button;
+}
+
+// The minimap gives way to the page frame: it fades out as a page opens and
+// comes back as the frame closes, unless the interface is hidden.
+TEST_F(GameWindowTest, TheMinimapFadesOutUnderAnOpenPageAndComesBackWithTheFrameGone)
+{
+    CVyWindow* minimap = m_window->GetMiniMap();
+    ASSERT_NE(minimap, nullptr);
+    const auto settle = [this] {
+        for (int i = 0; i < 20; ++i) m_manager.Update(GuiTest::g_tick += 20);
+    };
+    ASSERT_TRUE(minimap->IsVisible());
+    ASSERT_TRUE(m_window->OpenMainMenu(5));
+    settle();
+    EXPECT_FALSE(minimap->IsVisible()) << "under the bag";
+    ASSERT_TRUE(m_window->OpenMainMenu(-1));
+    settle();
+    EXPECT_TRUE(minimap->IsVisible());
+
+    // A page closed while the interface is hidden leaves the minimap hidden.
+    ASSERT_TRUE(m_window->OpenMainMenu(5));
+    settle();
+    m_window->SetHideUI(false, 0.0f);
+    ASSERT_TRUE(m_window->OpenMainMenu(-1));
+    settle();
+    EXPECT_FALSE(minimap->IsVisible());
+}
+
 TEST_F(GameWindowTest, RightReleaseClosesAnOpenPage)
 {
     ASSERT_TRUE(m_window->OpenMainMenu(1));
@@ -540,6 +654,84 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
     window->OnUpdate(FrontEndTest::g_tick);
     ASSERT_NE(GetRoleManager()->CreateEnemy(101, 1, -1), nullptr);
     EXPECT_EQ(m_config->GetLoadingBar()->GetProgress(), before);
+}
+
+// Every window a tip may name raises it as it shows: one tip a window, by
+// the windows' indexes.
+TEST_F(GameWindowLoadTest, EachOfTheTwentyTwoTipWindowsRaisesItsTipsAsItShows)
+{
+    auto* window = new CGameWindow;
+    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
+    m_manager.SetActiveScreen(CGameWindow::kScreenId);
+    window->LoadStep();
+    CTipsManager* tips = window->GetTipsManager();
+    ASSERT_NE(tips, nullptr);
+    const CGameConfig* config = GetGameConfig();
+    CVyWindow* const windows[CTipsManager::kWindowCount] = {
+        window,
+        window->GetRoleStateWindow(),
+        window->GetMainMenu(),
+        window->GetMiniMap(),
+        window->GetEquipWindow(),
+        window->GetItemWindow(),
+        window->GetPageWindow(CMainMenuSubWindow::kSkillRow),
+        window->GetMissionWindow(),
+        window->GetShopWindow(),
+        window->GetCompoundWindow(),
+        window->GetSoulListWindow(),
+        window->GetSoulBindingWindow(),
+        window->GetEquipSkillWindow(),
+        window->GetPageWindow(CMainMenuSubWindow::kSkillSetRow),
+        window->GetPartnerListWindow(),
+        window->GetPartnerProfileWindow(),
+        window->GetSystemWindow(),
+        config->GetSaveLoadWindow(),
+        config->GetOptionWindow(),
+        config->GetCollectionWindow(),
+        window->GetComposeShopWindow(),
+        window->GetComposeWindow(),
+    };
+    std::string table;
+    for (int32_t index = 0; index < CTipsManager::kWindowCount; ++index)
+        table += std::to_string(100 + index) + " 1030 " + std::to_string(index) + " 1 9\n";
+    CTextTableReader rows;
+    rows.OpenFromString(table);
+    tips->ReadTips(rows);
+    for (int32_t index = 0; index < CTipsManager::kWindowCount; ++index) {
+        SCOPED_TRACE(index);
+        ASSERT_NE(windows[index], nullptr);
+        const int32_t tip = 100 + index;
+        windows[index]->Show(false, 0);
+        tips->SetTipEnabled(true, tip);
+        ASSERT_NE(tips->GetCurrentTip(), tip) << "its window is closed";
+        windows[index]->Show(true, 0);
+        EXPECT_EQ(tips->GetCurrentTip(), tip) << "the window's opening shows its tip";
+        tips->SetTipEnabled(false, tip);
+    }
+}
+
+// The save statue opens the system menu for saving; the menu remembers no
+// mode of its own over it.
+TEST_F(GameWindowLoadTest, TheMenuResetOpensTheSaveWindowForSavingOrLoading)
+{
+    auto* window = new CGameWindow;
+    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
+    m_manager.SetActiveScreen(CGameWindow::kScreenId);
+    window->LoadStep();
+    CSaveLoadVyWindow* saveLoad = GetGameConfig()->GetSaveLoadWindow();
+    ASSERT_NE(saveLoad, nullptr);
+    saveLoad->SetSaveMode(0);   // as the title's load left it
+    for (const bool load : {false, true, false}) {
+        SCOPED_TRACE(load);
+        window->OpenMainMenu(-1);
+        for (int i = 0; i < 20; ++i) m_manager.Update(FrontEndTest::g_tick += 20);
+        window->ResetMainMenu(load);
+        EXPECT_TRUE(window->GetSystemWindow()->IsVisible());
+        EXPECT_EQ(window->GetSystemWindow()->GetMode(),
+                  load ? CGameSystemWindow::kLoadMode : CGameSystemWindow::kSaveMode);
+        EXPECT_TRUE(saveLoad->IsVisible());
+        EXPECT_EQ(saveLoad->GetSaveMode(), load ? 0 : 1);
+    }
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST(HeroWalkRenderTest, AClickOnTheVillageGroundWalksTheHeroThereUnderTheClickM
     ASSERT_GT(server.pid, 0);
     ASSERT_FALSE(server.display.empty());
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     {
         CZOLTApplication application;
         application.SetNoLoop(true);

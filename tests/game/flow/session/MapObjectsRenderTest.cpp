@@ -3,8 +3,10 @@
 // and opens it (its scripts drop a potion and a sword and set the flag that
 // unlocks the gate), the drops lie on the ground with their names and are
 // clicked and picked up one after the other, the unlocked gate opens once
-// and goes, and a click beside the save statue walks the hero into its save
-// point. Screenshots show the chest,
+// and goes, a click beside the save statue walks the hero into its save
+// point, and a click on the statue opens the system page for saving (its
+// first-visit tip read by a click leaves the page open) where a slot is
+// saved into. Screenshots show the chest,
 // the dropped items with a name over one of them and the hero at the
 // statue; the log holds the script calls in order.
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/flow/session/CursorPicker.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameWindow.h"
@@ -35,7 +39,13 @@
 #include "game/roles/MapObj.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/SceneItem.h"
+#include "game/windows/GameMainMenu.h"
+#include "game/windows/GameSystemWindow.h"
+#include "game/windows/MainMenuSubWindow.h"
+#include "gui/ButtonSubWindow.h"
 #include "gui/VyWindowManager.h"
+#include "script/DialogBoard.h"
+#include "script/TipsManager.h"
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -49,6 +59,8 @@ using RenderTest::Xdotool;
 constexpr int32_t kChest = 1;
 constexpr int32_t kStatue = 3;
 constexpr int32_t kGate = 4;
+// The sample's tip of the system page.
+constexpr int32_t kSystemPageTip = 1;
 
 CMapObj* FindObject(const CZOLTMap& map, int32_t code)
 {
@@ -84,7 +96,7 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
     ASSERT_GT(server.pid, 0);
     ASSERT_FALSE(server.display.empty());
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     std::string logFile;
     {
         CZOLTApplication application;
@@ -237,6 +249,62 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
             VyLib::IntRect(statueScreen.x - 30, statueScreen.y - 110, statueScreen.x + 30, statueScreen.y + 5),
             [](const Ogre::ColourValue& c) { return c.r > 0.6f && c.g > 0.6f && c.b > 0.55f; });
         EXPECT_GT(stonePixels, 150) << "the statue at " << statueScreen.x << "," << statueScreen.y;
+
+        // A click on the statue: the hero uses it and the system page opens
+        // for saving, the other pages locked, with the page's tip up on this
+        // first visit (the elder's answer would have switched it on).
+        CTipsManager* tips = game->GetTipsManager();
+        ASSERT_NE(tips, nullptr);
+        tips->SetTipEnabled(true, kSystemPageTip);
+        CGameSystemWindow* system = game->GetSystemWindow();
+        CSaveLoadVyWindow* saveLoad = GetGameConfig()->GetSaveLoadWindow();
+        saveLoad->SetSaveMode(0);   // as a load from the title left it
+        // Its upper part, clear of the hero standing before it.
+        const VyLib::IntRect statueRect = *statue->GetRect();
+        const VyLib::IntPos statuePoint((statueRect.left + statueRect.right) / 2,
+                                        statueRect.top + (statueRect.bottom - statueRect.top) / 4);
+        ASSERT_EQ(pointAt(statuePoint, false), 0);
+        frames(3);
+        ASSERT_EQ(area->GetCursorPicker()->GetHoverKind(), CCursorPicker::kMapObject) << "the pointer on the statue";
+        ASSERT_EQ(pointAt(statuePoint, true), 0);
+        for (int i = 0; i < 400 && !system->IsVisible(); ++i) frames(1);
+        ASSERT_TRUE(system->IsVisible()) << "the statue opens the system page";
+        EXPECT_EQ(system->GetMode(), CGameSystemWindow::kSaveMode) << "for saving";
+        EXPECT_TRUE(saveLoad->IsVisible());
+        EXPECT_NE(saveLoad->GetSaveMode(), 0);
+        for (int32_t button = 1; button < CGameMainMenu::kButtonCount; ++button)
+            EXPECT_TRUE(game->GetMainMenu()->IsButtonLocked(button)) << button;
+        ASSERT_EQ(tips->GetCurrentTip(), kSystemPageTip) << "the first visit's tip";
+        frames(20);
+        ogre->GetRenderWindow()->writeContentsToFile("mapobj_statue_tip.png");
+
+        // The player clicks "Save" while the tip is up: the click reads the
+        // tip, and the page stays open.
+        const CDialogBoard* board = GetDialogBoard();
+        const VyLib::IntRect save = system->GetSaveButton()->GetAbsRect();
+        const std::string onSave = "mousemove --window " + window + " " + std::to_string((save.left + save.right) / 2) +
+                                   " " + std::to_string((save.top + save.bottom) / 2) + " click 1";
+        for (int i = 0; i < 6 && !board->IsDialogOver(); ++i) {
+            ASSERT_EQ(Xdotool(server.display, onSave), 0);
+            frames(15);
+        }
+        ASSERT_TRUE(board->IsDialogOver()) << "the tip is read";
+        frames(20);
+        EXPECT_TRUE(system->IsVisible()) << "the page the tip stood on stays";
+        ASSERT_EQ(Xdotool(server.display, onSave), 0);
+        frames(10);
+        EXPECT_EQ(system->GetMode(), CGameSystemWindow::kSaveMode);
+
+        // The first slot's row: the game is saved there.
+        const VyLib::IntRect list = saveLoad->GetAbsRect();
+        ASSERT_EQ(Xdotool(server.display, "mousemove --window " + window + " " + std::to_string(list.left + 426) + " " +
+                                              std::to_string(list.top + 48 + 26 + 13) + " click 1"),
+                  0);
+        for (int i = 0; i < 200 && !TestSupport::PathExistsForTest("../Save/ZOLT1.sav"); ++i) frames(1);
+        EXPECT_TRUE(TestSupport::PathExistsForTest("../Save/ZOLT1.sav")) << "saved into slot 1";
+        frames(20);
+        EXPECT_FALSE(game->GetMainMenuPage()->IsVisible()) << "the menu closes after the save";
+        EXPECT_FALSE(game->GetMainMenu()->IsButtonLocked(5)) << "and the pages open again";
     }
 
     // The log: the scripts saw the chest's use with its arguments, then the

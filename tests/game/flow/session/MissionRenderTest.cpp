@@ -67,7 +67,7 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
     ASSERT_GT(server.pid, 0);
     ASSERT_FALSE(server.display.empty());
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();

@@ -85,7 +85,7 @@ TEST(PartnerFightRenderTest, TheHealerFightsAVillageWolfBesideTheHeroAndTheFores
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     std::string logFile;
     // Hits that took HP, by attacker.
     std::vector<std::pair<int32_t, int32_t>> hits;
@@ -219,10 +219,11 @@ TEST(PartnerFightRenderTest, TheHealerFightsAVillageWolfBesideTheHeroAndTheFores
         hero = roles->GetMainRole();
         for (int i = 0; i < 300 && !area->IsInputBlocked() && GetGameStateController()->GetState() == 3; ++i)
             frames(1);
-        // The hero within the alpha's sight (and out of the bandits' way).
+        // The hero inside the alpha's den, south of it (out of the bandits'
+        // way).
         const VyLib::IntPos alphaAt = alpha->GetPosition();
         hero->SetMapPosition(maps->GetCurrentWalkHelp()->FindStandPosition(
-            *hero, VyLib::IntPos(alphaAt.x - 300, alphaAt.y + 60), 40, false));
+            *hero, VyLib::IntPos(alphaAt.x, alphaAt.y + 180), 40, false));
         area->GetCamera()->SetFollowRole(hero->GetId(), true);
         const int64_t before = forest->DistanceSquared(alpha->GetPosition(), hero->GetPosition());
         for (int i = 0; i < 300 && bossScript->GetTarget() != hero; ++i) frames(1);

@@ -60,7 +60,7 @@ TEST(RageRenderTest, AFullGaugeAndVStartRageItsFlashAndTimeBarShowTheGameSlowsAn
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();

@@ -1,7 +1,7 @@
 // The sample adventure's story over the program's own managers and the
 // sample's compiled scripts: the intro story of a new game, the forest's
-// cut-scene beside the village's gate flag, the healing shrine and the
-// alpha wolf's fall that wins the game.
+// cut-scene beside the village's gate flag, the healing shrine, the name
+// title a third kill earns and the alpha wolf's fall that wins the game.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -19,12 +19,14 @@ extern "C" {
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/CollectionData.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
@@ -98,7 +100,7 @@ protected:
     }
     int32_t Flag(int32_t flag) const { return GetEventFlagManager()->GetEventFlagValue(flag); }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     CGameConfig config;
     bool mapListRead = ReadMapList(config);
@@ -318,6 +320,49 @@ TEST_F(SampleAdventure, TheAlphaWolfsFallWinsTheGame)
     EXPECT_EQ(scripts.GetIntVariable(0, "g_gameWon"), 0) << "a moment to see it fall";
     Frames(60);
     EXPECT_EQ(scripts.GetIntVariable(0, "g_gameWon"), 1) << "the global script ends the game won";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The sample's name title: "Fighter" with the third enemy of a game
+// defeated, announced once and kept in the cross-game records.
+TEST_F(SampleAdventure, TheHeroEarnsTheFighterTitleWithTheThirdEnemyHeDefeats)
+{
+    constexpr int32_t kFighterTitle = 1;
+    CCollectionData records;
+    int notices = 0;
+    records.SetNoticeSink([&notices](const std::string&, const std::string&, int32_t) { ++notices; });
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    const auto livingFoes = [] {
+        std::vector<CCombatRole*> foes;
+        for (const auto& role : GetRoleManager()->GetRoles())
+            if (auto* fighter = dynamic_cast<CCombatRole*>(&*role.second))
+                if (fighter->GetRoleKind() == kRoleEnemy && !fighter->IsDead()) foes.push_back(fighter);
+        return foes;
+    };
+    // Up to `count` foes of the map fall to the hero, a frame or two apart.
+    const auto defeat = [&](size_t count) {
+        for (int i = 0; i < 100 && livingFoes().size() < count; ++i) Frames(1);
+        std::vector<CCombatRole*> foes = livingFoes();
+        if (foes.size() > count) foes.resize(count);
+        for (CCombatRole* foe : foes) {
+            foe->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+            Frames(2);
+        }
+        return foes.size();
+    };
+    Enter(kVillage);
+    area->GetStoryPlayer()->Skip();
+    Frames(1);
+    ASSERT_EQ(defeat(2), 2u) << "the village's two wolves";
+    EXPECT_FALSE(records.HasNameTitleRecord(kFighterTitle)) << "two are not enough";
+    const int before = notices;
+    GetEventFlagManager()->SetEventFlagValue(kForestSceneFlag, 1);
+    Enter(kForest);
+    ASSERT_EQ(defeat(2), 2u) << "the forest's foes";
+    EXPECT_TRUE(records.HasNameTitleRecord(kFighterTitle)) << "the third one earns it";
+    EXPECT_EQ(records.GetNameTitleName(kFighterTitle), "Fighter");
+    EXPECT_GE(notices - before, 1) << "announced";
+    EXPECT_EQ(scripts.GetIntVariable(400, "g_kills"), 4);
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 

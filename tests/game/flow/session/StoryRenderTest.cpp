@@ -84,7 +84,7 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     ASSERT_GT(server.pid, 0);
     ASSERT_FALSE(server.display.empty());
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     CZOLTApplication application;
     application.SetNoLoop(true);
     ASSERT_TRUE(application.Start(false)) << application.GetStartError();
@@ -186,8 +186,10 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     ogre->GetRenderWindow()->writeContentsToFile("story_tip.png");
     key(OIS::KC_RETURN);
     ASSERT_TRUE(framesUntil([&] { return board->IsDialogOver() && tips->IsIdle(); }, 50));
-    EXPECT_TRUE(framesUntil([&] { return !game->GetMainMenuPage()->IsVisible(); }, 50))
-        << "the menu closes after the last tip";
+    frames(10);
+    EXPECT_TRUE(game->GetSystemWindow()->IsVisible()) << "the menu the player opened stays after its tip";
+    key(OIS::KC_ESCAPE);
+    ASSERT_TRUE(framesUntil([&] { return !game->GetMainMenuPage()->IsVisible(); }, 50));
     key(OIS::KC_ESCAPE);
     EXPECT_TRUE(framesUntil([&] { return game->GetSystemWindow()->IsVisible(); }, 50)) << "the menu again";
     frames(10);

@@ -1,15 +1,16 @@
 // Trading and crafting in the running sample game, under Xvfb, driven by
 // pointer moves, clicks and keys through X: the hero talks to the village
-// trader, buys two healing potions through the quantity dialog (which says
-// when his gold stops the count), sells a fox pelt with a Ctrl-click in his
-// bag (the sell cursor shows while Ctrl is held) and buys an equipment
-// skill from the trader's second shelf, whose goods the information board
-// describes; he talks to the smith, drags the sword he wears into the
-// compose shop and leaves (the sword goes back to his hand), comes back and
-// drags it, a second sword and an ember spark in, drags an effect row (each
-// row labelled with its effect) into the result and composes; he opens the
-// compound page, where a prescription under the pointer shows what it
-// takes, and brews a healing potion from two herbs. Screenshots show each
+// trader, reads the shop's first-visit tip, buys two healing potions through
+// the quantity dialog (which says when his gold stops the count), sells a fox
+// pelt with a Ctrl-click in his bag (the sell cursor shows while Ctrl is
+// held) and buys an equipment skill from the trader's second shelf, whose
+// goods the information board describes (the shop opened again takes every
+// key, Escape closes it); he talks to the smith, drags the sword he wears
+// into the compose shop and leaves (the sword goes back to his hand), comes
+// back and drags it, a second sword and an ember spark in, drags an effect
+// row (each row labelled with its effect) into the result and composes; he
+// opens the compound page, where a prescription under the pointer shows what
+// it takes, and brews a healing potion from two herbs. Screenshots show each
 // window; the log and the bag tell what changed hands.
 #include <gtest/gtest.h>
 
@@ -29,6 +30,9 @@
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/map/MapCamera.h"
+#include "game/windows/MainMenuSubWindow.h"
+#include "script/DialogBoard.h"
+#include "script/TipsManager.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
@@ -56,6 +60,8 @@ using RenderTest::OwnXServer;
 using RenderTest::Xdotool;
 
 constexpr int32_t kTrader = 302, kSmith = 303;
+// The sample's tip of the trader's shop.
+constexpr int32_t kShopTip = 2;
 constexpr int32_t kPotion = 2001, kSword = 1001, kPelt = 3003, kHerb = 3004, kSpark = 3005;
 constexpr int32_t kBrew = 502;
 constexpr int32_t kKeenEdge = 1;
@@ -105,7 +111,7 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     std::string logFile;
     {
         CZOLTApplication application;
@@ -223,6 +229,27 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         frames(30);
         EXPECT_EQ(shop->GetShopCode(), 2);
         EXPECT_TRUE(GetGameStateController()->IsClockStopped());
+
+        // The shop's tip on this first visit, its blue frame round the goods;
+        // Return reads it and the shop stays.
+        CTipsManager* tips = game->GetTipsManager();
+        const CDialogBoard* tipBoard = GetDialogBoard();
+        ASSERT_EQ(tips->GetCurrentTip(), kShopTip) << "the shop's first-visit tip";
+        for (int i = 0; i < 100 && !(tipBoard->IsBoxReady() && tipBoard->IsTextRevealed()); ++i) frames(1);
+        const Ogre::Image tipShot = shot("trade_tip.png");
+        const VyLib::IntRect tipFrame = tips->CurrentFrameRect();
+        EXPECT_EQ(tipFrame.left, shop->GetAbsRect().left + 14);
+        EXPECT_GT(NearColour(tipShot, VyLib::IntRect(tipFrame.left, tipFrame.top, tipFrame.left + 4, tipFrame.bottom),
+                             0x2a7cff),
+                  150)
+            << "the tip's blue frame down the goods' left side";
+        for (int i = 0; i < 6 && !tipBoard->IsDialogOver(); ++i) {
+            EXPECT_EQ(Xdotool(server.display, "key Return"), 0);
+            frames(15);
+        }
+        ASSERT_TRUE(tipBoard->IsDialogOver()) << "the tip is read";
+        frames(10);
+        EXPECT_TRUE(shop->IsVisible()) << "the shop stays after its tip";
         bag = shop->GetItemWindow();
         ASSERT_NE(bag, nullptr);
         EXPECT_TRUE(bag->IsVisible()) << "the bag stands beside the shop";
@@ -312,6 +339,27 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         EXPECT_FALSE(shop->IsVisible());
         EXPECT_FALSE(GetGameStateController()->IsClockStopped());
         frames(10);
+
+        // The shop again (no tip this time): its keys are its own. The
+        // system key opens nothing over it; Escape closes it and nothing else.
+        // A talk may take a click or two more (the first turns the hero).
+        for (int attempt = 0; attempt < 3 && !shop->IsVisible(); ++attempt) {
+            talkTo(kTrader);
+            for (int i = 0; i < 200 && !shop->IsVisible(); ++i) frames(1);
+        }
+        ASSERT_TRUE(shop->IsVisible());
+        frames(30);
+        EXPECT_TRUE(tipBoard->IsDialogOver()) << "the tip showed its once";
+        ASSERT_EQ(Xdotool(server.display, "key t"), 0);
+        frames(20);
+        EXPECT_FALSE(game->GetMainMenuPage()->IsVisible()) << "no page over the shop";
+        EXPECT_TRUE(shop->IsVisible());
+        ASSERT_EQ(Xdotool(server.display, "key Escape"), 0);
+        for (int i = 0; i < 60 && shop->IsVisible(); ++i) frames(1);
+        EXPECT_FALSE(shop->IsVisible()) << "Escape leaves the shop";
+        frames(20);
+        EXPECT_FALSE(game->GetMainMenuPage()->IsVisible()) << "and opens no page";
+        EXPECT_FALSE(GetGameStateController()->IsClockStopped());
 
         // ---- The smith's compose shop. The sword the hero wears, dragged
         // onto the anvil, goes back to his hand when he leaves.

@@ -127,7 +127,7 @@ public:
 
 private:
     RenderTest::UseDisplay m_useDisplay{server.display};
-    TestSupport::WorkingDir m_workingDir{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot m_workingDir;
 
 public:
     CZOLTApplication application;

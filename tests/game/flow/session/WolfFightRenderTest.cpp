@@ -74,7 +74,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsPeltA
     OwnXServer server;
     ASSERT_GT(server.pid, 0);
     RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::WorkingDir workingDir(TestSupport::SampleDataRoot() + "/bin");
+    TestSupport::OwnDataRoot workingDir;
     std::string log;
     CCombatRole::SetHitObserver([&log](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
         char line[160];

@@ -121,7 +121,7 @@ TEST(MapEditorRenderTest, AWallPaintedSavedAndReloadedOverTheVillageSendsTheHero
     ASSERT_FALSE(server.display.empty());
     RenderTest::UseDisplay useDisplay(server.display);
     TestSupport::ScratchDir dir;
-    const fs::path root = RenderTest::MakeLinkedDataRoot(dir);
+    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
     {
         std::ofstream settings(root / "GameCFG.vycfg", std::ios::app);
         settings << "[INT]LayoutEditor = 1\n";

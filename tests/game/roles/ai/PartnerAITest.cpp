@@ -121,7 +121,7 @@ protected:
         return target ? target->GetId() : -1;
     }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     RoleTest::Clock clock;
     RoleTest::RoleSetup setup;

@@ -20,6 +20,7 @@
 #include "game/roles/ai/AIFactory.h"
 #include "game/roles/ai/AttackAIs.h"
 #include "game/roles/ai/ConditionAIs.h"
+#include "game/roles/ai/LuaAI.h"
 #include "platform/Random.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
@@ -85,7 +86,7 @@ protected:
         return world.map->DistanceSquared(a->GetPosition(), b);
     }
 
-    TestSupport::WorkingDir cwd{TestSupport::SampleDataRoot() + "/bin"};
+    TestSupport::OwnDataRoot cwd;
     CPackFileSystem files;
     RoleTest::Clock clock;
     RoleTest::RoleSetup setup;
@@ -209,3 +210,59 @@ TEST_F(SampleAIs, TheBanditFightsWhileWholeRunsWhenBadlyHurtThenFightsToTheEnd)
 }
 
 } // namespace
+
+// The forest's alpha wolf keeps to its den: a hero outside it is left
+// alone, one who comes in is hunted, one who leaves is let go while the
+// wolf walks back and licks its wounds. It heeds only the hero: the
+// partner's blows are shaken off unless the hero struck it of late, so the
+// partner cannot bring it down alone.
+TEST_F(SampleAIs, TheAlphaWolfKeepsToItsDenAndFallsOnlyInTheHerosFight)
+{
+    const VyLib::IntPos den(1500, 600);
+    hero->SetMapPosition(VyLib::IntPos(1100, 600));
+    CEnemyRole* alpha = Enemy(105, 3, den);
+    ASSERT_NE(dynamic_cast<CLuaAI*>(alpha->GetAI()), nullptr) << "its boss script";
+    RunFor(4000);
+    EXPECT_LE(Distance2(alpha, den), 30 * 30) << "it waits in its den";
+    EXPECT_EQ(attacksBy[alpha->GetId()], 0);
+
+    CPartnerRole* ranger = roles.CreatePartner(6000, 3, -1);
+    ASSERT_NE(ranger, nullptr);
+    // One blow of the role's plain cut, from beside the wolf.
+    const auto strike = [&](CCombatRole* by) {
+        const VyLib::IntPos at = alpha->GetPosition();
+        by->SetMapPosition(VyLib::IntPos(at.x - 50, at.y));
+        const int32_t before = hitsBy[by->GetId()];
+        for (int tries = 0; tries < 12 && hitsBy[by->GetId()] == before; ++tries) {
+            const VyLib::IntPos foe = alpha->GetPosition();
+            by->UseSkill(1, alpha->GetId(), foe.x, foe.y, 1.0f, false);
+            RunFor(600);
+        }
+        return hitsBy[by->GetId()] > before;
+    };
+    for (int blow = 0; blow < 4; ++blow) {
+        ASSERT_TRUE(strike(ranger)) << "the ranger's blow " << blow << "\n" << log.str();
+        EXPECT_EQ(alpha->GetHP(), alpha->GetMaxHP()) << "shaken off, blow " << blow;
+    }
+    ranger->SetMapPosition(VyLib::IntPos(300, 900));
+
+    // The hero comes into the den: hunted.
+    hero->SetMapPosition(VyLib::IntPos(den.x - 160, den.y));
+    const int64_t apart = Distance2(alpha, hero->GetPosition());
+    RunFor(1500);
+    EXPECT_LT(Distance2(alpha, hero->GetPosition()), apart) << "it comes for the hero";
+    ASSERT_TRUE(strike(hero));
+    const int32_t struck = alpha->GetHP();
+    EXPECT_LT(struck, alpha->GetMaxHP());
+    ASSERT_TRUE(strike(ranger));
+    EXPECT_LT(alpha->GetHP(), struck) << "beside the hero the ranger's blow tells";
+
+    // The hero leaves: the wolf goes home and heals there.
+    const int32_t wounded = alpha->GetHP();
+    hero->SetMapPosition(VyLib::IntPos(300, 600));
+    ranger->SetMapPosition(VyLib::IntPos(300, 700));
+    RunFor(8000);
+    EXPECT_LE(Distance2(alpha, den), 30 * 30) << "back in its den";
+    EXPECT_GT(alpha->GetHP(), wounded) << "licking its wounds";
+    for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+}

@@ -1,6 +1,6 @@
 // The role services the game area draws the hovered role through: the
 // hover HUD fades with the role it describes and writes in the small base
-// font.
+// font, as do the texts over the roles' heads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -151,6 +151,19 @@ TEST_F(HoverHud, ACharacterUnderTheCursorGetsOnlyTheSelectionCircleAtItsAlpha)
     ASSERT_EQ(display.alphas.size(), 1u);
     EXPECT_FLOAT_EQ(display.alphas[0], 0.25f);
     EXPECT_TRUE(g_written.empty());
+}
+
+TEST_F(HoverHud, TextsOverTheRolesHeadsWriteInTheSmallFontWhateverWasDrawnLast)
+{
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    ASSERT_NE(wolf, nullptr);
+    wolf->SetMapPosition(VyLib::IntPos(200, 150));
+    roles.ShowRoleText(wolf, "Ouch", 0xffffffff, 0, 0);
+    clock.graphics.SetFont("BaseBigTextType");   // a window wrote in the big font before
+    services.DrawRoleTexts();
+    ASSERT_EQ(g_written.size(), 1u);
+    EXPECT_EQ(g_written[0].text, "Ouch");
+    EXPECT_EQ(g_written[0].font, "BaseSmallTextType");
 }
 
 } // namespace
