@@ -323,7 +323,7 @@ TEST(GameAreaSample, TheEndOfAFrontTechnicalCollectsTheMonsterTheHeroStruck)
         wolf->SetMapPosition(walk->FindStandPosition(*wolf, VyLib::IntPos(1100, 1000), 40, false));
         wolf->TurnTo(0.0f, true, 1200);
         hero->SetMapPosition(VyLib::IntPos(wolf->GetPosition().x - 60, wolf->GetPosition().y));
-        hero->GetAttributes().skills.push_back(kBackStab);
+        hero->LearnSkill(kBackStab);
         hero->SetInitiativeTechnicalSkill(kBackStab);
         GetGameStateController()->SetState(1);   // a fight
         clock.Step(3100);

@@ -246,7 +246,8 @@ TEST_F(SampleAIs, TheAlphaWolfKeepsToItsDenAndFallsOnlyInTheHerosFight)
     }
     ranger->SetMapPosition(VyLib::IntPos(300, 900));
 
-    // The hero comes into the den: hunted.
+    // The hero, who knows the plain cut, comes into the den: hunted.
+    hero->LearnSkill(1);
     hero->SetMapPosition(VyLib::IntPos(den.x - 160, den.y));
     const int64_t apart = Distance2(alpha, hero->GetPosition());
     RunFor(1500);
