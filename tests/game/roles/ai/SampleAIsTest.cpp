@@ -222,6 +222,10 @@ TEST_F(SampleAIs, TheAlphaWolfKeepsToItsDenAndFallsOnlyInTheHerosFight)
     hero->SetMapPosition(VyLib::IntPos(1100, 600));
     CEnemyRole* alpha = Enemy(105, 3, den);
     ASSERT_NE(dynamic_cast<CLuaAI*>(alpha->GetAI()), nullptr) << "its boss script";
+    // Bites of half a second: a role walks only between its attacks.
+    auto* model = dynamic_cast<RoleTest::FakeModel*>(alpha->GetModel());
+    ASSERT_NE(model, nullptr);
+    model->animationLength = 0.5f;
     RunFor(4000);
     EXPECT_LE(Distance2(alpha, den), 30 * 30) << "it waits in its den";
     EXPECT_EQ(attacksBy[alpha->GetId()], 0);
