@@ -379,8 +379,21 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 40, [&](int) {
             const Ogre::Image look = Shot(program, "chest");
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
-            // The elder, passed with a mission done, pays and talks: his
-            // pages turned.
+            // The elder, passed on the way, talks again: his question is
+            // answered "No thanks" (its second row, where the board logs
+            // the rows) and his pages turned.
+            const std::string text = program.Log();
+            const size_t asked = text.rfind("Dialog board: selection ");
+            int selection = 0, count = 0, row = 0, left = 0, top = 0, right = 0, bottom = 0;
+            if (asked != std::string::npos && asked != answered &&
+                std::sscanf(text.c_str() + asked,
+                            "Dialog board: selection %d, %d options in rows of %d px from %d,%d to %d,%d", &selection,
+                            &count, &row, &left, &top, &right, &bottom) == 7) {
+                program.Pause(1500);
+                answered = asked;
+                program.Click((left + right) / 2, top + row + row / 2);
+                return;
+            }
             if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
                 program.Key("Return");
                 return;
