@@ -136,7 +136,7 @@ constexpr Point kStartCamera{28, 396};
 // OK, a point of the shop for the right click that closes it, the partners'
 // fight button.
 constexpr int kBagCellX = 564 + 24, kBagCellY = 184 + 24, kBagCellStep = 48;
-constexpr int kWeaponSlotX = 68, kWeaponSlotY = 194;
+constexpr int kWeaponSlotX = 36, kWeaponSlotY = 183;
 // The quantity dialog opens beside the pointer (42 right, 12 down), its OK
 // at (40..110, 106..128) in it.
 constexpr int kShopCellX = 426 + 16, kShopCellY = 540 + 16;
@@ -477,7 +477,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(500);
 
         // ---- A save from the system page, and out to the title.
-        for (int i = 0; i < 40 && Count(program.Log(), "Main menu: page 7") == 0; ++i) {
+        const size_t systemPages = Count(program.Log(), "Main menu: page 7");
+        for (int i = 0; i < 40 && Count(program.Log(), "Main menu: page 7") == systemPages; ++i) {
             if (i % 10 == 0) program.Key("Escape");
             program.Pause(100);
         }
