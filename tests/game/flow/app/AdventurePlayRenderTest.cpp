@@ -206,8 +206,18 @@ protected:
                bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr)
     {
         size_t systemPages = Count(program.Log(), "Main menu: page 7");
+        size_t talks = Count(program.Log(), "LuaLog: the hero talks to 30");
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
+            // A click that reached the trader or the smith opens his shop:
+            // Escape closes it.
+            if (const size_t now = Count(program.Log(), "LuaLog: the hero talks to 30"); now > talks) {
+                talks = now;
+                program.Pause(800);
+                program.Key("Escape");
+                program.Pause(600);
+                continue;
+            }
             // A walk over the save statue opens the system page: closed.
             if (const size_t pages = Count(program.Log(), "Main menu: page 7"); pages > systemPages) {
                 systemPages = pages;
