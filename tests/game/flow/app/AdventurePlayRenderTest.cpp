@@ -206,12 +206,16 @@ protected:
                bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr)
     {
         size_t systemPages = Count(program.Log(), "Main menu: page 7");
-        size_t talks = Count(program.Log(), "LuaLog: the hero talks to 30");
+        const auto shopTalks = [&program] {
+            return Count(program.Log(), "LuaLog: the hero talks to 302") +
+                   Count(program.Log(), "LuaLog: the hero talks to 303");
+        };
+        size_t talks = shopTalks();
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
             // A click that reached the trader or the smith opens his shop:
             // Escape closes it.
-            if (const size_t now = Count(program.Log(), "LuaLog: the hero talks to 30"); now > talks) {
+            if (const size_t now = shopTalks(); now > talks) {
                 talks = now;
                 program.Pause(800);
                 program.Key("Escape");
