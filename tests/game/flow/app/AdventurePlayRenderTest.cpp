@@ -136,7 +136,7 @@ constexpr Point kStartCamera{28, 396};
 // OK, a point of the shop for the right click that closes it, the partners'
 // fight button.
 constexpr int kBagCellX = 564 + 24, kBagCellY = 184 + 24, kBagCellStep = 48;
-constexpr int kWeaponSlotX = 68, kWeaponSlotY = 194;
+constexpr int kWeaponSlotX = 36, kWeaponSlotY = 183;
 // The quantity dialog opens beside the pointer (42 right, 12 down), its OK
 // at (40..110, 106..128) in it.
 constexpr int kShopCellX = 426 + 16, kShopCellY = 540 + 16;
@@ -206,8 +206,22 @@ protected:
                bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr)
     {
         size_t systemPages = Count(program.Log(), "Main menu: page 7");
+        const auto shopTalks = [&program] {
+            return Count(program.Log(), "LuaLog: the hero talks to 302") +
+                   Count(program.Log(), "LuaLog: the hero talks to 303");
+        };
+        size_t talks = shopTalks();
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
+            // A click that reached the trader or the smith opens his shop:
+            // Escape closes it.
+            if (const size_t now = shopTalks(); now > talks) {
+                talks = now;
+                program.Pause(800);
+                program.Key("Escape");
+                program.Pause(600);
+                continue;
+            }
             // A walk over the save statue opens the system page: closed.
             if (const size_t pages = Count(program.Log(), "Main menu: page 7"); pages > systemPages) {
                 systemPages = pages;
@@ -379,8 +393,21 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 40, [&](int) {
             const Ogre::Image look = Shot(program, "chest");
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
-            // The elder, passed with a mission done, pays and talks: his
-            // pages turned.
+            // The elder, passed on the way, talks again: his question is
+            // answered "No thanks" (its second row, where the board logs
+            // the rows) and his pages turned.
+            const std::string text = program.Log();
+            const size_t asked = text.rfind("Dialog board: selection ");
+            int selection = 0, count = 0, row = 0, left = 0, top = 0, right = 0, bottom = 0;
+            if (asked != std::string::npos && asked != answered &&
+                std::sscanf(text.c_str() + asked,
+                            "Dialog board: selection %d, %d options in rows of %d px from %d,%d to %d,%d", &selection,
+                            &count, &row, &left, &top, &right, &bottom) == 7) {
+                program.Pause(1500);
+                answered = asked;
+                program.Click((left + right) / 2, top + row + row / 2);
+                return;
+            }
             if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
                 program.Key("Return");
                 return;
@@ -464,7 +491,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(500);
 
         // ---- A save from the system page, and out to the title.
-        for (int i = 0; i < 40 && Count(program.Log(), "Main menu: page 7") == 0; ++i) {
+        const size_t systemPages = Count(program.Log(), "Main menu: page 7");
+        for (int i = 0; i < 40 && Count(program.Log(), "Main menu: page 7") == systemPages; ++i) {
             if (i % 10 == 0) program.Key("Escape");
             program.Pause(100);
         }
