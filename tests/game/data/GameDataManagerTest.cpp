@@ -320,7 +320,7 @@ TEST_F(SampleGame, LoadsEveryTableWithoutAnErrorLine)
     EXPECT_NE(manager.FindMapObjectData(2), nullptr);
     EXPECT_NE(manager.FindEquipSkillData(1, 2), nullptr);
 
-    EXPECT_EQ(manager.GetMapAutoEnemyTable().count(2), 6u);
+    EXPECT_EQ(manager.GetMapAutoEnemyTable().count(2), 7u);
     EXPECT_EQ(manager.GetMapAutoNPCTable().count(1), 3u) << "the elder, the trader and the smith";
     EXPECT_EQ(manager.GetMapAutoBornPosTable().count(2), 2u);
     EXPECT_EQ(manager.GetMapAutoObjTable().count(1), 3u);

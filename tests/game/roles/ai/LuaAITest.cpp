@@ -343,7 +343,7 @@ TEST_F(SampleBossTest, TheAlphaWolfStalksThenHowlsRushesAndRestsOnceWounded)
     Run(100);
     EXPECT_FALSE(wolf->IsMoving()) << "nobody in sight: it waits";
 
-    CPartnerRole* prey = Fighter(550, 300);
+    CPartnerRole* prey = Fighter(500, 260);   // inside its den
     Run(600);
     EXPECT_EQ(Global(*wolf, "g_phase"), "1");
     EXPECT_TRUE(wolf->IsMoving()) << "it stalks its prey";
