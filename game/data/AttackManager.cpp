@@ -430,7 +430,8 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
                 for (const auto& entry : roles->GetRoles()) ids.push_back(entry.first);
                 for (int32_t id : ids) {
                     CCombatRole* role = FindFighter(id);
-                    if (!role || !role->hittable || role->IsDead() || role->GetSide() == attacker->GetSide())
+                    if (!role || !role->hittable || role->GetStateCode() == 2 || role->IsDead() ||
+                        role->GetSide() == attacker->GetSide())
                         continue;
                     int32_t power = AreaHitPower(area, *role);
                     if (power < 0) {
@@ -483,8 +484,7 @@ void CAttackManager::LandHit(CCombatRole& target, const AttackArea& area, const 
     StartBulletTargetEffects(area, target, result, std::rand() % 6 * 30, kNoHeightOverride, attacker);
     if (result < kHitLanded) return;
     target.KnockBack(area.forceMoveLength, area.forceMoveTime, base);
-    if (CEffect2DManager* screen = GetEffect2DManager())
-        for (int32_t id : area.targetRoleEffects) screen->AttachToRole(id, target.GetRoleId(), attack.direction);
+    StartTargetRoleEffects(area, target, attack.direction);
 }
 
 void CAttackManager::CountHeroHit(int32_t attackerId, int32_t result, uint32_t now)
