@@ -519,6 +519,8 @@ void CCombatRole::Die(int32_t now, int32_t killerId)
     PlayAction(20, false, 1.0f, 0, 0);
     blockLevel = 0;
     hittable = false;
+    // The body stays on show, but it has done with the scene: bullets fly over it.
+    loaded = false;
 }
 
 void CCombatRole::Revive()
