@@ -25,6 +25,7 @@ extern "C" {
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
@@ -37,7 +38,6 @@ extern "C" {
 #include "gui/VyWindowManager.h"
 #include "script/LuaScriptManager.h"
 #include "tests/support/RenderTestSupport.h"
-#include "game/flow/session/GameStateController.h"
 #include "tests/support/TestSupport.h"
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 
