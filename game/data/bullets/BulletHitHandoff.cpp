@@ -2,15 +2,40 @@
 
 #include <cmath>
 
+#include <OGRE/OgreBone.h>
+#include <OGRE/OgreEntity.h>
+#include <OGRE/OgreSceneNode.h>
+#include <OGRE/OgreSkeletonInstance.h>
+
 #include "effects/effect/EffectManager.h"
 #include "effects/effect/VyMultiEffect.h"
+#include "effects/objects/Vy3DObj.h"
 #include "effects/screen/Effect2DManager.h"
 #include "game/data/AttackData.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/CombatRole.h"
 
 namespace {
+
+// The turn of the role's weapon bone (its role parameters' attachment
+// bone) in the world: the bone's turn on the model, and for a role in state
+// 0 the model's own turn before it. The two turns are composed as turns; a
+// sum of their components would be no turn at all. False when the role has
+// no weapon bone or its model none of that name.
+bool WeaponTurn(const CCombatRole& role, Ogre::Quaternion& turn)
+{
+    const RoleParam* param = role.GetRoleParam();
+    VyLib::CVy3DObj* model = role.GetModel();
+    if (!param || param->attachBone.empty() || !model) return false;
+    Ogre::Entity* entity = model->GetEntity();
+    if (!entity || !entity->hasSkeleton() || !entity->getSkeleton()->hasBone(param->attachBone)) return false;
+    turn = entity->getSkeleton()->getBone(param->attachBone)->_getDerivedOrientation();
+    if (role.GetStateCode() == 0)
+        if (const Ogre::SceneNode* node = model->GetSceneNode()) turn = node->getOrientation() * turn;
+    return true;
+}
 
 BulletHitResolver& Resolver()
 {
@@ -54,8 +79,15 @@ void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target,
                                         ? effects->ShowEffect(params.effectFileName, true, params.effectSpeed)
                                         : effects->ShowRealTimeEffect(params.effectFileName, params.effectSpeed);
         if (!effect) continue;
-        // The weapon bone's own turn (pickWeaponDir 1) is not followed: the
-        // models carry no weapon bone the effects could read.
+        if (attacker && entry.pickWeaponDir == 1) {
+            Ogre::Quaternion turn;
+            if (WeaponTurn(*attacker, turn)) {
+                Ogre::Radian angle;
+                Ogre::Vector3 axis;
+                turn.ToAngleAxis(angle, axis);
+                effect->Rotate(axis.x, axis.y, axis.z, angle.valueRadians(), true);
+            }
+        }
         if (attacker && entry.pickWeaponDir == 2) {
             const VyLib::IntPos from = attacker->GetPosition();
             effect->Rotate(0.0f, 0.5f, 0.866025f,

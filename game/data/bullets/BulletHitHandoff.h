@@ -36,7 +36,8 @@ constexpr float kNoHeightOverride = -9999.0f;
 // `height` above the role's foot (the effect's own height when `height` is
 // below -9000). Sprites (type 0) start as screen events at the role, turned
 // by `rotation` (degrees) when they take the weapon's direction; 3-D
-// effects (type 1) start at the role's place, those that take the
+// effects (type 1) start at the role's place, those that take the weapon's
+// direction turned as the attacker's weapon bone is, those that take the
 // attacker-to-target direction turned by it.
 void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target, int32_t result, int32_t rotation,
                               float height, const CCombatRole* attacker = nullptr);

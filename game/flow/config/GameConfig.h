@@ -83,6 +83,8 @@ struct RoleParam {
     int32_t aiCode = -1;
     std::string boneName = "Bip01_Head";
     std::string column12;
+    // Where the role holds its weapon: the attached mesh (when there is one)
+    // hangs there, and hit effects that follow the weapon take its turn.
     std::string attachBone;
     std::string attachMesh;
     std::map<int32_t, std::pair<std::string, std::string>> boneMap;

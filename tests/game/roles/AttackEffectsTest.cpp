@@ -1,6 +1,7 @@
 // The 3-D effects an attack's area starts, in the engine's scene without a
 // window: how an effect point's effect is turned toward the attack's
-// direction, by the rotation its effect file lays out.
+// direction, by the rotation its effect file lays out, and how a hit's
+// effect takes the turn of the attacker's weapon.
 #include <OGRE/Ogre.h>
 
 #include <gtest/gtest.h>
@@ -9,10 +10,14 @@
 
 #include "effects/effect/EffectManager.h"
 #include "effects/effect/VyMultiEffect.h"
+#include "effects/objects/VyMesh.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/data/AttackDataFile.h"
 #include "game/data/AttackManager.h"
 #include "game/data/GameDataRecords.h"
+#include "game/data/bullets/BulletHitHandoff.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/roles/RoleKinds.h"
 #include "tests/effects/objects/ObjectTestSupport.h"
 #include "tests/game/roles/RoleTestSupport.h"
 
@@ -25,6 +30,17 @@ std::string Effect(const char* axis)
     return std::string(R"(<EffectInfo><Effect Name="turned" File="effect_carrier" )") + axis +
            R"( RotateAngle="90" MaterialName="Effect/Carrier" TimeLength="400" ActionName=""/></EffectInfo>)";
 }
+
+// A fighter holding the hero's weapon part, whose role parameters name the
+// grip as its weapon bone.
+class ArmedRole : public CEnemyRole {
+public:
+    ArmedRole(std::shared_ptr<VyLib::CVy3DObj> model, const RoleParam* param)
+    {
+        m_model = std::move(model);
+        m_roleParam = param;
+    }
+};
 
 class AttackEffectsTest : public ObjectTest::HeadlessScene {
 protected:
@@ -83,6 +99,49 @@ TEST_F(AttackEffectsTest, AnEffectLaidOutAboutAPositiveXAxisTurnsInWorldSpaceAQu
             c.world ? Ogre::Quaternion(Ogre::Radian(direction + 1.57f), Ogre::Vector3::UNIT_Z) * laidOut
                     : laidOut * Ogre::Quaternion(Ogre::Radian(direction), Ogre::Vector3::UNIT_Z);
         const Ogre::Quaternion got = effect->GetOrientation();
+        EXPECT_TRUE(got.equals(expected, Ogre::Radian(1e-3f))) << got << " against " << expected;
+        effects.Clear();
+    }
+}
+
+TEST_F(AttackEffectsTest, AHitsEffectThatFollowsTheWeaponTakesTheTurnOfTheAttackersWeaponBone)
+{
+    RoleParam armed;
+    armed.attachBone = "hand_r";
+    RoleParam unarmed;
+    ArmedRole target(nullptr, &unarmed);
+    target.SetMapPosition(MapTest::Centre(12, 10));
+    const std::string file = scratch.Write("weapon.effect", Effect(R"(RotateX="0" RotateY="1" RotateZ="0")"));
+    AttackArea area;
+    TargetEffect spark;
+    spark.effect.effectFileName = file;
+    spark.pickWeaponDir = 1;
+    area.targetEffects.push_back(spark);
+    const Ogre::Quaternion laidOut(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
+
+    struct Case {
+        const RoleParam* param;
+        int32_t state;
+    } const cases[] = {{&armed, 0}, {&armed, 1}, {&unarmed, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.param == &armed ? "armed" : "unarmed") << " in state " << c.state);
+        ArmedRole attacker(graphics.GetMesh("wuqi00", true), c.param);
+        ASSERT_NE(attacker.GetModel(), nullptr);
+        attacker.SetStateCode(c.state);
+        attacker.GetModel()->Rotate(0.0f, 0.0f, 1.0f, 0.7f, true);
+        Ogre::Entity* entity = attacker.GetModel()->GetEntity();
+        entity->getAnimationState("attack")->setEnabled(true);
+        entity->getAnimationState("attack")->setTimePosition(0.2f);
+        Pose(entity);
+        Ogre::Quaternion weapon = entity->getSkeleton()->getBone("hand_r")->_getDerivedOrientation();
+        ASSERT_FALSE(weapon.equals(Ogre::Quaternion::IDENTITY, Ogre::Radian(0.05f))) << "the swing turns the grip";
+        if (c.state == 0) weapon = attacker.GetModel()->GetSceneNode()->getOrientation() * weapon;
+        const Ogre::Quaternion expected = c.param == &armed ? laidOut * weapon : laidOut;
+
+        StartBulletTargetEffects(area, target, kHitLanded, 0, kNoHeightOverride, &attacker);
+        const auto& active = effects.GetCache().GetActive();
+        ASSERT_FALSE(active.empty());
+        const Ogre::Quaternion got = active.back().second->GetOrientation();
         EXPECT_TRUE(got.equals(expected, Ogre::Radian(1e-3f))) << got << " against " << expected;
         effects.Clear();
     }
