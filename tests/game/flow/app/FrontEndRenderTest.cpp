@@ -185,10 +185,10 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
         const Ogre::Image intro = program.Shot("intro_story.png");
         ASSERT_EQ(intro.getWidth(), 1024u) << "no screenshot";
         // The movie's night-blue sky fills the screen; its line stands in the
-        // pale dialog box at the bottom.
+        // pale dialog box near the bottom.
         int sky = 0, box = 0;
         for (int x = 100; x < 924; x += 8) {
-            const uint32_t above = Rgb(intro, x, 120), below = Rgb(intro, x, 700);
+            const uint32_t above = Rgb(intro, x, 120), below = Rgb(intro, x, 660);
             sky += (above & 0xff) > 120 && (above >> 16) < 90;
             box += (below >> 16) > 200 && ((below >> 8) & 0xff) > 190 && (below & 0xff) > 150;
         }
