@@ -280,6 +280,9 @@ void CEffect2DManager::StepShatter(Effect2DElement& e)
                 if (e.p[2 + i] == 1)
                     if (const std::shared_ptr<VyLib::CVy3DObj> part = parts->GetPart(i))
                         effects->ShatterMesh(part.get(), e.p[1]);
+        } else if (e.p[2] == 1) {
+            // A role of one mesh (every role but the hero): that mesh is its part 0.
+            effects->ShatterMesh(model, e.p[1]);
         }
     }
     e.state = kEffectDone;

@@ -73,9 +73,6 @@ void CRageDisplay::Advance()
     int32_t next = m_state;
     if (const LeaveAction leave = m_leave[m_state]) next = (this->*leave)();
     Enter(next);
-    // A rage that runs out is over just as one that is ended: the script
-    // hears of both, so what "StartRage" changed is undone either way.
-    if (next == kIdle) CallEndRage();
 }
 
 void CRageDisplay::Enter(int32_t state)

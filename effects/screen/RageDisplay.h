@@ -9,8 +9,10 @@
 // names the next state; advancing runs the leave action of the current
 // state, then the enter action of the next.
 //
-// Every end of rage, run out or ended early, reaches idle first (the game's
-// end of rage) and then the global event "EndRage".
+// Every end of rage reaches idle (the game's end of rage). A rage that runs
+// out closes with the end show, whose end calls the name-title script's
+// "RageEndShow"; one ended early skips the closing steps and calls the
+// global event "EndRage" after idle.
 // What the game must do at two steps comes through the hooks: the count-down
 // lets the game clock run again, and entering idle ends the game's rage.
 // A hook left empty does nothing ("EndRage"'s argument is then 0).

@@ -168,7 +168,7 @@ size_t FillMerged(const std::vector<SpriteRecord>& list, SpriteVertex* v, std::v
     work.runStart.clear();
     work.runEnd.clear();
     work.measured.clear();
-    size_t firstMoved = SIZE_MAX;   // the first batch that took a later sprite
+    size_t firstMoved = SIZE_MAX;   // the earliest batch that took a later sprite
     size_t reorderFrom = SIZE_MAX;  // the first sprite whose batch is noted
     const size_t n = list.size();
     for (size_t i = 0; i < n;) {
@@ -179,11 +179,13 @@ size_t FillMerged(const std::vector<SpriteRecord>& list, SpriteVertex* v, std::v
             Measure(list, batches, work, into, k);
             Grow(batches[into], e);
             batches[into].vertexCount += 6;
-            if (firstMoved == SIZE_MAX) {
-                firstMoved = into;
+            if (reorderFrom == SIZE_MAX) {
                 reorderFrom = i;
                 work.batchOf.clear();
             }
+            // A later sprite may join a batch before the first one that took
+            // a sprite: the rewrite starts at the earliest.
+            firstMoved = std::min(firstMoved, into);
             work.batchOf.push_back(static_cast<uint32_t>(into));
             ++i;
             continue;

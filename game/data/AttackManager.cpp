@@ -457,7 +457,8 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
                 for (const auto& entry : roles->GetRoles()) ids.push_back(entry.first);
                 for (int32_t id : ids) {
                     CCombatRole* role = FindFighter(id);
-                    if (!role || !role->hittable || role->IsDead() || role->GetSide() == attacker->GetSide())
+                    if (!role || !role->hittable || role->GetStateCode() == 2 || role->IsDead() ||
+                        role->GetSide() == attacker->GetSide())
                         continue;
                     int32_t power = AreaHitPower(area, *role);
                     if (power < 0) {
@@ -513,12 +514,10 @@ void CAttackManager::LandHit(CCombatRole& target, const AttackArea& area, CAttac
         StartBulletTargetEffects(area, target, result, std::rand() % 6 * 30, kNoHeightOverride, attacker);
     if (result < kHitLanded) return;
     target.KnockBack(area.forceMoveLength, area.forceMoveTime, base);
-    if (CEffect2DManager* screen = GetEffect2DManager()) {
-        const int32_t allowed = Take(attack, attack.screenEffectsStarted, kMostScreenEffectsPerAttack,
-                                     int32_t(area.targetRoleEffects.size()), "screen effects");
-        for (int32_t i = 0; i < allowed; ++i)
-            screen->AttachToRole(area.targetRoleEffects[size_t(i)], target.GetRoleId(), attack.direction);
-    }
+    const int32_t roleEffects = int32_t(area.targetRoleEffects.size());
+    if (Take(attack, attack.screenEffectsStarted, kMostScreenEffectsPerAttack, roleEffects, "screen effects") ==
+        roleEffects)
+        StartTargetRoleEffects(area, target, attack.direction);
 }
 
 void CAttackManager::CountHeroHit(int32_t attackerId, int32_t result, uint32_t now)

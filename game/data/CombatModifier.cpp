@@ -62,12 +62,12 @@ void Clear(ModifierResult& result) { result = ModifierResult{false, false}; }
 
 void AddTo(ModifierPair& pair, int32_t add, int32_t percent) { pair = pair.Combined(ModifierPair{add, percent}); }
 
-// A modifier with a duration of its own: a caller that keeps what it is
-// handed (receive, restore) stores it with its own end time; otherwise the
-// role keeps it running for the modifier's duration.
+// A modifier with a duration of its own: the role keeps it running for
+// that duration, also when it is received. A restored one comes back with
+// the end time it was saved with.
 void Timed(const ModifierPtr& modifier, ModifierMode mode, ICombatRole& role)
 {
-    if (mode == kModifierReceive || mode == kModifierRestore) return;
+    if (mode == kModifierRestore) return;
     role.AddTimedModifier(modifier->type, modifier->param3, modifier);
 }
 

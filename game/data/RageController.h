@@ -5,7 +5,8 @@
 // the time bar) and ties its steps to the game: the count-down lets the
 // game clock run again (the start of rage stopped it), the raging game
 // speed of the combat formulas goes to "EndRage", and the end of every rage
-// runs the end handler (the game area's end of rage) before "EndRage".
+// runs the end handler (the game area's end of rage); a rage ended early
+// then calls "EndRage", one that runs out has closed with "RageEndShow".
 // Main thread only.
 #pragma once
 #include <cstdint>

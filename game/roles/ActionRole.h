@@ -122,6 +122,11 @@ public:
     const RoleParam* GetRoleParam() const { return m_roleParam; }
     const std::string& GetRoleName() const { return m_roleName; }
     VyLib::CVy3DObj* GetModel() const { return m_model.get(); }
+    // The role's state code, 0 from construction: a role in state 2 is out
+    // of the attack areas' reach, and a shatter breaks the whole model of a
+    // role in any state but 0.
+    int32_t GetStateCode() const { return m_stateCode; }
+    void SetStateCode(int32_t code) { m_stateCode = code; }
     // Set by the role manager.
     void SetRoleId(int32_t id) { m_roleId = id; }
     void SetRoleCode(int32_t code) { m_roleCode = code; }
@@ -250,6 +255,7 @@ protected:
     int32_t m_footOffset = 0;
     int32_t m_height = 150;
     int32_t m_side = 0;
+    int32_t m_stateCode = 0;
     int32_t m_drawOffsetX = 0;
     int32_t m_drawOffsetY = 0;
     float m_drawHeight = 0.0f;

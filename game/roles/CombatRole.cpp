@@ -278,7 +278,11 @@ void CCombatRole::ApplyBadBuffer(uint32_t start, int32_t duration, const std::sh
         if (const DefaultModData* set = data ? data->FindDefaultModData(modifier->param1, modifier->param2) : nullptr)
             duration = set->duration;
     }
-    m_timedModifiers.emplace(ExpiryOf(start, duration), modifier);
+    // A modifier with a duration of its own runs already, for that long;
+    // listed twice it would count twice.
+    bool running = false;
+    for (const auto& entry : m_timedModifiers) running = running || entry.second == modifier;
+    if (!running) m_timedModifiers.emplace(ExpiryOf(start, duration), modifier);
     const auto effect = GetCombatModifierEffect(modifier.get());
     if (!effect.first.empty()) {
         const int32_t id = AddBindingEffect(effect.first, effect.second, -1);
@@ -515,6 +519,8 @@ void CCombatRole::Die(int32_t now, int32_t killerId)
     PlayAction(20, false, 1.0f, 0, 0);
     blockLevel = 0;
     hittable = false;
+    // The body stays on show, but it has done with the scene: bullets fly over it.
+    loaded = false;
 }
 
 void CCombatRole::Revive()

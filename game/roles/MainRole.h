@@ -438,6 +438,12 @@ public:
     void AddGatheredItems(bool showSummary);
     const std::vector<int32_t>& GetGatheredDrops() const { return m_gatheredDrops; }
 
+    // The hero's state flag, clear from construction: while it is set the
+    // colour flashes of the screen effects pass him by, but for events 30
+    // and 31.
+    bool GetStateFlag() const { return m_stateFlag; }
+    void SetStateFlag(bool set) { m_stateFlag = set; }
+
     // ---- Skill binding, attacks and combos
     static constexpr int32_t kComboSkillCase = 10;
     // The skill that strikes a knocked-away role clicked near the hero.
@@ -547,6 +553,7 @@ private:
     std::unique_ptr<VyLib::CVySwordTrailSet> m_partAttachments[2];
     std::map<int32_t, std::shared_ptr<VyLib::CVyMultiEffect>> m_partBindEffects;
     std::string m_partMeshNames[kMeshPartCount];
+    bool m_stateFlag = false;
 
     bool IsCommandReached();
     void CompleteCommand();

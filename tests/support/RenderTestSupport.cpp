@@ -96,7 +96,9 @@ OwnXServer::~OwnXServer()
 
 int Xdotool(const std::string& display, const std::string& args)
 {
-    return std::system(("DISPLAY=" + display + " xdotool " + args).c_str());
+    // A pointer move with --sync waits for the pointer to move, which it may
+    // never do: no call may hold a test for good.
+    return std::system(("DISPLAY=" + display + " timeout 20 xdotool " + args).c_str());
 }
 
 UseDisplay::UseDisplay(const std::string& display)

@@ -84,8 +84,8 @@ function MapObjCase2(x, y, a, b, c, d, e) MapObjLog("MapObjCase2 " .. x .. " " .
 function StartTechnical(a, b, c, d, e, f) end
 function EndTechnical(a, b, c, d, e, f) end
 -- Rage. The game runs at the raging speed (per cent, from the combat
--- formulas) from the end of the flash until rage ends; the speed before it
--- comes back then. Each step notes itself in g_rageSteps and the log.
+-- formulas) from the end of the flash until rage closes or is cut short;
+-- the speed before it comes back then. Each step notes itself in g_rageSteps and the log.
 g_rageSteps = ""
 g_speedBeforeRage = -1
 g_ragingSpeed = 60
@@ -103,10 +103,14 @@ function StartRage(speed)
 	RageStep("StartRage " .. speed)
 	SlowForRage(speed)
 end
-function EndRage(speed)
-	RageStep("EndRage " .. speed)
+function RestoreSpeedAfterRage()
 	if MyEventExecutor and g_speedBeforeRage > 0 then MyEventExecutor:SetGameSpeed(g_speedBeforeRage) end
 	g_speedBeforeRage = -1
+end
+-- A rage cut short (the fight is over) ends here.
+function EndRage(speed)
+	RageStep("EndRage " .. speed)
+	RestoreSpeedAfterRage()
 end
 -- A saved game in rage: the game speed of the save was the normal one.
 function StartRageInLoad()
@@ -118,7 +122,13 @@ function RageStartShow() RageStep("RageStartShow") return 1200 end
 -- The count-down: 8 s of game time.
 function RageCountDown() RageStep("RageCountDown") return 8000 end
 function RageSelectOver(selected) RageStep("RageSelectOver") return 300 end
-function RageEndShow(selected, n) RageStep("RageEndShow") return 500 end
+-- A rage that runs out closes here: the normal speed comes back for its
+-- last half second.
+function RageEndShow(selected, n)
+	RageStep("RageEndShow")
+	RestoreSpeedAfterRage()
+	return 500
+end
 function StoreSkillStart(skill) end
 function StoreSkillCancel(skill) end
 function StoreSkillShowEffect(skill) end

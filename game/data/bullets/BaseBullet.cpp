@@ -261,6 +261,13 @@ void CBaseBullet::PlayTargetSounds(const AttackArea& area, int32_t now)
     m_lastTargetSoundTime = now;
 }
 
+float CBaseBullet::HitDirection(const CSceneObj& object) const
+{
+    const VyLib::IntPos to(object.GetX(), object.GetY());
+    if (const CZOLTMap* map = CurrentMap()) return map->DirectionAngle(to, VyLib::IntPos(x, y));
+    return std::atan2(static_cast<float>(y - to.y), static_cast<float>(to.x - x));
+}
+
 void CBaseBullet::HitObject(CSceneObj& object, int32_t now)
 {
     const int32_t targetClass = GetTargetClass(object);
@@ -270,7 +277,10 @@ void CBaseBullet::HitObject(CSceneObj& object, int32_t now)
             const int32_t result = ResolveBulletHit(*role, *m_attack, m_power, m_hurtTime);
             if (const AttackArea* area = LaunchingArea()) {
                 StartBulletTargetEffects(*area, *role, result, Sys::Rand() % 6 * 30, m_height);
-                if (result >= kHitLanded) PlayTargetSounds(*area, now);
+                if (result >= kHitLanded) {
+                    StartTargetRoleEffects(*area, *role, HitDirection(*role));
+                    PlayTargetSounds(*area, now);
+                }
             }
         }
     }

@@ -147,6 +147,8 @@ private:
     bool StartNextPhase(int32_t now);
     const AttackArea* LaunchingArea() const;
     void PlayTargetSounds(const AttackArea& area, int32_t now);
+    // From the bullet toward the object, on the ground of the current map.
+    float HitDirection(const CSceneObj& object) const;
 
     int32_t m_bulletCode = -1;
     int32_t m_phaseIndex = -1;

@@ -67,3 +67,9 @@ void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target,
                             wz + lift + 40.0f * 1.154701f);
     }
 }
+
+void StartTargetRoleEffects(const AttackArea& area, const CCombatRole& target, float angle)
+{
+    if (CEffect2DManager* screen = GetEffect2DManager())
+        for (int32_t id : area.targetRoleEffects) screen->AttachToRole(id, target.GetRoleId(), angle);
+}

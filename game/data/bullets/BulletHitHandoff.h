@@ -5,7 +5,8 @@
 // else of the combat rules, so the rules connect in this one place.
 //
 // A hit resolves as the attacks' hits do: the role's TakeAttack through the
-// combat formulas; a landed hit starts the area's target effects. Tests and
+// combat formulas; a landed hit starts the area's target effects and its
+// target-role effects. Tests and
 // tools may put a resolution of their own in its place. Main thread only.
 #pragma once
 #include <cstdint>
@@ -39,3 +40,8 @@ constexpr float kNoHeightOverride = -9999.0f;
 // attacker-to-target direction turned by it.
 void StartBulletTargetEffects(const AttackArea& area, const CCombatRole& target, int32_t result, int32_t rotation,
                               float height, const CCombatRole* attacker = nullptr);
+
+// The area's target-role effects (screen events that act on a role: a
+// flash, a push, a shatter...) bound to the role a hit landed on, turned
+// toward `angle` (radians). Attacks and bullets start them alike.
+void StartTargetRoleEffects(const AttackArea& area, const CCombatRole& target, float angle);

@@ -240,8 +240,8 @@ void CBulletManager::Update(uint32_t gameTime)
             m_splash.clear();
             for (uint32_t index : m_near) {
                 const CSceneObj* object = m_grid.Object(index);
-                // A fallen role stays on show but is no longer hittable.
-                if (!object || !object->hittable || !object->visible) continue;
+                // A fallen role stays on show, but its loaded flag is down.
+                if (!object || !object->loaded || !object->visible) continue;
                 if (bullet.OverlapsTarget(*object)) {
                     m_direct.push_back(index);
                     hitThisStep = true;

@@ -5,8 +5,9 @@
 // into a formation of bullets, placed around the launch point (the lineup),
 // each aimed (the emission), with the barrage's life time and flight phases
 // (BarrageFormation.h). Once per game step it tests every flying bullet
-// against the hittable, visible objects of the role layer, hands out the
-// hits and removes the bullets that are finished.
+// against the loaded, visible objects of the role layer (roles and map
+// objects; a role that falls is no longer loaded), hands out the hits and
+// removes the bullets that are finished.
 //
 // Flying bullets stand in the scene-object manager's role layer, where its
 // step flies them; the manager adds each when it is fired and takes it out

@@ -8,6 +8,7 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/ActionRole.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "gui/VyWindowManager.h"
 
@@ -153,6 +154,19 @@ void CGameEffect2DHost::SetRoleColour(int32_t roleId, float r, float g, float b,
 void CGameEffect2DHost::SetRoleColourScale(int32_t roleId, float r, float g, float b, float a)
 {
     if (CActionRole* role = Role(roleId)) role->SetRenderColour(r, g, b, a);
+}
+
+int32_t CGameEffect2DHost::GetRoleStateCode(int32_t roleId) const
+{
+    const CActionRole* role = Role(roleId);
+    return role ? role->GetStateCode() : 0;
+}
+
+bool CGameEffect2DHost::IsMainRoleStateFlagSet() const
+{
+    const CRoleManager* roles = GetRoleManager();
+    const CMainRole* hero = roles ? roles->GetMainRole() : nullptr;
+    return hero && hero->GetStateFlag();
 }
 
 VyLib::CVy3DObj* CGameEffect2DHost::GetRoleModel(int32_t roleId) const

@@ -38,10 +38,12 @@ public:
     void SetRoleDrawOffset(int32_t roleId, int32_t x, int32_t y, int32_t height) override;
     void SetRoleColour(int32_t roleId, float r, float g, float b, int32_t mode, bool always) override;
     void SetRoleColourScale(int32_t roleId, float r, float g, float b, float a) override;
+    int32_t GetRoleStateCode(int32_t roleId) const override;
     VyLib::CVy3DObj* GetRoleModel(int32_t roleId) const override;
     void TurnRole(int32_t roleId, float angle, bool immediate, int32_t speed) override;
     void PlayRoleAction(int32_t roleId, int32_t action, bool loop, float speed, int32_t offsetMs,
                         int32_t blendMode) override;
+    bool IsMainRoleStateFlagSet() const override;
 
 private:
     CActionRole* Role(int32_t roleId) const;

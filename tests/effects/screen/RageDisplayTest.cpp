@@ -152,11 +152,11 @@ TEST_F(RageDisplayTest, ARageRunsItsStepsForTheScriptsLengthsOnTheirClocks)
         Frame(*rage, step.ms);
         EXPECT_EQ(rage->GetState(), step.state) << "at game time " << world.Now() - gameStart;
     }
-    EXPECT_EQ(Calls(), "RageStartShow;RageCountDown;RageSelectOver false;RageEndShow false 0;EndRage 60;");
+    EXPECT_EQ(Calls(), "RageStartShow;RageCountDown;RageSelectOver false;RageEndShow false 0;")
+        << "a rage that runs out closes through its end show, not \"EndRage\"";
     EXPECT_EQ(TitleCalls(), "RageEndShow 0 0;");
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[1], "ended RageStartShow;RageCountDown;RageSelectOver false;RageEndShow false 0;")
-        << "the game's end of rage comes before \"EndRage\"";
+    EXPECT_EQ(events[1], "ended RageStartShow;RageCountDown;RageSelectOver false;RageEndShow false 0;");
     EXPECT_EQ(rage->GetGameDeadline(), 0u);
     Frame(*rage, 5000);
     EXPECT_EQ(rage->GetState(), CRageDisplay::kIdle) << "idle stays idle";
@@ -269,7 +269,7 @@ TEST_F(RageDisplayTest, StepsOfNoLengthEndAtTheNextUpdatesAndTheBarShowsEmpty)
     Frame(*rage, 0);
     Frame(*rage, 0);
     EXPECT_EQ(rage->GetState(), CRageDisplay::kIdle);
-    EXPECT_EQ(Calls(), "RageStartShow;RageCountDown;RageSelectOver false;RageEndShow false 0;EndRage 60;");
+    EXPECT_EQ(Calls(), "RageStartShow;RageCountDown;RageSelectOver false;RageEndShow false 0;");
 }
 
 TEST_F(RageDisplayTest, ARageResumedFromASaveCountsDownToItsDeadlineAgainstTenSeconds)

@@ -25,6 +25,7 @@ extern "C" {
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/map/MapCamera.h"
 #include "game/map/MapManager.h"
@@ -145,9 +146,17 @@ TEST(ScreenEffectsRenderTest, AHitsNumberAKillsBurstAndTheScriptsScreenEffectsSh
     const Ogre::Image kill = shoot("screen_effects_kill.png");
     EXPECT_GT(CountPixels(kill, wx, wy + 10, 70, 70, Gold) - goldBefore, 100) << "the kill's burst";
     // The wolf's picture is new to the records: its notice holds the game
-    // until the player closes it.
-    if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
+    // until the player closes it (it comes up once the kill is counted).
+    CIconMessageBoxSubWindow* box = game->GetIconMessageBox();
+    ASSERT_NE(box, nullptr);
+    for (int i = 0; i < 50 && !box->IsVisible(); ++i) frames(1);
+    EXPECT_TRUE(box->IsVisible()) << "the new monster's notice";
+    // Each notice that follows (a title the kill earned) is closed too.
+    for (int i = 0; i < 100 && (box->IsVisible() || GetGameStateController()->IsClockStopped()); ++i) {
         if (box->IsVisible()) box->FireClose();
+        frames(1);
+    }
+    ASSERT_FALSE(GetGameStateController()->IsClockStopped()) << "the notices closed, the game runs";
 
     // The scripts: the ground quakes, the bars close in, the scene reddens;
     // as in a cut scene, the interface is hidden first.

@@ -161,6 +161,10 @@ TEST(SpriteBatcher, MergingJoinsTheLastBatchOfATextureThatNothingBetweenCovers)
          {{0, 0, 8, 1, 0, 0}, {0, 0, 8, 2, 0, 0}, {0, 0, 8, 1, 0, 0}, {50, 0, 8, 3, 0, 0}, {100, 0, 8, 1, 0, 0}},
          {1, 2, 1, 3},
          {4, 4, 4, 104, 54}},
+        {"a later picture joins a batch before the first that took one (a HUD's frame, digits and icons)",
+         {{0, 0, 8, 1, 0, 0}, {10, 0, 8, 2, 0, 0}, {20, 0, 8, 3, 0, 0}, {30, 0, 8, 2, 0, 0}, {40, 0, 8, 1, 0, 0}},
+         {1, 2, 3},
+         {4, 44, 14, 34, 24}},
     };
     for (const Case& c : cases) {
         std::vector<SpriteRecord> sprites;

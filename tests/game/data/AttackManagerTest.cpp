@@ -7,6 +7,8 @@
 #include "effects/screen/Effect2DHost.h"
 #include "effects/screen/Effect2DManager.h"
 #include "engine/files/LogSystem.h"
+#include "game/data/bullets/BulletManager.h"
+#include "game/data/bullets/MeshBullet.h"
 #include "engine/files/TextTableReader.h"
 #include "game/map/ZOLTMap.h"
 #include "tests/game/roles/FightTestSupport.h"
@@ -105,6 +107,20 @@ TEST_F(AttackManagerTest, AnAreaHitsEveryFoeUnderItsPointsAndNoFriend)
     EXPECT_EQ(north->GetHP(), full - 18);
     EXPECT_EQ(away->GetHP(), full);
     EXPECT_EQ(friendly->GetHP(), friendly->GetMaxHP());
+}
+
+TEST_F(AttackManagerTest, AnAreaPassesOverAFoeInState2)
+{
+    CPartnerRole* hero = Fighter(200, 200);
+    CEnemyRole* east = Wolf(240, 200);
+    CEnemyRole* north = Wolf(200, 160);
+    north->SetStateCode(2);
+    east->SetStateCode(1);
+    const int32_t full = east->GetHP();
+    auto attack = Create(hero, 2, -1, 1.0f);
+    Run(400);
+    EXPECT_EQ(east->GetHP(), full - 18) << "state 1 is hit as any";
+    EXPECT_EQ(north->GetHP(), full);
 }
 
 TEST_F(AttackManagerTest, AreaPowerIsTheBestPointInsideTheRectangleScaledByTheArea)
@@ -354,6 +370,48 @@ TEST_F(AttackScreenEffectsTest, OneSwingStartsAtMostItsShareOfEffectsAndTheLogNa
     EXPECT_LE(Running(40).size(), size_t(CAttackManager::kMostScreenEffectsPerAttack));
     const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
     EXPECT_NE(text.find("Attack 1 starts more than 64 effects; the rest are left out"), std::string::npos) << text;
+}
+
+TEST_F(AttackScreenEffectsTest, ABulletsLandedHitStartsTheAreasTargetRoleEffectsOnTheRoleItHits)
+{
+    // The skill's area fires one dart at a wolf 300 px ahead; the dart,
+    // not the area, hits it.
+    UseAttacks(R"(<ZOLTAttackData><AttackData attackCode="1" maxRange="400">
+        <AttackArea workTime="0" areaPower="0"><TargetRoleEffect id="51" />
+          <ProjectPoint xPos="20" yPos="0" zPos="40" barrage="1" bullet="1" count="1" power="100" />
+        </AttackArea></AttackData></ZOLTAttackData>)");
+    SetBulletMeshLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+    CBulletManager bullets;
+    BulletTables tables;
+    tables.trajectories[1].code = 1;
+    tables.trajectories[1].velocity[0] = 1000.0f;
+    tables.bullets[1].code = 1;
+    tables.bullets[1].type = BulletData::kMeshBullet;
+    tables.bullets[1].name = "dart";
+    tables.bullets[1].halfSize = 5;
+    tables.barrages[1].code = 1;
+    tables.barrages[1].lifeTime = 2000;
+    tables.barrages[1].targetHeight = -999.0f;
+    tables.barrages[1].phases = {{0, 1}};
+    bullets.SetTables(tables);
+
+    CPartnerRole* hero = Fighter(100, 200);
+    CEnemyRole* wolf = Wolf(400, 200);
+    auto attack = Create(hero, 1, wolf->GetRoleId(), 1.0f);
+    bool flashed = false;
+    for (int i = 0; i < 60 && !flashed; ++i) {
+        clock.Step(10);
+        world.scene.Update();
+        attacks.Update();
+        bullets.Update(Now());
+        roles.Update();
+        flashed = Flashes(wolf->GetRoleId()) == 1;
+        ASSERT_EQ(Flashes(hero->GetRoleId()), 0u);
+    }
+    EXPECT_TRUE(flashed) << "the wolf the dart hit flashes";
+    EXPECT_LT(wolf->GetHP(), wolf->GetMaxHP()) << "the dart's hit landed";
+    bullets.Clear();
+    SetBulletMeshLoader(nullptr);
 }
 
 } // namespace

@@ -95,7 +95,14 @@ TEST_F(CombatModifierTest, EachModeAppliesAModifierAsItsReasonAsks)
              ASSERT_EQ(r.timed.size(), 1u);
              EXPECT_EQ(r.timed[0].first, 5000);
          }},
-        {"receive: the caller keeps a bonus with a duration", kModifierReceive, {0, 1, 7, 5000, 0}, true, true,
+        {"receive: a bonus with a duration runs for its own", kModifierReceive, {0, 1, 7, 5000, 0}, true, true,
+         [](FakeCombatRole& r) {
+             EXPECT_EQ(r.attributes.inner, 0);
+             ASSERT_EQ(r.timed.size(), 1u);
+             EXPECT_EQ(r.timed[0].first, 5000);
+         }},
+        {"restore: the caller gives a bonus back with its saved end", kModifierRestore, {0, 1, 7, 5000, 0}, true,
+         true,
          [](FakeCombatRole& r) {
              EXPECT_EQ(r.attributes.inner, 0);
              EXPECT_TRUE(r.timed.empty());

@@ -1,8 +1,8 @@
 // The rage controller ties the rage display's steps to the game: the game
 // clock stopped by the start of rage runs again when the count-down starts,
-// every end of rage reaches the game's end handler before "EndRage", which
-// gets the formulas' raging game speed, and a loaded rage counts down to its
-// saved end time.
+// every end of rage reaches the game's end handler, a rage ended early then
+// calls "EndRage" with the formulas' raging game speed, and a loaded rage
+// counts down to its saved end time.
 #include "game/data/RageController.h"
 
 #include <gtest/gtest.h>
@@ -78,9 +78,9 @@ TEST_F(RageControllerTest, TheClockStoppedAtTheStartRunsAgainWithTheCountDownAnd
     Frame(0);
     Frame(0);
     EXPECT_FALSE(rage->IsActive());
-    EXPECT_EQ(ends, std::vector<std::string>{"RageStartShow;RageCountDown;RageSelectOver;RageEndShow;"})
-        << "the game ends its rage before the script hears of it";
-    EXPECT_EQ(Calls(), "RageStartShow;RageCountDown;RageSelectOver;RageEndShow;EndRage 60;");
+    EXPECT_EQ(ends, std::vector<std::string>{"RageStartShow;RageCountDown;RageSelectOver;RageEndShow;"});
+    EXPECT_EQ(Calls(), "RageStartShow;RageCountDown;RageSelectOver;RageEndShow;")
+        << "a rage that runs out closes through its end show, not \"EndRage\"";
 }
 
 TEST_F(RageControllerTest, EndingFromAnyStepRunsTheEndHandlerThenEndRage)
@@ -104,7 +104,7 @@ TEST_F(RageControllerTest, ARageResumedAfterALoadCountsDownToItsEndTime)
     Frame(0);
     Frame(0);
     EXPECT_FALSE(rage->IsActive());
-    EXPECT_EQ(Calls(), "StartRageInLoad;RageSelectOver;RageEndShow;EndRage 60;");
+    EXPECT_EQ(Calls(), "StartRageInLoad;RageSelectOver;RageEndShow;");
     EXPECT_EQ(ends.size(), 1u);
 }
 

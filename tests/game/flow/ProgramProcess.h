@@ -46,7 +46,7 @@ public:
     }
     int Xdotool(const std::string& args) const
     {
-        return std::system(("DISPLAY=" + m_display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+        return RenderTest::Xdotool(m_display, args + " >/dev/null 2>&1");
     }
     // The newest log of the run.
     std::string Log() const

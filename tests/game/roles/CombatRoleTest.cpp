@@ -168,6 +168,30 @@ TEST_F(CombatRoleTest, DurationsOfNothingLastForeverAndASetTakesItsOwn)
     EXPECT_EQ(wolf->GetTimedModifiers().size(), 2u);
 }
 
+TEST_F(CombatRoleTest, AReceivedModifierWithADurationOfItsOwnRunsForItWhateverTheCallerGives)
+{
+    struct Case {
+        int32_t given;      // the caller's duration
+        int32_t own;        // the modifier's, its third parameter
+        int32_t lasts;      // ms; -1 for good
+    } const cases[] = {{0, 5000, 5000}, {-1, 5000, 5000}, {2000, 5000, 5000}, {9000, 5000, 5000}, {0, 0, -1},
+                       {2000, 0, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "given " << c.given << ", own " << c.own);
+        CEnemyRole* wolf = Wolf();
+        const int32_t str = wolf->GetAttributes().str;
+        wolf->ApplyBadBuffer(Now(), c.given, Make(0, 0, 7, c.own));
+        EXPECT_EQ(wolf->GetAttributes().str, str + 7) << "counted once";
+        EXPECT_EQ(wolf->GetTimedModifiers().size(), 1u);
+        const int32_t until = c.lasts < 0 ? 20000 : c.lasts;
+        Step(wolf, until - 1);
+        EXPECT_EQ(wolf->GetAttributes().str, str + 7);
+        Step(wolf, 1);
+        EXPECT_EQ(wolf->GetAttributes().str, c.lasts < 0 ? str + 7 : str);
+        roles.RemoveRole(wolf->GetId());
+    }
+}
+
 // A wolf whose own modifiers offer themselves under key pairs as each
 // rebuild collects them, as a modifier rule would.
 class KeyedWolf : public CEnemyRole {

@@ -9,6 +9,10 @@
 #include "effects/effect/EffectManager.h"
 #include "effects/effect/VyMultiEffect.h"
 #include "effects/objects/VyMesh.h"
+#include "effects/objects/VyMultiMesh.h"
+#include "effects/screen/Effect2DHost.h"
+#include "effects/screen/Effect2DManager.h"
+#include "engine/files/TextTableReader.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/roles/ActionRole.h"
 #include "tests/effects/objects/ObjectTestSupport.h"
@@ -25,6 +29,11 @@ const char* const kAura = R"(<EffectInfo>
     </SubEffect>
   </Effect>
 </EffectInfo>)";
+
+// A fragment set of four pieces.
+const char* const kFragData = R"(<F><FragParam EndTime="500" FadeTime="100" FragNum="4" FadeAlpha="0" FadeColorR="0"
+    FadeColorG="0" FadeColorB="0"><InitState SpeedDirX="0" SpeedDirY="0" SpeedDirZ="1" AngleSpeed="0" Rand="0"/>
+    </FragParam></F>)";
 
 // A role whose model the test hands over, as loading would.
 class ModelRole : public CActionRole {
@@ -133,6 +142,52 @@ TEST_F(RoleEffectsTest, ARoleThatGoesLeavesNoEffectOnItsModel)
         }
         manager.Clear();
     }
+}
+
+// The screen effects' view of one role, with fragments on.
+class OneRoleHost : public CEffect2DHost {
+public:
+    explicit OneRoleHost(const CActionRole* role) : m_role(role) {}
+    bool IsFragEffectEnabled() const override { return true; }
+    bool HasRole(int32_t id) const override { return id == kId; }
+    int32_t GetRoleStateCode(int32_t id) const override { return id == kId ? m_role->GetStateCode() : 0; }
+    VyLib::CVy3DObj* GetRoleModel(int32_t id) const override { return id == kId ? m_role->GetModel() : nullptr; }
+    static constexpr int32_t kId = 7;
+
+private:
+    const CActionRole* m_role;
+};
+
+TEST_F(RoleEffectsTest, AShatterBreaksTheOneMeshOfARoleThatIsNotTheHeroInAnyState)
+{
+    scratch.Write("Data/fragData.xml", kFragData);
+    scratch.Write("bin/.keep", "");
+    TestSupport::WorkingDir bin(scratch.Path() + "/bin");
+    std::unique_ptr<ModelRole> role = MakeRole(MapTest::Centre(10, 10));
+    ASSERT_EQ(dynamic_cast<VyLib::CVyMultiMesh*>(role->GetModel()), nullptr) << "one mesh, not parts";
+    OneRoleHost host(role.get());
+    SetEffect2DHost(&host);
+    {
+        CEffect2DManager screen;
+        CTextTableReader table;
+        // 20: shatter part 0 with set 0; 21: shatter part 1 alone.
+        table.OpenFromString("20 break 11 -1 0,0,1,0,0,0 0 0 0 0 0 0 0 0 1\n"
+                             "21 chip 11 -1 0,0,0,1,0,0 0 0 0 0 0 0 0 0 1\n");
+        screen.ReadTables(&table, nullptr);
+        struct Case {
+            int32_t state;
+            int32_t event;
+            size_t shatters;
+        };
+        for (const Case& c : {Case{0, 20, 1}, Case{0, 21, 0}, Case{1, 21, 1}, Case{2, 20, 1}}) {
+            role->SetStateCode(c.state);
+            screen.AttachToRole(c.event, OneRoleHost::kId, 0.0f);
+            screen.Update();
+            EXPECT_EQ(manager.GetShatterCount(), c.shatters) << "state " << c.state << ", event " << c.event;
+            manager.Clear();
+        }
+    }
+    SetEffect2DHost(nullptr);
 }
 
 TEST_F(RoleEffectsTest, AWalkOfOneSecondLeavesStepsAt400And800MsAndOneAtTheStop)

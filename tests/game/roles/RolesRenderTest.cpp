@@ -240,11 +240,10 @@ TEST_F(RolesRenderTest, TheHeroShowsBodyLegsHeadAndWeaponAndTheSwordInHisHandOnc
     EXPECT_LT(Count(armed, left, top, right, bottom, dagger), 4) << "the bare hand's blade is gone";
     EXPECT_GT(Count(armed, left, top, right, bottom, body), 200) << "the body is still there";
 
-    // The second weapon (the jade ring, whose part mesh the sample lacks)
-    // taken in hand: the weapon part falls back to the bare hand's.
-    ASSERT_TRUE(hero->AddItem(1003));
-    ASSERT_TRUE(hero->EquipFromBag(0, -1));
-    ASSERT_NE(hero->GetEquip(1), -1);
+    // A second weapon whose part mesh the sample lacks (the jade ring's
+    // mesh name, put in the second weapon slot as a saved game may hold
+    // it) taken in hand: the weapon part falls back to the bare hand's.
+    ASSERT_TRUE(hero->ChangeEquip(1, 1003));
     ASSERT_TRUE(hero->SwitchWeapon(1));
     Step(1);
     const Ogre::Image switched = Frame("village_hero_switched.png", true);

@@ -58,6 +58,37 @@ TEST(BulletManager, AFallenRoleNoLongerStopsABullet)
     EXPECT_EQ(w.hits, (std::vector<Hit>{{standing->GetId(), 100, 0}}));
 }
 
+TEST(BulletManager, ALoadedObjectOfTheRoleLayerStopsABulletHarmlesslyAndAnUnloadedOneNot)
+{
+    for (bool load : {true, false}) {
+        SCOPED_TRACE(load ? "loaded" : "not loaded");
+        World w;
+        CMainRole* hero = w.Hero(100, 300);
+        CEnemyRole* enemy = w.Enemy(700, 300);
+        ASSERT_TRUE(hero && enemy);
+        // A chest in the bullet's way.
+        RoleTest::RecordingObj chest(nullptr, "chest", 400, 300, kSceneObjMapObject);
+        chest.rect = VyLib::IntRect(380, 280, 420, 320);
+        if (load) ASSERT_TRUE(chest.ChangeResource("chest"));
+        chest.SetVisible(true);
+        w.world.scene.AddObject(&chest);
+        ASSERT_TRUE(w.Fire(1, 5, 1, {130, 300}, {900, 300}, w.AttackOf(hero)));
+        int32_t lastX = 0;
+        for (int i = 0; i < 100 && !w.bullets.GetBullets().empty(); ++i) {
+            lastX = w.bullets.GetBullets().front()->x;
+            w.Frame();
+        }
+        w.world.scene.RemoveObject(&chest);
+        if (load) {
+            EXPECT_TRUE(w.hits.empty()) << "a chest takes no hit";
+            EXPECT_LT(lastX, 420) << "the chest stopped it";
+            EXPECT_EQ(w.effects.GetCache().StoredCount(), 1u) << "a spark where it stopped";
+        } else {
+            EXPECT_EQ(w.hits, (std::vector<Hit>{{enemy->GetId(), 100, 0}})) << "it flew on to the enemy";
+        }
+    }
+}
+
 TEST(BulletManager, ItsOwnSidePassesItAndANonPlayerCharacterStopsItHarmlessly)
 {
     World w;

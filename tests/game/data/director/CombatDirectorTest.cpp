@@ -455,11 +455,12 @@ TEST_F(CombatDirectorTest, BuffsReachFightersOnly)
     CEnemyRole* other = director.AddEnemy(101, 450, 200, 1, 0);
     CNPCRole* elder = director.AddNPC(301, 100, 100, 0);
     ASSERT_TRUE(wolf && other && elder);
-    director.Buff(wolf->GetId(), 3000, 4, 1, 2, 3, 4);
-    director.Buff(elder->GetId(), 3000, 4, 1, 2, 3, 4);
-    director.Buff(77, 3000, 4, 1, 2, 3, 4);
+    // A modifier without a duration of its own runs for the buff's.
+    director.Buff(wolf->GetId(), 3000, 4, 1, 2, 0, 4);
+    director.Buff(elder->GetId(), 3000, 4, 1, 2, 0, 4);
+    director.Buff(77, 3000, 4, 1, 2, 0, 4);
     ASSERT_EQ(wolf->GetTimedModifiers().size(), 1u);
-    const CombatModifier expected{4, 1, 2, 3, 4};
+    const CombatModifier expected{4, 1, 2, 0, 4};
     EXPECT_EQ(*wolf->GetTimedModifiers().begin()->second, expected);
     EXPECT_EQ(wolf->GetTimedModifiers().begin()->first, static_cast<uint32_t>(clock.Now()) + 3000u);
     director.MassBuff(101, 0, 5, 0, 0, 0, 0);

@@ -213,6 +213,8 @@ protected:
         size_t talks = shopTalks();
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
+            // A fallen hero fights no more (the game is over).
+            if (InLog(program, "the hero dies")) return false;
             // A click that reached the trader or the smith opens his shop:
             // Escape closes it.
             if (const size_t now = shopTalks(); now > talks) {
@@ -555,10 +557,10 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             program.Click(std::clamp(hero.first + dx, 30, 1000), std::clamp(hero.second + dy, 140, 650));
         };
     };
-    EXPECT_TRUE(Fight(program, "to_ford", [&] { return InLog(program, "LuaLog: the hero wades the southern ford"); },
+    ASSERT_TRUE(Fight(program, "to_ford", [&] { return InLog(program, "LuaLog: the hero wades the southern ford"); },
                       200, false, walk(240, 140)))
         << program.Log();
-    EXPECT_TRUE(Fight(program, "to_den", [&] { return InLog(program, "LuaLog: the hero comes to the alpha wolf's den"); },
+    ASSERT_TRUE(Fight(program, "to_den", [&] { return InLog(program, "LuaLog: the hero comes to the alpha wolf's den"); },
                       250, false, walk(260, -60)))
         << program.Log();
     EXPECT_GT(struckByKind[1] + struckByKind[2], 0) << "archers or the caster met on the way";

@@ -29,10 +29,13 @@ struct Files {
     ScriptTest::ScriptDataRoot root;
 };
 
-// 50: two screen sprites without pictures, 300 ms; 60: a push of 10 px.
+// 50: two screen sprites without pictures, 300 ms; 60: a push of 10 px;
+// 30 and 70: red flashes.
 const char* const kEffects = "50 a 1 -1 0 300 0 0 10 20 0 0 0 1\n"
                              "50 b 1 -1 0 300 0 0 0 0 0 0 0 1\n"
-                             "60 push 8 -1 0,100,10,0,0 200 0 0 0 0 0 0 0 1\n";
+                             "60 push 8 -1 0,100,10,0,0 200 0 0 0 0 0 0 0 1\n"
+                             "30 glow 7 -1 0,100,255,0,0,100 300 0 0 0 0 0 0 0 1\n"
+                             "70 flash 7 -1 0,100,255,0,0,100 300 0 0 0 0 0 0 0 1\n";
 
 class ExecutorEffectsTest : public ::testing::Test {
 protected:
@@ -138,6 +141,37 @@ TEST_F(ExecutorEffectsTest, WithoutARunningGameTheCommandsDoNothing)
               0);
     EXPECT_EQ(Var("started"), 0);
     EXPECT_EQ(Var("role"), 1) << "the role exists; there is only nothing to start";
+}
+
+TEST_F(ExecutorEffectsTest, WhileTheHerosStateFlagIsSetOnlyEvents30And31FlashHim)
+{
+    // The hero holds id 0, as in a game, where he comes first.
+    roles.RemoveRole(enemy->GetId());
+    CMainRole* hero = roles.CreateMainRole(1, 1, 0);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetId(), 0);
+    enemy = roles.CreateEnemy(101, 1, -1);
+    ASSERT_NE(enemy, nullptr);
+    const auto flashes = [this](int32_t role) {
+        return effects->GetRoleElements(CEffect2DManager::kFlashList).count(role);
+    };
+    ASSERT_EQ(Run("MyEventExecutor:AddRoleEffect(0, 70, 0)\n"), 0);
+    EXPECT_EQ(flashes(0), 1u) << "the flag starts clear";
+    hero->SetStateFlag(true);
+    ASSERT_EQ(Run("MyEventExecutor:AddRoleEffect(0, 70, 0)\n"), 0);
+    EXPECT_EQ(flashes(0), 1u) << "the flash passes him by";
+    ASSERT_EQ(Run("MyEventExecutor:AddRoleEffect(0, 30, 0)\n"), 0);
+    EXPECT_EQ(flashes(0), 2u) << "event 30 flashes him still";
+    ASSERT_EQ(Run("MyEventExecutor:AddRoleEffect(" + std::to_string(enemy->GetId()) + ", 70, 0)\n"), 0);
+    EXPECT_EQ(flashes(enemy->GetId()), 1u) << "the flag is the hero's alone";
+}
+
+TEST_F(ExecutorEffectsTest, TheScreenEffectsReadEachRolesStateCode)
+{
+    EXPECT_EQ(host.GetRoleStateCode(enemy->GetId()), 0) << "0 from the start";
+    enemy->SetStateCode(2);
+    EXPECT_EQ(host.GetRoleStateCode(enemy->GetId()), 2);
+    EXPECT_EQ(host.GetRoleStateCode(4242), 0) << "no role, no state";
 }
 
 TEST(EnemyDeathTest, ADyingEnemyAndAllyGetTheirDeathEffects)

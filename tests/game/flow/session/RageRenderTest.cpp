@@ -194,7 +194,8 @@ TEST(RageRenderTest, AFullGaugeAndVStartRageItsFlashAndTimeBarShowTheGameSlowsAn
     EXPECT_EQ(graphics->GetTimeScale(), normalSpeed) << "the speed before rage is back";
     const std::string steps = ScriptTest::GlobalText(GetLuaScriptManager()->GetState(0), "g_rageSteps");
     std::printf("%s%s\n", states.c_str(), steps.c_str());
-    EXPECT_EQ(steps, "StartRage 60;RageStartShow;RageCountDown;RageSelectOver;RageEndShow;EndRage 60;");
+    EXPECT_EQ(steps, "StartRage 60;RageStartShow;RageCountDown;RageSelectOver;RageEndShow;")
+        << "a rage that runs out closes through its end show, not \"EndRage\"";
     EXPECT_NE(states.find("state 3"), std::string::npos);
     EXPECT_NE(states.find("state 5"), std::string::npos);
     EXPECT_NE(states.find("state 0"), std::string::npos);
