@@ -3,10 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +34,27 @@ void SyncFolderOf(const std::string& path)
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+constexpr char kTemporaryMark[] = ".tmp-";
+constexpr size_t kTemporaryHexDigits = 16;
+
+// The process id of a temporary name of `target` ("<target>.tmp-<pid>-<16
+// hex digits>"); -1 for any other name.
+long TemporaryOwner(const std::string& name, const std::string& target)
+{
+    const std::string prefix = target + kTemporaryMark;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 10 || rest.size() != dash + 1 + kTemporaryHexDigits) return -1;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const char c = rest[i];
+        const bool ok = i < dash ? (c >= '0' && c <= '9')
+                                 : i == dash || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (!ok) return -1;
+    }
+    return std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
 }
 
 // A name beside the target that no earlier write of any process used: the
@@ -60,12 +84,15 @@ std::string WriteTemporary(const std::string& target, const void* data, size_t s
         // is never opened; a link is never followed.
         fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
-            SetError(error, "cannot create " + temporary, errno);
+            const int cause = errno;
+            SetError(error, "cannot create " + temporary, cause);
+            errno = cause;
             return std::string();
         }
     }
     if (fd < 0) {
         SetError(error, "cannot create a temporary file beside " + target, EEXIST);
+        errno = EEXIST;
         return std::string();
     }
     const char* bytes = static_cast<const char*>(data);
@@ -93,6 +120,7 @@ std::string WriteTemporary(const std::string& target, const void* data, size_t s
     if (failure) {
         ::unlink(temporary.c_str());
         SetError(error, what, failure);
+        errno = failure;
         return std::string();
     }
     return temporary;
@@ -106,12 +134,42 @@ bool WriteFileSafely(const std::string& path, const void* data, size_t size, std
     const std::string temporary = WriteTemporary(target, data, size, error);
     if (temporary.empty()) return false;
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        SetError(error, "cannot replace " + target, errno);
+        const int cause = errno;
+        SetError(error, "cannot replace " + target, cause);
         ::unlink(temporary.c_str());
+        errno = cause;
         return false;
     }
     SyncFolderOf(target);
     return true;
+}
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& path)
+{
+    const std::string target = ResolvePath(path);
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::vector<std::string> stale;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const long owner = TemporaryOwner(entry->d_name, base);
+            if (owner < 0) continue;
+            // A write of another process that still runs is its own.
+            if (owner != static_cast<long>(::getpid()) && (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM))
+                continue;
+            stale.push_back(folder + "/" + entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::vector<std::string> removed;
+    for (const std::string& name : stale) {
+        struct stat info;
+        // Only a plain file: a link or a folder under the name stays.
+        if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(name.c_str()) == 0)
+            removed.push_back(name);
+    }
+    return removed;
 }
 
 std::string KeepFileAside(const std::string& path, const std::string& tag)

@@ -14,16 +14,24 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Sys {
 
 // True only when every byte reached the disk under `path` (resolved as
-// OpenFile does). On false, `error` (when given) tells what failed.
+// OpenFile does). On false, `error` (when given) tells what failed, and
+// errno holds the cause.
 bool WriteFileSafely(const std::string& path, const void* data, size_t size, std::string* error = nullptr);
 inline bool WriteFileSafely(const std::string& path, const std::string& bytes, std::string* error = nullptr)
 {
     return WriteFileSafely(path, bytes.data(), bytes.size(), error);
 }
+
+// Removes the temporary files that writes of `path` (resolved as above)
+// left behind when they were killed: those of a process that has ended, and
+// those of this one, whose caller makes sure that no write of `path` is
+// under way. Nothing but such files is touched. Returns the names removed.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& path);
 
 // Copies the file at `path` to a free name beside it ("<name>.<tag>",
 // then "<name>.<tag>1", "<name>.<tag>2" ...), safely as above, so that an

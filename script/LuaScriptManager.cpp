@@ -380,6 +380,7 @@ struct VariableAccess {
     bool write;
     lua_Integer value;
     bool walked;
+    bool heldOther = false;   // a write found a function there
 };
 
 int AccessVariable(lua_State* state)
@@ -395,6 +396,11 @@ int AccessVariable(lua_State* state)
     access->walked = lua_istable(state, -1);
     if (!access->walked) return 0;
     if (access->write) {
+        // A function of the script's own is never replaced by a number.
+        lua_getfield(state, -1, access->field);
+        access->heldOther = lua_isfunction(state, -1);
+        lua_pop(state, 1);
+        if (access->heldOther) return 0;
         lua_pushinteger(state, access->value);
         lua_setfield(state, -2, access->field);
         return 0;
@@ -427,6 +433,7 @@ bool CLuaScriptManager::AccessIntVariable(lua_State* state, const std::string& n
     bool done = false;
     if (status == LUA_OK) {
         if (!access.walked) error = "it does not name a table field";
+        else if (access.heldOther) error = "it names a function";
         else if (!write && !ScriptCall::ToResult(state, value)) error = "it is not a number";
         else done = true;
     }

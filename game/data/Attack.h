@@ -58,4 +58,11 @@ public:
     int32_t moveType = -1;
     // Hits that took HP or killed, counted by the roles hit.
     int32_t hitCounter = 0;
+    // What the attack has started so far, against CAttackManager's limits,
+    // and whether running over one of them was logged.
+    int32_t bulletsStarted = 0;
+    int32_t effectsStarted = 0;
+    int32_t trailsStarted = 0;
+    int32_t screenEffectsStarted = 0;
+    bool overLimitLogged = false;
 };

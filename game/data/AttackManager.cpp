@@ -183,6 +183,20 @@ void StartPointEffect(const EffectPoint& point, const VyLib::IntPos& at, float a
                         wz + params.effectHeight);
 }
 
+// Grants up to `wanted` of what `limit` leaves the attack of one kind; the
+// first time an attack runs short, the log names it.
+int32_t Take(CAttack& attack, int32_t& started, int32_t limit, int32_t wanted, const char* what)
+{
+    const int32_t granted = std::clamp(limit - started, 0, std::max(wanted, 0));
+    started += granted;
+    if (granted < wanted && !attack.overLimitLogged) {
+        attack.overLimitLogged = true;
+        LogLine("Attack %d starts more than %d %s; the rest are left out", attack.data ? attack.data->attackCode : -1,
+                limit, what);
+    }
+    return granted;
+}
+
 } // namespace
 
 void ApplyAttackSpeedChange(float change, bool undo)
@@ -382,12 +396,19 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
     if (area.invincible != -1) attack.invincible = area.invincible == 1;
     if (attacker) {
         const bool second = attack.skill && attack.skill->skillCol17 == 3;
-        for (const SwordTrail& trail : area.swordTrails)
+        const int32_t allowed =
+            Take(attack, attack.trailsStarted, kMostTrailsPerAttack, int32_t(area.swordTrails.size()), "sword trails");
+        for (int32_t i = 0; i < allowed; ++i) {
+            const SwordTrail& trail = area.swordTrails[size_t(i)];
             attacker->StartSwordTrail(trail.boneId, trail.duration + trail.fade, trail.fade, trail.matName,
                                       trail.minLength, second);
+        }
     }
     const float sine = ViewSine();
-    for (EffectPoint& point : area.effectPoints) {
+    const int32_t effectsAllowed =
+        Take(attack, attack.effectsStarted, kMostEffectsPerAttack, int32_t(area.effectPoints.size()), "effects");
+    for (int32_t i = 0; i < effectsAllowed; ++i) {
+        EffectPoint& point = area.effectPoints[size_t(i)];
         float rx = 0.0f, ry = 0.0f;
         Turn(static_cast<float>(point.xPos), static_cast<float>(point.yPos), attack.direction, rx, ry);
         float angle = attack.direction;
@@ -404,9 +425,15 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
         StartPointEffect(point, at, angle, attack.attackSpeed, attacker);
     }
     if (CEffect2DManager* screen = GetEffect2DManager()) {
-        if (attacker)
-            for (int32_t id : area.selfEffects) screen->AttachToRole(id, attacker->GetRoleId(), attacker->GetFacing());
-        for (int32_t id : area.screenEffects) screen->StartEvent(id);
+        if (attacker) {
+            const int32_t allowed = Take(attack, attack.screenEffectsStarted, kMostScreenEffectsPerAttack,
+                                         int32_t(area.selfEffects.size()), "screen effects");
+            for (int32_t i = 0; i < allowed; ++i)
+                screen->AttachToRole(area.selfEffects[size_t(i)], attacker->GetRoleId(), attacker->GetFacing());
+        }
+        const int32_t allowed = Take(attack, attack.screenEffectsStarted, kMostScreenEffectsPerAttack,
+                                     int32_t(area.screenEffects.size()), "screen effects");
+        for (int32_t i = 0; i < allowed; ++i) screen->StartEvent(area.screenEffects[size_t(i)]);
     }
     if (attacker && attack.skill) {
         const SkillData& skill = *attack.skill;
@@ -475,21 +502,27 @@ void CAttackManager::FireArea(CAttack& attack, const std::shared_ptr<CAttack>& s
             const VyLib::IntPos placed = Place(base, point.xPos, point.yPos, attack.direction);
             point.xPos = placed.x;
             point.yPos = placed.y;
-            if (bullets)
-                bullets->FireBarrage(point.barrage, bullet, point.count, placed, point.zPos, attack.position,
+            const int32_t count = Take(attack, attack.bulletsStarted, kMostBulletsPerAttack, point.count, "bullets");
+            if (bullets && count > 0)
+                bullets->FireBarrage(point.barrage, bullet, count, placed, point.zPos, attack.position,
                                      static_cast<int32_t>(now), shared, point.power, area.hurtTime,
                                      static_cast<int32_t>(areaIndex), point.bindEffect);
         }
     }
 }
 
-void CAttackManager::LandHit(CCombatRole& target, const AttackArea& area, const CAttack& attack, int32_t result,
+void CAttackManager::LandHit(CCombatRole& target, const AttackArea& area, CAttack& attack, int32_t result,
                              const VyLib::IntPos& base, const CCombatRole* attacker)
 {
-    StartBulletTargetEffects(area, target, result, std::rand() % 6 * 30, kNoHeightOverride, attacker);
+    if (Take(attack, attack.effectsStarted, kMostEffectsPerAttack, int32_t(area.targetEffects.size()), "effects") ==
+        int32_t(area.targetEffects.size()))
+        StartBulletTargetEffects(area, target, result, std::rand() % 6 * 30, kNoHeightOverride, attacker);
     if (result < kHitLanded) return;
     target.KnockBack(area.forceMoveLength, area.forceMoveTime, base);
-    StartTargetRoleEffects(area, target, attack.direction);
+    const int32_t roleEffects = int32_t(area.targetRoleEffects.size());
+    if (Take(attack, attack.screenEffectsStarted, kMostScreenEffectsPerAttack, roleEffects, "screen effects") ==
+        roleEffects)
+        StartTargetRoleEffects(area, target, attack.direction);
 }
 
 void CAttackManager::CountHeroHit(int32_t attackerId, int32_t result, uint32_t now)

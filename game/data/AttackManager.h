@@ -37,6 +37,14 @@ class CAttackManager : public Singleton<CAttackManager>, public IAttackSystem {
 public:
     // The cone of a single-target hit: half its opening, radians.
     static constexpr float kConeHalfAngle = 1.04718f;
+    // The most one attack starts, whatever its data asks for: bullets, 3-D
+    // effects (its effect points and the effects on the roles it hits),
+    // sword trails and 2-D screen effects. What goes beyond is left out,
+    // and the log names the attack.
+    static constexpr int32_t kMostBulletsPerAttack = 500;
+    static constexpr int32_t kMostEffectsPerAttack = 64;
+    static constexpr int32_t kMostTrailsPerAttack = 16;
+    static constexpr int32_t kMostScreenEffectsPerAttack = 32;
 
     // Reads the attack data file.
     CAttackManager();
@@ -95,7 +103,7 @@ private:
     void Track(CAttack& attack, CCombatRole& attacker);
     // A hit's target effects, and for a landed one its push and the
     // target-role effects.
-    void LandHit(CCombatRole& target, const AttackArea& area, const CAttack& attack, int32_t result,
+    void LandHit(CCombatRole& target, const AttackArea& area, CAttack& attack, int32_t result,
                  const VyLib::IntPos& base, const CCombatRole* attacker);
     // A landed hit of the hero counts toward his hit combo.
     static void CountHeroHit(int32_t attackerId, int32_t result, uint32_t now);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/CombatModifierStores.h"
 #include "game/data/GameDataManager.h"
@@ -25,6 +26,12 @@ int32_t RoleData::*const kDerivedWords[] = {
 // stops here instead of recursing without end.
 constexpr int32_t kMaxSetDepth = 8;
 int32_t g_setDepth = 0;
+// Within that depth, sets that each name others several times would still
+// multiply (K such modifiers, K^8 applications): one outermost set makes at
+// most this many applications in all, and the rest are left out.
+constexpr int32_t kMaxSetApplications = 256;
+int32_t g_setApplications = 0;
+bool g_setCut = false;
 
 int32_t Saturate(int64_t value)
 {
@@ -135,6 +142,10 @@ void DefaultSet(const ModifierPtr& modifier, ModifierMode mode, ModifierResult& 
     const DefaultModData* set = FindSet(modifier->param1, modifier->param2);
     Clear(result);
     if (!set || g_setDepth >= kMaxSetDepth) return;
+    if (g_setDepth == 0) {
+        g_setApplications = 0;
+        g_setCut = false;
+    }
     CombatModifierStores& stores = role.GetModifierStores();
     // A set applied again replaces what it applied before.
     stores.activeSets.erase(std::remove_if(stores.activeSets.begin(), stores.activeSets.end(),
@@ -142,6 +153,16 @@ void DefaultSet(const ModifierPtr& modifier, ModifierMode mode, ModifierResult& 
                             stores.activeSets.end());
     ++g_setDepth;
     for (const CombatModifier& sub : set->modifiers) {
+        if (g_setApplications >= kMaxSetApplications) {
+            if (!g_setCut)
+                LogLine("Default modifier set %d level %d (%s) applies more than %d modifiers at once; the rest are "
+                        "left out",
+                        static_cast<int>(modifier->param1), static_cast<int>(modifier->param2), set->name.c_str(),
+                        kMaxSetApplications);
+            g_setCut = true;
+            break;
+        }
+        ++g_setApplications;
         auto copy = std::make_shared<CombatModifier>(sub);
         ModifierResult subResult{true, false};
         if (mode != kModifierConditional || sub.type == 6 || sub.type == 8 || sub.type == 9)

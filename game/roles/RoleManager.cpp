@@ -51,6 +51,7 @@ CRoleManager::~CRoleManager()
         delete entry.second;
     }
     m_roles.clear();
+    DeleteRemovedRoles(true);
     m_mainRole = nullptr;
     if (CGraphicsManager* graphics = GetGraphicsManager())
         graphics->Update();
@@ -61,7 +62,7 @@ CRoleManager::~CRoleManager()
 
 bool CRoleManager::InitRole(CActionRole* role, int32_t code, int32_t id)
 {
-    if (!role || code < 0)
+    if (!role || code < 0 || m_roles.size() >= kMaxRoles)
         return false;
     const CGameConfig* config = GetGameConfig();
     const RoleParam* param = config ? config->GetRoleParam(code) : nullptr;
@@ -158,13 +159,35 @@ void CRoleManager::Remove(std::map<int32_t, CActionRole*>::iterator it)
 {
     CActionRole* role = it->second;
     m_roles.erase(it);
-    if (CSceneObjManager* scene = GetSceneObjManager())
+    CSceneObjManager* scene = GetSceneObjManager();
+    if (scene)
         scene->RemoveObject(role);
     if (role == m_mainRole) {
         m_mainRole = nullptr;
         m_mainRoleId = -1;
     }
+    // Its own update is still running further up the stack.
+    if (scene && scene->GetUpdatingObject() == role) {
+        m_removedInUpdate.push_back(role);
+        return;
+    }
     delete role;
+}
+
+void CRoleManager::DeleteRemovedRoles(bool all)
+{
+    const CSceneObjManager* scene = GetSceneObjManager();
+    const CSceneObj* updating = scene && !all ? scene->GetUpdatingObject() : nullptr;
+    std::vector<CActionRole*> kept;
+    std::vector<CActionRole*> removed;
+    removed.swap(m_removedInUpdate);
+    for (CActionRole* role : removed) {
+        if (role == updating)
+            kept.push_back(role);
+        else
+            delete role;
+    }
+    m_removedInUpdate.insert(m_removedInUpdate.end(), kept.begin(), kept.end());
 }
 
 void CRoleManager::RemoveRole(int32_t id)
@@ -190,12 +213,14 @@ void CRoleManager::RemoveMapRoles()
 void CRoleManager::RemoveAllRoles()
 {
     while (!m_roles.empty()) Remove(m_roles.begin());
+    DeleteRemovedRoles(false);
     m_mainRole = nullptr;
     m_mainRoleId = -1;
 }
 
 void CRoleManager::Update()
 {
+    DeleteRemovedRoles(false);
     const int32_t now = static_cast<int32_t>(CurrentGameTime());
     for (auto it = m_roles.begin(); it != m_roles.end();) {
         auto next = std::next(it);

@@ -54,8 +54,12 @@ public:
     CRoleManager(const CRoleManager&) = delete;
     CRoleManager& operator=(const CRoleManager&) = delete;
 
+    // The most roles a game holds at once, the hero among them.
+    static constexpr size_t kMaxRoles = 512;
+
     // Id -1 takes the next id. Null when the role cannot be set up (no
-    // parameter row, no model); nothing of it stays registered then.
+    // parameter row, no model, kMaxRoles roles already); nothing of it
+    // stays registered then.
     CEnemyRole* CreateEnemy(int32_t code, int32_t level, int32_t id);
     CPartnerRole* CreatePartner(int32_t code, int32_t level, int32_t id);
     CAllyRole* CreateAlly(int32_t code, int32_t level, int32_t id);
@@ -70,6 +74,9 @@ public:
     int32_t GetNextRoleId() const { return m_nextRoleId; }
     const std::map<int32_t, CActionRole*>& GetRoles() const { return m_roles; }
 
+    // A role asked to go during its own update (by its AI script, say) is
+    // taken out of the lists at once and deleted after that update, by the
+    // next Update.
     void RemoveRole(int32_t id);
     // Enemies, non-player characters and allies; the hero and partners stay.
     void RemoveMapRoles();
@@ -106,8 +113,11 @@ private:
     template <class Role>
     Role* CreateCombat(int32_t code, int32_t level, int32_t id, uint32_t queryFlags);
     void Remove(std::map<int32_t, CActionRole*>::iterator it);
+    // Deletes the removed roles whose update has ended (all when `all`).
+    void DeleteRemovedRoles(bool all);
 
     std::map<int32_t, CActionRole*> m_roles;
+    std::vector<CActionRole*> m_removedInUpdate;
     CMainRole* m_mainRole = nullptr;
     int32_t m_mainRoleId = -1;
     int32_t m_nextRoleId = 0;

@@ -74,8 +74,11 @@ void CSceneObjManager::Update()
     BeginIteration();
     for (auto& layer : m_layers)
         for (CSceneObj* object : layer.second)
-            if (object && object->updatesEnabled)
+            if (object && object->updatesEnabled) {
+                m_updating = object;
                 object->Update(now);
+                m_updating = nullptr;
+            }
     EndIteration();
 }
 

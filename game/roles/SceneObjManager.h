@@ -100,6 +100,8 @@ public:
     void BeginIteration() { ++m_walkDepth; }
     void EndIteration();
     bool IsIterating() const { return m_walkDepth > 0; }
+    // The object whose update runs now; null between updates.
+    const CSceneObj* GetUpdatingObject() const { return m_updating; }
 
     // What the drawing and the culling read of the window and the camera:
     // the colour scale (255, 255, 255 without a source), the depth (0), the
@@ -126,6 +128,7 @@ private:
 
     VyLib::IntPos m_pendingCentre{-1, -1};
     int32_t m_walkDepth = 0;
+    const CSceneObj* m_updating = nullptr;
     bool m_blanksPending = false;
     bool m_rebuildPending = false;
     VyLib::IntPos m_lastCentre{-1, -1};

@@ -104,8 +104,23 @@ std::unique_ptr<CBaseBullet> CBulletManager::CreateUnregisteredBullet(int32_t bu
     return prototype ? prototype->Clone() : nullptr;
 }
 
+size_t CBulletManager::Room(size_t wanted, int32_t barrageCode)
+{
+    const size_t room = m_bullets.size() < kMostBulletsAlive ? kMostBulletsAlive - m_bullets.size() : 0;
+    if (room >= wanted) {
+        if (room > wanted) m_fullLogged = false;
+        return wanted;
+    }
+    if (!m_fullLogged)
+        LogLine("barrage %d: %zu bullets are in flight, at most %zu at once; %zu of the launch are not fired",
+                barrageCode, m_bullets.size(), kMostBulletsAlive, wanted - room);
+    m_fullLogged = true;
+    return room;
+}
+
 CBaseBullet* CBulletManager::CreateBullet(int32_t bulletCode)
 {
+    if (Room(1, -1) == 0) return nullptr;
     std::unique_ptr<CBaseBullet> bullet = CreateUnregisteredBullet(bulletCode);
     CBaseBullet* made = bullet.get();
     if (made) AddBullet(std::move(bullet));
@@ -144,7 +159,9 @@ bool CBulletManager::FireBarrage(int32_t barrageCode, int32_t bulletCode, int32_
     const Ogre::Vector3 shot(static_cast<float>(launch.x), static_cast<float>(launch.y), launchHeight);
     const Ogre::Vector3 target(static_cast<float>(centre.x), static_cast<float>(centre.y),
                                barrage->targetHeight < -500.0f ? shot.z : barrage->targetHeight);
-    for (const Ogre::Vector3& offset : m_lineup) {
+    const size_t room = Room(m_lineup.size(), barrageCode);
+    for (size_t i = 0; i < room; ++i) {
+        const Ogre::Vector3& offset = m_lineup[i];
         std::unique_ptr<CBaseBullet> bullet = model->Clone();
         const Ogre::Vector3 start = q * offset + shot;
         bullet->Launch(start, EmissionAim(barrage->Emission(), start, shot, target), now, barrage->lifeTime);

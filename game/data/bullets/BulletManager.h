@@ -42,6 +42,10 @@ public:
     // More bullets than this in one launch are refused: a count from a
     // damaged attack file must not fill the map.
     static constexpr int32_t kMostBulletsPerLaunch = 1000;
+    // The most bullets in flight at once: a launch (or a bullet made) past
+    // that is cut to what is left, and the log says so once until bullets
+    // are fewer again.
+    static constexpr size_t kMostBulletsAlive = 2000;
 
     CBulletManager() = default;
     ~CBulletManager();
@@ -102,6 +106,9 @@ private:
     void DropAllFromScene(std::list<std::unique_ptr<CBaseBullet>>& bullets);
 
     std::list<std::unique_ptr<CBaseBullet>> m_bullets;
+    bool m_fullLogged = false;
+    // Room for `wanted` more bullets: at most what kMostBulletsAlive leaves.
+    size_t Room(size_t wanted, int32_t barrageCode);
     BulletTables m_tables;
     std::map<int32_t, std::unique_ptr<CBaseBullet>> m_prototypes;
 

@@ -282,7 +282,7 @@ CNPCRole* CCombatDirector::AddAutoNPC(int32_t rowId, bool ignoreCondition)
     return role;
 }
 
-CCombatDirector::EnemyRange CCombatDirector::AddAutoEnemy(int32_t rowId, bool ignoreCondition)
+CCombatDirector::EnemyRange CCombatDirector::AddAutoEnemy(int32_t rowId, bool ignoreCondition, int32_t most)
 {
     CGameDataManager* data = GameData();
     const MapEnemyData* row = data ? data->FindMapEnemyData(rowId) : nullptr;
@@ -290,7 +290,7 @@ CCombatDirector::EnemyRange CCombatDirector::AddAutoEnemy(int32_t rowId, bool ig
         return EnemyRange(nullptr, nullptr);
     const EnemyRange made =
         AddEnemyGroup(row->roleCode, row->levelMin, row->levelMax, row->posX, row->posY, row->spreadRadius,
-                      row->remaining);
+                      most < 0 ? row->remaining : std::min(row->remaining, most));
     if (made.first) {
         CRoleManager* roles = GetRoleManager();
         for (int32_t id = made.first->GetId(); id <= made.second->GetId(); ++id) {
@@ -301,6 +301,46 @@ CCombatDirector::EnemyRange CCombatDirector::AddAutoEnemy(int32_t rowId, bool ig
         }
     }
     return made;
+}
+
+bool CCombatDirector::PlaceTableRoles(int32_t mapId, const std::function<bool()>& goOn)
+{
+    CGameDataManager* data = GameData();
+    if (!data) return true;
+    int32_t left = kMaxTableRoles;
+    int32_t rowsLeftOut = 0;
+    bool stopped = false;
+    const auto npcs = data->GetMapAutoNPCTable().equal_range(mapId);
+    for (auto it = npcs.first; it != npcs.second && !stopped; ++it) {
+        stopped = goOn && !goOn();
+        if (stopped) break;
+        if (left == 0) {
+            ++rowsLeftOut;
+            continue;
+        }
+        if (AddAutoNPC(it->second.first, false)) --left;
+    }
+    const auto enemies = data->GetMapAutoEnemyTable().equal_range(mapId);
+    for (auto it = enemies.first; it != enemies.second && !stopped; ++it) {
+        stopped = goOn && !goOn();
+        if (stopped) break;
+        MapEnemyData& row = *it->second.second;
+        if (row.enemyCol9 == 1) row.remaining = row.count;
+        if (left == 0) {
+            if (row.remaining > 0) ++rowsLeftOut;
+            continue;
+        }
+        const int32_t wanted = row.remaining;
+        const EnemyRange made = AddAutoEnemy(it->second.first, false, left);
+        // A group's ids are consecutive: each role made takes the next id.
+        const int32_t count = made.first ? made.second->GetId() - made.first->GetId() + 1 : 0;
+        left = std::max(0, left - count);
+        if (left == 0 && wanted > count) ++rowsLeftOut;
+    }
+    if (rowsLeftOut > 0)
+        LogLine("Map %d: its spawn tables place at most %d roles; %d rows are left out or cut", static_cast<int>(mapId),
+                kMaxTableRoles, static_cast<int>(rowsLeftOut));
+    return !stopped;
 }
 
 int32_t CCombatDirector::AddAutoMapObj(int32_t rowId, bool ignoreCondition)

@@ -19,6 +19,7 @@
 // the application. Times are game-clock milliseconds. Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -64,7 +65,17 @@ public:
 
     // Spawn-table rows.
     CNPCRole* AddAutoNPC(int32_t rowId, bool ignoreCondition);
-    EnemyRange AddAutoEnemy(int32_t rowId, bool ignoreCondition);
+    // The row's group, of at most `most` roles (-1: as the row says).
+    EnemyRange AddAutoEnemy(int32_t rowId, bool ignoreCondition, int32_t most = -1);
+    // The most roles the spawn tables place on entering one map, characters
+    // and enemies together; the rows past that are left out.
+    static constexpr int32_t kMaxTableRoles = 256;
+    // Places the characters and the enemy groups of the map's spawn-table
+    // rows (an enemy row that refills on entry is refilled first), at most
+    // kMaxTableRoles roles in all, and logs how many rows that left out.
+    // `goOn` is asked before each row; once it answers false the placing
+    // stops and the result is false.
+    bool PlaceTableRoles(int32_t mapId, const std::function<bool()>& goOn);
     int32_t AddAutoMapObj(int32_t rowId, bool ignoreCondition);
     int32_t AddAutoBornPos(int32_t lairRowId, bool ignoreCondition);
     int32_t GetAutoBornPosId(int32_t lairRowId) const;

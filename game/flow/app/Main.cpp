@@ -1,6 +1,7 @@
 // The program's entry point: builds the application object and runs it. A
 // failure to start, or a text thrown out of the run, is shown in a message
-// box and ends the program with a non-zero status.
+// box and ends the program with a non-zero status; so does a second copy of
+// the program on the same data folder.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -10,10 +11,19 @@
 
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/app/ZOLTApplication.h"
+#include "platform/FolderLock.h"
 #include "platform/MessageBox.h"
 
 int main()
 {
+    // One copy of the game a data folder (the one above the working
+    // folder): a second would write its stale settings and records over
+    // those of the first.
+    const Sys::CFolderLock lock("..", "ZOLT.lock");
+    if (lock.IsTakenByAnother()) {
+        Sys::ShowMessageBox("The game is already running on this data folder.");
+        return 1;
+    }
     int status = 0;
     std::unique_ptr<CZOLTApplication> application;
     try {

@@ -193,6 +193,7 @@ void CGameConfig::ChangeMusic(int32_t soundId, int32_t fadeOut, int32_t fadeIn)
 
 void CGameConfig::PushMusic(const MusicEntry& entry)
 {
+    if (m_musicStack.size() >= kMaxMusicStack) m_musicStack.erase(m_musicStack.begin());
     m_musicStack.push_back(entry);
     ChangeMusic(entry.soundId, entry.fadeOut, entry.fadeIn);
 }

@@ -1,6 +1,7 @@
 #include "game/flow/records/SaveManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +70,19 @@ bool KeepBeside(const std::string& path, const std::string& backup, std::string&
 const uint8_t* Bytes(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
 } // namespace
 
+SaveFailure SaveFailureOf(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return SaveFailure::NoRoom;
+    case EROFS:
+    case EACCES:
+    case EPERM: return SaveFailure::ReadOnly;
+    default: return SaveFailure::Other;
+    }
+}
+
 bool CSaveManager::WriteSlotFile(const std::string& path, const std::string& bytes, std::string& why)
 {
     // The old save stays beside the new one until the new one is whole.
@@ -76,7 +90,9 @@ bool CSaveManager::WriteSlotFile(const std::string& path, const std::string& byt
     std::string kept;
     const bool hadOld = KeepBeside(path, backup, kept);
     if (!Sys::WriteFileSafely(path, bytes, &why)) {
+        const int cause = errno;
         if (!kept.empty()) why += "; " + kept;
+        errno = cause;
         return false;
     }
     why = kept;   // a note beside a write that worked
@@ -150,6 +166,15 @@ bool CSaveManager::QueueSlot(int32_t slot, const SaveGameBlock& block, SlotWriti
         return false;
     }
     Sys::MakeDirectory(kSaveFolder);
+    // What a killed save of this slot left behind goes, unless this
+    // process is writing the slot now.
+    if (!m_writer->IsWriting(slot)) {
+        const std::string file = SaveSlotFileName(slot);
+        for (const std::string& name : Sys::RemoveStaleTemporaries(file))
+            LogLine("Removed the temporary file %s of a save that did not end", name.c_str());
+        for (const std::string& name : Sys::RemoveStaleTemporaries(file + kBackupSuffix))
+            LogLine("Removed the temporary file %s of a save that did not end", name.c_str());
+    }
     SaveSlotState& state = m_slotStates[size_t(slot)];
     m_queuedWrites.push_back(
         QueuedWrite{slot, std::move(previous), state, writing == SlotWriting::Background, ofTheGame});
@@ -171,7 +196,9 @@ void CSaveManager::SettleSlotWrites(bool wait)
         QueuedWrite job = std::move(m_queuedWrites.front());
         m_queuedWrites.pop_front();
         m_lastWriteDone = done.written;
-        if (job.reported) m_slotWrites.push_back(SlotWriteResult{job.slot, done.written});
+        if (job.reported)
+            m_slotWrites.push_back(SlotWriteResult{
+                job.slot, done.written, done.written ? SaveFailure::None : SaveFailureOf(done.errorNumber)});
         if (done.written) {
             if (!done.why.empty()) LogLine("The save slot file %s: %s", done.path.c_str(), done.why.c_str());
             // A saved game the title's script counts.

@@ -47,15 +47,29 @@ enum class SaveSlotState : int32_t {
 // slot writer's thread while the game goes on.
 enum class SlotWriting : int32_t { Wait = 0, Background = 1 };
 
+// Why a slot's file was not written, as the player is told.
+enum class SaveFailure : int32_t {
+    None = 0,
+    NoRoom = 1,     // the disk (or the space the game may use) is full
+    ReadOnly = 2,   // the save folder may not be written
+    Other = 3,
+};
+// The failure of an errno value (0 and unknown values: Other).
+SaveFailure SaveFailureOf(int errorNumber);
+
 // How a background write of a slot ended.
 struct SlotWriteResult {
     int32_t slot = -1;
     bool written = false;
+    SaveFailure failure = SaveFailure::None;
 };
 
 class CSaveManager : public Singleton<CSaveManager> {
 public:
     static constexpr int32_t kSlotCount = SaveFormat::kSlotCount;
+    // The most variables of one kind (globals or registered, of the map or
+    // the global-events script) a slot keeps.
+    static constexpr size_t kMaxScriptVariables = 4096;
     // The script slot of the title's script, which hears "SaveGame" once a
     // saved game is on the disk (the game area loads it there).
     static constexpr int32_t kTitleScriptSlot = 400;

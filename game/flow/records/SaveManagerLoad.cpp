@@ -1,5 +1,6 @@
 // Loading a saved game: the game area's map change rebuilds the running game
 // from the load slot, every saved game time moved onto the running clock.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,14 +43,30 @@ std::shared_ptr<CombatModifier> ToModifier(const SavedModifier& m)
     return std::make_shared<CombatModifier>(CombatModifier{m.type, m.param1, m.param2, m.param3, m.param4});
 }
 
+// An array of a slot longer than the game can hold.
+bool Overfull(const char* what, size_t count, size_t limit)
+{
+    if (count <= limit) return false;
+    LogLine("LoadGame: the slot holds %zu %s, more than the game holds (%zu)", count, what, limit);
+    return true;
+}
+
 // What the rebuild cannot do without: the hero's role, the base of every
-// item instance and the data of every map object. Checked before anything
-// of the running game changes.
+// item instance and the data of every map object; and no array longer than
+// the game holds. Checked before anything of the running game changes.
 bool CanRebuild(const SaveGameBlock& block, const SaveArrays& arrays)
 {
     const CGameConfig* config = GetGameConfig();
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     if (!config || !data || !GetRoleManager()) return false;
+    if (Overfull("roles", arrays.roles.size(), CRoleManager::kMaxRoles) ||
+        Overfull("map variables", arrays.mapVars.size(), CSaveManager::kMaxScriptVariables) ||
+        Overfull("global variables", arrays.globalVars.size(), CSaveManager::kMaxScriptVariables) ||
+        Overfull("registered map variables", arrays.registeredMapVars.size(), CSaveManager::kMaxScriptVariables) ||
+        Overfull("registered global variables", arrays.registeredGlobalVars.size(),
+                 CSaveManager::kMaxScriptVariables) ||
+        Overfull("music entries", arrays.music.size(), CGameConfig::kMaxMusicStack))
+        return false;
     if (!config->GetRoleParam(block.heroCode)) {
         LogLine("LoadGame: the hero's role %d is unknown", static_cast<int>(block.heroCode));
         return false;
@@ -150,7 +167,11 @@ CPartnerRole* RestoreRoles(CRoleManager& roles, const SaveArrays& arrays, int32_
         }
         role->SetAI(saved.aiCode);
         if (saved.tempAiCode != -1) role->PushTempAI(saved.tempAiCode);
-        role->TurnTo(saved.facing, true, kLoadTurnSpeed);
+        if (std::isfinite(saved.facing)) {
+            role->TurnTo(saved.facing, true, kLoadTurnSpeed);
+        } else {
+            LogLine("LoadGame: role %d faces no number; it keeps its facing", static_cast<int>(saved.id));
+        }
         if (saved.kind == kRoleEnemy) static_cast<CCombatRole*>(role)->SetDirectorSlot(saved.directorValue);
         if (saved.kind == kRoleNPC) static_cast<CNPCRole*>(role)->SetAutoNPCId(saved.directorValue);
         if (saved.visible != 1) role->SetVisible(false);

@@ -206,7 +206,13 @@ void StoreScriptGlobals(CLuaScriptManager& scripts, int32_t slot, std::vector<Sa
         if (name.find('.') != std::string::npos) continue;
         int32_t value = 0;
         SavedScriptVar var;
-        if (ReadIntVariable(scripts, slot, name, value) && MakeVar(name, value, var)) out.push_back(var);
+        if (!ReadIntVariable(scripts, slot, name, value) || !MakeVar(name, value, var)) continue;
+        if (out.size() == CSaveManager::kMaxScriptVariables) {
+            LogLine("SaveGame: slot %d has more than %zu variables; the rest are not saved", static_cast<int>(slot),
+                    CSaveManager::kMaxScriptVariables);
+            return;
+        }
+        out.push_back(var);
     }
 }
 
@@ -216,7 +222,13 @@ void StoreRegistered(CLuaScriptManager& scripts, int32_t slot, const std::set<st
     for (const std::string& name : names) {
         int32_t value = 0;
         SavedScriptVar var;
-        if (ReadIntVariable(scripts, slot, name, value) && MakeVar(name, value, var)) out.push_back(var);
+        if (!ReadIntVariable(scripts, slot, name, value) || !MakeVar(name, value, var)) continue;
+        if (out.size() == CSaveManager::kMaxScriptVariables) {
+            LogLine("SaveGame: slot %d has more than %zu registered variables; the rest are not saved",
+                    static_cast<int>(slot), CSaveManager::kMaxScriptVariables);
+            return;
+        }
+        out.push_back(var);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "game/flow/records/SaveSlotWriter.h"
 
+#include <cerrno>
 #include <utility>
 
 CSaveSlotWriter::CSaveSlotWriter(WriteFunction write) : m_write(std::move(write)), m_thread([this] { Run(); }) {}
@@ -55,9 +56,11 @@ void CSaveSlotWriter::Run()
         // The job stays first in the queue while it is written: the slot
         // counts as being written, and a wait for idleness waits for it.
         Job& job = m_queue.front();
-        Finished finished{job.slot, job.path, false, std::string()};
+        Finished finished{job.slot, job.path, false, std::string(), 0};
         lock.unlock();
+        errno = 0;
         finished.written = m_write(job.path, job.bytes, finished.why);
+        if (!finished.written) finished.errorNumber = errno;
         lock.lock();
         m_queue.pop_front();
         m_finished.push_back(std::move(finished));

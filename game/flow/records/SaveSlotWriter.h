@@ -22,8 +22,9 @@
 
 class CSaveSlotWriter {
 public:
-    // Writes `bytes` to `path`; false, with the reason in `why`, when the
-    // file could not be written whole (the old file must then stay).
+    // Writes `bytes` to `path`; false, with the reason in `why` and its
+    // cause in errno, when the file could not be written whole (the old file
+    // must then stay).
     using WriteFunction = std::function<bool(const std::string& path, const std::string& bytes, std::string& why)>;
 
     struct Finished {
@@ -31,6 +32,7 @@ public:
         std::string path;
         bool written = false;
         std::string why;
+        int errorNumber = 0;   // errno of a failed write
     };
 
     explicit CSaveSlotWriter(WriteFunction write);

@@ -1,5 +1,6 @@
 #include "game/flow/session/GameStateController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/graphics/GraphicsManager.h"
@@ -16,7 +17,8 @@ int32_t ReadTimeScale()
 
 void WriteTimeScale(int32_t scale)
 {
-    if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->SetTimeScale(scale);
+    if (CGraphicsManager* graphics = GetGraphicsManager())
+        graphics->SetTimeScale(std::min(scale, CGameStateController::kMostSpeed));
 }
 
 } // namespace
@@ -77,7 +79,7 @@ void CGameStateController::SetTimeStep(int32_t scale)
         return;
     }
     SyncSpeedFromClock();
-    m_speedFactor = static_cast<float>(scale) / static_cast<float>(m_baseSpeed);
+    m_speedFactor = static_cast<float>(std::min(scale, kMostSpeed)) / static_cast<float>(m_baseSpeed);
     WriteTimeScale(scale);
 }
 
@@ -92,6 +94,9 @@ void CGameStateController::ChangeSpeedPercent(int32_t percent, bool divide)
     if (running) SyncSpeedFromClock();
     const float ratio = static_cast<float>(percent / 100.0);
     m_speedFactor = divide ? m_speedFactor / ratio : m_speedFactor * ratio;
+    // Beyond the fastest clock a factor only grows toward infinity.
+    const float most = static_cast<float>(kMostSpeed) / static_cast<float>(std::max(m_baseSpeed, 1));
+    if (!(m_speedFactor <= most)) m_speedFactor = most;
     if (running) ApplySpeed();
 }
 
@@ -100,7 +105,7 @@ int32_t CGameStateController::ComputeTimeScale() const
     const float product = static_cast<float>(m_baseSpeed) * m_speedFactor;
     const float scale = std::ceil(product);
     if (!(scale >= 1.0f)) return 1;
-    if (scale >= 2147483520.0f) return 2147483520;
+    if (scale >= static_cast<float>(kMostSpeed)) return kMostSpeed;
     return static_cast<int32_t>(scale);
 }
 

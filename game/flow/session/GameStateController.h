@@ -28,6 +28,9 @@ class CGameStateController {
 public:
     enum State : int32_t { kFreePlay = 0, kBattle = 1, kStory = 2, kCutScene = 3 };
     static constexpr int32_t kNormalSpeed = 10000;
+    // The game clock runs at most ten times as fast as normal, whatever the
+    // scripts ask: the roles' time arithmetic holds within that.
+    static constexpr int32_t kMostSpeed = 10 * kNormalSpeed;
 
     CGameStateController();
     ~CGameStateController();

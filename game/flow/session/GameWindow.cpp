@@ -479,12 +479,15 @@ void CGameWindow::TellWrittenSaves()
         const auto told = std::find(m_savesToTell.begin(), m_savesToTell.end(), done.slot);
         if (told == m_savesToTell.end()) continue;
         m_savesToTell.erase(told);
-        if (!done.written) continue;   // the slot keeps its last save (logged)
-        if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
+        // A failed write keeps the slot's last save (and logs why).
+        int32_t text = done.written ? kSavedText : kNotSavedText;
+        if (!done.written && done.failure == SaveFailure::NoRoom) text = kNotSavedNoRoomText;
+        if (!done.written && done.failure == SaveFailure::ReadOnly) text = kNotSavedReadOnlyText;
+        if (done.written)
+            if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
         const CDialogBoard* board = GetDialogBoard();
         IconMessage message;
-        message.entries.push_back(
-            IconMessage::Entry{-1, -1, board ? board->FormatDialogText(kSavedText) : std::string()});
+        message.entries.push_back(IconMessage::Entry{-1, -1, board ? board->FormatDialogText(text) : std::string()});
         PushIconMessage(std::move(message));
     }
 }

@@ -201,6 +201,9 @@ private:
     void TellWrittenSaves();
     std::vector<int32_t> m_savesToTell;
     static constexpr int32_t kSavedSound = 3004, kSavedText = 10078;
+    // The notices of a save that was not written: no room on the disk, a
+    // save folder that may not be written, any other failure.
+    static constexpr int32_t kNotSavedNoRoomText = 10079, kNotSavedReadOnlyText = 10080, kNotSavedText = 10081;
     void OnIconMessageClosed(VyEventArg* arg);
     // What the hero gained, as icon messages (GameWindowIconMessages.cpp).
     void ConnectIconMessageHandlers();

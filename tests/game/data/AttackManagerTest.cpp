@@ -6,11 +6,13 @@
 
 #include "effects/screen/Effect2DHost.h"
 #include "effects/screen/Effect2DManager.h"
+#include "engine/files/LogSystem.h"
 #include "game/data/bullets/BulletManager.h"
 #include "game/data/bullets/MeshBullet.h"
 #include "engine/files/TextTableReader.h"
 #include "game/map/ZOLTMap.h"
 #include "tests/game/roles/FightTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -346,6 +348,29 @@ TEST_F(AttackScreenEffectsTest, AMissStartsNoTargetEffectsAndASelfEffectNeedsIts
     roles.RemoveRole(goneId);
     Run(120);
     EXPECT_EQ(Flashes(goneId), 0u) << "no self effect without its attacker";}
+
+// A modder's attack that asks one swing for two thousand effect points and
+// a hundred screen effects starts what an attack may, and the log names it.
+TEST_F(AttackScreenEffectsTest, OneSwingStartsAtMostItsShareOfEffectsAndTheLogNamesTheAttack)
+{
+    root.AddRawFile("bin/log/.keep", "");
+    CLogSystem log;
+    std::string xml = R"(<ZOLTAttackData><AttackData attackCode="1" maxRange="90"><AttackArea workTime="100">)";
+    for (int i = 0; i < 2000; ++i)
+        xml += R"(<EffectPoint xPos="30" yPos="0" effectType="0" effectFileName="../Effect/spark.Sprite" />)";
+    for (int i = 0; i < 100; ++i) xml += R"(<ScreenEffect id="40" />)";
+    xml += "</AttackArea></AttackData></ZOLTAttackData>";
+    UseAttacks(xml);
+    CPartnerRole* hero = Fighter(100, 100);
+    CEnemyRole* wolf = Wolf(140, 100);
+    auto attack = Create(hero, 1, wolf->GetRoleId(), 1.0f);
+    Frame(100);
+    EXPECT_EQ(Running(4).size(), size_t(CAttackManager::kMostEffectsPerAttack));
+    EXPECT_GE(Running(40).size(), 1u);
+    EXPECT_LE(Running(40).size(), size_t(CAttackManager::kMostScreenEffectsPerAttack));
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    EXPECT_NE(text.find("Attack 1 starts more than 64 effects; the rest are left out"), std::string::npos) << text;
+}
 
 TEST_F(AttackScreenEffectsTest, ABulletsLandedHitStartsTheAreasTargetRoleEffectsOnTheRoleItHits)
 {

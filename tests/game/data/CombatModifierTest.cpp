@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/files/LogSystem.h"
 #include "engine/files/TextTableReader.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/CombatModifierStores.h"
 #include "tests/game/data/GameDataTestSupport.h"
 #include "tests/game/data/FakeCombatRole.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -170,6 +172,35 @@ TEST_F(CombatModifierTest, ASetThatNamesItselfStopsInsteadOfRecursingForever)
     EXPECT_FALSE(result.kept) << "the innermost set applies nothing, so nothing above it is kept";
     EXPECT_TRUE(role.stores.activeSets.empty());
     EXPECT_EQ(DescribeCombatModifier(Make(9, 3, 1).get()), "") << "the description ends too";
+}
+
+// A modder's set whose twenty modifiers each apply the same set again: the
+// depth limit alone would let one application make 20^8 of them. One
+// application of the set makes a few hundred at most, and the log names it.
+TEST(CombatModifierSetBound, ASetThatAppliesItselfManyTimesStopsAfterAFewHundredApplicationsAndIsLogged)
+{
+    TestSupport::ScratchDir dir;
+    dir.Write("bin/log/.keep", "");
+    TestSupport::WorkingDir cwd(dir / "bin");
+    CLogSystem log;
+    CGraphicsManager graphics{&Tick};
+    GameDataFromText data;
+    std::string row = "4 1 5000 Echo 1 -1 0 null 0.0 0,0,1,0,0";
+    for (int i = 0; i < 20; ++i) row += " 9,4,1,0,0";
+    data.Read(&Loader::ReadDefaultModTable, "// code level duration name strength stateSprite modFlag effectName "
+                                            "effectValue effects\n" + row + "\n");
+    FakeCombatRole role{3};
+    role.rules = ApplyCombatModifier;
+    for (int32_t time = 1; time <= 2; ++time) {
+        ModifierResult result;
+        ApplyCombatModifier(Make(9, 4, 1), kModifierReceive, result, role);
+        EXPECT_LE(role.applied.size(), 256u * time) << "every application has a budget of its own";
+        EXPECT_GT(role.attributes.str, 0);
+    }
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    EXPECT_NE(text.find("Default modifier set 4 level 1 (Echo) applies more than 256 modifiers at once"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(CombatModifierTest, AStrongerPeriodicEffectOfTheSameIdTakesOver)

@@ -1,5 +1,7 @@
 #include "game/flow/session/services/CombatServices.h"
 
+#include "engine/app/VyApplication.h"
+
 #include "game/data/AttackManager.h"
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
@@ -112,14 +114,11 @@ void CCombatServices::AddAutoRecords(int32_t mapId)
     CCombatDirector* director = Director();
     CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     if (!director || !data) return;
-    const auto npcs = data->GetMapAutoNPCTable().equal_range(mapId);
-    for (auto it = npcs.first; it != npcs.second; ++it) director->AddAutoNPC(it->second.first, false);
-    const auto enemies = data->GetMapAutoEnemyTable().equal_range(mapId);
-    for (auto it = enemies.first; it != enemies.second; ++it) {
-        MapEnemyData& row = *it->second.second;
-        if (row.enemyCol9 == 1) row.remaining = row.count;
-        director->AddAutoEnemy(it->second.first, false);
-    }
+    // A close request of the window is heard between rows and ends the
+    // placing.
+    CVyApplication* application = GetApplication();
+    if (!director->PlaceTableRoles(mapId, [application] { return !application || application->PumpMessages(); }))
+        return;
     const auto lairs = data->GetMapAutoBornPosTable().equal_range(mapId);
     for (auto it = lairs.first; it != lairs.second; ++it) {
         if (it->second.second->lairCol14 == 1) director->ResetAutoBornPos(it->second.first);

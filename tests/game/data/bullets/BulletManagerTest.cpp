@@ -242,6 +242,21 @@ TEST(BulletManager, UnknownCodesSpheresAndOverlargeCountsFireNothing)
     EXPECT_EQ(w.bullets.CreateBullet(9), nullptr);
 }
 
+// Launches of a thousand bullets, one after the other: no more than the
+// most bullets at once fly, the launch that meets the limit is cut to what
+// is left, and a bullet made on its own waits for room too.
+TEST(BulletManager, NoMoreThanTheMostBulletsAtOnceFly)
+{
+    World w;
+    for (int launch = 0; launch < 3; ++launch)
+        EXPECT_TRUE(w.Fire(1, 1, CBulletManager::kMostBulletsPerLaunch, {130, 300}, {900, 300})) << launch;
+    EXPECT_EQ(w.bullets.GetBullets().size(), CBulletManager::kMostBulletsAlive);
+    EXPECT_EQ(w.bullets.GetPrototypeCount(), 1u);
+    EXPECT_EQ(w.bullets.CreateBullet(1), nullptr) << "no room";
+    w.bullets.RemoveAllBullets();
+    EXPECT_NE(w.bullets.CreateBullet(1), nullptr) << "room again";
+}
+
 TEST(BulletManager, ABulletWhoseFirstTrajectoryIsUnknownEndsAtTheNextStep)
 {
     World w;

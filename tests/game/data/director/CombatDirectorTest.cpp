@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/data/director/CombatDirector.h"
 #include "game/roles/RoleKinds.h"
@@ -258,6 +259,33 @@ TEST_F(CombatDirectorTest, AnAutoEnemyRowCountsItsDeadDown)
     director.MassRemoveRole(-1, -1);
     EXPECT_EQ(director.AddAutoEnemy(4, false).first, nullptr) << "used up";
     EXPECT_TRUE(roles.GetRoles().empty());
+}
+
+// A modder's tables for one map: three hundred characters and ten groups of
+// two hundred wolves. Entering places the most roles the tables may, says
+// in the log what was left out, and stops at once when the window closes.
+TEST_F(CombatDirectorTest, AMapsTablesPlaceAtMostTheirShareOfRolesAndStopWhenTheWindowCloses)
+{
+    root.dir.Write("bin/log/.keep", "");
+    CLogSystem log;
+    std::string npcs, wolves;
+    for (int32_t row = 1; row <= 300; ++row)
+        npcs += std::to_string(row) + " 1 -1 0,0 " + std::to_string(100 + row % 50) + ",370 301 -1 0 0\n";
+    for (int32_t row = 1; row <= 10; ++row) wolves += std::to_string(row) + " 1 -1 0,0 450,100 101 200 1,3 20 0 0\n";
+    data.Read(&CGameDataTableLoader::ReadMapNPCTable, npcs).Read(&CGameDataTableLoader::ReadMapEnemyTable, wolves);
+
+    int32_t asked = 0;
+    EXPECT_FALSE(director.PlaceTableRoles(1, [&asked] { return ++asked <= 5; })) << "the window closed";
+    EXPECT_EQ(roles.GetRoles().size(), 5u) << "nothing placed after the close";
+    roles.RemoveMapRoles();
+
+    EXPECT_TRUE(director.PlaceTableRoles(1, [] { return true; }));
+    EXPECT_EQ(roles.GetRoles().size(), size_t(CCombatDirector::kMaxTableRoles));
+    EXPECT_TRUE(IdsOf(kRoleEnemy).empty()) << "the characters came first and took every place";
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    EXPECT_NE(text.find("Map 1: its spawn tables place at most 256 roles; 54 rows are left out or cut"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(CombatDirectorTest, HugeCountsFromATableAreCutInsteadOfExhaustingTheGame)

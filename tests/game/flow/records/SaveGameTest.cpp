@@ -8,7 +8,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -307,6 +309,32 @@ TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuilt
          [](SaveGameBlock&, SaveArrays& arrays) { arrays.items.push_back(SavedItem{4242, 987654, 0, -1, {}}); }},
         {"a map object of unknown data",
          [](SaveGameBlock&, SaveArrays& arrays) { arrays.mapObjects.push_back(SavedMapObject{77, 987654, 0, 1, 1, -1}); }},
+        // Counts past what the game holds: each would take the load minutes.
+        {"more roles than the game holds",
+         [](SaveGameBlock&, SaveArrays& arrays) {
+             SavedRole wolf;
+             wolf.code = 101;
+             wolf.kind = kRoleEnemy;
+             wolf.level = 1;
+             for (int32_t i = 0; i <= int32_t(CRoleManager::kMaxRoles); ++i) {
+                 wolf.id = 1000 + i;
+                 arrays.roles.push_back(wolf);
+             }
+         }},
+        {"more map variables than a slot keeps",
+         [](SaveGameBlock&, SaveArrays& arrays) { arrays.mapVars.resize(CSaveManager::kMaxScriptVariables + 1); }},
+        {"more global variables than a slot keeps",
+         [](SaveGameBlock&, SaveArrays& arrays) { arrays.globalVars.resize(CSaveManager::kMaxScriptVariables + 1); }},
+        {"more registered map variables than a slot keeps",
+         [](SaveGameBlock&, SaveArrays& arrays) {
+             arrays.registeredMapVars.resize(CSaveManager::kMaxScriptVariables + 1);
+         }},
+        {"more registered global variables than a slot keeps",
+         [](SaveGameBlock&, SaveArrays& arrays) {
+             arrays.registeredGlobalVars.resize(CSaveManager::kMaxScriptVariables + 1);
+         }},
+        {"a music stack deeper than the game keeps",
+         [](SaveGameBlock&, SaveArrays& arrays) { arrays.music.resize(CGameConfig::kMaxMusicStack + 1); }},
     };
     for (const Case& c : cases) {
         ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
@@ -321,6 +349,63 @@ TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuilt
         EXPECT_EQ(m_saves.GetLoadSlot(), -1) << c.what;
         EXPECT_EQ(Hero(), hero) << c.what;
         EXPECT_EQ(GetRoleManager()->GetRoles().size(), roles) << c.what;
+    }
+}
+
+// A saved facing that is no number leaves the role facing as it was made;
+// a saved variable whose name the fresh script uses for a function leaves
+// that function alone.
+TEST_F(SaveGameTest, ASavedFacingThatIsNoNumberAndAVariableNamingAFunctionChangeNothingOfTheGame)
+{
+    constexpr int32_t kSlot = 93;
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    SaveGameBlock block = m_saves.GetBlock();
+    SaveArrays& arrays = m_saves.GetArrays();
+    std::vector<int32_t> spoiled;
+    const float facings[] = {std::nanf(""), INFINITY, -INFINITY};
+    size_t next = 0;
+    for (SavedRole& role : arrays.roles) {
+        if (role.kind == 0 || next == std::size(facings)) continue;
+        role.facing = facings[next++];
+        spoiled.push_back(role.id);
+    }
+    ASSERT_EQ(next, std::size(facings)) << "the village has roles besides the hero";
+    struct Var {
+        const char* name;
+        std::vector<SavedScriptVar>* array;
+    };
+    const Var vars[] = {{"OnEnterEvent", &arrays.mapVars}, {"GameStart", &arrays.globalVars},
+                        {"InitMap", &arrays.registeredMapVars}, {"OnEvent", &arrays.registeredGlobalVars}};
+    for (const Var& v : vars) {
+        SavedScriptVar var;
+        SetFieldText(var.name, v.name, false);
+        var.value = 7;
+        v.array->push_back(var);
+    }
+    arrays.SyncCounts(block);
+    ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    for (int32_t id : spoiled) {
+        const CActionRole* role = GetRoleManager()->FindRole(id);
+        ASSERT_NE(role, nullptr) << id;
+        EXPECT_TRUE(std::isfinite(role->GetFacing())) << id;
+    }
+    const struct {
+        int32_t slot;
+        const char* name;
+        int type;
+    } kept[] = {{CGameArea::kMapSlot, "OnEnterEvent", LUA_TFUNCTION},
+                {CGameArea::kGlobalSlot, "GameStart", LUA_TFUNCTION},
+                {CGameArea::kMapSlot, "InitMap", LUA_TFUNCTION},
+                {CGameArea::kGlobalSlot, "OnEvent", LUA_TFUNCTION}};
+    for (const auto& k : kept) {
+        lua_State* state = m_scripts.GetState(k.slot);
+        ASSERT_NE(state, nullptr);
+        lua_getglobal(state, k.name);
+        EXPECT_EQ(lua_type(state, -1), k.type) << k.name;
+        lua_pop(state, 1);
     }
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 #include "game/flow/records/SaveSlotFile.h"
 #include "tests/game/flow/records/SaveFileSamples.h"
@@ -154,6 +156,60 @@ TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
     EXPECT_EQ(SaveFolder(), std::vector<std::string>{"ZOLT3.sav"}) << "the kept save goes once the new one is whole";
     ASSERT_NE(saves.ReadSlot(3), nullptr);
     EXPECT_EQ(saves.GetArrays().items.size(), 300u);
+}
+
+// A save killed mid-write leaves its temporary file; the next save of the
+// slot removes those of its own slot that no running process writes, and
+// nothing else.
+TEST_F(SaveSlotsTest, TheNextSaveOfASlotRemovesItsStaleTemporariesAndNothingElse)
+{
+    ASSERT_TRUE(Save(3, 60));
+    const std::string gone = "4194305";   // above any process id
+    const std::string mine = std::to_string(getpid());
+    struct Entry {
+        std::string name;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"ZOLT3.sav.tmp-" + gone + "-0123456789abcdef", true},
+        {"ZOLT3.sav.bak.tmp-" + gone + "-00000000000000ff", true},
+        {"ZOLT3.sav.tmp-" + mine + "-fedcba9876543210", true},
+        {"ZOLT3.sav.tmp-1-0123456789abcdef", false},          // a process that runs
+        {"ZOLT4.sav.tmp-" + gone + "-0123456789abcdef", false},  // another slot
+        {"ZOLT3.sav.tmp-" + gone + "-0123456789abcdeg", false},
+        {"ZOLT3.sav.tmp-" + gone + "-0123456789abcdef0", false},
+        {"ZOLT3.sav.tmp--0123456789abcdef", false},
+        {"ZOLT3.sav.tmpnotes", false},
+        {"notes.txt", false},
+    };
+    std::vector<std::string> left{"ZOLT3.sav"};
+    for (const Entry& e : entries) {
+        root.Write("Save/" + e.name, "half a save");
+        if (!e.removed) left.push_back(e.name);
+    }
+    // A link under a stale name is not a file of ours.
+    const std::string link = "ZOLT3.sav.tmp-" + gone + "-1111111111111111";
+    ASSERT_EQ(symlink((root / "Save/notes.txt").c_str(), (root / ("Save/" + link)).c_str()), 0);
+    left.push_back(link);
+    std::sort(left.begin(), left.end());
+
+    ASSERT_TRUE(Save(3, 90));
+    EXPECT_EQ(SaveFolder(), left);
+    EXPECT_EQ(TestSupport::ReadFileBytes(root / "Save/notes.txt"), "half a save");
+}
+
+// What the player is told of a write that failed, by its cause.
+TEST(SaveManager, AFailedWriteIsToldByItsCause)
+{
+    const struct {
+        int cause;
+        SaveFailure told;
+    } cases[] = {
+        {ENOSPC, SaveFailure::NoRoom},   {EDQUOT, SaveFailure::NoRoom}, {EFBIG, SaveFailure::NoRoom},
+        {EROFS, SaveFailure::ReadOnly},  {EACCES, SaveFailure::ReadOnly}, {EPERM, SaveFailure::ReadOnly},
+        {EIO, SaveFailure::Other},       {EISDIR, SaveFailure::Other},  {0, SaveFailure::Other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SaveFailureOf(c.cause), c.told) << c.cause;
 }
 
 using BackgroundSaveTest = SaveSlotsTest;

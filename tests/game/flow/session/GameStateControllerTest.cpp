@@ -136,6 +136,20 @@ TEST_F(GameStateControllerTest, ZeroRequestsPauseAndKeepBaseAndFactor)
     }
 }
 
+// A script that speeds the clock again and again, or asks for a huge step,
+// gets at most ten times the normal speed; halving comes back down.
+TEST_F(GameStateControllerTest, NoRequestMakesTheClockRunMoreThanTenTimesAsFast)
+{
+    for (int i = 0; i < 200; ++i) controller.ChangeSpeedPercent(1000, false);
+    EXPECT_EQ(graphics.GetTimeScale(), CGameStateController::kMostSpeed);
+    EXPECT_EQ(RunFrames(1), 160) << "ten frames' worth of a 16 ms frame";
+    controller.ChangeSpeedPercent(200, true);
+    EXPECT_EQ(graphics.GetTimeScale(), CGameStateController::kMostSpeed / 2);
+    controller.SetTimeStep(2000000000);
+    EXPECT_EQ(graphics.GetTimeScale(), CGameStateController::kMostSpeed);
+    EXPECT_FLOAT_EQ(controller.GetSpeedFactor(), 10.0f);
+}
+
 TEST_F(GameStateControllerTest, TinySpeedsRoundUpToOneAndDirectScalesBecomeTheBase)
 {
     controller.ChangeSpeedPercent(1, false);

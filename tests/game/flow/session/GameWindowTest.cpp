@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "engine/files/LogSystem.h"
 #include "engine/files/TextTableReader.h"
 #include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/SaveManager.h"
+#include "game/flow/records/SaveSlotFile.h"
+#include "platform/Path.h"
 #include "game/flow/session/GameArea.h"
 #include "game/windows/belongings/GameItemWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
@@ -561,16 +568,20 @@ TEST_F(GameWindowTest, APendingSaveIsWrittenOnTheNextUpdateWithItsSoundAndNotice
     EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "save 7"), 1) << "saved once";
 }
 
-TEST_F(GameWindowTest, NoNoticeTellsOfASaveThatFailedOrThatTheWindowDidNotMake)
+TEST_F(GameWindowTest, AFailedSaveIsToldAsNotSavedAndNoNoticeTellsOfASaveTheWindowDidNotMake)
 {
-    // The file was not written: the slot keeps its last save, nothing says
-    // it was saved.
+    // The file was not written: the slot keeps its last save, and the
+    // player is told that it was not saved (the words come from the
+    // dialog table: GameWindowLoadTest reads them), without the saved sound.
     m_managers.saveWritten = false;
     m_managers.pendingSave = 7;
     GuiTest::g_tick += 20;
     m_manager.Update(GuiTest::g_tick);
     EXPECT_EQ(m_managers.pendingSave, -1);
-    EXPECT_EQ(m_window->GetIconMessageCount(), 0u);
+    EXPECT_EQ(m_window->GetIconMessageCount(), 1u);
+    m_window->GetIconMessageBox()->FireClose();
+    GuiTest::g_tick += 300;
+    m_manager.Update(GuiTest::g_tick);
     // The autosave's file, written meanwhile, is no save of the player's.
     m_managers.slotWrites.push_back(SlotWriteResult{0, true});
     GuiTest::g_tick += 20;
@@ -626,6 +637,70 @@ TEST_F(GameWindowLoadTest, ASaveIsToldOnceItsFileIsOnTheDisk)
     ASSERT_FALSE(message->entries.empty());
     EXPECT_EQ(message->entries.back().caption, "Game saved.");
     EXPECT_NE(saves->ReadSlot(2), nullptr);
+}
+
+rlimit g_limit{};
+void (*g_signal)(int) = SIG_DFL;
+
+// A save whose file cannot be written tells the player so, and why; it is
+// never told as saved. (A folder that may not be written cannot be made
+// here, where the tests may run with every right: SaveFailureOf's own test
+// covers it.)
+TEST_F(GameWindowLoadTest, ASaveThatCannotBeWrittenIsToldAsNotSavedWithWhy)
+{
+    auto* window = new CGameWindow;
+    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
+    m_manager.SetActiveScreen(CGameWindow::kScreenId);
+    window->LoadStep();
+    CSaveManager* saves = GetSaveManager();
+    ASSERT_NE(saves, nullptr);
+    struct Case {
+        const char* what;
+        int32_t slot;
+        void (*spoil)(const std::string& path);
+        void (*mend)();
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a file bigger than the game may write", 3,
+         // Files of this process may not grow past 4096 bytes, as on a
+         // full disk.
+         [](const std::string&) {
+             g_signal = std::signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &g_limit);
+             rlimit limited = g_limit;
+             limited.rlim_cur = 4096;
+             setrlimit(RLIMIT_FSIZE, &limited);
+         },
+         [] {
+             setrlimit(RLIMIT_FSIZE, &g_limit);
+             std::signal(SIGXFSZ, g_signal);
+         },
+         "The game was not saved: the disk is full."},
+        {"a folder where the slot's file goes", 4,
+         [](const std::string& path) { std::filesystem::create_directories(path + "/kept"); }, [] {},
+         "The game was not saved: its file could not be written."},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Sys::ResolvePath(SaveSlotFileName(c.slot));
+        saves->SetSaveSlot(c.slot);
+        c.spoil(path);
+        window->OnUpdate(FrontEndTest::g_tick);
+        saves->FinishSlotWrites();
+        c.mend();
+        window->OnUpdate(FrontEndTest::g_tick);
+        std::vector<std::string> told;
+        while (const CGameWindow::IconMessage* message = window->GetFrontIconMessage()) {
+            for (const auto& entry : message->entries) told.push_back(entry.caption);
+            window->GetIconMessageBox()->FireClose();   // the player closes it
+        }
+        // The box fades out, and the game's clock runs again.
+        for (int frame = 0; frame < 10; ++frame) {
+            FrontEndTest::g_tick += 100;
+            m_manager.Update(FrontEndTest::g_tick);
+        }
+        EXPECT_EQ(told, std::vector<std::string>{c.told}) << c.what;
+    }
 }
 
 TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnByAThirdOfWhatIsLeft)

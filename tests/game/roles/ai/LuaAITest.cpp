@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
 #include "engine/math/GameMath.h"
 #include "game/roles/ai/AIFactory.h"
 #include "game/roles/ai/LuaAI.h"
@@ -273,6 +277,49 @@ end
     EXPECT_FALSE(s_wolf->IsMoving()) << "the script's order after the drop does nothing";
     EXPECT_FALSE(scripts.HasScript(slot)) << "the slot is given back once the call ends";
     s_wolf = nullptr;
+}
+
+// A boss that removes its own role from its action hook, as the scene
+// objects' update reaches it: the role leaves the game at once for everyone
+// who asks, and is deleted only once its update has ended.
+TEST_F(LuaAITest, ABossThatRemovesItsOwnRoleMidUpdateLeavesTheGameAfterTheUpdate)
+{
+    scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) {
+        lua_register(state, "RemoveRole", [](lua_State* lua) -> int {
+            if (CRoleManager* manager = GetRoleManager())
+                manager->RemoveRole(static_cast<int32_t>(luaL_checkinteger(lua, 1)));
+            return 0;
+        });
+    });
+    CEnemyRole* boss = Boss(R"(
+function InitAI(me) end
+function AIAction(me)
+    local id = me.data.id
+    RemoveRole(id)
+    me:WalkTo(10, 10)
+    if me.data == nil then g_after = "gone" end
+end
+)");
+    CEnemyRole* other = Wolf(200, 200);
+    const int32_t bossId = boss->GetId();
+    const int32_t otherId = other->GetId();
+    CLuaAI* ai = LuaAIOf(*boss);
+    ASSERT_NE(ai, nullptr);
+    lua_State* state = StateOf(*boss);
+    ASSERT_NE(state, nullptr);
+    clock.Step(10);
+    world.scene.Update();
+    EXPECT_EQ(roles.FindRole(bossId), nullptr) << "gone at once for the scripts and the game";
+    EXPECT_EQ(ScriptTest::GlobalText(state, "g_after"), "gone") << "the rest of the hook reaches no role";
+    for (CSceneObj* object : world.scene.GetRegistered()) EXPECT_NE(object, static_cast<CSceneObj*>(boss));
+    roles.Update();
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        clock.Step(10);
+        world.scene.Update();
+        roles.Update();
+    }
+    EXPECT_EQ(roles.FindRole(otherId), other) << "the other wolf stays";
+    EXPECT_EQ(roles.GetRoles().size(), 1u);
 }
 
 TEST_F(LuaAITest, StartingABossAgainGivesBackItsSlotAndLeavesTheRandomSequenceAlone)
