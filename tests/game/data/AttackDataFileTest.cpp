@@ -237,6 +237,35 @@ TEST_F(SampleAttacks, TheAttackManagerReadsTheSampleFileAndItWritesBackByteForBy
     EXPECT_EQ(WriteAttackDataXml(table), bytes);
 }
 
+TEST_F(SampleAttacks, TheSamplesAttacksReachEveryKindOfEffectAndTheHeroHoldsHisWeaponInHisRightHand)
+{
+    CAttackManager attacks;
+    const AttackData* slash = attacks.FindAttackData(1);
+    const AttackData* whirl = attacks.FindAttackData(2);
+    const AttackData* arrow = attacks.FindAttackData(6);
+    ASSERT_TRUE(slash && whirl && arrow);
+    ASSERT_FALSE(slash->areas.empty() || slash->areas[0].targetEffects.empty());
+    EXPECT_EQ(slash->areas[0].targetEffects[0].pickWeaponDir, 1) << "the slash's spark turns with the blade";
+    ASSERT_EQ(whirl->areas.size(), 3u);
+    const AttackArea& counter = whirl->areas[0];
+    EXPECT_LT(counter.areaPower, 0) << "the whirlwind opens with a counter ring";
+    EXPECT_FALSE(counter.samplePoints.empty());
+    const AttackArea& last = whirl->areas[2];
+    EXPECT_GT(last.slowHitTime, 0);
+    EXPECT_GE(last.slowHitSpeed, 0);
+    EXPECT_NE(last.sound, -1);
+    EXPECT_FALSE(last.selfEffects.empty());
+    EXPECT_FALSE(last.screenEffects.empty());
+    ASSERT_EQ(arrow->areas.size(), 1u);
+    EXPECT_FALSE(arrow->areas[0].targetRoleEffects.empty()) << "the arrow's hit shakes the role it strikes";
+    EXPECT_FALSE(arrow->areas[0].targetSounds.empty());
+    config.LoadRoleParams("../Data/RoleParam.txt");
+    const RoleParam* hero = config.GetRoleParam(0);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->attachBone, "hand_r");
+    EXPECT_TRUE(hero->attachMesh.empty()) << "his weapon is a part of his model, not a mesh hung on it";
+}
+
 TEST_F(SampleAttacks, SavingWritesTheTableToTheFileGiven)
 {
     CAttackManager attacks;
