@@ -110,6 +110,8 @@ public:
     size_t IdleCount() const { return m_idle.size(); }
     size_t StoredCount() const { return m_store.size(); }
     size_t PreloadedCount() const { return m_preloaded.size(); }
+    // The instances handed out and not yet given back, oldest first, by path.
+    const std::list<std::pair<std::string, Handle>>& GetActive() const { return m_active; }
 
 private:
     struct StoreEntry {

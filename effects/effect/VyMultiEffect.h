@@ -92,6 +92,9 @@ public:
     bool IsPlaying() const { return m_playing; }
     bool IsVisible() const { return m_visible; }
     float GetSpeed() const { return m_speed; }
+    // The X component of the file's rotation axis ("RotateX"): an effect
+    // with a positive one is laid out to be turned in world space.
+    float GetRotateX() const { return m_rotateX; }
     uint32_t GetTimeLength() const { return m_timeLength; }
     uint32_t GetEmitterLength() const { return m_emitterLength; }
     uint32_t GetLoopBase() const { return m_loopBase; }

@@ -169,9 +169,14 @@ void StartPointEffect(const EffectPoint& point, const VyLib::IntPos& at, float a
         attacker->AttachEffect(effect, 0, at.x, at.y);
         return;
     }
-    // The effect files carry no X rotation setting: every effect turns in
-    // its own space.
-    if (angle != 0.0f) effect->Rotate(0.0f, 0.0f, 1.0f, angle, true);
+    // An effect whose file turns it about a positive X axis turns in world
+    // space, a quarter turn (1.57) further; any other in its own space.
+    if (angle != 0.0f) {
+        if (effect->GetRotateX() > 0.0f)
+            effect->Rotate(0.0f, 0.0f, 1.0f, angle + 1.57f, false);
+        else
+            effect->Rotate(0.0f, 0.0f, 1.0f, angle, true);
+    }
     float wx = 0.0f, wy = 0.0f, wz = 0.0f;
     map->ScreenToWorld(at.x, at.y, wx, wy, wz);
     effect->SetPosition(static_cast<int32_t>(std::trunc(wx)), static_cast<int32_t>(std::trunc(wy)),

@@ -136,7 +136,10 @@ constexpr Point kStartCamera{28, 396};
 // OK, a point of the shop for the right click that closes it, the partners'
 // fight button.
 constexpr int kBagCellX = 564 + 24, kBagCellY = 184 + 24, kBagCellStep = 48;
-constexpr int kWeaponSlotX = 36, kWeaponSlotY = 183;
+constexpr int kWeaponSlotX = 68, kWeaponSlotY = 194;
+// The equipment page's "+" buttons of strength and vitality, and where it
+// shows the points left.
+constexpr int kAddStrX = 180, kAddStrY = 475, kAddVitY = 497, kPointsX = 399, kPointsY = 450;
 // The quantity dialog opens beside the pointer (42 right, 12 down), its OK
 // at (40..110, 106..128) in it.
 constexpr int kShopCellX = 426 + 16, kShopCellY = 540 + 16;
@@ -253,9 +256,14 @@ protected:
                 for (const auto& spot : ColourOnScreen(look, CasterRobe)) foes.push_back({spot, 2});
             }
             bool struck = false;
+            int aims = 0;
             for (const auto& [spot, kind] : foes) {
+                if (++aims > 6) break;
                 program.MoveTo(spot.first, spot.second);
-                if (!EnemyBarShown(Shot(program, step + "_aim"))) continue;
+                const Ogre::Image aim = Shot(program, step + "_aim");
+                // Blows land while the pointer looks: a potion in time.
+                if (aim.getWidth() == 1024u && HeroHpPixels(aim) < 166) program.Key("1");
+                if (!EnemyBarShown(aim)) continue;
                 if (done()) return true;
                 struck = true;
                 ++struckByKind[kind];
@@ -455,6 +463,16 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
                          kWeaponSlotY + 15),
                   100)
             << "the sword's icon on the weapon slot";
+        // The points of the level gained go to vitality and strength.
+        for (int i = 0; i < 3; ++i) program.Click(kAddStrX, kAddVitY);
+        for (int i = 0; i < 2; ++i) program.Click(kAddStrX, kAddStrY);
+        program.Pause(300);
+        const Ogre::Image spent = Shot(program, "points_spent");
+        ASSERT_EQ(spent.getWidth(), 1024u) << "no screenshot";
+        int changed = 0;
+        for (int y = kPointsY - 8; y < kPointsY + 8; ++y)
+            for (int x = kPointsX - 8; x < kPointsX + 8; ++x) changed += Rgb(spent, x, y) != Rgb(equipped, x, y);
+        EXPECT_GT(changed, 10) << "the points left";
         program.Key("e");
         program.Pause(400);
 

@@ -112,12 +112,17 @@ TEST(CollectionRenderTest, AWolfKilledInAGameTurnsInTheCollectionsPreviewAfterwa
     wolf->Die(static_cast<int32_t>(GetGraphicsManager()->GetGameTime()), roles->GetMainRole()->GetId());
     driver.Frames(3);
     EXPECT_TRUE(records->HasMonsterRecord(kWolfCode)) << "the kill collects the wolf's picture";
-    EXPECT_EQ(game->GetIconMessageCount(), notices + 1) << "and announces it";
+    // Announced, and so is the spirit the young wolf leaves.
+    EXPECT_EQ(game->GetIconMessageCount(), notices + 2) << "and announces it";
     EXPECT_TRUE(fs::exists(root / "Save" / "eternal.dat"));
-    // The notice holds the game until the player closes it; the kill's
+    // The notices hold the game until the player closes them; the kill's
     // count in the story flags lands when the game goes on.
     ASSERT_TRUE(game->GetIconMessageBox()->IsVisible());
-    game->GetIconMessageBox()->FireClose();
+    for (int i = 0; i < 200 && game->GetIconMessageCount() > notices; ++i) {
+        if (game->GetIconMessageBox()->IsVisible()) game->GetIconMessageBox()->FireClose();
+        driver.Frames(1);
+    }
+    EXPECT_EQ(game->GetIconMessageCount(), notices);
     driver.FramesFor(500);
     ASSERT_NE(GetEventFlagManager(), nullptr);
     EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(203), 1) << "the kill counts among the enemies defeated";

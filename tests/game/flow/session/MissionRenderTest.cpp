@@ -138,7 +138,14 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
 
     wolves[1]->Die(now(), hero->GetId());
     EXPECT_EQ(missions->GetMissionPtr(1)->GetState(), kMissionSolved);
+    // The spirit the wolf leaves is announced by a notice that holds the
+    // game (and the flags it writes) until it is closed.
     frames(3);
+    for (int i = 0; i < 100 && GetEventFlagManager()->GetEventFlagValue(13) != 1; ++i) {
+        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
+            if (box->IsVisible()) box->FireClose();
+        frames(1);
+    }
     EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(13), 1) << "the solve function's flag";
     EXPECT_EQ(missions->GetMissionPtr(2)->GetState(), kMissionActive) << "no pelts in a bag yet";
 
