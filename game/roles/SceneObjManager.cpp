@@ -338,6 +338,7 @@ void CSceneObjManager::ReadSceneObjList(CTextTableReader& table)
 void CSceneObjManager::LoadMapSceneObjects(const std::string& file)
 {
     m_placements.clear();
+    m_addedPlacements = 0;
     std::string path = file;
     if (path.empty()) {
         CMapManager* maps = GetMapManager();
@@ -405,8 +406,10 @@ bool CSceneObjManager::CreateSpriteObject()
     return true;
 }
 
-void CSceneObjManager::AddSceneObj(int32_t code, int32_t x, int32_t y)
+bool CSceneObjManager::AddSceneObj(int32_t code, int32_t x, int32_t y)
 {
+    if (m_addedPlacements >= kMostAddedDecorations) return false;
+    ++m_addedPlacements;
     ScenePlacement placement;
     placement.x = x;
     placement.y = y;
@@ -414,6 +417,7 @@ void CSceneObjManager::AddSceneObj(int32_t code, int32_t x, int32_t y)
     m_placements.push_back(placement);
     CreateSpriteObject();
     UpdateVisibleSet(x, y);
+    return true;
 }
 
 void CSceneObjManager::RemoveSceneObj(int32_t code)

@@ -93,7 +93,11 @@ public:
     // Reads from `file` (the current map's placement file when empty).
     void LoadMapSceneObjects(const std::string& file = std::string());
     bool CreateSpriteObject();
-    void AddSceneObj(int32_t code, int32_t x, int32_t y);
+    // A map holds at most kMostAddedDecorations decorations besides those
+    // of its placement file (each one added builds every decoration anew);
+    // false, adding nothing, past that.
+    static constexpr size_t kMostAddedDecorations = 32;
+    bool AddSceneObj(int32_t code, int32_t x, int32_t y);
     void RemoveSceneObj(int32_t code);
 
     // Walks nest; removals and rebuilds wait for the outermost one to end.
@@ -136,6 +140,7 @@ private:
     std::list<CSceneObj*> m_registered;
     std::vector<CSceneObj*> m_decorations;
     std::vector<ScenePlacement> m_placements;
+    size_t m_addedPlacements = 0;
     std::map<int32_t, std::list<CSceneObj*>> m_layers;
     ColourScaleSource m_colourScale;
     DepthSource m_depth;

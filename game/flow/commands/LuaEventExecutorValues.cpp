@@ -9,6 +9,7 @@ extern "C" {
 
 #include "game/data/FormulaBridge.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
+#include "game/flow/records/SaveManager.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 
@@ -41,9 +42,29 @@ void SetGameLevelCommand(CLuaEventExecutor*, int32_t level) { SetGameLevel(level
 
 } // namespace
 
-void CLuaEventExecutor::RegistGlobalVal(const char* name) { m_globalVals.insert(TextOf(name)); }
+namespace {
 
-void CLuaEventExecutor::RegistMapVal(const char* name) { m_mapVals.insert(TextOf(name)); }
+// A name a save can keep (at most 40 bytes), while the save keeps room for
+// it.
+void Register(const char* command, std::set<std::string>& names, const char* name)
+{
+    const std::string text = TextOf(name);
+    if (text.empty() || text.size() > SaveFormat::kScriptVarNameBytes) {
+        CommandSupport::ReportBadArgument(command, "a name of 1 to 40 bytes is registered, no other");
+        return;
+    }
+    if (names.size() >= CSaveManager::kMaxScriptVariables && !names.count(text)) {
+        CommandSupport::ReportBadArgument(command, "a save keeps no more registered names");
+        return;
+    }
+    names.insert(text);
+}
+
+} // namespace
+
+void CLuaEventExecutor::RegistGlobalVal(const char* name) { Register("RegistGlobalVal", m_globalVals, name); }
+
+void CLuaEventExecutor::RegistMapVal(const char* name) { Register("RegistMapVal", m_mapVals, name); }
 
 int32_t CLuaEventExecutor::GetGlobalVal(const char* name) const
 {

@@ -28,6 +28,7 @@ extern "C" {
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/records/CollectionData.h"
+#include "game/flow/records/SaveManager.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
@@ -40,6 +41,7 @@ extern "C" {
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/roles/SceneObjManager.h"
 #include "gui/VyWindowManager.h"
 #include "script/DialogBoard.h"
 #include "script/LuaScriptManager.h"
@@ -148,6 +150,28 @@ MyEventExecutor:AddLog("hello from the table") MyEventExecutor:AddAssert(false)
              EXPECT_EQ(t.executor.GetRegisteredMapVals(), std::set<std::string>{"g_mapCounter"});
              EXPECT_EQ(t.Var("level"), t.scripts.HasScript(2) ? 3 : 0);
              EXPECT_NE(t.Log().find("LuaLog: hello from the table"), std::string::npos);
+         }},
+        // What the commands store for a script stays within what the game
+        // keeps: registered names a save can hold, the music stack, the
+        // decorations a script adds to a map.
+        {"what a script stores is bounded", R"(
+for i = 1, 5000 do MyEventExecutor:RegistMapVal("v" .. i) end
+MyEventExecutor:RegistGlobalVal("nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn")
+MyEventExecutor:RegistGlobalVal("")
+for i = 1, 100 do MyEventExecutor:PushMusic(3000 + i, 0, 0) end
+for i = 1, 40 do MyEventExecutor:AddSceneObj(1, 500, 500) end
+)",
+         [](T& t) {
+             EXPECT_EQ(t.executor.GetRegisteredMapVals().size(), CSaveManager::kMaxScriptVariables);
+             EXPECT_EQ(t.executor.GetRegisteredGlobalVals(), std::set<std::string>{"g_gold"})
+                 << "no name a save cannot hold";
+             ASSERT_EQ(t.config.GetMusicStack().size(), CGameConfig::kMaxMusicStack);
+             EXPECT_EQ(t.config.GetMusicStack().back().soundId, 3100) << "the newest on top";
+             size_t added = 0;
+             for (const ScenePlacement& p : GetSceneObjManager()->GetPlacements())
+                 added += p.code == 1 && p.x == 500 && p.y == 500 ? 1 : 0;
+             EXPECT_EQ(added, CSceneObjManager::kMostAddedDecorations);
+             t.config.ClearMusicStack();
          }},
         {"music", R"(
 MyEventExecutor:PushMusic(3000, 0, 0) MyEventExecutor:PushMusic(3001, 100, 100)
