@@ -115,9 +115,20 @@ CSaveManager::CSaveManager(CSaveSlotWriter::WriteFunction write)
 
 CSaveManager::~CSaveManager() = default;
 
+void CSaveManager::RemoveStaleSlotTemporaries(int32_t slot)
+{
+    const std::string file = SaveSlotFileName(slot);
+    for (const std::string& name : Sys::RemoveStaleTemporaries(file))
+        LogLine("Removed the temporary file %s of a save that did not end", name.c_str());
+    for (const std::string& name : Sys::RemoveStaleTemporaries(file + kBackupSuffix))
+        LogLine("Removed the temporary file %s of a save that did not end", name.c_str());
+}
+
 bool CSaveManager::ReadSlotHeaders()
 {
     SettleSlotWrites(true);
+    // No write is under way now: what killed saves left of any slot goes.
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) RemoveStaleSlotTemporaries(slot);
     std::string bytes;
     SaveGameBlock scratchBlock;
     SaveArrays scratchArrays;
@@ -168,13 +179,7 @@ bool CSaveManager::QueueSlot(int32_t slot, const SaveGameBlock& block, SlotWriti
     Sys::MakeDirectory(kSaveFolder);
     // What a killed save of this slot left behind goes, unless this
     // process is writing the slot now.
-    if (!m_writer->IsWriting(slot)) {
-        const std::string file = SaveSlotFileName(slot);
-        for (const std::string& name : Sys::RemoveStaleTemporaries(file))
-            LogLine("Removed the temporary file %s of a save that did not end", name.c_str());
-        for (const std::string& name : Sys::RemoveStaleTemporaries(file + kBackupSuffix))
-            LogLine("Removed the temporary file %s of a save that did not end", name.c_str());
-    }
+    if (!m_writer->IsWriting(slot)) RemoveStaleSlotTemporaries(slot);
     SaveSlotState& state = m_slotStates[size_t(slot)];
     m_queuedWrites.push_back(
         QueuedWrite{slot, std::move(previous), state, writing == SlotWriting::Background, ofTheGame});

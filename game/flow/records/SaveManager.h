@@ -87,7 +87,8 @@ public:
     // The defaults of a new block.
     static void InitGameBlock(SaveGameBlock& block) { ::InitGameBlock(block); }
 
-    // Fills every header from the slot files; always true.
+    // Fills every header from the slot files, once the writes under way have
+    // ended, and removes what killed saves of any slot left; always true.
     bool ReadSlotHeaders();
     // Writes the slot's header, the block and the save manager's arrays
     // (count elements of each, counts taken from the block) into the slot
@@ -158,6 +159,8 @@ public:
     int32_t PrepareLoad(int32_t slot);
 
 private:
+    // Removes the temporary files that killed saves of the slot left.
+    void RemoveStaleSlotTemporaries(int32_t slot);
     // A write handed to the writer: what its slot showed before it.
     struct QueuedWrite {
         int32_t slot = -1;

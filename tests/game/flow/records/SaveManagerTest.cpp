@@ -196,6 +196,12 @@ TEST_F(SaveSlotsTest, TheNextSaveOfASlotRemovesItsStaleTemporariesAndNothingElse
     ASSERT_TRUE(Save(3, 90));
     EXPECT_EQ(SaveFolder(), left);
     EXPECT_EQ(TestSupport::ReadFileBytes(root / "Save/notes.txt"), "half a save");
+
+    // The slots read at the start: every slot's stale temporaries go.
+    saves.ReadSlotHeaders();
+    const std::string otherSlot = "ZOLT4.sav.tmp-" + gone + "-0123456789abcdef";
+    left.erase(std::find(left.begin(), left.end(), otherSlot));
+    EXPECT_EQ(SaveFolder(), left);
 }
 
 // What the player is told of a write that failed, by its cause.
