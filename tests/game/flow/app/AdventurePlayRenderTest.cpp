@@ -209,24 +209,10 @@ protected:
                bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr)
     {
         size_t systemPages = Count(program.Log(), "Main menu: page 7");
-        const auto shopTalks = [&program] {
-            return Count(program.Log(), "LuaLog: the hero talks to 302") +
-                   Count(program.Log(), "LuaLog: the hero talks to 303");
-        };
-        size_t talks = shopTalks();
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
             // A fallen hero fights no more (the game is over).
             if (InLog(program, "the hero dies")) return false;
-            // A click that reached the trader or the smith opens his shop:
-            // Escape closes it.
-            if (const size_t now = shopTalks(); now > talks) {
-                talks = now;
-                program.Pause(800);
-                program.Key("Escape");
-                program.Pause(600);
-                continue;
-            }
             // A walk over the save statue opens the system page: closed.
             if (const size_t pages = Count(program.Log(), "Main menu: page 7"); pages > systemPages) {
                 systemPages = pages;
@@ -237,13 +223,20 @@ protected:
             }
             const Ogre::Image look = Shot(program, step);
             if (look.getWidth() != 1024u) continue;
+            // A click that reached the trader or the smith opened his shop,
+            // whose walnut board stands at the bottom: Escape closes it.
+            if (ShopShown(look)) {
+                program.Key("Escape");
+                program.Pause(600);
+                continue;
+            }
             // A notice (a collected monster) holds the game until clicked.
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) {
                 program.Click(512, 384);
                 continue;
             }
-            // A potion (key 1) once a fifth of the HP is gone.
-            if (HeroHpPixels(look) < 166) program.Key("1");
+            // A potion (key 1) once two fifths of the HP are gone.
+            if (HeroHpPixels(look) < kDrinkBelow) program.Key("1");
             lowestMp = std::min(lowestMp, HeroMpPixels(look));
             if (round % 6 == 3) program.Key("F1");
             // Rage is kept for the boss: V once its gauge is full.
@@ -262,7 +255,7 @@ protected:
                 program.MoveTo(spot.first, spot.second);
                 const Ogre::Image aim = Shot(program, step + "_aim");
                 // Blows land while the pointer looks: a potion in time.
-                if (aim.getWidth() == 1024u && HeroHpPixels(aim) < 166) program.Key("1");
+                if (aim.getWidth() == 1024u && HeroHpPixels(aim) < kDrinkBelow) program.Key("1");
                 if (!EnemyBarShown(aim)) continue;
                 if (done()) return true;
                 struck = true;
@@ -282,6 +275,13 @@ protected:
             if (!struck && onward) onward(look);
         }
         return done();
+    }
+
+    // The HUD's HP bar is some 208 px long full.
+    static constexpr int kDrinkBelow = 125;
+    static bool ShopShown(const Ogre::Image& shot)
+    {
+        return Pixels(shot, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 240, kShopCloseY + 6) > 500;
     }
 
     // The fewest MP the HUD showed in a fight.
@@ -391,7 +391,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             << program.Log();
         // A potion from key 1, if the fight needed none.
         if (!InLog(program, "the hero uses item")) program.Key("1");
-        EXPECT_TRUE(program.WaitForLog("the hero uses item 2 (code 2001", 5)) << "a potion from key 1";
+        EXPECT_TRUE(program.WaitForLog("(code 2001, Healing", 5)) << "a potion from key 1";
         log = program.Log();
         EXPECT_NE(log.find("Collection: monster 101 collected"), std::string::npos);
         EXPECT_LT(lowestMp, mpBefore - 10) << "the whirlwind (F1) spends MP";
@@ -495,6 +495,15 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             Shot(program, "shop_quantity");
             program.Click(kQuantityOkX, kQuantityOkY);
         }, 20)) << program.Log();
+        // Two more for the forest.
+        for (int i = 0; i < 6 && Count(program.Log(), "Shop 2: bought") < 3; ++i) {
+            program.Pause(400);
+            program.Click(kShopCellX, kShopCellY);
+            program.Pause(500);
+            program.Click(kQuantityOkX, kQuantityOkY);
+            program.Pause(300);
+        }
+        EXPECT_GE(Count(program.Log(), "Shop 2: bought"), 3u) << "three potions bought";
         const Ogre::Image shop = Shot(program, "shop");
         ASSERT_EQ(shop.getWidth(), 1024u) << "no screenshot";
         EXPECT_GT(Pixels(shop, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 300, kShopCloseY + 6), 500)
