@@ -614,6 +614,15 @@ protected:
         SetRoleModelLoader(nullptr);
         Fixture::TearDown();
     }
+    // A game window made the active screen, its data loaded.
+    CGameWindow* OpenLoaded()
+    {
+        auto* window = new CGameWindow;
+        if (!m_manager.AddScreen(CGameWindow::kScreenId, window)) return nullptr;
+        m_manager.SetActiveScreen(CGameWindow::kScreenId);
+        window->LoadStep();
+        return window;
+    }
     CLuaScriptManager m_scripts;
 };
 
@@ -621,10 +630,8 @@ protected:
 // slot's file to the save writer; the notice comes once it is on the disk.
 TEST_F(GameWindowLoadTest, ASaveIsToldOnceItsFileIsOnTheDisk)
 {
-    auto* window = new CGameWindow;
-    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
-    m_manager.SetActiveScreen(CGameWindow::kScreenId);
-    window->LoadStep();
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
     CSaveManager* saves = GetSaveManager();
     ASSERT_NE(saves, nullptr);
     saves->SetSaveSlot(2);
@@ -648,10 +655,8 @@ void (*g_signal)(int) = SIG_DFL;
 // covers it.)
 TEST_F(GameWindowLoadTest, ASaveThatCannotBeWrittenIsToldAsNotSavedWithWhy)
 {
-    auto* window = new CGameWindow;
-    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
-    m_manager.SetActiveScreen(CGameWindow::kScreenId);
-    window->LoadStep();
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
     CSaveManager* saves = GetSaveManager();
     ASSERT_NE(saves, nullptr);
     struct Case {
@@ -705,10 +710,8 @@ TEST_F(GameWindowLoadTest, ASaveThatCannotBeWrittenIsToldAsNotSavedWithWhy)
 
 TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnByAThirdOfWhatIsLeft)
 {
-    auto* window = new CGameWindow;
-    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
-    m_manager.SetActiveScreen(CGameWindow::kScreenId);
-    window->LoadStep();
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
     ASSERT_NE(GetRoleManager(), nullptr);
     ASSERT_NE(GetRoleManager()->GetMainRole(), nullptr) << "the data load makes the hero";
 
@@ -735,10 +738,8 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
 // the windows' indexes.
 TEST_F(GameWindowLoadTest, EachOfTheTwentyTwoTipWindowsRaisesItsTipsAsItShows)
 {
-    auto* window = new CGameWindow;
-    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
-    m_manager.SetActiveScreen(CGameWindow::kScreenId);
-    window->LoadStep();
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
     CTipsManager* tips = window->GetTipsManager();
     ASSERT_NE(tips, nullptr);
     const CGameConfig* config = GetGameConfig();
@@ -789,10 +790,8 @@ TEST_F(GameWindowLoadTest, EachOfTheTwentyTwoTipWindowsRaisesItsTipsAsItShows)
 // mode of its own over it.
 TEST_F(GameWindowLoadTest, TheMenuResetOpensTheSaveWindowForSavingOrLoading)
 {
-    auto* window = new CGameWindow;
-    ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, window));
-    m_manager.SetActiveScreen(CGameWindow::kScreenId);
-    window->LoadStep();
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
     CSaveLoadVyWindow* saveLoad = GetGameConfig()->GetSaveLoadWindow();
     ASSERT_NE(saveLoad, nullptr);
     saveLoad->SetSaveMode(0);   // as the title's load left it
