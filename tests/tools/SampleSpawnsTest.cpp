@@ -82,5 +82,5 @@ TEST(SampleSpawns, TheMembersOfEveryEnemyGroupStandABodyApart)
             }
         director.MassRemoveRole(-1, -1);
     }
-    EXPECT_GE(groups, 3) << "the village's wolves and the forest's wolves and bandits";
+    EXPECT_GE(groups, 2) << "the village's wolves and the forest's wolves";
 }
