@@ -30,6 +30,7 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "script/LuaScriptManager.h"
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -111,6 +112,13 @@ TEST(RageRenderTest, AFullGaugeAndVStartRageItsFlashAndTimeBarShowTheGameSlowsAn
         frames(1);
     }
     EXPECT_GE(hero->GetMOR(), 10) << "the cuts fill the gauge";
+    // A wolf that fell is announced, with its spirit: the notices hold the
+    // game until they are closed.
+    for (int i = 0; i < 60 && (i < 20 || game->GetIconMessageCount() > 0); ++i) {
+        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
+            if (box->IsVisible()) box->FireClose();
+        frames(1);
+    }
     // A full gauge without a long fight.
     hero->SetMOR(100);
     frames(2);
