@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const int32_t n = std::min(block, reader.GetHeight() - top);
                 FuzzCheck(rows.ReadRows(n, colour.data(), alpha.data()));
                 const size_t first = static_cast<size_t>(top) * width;
+                // A picture set 0 pixels wide has no bytes to compare.
+                if (width == 0) continue;
                 FuzzCheck(std::memcmp(colour.data(), reader.GetColour().data() + first * 3, width * n * 3) == 0);
                 FuzzCheck(std::memcmp(alpha.data(), reader.GetAlpha().data() + first, width * n) == 0);
             }
