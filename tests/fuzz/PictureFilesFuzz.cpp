@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CImageSetFile rows;
         const bool whole = reader.GetError().empty();
         FuzzCheck(rows.OpenMemory(file, fileSize) == whole);
-        if (whole) {
-            const int32_t block = 1 + (data[0] >> 1) % 8;
+        // Blocks of rows no taller than the picture: the buffers stay within
+        // what the whole decode already holds.
+        if (whole && reader.GetHeight() > 0) {
+            const int32_t block = std::min(1 + (data[0] >> 1) % 8, reader.GetHeight());
             const size_t width = static_cast<size_t>(reader.GetWidth());
             std::vector<uint8_t> colour(width * static_cast<size_t>(block) * 3), alpha(width * static_cast<size_t>(block));
             for (int32_t top = 0; top < reader.GetHeight(); top += block) {
