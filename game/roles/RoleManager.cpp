@@ -176,6 +176,7 @@ void CRoleManager::Remove(std::map<int32_t, CActionRole*>::iterator it)
 
 void CRoleManager::DeleteRemovedRoles(bool all)
 {
+    if (m_removedInUpdate.empty()) return;   // the usual frame
     const CSceneObjManager* scene = GetSceneObjManager();
     const CSceneObj* updating = scene && !all ? scene->GetUpdatingObject() : nullptr;
     std::vector<CActionRole*> kept;
