@@ -35,10 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool whole = reader.GetError().empty();
         FuzzCheck(rows.OpenMemory(file, fileSize) == whole);
         // Blocks of rows no taller than the picture: the buffers stay within
-        // what the whole decode already holds.
+        // what the whole decode already holds. A picture 0 pixels wide may
+        // declare a billion rows of nothing: it is read in one block.
         if (whole && reader.GetHeight() > 0) {
-            const int32_t block = std::min(1 + (data[0] >> 1) % 8, reader.GetHeight());
             const size_t width = static_cast<size_t>(reader.GetWidth());
+            const int32_t block =
+                width == 0 ? reader.GetHeight() : std::min(1 + (data[0] >> 1) % 8, reader.GetHeight());
             std::vector<uint8_t> colour(width * static_cast<size_t>(block) * 3), alpha(width * static_cast<size_t>(block));
             for (int32_t top = 0; top < reader.GetHeight(); top += block) {
                 const int32_t n = std::min(block, reader.GetHeight() - top);
