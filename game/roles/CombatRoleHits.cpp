@@ -136,10 +136,13 @@ int32_t CCombatRole::TakeAttack(CAttack& attack, int32_t hitPower, int32_t hurtT
     for (int32_t i = 0; i < hits; ++i) {
         const HitRecord hit = ResolveHit(attack, hitPower);
         if (Observer()) Observer()(*this, attack, hit);
-        // The partner fights on its own: its hits are told in the log.
+        // The hero's and the partner's hits are told in the log.
         if (attacker->GetRoleKind() == kRolePartner)
             LogLine("partner %d hits role %d (code %d) with skill %d: hit code %d, HP %d", attacker->GetCode(),
                     m_roleId, m_roleCode, attack.skill ? attack.skill->code : -1, hit.code, hit.delta);
+        else if (attacker->GetRoleKind() == kRoleMain)
+            LogLine("the hero hits role %d (code %d) with skill %d: hit code %d, HP %d", m_roleId, m_roleCode,
+                    attack.skill ? attack.skill->code : -1, hit.code, hit.delta);
         ApplyHitResult(attack, hit.code, hit.delta, hurtTime);
         result = std::max(result, hit.code);
     }

@@ -92,6 +92,13 @@ bool NearWhite(Rgb8 c) { return c.r > 200 && c.g > 200 && c.b > 190 && std::abs(
 // (0x2a2030, more red and blue than green).
 bool ArcherTeal(int r, int g, int b) { return g > r + 60 && b > r + 50 && std::abs(g - b) < 40 && g > 90; }
 bool CasterRobe(int r, int g, int b) { return r < 80 && b < 90 && r > g + 4 && b > g + 8; }
+// The bandits' brown (0x805030: green three fifths of red, blue three
+// fifths of green), not the forest's sunlit ground (green four fifths of
+// red) nor the chests' wood (blue a third of green).
+bool BanditBrown(int r, int g, int b)
+{
+    return r > 60 && r < 200 && g * 100 < r * 70 && g * 100 > r * 50 && b * 100 < g * 72 && b * 100 > g * 45;
+}
 // The HUD's MP bar (below the HP bar, on row 31): its blue pixels (208
 // when full).
 int HeroMpPixels(const Ogre::Image& shot)
@@ -204,9 +211,11 @@ protected:
     // the pointer finds that brings up an enemy's health bar is clicked, a
     // potion drunk when the HP bar runs low and the whirlwind (F1) cast now
     // and then, until `done` holds; with no foe in view `onward` is done
-    // (a walk on).
+    // (a walk on). In the forest the bandits' brown counts too, and the
+    // foe nearest the hero is clicked without first looking for its bar.
     bool Fight(Program& program, const std::string& step, const std::function<bool()>& done, int rounds,
-               bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr)
+               bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr,
+               bool forest = false)
     {
         size_t systemPages = Count(program.Log(), "Main menu: page 7");
         for (int round = 0; round < rounds; ++round) {
@@ -241,12 +250,33 @@ protected:
             if (round % 6 == 3) program.Key("F1");
             // Rage is kept for the boss: V once its gauge is full.
             if (charge && round % 2 == 1) program.Key("v");
-            // Each spot with its kind: 0 grey, 1 teal, 2 black robe.
+            // Each spot with its kind: 0 grey, 1 teal, 2 black robe, 3 brown.
             std::vector<std::pair<std::pair<int, int>, int>> foes;
             for (const auto& spot : GreyOnScreen(look)) foes.push_back({spot, 0});
-            if (onward) {
+            if (forest) {
                 for (const auto& spot : ColourOnScreen(look, ArcherTeal)) foes.push_back({spot, 1});
                 for (const auto& spot : ColourOnScreen(look, CasterRobe)) foes.push_back({spot, 2});
+                for (const auto& spot : ColourOnScreen(look, BanditBrown)) foes.push_back({spot, 3});
+                // On the way, as a player fights: the nearest foe within
+                // reach of the hero is clicked at once (a click beside it
+                // walks him up to it); none near, he walks on.
+                const std::pair<int, int> hero = HeroOnScreen(look);
+                if (hero.first >= 0) {
+                    const auto away = [&hero](const std::pair<int, int>& spot) {
+                        return std::abs(spot.first - hero.first) + std::abs(spot.second - hero.second);
+                    };
+                    const auto nearest = std::min_element(foes.begin(), foes.end(), [&](const auto& a, const auto& b) {
+                        return away(a.first) < away(b.first);
+                    });
+                    if (nearest != foes.end() && away(nearest->first) < 360) {
+                        ++struckByKind[nearest->second];
+                        program.Click(nearest->first.first, nearest->first.second);
+                        program.Pause(300);
+                    } else {
+                        onward(look);
+                    }
+                    continue;
+                }
             }
             bool struck = false;
             int aims = 0;
@@ -286,8 +316,8 @@ protected:
 
     // The fewest MP the HUD showed in a fight.
     int lowestMp = 208;
-    // The foes clicked by their colour: grey, teal, black robe.
-    int struckByKind[3] = {0, 0, 0};
+    // The foes clicked by their colour: grey, teal, black robe, brown.
+    int struckByKind[4] = {0, 0, 0, 0};
     // The elder's purple middle less his foot point on the screen.
     Point elderOffset{0, -36};
 };
@@ -585,10 +615,10 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         };
     };
     ASSERT_TRUE(Fight(program, "to_ford", [&] { return InLog(program, "LuaLog: the hero wades the southern ford"); },
-                      200, false, walk(240, 140)))
+                      200, false, walk(240, 140), true))
         << program.Log();
     ASSERT_TRUE(Fight(program, "to_den", [&] { return InLog(program, "LuaLog: the hero comes to the alpha wolf's den"); },
-                      250, false, walk(260, -60)))
+                      250, false, walk(260, -60), true))
         << program.Log();
     EXPECT_GT(struckByKind[1] + struckByKind[2], 0) << "archers or the caster met on the way";
     std::string log = program.Log();
