@@ -245,36 +245,48 @@ protected:
                 continue;
             }
             // A potion (key 1) once two fifths of the HP are gone.
-            if (HeroHpPixels(look) < kDrinkBelow) program.Key("1");
+            if (HeroHpPixels(look) < drinkBelow) program.Key("1");
             lowestMp = std::min(lowestMp, HeroMpPixels(look));
             if (round % 6 == 3) program.Key("F1");
             // Rage is kept for the boss: V once its gauge is full.
             if (charge && round % 2 == 1) program.Key("v");
             // Each spot with its kind: 0 grey, 1 teal, 2 black robe, 3 brown.
             std::vector<std::pair<std::pair<int, int>, int>> foes;
-            for (const auto& spot : GreyOnScreen(look)) foes.push_back({spot, 0});
+            if (!skipGrey)
+                for (const auto& spot : GreyOnScreen(look)) foes.push_back({spot, 0});
             if (forest) {
                 for (const auto& spot : ColourOnScreen(look, ArcherTeal)) foes.push_back({spot, 1});
                 for (const auto& spot : ColourOnScreen(look, CasterRobe)) foes.push_back({spot, 2});
                 for (const auto& spot : ColourOnScreen(look, BanditBrown)) foes.push_back({spot, 3});
                 // On the way, as a player fights: the nearest foe within
-                // reach of the hero is clicked at once (a click beside it
-                // walks him up to it); none near, he walks on.
+                // reach of the hero is clicked (a click beside it walks him
+                // up to it); none near, he walks on. The archers', bandits'
+                // and caster's colours are theirs alone; grey may be a
+                // sword's blade, so a grey spot counts once the pointer on
+                // it brings up a foe's bar.
                 const std::pair<int, int> hero = HeroOnScreen(look);
                 if (hero.first >= 0) {
                     const auto away = [&hero](const std::pair<int, int>& spot) {
                         return std::abs(spot.first - hero.first) + std::abs(spot.second - hero.second);
                     };
-                    const auto nearest = std::min_element(foes.begin(), foes.end(), [&](const auto& a, const auto& b) {
-                        return away(a.first) < away(b.first);
-                    });
-                    if (nearest != foes.end() && away(nearest->first) < 360) {
-                        ++struckByKind[nearest->second];
-                        program.Click(nearest->first.first, nearest->first.second);
+                    std::sort(foes.begin(), foes.end(),
+                              [&](const auto& a, const auto& b) { return away(a.first) < away(b.first); });
+                    bool clicked = false;
+                    for (size_t i = 0; i < foes.size() && i < 3 && !clicked; ++i) {
+                        const auto& [spot, kind] = foes[i];
+                        if (away(spot) >= reach) break;
+                        if (kind == 0) {
+                            program.MoveTo(spot.first, spot.second);
+                            const Ogre::Image aim = Shot(program, step + "_aim");
+                            if (aim.getWidth() == 1024u && HeroHpPixels(aim) < drinkBelow) program.Key("1");
+                            if (aim.getWidth() != 1024u || !EnemyBarShown(aim)) continue;
+                        }
+                        ++struckByKind[kind];
+                        program.Click(spot.first, spot.second);
                         program.Pause(300);
-                    } else {
-                        onward(look);
+                        clicked = true;
                     }
+                    if (!clicked) onward(look);
                     continue;
                 }
             }
@@ -285,7 +297,7 @@ protected:
                 program.MoveTo(spot.first, spot.second);
                 const Ogre::Image aim = Shot(program, step + "_aim");
                 // Blows land while the pointer looks: a potion in time.
-                if (aim.getWidth() == 1024u && HeroHpPixels(aim) < kDrinkBelow) program.Key("1");
+                if (aim.getWidth() == 1024u && HeroHpPixels(aim) < drinkBelow) program.Key("1");
                 if (!EnemyBarShown(aim)) continue;
                 if (done()) return true;
                 struck = true;
@@ -307,8 +319,16 @@ protected:
         return done();
     }
 
-    // The HUD's HP bar is some 208 px long full.
-    static constexpr int kDrinkBelow = 125;
+    // The HUD's HP bar is some 208 px long full: a potion once two fifths
+    // are gone (in the forest, where several foes bite at once, a quarter).
+    int drinkBelow = 125;
+    // On the way to the den the grey foes are let be: the alpha wolf, struck
+    // from outside its den, would come out to fight there.
+    bool skipGrey = false;
+    // How far from the hero (in screen pixels, across plus down) a foe is
+    // gone after in the forest: on the way to the ford only what comes near
+    // (the northern ford's archer would lead him into the wolf pack).
+    int reach = 360;
     static bool ShopShown(const Ogre::Image& shot)
     {
         return Pixels(shot, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 240, kShopCloseY + 6) > 500;
@@ -420,8 +440,12 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
                           }))
             << program.Log();
         // A potion from key 1, if the fight needed none.
-        if (!InLog(program, "the hero uses item")) program.Key("1");
-        EXPECT_TRUE(program.WaitForLog("(code 2001, Healing", 5)) << "a potion from key 1";
+        // A key first closes a notice still up (a fallen wolf's).
+        for (int i = 0; i < 4 && !InLog(program, "(code 2001, Healing"); ++i) {
+            program.Key("1");
+            program.WaitForLog("(code 2001, Healing", 3);
+        }
+        EXPECT_TRUE(InLog(program, "(code 2001, Healing")) << "a potion from key 1";
         log = program.Log();
         EXPECT_NE(log.find("Collection: monster 101 collected"), std::string::npos);
         EXPECT_LT(lowestMp, mpBefore - 10) << "the whirlwind (F1) spends MP";
@@ -430,6 +454,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // a click on the sword picks it up.
         program.Pause(600);
         Point camera{};
+        std::pair<int, int> lastHero{-1, -1};
         ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 40, [&](int) {
             const Ogre::Image look = Shot(program, "chest");
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
@@ -454,6 +479,18 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             }
             if (!Camera(look, camera)) {
                 program.Click(300, 300);   // toward the elder's yard, up and left
+                return;
+            }
+            // A hero who stood still since the last look has someone in
+            // his way (the elder between him and the chest): he steps
+            // down first, as a player walks round.
+            const std::pair<int, int> hero = HeroOnScreen(look);
+            const bool stuck = hero.first >= 0 && lastHero.first >= 0 &&
+                               std::abs(hero.first - lastHero.first) + std::abs(hero.second - lastHero.second) < 12;
+            lastHero = hero;
+            if (stuck) {
+                program.Click(std::clamp(hero.first - 40, 40, 990), std::clamp(hero.second + 140, 150, 640));
+                lastHero = {-1, -1};
                 return;
             }
             const Point chest = OnScreen(kChest, camera);
@@ -614,9 +651,13 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             program.Click(std::clamp(hero.first + dx, 30, 1000), std::clamp(hero.second + dy, 140, 650));
         };
     };
+    drinkBelow = 155;
+    reach = 220;
     ASSERT_TRUE(Fight(program, "to_ford", [&] { return InLog(program, "LuaLog: the hero wades the southern ford"); },
                       200, false, walk(240, 140), true))
         << program.Log();
+    skipGrey = true;
+    reach = 360;
     ASSERT_TRUE(Fight(program, "to_den", [&] { return InLog(program, "LuaLog: the hero comes to the alpha wolf's den"); },
                       250, false, walk(260, -60), true))
         << program.Log();
@@ -626,6 +667,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     EXPECT_EQ(log.find("Game over: mode"), std::string::npos) << "nor won without the hero";
 
     // ---- The alpha wolf, with the charged thrust and rage.
+    skipGrey = false;
     EXPECT_TRUE(Fight(program, "boss", [&] { return InLog(program, "Game over: mode"); }, 300, true)) << program.Log();
     log = program.Log();
     EXPECT_NE(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << log;
