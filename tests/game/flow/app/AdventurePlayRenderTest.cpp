@@ -232,6 +232,9 @@ protected:
             }
             const Ogre::Image look = Shot(program, step);
             if (look.getWidth() != 1024u) continue;
+            // Done while the shot was taken: no key or click more (the
+            // score screen takes any as leave).
+            if (done()) return true;
             // A click that reached the trader or the smith opened his shop,
             // whose walnut board stands at the bottom: Escape closes it.
             if (ShopShown(look)) {
@@ -278,6 +281,7 @@ protected:
                         if (kind == 0) {
                             program.MoveTo(spot.first, spot.second);
                             const Ogre::Image aim = Shot(program, step + "_aim");
+                            if (done()) return true;
                             if (aim.getWidth() == 1024u && HeroHpPixels(aim) < drinkBelow) program.Key("1");
                             if (aim.getWidth() != 1024u || !EnemyBarShown(aim)) continue;
                         }
@@ -296,10 +300,10 @@ protected:
                 if (++aims > 6) break;
                 program.MoveTo(spot.first, spot.second);
                 const Ogre::Image aim = Shot(program, step + "_aim");
+                if (done()) return true;
                 // Blows land while the pointer looks: a potion in time.
                 if (aim.getWidth() == 1024u && HeroHpPixels(aim) < drinkBelow) program.Key("1");
                 if (!EnemyBarShown(aim)) continue;
-                if (done()) return true;
                 struck = true;
                 ++struckByKind[kind];
                 if (charge && round % 3 == 0) {
