@@ -51,8 +51,8 @@ else
   source tools/xvfb.sh
   start_xvfb "$results" "$canary"
   echo "render tests on DISPLAY=$DISPLAY"
-  # The whole adventure played by pointer and keys does not yet get through
-  # the forest: it runs on its own (bash tools/play-test.sh).
+  # The whole adventure played by pointer and keys fights as a player does
+  # and may lose in the forest: it runs on its own (bash tools/play-test.sh).
   run_ctest --test-dir build -L render -E AdventurePlayRenderTest --output-on-failure
 fi
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -137,12 +138,12 @@ int32_t CCombatRole::TakeAttack(CAttack& attack, int32_t hitPower, int32_t hurtT
         const HitRecord hit = ResolveHit(attack, hitPower);
         if (Observer()) Observer()(*this, attack, hit);
         // The hero's and the partner's hits are told in the log.
-        if (attacker->GetRoleKind() == kRolePartner)
-            LogLine("partner %d hits role %d (code %d) with skill %d: hit code %d, HP %d", attacker->GetCode(),
-                    m_roleId, m_roleCode, attack.skill ? attack.skill->code : -1, hit.code, hit.delta);
-        else if (attacker->GetRoleKind() == kRoleMain)
-            LogLine("the hero hits role %d (code %d) with skill %d: hit code %d, HP %d", m_roleId, m_roleCode,
+        const int32_t kind = attacker->GetRoleKind();
+        if (kind == kRoleMain || kind == kRolePartner) {
+            const std::string who = kind == kRoleMain ? "the hero" : "partner " + std::to_string(attacker->GetCode());
+            LogLine("%s hits role %d (code %d) with skill %d: hit code %d, HP %d", who.c_str(), m_roleId, m_roleCode,
                     attack.skill ? attack.skill->code : -1, hit.code, hit.delta);
+        }
         ApplyHitResult(attack, hit.code, hit.delta, hurtTime);
         result = std::max(result, hit.code);
     }

@@ -207,13 +207,63 @@ protected:
     static Point OnScreen(const Point& map, const Point& camera) { return {map.x - camera.x, map.y - camera.y}; }
     static bool Clickable(const Point& p) { return p.x > 20 && p.x < 1004 && p.y > 130 && p.y < 660; }
 
+    // A spot where a foe may stand, with its kind: 0 grey, 1 teal, 2 black
+    // robe, 3 brown.
+    using Foe = std::pair<std::pair<int, int>, int>;
+    enum class Aimed { kDone, kFoe, kNone };
+    // The pointer on the spot: a potion drunk when its shot shows the HP
+    // low (blows land while the pointer looks); a foe when it shows a foe's
+    // bar; done when the game was done meanwhile (no key more then: the
+    // score screen takes any as leave).
+    Aimed Aim(Program& program, const std::string& stepName, const std::pair<int, int>& spot,
+              const std::function<bool()>& done)
+    {
+        program.MoveTo(spot.first, spot.second);
+        const Ogre::Image aim = Shot(program, stepName + "_aim");
+        if (done()) return Aimed::kDone;
+        if (aim.getWidth() != 1024u) return Aimed::kNone;
+        if (HeroHpPixels(aim) < drinkBelow) program.Key("1");
+        return EnemyBarShown(aim) ? Aimed::kFoe : Aimed::kNone;
+    }
+    // On the forest's way, as a player fights: the nearest foe within reach
+    // of the hero is clicked (a click beside it walks him up to it); none
+    // near, he walks on. The archers', bandits' and caster's colours are
+    // theirs alone; grey may be a sword's blade, so a grey spot counts once
+    // the pointer on it brings up a foe's bar. Unseen when the hero is not
+    // in the shot.
+    enum class Step { kUnseen, kActed, kDone };
+    Step StrikeNearest(Program& program, const std::string& stepName, const Ogre::Image& look, std::vector<Foe> foes,
+                       const std::function<bool()>& done, const std::function<void(const Ogre::Image&)>& onward)
+    {
+        const std::pair<int, int> hero = HeroOnScreen(look);
+        if (hero.first < 0) return Step::kUnseen;
+        const auto away = [&hero](const std::pair<int, int>& spot) {
+            return std::abs(spot.first - hero.first) + std::abs(spot.second - hero.second);
+        };
+        std::sort(foes.begin(), foes.end(), [&](const Foe& a, const Foe& b) { return away(a.first) < away(b.first); });
+        for (size_t i = 0; i < foes.size() && i < 3 && away(foes[i].first) < reach; ++i) {
+            const auto& [spot, kind] = foes[i];
+            if (kind == 0) {
+                const Aimed aimed = Aim(program, stepName, spot, done);
+                if (aimed == Aimed::kDone) return Step::kDone;
+                if (aimed == Aimed::kNone) continue;
+            }
+            ++struckByKind[kind];
+            program.Click(spot.first, spot.second);
+            program.Pause(300);
+            return Step::kActed;
+        }
+        if (onward) onward(look);
+        return Step::kActed;
+    }
+
     // A fight: the grey (a wolf), teal (an archer) or black robe (a caster)
     // the pointer finds that brings up an enemy's health bar is clicked, a
     // potion drunk when the HP bar runs low and the whirlwind (F1) cast now
     // and then, until `done` holds; with no foe in view `onward` is done
     // (a walk on). In the forest the bandits' brown counts too, and the
-    // foe nearest the hero is clicked without first looking for its bar.
-    bool Fight(Program& program, const std::string& step, const std::function<bool()>& done, int rounds,
+    // foe nearest the hero is fought (StrikeNearest).
+    bool Fight(Program& program, const std::string& stepName, const std::function<bool()>& done, int rounds,
                bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr,
                bool forest = false)
     {
@@ -230,7 +280,7 @@ protected:
                 program.Pause(600);
                 continue;
             }
-            const Ogre::Image look = Shot(program, step);
+            const Ogre::Image look = Shot(program, stepName);
             if (look.getWidth() != 1024u) continue;
             // Done while the shot was taken: no key or click more (the
             // score screen takes any as leave).
@@ -253,57 +303,24 @@ protected:
             if (round % 6 == 3) program.Key("F1");
             // Rage is kept for the boss: V once its gauge is full.
             if (charge && round % 2 == 1) program.Key("v");
-            // Each spot with its kind: 0 grey, 1 teal, 2 black robe, 3 brown.
-            std::vector<std::pair<std::pair<int, int>, int>> foes;
+            std::vector<Foe> foes;
             if (!skipGrey)
                 for (const auto& spot : GreyOnScreen(look)) foes.push_back({spot, 0});
             if (forest) {
                 for (const auto& spot : ColourOnScreen(look, ArcherTeal)) foes.push_back({spot, 1});
                 for (const auto& spot : ColourOnScreen(look, CasterRobe)) foes.push_back({spot, 2});
                 for (const auto& spot : ColourOnScreen(look, BanditBrown)) foes.push_back({spot, 3});
-                // On the way, as a player fights: the nearest foe within
-                // reach of the hero is clicked (a click beside it walks him
-                // up to it); none near, he walks on. The archers', bandits'
-                // and caster's colours are theirs alone; grey may be a
-                // sword's blade, so a grey spot counts once the pointer on
-                // it brings up a foe's bar.
-                const std::pair<int, int> hero = HeroOnScreen(look);
-                if (hero.first >= 0) {
-                    const auto away = [&hero](const std::pair<int, int>& spot) {
-                        return std::abs(spot.first - hero.first) + std::abs(spot.second - hero.second);
-                    };
-                    std::sort(foes.begin(), foes.end(),
-                              [&](const auto& a, const auto& b) { return away(a.first) < away(b.first); });
-                    bool clicked = false;
-                    for (size_t i = 0; i < foes.size() && i < 3 && !clicked; ++i) {
-                        const auto& [spot, kind] = foes[i];
-                        if (away(spot) >= reach) break;
-                        if (kind == 0) {
-                            program.MoveTo(spot.first, spot.second);
-                            const Ogre::Image aim = Shot(program, step + "_aim");
-                            if (done()) return true;
-                            if (aim.getWidth() == 1024u && HeroHpPixels(aim) < drinkBelow) program.Key("1");
-                            if (aim.getWidth() != 1024u || !EnemyBarShown(aim)) continue;
-                        }
-                        ++struckByKind[kind];
-                        program.Click(spot.first, spot.second);
-                        program.Pause(300);
-                        clicked = true;
-                    }
-                    if (!clicked) onward(look);
-                    continue;
-                }
+                const Step step = StrikeNearest(program, stepName, look, foes, done, onward);
+                if (step == Step::kDone) return true;
+                if (step == Step::kActed) continue;
             }
             bool struck = false;
             int aims = 0;
             for (const auto& [spot, kind] : foes) {
                 if (++aims > 6) break;
-                program.MoveTo(spot.first, spot.second);
-                const Ogre::Image aim = Shot(program, step + "_aim");
-                if (done()) return true;
-                // Blows land while the pointer looks: a potion in time.
-                if (aim.getWidth() == 1024u && HeroHpPixels(aim) < drinkBelow) program.Key("1");
-                if (!EnemyBarShown(aim)) continue;
+                const Aimed aimed = Aim(program, stepName, spot, done);
+                if (aimed == Aimed::kDone) return true;
+                if (aimed == Aimed::kNone) continue;
                 struck = true;
                 ++struckByKind[kind];
                 if (charge && round % 3 == 0) {

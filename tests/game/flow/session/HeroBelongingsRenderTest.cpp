@@ -154,13 +154,7 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         // picture is new to the records: each notice holds the game and takes
         // the next click or key until it is closed.
         auto closeNotices = [&] {
-            CIconMessageBoxSubWindow* box = game->GetIconMessageBox();
-            if (!box) return;
-            for (int i = 0; i < 30 && !box->IsVisible(); ++i) frames(1);
-            for (int i = 0; i < 100 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
-                if (box->IsVisible()) box->FireClose();
-                frames(1);
-            }
+            SessionTest::CloseNotices(application, *game, 30);
             frames(2);
         };
 

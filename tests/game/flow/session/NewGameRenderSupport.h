@@ -9,6 +9,7 @@
 
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/windows/IconMessageBoxSubWindow.h"
 #include "gui/VyWindowManager.h"
 #include "script/EventFlagManager.h"
 
@@ -39,6 +40,20 @@ inline void RunFrames(CZOLTApplication& application, int n)
         application.Tick();
         application.RenderFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Closes the notices that hold the game (a fallen monster's, its spirit's, a
+// title's), one frame after each: waits up to `wait` frames for the first,
+// then closes while one shows or more are queued, `limit` frames at most.
+inline void CloseNotices(CZOLTApplication& application, CGameWindow& game, int wait, int limit = 100)
+{
+    CIconMessageBoxSubWindow* box = game.GetIconMessageBox();
+    if (!box) return;
+    for (int i = 0; i < wait && !box->IsVisible(); ++i) RunFrames(application, 1);
+    for (int i = 0; i < limit && (box->IsVisible() || game.GetIconMessageCount() > 0); ++i) {
+        if (box->IsVisible()) box->FireClose();
+        RunFrames(application, 1);
     }
 }
 

@@ -30,7 +30,6 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
-#include "game/windows/IconMessageBoxSubWindow.h"
 #include "script/LuaScriptManager.h"
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -114,11 +113,7 @@ TEST(RageRenderTest, AFullGaugeAndVStartRageItsFlashAndTimeBarShowTheGameSlowsAn
     EXPECT_GE(hero->GetMOR(), 10) << "the cuts fill the gauge";
     // A wolf that fell is announced, with its spirit: the notices hold the
     // game until they are closed.
-    for (int i = 0; i < 60 && (i < 20 || game->GetIconMessageCount() > 0); ++i) {
-        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
-            if (box->IsVisible()) box->FireClose();
-        frames(1);
-    }
+    SessionTest::CloseNotices(application, *game, 20, 40);
     // A full gauge without a long fight.
     hero->SetMOR(100);
     frames(2);

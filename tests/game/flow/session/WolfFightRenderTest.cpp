@@ -250,11 +250,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsPeltA
         EXPECT_NE(log.find("code 5"), std::string::npos);
         // The wolf's spirit comes with a notice, which holds the game until
         // it is closed.
-        if (CIconMessageBoxSubWindow* box = game->GetIconMessageBox())
-            for (int i = 0; i < 100 && (box->IsVisible() || game->GetIconMessageCount() > 0); ++i) {
-                if (box->IsVisible()) box->FireClose();
-                frames(1);
-            }
+        SessionTest::CloseNotices(application, *game, 0);
         // The wolf bit back: a line of a hit on the hero that took HP.
         const std::string onHero = " -> " + std::to_string(hero->GetRoleId()) + " (code ";
         bool heroHurt = false;
