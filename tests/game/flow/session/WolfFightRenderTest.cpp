@@ -237,6 +237,10 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsPeltA
         EXPECT_GT(area->GetShortcutSlot(59)->remaining, 0) << "the slot shows the whirlwind's cooldown";
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_whirlwind.png");
         frames(40);
+        // The cuts that follow are shown on a whole wolf: hurt by the first
+        // clicks and the whirlwind, it could fall to the combo's first cut
+        // (a critical hit) before the second one came.
+        if (!wolf->IsDead()) wolf->SetHP(wolf->GetMaxHP());
         fightFor(3000, [] { return false; });
         std::printf("%s", log.c_str());
         const uint32_t now = static_cast<uint32_t>(GetGraphicsManager()->GetGameTime());
