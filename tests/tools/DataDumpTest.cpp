@@ -35,7 +35,7 @@ TEST(DataDump, PrintsRecordsOfTheSampleGame)
         const char* field;
     };
     const std::vector<Case> cases = {
-        {{root, "role", "101", "2"}, "role 101 level 1", "dropItems = 4002,3002,2001"},
+        {{root, "role", "101", "2"}, "role 101 level 1", "dropItems = 4002,4002,3002,2001"},
         {{root, "item", "1003"}, "item 1003", "textureScale = 1.5"},
         {{root, "skill", "2", "3"}, "skill 2 level 2", "attackTypeFlag = true"},
         {{root, "shop", "1", "1"}, "shop 1 level 1", "item 2001 stock 10 of 10"},

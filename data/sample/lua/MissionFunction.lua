@@ -27,4 +27,13 @@ function PeltsGathered(missionCode)
     if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_PELTS_GATHERED, 1) end
     CountMissionDone()
 end
-function ElderPaysForPelts(missionCode) AddLog("mission " .. missionCode .. ": the elder pays for the pelts") end
+-- The elder takes the three pelts he pays for; a fourth stays the hero's
+-- to sell.
+PELT = 4002
+PELTS_ASKED = 3
+function ElderPaysForPelts(missionCode)
+    if MyMainRole then
+        for i = 1, PELTS_ASKED do MyMainRole:LoseItem(PELT) end
+    end
+    AddLog("mission " .. missionCode .. ": the elder pays for the pelts")
+end

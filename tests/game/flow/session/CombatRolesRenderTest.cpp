@@ -99,7 +99,8 @@ TEST(CombatRolesRenderTest, TheVillageRolesCarryTheirAttributesAndTheEldersBless
         EXPECT_EQ(w.attack, 6 * 2 + 1);
         EXPECT_EQ(w.expValue, 20);
         EXPECT_EQ(w.dropItems[0], 4002) << "a pelt";
-        EXPECT_EQ(w.dropItems[1], 3002) << "a fang";
+        EXPECT_EQ(w.dropItems[1], 4002) << "and a second";
+        EXPECT_EQ(w.dropItems[2], 3002) << "a fang";
         EXPECT_TRUE(wolf->GetTimedModifiers().empty());
     }
 

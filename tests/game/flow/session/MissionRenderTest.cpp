@@ -224,10 +224,12 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
     frames(3);
     EXPECT_EQ(GetEventFlagManager()->GetEventFlagValue(15), 1) << "the pelts' solve function's flag";
     const Purse beforePelts = purse();
+    ASSERT_TRUE(hero->AddItem(kPelt));
     backInTheYard();
     for (int i = 0; i < 20 && pelts->GetState() != kMissionPaid; ++i) frames(1);
     EXPECT_EQ(pelts->GetState(), kMissionPaid);
     expectPaid(beforePelts, 60, 30, "the pelts");
+    EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 1) << "the elder takes the three pelts he pays for, no more";
     clearDialogs();
 
     const CLogSystem* log = GetLogSystem();

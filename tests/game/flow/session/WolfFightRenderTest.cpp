@@ -309,7 +309,9 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsPeltA
             for (int i = 0; i < 200 && village->GetDropItemPosition(peltId, still); ++i) frames(1);
         }
         EXPECT_FALSE(village->GetDropItemPosition(peltId, still)) << "the pelt left the ground";
-        EXPECT_EQ(hero->GetRoleHasItemCount(4002), 1) << "the pelt (4002) is in the hero's bag";
+        // The wolf left two; the second, beside the first, may be picked up
+        // on the way.
+        EXPECT_GE(hero->GetRoleHasItemCount(4002), 1) << "the pelt (4002) is in the hero's bag";
         frames(3);
         ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_picked_up.png");
 
