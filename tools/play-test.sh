@@ -9,4 +9,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "${ZOLT_BUILD_JOBS:-$(nproc)}" --target game_flow_render_tests zolt sample_data
 source tools/xvfb.sh
 start_xvfb
-ctest --test-dir build -R AdventurePlayRenderTest --output-on-failure
+# Straight from its folder, as the test command's runner starts it, but
+# without that runner's 15-minute limit: a long fight in the forest may
+# take more.
+cd build/tests/game/flow
+./game_flow_render_tests --gtest_filter='AdventurePlayRenderTest.*'

@@ -113,7 +113,8 @@ function EndGame()
 			GetFlag(FLAG_ITEMS_USED) .. ", equipment " .. GetFlag(FLAG_EQUIPMENT) .. ", gold " ..
 			(MyMainRole and MyMainRole:GetMoney() or 0) .. ", killing blows " .. GetFlag(FLAG_KILLING_BLOWS) ..
 			" of " .. GetFlag(FLAG_HITS) .. " hits, critical " .. GetFlag(FLAG_CRITICALS) .. ", blocked " ..
-			GetFlag(FLAG_BLOCKS) .. " of " .. GetFlag(FLAG_BLOWS_TAKEN) .. " blows")
+			GetFlag(FLAG_BLOCKS) .. " of " .. GetFlag(FLAG_BLOWS_TAKEN) .. " blows, composed " ..
+			GetFlag(FLAG_COMPOSITIONS))
 	end
 end
 function GameOver() end

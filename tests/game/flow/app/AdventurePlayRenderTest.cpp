@@ -8,10 +8,13 @@
 //
 // The play: the title, a new game past the intro story, the elder's talk
 // and his question, the missions' page; the wolves fought (the whirlwind
-// from F1, a potion from key 1), the chest opened and the sword picked up,
-// the bag and equipment opened and the sword dragged onto the weapon slot;
-// a potion bought from the trader; the Ranger called from the partners'
-// page; a save, out to the title and the save loaded; through the west gate
+// from F1, a potion from key 1) and their four pelts picked up; on the way
+// to the chest the elder pays for both tasks; the chest opened and the
+// sword picked up, the bag and equipment opened and the sword dragged onto
+// the weapon slot; potions, a spark and a knife bought from the trader and
+// a pelt sold to him; the smith's anvil makes a new weapon of the sword,
+// the knife and the spark, which the hero wears; the Ranger called from
+// the partners' page; a save, out to the title and the save loaded; through the west gate
 // into the forest, its cut-scene, across the southern ford past the archers
 // and the caster to the alpha wolf's den, the wolf fought with the charged
 // thrust and rage; the score screen, the title's collection, the exit.
@@ -29,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -152,6 +156,76 @@ constexpr int kAddStrX = 180, kAddStrY = 475, kAddVitY = 497, kPointsX = 399, kP
 constexpr int kShopCellX = 426 + 16, kShopCellY = 540 + 16;
 constexpr int kQuantityOkX = kShopCellX + 42 + 75, kQuantityOkY = kShopCellY + 12 + 117;
 constexpr int kShopCloseX = 404 + 40, kShopCloseY = 758 - 10;
+// The bag beside the shop and the smithy: its first cell's middle, the
+// cells 48 apart, eight to a row, seven rows shown.
+constexpr int kTradeBagX = 404 + 12 + 24, kTradeBagY = 84 + 50 + 24, kTradeBagCells = 8 * 7;
+// The smithy (dark red, at 404,488): its three slots (the two pieces and
+// the spark) and its Compose button; the worn weapon on the equipment
+// beside it. The compose dialog (at 72,104): the first piece's first row
+// and the result's first row, and its OK.
+constexpr int kSmithySlotX[3] = {462, 581, 700}, kSmithySlotY = 566, kComposeX = 654, kComposeY = 693;
+constexpr int kWornWeaponX = 36, kWornWeaponY = 184, kSmithyCloseX = 668, kSmithyCloseY = 507;
+constexpr int kPieceRowX = 72 + 158 + 80, kResultRowX = 72 + 686 + 80, kFirstRowY = 104 + 138 + 18;
+constexpr int kComposeOkX = 732, kComposeOkY = 637;
+// The icons' colours: the equipment's slate face, the ember spark's orange.
+constexpr uint32_t kEquipmentFace = 0x607080, kSparkOrange = 0xff6010;
+
+// The smith's red (0xc03828, lit), not the roofs' brick (0x913c28).
+bool SmithRed(Rgb8 c) { return c.r > 160 && c.g * 100 < c.r * 35 && c.b * 100 < c.r * 30; }
+// The bag's cell `i` beside the shop or the smithy, and on the equipment
+// page (E).
+std::pair<int, int> TradeBagCell(int i) { return {kTradeBagX + 48 * (i % 8), kTradeBagY + 48 * (i / 8)}; }
+// The bag's first cell holding enough of an icon's colour (the spark's
+// orange, the equipment's slate face); -1 when none does. The bag lists
+// what it holds in an order of its own, so items are found by their looks.
+int IconCell(const Ogre::Image& shot, uint32_t colour, int least)
+{
+    if (shot.getWidth() != 1024u) return -1;
+    for (int i = 0; i < kTradeBagCells; ++i) {
+        const auto [x, y] = TradeBagCell(i);
+        if (Pixels(shot, colour, x - 18, y - 18, x + 18, y + 18, 20) >= least) return i;
+    }
+    return -1;
+}
+// The bag's first cell showing a wolf pelt's icon (grey with a pale
+// middle); -1 when none does.
+int PeltCell(const Ogre::Image& shot)
+{
+    for (int i = 0; i < kTradeBagCells; ++i) {
+        const auto [x, y] = TradeBagCell(i);
+        if (Pixels(shot, 0x909498, x - 16, y - 16, x + 16, y + 16, 14) > 150 &&
+            Pixels(shot, 0xd8d8d0, x - 16, y - 16, x + 16, y + 16, 14) > 15)
+            return i;
+    }
+    return -1;
+}
+// What lies on the ground nearest the hero, near white (a pelt, the
+// sword): the middle of the nearest 20-pixel square holding enough of it
+// with little more round it (the save statue is white and big); x -1 when
+// none lies within `within`.
+std::pair<int, int> NearestWhite(const Ogre::Image& shot, const std::pair<int, int>& hero, int within)
+{
+    constexpr int kCell = 20, kTop = 140, kBottom = 690;
+    std::pair<int, int> best{-1, -1};
+    int bestAway = within;
+    for (int cy = kTop; cy < kBottom; cy += kCell)
+        for (int cx = 0; cx < 1024; cx += kCell) {
+            long sx = 0, sy = 0, n = 0;
+            for (int y = cy; y < cy + kCell && y < kBottom; ++y)
+                for (int x = cx; x < std::min(1024, cx + kCell); ++x)
+                    if (NearWhite(Split(Rgb(shot, x, y)))) sx += x, sy += y, ++n;
+            if (n < 8) continue;
+            const std::pair<int, int> spot{static_cast<int>(sx / n), static_cast<int>(sy / n)};
+            int round = 0;
+            for (int y = std::max(kTop, spot.second - 20); y < std::min(kBottom, spot.second + 20); ++y)
+                for (int x = std::max(0, spot.first - 20); x < std::min(1024, spot.first + 20); ++x)
+                    round += NearWhite(Split(Rgb(shot, x, y)));
+            if (round > 150) continue;
+            const int away = std::abs(spot.first - hero.first) + std::abs(spot.second - hero.second);
+            if (away < bestAway) bestAway = away, best = spot;
+        }
+    return best;
+}
 constexpr int kFightX = 512, kFightY = 282;
 
 } // namespace
@@ -467,6 +541,33 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             program.WaitForLog("(code 2001, Healing", 3);
         }
         EXPECT_TRUE(InLog(program, "(code 2001, Healing")) << "a potion from key 1";
+
+        // ---- The pelts: each wolf left two where it fell; a click on the
+        // one nearest the hero walks him over to pick it up. The third
+        // gathered solves the elder's second task.
+        program.Pause(1500);
+        for (int i = 0; i < 40 && Count(program.Log(), "(code 4002") < 4; ++i) {
+            const Ogre::Image look = Shot(program, "pelts");
+            if (look.getWidth() != 1024u) continue;
+            if (DarkAcrossTheMiddle(look) >= 30) {
+                program.Click(512, 384);
+                program.Pause(500);
+                continue;
+            }
+            const std::pair<int, int> hero = HeroOnScreen(look);
+            const std::pair<int, int> pelt = hero.first < 0 ? hero : NearestWhite(look, hero, 600);
+            Point view{};
+            if (pelt.first >= 0) {
+                program.Click(pelt.first, pelt.second);
+            } else if (Camera(look, view)) {
+                // None in sight: one fell further east, in the den.
+                const Point den = OnScreen(kWolfDen, view);
+                program.Click(std::clamp(den.x, 30, 1000), std::clamp(den.y, 140, 650));
+            }
+            program.Pause(1200);
+        }
+        EXPECT_GE(Count(program.Log(), "(code 4002"), 4u) << "the wolves' four pelts picked up";
+        EXPECT_TRUE(InLog(program, "LuaLog: mission 2: three pelts gathered")) << program.Log();
         log = program.Log();
         EXPECT_NE(log.find("Collection: monster 101 collected"), std::string::npos);
         EXPECT_LT(lowestMp, mpBefore - 10) << "the whirlwind (F1) spends MP";
@@ -527,6 +628,11 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             if (sword) program.Click(sword.x, sword.y);
             else program.Click(below.x, below.y);
         }, 15)) << program.Log();
+
+        // On the way the hero crossed the elder's yard: both tasks paid, and
+        // the three pelts are his.
+        EXPECT_TRUE(InLog(program, "LuaLog: mission 1: the elder pays for the wolves"));
+        EXPECT_TRUE(InLog(program, "LuaLog: mission 2: the elder pays for the pelts"));
 
         // ---- The bag beside the equipment: the sword dragged onto the
         // weapon slot.
@@ -592,12 +698,115 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             program.Pause(300);
         }
         EXPECT_GE(Count(program.Log(), "Shop 2: bought"), 3u) << "three potions bought";
+        // The fourth pelt sold: Ctrl held, a click on it in the bag.
+        for (int i = 0; i < 3 && !InLog(program, "Shop 2: sold 1 of 4002"); ++i) {
+            const Ogre::Image bagShot = Shot(program, "shop_pelt");
+            const int pelt = bagShot.getWidth() == 1024u ? PeltCell(bagShot) : -1;
+            if (pelt < 0) break;
+            program.MoveTo(TradeBagCell(pelt).first, TradeBagCell(pelt).second);
+            program.Xdotool("keydown ctrl");
+            program.Pause(300);
+            program.Xdotool("click 1");
+            program.Pause(300);
+            program.Xdotool("keyup ctrl");
+            program.WaitForLog("Shop 2: sold 1 of 4002", 3);
+        }
+        EXPECT_TRUE(InLog(program, "Shop 2: sold 1 of 4002")) << "a pelt sold";
+        // For the smith: an ember spark (goods 5) and a hunting knife (goods
+        // 6).
+        for (const auto& [code, goods] : {std::pair<int, int>{3005, 4}, {1006, 5}}) {
+            const std::string bought = "Shop 2: bought 1 of " + std::to_string(code);
+            const int x = 426 + 30 * goods + 16;
+            // The quantity dialog stands beside the pointer, kept within the
+            // shop: its green OK is looked for.
+            for (int i = 0; i < 3 && !InLog(program, bought); ++i) {
+                program.Click(x, kShopCellY);
+                program.Pause(600);
+                const Ogre::Image asked = Shot(program, "shop_quantity_" + std::to_string(code));
+                const Spot ok = asked.getWidth() != 1024u ? Spot{}
+                                                          : Middle(asked, [](Rgb8 c) { return Near((c.r << 16) | (c.g << 8) | c.b, 0x208040, 20); },
+                                                                   200, 404, 488, 1024, 768);
+                if (ok) program.Click(ok.x, ok.y);
+                program.WaitForLog(bought, 3);
+            }
+            ASSERT_TRUE(InLog(program, bought)) << program.Log();
+            program.Pause(400);
+        }
         const Ogre::Image shop = Shot(program, "shop");
         ASSERT_EQ(shop.getWidth(), 1024u) << "no screenshot";
         EXPECT_GT(Pixels(shop, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 300, kShopCloseY + 6), 500)
             << "the walnut shop board";
         program.Click(kShopCloseX, kShopCloseY, 3);
         program.Pause(500);
+
+        // ---- The smith: the worn sword, the knife and the spark on his
+        // anvil make a new weapon (the knife with a row of the sword's),
+        // which the hero then wears.
+        ASSERT_TRUE(Until(program, "LuaLog: the hero talks to 303", 40, [&](int) {
+            const Ogre::Image look = Shot(program, "smith_find");
+            const Spot smith = Middle(look, SmithRed, 150, 0, 130, 1024, 725);
+            if (smith) program.Click(smith.x, smith.y);
+            else if (Camera(look, camera)) program.Click(std::clamp(OnScreen({620, 930}, camera).x, 30, 1000),
+                                                         std::clamp(OnScreen({620, 930}, camera).y, 140, 650));
+            else program.Click(512, 600);
+        }, 15)) << program.Log();
+        program.Pause(1000);
+        for (int i = 0; i < 5 && Middle(Shot(program, "smithy_tip"), Parchment, 5000, 0, 0, 1024, 768); ++i) {
+            program.Key("Return");
+            program.Pause(600);
+        }
+        const Ogre::Image smithy = Shot(program, "smithy");
+        ASSERT_GT(Pixels(smithy, 0x401418, 404, 488, 774, 728), 5000) << "the dark red smithy";
+        const auto drag = [&program](int fromX, int fromY, int toX, int toY) {
+            program.MoveTo(fromX, fromY);
+            program.Xdotool("mousedown 1");
+            program.Pause(200);
+            program.MoveTo((fromX + toX) / 2, (fromY + toY) / 2);
+            program.MoveTo(toX, toY);
+            program.Xdotool("mouseup 1");
+            program.Pause(300);
+        };
+        // The knife (the bag's one slate equipment face) and the spark
+        // (orange) found in the bag beside the anvil.
+        const int knifeCell = IconCell(smithy, kEquipmentFace, 300), sparkCell = IconCell(smithy, kSparkOrange, 100);
+        ASSERT_GE(knifeCell, 0) << "the knife in the bag";
+        ASSERT_GE(sparkCell, 0) << "the spark in the bag";
+        drag(kWornWeaponX, kWornWeaponY, kSmithySlotX[0], kSmithySlotY);
+        drag(TradeBagCell(knifeCell).first, TradeBagCell(knifeCell).second, kSmithySlotX[1], kSmithySlotY);
+        drag(TradeBagCell(sparkCell).first, TradeBagCell(sparkCell).second, kSmithySlotX[2], kSmithySlotY);
+        Shot(program, "smithy_anvil");
+        program.Click(kComposeX, kComposeY);
+        program.Pause(800);
+        Shot(program, "compose");
+        drag(kPieceRowX, kFirstRowY, kResultRowX, kFirstRowY);
+        Shot(program, "compose_row");
+        program.Click(kComposeOkX, kComposeOkY);
+        ASSERT_TRUE(program.WaitForLog("Compose: item", 5)) << program.Log();
+        program.Pause(600);
+        // The made weapon (the knife with the sword's row): now the bag's
+        // one slate equipment face.
+        const int madeCell = IconCell(Shot(program, "composed"), kEquipmentFace, 300);
+        // The smithy's X closes it; a notice of what was made holds the
+        // game until clicked.
+        for (int i = 0; i < 10; ++i) {
+            const Ogre::Image look = Shot(program, "smithy_left");
+            if (look.getWidth() != 1024u) continue;
+            if (Pixels(look, 0x401418, 404, 488, 774, 728) > 5000) program.Click(kSmithyCloseX, kSmithyCloseY);
+            else if (DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
+            else break;
+            program.Pause(600);
+        }
+        ASSERT_GE(madeCell, 0) << "the made weapon in the bag";
+        OpenPage(program, "e", 2, "bag_composed");
+        const size_t equips = Count(program.Log(), "the hero equips item");
+        for (int i = 0; i < 3 && Count(program.Log(), "the hero equips item") == equips; ++i) {
+            drag(kBagCellX + (madeCell % 8) * kBagCellStep, kBagCellY + (madeCell / 8) * kBagCellStep, kWeaponSlotX,
+                 kWeaponSlotY);
+            program.Pause(300);
+        }
+        EXPECT_GT(Count(program.Log(), "the hero equips item"), equips) << "the made weapon worn";
+        program.Key("e");
+        program.Pause(400);
 
         // ---- The partners' page: the Ranger called into the field.
         const Ogre::Image partners = OpenPage(program, "p", 5, "partners");
@@ -625,6 +834,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         ASSERT_TRUE(InLog(program, "Save/load: save into slot 1")) << program.Log();
         program.Pause(600);
         EXPECT_TRUE(fs::exists(root / "Save" / "ZOLT1.sav"));
+        EXPECT_EQ(program.Log().find("is not in the sound list"), std::string::npos) << "every sound heard";
         program.Click(512, 384);
         ASSERT_TRUE(QuitThroughTheTitle(program));
     }
@@ -695,9 +905,10 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
     EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
     // What the score screen counts of the play (the first run's part came
-    // with the save): the thrust and the whirlwind learnt, the Ranger, the
-    // wolves' mission, the chest, the trader, both maps, a potion drunk, the
-    // sword worn, the hero's own kills.
+    // with the save): the thrust and the whirlwind learnt, the Ranger, both
+    // of the elder's tasks, the chest, the trader and the smith, both maps,
+    // a potion drunk, the sword and the made knife worn, the composing, the
+    // hero's own kills.
     {
         const size_t at = log.find("LuaLog: the score: ");
         ASSERT_NE(at, std::string::npos) << log;
@@ -713,13 +924,17 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             << log.substr(at, 400);
         EXPECT_EQ(skills, 2);
         EXPECT_EQ(partners, 1);
-        EXPECT_GE(missionsDone, 1);
+        EXPECT_EQ(missionsDone, 2) << "the wolves and the pelts";
+        EXPECT_EQ(missions, 2);
         EXPECT_EQ(treasures, 1);
-        EXPECT_GE(shops, 1);
+        EXPECT_EQ(shops, 2) << "the trader and the smith";
+        const size_t composedAt = log.find(", composed ", at);
+        ASSERT_NE(composedAt, std::string::npos);
+        EXPECT_EQ(std::atoi(log.c_str() + composedAt + 11), 1) << "the knife composed";
         EXPECT_EQ(maps, 2);
         EXPECT_EQ(mapsTotal, 2);
         EXPECT_GE(used, 1) << "a potion drunk";
-        EXPECT_EQ(equipment, 1) << "the sword worn";
+        EXPECT_EQ(equipment, 2) << "the sword and the made knife worn";
         EXPECT_GT(kills, 0) << "the hero's killing blows";
         EXPECT_GE(hits, kills);
     }
@@ -760,4 +975,5 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     EXPECT_TRUE(program.WaitForExit(20));
     log = program.Log();
     EXPECT_EQ(log.find("Script call"), std::string::npos) << "every hook of the play ran";
+    EXPECT_EQ(log.find("is not in the sound list"), std::string::npos) << "every sound heard";
 }
