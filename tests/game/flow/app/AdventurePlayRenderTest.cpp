@@ -875,11 +875,25 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     // ---- Across the southern ford (down and to the right of the hero),
     // then east past the archer, the bandits and the caster to the alpha
     // wolf's den; whatever stands in the way is fought.
+    // A hero who did not move since the last step walks another way first
+    // (as a player does when a click leads nowhere): down, back, up.
+    std::pair<int, int> lastWalk{-1, -1};
+    int detour = 0;
     const auto walk = [&](int dx, int dy) {
-        return [&program, dx, dy](const Ogre::Image& look) {
+        return [&program, &lastWalk, &detour, dx, dy](const Ogre::Image& look) {
             const std::pair<int, int> hero = HeroOnScreen(look);
             if (hero.first < 0) return;
-            program.Click(std::clamp(hero.first + dx, 30, 1000), std::clamp(hero.second + dy, 140, 650));
+            const bool still = lastWalk.first >= 0 &&
+                               std::abs(hero.first - lastWalk.first) + std::abs(hero.second - lastWalk.second) < 12;
+            lastWalk = hero;
+            static constexpr int kDetours[3][2] = {{60, 200}, {-200, 0}, {60, -200}};
+            int x = dx, y = dy;
+            if (still) {
+                x = kDetours[detour % 3][0];
+                y = kDetours[detour % 3][1];
+                ++detour;
+            }
+            program.Click(std::clamp(hero.first + x, 30, 1000), std::clamp(hero.second + y, 140, 650));
         };
     };
     drinkBelow = 155;
