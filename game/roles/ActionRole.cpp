@@ -585,7 +585,12 @@ bool CActionRole::RequestPath(const VyLib::IntPos& target)
     if (!help)
         return false;
     m_destination = target;
-    const bool found = help->FindRegionPath(this, target, m_path, m_searchBounds, m_regionSearchFlag);
+    bool found = help->FindRegionPath(this, target, m_path, m_searchBounds, m_regionSearchFlag);
+    // No route starts from ground the role cannot stand on (a knock-back
+    // left it against a tree): it goes back to where it last stood and plans
+    // from there, or it would never walk again.
+    if (!found && m_path.empty() && !help->CanStandAt(*this, GetPosition()) && ReturnToStandPoint())
+        found = help->FindRegionPath(this, target, m_path, m_searchBounds, m_regionSearchFlag);
     if (!found && m_path.empty())
         return false;
     m_pathNode = m_path.begin();
@@ -769,21 +774,29 @@ void CActionRole::AbandonPath()
     m_destination = kNoPoint;
     if (CanStandAt(GetPosition()))
         return;
+    ReturnToStandPoint();
+}
+
+bool CActionRole::ReturnToStandPoint()
+{
     int32_t index = m_standHistoryIndex;
     const int32_t size = static_cast<int32_t>(m_standHistory.size());
     for (int32_t tried = 0; tried < size && index >= 0; ++tried) {
         const VyLib::IntPos p = m_standHistory[static_cast<size_t>(index)];
         if (CanStandAt(p)) {
             SetMapPosition(p);
-            return;
+            return true;
         }
         index = (index + size - 1) % size;
     }
     if (CZOLTWalkHelpMap* help = CurrentWalkHelp()) {
         const VyLib::IntPos p = help->FindStandPosition(*this, GetPosition(), 10, true);
-        if (p != kNoPoint)
+        if (p != kNoPoint) {
             SetMapPosition(p);
+            return true;
+        }
     }
+    return false;
 }
 
 bool CActionRole::CanStandAt(const VyLib::IntPos& p)

@@ -238,6 +238,9 @@ protected:
     bool CanStepTo(const VyLib::IntPos& p);
     VyLib::IntPos AvoidBlockers(const VyLib::IntPos& from, bool replan);
     void AbandonPath();
+    // Puts the role back on the last ground it stood on (or the nearest it
+    // can stand on); false when there is none.
+    bool ReturnToStandPoint();
     bool CanStandAt(const VyLib::IntPos& p);
     void RotateModel(float angle);
     void UpdateStepEffect(int32_t now);

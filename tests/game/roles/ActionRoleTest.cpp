@@ -196,6 +196,23 @@ TEST_F(ActionRoleTest, StoppingDropsThePathAndReturnsToAFreePlace)
     EXPECT_EQ(wolf->CSceneObj::GetPosition(), free);
 }
 
+TEST_F(ActionRoleTest, ARoleLeftStandingInAWallWithoutAPathStillWalksWhenToldTo)
+{
+    // Knocked into the wall while standing still: no route starts there, so
+    // the order takes it back to open ground first and on to the target.
+    CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1);
+    wolf->SetMapPosition(MapTest::Centre(5, 20));
+    wolf->SetMapPosition(MapTest::Centre(20, 5));
+    ASSERT_FALSE(world->map->IsWalkablePixel(wolf->x, wolf->y));
+    ASSERT_TRUE(wolf->GetPath().empty());
+    const VyLib::IntPos target = MapTest::Centre(30, 20);
+    ASSERT_TRUE(wolf->MoveTo(target.x, target.y, true));
+    EXPECT_TRUE(world->map->IsWalkablePixel(wolf->x, wolf->y));
+    WalkFrames(*wolf, 20000);
+    EXPECT_LE(std::abs(wolf->x - target.x), 3);
+    EXPECT_LE(std::abs(wolf->y - target.y), 3);
+}
+
 // ---- a map seen under 30 degrees: vertical picture distances are half the
 // ground distances
 

@@ -220,7 +220,7 @@ std::pair<int, int> NearestWhite(const Ogre::Image& shot, const std::pair<int, i
             for (int y = std::max(kTop, spot.second - 20); y < std::min(kBottom, spot.second + 20); ++y)
                 for (int x = std::max(0, spot.first - 20); x < std::min(1024, spot.first + 20); ++x)
                     round += NearWhite(Split(Rgb(shot, x, y)));
-            if (round > 150) continue;
+            if (round > 400) continue;
             const int away = std::abs(spot.first - hero.first) + std::abs(spot.second - hero.second);
             if (away < bestAway) bestAway = away, best = spot;
         }
