@@ -174,12 +174,17 @@ TEST_F(ShellTest, TicksCountFramesWrappingAfterAHundredMillionAndRunTheWindowsBe
     StartHosted(0x1234);
     shell.SetFrameCount(CVyApplication::kFrameCounterWrap - 1);
     const int32_t expected[] = {CVyApplication::kFrameCounterWrap, 0, 1};
+    uint32_t before = 0;
     for (int32_t count : expected) {
+        before = GetGraphicsManager()->GetRealTime();
         shell.Tick();
         EXPECT_EQ(shell.GetFrameCount(), count);
     }
     EXPECT_EQ(calls, (Calls{"windows update", "on frame", "windows update", "on frame", "windows update", "on frame"}));
-    EXPECT_EQ(shell.windows->lastTime, GetGraphicsManager()->GetRealTime());
+    // The windows were given the real time of the last tick (the clock runs
+    // on: a slow run reads a later millisecond afterwards).
+    EXPECT_GE(shell.windows->lastTime, before);
+    EXPECT_LE(shell.windows->lastTime, GetGraphicsManager()->GetRealTime());
 }
 
 // A manager stepped by the tick, as the effect manager is.
