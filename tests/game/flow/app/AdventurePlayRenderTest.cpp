@@ -172,8 +172,8 @@ constexpr uint32_t kEquipmentFace = 0x607080, kSparkOrange = 0xff6010;
 
 // The smith's red (0xc03828, lit), not the roofs' brick (0x913c28).
 bool SmithRed(Rgb8 c) { return c.r > 160 && c.g * 100 < c.r * 35 && c.b * 100 < c.r * 30; }
-// The bag's cell `i` beside the shop or the smithy, and on the equipment
-// page (E).
+// The bag's cell `i` beside the shop or the smithy (on the equipment page
+// the bag stands elsewhere: kBagCellX, kBagCellY).
 std::pair<int, int> TradeBagCell(int i) { return {kTradeBagX + 48 * (i % 8), kTradeBagY + 48 * (i / 8)}; }
 // The bag's first cell holding enough of an icon's colour (the spark's
 // orange, the equipment's slate face); -1 when none does. The bag lists
@@ -244,6 +244,16 @@ protected:
         EXPECT_TRUE(program.WaitForLog("Main menu: page " + std::to_string(page))) << program.Log();
         program.Pause(500);
         return Shot(program, step);
+    }
+    // A drag with the left button, by way of the middle (as a hand moves).
+    static void Drag(Program& program, int fromX, int fromY, int toX, int toY)
+    {
+        program.MoveTo(fromX, fromY);
+        program.Xdotool("mousedown 1");
+        program.Pause(200);
+        program.MoveTo((fromX + toX) / 2, (fromY + toY) / 2);
+        program.MoveTo(toX, toY);
+        program.Xdotool("mouseup 1");
     }
     bool InLog(const Program& program, const std::string& text) const
     {
@@ -639,13 +649,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         const Ogre::Image bag = OpenPage(program, "e", 2, "bag");
         ASSERT_EQ(bag.getWidth(), 1024u) << "no screenshot";
         ASSERT_TRUE(Until(program, "the hero equips item", 20, [&](int n) {
-            const int cell = n % 4;
-            program.MoveTo(kBagCellX + (cell % 8) * kBagCellStep, kBagCellY);
-            program.Xdotool("mousedown 1");
-            program.Pause(200);
-            program.MoveTo((kBagCellX + kWeaponSlotX) / 2, (kBagCellY + kWeaponSlotY) / 2);
-            program.MoveTo(kWeaponSlotX, kWeaponSlotY);
-            program.Xdotool("mouseup 1");
+            Drag(program, kBagCellX + (n % 4) * kBagCellStep, kBagCellY, kWeaponSlotX, kWeaponSlotY);
         }, 15)) << program.Log();
         program.Pause(300);
         const Ogre::Image equipped = Shot(program, "equipped");
@@ -758,12 +762,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         const Ogre::Image smithy = Shot(program, "smithy");
         ASSERT_GT(Pixels(smithy, 0x401418, 404, 488, 774, 728), 5000) << "the dark red smithy";
         const auto drag = [&program](int fromX, int fromY, int toX, int toY) {
-            program.MoveTo(fromX, fromY);
-            program.Xdotool("mousedown 1");
-            program.Pause(200);
-            program.MoveTo((fromX + toX) / 2, (fromY + toY) / 2);
-            program.MoveTo(toX, toY);
-            program.Xdotool("mouseup 1");
+            Drag(program, fromX, fromY, toX, toY);
             program.Pause(300);
         };
         // The knife (the bag's one slate equipment face) and the spark
