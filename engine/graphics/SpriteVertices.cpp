@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -46,13 +51,40 @@ __attribute__((noinline)) void WriteTurnedSprite(const SpriteRecord& s, SpriteVe
     v[5] = {f(dx), f(dy), z, colour, u2, v2};
 }
 
-// The six vertices of a sprite at v.
-inline __attribute__((always_inline)) void WriteSprite(const SpriteRecord& s, SpriteVertex* v, double k)
+// The six vertices of an upright sprite at v. Its 144 bytes are nine rows
+// of four 32-bit values, each a shuffle of three: the corners (x1, y1, x2,
+// y2), the texture coordinates (u1, v1, u2, v2) and (z, colour, z, colour);
+// nine wide stores instead of one or two per value. The conversions round
+// as the scalar ones do, so the vertices are the same bit for bit.
+#ifdef __SSE2__
+inline __attribute__((always_inline)) void WriteUprightSprite(const SpriteRecord& s, SpriteVertex* v)
 {
-    if (Rotated(s)) {
-        WriteTurnedSprite(s, v, k);
-        return;
-    }
+    static_assert(offsetof(SpriteRecord, y1) == offsetof(SpriteRecord, x1) + 8 &&
+                      offsetof(SpriteRecord, y2) == offsetof(SpriteRecord, x2) + 8 &&
+                      offsetof(SpriteRecord, ty1) == offsetof(SpriteRecord, tx1) + 8 &&
+                      offsetof(SpriteRecord, ty2) == offsetof(SpriteRecord, tx2) + 8,
+                  "the corners and texture coordinates are pairs of doubles");
+    const __m128 p = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(&s.x1)), _mm_cvtpd_ps(_mm_loadu_pd(&s.x2)));
+    const __m128 t = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(&s.tx1)), _mm_cvtpd_ps(_mm_loadu_pd(&s.tx2)));
+    const __m128 zc0 = _mm_unpacklo_ps(_mm_set_ss(s.z), _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(ToAbgr(s.colour)))));
+    const __m128 zc = _mm_movelh_ps(zc0, zc0);
+    float* out = &v->x;
+    // (x1 y2 z c) (u1 v2 x2 y1) (z c u2 v1): the first vertex and most of the second.
+    _mm_storeu_ps(out + 0, _mm_shuffle_ps(p, zc, _MM_SHUFFLE(1, 0, 3, 0)));
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(t, p, _MM_SHUFFLE(1, 2, 3, 0)));
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zc, t, _MM_SHUFFLE(1, 2, 1, 0)));
+    // (x1 y1 z c) (u1 v1 x1 y2) (z c u1 v2)
+    _mm_storeu_ps(out + 12, _mm_shuffle_ps(p, zc, _MM_SHUFFLE(1, 0, 1, 0)));
+    _mm_storeu_ps(out + 16, _mm_shuffle_ps(t, p, _MM_SHUFFLE(3, 0, 1, 0)));
+    _mm_storeu_ps(out + 20, _mm_shuffle_ps(zc, t, _MM_SHUFFLE(3, 0, 1, 0)));
+    // (x2 y1 z c) (u2 v1 x2 y2) (z c u2 v2)
+    _mm_storeu_ps(out + 24, _mm_shuffle_ps(p, zc, _MM_SHUFFLE(1, 0, 1, 2)));
+    _mm_storeu_ps(out + 28, _mm_shuffle_ps(t, p, _MM_SHUFFLE(3, 2, 1, 2)));
+    _mm_storeu_ps(out + 32, _mm_shuffle_ps(zc, t, _MM_SHUFFLE(3, 2, 1, 0)));
+}
+#else
+inline void WriteUprightSprite(const SpriteRecord& s, SpriteVertex* v)
+{
     const uint32_t colour = ToAbgr(s.colour);
     const float z = s.z;
     const float u1 = static_cast<float>(s.tx1), v1 = static_cast<float>(s.ty1);
@@ -66,6 +98,48 @@ inline __attribute__((always_inline)) void WriteSprite(const SpriteRecord& s, Sp
     v[3] = {x1, y2, z, colour, u1, v2};
     v[4] = {x2, y1, z, colour, u2, v1};
     v[5] = {x2, y2, z, colour, u2, v2};
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ZOLT_WIDE_STORES 1
+// The same nine rows written as four 32-byte stores and one of 16 where the
+// processor has them: the fill is bound by its stores.
+__attribute__((target("avx"))) inline void WriteUprightSpriteWide(const SpriteRecord& s, SpriteVertex* v)
+{
+    const __m128 p = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(&s.x1)), _mm_cvtpd_ps(_mm_loadu_pd(&s.x2)));
+    const __m128 t = _mm_movelh_ps(_mm_cvtpd_ps(_mm_loadu_pd(&s.tx1)), _mm_cvtpd_ps(_mm_loadu_pd(&s.tx2)));
+    const __m128 zc0 = _mm_unpacklo_ps(_mm_set_ss(s.z), _mm_castsi128_ps(_mm_cvtsi32_si128(static_cast<int>(ToAbgr(s.colour)))));
+    const __m128 zc = _mm_movelh_ps(zc0, zc0);
+    float* out = &v->x;
+    _mm256_storeu_ps(out + 0, _mm256_set_m128(_mm_shuffle_ps(t, p, _MM_SHUFFLE(1, 2, 3, 0)),
+                                              _mm_shuffle_ps(p, zc, _MM_SHUFFLE(1, 0, 3, 0))));
+    _mm256_storeu_ps(out + 8, _mm256_set_m128(_mm_shuffle_ps(p, zc, _MM_SHUFFLE(1, 0, 1, 0)),
+                                              _mm_shuffle_ps(zc, t, _MM_SHUFFLE(1, 2, 1, 0))));
+    _mm256_storeu_ps(out + 16, _mm256_set_m128(_mm_shuffle_ps(zc, t, _MM_SHUFFLE(3, 0, 1, 0)),
+                                               _mm_shuffle_ps(t, p, _MM_SHUFFLE(3, 0, 1, 0))));
+    _mm256_storeu_ps(out + 24, _mm256_set_m128(_mm_shuffle_ps(t, p, _MM_SHUFFLE(3, 2, 1, 2)),
+                                               _mm_shuffle_ps(p, zc, _MM_SHUFFLE(1, 0, 1, 2))));
+    _mm_storeu_ps(out + 32, _mm_shuffle_ps(zc, t, _MM_SHUFFLE(3, 2, 1, 0)));
+}
+#endif
+
+// The six vertices of a sprite at v; Wide: with the 32-byte stores (only
+// inside a function built for them).
+template <bool Wide>
+inline __attribute__((always_inline)) void WriteSprite(const SpriteRecord& s, SpriteVertex* v, double k)
+{
+    if (Rotated(s)) {
+        WriteTurnedSprite(s, v, k);
+        return;
+    }
+#ifdef ZOLT_WIDE_STORES
+    if constexpr (Wide) {
+        WriteUprightSpriteWide(s, v);
+        return;
+    }
+#endif
+    WriteUprightSprite(s, v);
 }
 
 // What a sprite covers in clip coordinates; a turned one is bounded by the
@@ -99,6 +173,7 @@ inline void Grow(SpriteBatch& b, const Extent& e)
 
 // Writes the run of sprites from `first` on that share its texture and
 // blend mode, in the list's order; returns the index after the run.
+template <bool Wide>
 inline size_t WriteRun(const std::vector<SpriteRecord>& list, size_t first, SpriteVertex* v, double k)
 {
     const SpriteRecord* const begin = list.data();
@@ -108,17 +183,18 @@ inline size_t WriteRun(const std::vector<SpriteRecord>& list, size_t first, Spri
     const SpriteRecord* s = begin + first;
     SpriteVertex* out = v + first * 6;
     do {
-        WriteSprite(*s, out, k);
+        WriteSprite<Wide>(*s, out, k);
         ++s;
         out += 6;
     } while (s != last && s->texture == texture && s->blendMode == blend);
     return static_cast<size_t>(s - begin);
 }
 
+template <bool Wide>
 size_t FillRuns(const std::vector<SpriteRecord>& list, SpriteVertex* v, std::vector<SpriteBatch>& batches, double k)
 {
     for (size_t i = 0; i < list.size();) {
-        const size_t end = WriteRun(list, i, v, k);
+        const size_t end = WriteRun<Wide>(list, i, v, k);
         batches.push_back(SpriteBatch{list[i].texture, list[i].blendMode, static_cast<uint32_t>((end - i) * 6)});
         i = end;
     }
@@ -158,6 +234,7 @@ size_t EarlierBatch(const std::vector<SpriteRecord>& list, std::vector<SpriteBat
     return found;
 }
 
+template <bool Wide>
 size_t FillMerged(const std::vector<SpriteRecord>& list, SpriteVertex* v, std::vector<SpriteBatch>& batches,
                   SpriteBatchWork& work, double k)
 {
@@ -195,7 +272,7 @@ size_t FillMerged(const std::vector<SpriteRecord>& list, SpriteVertex* v, std::v
         const size_t b = batches.size();
         size_t end = i;
         if (reorderFrom == SIZE_MAX) {
-            end = WriteRun(list, i, v, k);
+            end = WriteRun<Wide>(list, i, v, k);
         } else {
             do {
                 work.batchOf.push_back(static_cast<uint32_t>(b));
@@ -227,11 +304,35 @@ size_t FillMerged(const std::vector<SpriteRecord>& list, SpriteVertex* v, std::v
         } else {
             b = work.batchOf[i - reorderFrom];
         }
-        WriteSprite(list[i], v + work.next[b], k);
+        WriteSprite<Wide>(list[i], v + work.next[b], k);
         work.next[b] += 6;
     }
     return n * 6;
 }
+
+size_t FillNarrow(const std::vector<SpriteRecord>& list, SpriteVertex* v, std::vector<SpriteBatch>& batches,
+                  SpriteBatchWork* merge, double k)
+{
+    return merge ? FillMerged<false>(list, v, batches, *merge, k) : FillRuns<false>(list, v, batches, k);
+}
+
+#ifdef ZOLT_WIDE_STORES
+// Built for the 32-byte stores, with everything it calls inlined into it.
+__attribute__((target("avx"), flatten)) size_t FillWide(const std::vector<SpriteRecord>& list, SpriteVertex* v,
+                                                        std::vector<SpriteBatch>& batches, SpriteBatchWork* merge,
+                                                        double k)
+{
+    return merge ? FillMerged<true>(list, v, batches, *merge, k) : FillRuns<true>(list, v, batches, k);
+}
+
+bool HasWideStores()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+
+const bool kHasWideStores = HasWideStores();
+#endif
 
 } // namespace
 
@@ -243,5 +344,8 @@ size_t FillSpriteVertices(const std::vector<SpriteRecord>& list, SpriteVertex* v
     // was asked for: a full-screen or resized window has its own.
     const double k =
         viewportWidth > 0 && viewportHeight > 0 ? static_cast<double>(viewportHeight) / viewportWidth : 1.0;
-    return merge ? FillMerged(list, v, batches, *merge, k) : FillRuns(list, v, batches, k);
+#ifdef ZOLT_WIDE_STORES
+    if (kHasWideStores) return FillWide(list, v, batches, merge, k);
+#endif
+    return FillNarrow(list, v, batches, merge, k);
 }

@@ -103,6 +103,64 @@ TEST(SpriteBatcher, RunsOfOneTextureAndBlendModeShareABatch)
     }
 }
 
+// Every value of an upright sprite reaches its six vertices unchanged but
+// for the float rounding and the colour's byte order, in runs of any length,
+// beside turned sprites and with or without merging.
+TEST(SpriteBatcher, UprightSpritesWriteTheirCornersColourDepthAndTextureCoordinates)
+{
+    struct Case {
+        const char* what;
+        size_t count;
+        size_t turnedEvery;   // 0: none turned
+    };
+    const Case cases[] = {{"one sprite", 1, 0}, {"a run of seven", 7, 0}, {"a long run", 300, 0},
+                          {"a turned sprite every third", 30, 3}};
+    for (const Case& c : cases) {
+        std::vector<SpriteRecord> sprites;
+        for (size_t i = 0; i < c.count; ++i) {
+            const double x = -0.9 + 0.013 * static_cast<double>(i % 97), y = 0.7 - 0.011 * static_cast<double>(i % 53);
+            const double angle = c.turnedEvery && i % c.turnedEvery == 1 ? 0.3 : 0.0;
+            // Values that do not round to the same float as their neighbours,
+            // a colour of four different bytes, textures in runs of five.
+            sprites.push_back(SpriteRecord{x, y, x + 0.1234567891, y - 0.0987654321, 0.1 + 0.001 * i, 0.2, 0.7 / 3,
+                                           0.9 - 0.001 * i, -0.5f + 0.001f * static_cast<float>(i), angle,
+                                           0x80402010u + static_cast<uint32_t>(i), 0, static_cast<uint32_t>(1 + i / 5)});
+        }
+        for (const bool merge : {false, true}) {
+            std::vector<SpriteVertex> v(c.count * 6);
+            std::vector<SpriteBatch> batches;
+            SpriteBatchWork work;
+            ASSERT_EQ(FillSpriteVertices(sprites, v.data(), batches, 1024, 768, merge ? &work : nullptr), c.count * 6);
+            // Side by side and overlapping in turns: the order is the list's
+            // wherever the batches fall, so find each sprite by its colour.
+            for (size_t i = 0; i < c.count; ++i) {
+                const SpriteRecord& s = sprites[i];
+                if (s.angle != 0.0) continue;
+                const uint32_t abgr = (s.colour & 0xff00ff00u) | ((s.colour >> 16) & 0xffu) | ((s.colour & 0xffu) << 16);
+                size_t at = 0;
+                while (at < v.size() && v[at].colour != abgr) at += 6;
+                ASSERT_LT(at, v.size()) << c.what << " sprite " << i;
+                const float x1 = float(s.x1), y1 = float(s.y1), x2 = float(s.x2), y2 = float(s.y2);
+                const float u1 = float(s.tx1), v1 = float(s.ty1), u2 = float(s.tx2), v2 = float(s.ty2);
+                const SpriteVertex expected[6] = {{x1, y2, s.z, abgr, u1, v2}, {x2, y1, s.z, abgr, u2, v1},
+                                                  {x1, y1, s.z, abgr, u1, v1}, {x1, y2, s.z, abgr, u1, v2},
+                                                  {x2, y1, s.z, abgr, u2, v1}, {x2, y2, s.z, abgr, u2, v2}};
+                for (size_t k = 0; k < 6; ++k) {
+                    const SpriteVertex& got = v[at + k];
+                    const std::string where = std::string(c.what) + (merge ? " merged" : "") + ", sprite " +
+                                              std::to_string(i) + " vertex " + std::to_string(k);
+                    EXPECT_EQ(got.x, expected[k].x) << where;
+                    EXPECT_EQ(got.y, expected[k].y) << where;
+                    EXPECT_EQ(got.z, expected[k].z) << where;
+                    EXPECT_EQ(got.colour, expected[k].colour) << where;
+                    EXPECT_EQ(got.u, expected[k].u) << where;
+                    EXPECT_EQ(got.v, expected[k].v) << where;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 // The sprites in the order their vertices are drawn, each by the pixel
