@@ -369,13 +369,7 @@ protected:
             // Done while the shot was taken: no key or click more (the
             // score screen takes any as leave).
             if (done()) return true;
-            // A click that reached the trader or the smith opened his shop,
-            // whose walnut board stands at the bottom: Escape closes it.
-            if (ShopShown(look)) {
-                program.Key("Escape");
-                program.Pause(600);
-                continue;
-            }
+            if (CloseStrayWindow(program, look)) continue;
             // A notice (a collected monster) holds the game until clicked.
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) {
                 program.Click(512, 384);
@@ -437,6 +431,26 @@ protected:
     static bool ShopShown(const Ogre::Image& shot)
     {
         return Pixels(shot, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 240, kShopCloseY + 6) > 500;
+    }
+
+    // A click that reached the trader or the smith opened his shop, whose
+    // walnut board stands at the bottom: Escape closes it, once the shop's
+    // first-visit tip over it (which holds the keys) is read. One that
+    // reached the save statue opened the system page (the main menu's last
+    // page logged is not 0): Escape closes it too. True when it acted.
+    static bool CloseStrayWindow(Program& program, const Ogre::Image& look)
+    {
+        const std::string log = program.Log();
+        const size_t page = log.rfind("Main menu: page ");
+        if (page != std::string::npos && log.compare(page, 17, "Main menu: page 0") != 0) {
+            program.Key("Escape");
+            program.Pause(600);
+            return true;
+        }
+        if (!ShopShown(look)) return false;
+        program.Key(Middle(look, Parchment, 5000, 0, 0, 1024, 768) ? "Return" : "Escape");
+        program.Pause(600);
+        return true;
     }
 
     // The fewest MP the HUD showed in a fight.
@@ -559,6 +573,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         for (int i = 0; i < 40 && Count(program.Log(), "(code 4002") < 4; ++i) {
             const Ogre::Image look = Shot(program, "pelts");
             if (look.getWidth() != 1024u) continue;
+            if (CloseStrayWindow(program, look)) continue;
             if (DarkAcrossTheMiddle(look) >= 30) {
                 program.Click(512, 384);
                 program.Pause(500);
@@ -589,6 +604,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         std::pair<int, int> lastHero{-1, -1};
         ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 40, [&](int) {
             const Ogre::Image look = Shot(program, "chest");
+            if (CloseStrayWindow(program, look)) return;
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
             // The elder, passed on the way, talks again: his question is
             // answered "No thanks" (its second row, where the board logs
