@@ -263,20 +263,29 @@ protected:
     // every `every` tenths of a second (its count given); false after the
     // time.
     bool Until(const Program& program, const std::string& text, int seconds, const std::function<void(int)>& act,
-               int every = 10)
+               int every = 10, size_t seenBefore = 0)
     {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
         Clock::time_point next = Clock::now();
+        const auto seen = [&] { return Count(program.Log(), text) > seenBefore; };
         for (int n = 0; Clock::now() < end;) {
-            if (InLog(program, text)) return true;
+            if (seen()) return true;
             if (act && Clock::now() >= next) {
                 act(n++);
                 next = Clock::now() + std::chrono::milliseconds(100 * every);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return InLog(program, text);
+        return seen();
+    }
+
+    // Until the text is logged once more than now (a talk a stray click
+    // started earlier does not count).
+    bool UntilAgain(const Program& program, const std::string& text, int seconds,
+                    const std::function<void(int)>& act, int every = 10)
+    {
+        return Until(program, text, seconds, act, every, Count(program.Log(), text));
     }
 
     // Where the view stands on the village's map, reckoned from the elder
@@ -691,7 +700,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(400);
 
         // ---- The trader's shop: a potion bought.
-        ASSERT_TRUE(Until(program, "LuaLog: the hero talks to 302", 40, [&](int) {
+        ASSERT_TRUE(UntilAgain(program, "LuaLog: the hero talks to 302", 40, [&](int) {
             const Ogre::Image look = Shot(program, "trader_find");
             const Spot trader = Middle(look, TraderGold, 150);
             if (trader) program.Click(trader.x, trader.y);
@@ -762,7 +771,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // ---- The smith: the worn sword, the knife and the spark on his
         // anvil make a new weapon (the knife with a row of the sword's),
         // which the hero then wears.
-        ASSERT_TRUE(Until(program, "LuaLog: the hero talks to 303", 40, [&](int) {
+        ASSERT_TRUE(UntilAgain(program, "LuaLog: the hero talks to 303", 40, [&](int) {
             const Ogre::Image look = Shot(program, "smith_find");
             const Spot smith = Middle(look, SmithRed, 150, 0, 130, 1024, 725);
             if (smith) program.Click(smith.x, smith.y);
