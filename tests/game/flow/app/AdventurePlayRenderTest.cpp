@@ -379,6 +379,12 @@ protected:
             // score screen takes any as leave).
             if (done()) return true;
             if (CloseStrayWindow(program, look)) continue;
+            // A talk a click started in the village: its pages are turned.
+            if (!forest && Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                program.Pause(400);
+                continue;
+            }
             // A notice (a collected monster) holds the game until clicked.
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) {
                 program.Click(512, 384);
@@ -442,12 +448,42 @@ protected:
         return Pixels(shot, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 240, kShopCloseY + 6) > 500;
     }
 
-    // A click that reached the trader or the smith opened his shop, whose
-    // walnut board stands at the bottom: Escape closes it, once the shop's
-    // first-visit tip over it (which holds the keys) is read. One that
-    // reached the save statue opened the system page (the main menu's last
-    // page logged is not 0): Escape closes it too. True when it acted.
-    static bool CloseStrayWindow(Program& program, const Ogre::Image& look)
+    // The elder's question, when its rows stand on his parchment (the board
+    // logs where) with the second row's ink on it: "No thanks" is clicked.
+    // A click that came while the question was still typed only finishes
+    // it, so the rows on screen, not an earlier click, tell whether it is
+    // still to answer. True when it clicked.
+    bool AnswerElder(Program& program)
+    {
+        const std::string text = program.Log();
+        const size_t at = text.rfind("Dialog board: selection ");
+        int selection = 0, count = 0, row = 0, left = 0, top = 0, right = 0, bottom = 0;
+        if (at == std::string::npos ||
+            std::sscanf(text.c_str() + at, "Dialog board: selection %d, %d options in rows of %d px from %d,%d to %d,%d",
+                        &selection, &count, &row, &left, &top, &right, &bottom) != 7 ||
+            count < 2)
+            return false;
+        const Ogre::Image question = Shot(program, "elder_asks_again");
+        if (question.getWidth() != 1024u) return false;
+        int ink = 0;
+        for (int y = std::max(0, top + row); y < std::min({bottom, top + 2 * row, 768}); ++y)
+            for (int x = std::max(0, left); x < std::min(right, 1024); ++x) {
+                const Rgb8 c = Split(Rgb(question, x, y));
+                ink += c.r + c.g + c.b < 300;
+            }
+        if (ink <= 40 || !Middle(question, Parchment, (right - left) * row / 3, left, top, right, bottom)) return false;
+        program.Click((left + right) / 2, top + row + row / 2);
+        program.Pause(600);
+        return true;
+    }
+
+    // What a stray click opened on the way is put away as a player would:
+    // the system page the save statue opened (the main menu's last page
+    // logged is not 0) by Escape; the elder's question by its answer; the
+    // shop of the trader or the smith (its walnut board stands at the
+    // bottom) by Escape, once the shop's first-visit tip over it (which
+    // holds the keys) is read. True when it acted.
+    bool CloseStrayWindow(Program& program, const Ogre::Image& look)
     {
         const std::string log = program.Log();
         const size_t page = log.rfind("Main menu: page ");
@@ -456,6 +492,7 @@ protected:
             program.Pause(600);
             return true;
         }
+        if (AnswerElder(program)) return true;
         if (!ShopShown(look)) return false;
         program.Key(Middle(look, Parchment, 5000, 0, 0, 1024, 768) ? "Return" : "Escape");
         program.Pause(600);
@@ -583,6 +620,11 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             const Ogre::Image look = Shot(program, "pelts");
             if (look.getWidth() != 1024u) continue;
             if (CloseStrayWindow(program, look)) continue;
+            if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                program.Pause(400);
+                continue;
+            }
             if (DarkAcrossTheMiddle(look) >= 30) {
                 program.Click(512, 384);
                 program.Pause(500);
@@ -615,21 +657,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             const Ogre::Image look = Shot(program, "chest");
             if (CloseStrayWindow(program, look)) return;
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
-            // The elder, passed on the way, talks again: his question is
-            // answered "No thanks" (its second row, where the board logs
-            // the rows) and his pages turned.
-            const std::string text = program.Log();
-            const size_t asked = text.rfind("Dialog board: selection ");
-            int selection = 0, count = 0, row = 0, left = 0, top = 0, right = 0, bottom = 0;
-            if (asked != std::string::npos && asked != answered &&
-                std::sscanf(text.c_str() + asked,
-                            "Dialog board: selection %d, %d options in rows of %d px from %d,%d to %d,%d", &selection,
-                            &count, &row, &left, &top, &right, &bottom) == 7) {
-                program.Pause(1500);
-                answered = asked;
-                program.Click((left + right) / 2, top + row + row / 2);
-                return;
-            }
+            // The elder, passed on the way, may talk again: his question
+            // was answered above, his pages are turned.
             if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
                 program.Key("Return");
                 return;
