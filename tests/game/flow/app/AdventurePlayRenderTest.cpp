@@ -453,7 +453,7 @@ protected:
     // A click that came while the question was still typed only finishes
     // it, so the rows on screen, not an earlier click, tell whether it is
     // still to answer. True when it clicked.
-    bool AnswerElder(Program& program)
+    bool AnswerElder(Program& program, const Ogre::Image& question)
     {
         const std::string text = program.Log();
         const size_t at = text.rfind("Dialog board: selection ");
@@ -463,7 +463,6 @@ protected:
                         &selection, &count, &row, &left, &top, &right, &bottom) != 7 ||
             count < 2)
             return false;
-        const Ogre::Image question = Shot(program, "elder_asks_again");
         if (question.getWidth() != 1024u) return false;
         int ink = 0;
         for (int y = std::max(0, top + row); y < std::min({bottom, top + 2 * row, 768}); ++y)
@@ -492,7 +491,7 @@ protected:
             program.Pause(600);
             return true;
         }
-        if (AnswerElder(program)) return true;
+        if (AnswerElder(program, look)) return true;
         if (!ShopShown(look)) return false;
         program.Key(Middle(look, Parchment, 5000, 0, 0, 1024, 768) ? "Return" : "Escape");
         program.Pause(600);
