@@ -360,19 +360,10 @@ protected:
                bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr,
                bool forest = false)
     {
-        size_t systemPages = Count(program.Log(), "Main menu: page 7");
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
             // A fallen hero fights no more (the game is over).
             if (InLog(program, "the hero dies")) return false;
-            // A walk over the save statue opens the system page: closed.
-            if (const size_t pages = Count(program.Log(), "Main menu: page 7"); pages > systemPages) {
-                systemPages = pages;
-                program.Pause(600);
-                program.Key("Escape");
-                program.Pause(600);
-                continue;
-            }
             const Ogre::Image look = Shot(program, stepName);
             if (look.getWidth() != 1024u) continue;
             // Done while the shot was taken: no key or click more (the
@@ -477,22 +468,18 @@ protected:
     }
 
     // What a stray click opened on the way is put away as a player would:
-    // the system page the save statue opened (the main menu's last page
-    // logged is not 0) by Escape; the elder's question by its answer; the
-    // shop of the trader or the smith (its walnut board stands at the
-    // bottom) by Escape, once the shop's first-visit tip over it (which
-    // holds the keys) is read. True when it acted.
+    // the elder's question by its answer; the system page the save statue
+    // opened (the main menu's last page logged is not 0) and the shop of
+    // the trader or the smith (its walnut board stands at the bottom) by
+    // Escape, once the first-visit tip over them (which holds the keys) is
+    // read. True when it acted.
     bool CloseStrayWindow(Program& program, const Ogre::Image& look)
     {
+        if (AnswerElder(program, look)) return true;
         const std::string log = program.Log();
         const size_t page = log.rfind("Main menu: page ");
-        if (page != std::string::npos && log.compare(page, 17, "Main menu: page 0") != 0) {
-            program.Key("Escape");
-            program.Pause(600);
-            return true;
-        }
-        if (AnswerElder(program, look)) return true;
-        if (!ShopShown(look)) return false;
+        const bool pageOpen = page != std::string::npos && log.compare(page, 17, "Main menu: page 0") != 0;
+        if (!pageOpen && !ShopShown(look)) return false;
         program.Key(Middle(look, Parchment, 5000, 0, 0, 1024, 768) ? "Return" : "Escape");
         program.Pause(600);
         return true;
