@@ -733,15 +733,16 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             Shot(program, "shop_quantity");
             program.Click(kQuantityOkX, kQuantityOkY);
         }, 20)) << program.Log();
-        // Two more for the forest.
-        for (int i = 0; i < 6 && Count(program.Log(), "Shop 2: bought") < 3; ++i) {
+        // Four more for the forest, where archers, casters and bandits
+        // come at the hero together.
+        for (int i = 0; i < 10 && Count(program.Log(), "Shop 2: bought") < 5; ++i) {
             program.Pause(400);
             program.Click(kShopCellX, kShopCellY);
             program.Pause(500);
             program.Click(kQuantityOkX, kQuantityOkY);
             program.Pause(300);
         }
-        EXPECT_GE(Count(program.Log(), "Shop 2: bought"), 3u) << "three potions bought";
+        EXPECT_GE(Count(program.Log(), "Shop 2: bought"), 5u) << "five potions bought";
         // The fourth pelt sold: Ctrl held, a click on it in the bag.
         for (int i = 0; i < 3 && !InLog(program, "Shop 2: sold 1 of 4002"); ++i) {
             const Ogre::Image bagShot = Shot(program, "shop_pelt");
