@@ -7,12 +7,17 @@
 // save/load window's choice does (the slot to save, the game menu closed),
 // and times the next whole frame, in whose update the game window saves:
 // the game gathered, the thumbnail captured from the last frame, the slot
-// written (or handed to its writer). The goal is under 20 ms ("median_ms",
-// "p99_ms"). Beside it: "play_frame_ms" (the median of the untimed frames
-// of play, what a frame costs without a save) and "written_ms" (from the
-// save's frame to the slot's file on the disk, the frames between
-// included). The notice that tells the player the game was saved is closed
-// by a click once it has stood its second, as a player closes it.
+// handed to its writer. The goal is under 20 ms ("median_ms", "p99_ms").
+// Beside it: "first_save_frame_ms" (the run's first save, the one that
+// meets the capture's first use, as a player's first save of a session
+// does), "play_frame_ms" (the median of the untimed frames of play, what a
+// frame costs without a save) and "written_ms" (from the save's frame to
+// the slot's file on the disk, the frames between included). The notice
+// that tells the player the game was saved is closed by a click once it
+// has stood its second, as a player closes it.
+// Left out: the clicks that open the game menu and its save/load window
+// and the frames those windows draw; the slot is set as the window's
+// choice sets it, with the menu already closed.
 //
 // BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame: a save in slot 1 (made
 // once by a game of its own), then every iteration starts the program
@@ -160,6 +165,7 @@ void BM_SaveInVillage_FrameOfTheSave(benchmark::State& state)
         }
     }
     ReportSpread(state, saveFrames);
+    if (!saveFrames.empty()) state.counters["first_save_frame_ms"] = saveFrames.front();
     state.counters["play_frame_ms"] = Median(playFrames);
     state.counters["written_ms"] = Median(written);
     std::error_code ec;
@@ -167,7 +173,7 @@ void BM_SaveInVillage_FrameOfTheSave(benchmark::State& state)
         program.DataRoot()->Root() / "Save" / ("ZOLT" + std::to_string(kSlot) + ".sav"), ec);
     state.counters["file_bytes"] = ec ? 0.0 : static_cast<double>(bytes);
 }
-BENCHMARK(BM_SaveInVillage_FrameOfTheSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SaveInVillage_FrameOfTheSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Frames until the title's save/load window (or its question) has faded in.
 bool WaitShown(Program& program, const CVyWindow* window)
