@@ -430,7 +430,7 @@ BENCHMARK(BM_MoviePlayerVsPlainTheora_640x480_90Pictures_IntoMemory)
     ->ArgName("one_core")
     ->Arg(1)
     ->Arg(0)
-    ->Iterations(21)
+    ->Iterations(41)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -442,7 +442,7 @@ BENCHMARK(BM_MoviePlayerVsPlainTheoraVorbis_640x480_90Pictures_MonoSound22kHz_In
     ->ArgName("one_core")
     ->Arg(1)
     ->Arg(0)
-    ->Iterations(21)
+    ->Iterations(41)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

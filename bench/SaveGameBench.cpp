@@ -7,12 +7,17 @@
 // save/load window's choice does (the slot to save, the game menu closed),
 // and times the next whole frame, in whose update the game window saves:
 // the game gathered, the thumbnail captured from the last frame, the slot
-// written (or handed to its writer). The goal is under 20 ms ("median_ms",
-// "p99_ms"). Beside it: "play_frame_ms" (the median of the untimed frames
-// of play, what a frame costs without a save) and "written_ms" (from the
-// save's frame to the slot's file on the disk, the frames between
-// included). The notice that tells the player the game was saved is closed
-// by a click once it has stood its second, as a player closes it.
+// handed to its writer. The goal is under 20 ms ("median_ms", "p99_ms").
+// Beside it: "first_save_frame_ms" (the run's first save, the one that
+// meets the capture's first use, as a player's first save of a session
+// does), "play_frame_ms" (the median of the untimed frames of play, what a
+// frame costs without a save) and "written_ms" (from the save's frame to
+// the slot's file on the disk, the frames between included). The notice
+// that tells the player the game was saved is closed by a click once it
+// has stood its second, as a player closes it.
+// Left out: the clicks that open the game menu and its save/load window
+// and the frames those windows draw; the slot is set as the window's
+// choice sets it, with the menu already closed.
 //
 // BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame: a save in slot 1 (made
 // once by a game of its own), then every iteration starts the program
@@ -21,6 +26,14 @@
 // frame that draws the village (the loading screen, the game's load step,
 // the map change with the saved game rebuilt), the goal under 300 ms. The
 // program's start up to the load window is left out.
+//
+// BM_LoadFromTheGamesSystemPage_ToFirstVillageFrame: the same load in the
+// running game: a game played in the village saves into slot 1, then every
+// iteration opens the main menu's system page with Escape, presses its Load
+// button, clicks the slot's row and the question's yes, as a player does:
+// the time runs from that click to the end of the first frame that draws
+// the loaded village, the game that ran torn down on the way. The page's
+// fades up to the question are left out.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +50,9 @@
 #include "game/flow/records/SaveManager.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/flow/app/ZOLTWindowFactory.h"
+#include "game/windows/GameSystemWindow.h"
+#include "gui/ButtonSubWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/map/MapManager.h"
 
@@ -149,6 +165,7 @@ void BM_SaveInVillage_FrameOfTheSave(benchmark::State& state)
         }
     }
     ReportSpread(state, saveFrames);
+    if (!saveFrames.empty()) state.counters["first_save_frame_ms"] = saveFrames.front();
     state.counters["play_frame_ms"] = Median(playFrames);
     state.counters["written_ms"] = Median(written);
     std::error_code ec;
@@ -156,7 +173,7 @@ void BM_SaveInVillage_FrameOfTheSave(benchmark::State& state)
         program.DataRoot()->Root() / "Save" / ("ZOLT" + std::to_string(kSlot) + ".sav"), ec);
     state.counters["file_bytes"] = ec ? 0.0 : static_cast<double>(bytes);
 }
-BENCHMARK(BM_SaveInVillage_FrameOfTheSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SaveInVillage_FrameOfTheSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // Frames until the title's save/load window (or its question) has faded in.
 bool WaitShown(Program& program, const CVyWindow* window)
@@ -168,6 +185,21 @@ bool WaitShown(Program& program, const CVyWindow* window)
     return false;
 }
 
+// In the save/load window shown: a click on the slot's row, where the
+// window's grid puts it, then frames until the question whether to load it
+// has faded in. Empty when it came; otherwise why not.
+std::string AskToLoadTheSlot(Program& program, const CSaveLoadVyWindow& window)
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const VyLib::IntPos grid = graphics->GetUIPosition(180), cell = graphics->GetUIPosition(184);
+    const VyLib::IntRect at = window.GetAbsRect();
+    program.Click(at.left + grid.x + cell.x / 2, at.top + grid.y + kSlot * cell.y + cell.y / 2);
+    program.Frame();
+    const CVyWindow* yes = window.FindChild("MessageOKButton");
+    if (!yes || !WaitShown(program, yes->GetParent())) return "no question whether to load the slot";
+    return std::string();
+}
+
 // From the program's start to the question whether to load the slot; an
 // error text when it did not get there.
 std::string AskToLoadAtTheTitle(Program& program)
@@ -177,15 +209,24 @@ std::string AskToLoadAtTheTitle(Program& program)
     if (!error.empty()) return error;
     const CSaveLoadVyWindow* window = GetGameConfig() ? GetGameConfig()->GetSaveLoadWindow() : nullptr;
     if (!window || !program.ClickButton("LoadGame") || !WaitShown(program, window)) return "no load window";
-    // The slot's row, where the window's grid puts it.
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    const VyLib::IntPos grid = graphics->GetUIPosition(180), cell = graphics->GetUIPosition(184);
-    const VyLib::IntRect at = window->GetAbsRect();
-    program.Click(at.left + grid.x + cell.x / 2, at.top + grid.y + kSlot * cell.y + cell.y / 2);
-    program.Frame();
-    const CVyWindow* yes = window->FindChild("MessageOKButton");
-    if (!yes || !WaitShown(program, yes->GetParent())) return "no question whether to load the slot";
-    return std::string();
+    return AskToLoadTheSlot(program, *window);
+}
+
+// The question's yes clicked: the time from the click to the end of the
+// first frame that draws the loaded village, in ms; a negative number when
+// the load never drew it.
+double LoadFromTheQuestion(Program& program)
+{
+    const VyLib::IntRect yes = GetGameConfig()->GetSaveLoadWindow()->FindChild("MessageOKButton")->GetAbsRect();
+    const Clock::time_point start = Clock::now();
+    program.Click((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2);
+    // The yes shows the loading screen at once; the load has ended when the
+    // screen is gone and the village stands.
+    const CVyWindowManager& windows = program.Windows();
+    if (!windows.FindScreen(CZOLTWindowFactory::kLoading)) return -1.0;
+    const int drawn =
+        program.RunFramesUntil([&windows] { return !windows.FindScreen(CZOLTWindowFactory::kLoading) && InVillage(); });
+    return drawn == 0 ? -1.0 : Millis(Clock::now() - start);
 }
 
 void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
@@ -209,17 +250,13 @@ void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
-        const VyLib::IntRect yes =
-            GetGameConfig()->GetSaveLoadWindow()->FindChild("MessageOKButton")->GetAbsRect();
-        const Clock::time_point start = Clock::now();
-        program.Click((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2);
-        const int drawn = program.RunFramesUntil(InVillage);
-        times.push_back(Millis(Clock::now() - start));
-        state.SetIterationTime(times.back() / 1000.0);
-        if (drawn == 0) {
+        const double ms = LoadFromTheQuestion(program);
+        if (ms < 0) {
             state.SkipWithError("the load never drew the village");
             return;
         }
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
     }
     ReportSpread(state, times);
 }
@@ -227,5 +264,61 @@ BENCHMARK(BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+
+// In the running game: Escape opens the main menu's system page, its Load
+// button the save/load window (a click the page's first-visit tip takes is
+// made again, as a player makes it), then the slot's question. Empty when
+// it came; otherwise why not.
+std::string AskToLoadInTheGame(Program& program)
+{
+    const auto* game = dynamic_cast<const CGameWindow*>(program.Windows().FindScreen(CGameWindow::kScreenId));
+    const CGameSystemWindow* page = game ? game->GetSystemWindow() : nullptr;
+    const CSaveLoadVyWindow* window = GetGameConfig() ? GetGameConfig()->GetSaveLoadWindow() : nullptr;
+    if (!page || !window) return "no system page in the game";
+    program.Key(OIS::KC_ESCAPE);
+    if (!WaitShown(program, page)) return "Escape did not open the system page";
+    const CVyWindow* load = page->GetLoadButton();
+    for (int click = 0; click < 3 && !window->IsVisible(); ++click) {
+        if (!WaitShown(program, load)) return "the system page's Load button did not show";
+        const VyLib::IntRect at = load->GetAbsRect();
+        program.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        for (int i = 0; i < 10; ++i) program.Frame();
+    }
+    if (!WaitShown(program, window)) return "the Load button did not open the save/load window";
+    return AskToLoadTheSlot(program, *window);
+}
+
+void BM_LoadFromTheGamesSystemPage_ToFirstVillageFrame(benchmark::State& state)
+{
+    Program program;
+    std::string error = StartInVillage(program);
+    if (error.empty() && !GetSaveManager()->SaveGame(kSlot)) error = "the save was not written";
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        error = AskToLoadInTheGame(program);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const double ms = LoadFromTheQuestion(program);
+        if (ms < 0) {
+            state.SkipWithError("the load never drew the village");
+            return;
+        }
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+        // The loaded game runs a moment, as a player looks round.
+        for (int i = 0; i < 30; ++i) program.Frame();
+    }
+    ReportSpread(state, times);
+}
+BENCHMARK(BM_LoadFromTheGamesSystemPage_ToFirstVillageFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 } // namespace

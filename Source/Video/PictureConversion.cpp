@@ -135,65 +135,114 @@ __attribute__((target("avx2"))) inline void Channels(__m256i y16, const ChromaTe
     b = _mm256_srai_epi16(_mm256_add_epi16(c, t.blue), 5);
 }
 
+// The chroma terms of 32 pixels from x on: pixels 0-7 | 16-23 in `lo`,
+// 8-15 | 24-31 in `hi`, as the luma's unpacks put them.
+template <int ShiftX>
+__attribute__((target("avx2"))) inline void ChromaTerms32(const uint8_t* cb, const uint8_t* cr, int x,
+                                                          ChromaTerms256& lo, ChromaTerms256& hi)
+{
+    if (ShiftX == 1) {
+        // Sixteen samples in order; unpacking each with itself gives
+        // pixels 0-7 | 16-23 and 8-15 | 24-31, as the luma's unpacks do.
+        const __m256i cb16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x / 2)));
+        const __m256i cr16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x / 2)));
+        const ChromaTerms256 t = ChromaTerms(cb16, cr16);
+        lo = {_mm256_unpacklo_epi16(t.red, t.red), _mm256_unpacklo_epi16(t.green, t.green),
+              _mm256_unpacklo_epi16(t.blue, t.blue)};
+        hi = {_mm256_unpackhi_epi16(t.red, t.red), _mm256_unpackhi_epi16(t.green, t.green),
+              _mm256_unpackhi_epi16(t.blue, t.blue)};
+    } else {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i cb8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x));
+        const __m256i cr8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x));
+        lo = ChromaTerms(_mm256_unpacklo_epi8(cb8, zero), _mm256_unpacklo_epi8(cr8, zero));
+        hi = ChromaTerms(_mm256_unpackhi_epi8(cb8, zero), _mm256_unpackhi_epi8(cr8, zero));
+    }
+}
+
+// 32 pixels of luma with their chroma terms to 128 bytes of RGBA.
+__attribute__((target("avx2"))) inline void Pixels32(const uint8_t* luma, const ChromaTerms256& lo,
+                                                     const ChromaTerms256& hi, uint8_t* out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xff));
+    const __m256i y8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma));
+    __m256i rLo, gLo, bLo, rHi, gHi, bHi;
+    Channels(_mm256_unpacklo_epi8(y8, zero), lo, rLo, gLo, bLo);
+    Channels(_mm256_unpackhi_epi8(y8, zero), hi, rHi, gHi, bHi);
+    const __m256i r = _mm256_packus_epi16(rLo, rHi);
+    const __m256i g = _mm256_packus_epi16(gLo, gHi);
+    const __m256i b = _mm256_packus_epi16(bLo, bHi);
+    const __m256i rgLo = _mm256_unpacklo_epi8(r, g), rgHi = _mm256_unpackhi_epi8(r, g);
+    const __m256i baLo = _mm256_unpacklo_epi8(b, opaque), baHi = _mm256_unpackhi_epi8(b, opaque);
+    const __m256i p0 = _mm256_unpacklo_epi16(rgLo, baLo);   // pixels 0-3 | 16-19
+    const __m256i p1 = _mm256_unpackhi_epi16(rgLo, baLo);   // 4-7 | 20-23
+    const __m256i p2 = _mm256_unpacklo_epi16(rgHi, baHi);   // 8-11 | 24-27
+    const __m256i p3 = _mm256_unpackhi_epi16(rgHi, baHi);   // 12-15 | 28-31
+    __m256i* o = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+}
+
 template <int ShiftX>
 __attribute__((target("avx2"))) int RowAvx2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
                                             int width)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xff));
     int x = 0;
     for (; x + 32 <= width; x += 32) {
-        const __m256i y8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma + x));
         ChromaTerms256 lo, hi;
-        if (ShiftX == 1) {
-            // Sixteen samples in order; unpacking each with itself gives
-            // pixels 0-7 | 16-23 and 8-15 | 24-31, as the luma's unpacks do.
-            const __m256i cb16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + x / 2)));
-            const __m256i cr16 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + x / 2)));
-            const ChromaTerms256 t = ChromaTerms(cb16, cr16);
-            lo = {_mm256_unpacklo_epi16(t.red, t.red), _mm256_unpacklo_epi16(t.green, t.green),
-                  _mm256_unpacklo_epi16(t.blue, t.blue)};
-            hi = {_mm256_unpackhi_epi16(t.red, t.red), _mm256_unpackhi_epi16(t.green, t.green),
-                  _mm256_unpackhi_epi16(t.blue, t.blue)};
-        } else {
-            const __m256i cb8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x));
-            const __m256i cr8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x));
-            lo = ChromaTerms(_mm256_unpacklo_epi8(cb8, zero), _mm256_unpacklo_epi8(cr8, zero));
-            hi = ChromaTerms(_mm256_unpackhi_epi8(cb8, zero), _mm256_unpackhi_epi8(cr8, zero));
-        }
-        __m256i rLo, gLo, bLo, rHi, gHi, bHi;
-        Channels(_mm256_unpacklo_epi8(y8, zero), lo, rLo, gLo, bLo);
-        Channels(_mm256_unpackhi_epi8(y8, zero), hi, rHi, gHi, bHi);
-        const __m256i r = _mm256_packus_epi16(rLo, rHi);
-        const __m256i g = _mm256_packus_epi16(gLo, gHi);
-        const __m256i b = _mm256_packus_epi16(bLo, bHi);
-        const __m256i rgLo = _mm256_unpacklo_epi8(r, g), rgHi = _mm256_unpackhi_epi8(r, g);
-        const __m256i baLo = _mm256_unpacklo_epi8(b, opaque), baHi = _mm256_unpackhi_epi8(b, opaque);
-        const __m256i p0 = _mm256_unpacklo_epi16(rgLo, baLo);   // pixels 0-3 | 16-19
-        const __m256i p1 = _mm256_unpackhi_epi16(rgLo, baLo);   // 4-7 | 20-23
-        const __m256i p2 = _mm256_unpacklo_epi16(rgHi, baHi);   // 8-11 | 24-27
-        const __m256i p3 = _mm256_unpackhi_epi16(rgHi, baHi);   // 12-15 | 28-31
-        __m256i* o = reinterpret_cast<__m256i*>(out + static_cast<ptrdiff_t>(x) * 4);
-        _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
-        _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
-        _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
-        _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+        ChromaTerms32<ShiftX>(cb, cr, x, lo, hi);
+        Pixels32(luma + x, lo, hi, out + static_cast<ptrdiff_t>(x) * 4);
     }
     return x;
 }
 
-void ConvertRows(const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pitch, RowFunction rows)
+// Two rows that share their chroma row: its terms once for both.
+template <int ShiftX>
+__attribute__((target("avx2"))) int RowPairAvx2(const uint8_t* luma, const uint8_t* luma2, const uint8_t* cb,
+                                                const uint8_t* cr, uint8_t* out, uint8_t* out2, int width)
+{
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        ChromaTerms256 lo, hi;
+        ChromaTerms32<ShiftX>(cb, cr, x, lo, hi);
+        Pixels32(luma + x, lo, hi, out + static_cast<ptrdiff_t>(x) * 4);
+        Pixels32(luma2 + x, lo, hi, out2 + static_cast<ptrdiff_t>(x) * 4);
+    }
+    return x;
+}
+
+using RowPairFunction = int (*)(const uint8_t* luma, const uint8_t* luma2, const uint8_t* cb, const uint8_t* cr,
+                                uint8_t* out, uint8_t* out2, int width);
+
+void ConvertRows(const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pitch, RowFunction rows,
+                 RowPairFunction pairs = nullptr)
 {
     const int sx = p.chromaShiftX, sy = p.chromaShiftY;
-    for (int y = 0; y < p.height; ++y) {
+    auto tail = [&](int from, const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* out) {
+        uint32_t* pixels = reinterpret_cast<uint32_t*>(out);
+        for (int x = from; x < p.width; ++x) pixels[x] = PixelOf(luma[x], cb[x >> sx], cr[x >> sx]);
+    };
+    for (int y = 0; y < p.height;) {
         const ptrdiff_t row = p.y + y, chromaRow = row >> sy;
         const uint8_t* luma = p.plane[0] + row * p.stride[0] + p.x;
         const uint8_t* cb = p.plane[1] + chromaRow * p.stride[1] + (p.x >> sx);
         const uint8_t* cr = p.plane[2] + chromaRow * p.stride[2] + (p.x >> sx);
         uint8_t* out = rgba + static_cast<ptrdiff_t>(y) * pitch;
-        int x = rows(luma, cb, cr, out, p.width);
-        uint32_t* pixels = reinterpret_cast<uint32_t*>(out);
-        for (; x < p.width; ++x) pixels[x] = PixelOf(luma[x], cb[x >> sx], cr[x >> sx]);
+        // An even row and the next share a halved chroma row.
+        if (pairs && sy == 1 && (row & 1) == 0 && y + 1 < p.height) {
+            const uint8_t* luma2 = luma + p.stride[0];
+            uint8_t* out2 = out + pitch;
+            const int x = pairs(luma, luma2, cb, cr, out, out2, p.width);
+            tail(x, luma, cb, cr, out);
+            tail(x, luma2, cb, cr, out2);
+            y += 2;
+            continue;
+        }
+        tail(rows(luma, cb, cr, out, p.width), luma, cb, cr, out);
+        ++y;
     }
 }
 
@@ -235,7 +284,8 @@ bool ConvertPictureWith(PictureConverter form, const YCbCrPicture& p, uint8_t* r
     case PictureConverter::kAvx2:
         if (!HasAvx2()) return false;
         if (!whole) ConvertPictureReference(p, rgba, pitch);
-        else ConvertRows(p, rgba, pitch, p.chromaShiftX ? RowAvx2<1> : RowAvx2<0>);
+        else if (p.chromaShiftX) ConvertRows(p, rgba, pitch, RowAvx2<1>, RowPairAvx2<1>);
+        else ConvertRows(p, rgba, pitch, RowAvx2<0>, RowPairAvx2<0>);
         return true;
     }
     return false;

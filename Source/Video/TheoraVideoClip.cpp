@@ -128,7 +128,11 @@ void CTheoraVideoClip::DecodeLoop()
             } else {
                 m_videoDone = true;
             }
+            // Told with the lock let go: on one processor a waiter woken
+            // under it would only run to block on it again.
+            lock.unlock();
             m_decoded.notify_all();
+            lock.lock();
         }
         if (!m_audioDone && m_pcm.size() < audioAhead) {
             lock.unlock();

@@ -3,9 +3,12 @@
 #include <OGRE/Ogre.h>
 #include <OGRE/OgreConfigFile.h>
 #include <OGRE/OgreRenderWindow.h>
+#include <emmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
@@ -245,22 +248,70 @@ void COgreEngineAdapter::SaveScreenshot(const char* fileName)
 
 void COgreEngineAdapter::CaptureImage(uint32_t* pixels, int32_t width, int32_t height)
 {
-    // The frame is read into memory and scaled there; nothing touches the disk.
+    // Each pixel of the image is the mean of the frame's pixels under it.
+    // The frame is read one image row's band of rows at a time into memory
+    // kept from capture to capture, a few pages: a whole frame's worth of
+    // fresh memory costs several times the read itself to map. Nothing
+    // touches the disk.
     if (!m_renderWindow || !pixels || width <= 0 || height <= 0) return;
     const uint32_t frameWidth = m_renderWindow->getWidth();
     const uint32_t frameHeight = m_renderWindow->getHeight();
     if (frameWidth == 0 || frameHeight == 0) return;
+    const auto w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    // The frame columns under image column x: [first[x], first[x + 1]),
+    // at least one.
+    std::vector<size_t> first(w + 1);
+    for (size_t x = 0; x <= w; ++x) first[x] = x * frameWidth / w;
+    const size_t rowBytes = size_t(frameWidth) * 4;
+    std::vector<uint32_t> image(w * h);
+    std::vector<uint32_t> cells(w * 4);
     try {
-        // Kept from capture to capture: a frame's worth of fresh memory is
-        // mapped page by page, which costs more than the read itself.
-        m_captureFrame.resize(static_cast<size_t>(frameWidth) * frameHeight);
-        Ogre::PixelBox whole(frameWidth, frameHeight, 1, Ogre::PF_A8R8G8B8, m_captureFrame.data());
-        m_renderWindow->copyContentsToMemory(Ogre::Box(0, 0, frameWidth, frameHeight), whole);
-        Ogre::PixelBox target(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, Ogre::PF_A8R8G8B8,
-                              pixels);
-        Ogre::Image::scale(whole, target);
+        for (size_t y = 0; y < h; ++y) {
+            const size_t top = y * frameHeight / h;
+            const size_t bottom = std::max(top + 1, (y + 1) * frameHeight / h);
+            const size_t rows = bottom - top;
+            m_captureRows.resize(rows * frameWidth);
+            Ogre::PixelBox band(frameWidth, static_cast<uint32_t>(rows), 1, Ogre::PF_A8R8G8B8, m_captureRows.data());
+            m_renderWindow->copyContentsToMemory(
+                Ogre::Box(0, static_cast<uint32_t>(top), frameWidth, static_cast<uint32_t>(bottom)), band);
+            std::fill(cells.begin(), cells.end(), 0u);
+            const auto* bytes = reinterpret_cast<const uint8_t*>(m_captureRows.data());
+            // Down the rows every byte alike (16-bit sums hold 257 rows),
+            // then across each cell's columns channel by channel.
+            for (size_t done = 0; done < rows; done += 256) {
+                const size_t chunk = std::min<size_t>(256, rows - done);
+                m_captureSums.assign(rowBytes, 0);
+                uint16_t* sums = m_captureSums.data();
+                for (size_t r = 0; r < chunk; ++r, bytes += rowBytes) {
+                    const __m128i zero = _mm_setzero_si128();
+                    size_t i = 0;
+                    for (; i + 16 <= rowBytes; i += 16) {
+                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                        auto* s = reinterpret_cast<__m128i*>(sums + i);
+                        _mm_storeu_si128(s, _mm_add_epi16(_mm_loadu_si128(s), _mm_unpacklo_epi8(v, zero)));
+                        _mm_storeu_si128(s + 1, _mm_add_epi16(_mm_loadu_si128(s + 1), _mm_unpackhi_epi8(v, zero)));
+                    }
+                    for (; i < rowBytes; ++i) sums[i] = static_cast<uint16_t>(sums[i] + bytes[i]);
+                }
+                for (size_t x = 0; x < w; ++x) {
+                    __m128i total = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&cells[x * 4]));
+                    for (size_t col = first[x], to = std::max(col + 1, first[x + 1]); col < to; ++col) {
+                        const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(sums + col * 4));
+                        total = _mm_add_epi32(total, _mm_unpacklo_epi16(four, _mm_setzero_si128()));
+                    }
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(&cells[x * 4]), total);
+                }
+            }
+            auto* out = reinterpret_cast<uint8_t*>(image.data() + y * w);
+            for (size_t x = 0; x < w; ++x) {
+                const auto count = static_cast<uint32_t>((std::max(first[x] + 1, first[x + 1]) - first[x]) * rows);
+                for (size_t c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<uint8_t>((cells[x * 4 + c] + count / 2) / count);
+            }
+        }
     } catch (const Ogre::Exception&) {
+        return;
     }
+    std::memcpy(pixels, image.data(), image.size() * sizeof(uint32_t));
 }
 
 bool COgreEngineAdapter::RenderOneFrame()

@@ -91,7 +91,8 @@ private:
     std::unique_ptr<COgreFrameListener> m_frameListener;
     Ogre::RenderWindow* m_renderWindow = nullptr;
     Ogre2dManager* m_spriteBatcher = nullptr;
-    std::vector<uint32_t> m_captureFrame;   // the frame CaptureImage reads
+    std::vector<uint32_t> m_captureRows;    // the band of the frame CaptureImage reads
+    std::vector<uint16_t> m_captureSums;    // the band's bytes summed down its rows
     Ogre::Entity* m_shadowPlane = nullptr;
     Ogre::Light* m_mainLight = nullptr;
     Ogre::SceneNode* m_lightNode = nullptr;

@@ -102,6 +102,7 @@ TEST(PictureConversionTest, EveryVectorFormStaysWithinOneLevelOfTheReferenceWhat
         {"4:2:0 width 70 offset (2, 3)", 96, 48, 1, 1, 2, 3, 70, 38},
         {"4:2:0 odd left edge", 96, 48, 1, 1, 5, 1, 61, 40},
         {"4:2:2", 128, 32, 1, 0, 0, 0, 113, 32},
+        {"4:4:0 offset (1, 1)", 96, 32, 0, 1, 1, 1, 70, 29},
         {"4:4:4", 128, 32, 0, 0, 3, 2, 121, 29},
         {"narrower than one step", 16, 16, 1, 1, 0, 0, 7, 5},
     };

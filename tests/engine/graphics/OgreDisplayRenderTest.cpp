@@ -24,13 +24,24 @@ protected:
     // An opaque-alpha surface of one colour (ARGB).
     VyLib::CSurface* Solid(const char* name, int32_t w, int32_t h, uint32_t argb)
     {
+        return Painted(name, w, h, [argb](int32_t, int32_t) { return argb; });
+    }
+
+    // A surface whose pixel (x, y) is paint(x, y) (ARGB).
+    template <typename Paint>
+    VyLib::CSurface* Painted(const char* name, int32_t w, int32_t h, Paint paint)
+    {
         std::vector<uint8_t> colour(static_cast<size_t>(w) * h * 3);
-        std::vector<uint8_t> alpha(static_cast<size_t>(w) * h, static_cast<uint8_t>(argb >> 24));
-        for (size_t i = 0; i < colour.size(); i += 3) {
-            colour[i + 0] = static_cast<uint8_t>(argb);         // blue
-            colour[i + 1] = static_cast<uint8_t>(argb >> 8);    // green
-            colour[i + 2] = static_cast<uint8_t>(argb >> 16);   // red
-        }
+        std::vector<uint8_t> alpha(static_cast<size_t>(w) * h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const uint32_t argb = paint(x, y);
+                const size_t i = static_cast<size_t>(y) * w + x;
+                colour[i * 3 + 0] = static_cast<uint8_t>(argb);         // blue
+                colour[i * 3 + 1] = static_cast<uint8_t>(argb >> 8);    // green
+                colour[i * 3 + 2] = static_cast<uint8_t>(argb >> 16);   // red
+                alpha[i] = static_cast<uint8_t>(argb >> 24);
+            }
         VyLib::CSurface* surface = nullptr;
         EXPECT_TRUE(display->CreateSurfaceFromPixels(surface, w, h, colour.data(), alpha.data(), name,
                                                      VyLib::kSurfaceA8R8G8B8));
@@ -189,6 +200,34 @@ TEST_F(OgreDisplayRenderTest, CapturesAScaledThumbnailInMemory)
     adapter->CaptureImage(thumbnail.data(), 100, 100);
     EXPECT_EQ(thumbnail[50 * 100 + 50] & 0x00ffffffu, 0x00ff0000u);
     EXPECT_FALSE(Sys::PathExists("temp.jpg"));
+}
+
+TEST_F(OgreDisplayRenderTest, ThumbnailKeepsTheFramesLayoutAndShowsTheMeanOfWhatItShrinks)
+{
+    // Quarters: red, green above; blue, then one-pixel black and white
+    // stripes below.
+    const int32_t halfW = RenderTest::kWidth / 2, halfH = RenderTest::kHeight / 2;
+    graphics.SetDrawLayer(0);
+    display->DrawSurface(0, 0, Solid("red", halfW, halfH, 0xffff0000), nullptr, 1, 1, 0xffffffff, -1);
+    display->DrawSurface(halfW, 0, Solid("green", halfW, halfH, 0xff00ff00), nullptr, 1, 1, 0xffffffff, -1);
+    display->DrawSurface(0, halfH, Solid("blue", halfW, halfH, 0xff0000ff), nullptr, 1, 1, 0xffffffff, -1);
+    VyLib::CSurface* stripes =
+        Painted("stripes", halfW, halfH, [](int32_t x, int32_t) { return x % 2 ? 0xffffffffu : 0xff000000u; });
+    display->DrawSurface(halfW, halfH, stripes, nullptr, 1, 1, 0xffffffff, -1);
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    std::vector<uint32_t> thumbnail(100 * 100, 0);
+    adapter->CaptureImage(thumbnail.data(), 100, 100);
+    auto at = [&](int x, int y) { return thumbnail[static_cast<size_t>(y * 100 + x)] & 0x00ffffffu; };
+    // Every cell of each plain quarter, the edges included.
+    for (const int y : {0, 25, 49})
+        for (const int x : {0, 25, 49}) {
+            EXPECT_EQ(at(x, y), 0xff0000u) << x << "," << y;
+            EXPECT_EQ(at(x + 50, y), 0x00ff00u) << x + 50 << "," << y;
+            EXPECT_EQ(at(x, y + 50), 0x0000ffu) << x << "," << y + 50;
+            // Ten or eleven columns under a cell: grey, never a stripe's own colour.
+            EXPECT_TRUE(RenderTest::Near(at(x + 50, y + 50), 0x808080, 12)) << std::hex << at(x + 50, y + 50);
+        }
+    EXPECT_EQ(thumbnail[0] >> 24, 0xffu);
 }
 
 namespace {

@@ -263,20 +263,29 @@ protected:
     // every `every` tenths of a second (its count given); false after the
     // time.
     bool Until(const Program& program, const std::string& text, int seconds, const std::function<void(int)>& act,
-               int every = 10)
+               int every = 10, size_t seenBefore = 0)
     {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
         Clock::time_point next = Clock::now();
+        const auto seen = [&] { return Count(program.Log(), text) > seenBefore; };
         for (int n = 0; Clock::now() < end;) {
-            if (InLog(program, text)) return true;
+            if (seen()) return true;
             if (act && Clock::now() >= next) {
                 act(n++);
                 next = Clock::now() + std::chrono::milliseconds(100 * every);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return InLog(program, text);
+        return seen();
+    }
+
+    // Until the text is logged once more than now (a talk a stray click
+    // started earlier does not count).
+    bool UntilAgain(const Program& program, const std::string& text, int seconds,
+                    const std::function<void(int)>& act, int every = 10)
+    {
+        return Until(program, text, seconds, act, every, Count(program.Log(), text));
     }
 
     // Where the view stands on the village's map, reckoned from the elder
@@ -351,25 +360,22 @@ protected:
                bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr,
                bool forest = false)
     {
-        size_t systemPages = Count(program.Log(), "Main menu: page 7");
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
             // A fallen hero fights no more (the game is over).
             if (InLog(program, "the hero dies")) return false;
-            // A walk over the save statue opens the system page: closed.
-            if (const size_t pages = Count(program.Log(), "Main menu: page 7"); pages > systemPages) {
-                systemPages = pages;
-                program.Pause(600);
-                program.Key("Escape");
-                program.Pause(600);
-                continue;
-            }
             const Ogre::Image look = Shot(program, stepName);
             if (look.getWidth() != 1024u) continue;
             // Done while the shot was taken: no key or click more (the
             // score screen takes any as leave).
             if (done()) return true;
             if (CloseStrayWindow(program, look)) continue;
+            // A talk a click started in the village: its pages are turned.
+            if (!forest && Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                program.Pause(400);
+                continue;
+            }
             // A notice (a collected monster) holds the game until clicked.
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) {
                 program.Click(512, 384);
@@ -433,21 +439,47 @@ protected:
         return Pixels(shot, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 240, kShopCloseY + 6) > 500;
     }
 
-    // A click that reached the trader or the smith opened his shop, whose
-    // walnut board stands at the bottom: Escape closes it, once the shop's
-    // first-visit tip over it (which holds the keys) is read. One that
-    // reached the save statue opened the system page (the main menu's last
-    // page logged is not 0): Escape closes it too. True when it acted.
-    static bool CloseStrayWindow(Program& program, const Ogre::Image& look)
+    // The elder's question, when its rows stand on his parchment (the board
+    // logs where) with the second row's ink on it: "No thanks" is clicked.
+    // A click that came while the question was still typed only finishes
+    // it, so the rows on screen, not an earlier click, tell whether it is
+    // still to answer. True when it clicked.
+    bool AnswerElder(Program& program, const Ogre::Image& question)
     {
+        const std::string text = program.Log();
+        const size_t at = text.rfind("Dialog board: selection ");
+        int selection = 0, count = 0, row = 0, left = 0, top = 0, right = 0, bottom = 0;
+        if (at == std::string::npos ||
+            std::sscanf(text.c_str() + at, "Dialog board: selection %d, %d options in rows of %d px from %d,%d to %d,%d",
+                        &selection, &count, &row, &left, &top, &right, &bottom) != 7 ||
+            count < 2)
+            return false;
+        if (question.getWidth() != 1024u) return false;
+        int ink = 0;
+        for (int y = std::max(0, top + row); y < std::min({bottom, top + 2 * row, 768}); ++y)
+            for (int x = std::max(0, left); x < std::min(right, 1024); ++x) {
+                const Rgb8 c = Split(Rgb(question, x, y));
+                ink += c.r + c.g + c.b < 300;
+            }
+        if (ink <= 40 || !Middle(question, Parchment, (right - left) * row / 3, left, top, right, bottom)) return false;
+        program.Click((left + right) / 2, top + row + row / 2);
+        program.Pause(600);
+        return true;
+    }
+
+    // What a stray click opened on the way is put away as a player would:
+    // the elder's question by its answer; the system page the save statue
+    // opened (the main menu's last page logged is not 0) and the shop of
+    // the trader or the smith (its walnut board stands at the bottom) by
+    // Escape, once the first-visit tip over them (which holds the keys) is
+    // read. True when it acted.
+    bool CloseStrayWindow(Program& program, const Ogre::Image& look)
+    {
+        if (AnswerElder(program, look)) return true;
         const std::string log = program.Log();
         const size_t page = log.rfind("Main menu: page ");
-        if (page != std::string::npos && log.compare(page, 17, "Main menu: page 0") != 0) {
-            program.Key("Escape");
-            program.Pause(600);
-            return true;
-        }
-        if (!ShopShown(look)) return false;
+        const bool pageOpen = page != std::string::npos && log.compare(page, 17, "Main menu: page 0") != 0;
+        if (!pageOpen && !ShopShown(look)) return false;
         program.Key(Middle(look, Parchment, 5000, 0, 0, 1024, 768) ? "Return" : "Escape");
         program.Pause(600);
         return true;
@@ -574,6 +606,11 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             const Ogre::Image look = Shot(program, "pelts");
             if (look.getWidth() != 1024u) continue;
             if (CloseStrayWindow(program, look)) continue;
+            if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                program.Pause(400);
+                continue;
+            }
             if (DarkAcrossTheMiddle(look) >= 30) {
                 program.Click(512, 384);
                 program.Pause(500);
@@ -606,21 +643,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             const Ogre::Image look = Shot(program, "chest");
             if (CloseStrayWindow(program, look)) return;
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
-            // The elder, passed on the way, talks again: his question is
-            // answered "No thanks" (its second row, where the board logs
-            // the rows) and his pages turned.
-            const std::string text = program.Log();
-            const size_t asked = text.rfind("Dialog board: selection ");
-            int selection = 0, count = 0, row = 0, left = 0, top = 0, right = 0, bottom = 0;
-            if (asked != std::string::npos && asked != answered &&
-                std::sscanf(text.c_str() + asked,
-                            "Dialog board: selection %d, %d options in rows of %d px from %d,%d to %d,%d", &selection,
-                            &count, &row, &left, &top, &right, &bottom) == 7) {
-                program.Pause(1500);
-                answered = asked;
-                program.Click((left + right) / 2, top + row + row / 2);
-                return;
-            }
+            // The elder, passed on the way, may talk again: his question
+            // was answered above, his pages are turned.
             if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
                 program.Key("Return");
                 return;
@@ -691,7 +715,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(400);
 
         // ---- The trader's shop: a potion bought.
-        ASSERT_TRUE(Until(program, "LuaLog: the hero talks to 302", 40, [&](int) {
+        ASSERT_TRUE(UntilAgain(program, "LuaLog: the hero talks to 302", 40, [&](int) {
             const Ogre::Image look = Shot(program, "trader_find");
             const Spot trader = Middle(look, TraderGold, 150);
             if (trader) program.Click(trader.x, trader.y);
@@ -709,15 +733,16 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             Shot(program, "shop_quantity");
             program.Click(kQuantityOkX, kQuantityOkY);
         }, 20)) << program.Log();
-        // Two more for the forest.
-        for (int i = 0; i < 6 && Count(program.Log(), "Shop 2: bought") < 3; ++i) {
+        // Four more for the forest, where archers, casters and bandits
+        // come at the hero together.
+        for (int i = 0; i < 10 && Count(program.Log(), "Shop 2: bought") < 5; ++i) {
             program.Pause(400);
             program.Click(kShopCellX, kShopCellY);
             program.Pause(500);
             program.Click(kQuantityOkX, kQuantityOkY);
             program.Pause(300);
         }
-        EXPECT_GE(Count(program.Log(), "Shop 2: bought"), 3u) << "three potions bought";
+        EXPECT_GE(Count(program.Log(), "Shop 2: bought"), 5u) << "five potions bought";
         // The fourth pelt sold: Ctrl held, a click on it in the bag.
         for (int i = 0; i < 3 && !InLog(program, "Shop 2: sold 1 of 4002"); ++i) {
             const Ogre::Image bagShot = Shot(program, "shop_pelt");
@@ -762,7 +787,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // ---- The smith: the worn sword, the knife and the spark on his
         // anvil make a new weapon (the knife with a row of the sword's),
         // which the hero then wears.
-        ASSERT_TRUE(Until(program, "LuaLog: the hero talks to 303", 40, [&](int) {
+        ASSERT_TRUE(UntilAgain(program, "LuaLog: the hero talks to 303", 40, [&](int) {
             const Ogre::Image look = Shot(program, "smith_find");
             const Spot smith = Middle(look, SmithRed, 150, 0, 130, 1024, 725);
             if (smith) program.Click(smith.x, smith.y);
