@@ -320,10 +320,10 @@ protected:
     }
     // On the forest's way, as a player fights: the nearest foe within reach
     // of the hero is clicked (a click beside it walks him up to it); none
-    // near, he walks on. The archers', bandits' and caster's colours are
-    // theirs alone; grey may be a sword's blade, so a grey spot counts once
-    // the pointer on it brings up a foe's bar. Unseen when the hero is not
-    // in the shot.
+    // near, he walks on. The archers' and caster's colours are theirs
+    // alone; grey may be a sword's blade and the bandits' brown a barrel's
+    // wood, so a grey or brown spot counts once the pointer on it brings up
+    // a foe's bar. Unseen when the hero is not in the shot.
     enum class Step { kUnseen, kActed, kDone };
     Step StrikeNearest(Program& program, const std::string& stepName, const Ogre::Image& look, std::vector<Foe> foes,
                        const std::function<bool()>& done, const std::function<void(const Ogre::Image&)>& onward)
@@ -336,7 +336,7 @@ protected:
         std::sort(foes.begin(), foes.end(), [&](const Foe& a, const Foe& b) { return away(a.first) < away(b.first); });
         for (size_t i = 0; i < foes.size() && i < 3 && away(foes[i].first) < reach; ++i) {
             const auto& [spot, kind] = foes[i];
-            if (kind == 0) {
+            if (kind == 0 || kind == 3) {
                 const Aimed aimed = Aim(program, stepName, spot, done);
                 if (aimed == Aimed::kDone) return Step::kDone;
                 if (aimed == Aimed::kNone) continue;
