@@ -602,7 +602,16 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // one nearest the hero walks him over to pick it up. The third
         // gathered solves the elder's second task.
         program.Pause(1500);
+        // A pelt that lies at the trader's feet takes a click on him: the
+        // hero then walks over the ground beside it instead (walking over
+        // an item picks it up).
+        size_t talks = Count(program.Log(), "LuaLog: the hero talks to 30");
+        int besides = 0;
         for (int i = 0; i < 40 && Count(program.Log(), "(code 4002") < 4; ++i) {
+            if (const size_t now = Count(program.Log(), "LuaLog: the hero talks to 30"); now > talks) {
+                talks = now;
+                ++besides;
+            }
             const Ogre::Image look = Shot(program, "pelts");
             if (look.getWidth() != 1024u) continue;
             if (CloseStrayWindow(program, look)) continue;
@@ -620,7 +629,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             const std::pair<int, int> pelt = hero.first < 0 ? hero : NearestWhite(look, hero, 600);
             Point view{};
             if (pelt.first >= 0) {
-                program.Click(pelt.first, pelt.second);
+                static constexpr int kBeside[4][2] = {{0, 0}, {0, 34}, {34, 0}, {-34, 0}};
+                program.Click(pelt.first + kBeside[besides % 4][0], pelt.second + kBeside[besides % 4][1]);
             } else if (Camera(look, view)) {
                 // None in sight: one fell further east, in the den.
                 const Point den = OnScreen(kWolfDen, view);
