@@ -439,8 +439,9 @@ protected:
         return Pixels(shot, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 240, kShopCloseY + 6) > 500;
     }
 
-    // The elder's question, when its rows stand on his parchment (the board
-    // logs where) with the second row's ink on it: "No thanks" is clicked.
+    // The elder's question, when its rows stand framed on his parchment
+    // (the board logs where) with the second row's ink on it: "No thanks"
+    // is clicked.
     // A click that came while the question was still typed only finishes
     // it, so the rows on screen, not an earlier click, tell whether it is
     // still to answer. True when it clicked.
@@ -461,7 +462,13 @@ protected:
                 const Rgb8 c = Split(Rgb(question, x, y));
                 ink += c.r + c.g + c.b < 300;
             }
-        if (ink <= 40 || !Middle(question, Parchment, (right - left) * row / 3, left, top, right, bottom)) return false;
+        // The options' own frame (its dark border a margin above the rows)
+        // tells the question from a later page of the elder's in the same
+        // place.
+        const int frame = Pixels(question, 0x6a4424, left, top - 16, right, top - 6, 12);
+        if (ink <= 40 || frame < (right - left) / 2 ||
+            !Middle(question, Parchment, (right - left) * row / 3, left, top, right, bottom))
+            return false;
         program.Click((left + right) / 2, top + row + row / 2);
         program.Pause(600);
         return true;
