@@ -320,10 +320,10 @@ protected:
     }
     // On the forest's way, as a player fights: the nearest foe within reach
     // of the hero is clicked (a click beside it walks him up to it); none
-    // near, he walks on. The archers', bandits' and caster's colours are
-    // theirs alone; grey may be a sword's blade, so a grey spot counts once
-    // the pointer on it brings up a foe's bar. Unseen when the hero is not
-    // in the shot.
+    // near, he walks on. The archers' and caster's colours are theirs
+    // alone; grey may be a sword's blade and the bandits' brown a barrel's
+    // wood, so a grey or brown spot counts once the pointer on it brings up
+    // a foe's bar. Unseen when the hero is not in the shot.
     enum class Step { kUnseen, kActed, kDone };
     Step StrikeNearest(Program& program, const std::string& stepName, const Ogre::Image& look, std::vector<Foe> foes,
                        const std::function<bool()>& done, const std::function<void(const Ogre::Image&)>& onward)
@@ -336,7 +336,7 @@ protected:
         std::sort(foes.begin(), foes.end(), [&](const Foe& a, const Foe& b) { return away(a.first) < away(b.first); });
         for (size_t i = 0; i < foes.size() && i < 3 && away(foes[i].first) < reach; ++i) {
             const auto& [spot, kind] = foes[i];
-            if (kind == 0) {
+            if (kind == 0 || kind == 3) {
                 const Aimed aimed = Aim(program, stepName, spot, done);
                 if (aimed == Aimed::kDone) return Step::kDone;
                 if (aimed == Aimed::kNone) continue;
@@ -439,8 +439,9 @@ protected:
         return Pixels(shot, 0x402818, kShopCloseX, kShopCloseY - 4, kShopCloseX + 240, kShopCloseY + 6) > 500;
     }
 
-    // The elder's question, when its rows stand on his parchment (the board
-    // logs where) with the second row's ink on it: "No thanks" is clicked.
+    // The elder's question, when its rows stand framed on his parchment
+    // (the board logs where) with the second row's ink on it: "No thanks"
+    // is clicked.
     // A click that came while the question was still typed only finishes
     // it, so the rows on screen, not an earlier click, tell whether it is
     // still to answer. True when it clicked.
@@ -461,7 +462,13 @@ protected:
                 const Rgb8 c = Split(Rgb(question, x, y));
                 ink += c.r + c.g + c.b < 300;
             }
-        if (ink <= 40 || !Middle(question, Parchment, (right - left) * row / 3, left, top, right, bottom)) return false;
+        // The options' own frame (its dark border a margin above the rows)
+        // tells the question from a later page of the elder's in the same
+        // place.
+        const int frame = Pixels(question, 0x6a4424, left, top - 16, right, top - 6, 12);
+        if (ink <= 40 || frame < (right - left) / 2 ||
+            !Middle(question, Parchment, (right - left) * row / 3, left, top, right, bottom))
+            return false;
         program.Click((left + right) / 2, top + row + row / 2);
         program.Pause(600);
         return true;
@@ -602,7 +609,16 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // one nearest the hero walks him over to pick it up. The third
         // gathered solves the elder's second task.
         program.Pause(1500);
+        // A pelt that lies at the trader's feet takes a click on him: the
+        // hero then walks over the ground beside it instead (walking over
+        // an item picks it up).
+        size_t talks = Count(program.Log(), "LuaLog: the hero talks to 30");
+        int besides = 0;
         for (int i = 0; i < 40 && Count(program.Log(), "(code 4002") < 4; ++i) {
+            if (const size_t now = Count(program.Log(), "LuaLog: the hero talks to 30"); now > talks) {
+                talks = now;
+                ++besides;
+            }
             const Ogre::Image look = Shot(program, "pelts");
             if (look.getWidth() != 1024u) continue;
             if (CloseStrayWindow(program, look)) continue;
@@ -620,7 +636,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             const std::pair<int, int> pelt = hero.first < 0 ? hero : NearestWhite(look, hero, 600);
             Point view{};
             if (pelt.first >= 0) {
-                program.Click(pelt.first, pelt.second);
+                static constexpr int kBeside[4][2] = {{0, 0}, {0, 34}, {34, 0}, {-34, 0}};
+                program.Click(pelt.first + kBeside[besides % 4][0], pelt.second + kBeside[besides % 4][1]);
             } else if (Camera(look, view)) {
                 // None in sight: one fell further east, in the den.
                 const Point den = OnScreen(kWolfDen, view);
