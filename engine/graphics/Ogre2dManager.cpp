@@ -71,9 +71,15 @@ void Ogre2dManager::renderQueueEnded(Ogre::uint8 queueGroupId, const Ogre::Strin
 {
     if (!invocation.empty()) return;
     if (queueGroupId == 95) {
-        RenderBuffer(m_layers[3], false);
-        RenderBuffer(m_layers[4], false);
-        RenderBuffer(m_layers[5], false);
+        // Layers 3, 4 and 5 are drawn one after the other in the same state:
+        // as one list, in that order, a HUD's pictures on several of them
+        // share draw calls.
+        std::vector<SpriteRecord>& joined = m_layers[3];
+        for (int layer = 4; layer <= 5; ++layer) {
+            joined.insert(joined.end(), m_layers[layer].begin(), m_layers[layer].end());
+            m_layers[layer].clear();
+        }
+        RenderBuffer(joined, false);
     } else if (queueGroupId == 100) {
         RenderBuffer(m_layers[6], false);
     }

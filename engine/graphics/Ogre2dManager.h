@@ -4,7 +4,8 @@
 // Seven layer lists, drawn while OGRE renders the frame at fixed points of
 // its render-queue sequence: layer 0 at the start of group 0, layer 1 at the
 // start of group 40, layer 2 at the start of group 95 with depth testing,
-// layers 3, 4, 5 at the end of group 95, layer 6 at the end of group 100.
+// layers 3, 4, 5 at the end of group 95 (one list, in that order, so that
+// their sprites batch together), layer 6 at the end of group 100.
 // Within a layer sprites keep the order they were added. One dynamic vertex
 // buffer serves every layer and grows only when needed; consecutive sprites
 // of one texture and blend mode are one draw call, and with merging (on

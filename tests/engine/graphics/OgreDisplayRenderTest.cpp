@@ -120,7 +120,8 @@ TEST_F(OgreDisplayRenderTest, OneDrawCallPerRunOfOneTextureAndLayersEmptyAfterTh
     Ogre2dManager* batcher = adapter->GetSpriteBatcher();
     // Ten sprites side by side alternating between two textures: ten draw
     // calls when only runs share one, two when sprites that do not cover
-    // each other join the draw call of their texture.
+    // each other join the draw call of their texture. Layers 3 and 5 are
+    // one list: the first of the ten continues layer 3's run.
     for (const bool merge : {false, true}) {
         batcher->SetMergeBatches(merge);
         graphics.SetDrawLayer(3);
@@ -132,8 +133,9 @@ TEST_F(OgreDisplayRenderTest, OneDrawCallPerRunOfOneTextureAndLayersEmptyAfterTh
 
         batcher->ResetBatchCount();
         ASSERT_TRUE(adapter->RenderOneFrame());
-        EXPECT_EQ(batcher->GetBatchCount(), merge ? 1u + 2u : 1u + 10u) << merge;
-        EXPECT_EQ(batcher->GetBufferVertexCount(), 1200u);
+        EXPECT_EQ(batcher->GetBatchCount(), merge ? 2u : 10u) << merge;
+        // Room for the largest list, layers 3 and 5 together.
+        EXPECT_EQ(batcher->GetBufferVertexCount(), 1260u);
         for (int layer = 0; layer < Ogre2dManager::kLayerCount; ++layer) EXPECT_TRUE(batcher->GetLayer(layer).empty());
     }
 }
@@ -177,6 +179,39 @@ TEST_F(OgreDisplayRenderTest, MergedDrawCallsDrawTheSamePicture)
     EXPECT_EQ(differing, 0);
     // The half-green square lies over the red one where they overlap.
     EXPECT_TRUE(RenderTest::Near(RenderTest::Rgb(merged, 50, 130), 0x7f8000, 8)) << std::hex << RenderTest::Rgb(merged, 50, 130);
+}
+
+// A HUD drawn on layers 3, 4 and 5: its pictures share the draw calls of
+// their textures across the layers, and what a later layer draws stays over
+// what an earlier one drew.
+TEST_F(OgreDisplayRenderTest, LayersThreeToFiveShareDrawCallsAndKeepTheirOrder)
+{
+    VyLib::CSurface* red = Solid("red", 40, 40, 0xffff0000);
+    VyLib::CSurface* half = Solid("half green", 40, 40, 0x8000ff00);
+    Ogre2dManager* batcher = adapter->GetSpriteBatcher();
+    batcher->SetMergeBatches(true);
+    graphics.SetDrawLayer(3);
+    display->DrawSurface(20, 100, red, nullptr, 1, 1, 0xffffffff, -1);
+    graphics.SetDrawLayer(4);
+    display->DrawSurface(40, 120, half, nullptr, 1, 1, 0xffffffff, -1);   // over layer 3's red
+    display->DrawSurface(200, 100, red, nullptr, 1, 1, 0xffffffff, -1);
+    graphics.SetDrawLayer(5);
+    display->DrawSurface(220, 120, half, nullptr, 1, 1, 0xffffffff, -1);  // over layer 4's red
+    display->DrawSurface(400, 100, red, nullptr, 1, 1, 0xffffffff, -1);
+    display->DrawSurface(20, 300, half, nullptr, 1, 1, 0xffffffff, -1);
+    graphics.SetDrawLayer(3);
+    display->DrawSurface(20, 300, red, nullptr, 1, 1, 0xffffffff, -1);    // under layer 5's green
+    batcher->ResetBatchCount();
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    // Every red square, then every half-green one over them: two calls
+    // where one list per layer took five.
+    EXPECT_EQ(batcher->GetBatchCount(), 2u);
+    const Ogre::Image shot = Screenshot("layers_joined.png");
+    for (const int x : {50, 230})
+        EXPECT_TRUE(RenderTest::Near(RenderTest::Rgb(shot, x, 130), 0x7f8000, 8)) << x << " " << std::hex
+                                                                                << RenderTest::Rgb(shot, x, 130);
+    EXPECT_TRUE(RenderTest::Near(RenderTest::Rgb(shot, 30, 310), 0x7f8000, 8)) << std::hex << RenderTest::Rgb(shot, 30, 310);
+    EXPECT_TRUE(RenderTest::Near(RenderTest::Rgb(shot, 410, 110), 0xff0000, 8)) << std::hex << RenderTest::Rgb(shot, 410, 110);
 }
 
 TEST_F(OgreDisplayRenderTest, NumbersScreenshotsFromOneInEachRun)
