@@ -9,11 +9,13 @@
 // what a player waits: the loading screen's redraws (each draws the whole
 // screen and renders an engine frame), the tiles' images, the map objects,
 // the roles and the map's scripts. The forest's first-visit cut-scene
-// counts as seen. Beside it: "progress_reports" (the loading bar's reports
-// per change, from the log's "Loading" lines), "redraws" (the engine frames
+// counts as seen. The goal is under 100 ms ("median_ms", "p99_ms" of the
+// changes). Beside it: "progress_reports" (the loading bar's reports per
+// change, from the log's "Loading" lines), "redraws" (the engine frames
 // rendered while the loading screen shows, per change), "redraw_ms" (the
 // mean of one) and "change_without_redraws_ms" (the change less its
-// redraws).
+// redraws). The hero's walk to a connection is left out: the change is
+// asked for as the connection asks it.
 //
 // Headless, as the map manager makes it behind the loading bar
 // (BM_MapChangeHeadless_NoImagesNoRedraws): the whole change (old map
@@ -25,12 +27,14 @@
 // village's first visible tiles and every redraw of the loading screen.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <OGRE/OgreFrameListener.h>
 #include <OGRE/OgreRoot.h>
@@ -194,6 +198,7 @@ void BM_MapChangeInGame(benchmark::State& state)
     if (CEventFlagManager* flags = GetEventFlagManager()) flags->SetFlagDirect(kForestSceneSeenFlag, 1);
     EngineFrameClock frames;
     double changeSum = 0, redrawSum = 0, loggedSum = 0, renderedSum = 0;
+    std::vector<double> changes;
     for (auto _ : state) {
         // From the other map, so that the change builds everything.
         GetGameArea()->RequestMapChange(other);
@@ -213,11 +218,17 @@ void BM_MapChangeInGame(benchmark::State& state)
             break;
         }
         changeSum += ms;
+        changes.push_back(ms);
         redrawSum += frames.redrawMs;
         renderedSum += frames.redraws;
         loggedSum += CountReports(LogFrom(logAt));
     }
     const double n = state.iterations() ? static_cast<double>(state.iterations()) : 1.0;
+    if (!changes.empty()) {
+        std::sort(changes.begin(), changes.end());
+        state.counters["median_ms"] = changes[changes.size() / 2];
+        state.counters["p99_ms"] = changes[std::min(changes.size() - 1, changes.size() * 99 / 100)];
+    }
     state.counters["change_ms"] = changeSum / n;
     state.counters["progress_reports"] = loggedSum / n;
     state.counters["redraws"] = renderedSum / n;
@@ -294,7 +305,7 @@ void BM_MapChangeWalkHelp(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_MapChangeInGame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MapChangeInGame)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_MapChangeHeadless_NoImagesNoRedraws)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapChangePicture)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapChangeWalkGrid)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -26,6 +26,14 @@
 // frame that draws the village (the loading screen, the game's load step,
 // the map change with the saved game rebuilt), the goal under 300 ms. The
 // program's start up to the load window is left out.
+//
+// BM_LoadFromTheGamesSystemPage_ToFirstVillageFrame: the same load in the
+// running game: a game played in the village saves into slot 1, then every
+// iteration opens the main menu's system page with Escape, presses its Load
+// button, clicks the slot's row and the question's yes, as a player does:
+// the time runs from that click to the end of the first frame that draws
+// the loaded village, the game that ran torn down on the way. The page's
+// fades up to the question are left out.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +50,9 @@
 #include "game/flow/records/SaveManager.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/flow/app/ZOLTWindowFactory.h"
+#include "game/windows/GameSystemWindow.h"
+#include "gui/ButtonSubWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/map/MapManager.h"
 
@@ -174,6 +185,21 @@ bool WaitShown(Program& program, const CVyWindow* window)
     return false;
 }
 
+// In the save/load window shown: a click on the slot's row, where the
+// window's grid puts it, then frames until the question whether to load it
+// has faded in. Empty when it came; otherwise why not.
+std::string AskToLoadTheSlot(Program& program, const CSaveLoadVyWindow& window)
+{
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const VyLib::IntPos grid = graphics->GetUIPosition(180), cell = graphics->GetUIPosition(184);
+    const VyLib::IntRect at = window.GetAbsRect();
+    program.Click(at.left + grid.x + cell.x / 2, at.top + grid.y + kSlot * cell.y + cell.y / 2);
+    program.Frame();
+    const CVyWindow* yes = window.FindChild("MessageOKButton");
+    if (!yes || !WaitShown(program, yes->GetParent())) return "no question whether to load the slot";
+    return std::string();
+}
+
 // From the program's start to the question whether to load the slot; an
 // error text when it did not get there.
 std::string AskToLoadAtTheTitle(Program& program)
@@ -183,15 +209,24 @@ std::string AskToLoadAtTheTitle(Program& program)
     if (!error.empty()) return error;
     const CSaveLoadVyWindow* window = GetGameConfig() ? GetGameConfig()->GetSaveLoadWindow() : nullptr;
     if (!window || !program.ClickButton("LoadGame") || !WaitShown(program, window)) return "no load window";
-    // The slot's row, where the window's grid puts it.
-    const CGraphicsManager* graphics = GetGraphicsManager();
-    const VyLib::IntPos grid = graphics->GetUIPosition(180), cell = graphics->GetUIPosition(184);
-    const VyLib::IntRect at = window->GetAbsRect();
-    program.Click(at.left + grid.x + cell.x / 2, at.top + grid.y + kSlot * cell.y + cell.y / 2);
-    program.Frame();
-    const CVyWindow* yes = window->FindChild("MessageOKButton");
-    if (!yes || !WaitShown(program, yes->GetParent())) return "no question whether to load the slot";
-    return std::string();
+    return AskToLoadTheSlot(program, *window);
+}
+
+// The question's yes clicked: the time from the click to the end of the
+// first frame that draws the loaded village, in ms; a negative number when
+// the load never drew it.
+double LoadFromTheQuestion(Program& program)
+{
+    const VyLib::IntRect yes = GetGameConfig()->GetSaveLoadWindow()->FindChild("MessageOKButton")->GetAbsRect();
+    const Clock::time_point start = Clock::now();
+    program.Click((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2);
+    // The yes shows the loading screen at once; the load has ended when the
+    // screen is gone and the village stands.
+    const CVyWindowManager& windows = program.Windows();
+    if (!windows.FindScreen(CZOLTWindowFactory::kLoading)) return -1.0;
+    const int drawn =
+        program.RunFramesUntil([&windows] { return !windows.FindScreen(CZOLTWindowFactory::kLoading) && InVillage(); });
+    return drawn == 0 ? -1.0 : Millis(Clock::now() - start);
 }
 
 void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
@@ -215,17 +250,13 @@ void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
             state.SkipWithError(error.c_str());
             return;
         }
-        const VyLib::IntRect yes =
-            GetGameConfig()->GetSaveLoadWindow()->FindChild("MessageOKButton")->GetAbsRect();
-        const Clock::time_point start = Clock::now();
-        program.Click((yes.left + yes.right) / 2, (yes.top + yes.bottom) / 2);
-        const int drawn = program.RunFramesUntil(InVillage);
-        times.push_back(Millis(Clock::now() - start));
-        state.SetIterationTime(times.back() / 1000.0);
-        if (drawn == 0) {
+        const double ms = LoadFromTheQuestion(program);
+        if (ms < 0) {
             state.SkipWithError("the load never drew the village");
             return;
         }
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
     }
     ReportSpread(state, times);
 }
@@ -233,5 +264,61 @@ BENCHMARK(BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+
+// In the running game: Escape opens the main menu's system page, its Load
+// button the save/load window (a click the page's first-visit tip takes is
+// made again, as a player makes it), then the slot's question. Empty when
+// it came; otherwise why not.
+std::string AskToLoadInTheGame(Program& program)
+{
+    const auto* game = dynamic_cast<const CGameWindow*>(program.Windows().FindScreen(CGameWindow::kScreenId));
+    const CGameSystemWindow* page = game ? game->GetSystemWindow() : nullptr;
+    const CSaveLoadVyWindow* window = GetGameConfig() ? GetGameConfig()->GetSaveLoadWindow() : nullptr;
+    if (!page || !window) return "no system page in the game";
+    program.Key(OIS::KC_ESCAPE);
+    if (!WaitShown(program, page)) return "Escape did not open the system page";
+    const CVyWindow* load = page->GetLoadButton();
+    for (int click = 0; click < 3 && !window->IsVisible(); ++click) {
+        if (!WaitShown(program, load)) return "the system page's Load button did not show";
+        const VyLib::IntRect at = load->GetAbsRect();
+        program.Click((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+        for (int i = 0; i < 10; ++i) program.Frame();
+    }
+    if (!WaitShown(program, window)) return "the Load button did not open the save/load window";
+    return AskToLoadTheSlot(program, *window);
+}
+
+void BM_LoadFromTheGamesSystemPage_ToFirstVillageFrame(benchmark::State& state)
+{
+    Program program;
+    std::string error = StartInVillage(program);
+    if (error.empty() && !GetSaveManager()->SaveGame(kSlot)) error = "the save was not written";
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> times;
+    for (auto _ : state) {
+        error = AskToLoadInTheGame(program);
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        const double ms = LoadFromTheQuestion(program);
+        if (ms < 0) {
+            state.SkipWithError("the load never drew the village");
+            return;
+        }
+        times.push_back(ms);
+        state.SetIterationTime(ms / 1000.0);
+        // The loaded game runs a moment, as a player looks round.
+        for (int i = 0; i < 30; ++i) program.Frame();
+    }
+    ReportSpread(state, times);
+}
+BENCHMARK(BM_LoadFromTheGamesSystemPage_ToFirstVillageFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 } // namespace

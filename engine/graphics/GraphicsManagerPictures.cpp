@@ -116,15 +116,19 @@ bool CGraphicsManager::LoadImageSet(const std::string& file, const std::string& 
 {
     std::map<std::string, ImageRecord>& images = GetPictures().sets[set];
 
-    // Decoded whole, then given to the surface (which converts it a block of
-    // rows at a time).
+    // Checked whole, then decoded a block of rows at a time straight into
+    // the surface: no plane of the whole picture is held (fresh memory of
+    // that size costs more to map than the decoding). A surface of the
+    // file that is still held (a set unloaded and loaded again before the
+    // unused surfaces are let go) is taken as it is, nothing decoded.
     CImageSetFile reader;
-    if (!reader.Load(file)) {
+    if (!reader.Open(file)) {
         LogLine("Load ImageSet %s Failed", file.c_str());
         return false;
     }
-    const std::shared_ptr<VyLib::CSurface> surface = CreateSurfaceFromPixels(
-        file, reader.GetWidth(), reader.GetHeight(), reader.GetColour().data(), reader.GetAlpha().data(), 0);
+    const std::shared_ptr<VyLib::CSurface> surface = CreateSurfaceFromRows(
+        file, reader.GetWidth(), reader.GetHeight(),
+        [&reader](int32_t rows, uint8_t* colour, uint8_t* alpha) { return reader.ReadRows(rows, colour, alpha); }, 0);
     if (!surface) return false;
 
     std::string index;

@@ -320,10 +320,10 @@ protected:
     }
     // On the forest's way, as a player fights: the nearest foe within reach
     // of the hero is clicked (a click beside it walks him up to it); none
-    // near, he walks on. The archers', bandits' and caster's colours are
-    // theirs alone; grey may be a sword's blade, so a grey spot counts once
-    // the pointer on it brings up a foe's bar. Unseen when the hero is not
-    // in the shot.
+    // near, he walks on. The archers' and caster's colours are theirs
+    // alone; grey may be a sword's blade and the bandits' brown a barrel's
+    // wood, so a grey or brown spot counts once the pointer on it brings up
+    // a foe's bar. Unseen when the hero is not in the shot.
     enum class Step { kUnseen, kActed, kDone };
     Step StrikeNearest(Program& program, const std::string& stepName, const Ogre::Image& look, std::vector<Foe> foes,
                        const std::function<bool()>& done, const std::function<void(const Ogre::Image&)>& onward)
@@ -336,7 +336,7 @@ protected:
         std::sort(foes.begin(), foes.end(), [&](const Foe& a, const Foe& b) { return away(a.first) < away(b.first); });
         for (size_t i = 0; i < foes.size() && i < 3 && away(foes[i].first) < reach; ++i) {
             const auto& [spot, kind] = foes[i];
-            if (kind == 0) {
+            if (kind == 0 || kind == 3) {
                 const Aimed aimed = Aim(program, stepName, spot, done);
                 if (aimed == Aimed::kDone) return Step::kDone;
                 if (aimed == Aimed::kNone) continue;
@@ -360,19 +360,10 @@ protected:
                bool charge = false, const std::function<void(const Ogre::Image&)>& onward = nullptr,
                bool forest = false)
     {
-        size_t systemPages = Count(program.Log(), "Main menu: page 7");
         for (int round = 0; round < rounds; ++round) {
             if (done()) return true;
             // A fallen hero fights no more (the game is over).
             if (InLog(program, "the hero dies")) return false;
-            // A walk over the save statue opens the system page: closed.
-            if (const size_t pages = Count(program.Log(), "Main menu: page 7"); pages > systemPages) {
-                systemPages = pages;
-                program.Pause(600);
-                program.Key("Escape");
-                program.Pause(600);
-                continue;
-            }
             const Ogre::Image look = Shot(program, stepName);
             if (look.getWidth() != 1024u) continue;
             // Done while the shot was taken: no key or click more (the
@@ -477,22 +468,18 @@ protected:
     }
 
     // What a stray click opened on the way is put away as a player would:
-    // the system page the save statue opened (the main menu's last page
-    // logged is not 0) by Escape; the elder's question by its answer; the
-    // shop of the trader or the smith (its walnut board stands at the
-    // bottom) by Escape, once the shop's first-visit tip over it (which
-    // holds the keys) is read. True when it acted.
+    // the elder's question by its answer; the system page the save statue
+    // opened (the main menu's last page logged is not 0) and the shop of
+    // the trader or the smith (its walnut board stands at the bottom) by
+    // Escape, once the first-visit tip over them (which holds the keys) is
+    // read. True when it acted.
     bool CloseStrayWindow(Program& program, const Ogre::Image& look)
     {
+        if (AnswerElder(program, look)) return true;
         const std::string log = program.Log();
         const size_t page = log.rfind("Main menu: page ");
-        if (page != std::string::npos && log.compare(page, 17, "Main menu: page 0") != 0) {
-            program.Key("Escape");
-            program.Pause(600);
-            return true;
-        }
-        if (AnswerElder(program, look)) return true;
-        if (!ShopShown(look)) return false;
+        const bool pageOpen = page != std::string::npos && log.compare(page, 17, "Main menu: page 0") != 0;
+        if (!pageOpen && !ShopShown(look)) return false;
         program.Key(Middle(look, Parchment, 5000, 0, 0, 1024, 768) ? "Return" : "Escape");
         program.Pause(600);
         return true;
@@ -615,7 +602,16 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // one nearest the hero walks him over to pick it up. The third
         // gathered solves the elder's second task.
         program.Pause(1500);
+        // A pelt that lies at the trader's feet takes a click on him: the
+        // hero then walks over the ground beside it instead (walking over
+        // an item picks it up).
+        size_t talks = Count(program.Log(), "LuaLog: the hero talks to 30");
+        int besides = 0;
         for (int i = 0; i < 40 && Count(program.Log(), "(code 4002") < 4; ++i) {
+            if (const size_t now = Count(program.Log(), "LuaLog: the hero talks to 30"); now > talks) {
+                talks = now;
+                ++besides;
+            }
             const Ogre::Image look = Shot(program, "pelts");
             if (look.getWidth() != 1024u) continue;
             if (CloseStrayWindow(program, look)) continue;
@@ -633,7 +629,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             const std::pair<int, int> pelt = hero.first < 0 ? hero : NearestWhite(look, hero, 600);
             Point view{};
             if (pelt.first >= 0) {
-                program.Click(pelt.first, pelt.second);
+                static constexpr int kBeside[4][2] = {{0, 0}, {0, 34}, {34, 0}, {-34, 0}};
+                program.Click(pelt.first + kBeside[besides % 4][0], pelt.second + kBeside[besides % 4][1]);
             } else if (Camera(look, view)) {
                 // None in sight: one fell further east, in the den.
                 const Point den = OnScreen(kWolfDen, view);
@@ -746,15 +743,16 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             Shot(program, "shop_quantity");
             program.Click(kQuantityOkX, kQuantityOkY);
         }, 20)) << program.Log();
-        // Two more for the forest.
-        for (int i = 0; i < 6 && Count(program.Log(), "Shop 2: bought") < 3; ++i) {
+        // Four more for the forest, where archers, casters and bandits
+        // come at the hero together.
+        for (int i = 0; i < 10 && Count(program.Log(), "Shop 2: bought") < 5; ++i) {
             program.Pause(400);
             program.Click(kShopCellX, kShopCellY);
             program.Pause(500);
             program.Click(kQuantityOkX, kQuantityOkY);
             program.Pause(300);
         }
-        EXPECT_GE(Count(program.Log(), "Shop 2: bought"), 3u) << "three potions bought";
+        EXPECT_GE(Count(program.Log(), "Shop 2: bought"), 5u) << "five potions bought";
         // The fourth pelt sold: Ctrl held, a click on it in the bag.
         for (int i = 0; i < 3 && !InLog(program, "Shop 2: sold 1 of 4002"); ++i) {
             const Ogre::Image bagShot = Shot(program, "shop_pelt");
