@@ -609,13 +609,17 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // one nearest the hero walks him over to pick it up. The third
         // gathered solves the elder's second task.
         program.Pause(1500);
-        // A pelt that lies at the trader's feet takes a click on him: the
-        // hero then walks over the ground beside it instead (walking over
-        // an item picks it up).
-        size_t talks = Count(program.Log(), "LuaLog: the hero talks to 30");
+        // A pelt that lies at the trader's feet or on the save statue takes
+        // a click on him or on the statue: the hero then walks over the
+        // ground beside it instead (walking over an item picks it up).
+        const auto strayClicks = [&program] {
+            const std::string text = program.Log();
+            return Count(text, "LuaLog: the hero talks to 30") + Count(text, "LuaLog: OnActiveMapObj 3 ");
+        };
+        size_t talks = strayClicks();
         int besides = 0;
         for (int i = 0; i < 40 && Count(program.Log(), "(code 4002") < 4; ++i) {
-            if (const size_t now = Count(program.Log(), "LuaLog: the hero talks to 30"); now > talks) {
+            if (const size_t now = strayClicks(); now > talks) {
                 talks = now;
                 ++besides;
             }
