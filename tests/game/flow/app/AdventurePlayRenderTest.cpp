@@ -609,13 +609,17 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // one nearest the hero walks him over to pick it up. The third
         // gathered solves the elder's second task.
         program.Pause(1500);
-        // A pelt that lies at the trader's feet takes a click on him: the
-        // hero then walks over the ground beside it instead (walking over
-        // an item picks it up).
-        size_t talks = Count(program.Log(), "LuaLog: the hero talks to 30");
+        // A pelt that lies at the trader's feet or on the save statue takes
+        // a click on him or on the statue: the hero then walks over the
+        // ground beside it instead (walking over an item picks it up).
+        const auto strayClicks = [&program] {
+            const std::string text = program.Log();
+            return Count(text, "LuaLog: the hero talks to 30") + Count(text, "LuaLog: OnActiveMapObj 3 ");
+        };
+        size_t talks = strayClicks();
         int besides = 0;
         for (int i = 0; i < 40 && Count(program.Log(), "(code 4002") < 4; ++i) {
-            if (const size_t now = Count(program.Log(), "LuaLog: the hero talks to 30"); now > talks) {
+            if (const size_t now = strayClicks(); now > talks) {
                 talks = now;
                 ++besides;
             }
@@ -732,10 +736,15 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Pause(400);
 
         // ---- The trader's shop: a potion bought.
-        ASSERT_TRUE(UntilAgain(program, "LuaLog: the hero talks to 302", 40, [&](int) {
+        // A hero who already stands against the trader steps back first
+        // (every third try), as a player does when a click on him does not
+        // start a talk.
+        ASSERT_TRUE(UntilAgain(program, "LuaLog: the hero talks to 302", 40, [&](int n) {
             const Ogre::Image look = Shot(program, "trader_find");
             const Spot trader = Middle(look, TraderGold, 150);
-            if (trader) program.Click(trader.x, trader.y);
+            const std::pair<int, int> hero = HeroOnScreen(look);
+            if (n % 3 == 2 && hero.first >= 0) program.Click(hero.first, std::min(hero.second + 130, 650));
+            else if (trader) program.Click(trader.x, trader.y);
             else if (Camera(look, camera)) program.Click(OnScreen({620, 600}, camera).x, OnScreen({620, 600}, camera).y);
         }, 15)) << program.Log();
         program.Pause(800);
@@ -804,10 +813,12 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         // ---- The smith: the worn sword, the knife and the spark on his
         // anvil make a new weapon (the knife with a row of the sword's),
         // which the hero then wears.
-        ASSERT_TRUE(UntilAgain(program, "LuaLog: the hero talks to 303", 40, [&](int) {
+        ASSERT_TRUE(UntilAgain(program, "LuaLog: the hero talks to 303", 40, [&](int n) {
             const Ogre::Image look = Shot(program, "smith_find");
             const Spot smith = Middle(look, SmithRed, 150, 0, 130, 1024, 725);
-            if (smith) program.Click(smith.x, smith.y);
+            const std::pair<int, int> hero = HeroOnScreen(look);
+            if (n % 3 == 2 && hero.first >= 0) program.Click(hero.first, std::max(hero.second - 130, 150));
+            else if (smith) program.Click(smith.x, smith.y);
             else if (Camera(look, camera)) program.Click(std::clamp(OnScreen({620, 930}, camera).x, 30, 1000),
                                                          std::clamp(OnScreen({620, 930}, camera).y, 140, 650));
             else program.Click(512, 600);

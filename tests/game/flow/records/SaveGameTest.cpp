@@ -355,6 +355,45 @@ TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuilt
 // A saved facing that is no number leaves the role facing as it was made;
 // a saved variable whose name the fresh script uses for a function leaves
 // that function alone.
+TEST_F(SaveGameTest, TheMapScriptsNumbersAreSavedAndItsOtherGlobalsPassedOver)
+{
+    constexpr int32_t kSlot = 93;
+    lua_State* state = m_scripts.GetState(CGameArea::kMapSlot);
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(luaL_dostring(state, "SaveTestCount = 41\n"
+                                   "SaveTestHalf = 2.5\n"
+                                   "SaveTestText = 'seven'\n"
+                                   "SaveTestDigits = '12'\n"
+                                   "SaveTestFlag = true\n"
+                                   "SaveTestTable = { inner = 3 }\n"
+                                   "function SaveTestFunction() return 1 end\n"
+                                   "_G['SaveTest.Dotted'] = 5\n"
+                                   "_G[77] = 6\n"),
+              LUA_OK);
+    ASSERT_TRUE(Save(kSlot));
+    std::unique_ptr<SlotContent> saved = ReadBack(kSlot);
+    ASSERT_NE(saved, nullptr);
+    auto find = [&](const char* name) -> const SavedScriptVar* {
+        for (const SavedScriptVar& var : saved->arrays.mapVars)
+            if (FieldText(var.name) == name) return &var;
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        bool kept;
+        int32_t value;
+    } cases[] = {{"SaveTestCount", true, 41},      {"SaveTestHalf", true, 2},     {"SaveTestText", false, 0},
+                 {"SaveTestDigits", false, 0},     {"SaveTestFlag", false, 0},    {"SaveTestTable", false, 0},
+                 {"SaveTestFunction", false, 0},   {"SaveTest.Dotted", false, 0}, {"77", false, 0}};
+    for (const auto& c : cases) {
+        const SavedScriptVar* var = find(c.name);
+        EXPECT_EQ(var != nullptr, c.kept) << c.name;
+        if (var && c.kept) {
+            EXPECT_EQ(var->value, c.value) << c.name;
+        }
+    }
+}
+
 TEST_F(SaveGameTest, ASavedFacingThatIsNoNumberAndAVariableNamingAFunctionChangeNothingOfTheGame)
 {
     constexpr int32_t kSlot = 93;
