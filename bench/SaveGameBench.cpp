@@ -229,6 +229,25 @@ double LoadFromTheQuestion(Program& program)
     return drawn == 0 ? -1.0 : Millis(Clock::now() - start);
 }
 
+// One timed load: the question asked (`askError` empty), its yes clicked,
+// the time to the village's first frame kept. False, with the benchmark's
+// error set, when a step failed.
+bool TimeOneLoad(benchmark::State& state, Program& program, const std::string& askError, std::vector<double>& times)
+{
+    if (!askError.empty()) {
+        state.SkipWithError(askError.c_str());
+        return false;
+    }
+    const double ms = LoadFromTheQuestion(program);
+    if (ms < 0) {
+        state.SkipWithError("the load never drew the village");
+        return false;
+    }
+    times.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+    return true;
+}
+
 void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
 {
     // The save, made by a game of its own on the data root the loads share.
@@ -245,18 +264,7 @@ void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
     std::vector<double> times;
     for (auto _ : state) {
         Program program(root);
-        const std::string error = AskToLoadAtTheTitle(program);
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const double ms = LoadFromTheQuestion(program);
-        if (ms < 0) {
-            state.SkipWithError("the load never drew the village");
-            return;
-        }
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
+        if (!TimeOneLoad(state, program, AskToLoadAtTheTitle(program), times)) return;
     }
     ReportSpread(state, times);
 }
@@ -299,18 +307,7 @@ void BM_LoadFromTheGamesSystemPage_ToFirstVillageFrame(benchmark::State& state)
     }
     std::vector<double> times;
     for (auto _ : state) {
-        error = AskToLoadInTheGame(program);
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const double ms = LoadFromTheQuestion(program);
-        if (ms < 0) {
-            state.SkipWithError("the load never drew the village");
-            return;
-        }
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
+        if (!TimeOneLoad(state, program, AskToLoadInTheGame(program), times)) return;
         // The loaded game runs a moment, as a player looks round.
         for (int i = 0; i < 30; ++i) program.Frame();
     }

@@ -461,7 +461,7 @@ int32_t CLuaScriptManager::GetIntVariable(int32_t slot, const std::string& name)
     return value;
 }
 
-std::vector<std::string> CLuaScriptManager::GetGlobalNames(int32_t slot) const
+std::vector<std::string> CLuaScriptManager::GetGlobalNames(int32_t slot, bool numbersOnly) const
 {
     std::vector<std::string> names;
     lua_State* state = GetState(slot);
@@ -470,7 +470,9 @@ std::vector<std::string> CLuaScriptManager::GetGlobalNames(int32_t slot) const
     lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_pushnil(state);
     while (lua_next(state, -2) != 0) {
+        const bool number = lua_type(state, -1) == LUA_TNUMBER;
         lua_pop(state, 1);
+        if (numbersOnly && !number) continue;
         const int type = lua_type(state, -1);
         if (type == LUA_TSTRING) {
             size_t length = 0;

@@ -155,8 +155,9 @@ public:
     // value is not a number or a dotted name walks through a non-table.
     int32_t GetIntVariable(int32_t slot, const std::string& name);
     // The keys of the slot's global table as text (string and number keys;
-    // none for a slot without a script). Read raw: no script code runs.
-    std::vector<std::string> GetGlobalNames(int32_t slot) const;
+    // none for a slot without a script), with numbersOnly only those whose
+    // value is a number. Read raw: no script code runs.
+    std::vector<std::string> GetGlobalNames(int32_t slot, bool numbersOnly = false) const;
     // The slot's global `to` becomes the value of its global `from`.
     void CopyGlobal(int32_t slot, const char* from, const char* to);
 

@@ -1,10 +1,6 @@
 // Saving a running game: the state of every game manager is gathered into a
 // fresh block and the save manager's arrays, then written into the slot.
 // A save never changes the running game.
-extern "C" {
-#include <lua.h>
-}
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -200,30 +196,17 @@ bool ReadIntVariable(CLuaScriptManager& scripts, int32_t slot, const std::string
     }
 }
 
-// Whether the slot's global `name` holds a number, read raw: the names of
-// functions and tables are passed over before a read that would fail (a
-// failed read raises an exception, and the first ones of a run cost the
-// frame of the save several milliseconds).
-bool GlobalHoldsNumber(const CLuaScriptManager& scripts, int32_t slot, const std::string& name)
-{
-    lua_State* state = scripts.GetState(slot);
-    if (!state) return false;
-    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_pushlstring(state, name.data(), name.size());
-    lua_rawget(state, -2);
-    const bool number = lua_type(state, -1) == LUA_TNUMBER;
-    lua_pop(state, 2);
-    return number;
-}
-
 void StoreScriptGlobals(CLuaScriptManager& scripts, int32_t slot, std::vector<SavedScriptVar>& out)
 {
     // In name order: the table's own order differs from state to state.
-    std::vector<std::string> names = scripts.GetGlobalNames(slot);
+    // Only the names of numbers: a read of a function or a table would fail
+    // by an exception, and the first ones of a run cost the save's frame
+    // several milliseconds.
+    std::vector<std::string> names = scripts.GetGlobalNames(slot, true);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         // A dotted key would be read as a path through tables.
-        if (name.find('.') != std::string::npos || !GlobalHoldsNumber(scripts, slot, name)) continue;
+        if (name.find('.') != std::string::npos) continue;
         int32_t value = 0;
         SavedScriptVar var;
         if (!ReadIntVariable(scripts, slot, name, value) || !MakeVar(name, value, var)) continue;

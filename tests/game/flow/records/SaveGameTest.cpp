@@ -352,9 +352,8 @@ TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuilt
     }
 }
 
-// A saved facing that is no number leaves the role facing as it was made;
-// a saved variable whose name the fresh script uses for a function leaves
-// that function alone.
+// The map script's globals that hold numbers are saved; strings, booleans,
+// tables, functions, dotted names and number keys are passed over.
 TEST_F(SaveGameTest, TheMapScriptsNumbersAreSavedAndItsOtherGlobalsPassedOver)
 {
     constexpr int32_t kSlot = 93;
@@ -394,6 +393,9 @@ TEST_F(SaveGameTest, TheMapScriptsNumbersAreSavedAndItsOtherGlobalsPassedOver)
     }
 }
 
+// A saved facing that is no number leaves the role facing as it was made;
+// a saved variable whose name the fresh script uses for a function leaves
+// that function alone.
 TEST_F(SaveGameTest, ASavedFacingThatIsNoNumberAndAVariableNamingAFunctionChangeNothingOfTheGame)
 {
     constexpr int32_t kSlot = 93;
