@@ -51,7 +51,7 @@ wait_log() {   # text, seconds
   for _ in $(seq 1 $(($2 * 10))); do log | grep -qF "$1" && return 0; sleep 0.1; done
   echo "memory-soak: \"$1\" not seen"; return 1
 }
-click() { xdotool mousemove --sync "$1" "$2"; sleep 0.15; xdotool click 1; }
+click() { xdotool mousemove "$1" "$2"; sleep 0.15; xdotool click 1; }
 
 (cd "$root/bin" && ALSOFT_DRIVERS=null ZOLT_MESSAGEBOX=stderr LP_NUM_THREADS=${LP_NUM_THREADS:-2} exec ${ZOLT_SOAK_WRAPPER:-} "$PROGRAM") \
   >"$work/stdout" 2>&1 &
@@ -128,7 +128,7 @@ if [ "$route" = hover ]; then
   while [ "$(date +%s)" -lt "$end" ]; do
     for point in "728 272" "700 250" "760 290"; do
       # shellcheck disable=SC2086  # x and y
-      xdotool mousemove --sync $point
+      xdotool mousemove $point
       sleep 3
       sample
     done

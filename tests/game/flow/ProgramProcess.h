@@ -70,9 +70,14 @@ public:
         return false;
     }
     void Pause(int ms = 150) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // No --sync: xdotool's wait for the pointer to move lasts some 15 s
+    // when it stands on the spot already (a click on the spot a look just
+    // pointed at). The server applies the move before the next command's
+    // click all the same, and the pause gives the program a frame to see
+    // what is under the pointer.
     void MoveTo(int x, int y) const
     {
-        Xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
         Pause();
     }
     void Click(int x, int y, int button = 1) const

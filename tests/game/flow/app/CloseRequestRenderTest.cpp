@@ -113,7 +113,7 @@ TEST_F(CloseRequestRenderTest, DuringTheLoadOfANewGameTheProgramEndsAtOnceWithTh
     program.Click(kButtonX, kStartY);
     ASSERT_TRUE(program.WaitForLog("Title: difficulty choice"));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    program.Xdotool("mousemove --sync " + std::to_string(kButtonX) + " " + std::to_string(kEasyY) + " click 1");
+    program.Xdotool("mousemove " + std::to_string(kButtonX) + " " + std::to_string(kEasyY) + " click 1");
     // The loading screen's first report: the load has begun and holds the loop.
     ASSERT_TRUE(program.WaitForLog("Loading 1%", 20)) << program.Log();
     const double seconds = CloseAndWait(program);

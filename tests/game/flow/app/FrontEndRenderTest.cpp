@@ -283,7 +283,7 @@ TEST_F(FrontEndRenderTest, TitleOptionsKeptAcrossARestartAndANewGameReachesTheVi
                 continue;
             }
             const int wx = static_cast<int>(sumX / grey), wy = static_cast<int>(sumY / grey);
-            program.Xdotool("mousemove --sync " + std::to_string(wx) + " " + std::to_string(wy));
+            program.Xdotool("mousemove " + std::to_string(wx) + " " + std::to_string(wy));
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const Ogre::Image hover = program.Shot("village_hover.png");
             ASSERT_EQ(hover.getWidth(), 1024u) << "no screenshot";
