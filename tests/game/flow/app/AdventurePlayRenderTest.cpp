@@ -656,11 +656,13 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         EXPECT_LT(lowestMp, mpBefore - 10) << "the whirlwind (F1) spends MP";
 
         // ---- The chest: clicked, it drops a potion and the sword below it;
-        // a click on the sword picks it up.
+        // a click on the sword picks it up. On the way the hero may meet
+        // the elder, whose whole talk (seven pages typed out, a look every
+        // two seconds) takes some 35 s.
         program.Pause(600);
         Point camera{};
         std::pair<int, int> lastHero{-1, -1};
-        ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 40, [&](int) {
+        ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 90, [&](int) {
             const Ogre::Image look = Shot(program, "chest");
             if (CloseStrayWindow(program, look)) return;
             if (InLog(program, "Collection: monster") && DarkAcrossTheMiddle(look) >= 30) program.Click(512, 384);
