@@ -10,7 +10,7 @@ function AddEventRegions()
     MyEventExecutor:AddEventRectToCurMap(120, 560, 200, 640, 1) -- the edge of the forest
     MyEventExecutor:AddEventRectToCurMap(780, 290, 840, 380, 2) -- the northern ford
     MyEventExecutor:AddEventRectToCurMap(780, 830, 840, 920, 3) -- the southern ford
-    MyEventExecutor:AddEventRectToCurMap(1330, 520, 1600, 860, 4) -- the alpha wolf's den
+    MyEventExecutor:AddEventRectToCurMap(1270, 450, 1750, 930, 4) -- the alpha wolf's den (the square round its 240 px)
 end
 PLACES = {[2] = "the hero wades the northern ford", [3] = "the hero wades the southern ford",
           [4] = "the hero comes to the alpha wolf's den"}

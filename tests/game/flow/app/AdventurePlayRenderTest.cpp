@@ -958,6 +958,10 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             lastWalk = hero;
             static constexpr int kDetours[3][2] = {{60, 200}, {-200, 0}, {60, -200}};
             int x = dx, y = dy;
+            // High on the screen, the hero stands where the view is held at
+            // the map's top edge: north of the fords and the den (a fight
+            // led him there), so he walks down first.
+            if (hero.second < 300) y = std::max(y, 200);
             if (still) {
                 x = kDetours[detour % 3][0];
                 y = kDetours[detour % 3][1];
