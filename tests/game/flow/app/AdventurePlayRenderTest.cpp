@@ -655,12 +655,35 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         EXPECT_NE(log.find("Collection: monster 101 collected"), std::string::npos);
         EXPECT_LT(lowestMp, mpBefore - 10) << "the whirlwind (F1) spends MP";
 
+        // ---- Back in the elder's yard (340..500, 600..760) he pays for
+        // both tasks: the hero walks into it below the elder. A click that
+        // lands on the elder talks to him; his pages are turned and his
+        // question answered.
+        program.Pause(600);
+        Point camera{};
+        ASSERT_TRUE(Until(program, "LuaLog: mission 2: the elder pays for the pelts", 60, [&](int) {
+            const Ogre::Image look = Shot(program, "yard");
+            if (CloseStrayWindow(program, look)) return;
+            if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
+                program.Key("Return");
+                return;
+            }
+            if (DarkAcrossTheMiddle(look) >= 30) {
+                program.Click(512, 384);
+                return;
+            }
+            if (!Camera(look, camera)) {
+                program.Click(300, 300);   // toward the elder's yard, up and left
+                return;
+            }
+            const Point yard = OnScreen({kElder.x + 40, kElder.y + 60}, camera);
+            program.Click(std::clamp(yard.x, 40, 990), std::clamp(yard.y, 150, 640));
+        }, 20)) << program.Log();
+
         // ---- The chest: clicked, it drops a potion and the sword below it;
         // a click on the sword picks it up. On the way the hero may meet
         // the elder, whose whole talk (seven pages typed out, a look every
         // two seconds) takes some 35 s.
-        program.Pause(600);
-        Point camera{};
         std::pair<int, int> lastHero{-1, -1};
         ASSERT_TRUE(Until(program, "LuaLog: MapObjCase1", 90, [&](int) {
             const Ogre::Image look = Shot(program, "chest");
@@ -702,10 +725,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             else program.Click(below.x, below.y);
         }, 15)) << program.Log();
 
-        // On the way the hero crossed the elder's yard: both tasks paid, and
-        // the three pelts are his.
+        // Both tasks were paid in the yard.
         EXPECT_TRUE(InLog(program, "LuaLog: mission 1: the elder pays for the wolves"));
-        EXPECT_TRUE(InLog(program, "LuaLog: mission 2: the elder pays for the pelts"));
 
         // ---- The bag beside the equipment: the sword dragged onto the
         // weapon slot.
