@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -215,6 +216,13 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         frames(3);
 
         // The second wolf's kill makes 40 experience and more: the first level.
+        // It drops no potion either: the hero, walking over one, would pick
+        // it up and make the key's three four.
+        {
+            RoleData& second = wolves[1]->GetAttributes();
+            for (size_t i = 0; i < std::size(second.dropItems); ++i)
+                if (second.dropItems[i] == kPotion) second.dropOdds[i] = 0;
+        }
         ASSERT_TRUE(kill(wolves[1]));
         closeNotices();
         EXPECT_EQ(hero->GetLevel(), 1);
