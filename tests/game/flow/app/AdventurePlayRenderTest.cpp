@@ -492,6 +492,25 @@ protected:
         return true;
     }
 
+    // In the village, what holds the game is put away first: a stray
+    // window, a talk's page (Return) or a notice darkening the middle (a
+    // click). True when it acted.
+    bool PutAwayWhatHoldsTheGame(Program& program, const Ogre::Image& look)
+    {
+        if (CloseStrayWindow(program, look)) return true;
+        if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
+            program.Key("Return");
+            program.Pause(400);
+            return true;
+        }
+        if (DarkAcrossTheMiddle(look) >= 30) {
+            program.Click(512, 384);
+            program.Pause(500);
+            return true;
+        }
+        return false;
+    }
+
     // The fewest MP the HUD showed in a fight.
     int lowestMp = 208;
     // The foes clicked by their colour: grey, teal, black robe, brown.
@@ -624,18 +643,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
                 ++besides;
             }
             const Ogre::Image look = Shot(program, "pelts");
-            if (look.getWidth() != 1024u) continue;
-            if (CloseStrayWindow(program, look)) continue;
-            if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
-                program.Key("Return");
-                program.Pause(400);
-                continue;
-            }
-            if (DarkAcrossTheMiddle(look) >= 30) {
-                program.Click(512, 384);
-                program.Pause(500);
-                continue;
-            }
+            if (look.getWidth() != 1024u || PutAwayWhatHoldsTheGame(program, look)) continue;
             const std::pair<int, int> hero = HeroOnScreen(look);
             const std::pair<int, int> pelt = hero.first < 0 ? hero : NearestWhite(look, hero, 600);
             Point view{};
@@ -663,15 +671,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         Point camera{};
         ASSERT_TRUE(Until(program, "LuaLog: mission 2: the elder pays for the pelts", 60, [&](int) {
             const Ogre::Image look = Shot(program, "yard");
-            if (CloseStrayWindow(program, look)) return;
-            if (Middle(look, Parchment, 5000, 0, 0, 1024, 768)) {
-                program.Key("Return");
-                return;
-            }
-            if (DarkAcrossTheMiddle(look) >= 30) {
-                program.Click(512, 384);
-                return;
-            }
+            if (PutAwayWhatHoldsTheGame(program, look)) return;
             if (!Camera(look, camera)) {
                 program.Click(300, 300);   // toward the elder's yard, up and left
                 return;
