@@ -46,6 +46,11 @@ public:
     virtual void* Lock() = 0;
     virtual void Unlock() = 0;
     virtual int32_t GetPitch() = 0;
+    // A picture of 3-byte pixels (the byte order of LoadPixels without
+    // alpha, rows of `width`) written into the rectangle at (x, y), opaque;
+    // the rest of the surface is kept. False, with nothing written, when the
+    // rectangle leaves the surface or the surface cannot take a part.
+    virtual bool LoadPixelsAt(int32_t, int32_t, int32_t, int32_t, const uint8_t*) { return false; }
 
     bool Create(CDisplay* display, int32_t width, int32_t height, int32_t kind);
     bool CreateWithPixels(CDisplay* display, int32_t width, int32_t height, const uint8_t* colour,

@@ -188,6 +188,10 @@ public:
     std::vector<std::string> GetImageNames(const std::string& set) const;
     bool AddImageFromPixels(const uint8_t* colour, const uint8_t* alpha, int32_t width, int32_t height,
                             const std::string& name, const std::string& set);
+    // An image that is the rectangle `source` of a surface made before (one
+    // surface can hold many images, which then share draw calls).
+    bool AddImageOnSurface(const std::shared_ptr<VyLib::CSurface>& surface, const VyLib::IntRect& source,
+                           const std::string& name, const std::string& set);
 
     std::shared_ptr<VyLib::CSurface> CreateSurface(const std::string& name, int32_t width, int32_t height,
                                                    int32_t kind);

@@ -201,6 +201,17 @@ bool CGraphicsManager::AddImageFromPixels(const uint8_t* colour, const uint8_t* 
     return true;
 }
 
+bool CGraphicsManager::AddImageOnSurface(const std::shared_ptr<VyLib::CSurface>& surface,
+                                         const VyLib::IntRect& source, const std::string& name,
+                                         const std::string& set)
+{
+    if (!surface || source.left < 0 || source.top < 0 || source.Width() <= 0 || source.Height() <= 0 ||
+        source.right > surface->GetWidth() || source.bottom > surface->GetHeight())
+        return false;
+    GetPictures().sets[set][name] = ImageRecord{surface, source, 0, 0};
+    return true;
+}
+
 // ---- surfaces --------------------------------------------------------------
 
 std::shared_ptr<VyLib::CSurface> CGraphicsManager::CreateSurface(const std::string& name, int32_t width,

@@ -160,6 +160,24 @@ bool COgreSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t heigh
     return true;
 }
 
+bool COgreSurface::LoadPixelsAt(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* colour)
+{
+    Ogre::TexturePtr texture = TextureOf(m_texture);
+    if (!texture || !colour || width <= 0 || height <= 0 || x < 0 || y < 0 || width > m_width - x ||
+        height > m_height - y)
+        return false;
+    try {
+        const Ogre::PixelBox box(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, Ogre::PF_R8G8B8,
+                                 const_cast<uint8_t*>(colour));
+        texture->getBuffer()->blitFromMemory(
+            box, Ogre::Box(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(x + width),
+                           static_cast<uint32_t>(y + height)));
+    } catch (const Ogre::Exception&) {
+        return false;
+    }
+    return true;
+}
+
 void* COgreSurface::Lock()
 {
     Ogre::TexturePtr texture = TextureOf(m_texture);

@@ -30,6 +30,7 @@ public:
     void* Lock() override;
     void Unlock() override;
     int32_t GetPitch() override;
+    bool LoadPixelsAt(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* colour) override;
 
     uint32_t GetTextureHandle() const { return m_texture; }
     void SetTexture(uint32_t handle, int32_t width, int32_t height, int32_t kind);

@@ -1,8 +1,11 @@
 #include "game/map/DymaticLoadMap.h"
 
+#include <algorithm>
+
 #include "engine/graphics/GraphicsManager.h"
 #include "game/map/MapFileReader.h"
 #include "game/map/MapHost.h"
+#include "game/map/MapTilePages.h"
 
 namespace {
 
@@ -10,15 +13,6 @@ uint32_t GameTimeNow()
 {
     const CGraphicsManager* graphics = GetGraphicsManager();
     return graphics ? static_cast<uint32_t>(graphics->GetGameTime()) : 0;
-}
-
-void RemoveTileImage(const std::string& name)
-{
-    if (CGraphicsManager* graphics = GetGraphicsManager()) {
-        graphics->RemoveImage(name, CDymaticLoadMap::kImageSet);
-        // The tile's surface goes with its image.
-        graphics->ReleaseUnusedSurfaces();
-    }
 }
 
 } // namespace
@@ -30,6 +24,7 @@ CDymaticLoadMap::~CDymaticLoadMap()
     if (CGraphicsManager* graphics = GetGraphicsManager()) {
         for (const auto& tile : m_tileCache)
             graphics->RemoveImage(TileImageName(tile.second.tileX, tile.second.tileY), kImageSet);
+        if (m_pages) m_pages->Clear();
         graphics->ReleaseUnusedSurfaces();
     }
     m_reader.reset();
@@ -56,6 +51,9 @@ void CDymaticLoadMap::LoadMapData(const std::string& name)
     SetPictureSize(m_reader->GetPixelWidth(), m_reader->GetPixelHeight());
     m_inDrawList.assign(static_cast<size_t>(m_tilesX) * static_cast<size_t>(m_tilesY), 0);
     ReserveDrawList(m_tileWidth, m_tileHeight);
+    // Room on the pages for every tile the cache may hold.
+    const int64_t tiles = std::min<int64_t>(static_cast<int64_t>(m_tilesX) * m_tilesY, kCacheLimit + 1);
+    m_pages = std::make_unique<CMapTilePages>(m_fileName, m_tileWidth, m_tileHeight, static_cast<int32_t>(tiles));
 }
 
 void CDymaticLoadMap::RebuildVisibleTiles(int32_t centreX, int32_t centreY)
@@ -103,13 +101,26 @@ void CDymaticLoadMap::UpdateTiles(int32_t cx, int32_t cy, bool rebuildList, bool
 
 void CDymaticLoadMap::MakeImage(const uint8_t* pixels, int32_t x, int32_t y)
 {
-    if (CGraphicsManager* graphics = GetGraphicsManager())
-        graphics->AddImageFromPixels(pixels, nullptr, m_tileWidth, m_tileHeight, TileImageName(x, y), kImageSet);
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return;
+    const std::string name = TileImageName(x, y);
+    if (m_pages && m_pages->Add(pixels, name, kImageSet)) return;
+    graphics->AddImageFromPixels(pixels, nullptr, m_tileWidth, m_tileHeight, name, kImageSet);
+}
+
+void CDymaticLoadMap::RemoveImage(int32_t x, int32_t y)
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics) return;
+    const std::string name = TileImageName(x, y);
+    graphics->RemoveImage(name, kImageSet);
+    // A tile of its own takes its surface along; a page stays for the next tile.
+    if (!m_pages || !m_pages->Release(name)) graphics->ReleaseUnusedSurfaces();
 }
 
 void CDymaticLoadMap::Evict(std::map<int32_t, CachedTile>::iterator tile)
 {
-    RemoveTileImage(TileImageName(tile->second.tileX, tile->second.tileY));
+    RemoveImage(tile->second.tileX, tile->second.tileY);
     m_tileCache.erase(tile);
 }
 

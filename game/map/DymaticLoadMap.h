@@ -5,7 +5,9 @@
 // two-tile ring around the view are queued and read ahead one at a time in
 // the background; at most 151 tiles are kept, trimmed to 120 at each
 // ageing pass (once a second of game time), and a tile out of view for
-// about a minute of game time is thrown away.
+// about a minute of game time is thrown away. The tiles' pictures share a
+// few page surfaces (CMapTilePages), so a view's tiles share draw calls;
+// where the display cannot write part of a surface, each tile has its own.
 //
 // Tile images are named after the map file and the tile:
 // "m01.mapData3-12.bmp" for tile (3, 12) of the map m01. Main thread only.
@@ -20,6 +22,7 @@
 #include "game/map/ZOLTMap.h"
 
 class CMapFileReader;
+class CMapTilePages;
 
 class CDymaticLoadMap : public CZOLTMap {
 public:
@@ -62,6 +65,8 @@ public:
     int64_t GetBlockingReadCount() const { return m_blockingReads; }
     // The bytes of the cached tiles' pixels.
     size_t GetCacheBytes() const;
+    // The shared surfaces of the tiles' pictures (null before a file is opened).
+    const CMapTilePages* GetTilePages() const { return m_pages.get(); }
 
 private:
     bool InGrid(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < m_tilesX && y < m_tilesY; }
@@ -69,6 +74,7 @@ private:
     void EvictForLoad();
     void Evict(std::map<int32_t, CachedTile>::iterator tile);
     void MakeImage(const uint8_t* pixels, int32_t x, int32_t y);
+    void RemoveImage(int32_t x, int32_t y);
 
     std::deque<int32_t> m_prefetchQueue;
     uint32_t m_lastAgeingTime = 0;
@@ -79,6 +85,7 @@ private:
     int32_t m_tilesX = 0;
     int32_t m_tilesY = 0;
     std::unique_ptr<CMapFileReader> m_reader;
+    std::unique_ptr<CMapTilePages> m_pages;
     std::map<int32_t, CachedTile> m_tileCache;
     std::vector<uint8_t> m_inDrawList;   // by tile index
     int64_t m_blockingReads = 0;

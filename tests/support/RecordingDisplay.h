@@ -30,10 +30,25 @@ public:
     }
     void Unlock() override {}
     int32_t GetPitch() override { return m_width * 4; }
+    // Each 3-byte pixel (blue, green, red) as opaque 0xAARRGGBB.
+    bool LoadPixelsAt(int32_t x, int32_t y, int32_t width, int32_t height, const uint8_t* colour) override
+    {
+        if (!partialLoads || x < 0 || y < 0 || width <= 0 || height <= 0 || width > m_width - x ||
+            height > m_height - y)
+            return false;
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t col = 0; col < width; ++col) {
+                const uint8_t* c = colour + (static_cast<size_t>(row) * width + col) * 3;
+                pixels[static_cast<size_t>(y + row) * m_width + x + col] =
+                    0xff000000u | (uint32_t{c[2]} << 16) | (uint32_t{c[1]} << 8) | c[0];
+            }
+        return true;
+    }
 
     std::string name;
     std::vector<uint32_t> pixels;
     int locks = 0;
+    bool partialLoads = true;   // false: a surface that cannot be written in part
 };
 
 struct SurfaceDraw {
@@ -75,6 +90,7 @@ public:
     bool CreateSurface(VyLib::CSurface*& out, int32_t width, int32_t height, const char* name, int32_t kind) override
     {
         auto* surface = new MemorySurface(name);
+        surface->partialLoads = partialLoads;
         surface->Create(this, width, height, kind);
         created.push_back(surface);
         out = surface;
@@ -85,6 +101,7 @@ public:
 
     std::vector<SurfaceDraw> draws;
     std::vector<MemorySurface*> created;   // owned by whoever asked for them
+    bool partialLoads = true;              // given to each surface made empty
 
 private:
     void Record(int32_t x, int32_t y, VyLib::CSurface* surface, const VyLib::IntRect* source, uint32_t colour,

@@ -18,6 +18,7 @@
 
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/Ogre2dManager.h"
 #include "game/map/DymaticLoadMap.h"
 #include "game/map/EntireMap.h"
 #include "game/map/EntireMapFile.h"
@@ -98,7 +99,10 @@ TEST_F(MapRenderTest, VillageStreamedMapDrawsItsTilesWhereTheyBelong)
     // A view that starts inside a tile: 5 by 4 tiles, cut at every edge.
     map->SetViewCentre(1700, 1300, true);
     EXPECT_EQ(20u, village->GetDrawList().size());
+    Ogre2dManager* batcher = adapter->GetSpriteBatcher();
+    batcher->ResetBatchCount();
     const Ogre::Image shot = Draw("village.png");
+    EXPECT_EQ(1u, batcher->GetBatchCount()) << "the view's tiles share a page";
 
     // The expected pixels come from the map file itself (blue, green, red).
     CMapFileReader reader("village.mapData");
@@ -119,6 +123,16 @@ TEST_F(MapRenderTest, VillageStreamedMapDrawsItsTilesWhereTheyBelong)
     std::set<int> seen;
     ExpectPicture(shot, expected, 2.5 / 255.0, seen, 256, 256, 16);
     EXPECT_EQ(20u, seen.size()) << "every tile of the view is found on screen";
+
+    // A walk over the whole map loads more tiles than are kept: the pages'
+    // slots are taken again by later tiles, each still where it belongs.
+    for (int32_t y = 0; y < 3072; y += 512)
+        for (int32_t x = 0; x < 4096; x += 512) map->SetViewCentre(x, y, true);
+    EXPECT_LE(village->GetTileCache().size(), CDymaticLoadMap::kCacheLimit + 1);
+    map->SetViewCentre(2300, 1700, true);
+    seen.clear();
+    ExpectPicture(Draw("village_again.png"), expected, 2.5 / 255.0, seen, 256, 256, 16);
+    EXPECT_EQ(20u, seen.size());
 }
 
 TEST_F(MapRenderTest, ForestWholeMapDrawsItsJpegTilesWhereTheyBelong)
