@@ -973,7 +973,13 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     const auto walk = [&](int dx, int dy) {
         return [&program, &lastWalk, &detour, dx, dy](const Ogre::Image& look) {
             const std::pair<int, int> hero = HeroOnScreen(look);
-            if (hero.first < 0) return;
+            if (hero.first < 0) {
+                // Unseen: above the HUD's upper panel, where the view is
+                // held at the map's top edge; he walks down and on.
+                program.Click(std::clamp(512 + dx, 30, 1000), 420);
+                lastWalk = {-1, -1};
+                return;
+            }
             const bool still = lastWalk.first >= 0 &&
                                std::abs(hero.first - lastWalk.first) + std::abs(hero.second - lastWalk.second) < 12;
             lastWalk = hero;
