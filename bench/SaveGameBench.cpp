@@ -87,7 +87,9 @@ bool InVillage()
     return area && maps && maps->GetCurrentMap() && maps->GetCurrentMapId() == 1 && !area->IsMapChangePending();
 }
 
-// Empty when the game runs in the village; otherwise why not.
+// Empty when the game runs in the village, played for more than a second
+// (a save's header counts whole seconds of play, and a slot of none reads
+// as empty); otherwise why not.
 std::string StartInVillage(Program& program)
 {
     std::string error = program.Start();
@@ -97,7 +99,8 @@ std::string StartInVillage(Program& program)
     if (error.empty() && program.RunFramesUntil(InVillage) == 0) error = "the new game never drew the village";
     if (error.empty()) {
         program.SkipIntroStory();
-        for (int i = 0; i < 120; ++i) program.Frame();
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < 120 || Clock::now() - start < std::chrono::milliseconds(1500); ++i) program.Frame();
         if (!GetSaveManager()) error = "no save manager";
     }
     return error;
