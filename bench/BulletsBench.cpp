@@ -1,11 +1,12 @@
-// Bullets in flight, headless: one game step of 5,000 bullets circling over
+// Bullets in flight, headless: one game step of 2,000 bullets circling over
 // a field of 100 foes (the scene-object manager's step, which flies every
 // bullet, then the bullet manager's, which tests each against the role
 // layer, hands out the hits and ends the bullets that hit), time per step
 // with its median and 99th percentile, and the heap allocations a step makes
 // once the numbers have been seen (goal 0). Between the timed steps, bullets
 // that hit are replaced and the foes' health is topped up (a fallen foe is
-// raised), so 5,000 are in flight and 100 foes can be hit at every step:
+// raised), so 2,000 (as many as the game lets fly at once) are in flight
+// and 100 foes can be hit at every step:
 // "hits_per_step" says how many bullets ended on a foe. A hit is resolved
 // as the game resolves it (the role takes the attack; without the formula
 // script its damage comes from the defaults). The meshes are stand-ins that
@@ -43,7 +44,7 @@ namespace {
 uint32_t g_tick = 1000;
 uint32_t Tick() { return g_tick; }
 
-constexpr int kBullets = 5000;
+constexpr int kBullets = static_cast<int>(CBulletManager::kMostBulletsAlive);
 constexpr int kFoes = 100;
 // The field: 10 x 10 foes 300 px apart.
 constexpr int kFieldLeft = 200, kFieldTop = 200, kSpacing = 300;
@@ -82,7 +83,7 @@ double Percentile(std::vector<double> values, double p)
     return values[at];
 }
 
-void BM_Step5000BulletsOver100Foes(benchmark::State& state)
+void BM_Step2000BulletsOver100Foes(benchmark::State& state)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::path(ZOLT_SAMPLE_DATA_ROOT) / "bin");
@@ -132,11 +133,13 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
                     foes[i]->SetHP(foes[i]->GetMaxHP());
                 }
                 while (bullets.GetBullets().size() < static_cast<size_t>(kBullets)) {
+                    const size_t flying = bullets.GetBullets().size();
                     const VyLib::IntPos from(x(random), y(random));
                     const float a = turn(random);
                     const VyLib::IntPos to(from.x + static_cast<int32_t>(100.0f * std::cos(a)),
                                            from.y + static_cast<int32_t>(100.0f * std::sin(a)));
                     bullets.FireBarrage(1, 1, 1, from, 40.0f, to, graphics.GetGameTime(), attack, 100, 0, 0, "");
+                    if (bullets.GetBullets().size() == flying) return false;   // no bullet fired
                 }
                 return true;
             };
@@ -168,7 +171,7 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
                 if (micros.size() < micros.capacity())
                     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
             }
-            if (!refilled) state.SkipWithError("a fallen foe could not be replaced");
+            if (!refilled) state.SkipWithError("a fallen foe or a bullet could not be replaced");
             const double steps = static_cast<double>(state.iterations());
             state.counters["median_us"] = Percentile(micros, 0.5);
             state.counters["p99_us"] = Percentile(micros, 0.99);
@@ -183,6 +186,6 @@ void BM_Step5000BulletsOver100Foes(benchmark::State& state)
     }
     std::filesystem::current_path(previous);
 }
-BENCHMARK(BM_Step5000BulletsOver100Foes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Step2000BulletsOver100Foes)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
