@@ -145,7 +145,8 @@ using BenchSupport::ProgramFigures;
 
 // The log has no levels, and its routine lines are few kinds: the start's
 // and the title's steps, the loading bar, the scripts' own lines, the map
-// file's open, the pages opened and what the hero gains, buys and reaches.
+// file's open, the pages opened, what the hero gains, buys, reaches and
+// hits, and where a question's answers stand.
 // Every other line reports something amiss: a warning or an error.
 bool IsRoutineLogText(const std::string& text)
 {
@@ -155,7 +156,8 @@ bool IsRoutineLogText(const std::string& text)
         "Read MapFileInfo Succeed", "Main menu: page ", "System menu: ", "Game window: closed", "Game over: ",
         "Save/load: ", "Options: ", "Collection: monster ", "Compose: item ", "Compound: prescription ",
         "Mission reward: ", "the hero gains item ", "the hero equips item ", "the hero uses item ",
-        "the hero calls partner ", "the hero reaches level ", "the hero gives item ", "the hero dies"};
+        "the hero calls partner ", "the hero reaches level ", "the hero gives item ", "the hero dies",
+        "the hero hits role ", "Dialog board: selection "};
     for (const char* routine : kRoutine)
         if (text.rfind(routine, 0) == 0) return true;
     auto digitAfter = [&](const char* prefix) {
