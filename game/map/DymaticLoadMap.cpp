@@ -51,9 +51,16 @@ void CDymaticLoadMap::LoadMapData(const std::string& name)
     SetPictureSize(m_reader->GetPixelWidth(), m_reader->GetPixelHeight());
     m_inDrawList.assign(static_cast<size_t>(m_tilesX) * static_cast<size_t>(m_tilesY), 0);
     ReserveDrawList(m_tileWidth, m_tileHeight);
-    // Room on the pages for every tile the cache may hold.
-    const int64_t tiles = std::min<int64_t>(static_cast<int64_t>(m_tilesX) * m_tilesY, kCacheLimit + 1);
-    m_pages = std::make_unique<CMapTilePages>(m_fileName, m_tileWidth, m_tileHeight, static_cast<int32_t>(tiles));
+    // A page holds the most tiles a view shows: the first view is drawn from
+    // one page, and a page made is soon filled (the driver clears the whole
+    // texture when it is made).
+    int32_t tiles = 0;
+    if (m_tileWidth > 0 && m_tileHeight > 0) {
+        const int64_t across = (GetViewRect().Width() + m_tileWidth - 1) / m_tileWidth + 1;
+        const int64_t down = (GetViewRect().Height() + m_tileHeight - 1) / m_tileHeight + 1;
+        tiles = static_cast<int32_t>(std::min<int64_t>(across * down, kCacheLimit + 1));
+    }
+    m_pages = std::make_unique<CMapTilePages>(m_fileName, m_tileWidth, m_tileHeight, tiles);
 }
 
 void CDymaticLoadMap::RebuildVisibleTiles(int32_t centreX, int32_t centreY)

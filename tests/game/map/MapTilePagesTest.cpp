@@ -155,23 +155,23 @@ TEST_F(StreamedMapPagesTest, AViewsTilesAreDrawnFromOnePageAndAnEvictedTilesSlot
     map->Render();
     std::set<VyLib::CSurface*> surfaces;
     for (const TestSupport::SurfaceDraw& draw : display.draws) surfaces.insert(draw.surface);
-    EXPECT_EQ(1u, surfaces.size()) << "30 tiles on one page of 13 by 13 slots";
+    EXPECT_EQ(1u, surfaces.size()) << "the 30 tiles of a view on one page of 6 by 6 slots";
     ExpectTilesDrawn(*map, true);
 
     // Past the cache's limit each load evicts a tile and takes its slot.
     for (int32_t i = 100; i < 260; ++i) map->LoadTile(i % 20, i / 20, true);
     ASSERT_EQ(151u, map->GetTileCache().size());
     EXPECT_EQ(151u, map->GetTilePages()->GetTileCount());
-    EXPECT_EQ(1u, map->GetTilePages()->GetPageCount());
+    EXPECT_EQ(5u, map->GetTilePages()->GetPageCount()) << "pages of 36";
     EXPECT_EQ(151u, graphics.GetImageNames(CDymaticLoadMap::kImageSet).size());
     map->SetViewCentre(90, 90, true);
     display.draws.clear();
     map->Render();
     ExpectTilesDrawn(*map, true);
 
-    const size_t surfacesBefore = graphics.GetSurfaceCount();
+    EXPECT_EQ(5u, graphics.GetSurfaceCount());
     map.reset();
-    EXPECT_EQ(surfacesBefore - 1, graphics.GetSurfaceCount()) << "the page goes with the map";
+    EXPECT_EQ(0u, graphics.GetSurfaceCount()) << "the pages go with the map";
     EXPECT_TRUE(graphics.GetImageNames(CDymaticLoadMap::kImageSet).empty());
 }
 
