@@ -117,12 +117,13 @@ void CDymaticLoadMap::MakeImage(const uint8_t* pixels, int32_t x, int32_t y)
 
 void CDymaticLoadMap::RemoveImage(int32_t x, int32_t y)
 {
+    const std::string name = TileImageName(x, y);
+    const bool onPage = m_pages && m_pages->Release(name);
     CGraphicsManager* graphics = GetGraphicsManager();
     if (!graphics) return;
-    const std::string name = TileImageName(x, y);
     graphics->RemoveImage(name, kImageSet);
     // A tile of its own takes its surface along; a page stays for the next tile.
-    if (!m_pages || !m_pages->Release(name)) graphics->ReleaseUnusedSurfaces();
+    if (!onPage) graphics->ReleaseUnusedSurfaces();
 }
 
 void CDymaticLoadMap::Evict(std::map<int32_t, CachedTile>::iterator tile)
