@@ -23,6 +23,7 @@
 #include "game/map/EntireMap.h"
 #include "game/map/EntireMapFile.h"
 #include "game/map/MapFileReader.h"
+#include "game/map/MapTilePages.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -128,7 +129,9 @@ TEST_F(MapRenderTest, VillageStreamedMapDrawsItsTilesWhereTheyBelong)
     // slots are taken again by later tiles, each still where it belongs.
     for (int32_t y = 0; y < 3072; y += 512)
         for (int32_t x = 0; x < 4096; x += 512) map->SetViewCentre(x, y, true);
-    EXPECT_LE(village->GetTileCache().size(), CDymaticLoadMap::kCacheLimit + 1);
+    // 192 tiles seen, at most 151 kept: tiles were evicted and their slots taken.
+    ASSERT_EQ(village->GetTileCache().size(), CDymaticLoadMap::kCacheLimit + 1);
+    EXPECT_GT(village->GetTilePages()->GetPageCount(), 1u);
     map->SetViewCentre(2300, 1700, true);
     seen.clear();
     ExpectPicture(Draw("village_again.png"), expected, 2.5 / 255.0, seen, 256, 256, 16);
