@@ -21,7 +21,10 @@ namespace Sys {
 // freed. Loads (picture sets, sprite files) and the drawing now and then
 // ask for blocks this large, a few a second at most, never every frame; a
 // higher threshold lets the drawing's megabyte buffers settle in the heap.
-constexpr size_t kOwnMappingBlockSize = 256 * 1024;
+// Below it: a map tile's picture and texture (256 x 256 pixels of four
+// bytes, a little over 256 KB), dozens at each map change. Mapped on their
+// own, every change would fault their pages in afresh, most of its time.
+constexpr size_t kOwnMappingBlockSize = 1024 * 1024;
 // The free space the heap keeps at its top before it gives it back.
 constexpr size_t kKeptHeapTop = 8 * 1024 * 1024;
 

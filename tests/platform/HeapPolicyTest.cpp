@@ -34,7 +34,7 @@ TEST(HeapPolicyTest, LargeBlocksComeAndGoWholeAfterALargerOneWasFreed)
     // A block the size of a decoded picture set, gone again.
     std::free(WrittenBlock(24u << 20));
 
-    const size_t sizes[] = {Sys::kOwnMappingBlockSize, 1u << 20, 4u << 20, 16u << 20};
+    const size_t sizes[] = {Sys::kOwnMappingBlockSize, 4u << 20, 16u << 20};
     for (const size_t size : sizes) {
         const struct mallinfo2 before = mallinfo2();
         void* block = WrittenBlock(size);
