@@ -1,6 +1,8 @@
 #include "game/data/FormulaBridge.h"
 
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <utility>
 
 #include "game/data/ICombatRole.h"
 #include "script/LuaScriptManager.h"
@@ -33,23 +35,25 @@ public:
     AttributeSwaps(ICombatRole* attacker, const SkillData* skill) : m_role(attacker), m_skill(skill) {}
     ~AttributeSwaps()
     {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) m_role->GetAttributes().*(it->first) = it->second;
+        for (size_t i = m_count; i-- > 0;) m_role->GetAttributes().*(m_saved[i].first) = m_saved[i].second;
     }
     AttributeSwaps(const AttributeSwaps&) = delete;
     AttributeSwaps& operator=(const AttributeSwaps&) = delete;
 
     void Apply(int32_t RoleData::*word, int32_t modifierIndex)
     {
-        if (!m_role) return;
+        if (!m_role || m_count == m_saved.size()) return;
         int32_t& value = m_role->GetAttributes().*word;
-        m_saved.emplace_back(word, value);
+        m_saved[m_count++] = {word, value};
         value = m_role->GetSkillParamModifier(m_skill, modifierIndex, false).Apply(value);
     }
 
 private:
     ICombatRole* m_role;
     const SkillData* m_skill;
-    std::vector<std::pair<int32_t RoleData::*, int32_t>> m_saved;
+    // A formula swaps two attributes at most; kept in place, a hit costs no heap block.
+    std::array<std::pair<int32_t RoleData::*, int32_t>, 2> m_saved{};
+    size_t m_count = 0;
 };
 
 CLuaScriptManager* Scripts() { return GetLuaScriptManager(); }
