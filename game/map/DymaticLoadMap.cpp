@@ -54,13 +54,8 @@ void CDymaticLoadMap::LoadMapData(const std::string& name)
     // A page holds the most tiles a view shows: the first view is drawn from
     // one page, and a page made is soon filled (the driver clears the whole
     // texture when it is made).
-    int32_t tiles = 0;
-    if (m_tileWidth > 0 && m_tileHeight > 0) {
-        const int64_t across = (GetViewRect().Width() + m_tileWidth - 1) / m_tileWidth + 1;
-        const int64_t down = (GetViewRect().Height() + m_tileHeight - 1) / m_tileHeight + 1;
-        tiles = static_cast<int32_t>(std::min<int64_t>(across * down, kCacheLimit + 1));
-    }
-    m_pages = std::make_unique<CMapTilePages>(m_fileName, m_tileWidth, m_tileHeight, tiles);
+    const int64_t tiles = std::min<int64_t>(MostVisibleTiles(m_tileWidth, m_tileHeight), kCacheLimit + 1);
+    m_pages = std::make_unique<CMapTilePages>(m_fileName, m_tileWidth, m_tileHeight, static_cast<int32_t>(tiles));
 }
 
 void CDymaticLoadMap::RebuildVisibleTiles(int32_t centreX, int32_t centreY)

@@ -62,10 +62,17 @@ CZOLTMap::TileRange CZOLTMap::VisibleTileRange(int32_t cx, int32_t cy, int32_t t
     return r;
 }
 
+int64_t CZOLTMap::MostVisibleTiles(int32_t tileWidth, int32_t tileHeight) const
+{
+    if (tileWidth <= 0 || tileHeight <= 0) return 0;
+    const int64_t across = (int64_t{std::max(m_viewport.Width(), 0)} + tileWidth - 1) / tileWidth + 1;
+    const int64_t down = (int64_t{std::max(m_viewport.Height(), 0)} + tileHeight - 1) / tileHeight + 1;
+    return across * down;
+}
+
 void CZOLTMap::ReserveDrawList(int32_t tileWidth, int32_t tileHeight)
 {
-    if (tileWidth <= 0 || tileHeight <= 0) return;
-    m_drawList.reserve(static_cast<size_t>((m_viewport.Width() / tileWidth + 2) * (m_viewport.Height() / tileHeight + 2)));
+    m_drawList.reserve(static_cast<size_t>(MostVisibleTiles(tileWidth, tileHeight)));
 }
 
 std::string CZOLTMap::TileImageName(int32_t, int32_t) const

@@ -229,8 +229,12 @@ protected:
         int32_t left, top, tx0, tx1, ty0, ty1;
     };
     TileRange VisibleTileRange(int32_t cx, int32_t cy, int32_t tileWidth, int32_t tileHeight) const;
-    // Room in the draw list for the tiles of one view (two more a side: a
-    // view that does not start on a tile border covers one more each way).
+    // The most tiles VisibleTileRange gives for this view: a view of w
+    // pixels covers at most ceil(w / tile) + 1 columns, one more than it
+    // fills when it does not start on a tile border (likewise rows); 0 for
+    // a tile without size.
+    int64_t MostVisibleTiles(int32_t tileWidth, int32_t tileHeight) const;
+    // Room in the draw list for the tiles of one view.
     void ReserveDrawList(int32_t tileWidth, int32_t tileHeight);
 
     // The tiles in view, rebuilt by RebuildVisibleTiles.

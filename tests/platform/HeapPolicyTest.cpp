@@ -49,4 +49,23 @@ TEST(HeapPolicyTest, LargeBlocksComeAndGoWholeAfterALargerOneWasFreed)
     }
 }
 
+// A map tile's texture (256 x 256 pixels of four bytes and a little more)
+// stays below the threshold: it is cut from the heap, so the next map's
+// tiles reuse pages already faulted in instead of mapping fresh ones.
+TEST(HeapPolicyTest, ATileSizedBlockComesFromTheHeap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer's allocator takes the place of the C library's";
+#endif
+    ASSERT_TRUE(Sys::KeepLargeBlocksMapped());
+    const size_t tile = 256u * 256u * 4u + 4096u;
+    const struct mallinfo2 before = mallinfo2();
+    void* block = WrittenBlock(tile);
+    ASSERT_NE(nullptr, block);
+    const struct mallinfo2 held = mallinfo2();
+    std::free(block);
+    EXPECT_EQ(before.hblks, held.hblks) << "no mapping of its own";
+    EXPECT_GE(held.uordblks - before.uordblks, tile) << "taken from the heap";
+}
+
 } // namespace
