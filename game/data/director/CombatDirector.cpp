@@ -307,6 +307,8 @@ bool CCombatDirector::PlaceTableRoles(int32_t mapId, const std::function<bool()>
 {
     CGameDataManager* data = GameData();
     if (!data) return true;
+    // Counts the roles tried, made or not: a role that finds no place has
+    // still been created (its model loaded) before it is removed again.
     int32_t left = kMaxTableRoles;
     int32_t rowsLeftOut = 0;
     bool stopped = false;
@@ -314,11 +316,14 @@ bool CCombatDirector::PlaceTableRoles(int32_t mapId, const std::function<bool()>
     for (auto it = npcs.first; it != npcs.second && !stopped; ++it) {
         stopped = goOn && !goOn();
         if (stopped) break;
+        const MapNPCData* row = it->second.second;
+        if (!row || !RowOnCurrentMap(*row) || !RowConditionHolds(*row)) continue;
         if (left == 0) {
             ++rowsLeftOut;
             continue;
         }
-        if (AddAutoNPC(it->second.first, false)) --left;
+        AddAutoNPC(it->second.first, false);
+        --left;
     }
     const auto enemies = data->GetMapAutoEnemyTable().equal_range(mapId);
     for (auto it = enemies.first; it != enemies.second && !stopped; ++it) {
@@ -326,19 +331,18 @@ bool CCombatDirector::PlaceTableRoles(int32_t mapId, const std::function<bool()>
         if (stopped) break;
         MapEnemyData& row = *it->second.second;
         if (row.enemyCol9 == 1) row.remaining = row.count;
+        if (row.remaining <= 0 || !RowOnCurrentMap(row) || !RowConditionHolds(row)) continue;
         if (left == 0) {
-            if (row.remaining > 0) ++rowsLeftOut;
+            ++rowsLeftOut;
             continue;
         }
-        const int32_t wanted = row.remaining;
-        const EnemyRange made = AddAutoEnemy(it->second.first, false, left);
-        // A group's ids are consecutive: each role made takes the next id.
-        const int32_t count = made.first ? made.second->GetId() - made.first->GetId() + 1 : 0;
-        left = std::max(0, left - count);
-        if (left == 0 && wanted > count) ++rowsLeftOut;
+        const int32_t tried = std::min({row.remaining, left, kMaxGroupSize});
+        AddAutoEnemy(it->second.first, false, tried);
+        left -= tried;
+        if (tried < row.remaining) ++rowsLeftOut;
     }
     if (rowsLeftOut > 0)
-        LogLine("Map %d: its spawn tables place at most %d roles; %d rows are left out or cut", static_cast<int>(mapId),
+        LogLine("Map %d: its spawn tables try at most %d roles; %d rows are left out or cut", static_cast<int>(mapId),
                 kMaxTableRoles, static_cast<int>(rowsLeftOut));
     return !stopped;
 }

@@ -72,7 +72,9 @@ public:
     static constexpr int32_t kMaxTableRoles = 256;
     // Places the characters and the enemy groups of the map's spawn-table
     // rows (an enemy row that refills on entry is refilled first), at most
-    // kMaxTableRoles roles in all, and logs how many rows that left out.
+    // kMaxTableRoles roles tried in all (made or not: a role that finds no
+    // place has been created first), and logs once how many rows that left
+    // out.
     // `goOn` is asked before each row; once it answers false the placing
     // stops and the result is false.
     bool PlaceTableRoles(int32_t mapId, const std::function<bool()>& goOn);

@@ -283,9 +283,30 @@ TEST_F(CombatDirectorTest, AMapsTablesPlaceAtMostTheirShareOfRolesAndStopWhenThe
     EXPECT_EQ(roles.GetRoles().size(), size_t(CCombatDirector::kMaxTableRoles));
     EXPECT_TRUE(IdsOf(kRoleEnemy).empty()) << "the characters came first and took every place";
     const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
-    EXPECT_NE(text.find("Map 1: its spawn tables place at most 256 roles; 54 rows are left out or cut"),
+    EXPECT_NE(text.find("Map 1: its spawn tables try at most 256 roles; 54 rows are left out or cut"),
               std::string::npos)
         << text;
+}
+
+// A thousand rows of two hundred wolves standing inside a wall: none finds a
+// place, yet each is created (its model loaded) before it is removed. The
+// tables stop after their share of tries and say so once.
+TEST_F(CombatDirectorTest, RolesThatFindNoPlaceCountTowardsTheTablesShare)
+{
+    root.dir.Write("bin/log/.keep", "");
+    CLogSystem log;
+    std::string wolves;
+    for (int32_t row = 1; row <= 1000; ++row) wolves += std::to_string(row) + " 1 -1 0,0 215,100 101 200 1,3 0 0 0\n";
+    data.Read(&CGameDataTableLoader::ReadMapEnemyTable, wolves);
+
+    const int32_t firstId = roles.GetNextRoleId();
+    EXPECT_TRUE(director.PlaceTableRoles(1, [] { return true; }));
+    EXPECT_LE(roles.GetNextRoleId() - firstId, CCombatDirector::kMaxTableRoles) << "roles tried";
+    EXPECT_LE(roles.GetRoles().size(), size_t(CCombatDirector::kMaxTableRoles));
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    const std::string line = "Map 1: its spawn tables try at most 256 roles; 999 rows are left out or cut";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "said once";
 }
 
 TEST_F(CombatDirectorTest, HugeCountsFromATableAreCutInsteadOfExhaustingTheGame)
