@@ -91,6 +91,10 @@ int32_t CLuaScriptManager::LoadScript(int32_t slot, const std::string& path)
         bounds.budget = std::min(bounds.budget, m_limits.aiInstructionBudget);
         bounds.timeLimitMs = std::min(bounds.timeLimitMs, m_limits.aiTimeLimitMs);
     }
+    // The formulas and the name-title hooks run for whatever script made a
+    // role or gave a title: their calls are charged to none of those.
+    if (slot == ScriptSlot::kCombatFormula || slot == ScriptSlot::kNameTitle)
+        ScriptLimits::BoundsOf(state).ownBudget = true;
     // Only the base library, which carries the coroutines in this Lua.
     ScriptLimits::OpenBaseLibrary(state);
     RegisterClasses(state, slot);
@@ -188,13 +192,21 @@ void CLuaScriptManager::EnterNested(lua_State* state, LuaStateBounds& bounds)
 {
     // A state already running keeps its budget; another one joins the call.
     if (std::find(m_running.begin(), m_running.end(), state) != m_running.end()) return;
-    ScriptLimits::ShareBudget(bounds, ScriptLimits::BoundsOf(m_running.back()));
+    if (bounds.ownBudget)
+        ScriptLimits::StartOwnBudget(bounds);
+    else
+        ScriptLimits::ShareBudget(bounds, ScriptLimits::BoundsOf(m_running.back()));
 }
 
 bool CLuaScriptManager::LeaveNested(lua_State* state, LuaStateBounds& bounds)
 {
     if (std::find(m_running.begin(), m_running.end(), state) != m_running.end()) return true;
-    if (!m_running.empty()) ScriptLimits::ReturnBudget(bounds, ScriptLimits::BoundsOf(m_running.back()));
+    if (!m_running.empty()) {
+        if (bounds.ownBudget)
+            ScriptLimits::EndOwnBudget(bounds, ScriptLimits::BoundsOf(m_running.back()));
+        else
+            ScriptLimits::ReturnBudget(bounds, ScriptLimits::BoundsOf(m_running.back()));
+    }
     auto pending = std::find(m_closeWhenDone.begin(), m_closeWhenDone.end(), state);
     if (pending == m_closeWhenDone.end()) {
         ScriptLimits::StartBudget(bounds);

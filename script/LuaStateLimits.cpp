@@ -114,11 +114,23 @@ int RaiseSpent(lua_State* state)
     return lua_error(state);
 }
 
+// Spends the whole budget once the call's time is up.
+void CheckTime(LuaStateBounds& bounds)
+{
+    const int64_t now = NowMs();
+    if (bounds.clockStartMs < 0) bounds.clockStartMs = now;
+    else if (now - bounds.clockStartMs > bounds.timeLimitMs) bounds.left = -1;
+    if (bounds.deadlineMs >= 0 && now > bounds.deadlineMs) bounds.left = -1;
+}
+
 // Work a base function does in one instruction, counted as instructions.
+// Such work (a walk over the heap) may take long for its count: the clock
+// is read too.
 void Charge(lua_State* state, uint64_t instructions)
 {
     LuaStateBounds& bounds = BoundsOf(state);
     bounds.left -= static_cast<int64_t>(instructions);
+    CheckTime(bounds);
     if (bounds.left < 0) RaiseSpent(state);
 }
 
@@ -126,10 +138,7 @@ void CountHook(lua_State* state, lua_Debug*)
 {
     LuaStateBounds& bounds = BoundsOf(state);
     bounds.left -= lua_gethookcount(state);
-    const int64_t now = NowMs();
-    if (bounds.clockStartMs < 0) bounds.clockStartMs = now;
-    else if (now - bounds.clockStartMs > bounds.timeLimitMs) bounds.left = -1;
-    if (bounds.deadlineMs >= 0 && now > bounds.deadlineMs) bounds.left = -1;
+    CheckTime(bounds);
     if (bounds.left < 0) {
         RaiseSpent(state);
         return;
@@ -265,12 +274,26 @@ int SetMetatableNoFinaliser(lua_State* state)
 }
 
 // "collectgarbage": a full collection or a big step walks the whole heap in
-// one instruction, and costs the budget like memory of the heap's size.
+// one instruction, and costs the budget like memory of the heap's size. The
+// collector's step stays within kMostStepMultiplier (a larger one makes
+// every allocation walk the whole heap, between two looks at the clock),
+// and it stays incremental: the generational mode is not taken.
+constexpr int kMostStepMultiplier = 1000;
+
 int CollectGarbageCharged(lua_State* state)
 {
     const char* option = luaL_optstring(state, 1, "collect");
     if (std::strcmp(option, "collect") == 0 || std::strcmp(option, "step") == 0)
         Charge(state, BoundsOf(state).used / LuaStateLimits::kBytesPerInstruction);
+    if (std::strcmp(option, "setstepmul") == 0) {
+        const lua_Number asked = luaL_optnumber(state, 2, 0);
+        lua_settop(state, 1);
+        lua_pushinteger(state, !(asked >= 0) ? 0 : asked > kMostStepMultiplier ? kMostStepMultiplier : lua_Integer(asked));
+    }
+    if (std::strcmp(option, "generational") == 0) {
+        lua_pushinteger(state, 0);
+        return 1;
+    }
     return CallOriginal(state);
 }
 
@@ -326,6 +349,20 @@ void ShareBudget(LuaStateBounds& inner, LuaStateBounds& outer)
     int64_t deadline = outer.clockStartMs + outer.timeLimitMs;
     if (outer.deadlineMs >= 0 && outer.deadlineMs < deadline) deadline = outer.deadlineMs;
     inner.deadlineMs = deadline;
+}
+
+void StartOwnBudget(LuaStateBounds& inner)
+{
+    StartBudget(inner);
+    inner.enteredMs = NowMs();
+}
+
+void EndOwnBudget(LuaStateBounds& inner, LuaStateBounds& outer)
+{
+    const int64_t spent = inner.enteredMs >= 0 ? NowMs() - inner.enteredMs : 0;
+    inner.enteredMs = -1;
+    if (outer.clockStartMs >= 0) outer.clockStartMs += spent;
+    if (outer.deadlineMs >= 0) outer.deadlineMs += spent;
 }
 
 namespace {

@@ -9,6 +9,9 @@
 //   The budget counts instructions, and also the work one instruction may
 //   hide: memory taken (a copy of a whole string), text read by "load",
 //   heaps walked by "collectgarbage" and by Lua after a refused allocation.
+//   Such work also reads the clock, and a script cannot make the collector
+//   walk the heap at every allocation ("setstepmul" is bounded, the
+//   generational mode refused).
 //   Since one instruction may also move up to a million values without
 //   taking memory, a call also ends after a fixed time.
 //   Once the budget is spent, every further instruction of any thread of the
@@ -62,6 +65,8 @@ struct LuaStateBounds {
     int64_t logLeft = 0;       // log bytes the running call may still write; below 0 once lines were left out
     bool hostWindow = false;  // the host itself allocates, outside protected mode
     bool globalsMeta = false; // a script gave the global table a metatable
+    bool ownBudget = false;   // a call into it from another state's call has a whole budget of its own
+    int64_t enteredMs = -1;   // such a call: when it began
     lua_State* main = nullptr;
 };
 
@@ -102,6 +107,12 @@ inline void ReturnBudget(const LuaStateBounds& inner, LuaStateBounds& outer)
     if (inner.left < outer.left) outer.left = inner.left;
     if (inner.logLeft < outer.logLeft) outer.logLeft = inner.logLeft;
 }
+// The game's own scripts that other scripts' calls reach (the formulas a
+// new role asks for, the name-title hooks) are charged to nobody else: a
+// call into such a state gets a whole budget, and the outer call's clock
+// stands still while it runs.
+void StartOwnBudget(LuaStateBounds& inner);
+void EndOwnBudget(LuaStateBounds& inner, LuaStateBounds& outer);
 
 // Writes "LuaLog: " and the text as a log entry, for a script running in
 // `state` (null: not inside a script call). The text is cut to

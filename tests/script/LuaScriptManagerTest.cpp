@@ -7,6 +7,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/Random.h"
 #include "script/ScriptSlot.h"
@@ -272,6 +273,43 @@ TEST_F(LuaScriptManagerTest, CountsEachHostCallThatRanPastItsBudgetOnce)
         EXPECT_EQ(before + c.hits, bounded.GetBudgetHitCount());
     }
     EXPECT_GT(bounded.CallNumber1A(1, "Spin", 1000), 0.0) << "a whole budget again afterwards";
+}
+
+// What a script asks of the formulas (a role it makes) or of the name-title
+// hooks (a title it gives) is charged to neither: each call runs on a whole
+// budget of its own, and the asking script keeps all of its own.
+CLuaScriptManager* g_asked = nullptr;
+int32_t g_askedSlot = ScriptSlot::kNone;
+int Ask(lua_State* state)
+{
+    lua_pushnumber(state, g_asked->CallNumber1A(g_askedSlot, "Spin", lua_tonumber(state, 1)));
+    return 1;
+}
+
+TEST_F(LuaScriptManagerTest, TheFormulaAndNameTitleCallsAreChargedToNoOtherScript)
+{
+    LuaStateLimits limits;
+    limits.instructionBudget = 1'000'000;
+    CLuaScriptManager bounded(limits);
+    g_asked = &bounded;
+    bounded.SetInterfaceRegistrar([](lua_State* state, int32_t) { lua_register(state, "Ask", &Ask); });
+    const char* const spin = "function Spin(n) local x = 0 for i = 1, n do x = x + i end return x end";
+    // Each half of the work takes more than half a budget.
+    ASSERT_EQ(1, bounded.LoadScript(1, root.AddScript("map", R"(
+        function Run(n) local asked = Ask(n) local x = 0 for i = 1, n do x = x + i end return asked end
+    )")));
+    ASSERT_EQ(0, bounded.LoadScript(0, root.AddScript("other", spin)));
+    for (const int32_t slot : {ScriptSlot::kCombatFormula, ScriptSlot::kNameTitle}) {
+        SCOPED_TRACE(slot);
+        ASSERT_EQ(slot, bounded.LoadScript(slot, root.AddScript("own" + std::to_string(slot), spin)));
+        g_askedSlot = slot;
+        const uint64_t failed = bounded.GetFailedCallCount();
+        EXPECT_GT(bounded.CallNumber1A(1, "Run", 300000), 0.0);
+        EXPECT_EQ(failed, bounded.GetFailedCallCount());
+    }
+    g_askedSlot = 0;
+    EXPECT_EQ(0.0, bounded.CallNumber1A(1, "Run", 300000)) << "any other script shares the asking call's budget";
+    g_asked = nullptr;
 }
 
 TEST_F(LuaScriptManagerTest, ADeferredCallRunsTheFunctionLater)

@@ -102,6 +102,26 @@ TEST_F(LuaStateLimitsTest, ACallOfFewButSlowInstructionsEndsInTime)
     ExpectFailedCall(scripts, "SpinWide", limits.memoryCap);
 }
 
+// A collector told to walk the whole heap at every step (and to start a new
+// walk at once) keeps a bounded step, so the clock is read between walks.
+TEST_F(LuaStateLimitsTest, TheCollectorKeepsABoundedStep)
+{
+    CLuaScriptManager scripts(SmallLimits());
+    ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("collector", R"(
+        function Steps()
+            collectgarbage("setpause", 0)
+            collectgarbage("setstepmul", 1e9)
+            local kept = collectgarbage("setstepmul", 200)
+            collectgarbage("setstepmul", 0 / 0)
+            local nan = collectgarbage("setstepmul", 200)
+            collectgarbage("setstepmul", -5)
+            local negative = collectgarbage("setstepmul", 200)
+            return kept * 1000000 + nan * 1000 + negative
+        end
+    )")));
+    EXPECT_EQ(1000000000, scripts.CallInt0(2, "Steps"));
+}
+
 // Stopped at its bounds, the chunk leaves its slot with what it made so far
 // and defines nothing more.
 TEST_F(LuaStateLimitsTest, AScriptThatRunsAwayWhileLoadingIsStoppedThere)
