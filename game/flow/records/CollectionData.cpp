@@ -161,11 +161,20 @@ void CCollectionData::SetGameRecord(const std::string& name, int32_t value)
         return;
     }
     if (m_gameRecords.size() >= EternalRecord::kRecordSlots) {
-        LogLine("The game records are full (%u); the record %s is not kept",
-                static_cast<unsigned>(EternalRecord::kRecordSlots), key.c_str());
+        if (FirstRefusal(kRecordsFull))
+            LogLine("The game records are full (%u); the record %s is not kept, nor any other new one",
+                    static_cast<unsigned>(EternalRecord::kRecordSlots), key.c_str());
         return;
     }
     m_gameRecords.emplace(key, value);
+}
+
+bool CCollectionData::FirstRefusal(Full kind)
+{
+    const uint32_t bit = 1u << kind;
+    if (m_fullLogged & bit) return false;
+    m_fullLogged |= bit;
+    return true;
 }
 
 void CCollectionData::AddNameTitleRecord(int32_t id)
@@ -173,7 +182,8 @@ void CCollectionData::AddNameTitleRecord(int32_t id)
     // -1 marks an empty slot in the file: no title can be stored under it.
     if (id < 0 || m_collectedTitles.count(id)) return;
     if (m_collectedTitles.size() >= EternalRecord::kTitleSlots) {
-        LogLine("The name-title records are full; title %d is not kept", id);
+        if (FirstRefusal(kTitlesFull))
+            LogLine("The name-title records are full; title %d is not kept, nor any other new one", id);
         return;
     }
     m_collectedTitles.insert(id);
@@ -191,7 +201,8 @@ void CCollectionData::AddMonsterRecord(int32_t id)
 {
     if (id < 0 || !m_monsterNames.count(id) || m_collectedMonsters.count(id)) return;
     if (m_collectedMonsters.size() >= EternalRecord::kMonsterSlots) {
-        LogLine("The monster-picture records are full; picture %d is not kept", id);
+        if (FirstRefusal(kMonstersFull))
+            LogLine("The monster-picture records are full; picture %d is not kept, nor any other new one", id);
         return;
     }
     m_collectedMonsters.insert(id);

@@ -37,7 +37,9 @@ public:
     CCollectionData(const CCollectionData&) = delete;
     CCollectionData& operator=(const CCollectionData&) = delete;
 
-    // Game records change memory only; SaveEternalRecord keeps them.
+    // Game records change memory only; SaveEternalRecord keeps them. A
+    // record, title or picture the file has no room for is refused; the
+    // first refusal of each kind is logged, the rest are not.
     int32_t GetGameRecord(const std::string& name) const;
     void AddOneToGameRecord(const std::string& name);
     void SetGameRecord(const std::string& name, int32_t value);
@@ -93,6 +95,10 @@ private:
     bool m_fileDamaged = false;
     std::string m_damagedCopy;
     NoticeSink m_noticeSink;
+    // The kinds whose refusal was logged: bits of 1 << Full.
+    enum Full : uint32_t { kRecordsFull, kTitlesFull, kMonstersFull };
+    uint32_t m_fullLogged = 0;
+    bool FirstRefusal(Full kind);
 
     void PostNotice(int32_t stringId, const std::string& name, const std::string& attached, int32_t sound) const;
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/resource.h>
 
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/records/EternalRecord.h"
@@ -248,6 +249,8 @@ TEST_F(CollectionDataTest, AFolderThatCannotHoldTheFileIsAFailedSave)
 
 TEST_F(CollectionDataTest, TheRecordIsNeverOverrun)
 {
+    lists.root.Write("bin/log/.keep", "");
+    CLogSystem log;
     CCollectionData records;
     for (int32_t i = 0; i < 90; ++i) records.SetGameRecord("r" + std::to_string(100 + i), i);
     EXPECT_EQ(records.GetGameRecords().size(), 80u);
@@ -261,6 +264,15 @@ TEST_F(CollectionDataTest, TheRecordIsNeverOverrun)
     EXPECT_FALSE(records.HasNameTitleRecord(100));
     records.AddNameTitleRecord(-1);
     EXPECT_FALSE(records.HasNameTitleRecord(-1));
+    // Each kind of refusal is logged once, however many there were.
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    for (const char* line : {"The game records are full (80); the record r180 is not kept, nor any other new one",
+                             "The name-title records are full; title 100 is not kept, nor any other new one"}) {
+        ASSERT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_EQ(text.find(line), text.rfind(line));
+    }
+    EXPECT_EQ(text.find("r181"), std::string::npos);
+    EXPECT_EQ(text.find("title 101"), std::string::npos);
     CCollectionData again;
     EXPECT_EQ(again.GetGameRecords().size(), 80u);
     EXPECT_EQ(again.GetCollectedTitles().size(), 100u);
