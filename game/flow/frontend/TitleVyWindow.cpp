@@ -296,8 +296,16 @@ void CTitleVyWindow::OnUpdate(uint32_t)
     CParticleManager* particles = GetParticleManagerPtr();
     if (config && config->IsParticleEnabled() && particles) {
         particles->Update();
-        // Loaded on the first frame and again whenever a map change took it.
-        if (!particles->FindNamedEntry(kParticleName)) particles->LoadScript(kParticleScript, kParticleName, 0);
+        // Loaded on the first frame and again whenever a map change took it;
+        // without its script the title shows without it, said once.
+        if (!m_particlesMissing && !particles->FindNamedEntry(kParticleName)) {
+            try {
+                particles->LoadScript(kParticleScript, kParticleName, 0);
+            } catch (const char* message) {
+                LogLine("Title: %s; the title shows without its particles", message);
+                m_particlesMissing = true;
+            }
+        }
     }
 }
 

@@ -69,6 +69,7 @@ private:
     std::shared_ptr<CSpriteAnim> m_titleImage1;
     int32_t m_updates = 0;
     bool m_picturesLoaded = false;
+    bool m_particlesMissing = false;  // the particle script could not be opened
 };
 
 // Plays an interface sound once at the default volume, when there is sound.

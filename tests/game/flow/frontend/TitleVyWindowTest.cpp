@@ -151,6 +151,21 @@ TEST_F(TitleTest, TheLeavesComeBackAfterAMapChangeTookThemAndStayAwayWithParticl
     EXPECT_EQ(m_particles.FindNamedEntry("mapParticle"), nullptr);
 }
 
+// A data root without the title's particle script: the title comes up with
+// its menu, without the leaves, and the log says why once.
+TEST_F(TitleTest, WithoutItsParticleScriptTheTitleComesUpAndSaysSoOnce)
+{
+    ASSERT_TRUE(m_files.RemoveArchive(TestSupport::SampleDataRoot() + "/ZOLTData.pak"));
+    ToMenu();
+    for (const char* name : {"StartGame", "LoadGame", "OptionGame", "Collection", "ExitGame"}) EXPECT_TRUE(Visible(name)) << name;
+    EXPECT_EQ(m_particles.FindNamedEntry("mapParticle"), nullptr);
+    const std::string log = Log();
+    const std::string line =
+        "Title: Cannot open file for input! (../Particle/titleautumn.txt); the title shows without its particles";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line));
+}
+
 TEST_F(TitleTest, TheFirstPressStopsAMovieAndTheSecondOpensTheMenu)
 {
     m_title->SetState(CTitleVyWindow::kWarningMovie);
