@@ -37,6 +37,11 @@ public:
     CStoryPlayer(const CStoryPlayer&) = delete;
     CStoryPlayer& operator=(const CStoryPlayer&) = delete;
 
+    // What a story holds at once: timed dialogs, queued videos and
+    // animations, and the length of a video's or animation's name.
+    static constexpr size_t kMostTimedDialogs = 1024;
+    static constexpr size_t kMostQueuedItems = 64;
+    static constexpr size_t kMostNameBytes = 1024;
     // A dialog at that many ms of story time.
     void AddDialog(int32_t dialog, int32_t time);
     void AddVideo(const std::string& name, bool canSkip);

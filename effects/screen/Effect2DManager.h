@@ -135,6 +135,8 @@ public:
     const Effect2DEventTable& GetEvents() const { return m_events; }
     const Effect2DResourceTable& GetResources() const { return m_resources; }
     const ElementList& GetRunningElements() const { return m_running; }
+    // Scripts start no event while this many elements run.
+    static constexpr size_t kMostRunningForScripts = 4096;
     const RoleElements& GetRoleElements(RoleList list) const { return m_roleLists[list]; }
     const RoleElements& GetPendingStops() const { return m_pendingStops; }
     const std::map<int32_t, NumberGroup>& GetNumberGroups() const { return m_groups; }

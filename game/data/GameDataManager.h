@@ -103,7 +103,9 @@ public:
 
     // Item instances. Ids count up from 0 and are never reused.
     // A new instance of the base with its effect rows rolled; -1 for an
-    // unknown code.
+    // unknown code, or when kMostItemInstances instances exist already.
+    static constexpr size_t kMostItemInstances = 65536;
+    bool ItemInstancesFull() const { return m_itemInstances.size() >= kMostItemInstances; }
     int32_t CreateItem(int32_t baseCode, const RandomRangeFn& valueRoll, const RandomRangeFn& oddsRoll);
     int32_t AddItemInstance(const ItemData& item);
     void RemoveItem(int32_t instanceId);

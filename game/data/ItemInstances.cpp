@@ -26,7 +26,7 @@ RandomRangeFn PercentRangeRoll(int p, int q)
 int32_t CGameDataManager::CreateItem(int32_t baseCode, const RandomRangeFn& valueRoll, const RandomRangeFn& oddsRoll)
 {
     const ItemData* base = FindItemBase(baseCode);
-    if (!base) return -1;
+    if (!base || ItemInstancesFull()) return -1;
     ItemData item = *base;
     if (item.IsEquipment()) {
         std::vector<ItemEffectRow> kept;

@@ -359,7 +359,7 @@ void CZOLTMap::SetLockOfObjectsWithData(int32_t code, bool locked)
 int32_t CZOLTMap::AddDropItem(int32_t code, const VyLib::IntPos& position)
 {
     CGameDataManager* data = CGameDataManager::GetSingletonPtr();
-    if (!data) return -1;
+    if (!data || m_dropItems.size() >= kMostDropItems) return -1;
     const int32_t id = data->CreateItem(code, UniformRoll(), UniformRoll());
     if (id < 0) return -1;
     AddSceneItem(id, position);

@@ -135,7 +135,9 @@ public:
     float ScreenToGroundAngle(int direction) const;
     float GroundToScreenAngle(float angle) const;
 
-    // Regions. An existing id is replaced.
+    // Regions. An existing id is replaced. Scripts give a map at most
+    // kMostEventRegions regions in all.
+    static constexpr size_t kMostEventRegions = 4096;
     void AddEventRegion(const VyLib::IntRect& rect, int32_t id, int32_t kind);
     bool RemoveEventRegion(int32_t id);
     // -1 removes every region.
@@ -157,6 +159,8 @@ public:
     // automatic) or -1 when the code has no object data or the host can make
     // no object for it (then nothing is added); an object whose
     // data asks for it gets a save-point region of the data's size around it.
+    // Scripts add no object to a map that holds kMostMapObjects.
+    static constexpr size_t kMostMapObjects = 2048;
     int32_t AddMapObject(int32_t code, const VyLib::IntPos& position, int32_t id);
     void RemoveMapObject(int32_t id);
     // Every map object leaves the map and the scene (loading a saved game).
@@ -170,7 +174,8 @@ public:
         return m_mapObjects;
     }
     // A new item instance of the code on the ground; its id, or -1 when the
-    // code names no item.
+    // code names no item or kMostDropItems lie on the map already.
+    static constexpr size_t kMostDropItems = 1024;
     int32_t AddDropItem(int32_t code, const VyLib::IntPos& position);
     // Shows an existing item instance on the ground (nothing for an unknown id).
     void AddSceneItem(int32_t itemId, const VyLib::IntPos& position);

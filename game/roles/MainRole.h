@@ -160,6 +160,9 @@ public:
     // changes them either completes or leaves them as they were.
     static constexpr int32_t kBagStartSize = 200;
     static constexpr int32_t kBagGrowth = 100;
+    // The bag grows to at most kMostBagSlots slots; past that an item that
+    // finds no slot is refused.
+    static constexpr int32_t kMostBagSlots = 5000;
     static constexpr int32_t kStackLimit = 9999;
     // What waits for the next flush of stacked items: at most a full stack
     // of one code, and at most this many items in all.
@@ -194,6 +197,8 @@ public:
     bool CanPutInSlot(int32_t slot, int32_t baseCode) const;
     bool CanPutInSlotOf(int32_t slot, int32_t targetSlot) const;
     bool PlaceInBag(int32_t baseCode, int32_t itemId, int32_t slot, int32_t count);
+    // True when one item of the base code finds a slot.
+    bool BagHasRoomFor(int32_t baseCode) const;
     bool RemoveFromBag(int32_t baseCode, int32_t itemId, int32_t count);
     bool TakeFromSlot(int32_t slot, int32_t count);
     bool MoveSlotItems(int32_t slot, int32_t targetSlot, int32_t count);

@@ -120,12 +120,23 @@ bool CMainRole::InsertAtFront(const BagEntry& entry)
     size_t hole = 0;
     while (hole < m_bag.size() && m_bag[hole].count > 0) ++hole;
     if (hole == m_bag.size()) {
-        m_bag.reserve(m_bag.size() + kBagGrowth);
-        m_bag.resize(m_bag.size() + kBagGrowth);
+        if (m_bag.size() >= size_t(kMostBagSlots)) return false;
+        const size_t grown = std::min(m_bag.size() + kBagGrowth, size_t(kMostBagSlots));
+        m_bag.reserve(grown);
+        m_bag.resize(grown);
     }
     for (size_t i = hole; i > 0; --i) m_bag[i] = m_bag[i - 1];
     m_bag[0] = entry;
     return true;
+}
+
+bool CMainRole::BagHasRoomFor(int32_t baseCode) const
+{
+    if (m_bag.size() < size_t(kMostBagSlots)) return true;
+    const int32_t most = MaxStack(baseCode);
+    for (const BagEntry& e : m_bag)
+        if (e.count <= 0 || (e.baseCode == baseCode && e.count < most)) return true;
+    return false;
 }
 
 bool CMainRole::PlaceInBag(int32_t baseCode, int32_t itemId, int32_t slot, int32_t count)
@@ -146,7 +157,7 @@ bool CMainRole::PlaceInBag(int32_t baseCode, int32_t itemId, int32_t slot, int32
         return true;
     }
     if (m_autoInsert && (most == 1 || GetRoleHasItemCount(baseCode) == 0) && count <= most) {
-        InsertAtFront(BagEntry{baseCode, itemId, count});
+        if (!InsertAtFront(BagEntry{baseCode, itemId, count})) return false;
         ++m_bagRevision;
         return true;
     }
@@ -167,6 +178,7 @@ bool CMainRole::PlaceInBag(int32_t baseCode, int32_t itemId, int32_t slot, int32
     if (room < count) {
         const size_t extra = static_cast<size_t>((count - room + most - 1) / most);
         const size_t first = m_bag.size();
+        if (first + extra > size_t(kMostBagSlots)) return false;
         m_bag.resize(first + extra);
         for (size_t i = 0; i < extra; ++i) chosen.push_back(first + i);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/files/LogSystem.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
@@ -70,8 +71,14 @@ void CLuaEventExecutor::AddEventRectToCurMap(int32_t left, int32_t top, int32_t 
         !CommandSupport::OnMap("AddEventRectToCurMap", right, bottom))
         return;
     const CMapManager* maps = GetMapManager();
-    if (CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr)
-        map->AddEventRegion(VyLib::IntRect(left, top, right, bottom), id, 0);
+    CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
+    if (!map) return;
+    // Replacing a region takes no room.
+    const bool full = map->GetRegions().size() >= CZOLTMap::kMostEventRegions && !map->GetRegions().count(id);
+    if (!CommandSupport::HasRoom("AddEventRectToCurMap", full,
+                                 "a map holds at most " + std::to_string(CZOLTMap::kMostEventRegions) + " regions"))
+        return;
+    map->AddEventRegion(VyLib::IntRect(left, top, right, bottom), id, 0);
 }
 
 void CLuaEventExecutor::AutoSave()
@@ -86,7 +93,13 @@ void CLuaEventExecutor::SkipAutoSave()
 
 void CLuaEventExecutor::SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination)
 {
-    if (CGameArea* area = GetGameArea()) area->SetLockMapDialog(connection, destination, dialog);
+    CGameArea* area = GetGameArea();
+    if (!area) return;
+    const bool full = area->GetLockMapDialogs().size() >= CGameArea::kMostLockMapDialogs &&
+                      !area->GetLockMapDialogs().count({connection, destination});
+    if (CommandSupport::HasRoom("SetLockMapDialog", full,
+                                "at most " + std::to_string(CGameArea::kMostLockMapDialogs) + " locks have dialogs"))
+        area->SetLockMapDialog(connection, destination, dialog);
 }
 
 void CLuaEventExecutor::BindHotKeySkill(int32_t position, int32_t skill)

@@ -29,6 +29,17 @@ void ReportNotAvailable(const char* command)
                                    ".\\LuaEventExecutor");
 }
 
+bool HasRoom(const char* command, bool full, const std::string& what)
+{
+    static std::set<std::string> refused;
+    if (!full) {
+        if (!refused.empty()) refused.erase(command);
+        return true;
+    }
+    if (refused.insert(command).second) ReportBadArgument(command, what);
+    return false;
+}
+
 bool InRange(const char* command, const char* what, int64_t value, int64_t low, int64_t high)
 {
     if (value >= low && value <= high) return true;

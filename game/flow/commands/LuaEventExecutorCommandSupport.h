@@ -16,6 +16,12 @@ void ReportBadArgument(const char* command, const std::string& what);
 // value.
 void ReportNotAvailable(const char* command);
 
+// For a command that keeps what it makes, up to a bound: true when there
+// is room. Without room the call is refused with a script error, logged
+// once for the command until one of its calls finds room again (a loop
+// that runs into the bound logs one line).
+bool HasRoom(const char* command, bool full, const std::string& what);
+
 // A text argument: nil arrives as the empty text.
 inline const char* TextOf(const char* text) { return text ? text : ""; }
 

@@ -8,6 +8,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <string>
+
 #include "effects/screen/Effect2DManager.h"
 #include "engine/math/IntGeometry.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
@@ -22,9 +24,14 @@ constexpr double kRadiansPerDegree = 3.1415927 / 180.0;
 int32_t AddEffect(CLuaEventExecutor*, int32_t eventId, int32_t x, int32_t y)
 {
     CEffect2DManager* effects = GetEffect2DManager();
-    if (!CommandSupport::OnMap("AddEffect", x, y)) return 0;
+    if (!CommandSupport::OnMap("AddEffect", x, y) || !effects) return 0;
+    if (!CommandSupport::HasRoom("AddEffect",
+                                 effects->GetRunningElements().size() >= CEffect2DManager::kMostRunningForScripts,
+                                 "at most " + std::to_string(CEffect2DManager::kMostRunningForScripts) +
+                                     " effect elements run at once"))
+        return 0;
     const VyLib::IntPos at(x, y);
-    return effects ? effects->AddEffect(eventId, &at, nullptr, 0.0f) : 0;
+    return effects->AddEffect(eventId, &at, nullptr, 0.0f);
 }
 
 void EndEffect(CLuaEventExecutor*, int32_t eventId)

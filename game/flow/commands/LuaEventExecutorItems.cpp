@@ -6,13 +6,28 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <string>
+
 #include "game/data/GameDataManager.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 
 namespace {
 
-int32_t CreateItem(CLuaEventExecutor*, int32_t baseCode)
+// The game data, when it has room for one more item instance.
+CGameDataManager* DataWithRoom(const char* command)
 {
     CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return nullptr;
+    return CommandSupport::HasRoom(command, data->ItemInstancesFull(),
+                                   "the game holds at most " + std::to_string(CGameDataManager::kMostItemInstances) +
+                                       " items")
+               ? data
+               : nullptr;
+}
+
+int32_t CreateItem(CLuaEventExecutor*, int32_t baseCode)
+{
+    CGameDataManager* data = DataWithRoom("CreateItem");
     return data ? data->CreateItem(baseCode, UniformRoll(), UniformRoll()) : -1;
 }
 
@@ -20,7 +35,7 @@ int32_t CreateItem(CLuaEventExecutor*, int32_t baseCode)
 int32_t CreateItemWithRage(CLuaEventExecutor*, int32_t baseCode, int32_t valueMin, int32_t valueMax, int32_t oddsMin,
                            int32_t oddsMax)
 {
-    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    CGameDataManager* data = DataWithRoom("CreateItemWithRage");
     return data ? data->CreateItem(baseCode, PercentRangeRoll(valueMin, valueMax), PercentRangeRoll(oddsMin, oddsMax))
                 : -1;
 }

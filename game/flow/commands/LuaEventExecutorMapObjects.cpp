@@ -4,6 +4,8 @@
 // false.
 #include "game/flow/commands/LuaEventExecutorCommands.h"
 
+#include <string>
+
 extern "C" {
 #include <lua.h>
 }
@@ -26,11 +28,18 @@ CZOLTMap* CurrentMap()
     return maps ? maps->GetCurrentMap() : nullptr;
 }
 
+// True when a script may add one more object to the map.
+bool RoomForObject(const char* command, const CZOLTMap& map)
+{
+    return CommandSupport::HasRoom(command, map.GetMapObjects().size() >= CZOLTMap::kMostMapObjects,
+                                   "a map holds at most " + std::to_string(CZOLTMap::kMostMapObjects) + " objects");
+}
+
 int32_t AddMapObject(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 {
     CZOLTMap* map = CurrentMap();
     if (!CommandSupport::OnMap("AddMapObject", x, y)) return -1;
-    return map ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
+    return map && RoomForObject("AddMapObject", *map) ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
 }
 
 void RemoveMapObject(CLuaEventExecutor*, int32_t id)
@@ -71,6 +80,13 @@ int32_t AddSavePoint(CLuaEventExecutor*, int32_t x, int32_t y, int32_t code)
 {
     CZOLTMap* map = CurrentMap();
     if (!map || !CommandSupport::OnMap("AddSavePoint", x, y)) return 0;
+    // A save statue takes an object, a save point of its own a region.
+    if (!CommandSupport::HasRoom("AddSavePoint",
+                                 map->GetMapObjects().size() >= CZOLTMap::kMostMapObjects ||
+                                     map->GetRegions().size() >= CZOLTMap::kMostEventRegions,
+                                 "a map holds at most " + std::to_string(CZOLTMap::kMostMapObjects) + " objects and " +
+                                     std::to_string(CZOLTMap::kMostEventRegions) + " regions"))
+        return 0;
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     const MapObjectData* record = data ? data->FindMapObjectData(code) : nullptr;
     const int32_t id = record ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
@@ -89,8 +105,16 @@ void DisableSavePoints(CLuaEventExecutor*, bool disabled)
 int32_t AddDropItem(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 {
     CZOLTMap* map = CurrentMap();
-    if (!CommandSupport::OnMap("AddDropItem", x, y)) return -1;
-    return map ? map->AddDropItem(code, VyLib::IntPos(x, y)) : -1;
+    if (!CommandSupport::OnMap("AddDropItem", x, y) || !map) return -1;
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const bool itemsFull = data && data->ItemInstancesFull();
+    if (!CommandSupport::HasRoom("AddDropItem", itemsFull || map->GetDropItems().size() >= CZOLTMap::kMostDropItems,
+                                 itemsFull ? "the game holds at most " +
+                                                 std::to_string(CGameDataManager::kMostItemInstances) + " items"
+                                           : "at most " + std::to_string(CZOLTMap::kMostDropItems) +
+                                                 " items lie on a map"))
+        return -1;
+    return map->AddDropItem(code, VyLib::IntPos(x, y));
 }
 
 } // namespace

@@ -63,8 +63,9 @@ double MapDistance(CLuaEventExecutor*, const VyLib::IntPos& a, const VyLib::IntP
 void AddSceneObj(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 {
     if (!CommandSupport::OnMap("AddSceneObj", x, y)) return;
-    if (CSceneObjManager* objects = GetSceneObjManager(); objects && !objects->AddSceneObj(code, x, y))
-        CommandSupport::ReportBadArgument("AddSceneObj", "the map holds as many added decorations as it may");
+    if (CSceneObjManager* objects = GetSceneObjManager())
+        CommandSupport::HasRoom("AddSceneObj", !objects->AddSceneObj(code, x, y),
+                                "the map holds as many added decorations as it may");
 }
 
 void RemoveSceneObj(CLuaEventExecutor*, int32_t code)

@@ -7,6 +7,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <cstring>
 #include <string>
 
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
@@ -79,17 +80,42 @@ void SetTipsOverAutoHideMenu(CLuaEventExecutor*, bool close)
 
 void AddDialogToStoryPlayer(CLuaEventExecutor*, int32_t dialog, int32_t time)
 {
-    if (CStoryPlayer* story = Story()) story->AddDialog(dialog, time);
+    CStoryPlayer* story = Story();
+    if (story && CommandSupport::HasRoom("AddDialogToStoryPlayer",
+                                         story->GetTimedDialogs().size() >= CStoryPlayer::kMostTimedDialogs,
+                                         "a story holds at most " + std::to_string(CStoryPlayer::kMostTimedDialogs) +
+                                             " timed dialogs"))
+        story->AddDialog(dialog, time);
+}
+
+// A story that may queue one more video or animation of the name.
+CStoryPlayer* StoryWithRoom(const char* command, const char* name)
+{
+    CStoryPlayer* story = Story();
+    if (!story) return nullptr;
+    if (std::strlen(CommandSupport::TextOf(name)) > CStoryPlayer::kMostNameBytes) {
+        CommandSupport::ReportBadArgument(command, "a name of at most " +
+                                                       std::to_string(CStoryPlayer::kMostNameBytes) + " bytes is played");
+        return nullptr;
+    }
+    const bool full = story->GetQueue().size() >= CStoryPlayer::kMostQueuedItems;
+    return CommandSupport::HasRoom(command, full,
+                                   "a story queues at most " + std::to_string(CStoryPlayer::kMostQueuedItems) +
+                                       " videos and animations")
+               ? story
+               : nullptr;
 }
 
 void AddVideoToStoryPlayer(CLuaEventExecutor*, const char* name, bool canSkip)
 {
-    if (CStoryPlayer* story = Story()) story->AddVideo(name ? name : "", canSkip);
+    if (CStoryPlayer* story = StoryWithRoom("AddVideoToStoryPlayer", name))
+        story->AddVideo(CommandSupport::TextOf(name), canSkip);
 }
 
 void AddVyAniToStoryPlayer(CLuaEventExecutor*, const char* name)
 {
-    if (CStoryPlayer* story = Story()) story->AddAnimation(name ? name : "");
+    if (CStoryPlayer* story = StoryWithRoom("AddVyAniToStoryPlayer", name))
+        story->AddAnimation(CommandSupport::TextOf(name));
 }
 
 void InvokeGlobalEvent(CLuaEventExecutor*, int32_t event)

@@ -53,11 +53,9 @@ void Register(const char* command, std::set<std::string>& names, const char* nam
         CommandSupport::ReportBadArgument(command, "a name of 1 to 40 bytes is registered, no other");
         return;
     }
-    if (names.size() >= CSaveManager::kMaxScriptVariables && !names.count(text)) {
-        CommandSupport::ReportBadArgument(command, "a save keeps no more registered names");
-        return;
-    }
-    names.insert(text);
+    if (CommandSupport::HasRoom(command, names.size() >= CSaveManager::kMaxScriptVariables && !names.count(text),
+                                "a save keeps no more registered names"))
+        names.insert(text);
 }
 
 } // namespace

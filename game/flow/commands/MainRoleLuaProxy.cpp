@@ -7,6 +7,9 @@ extern "C" {
 
 #include <luabind/luabind.hpp>
 
+#include <string>
+
+#include "game/data/GameDataManager.h"
 #include "game/data/RoleDataLuaProxy.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/roles/MainRole.h"
@@ -73,6 +76,20 @@ void ChangeMOR(P&, int32_t delta)
     if (CMainRole* hero = P::Hero()) hero->ChangeMOR(delta);
 }
 
+// True when the bag and the game's items have room for one more item of the
+// base code; otherwise a script error, logged once while there is none.
+bool BagHasRoom(const char* command, const CMainRole& hero, int32_t baseCode)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const bool itemsFull = data && data->ItemInstancesFull();
+    const bool bagFull = !hero.BagHasRoomFor(baseCode);
+    return CommandSupport::HasRoom(command, itemsFull || bagFull,
+                                   itemsFull ? "the game holds at most " +
+                                                   std::to_string(CGameDataManager::kMostItemInstances) + " items"
+                                             : "the bag holds at most " + std::to_string(CMainRole::kMostBagSlots) +
+                                                   " slots");
+}
+
 // The hero's bag, money, experience, skills, books and partners. Without a
 // hero each answers its failure value.
 #define HERO_CALL(name, result, failure, call, ...)                                                              \
@@ -124,7 +141,7 @@ HERO_DO(AddEquipSkill,
              ? hero->AddEquipSkill(book, levels)
              : void()),
         int32_t book, int32_t levels)
-HERO_CALL(AddItem, bool, false, hero->AddItem(item), int32_t item)
+HERO_CALL(AddItem, bool, false, BagHasRoom("CMainRole.AddItem", *hero, item) && hero->AddItem(item), int32_t item)
 HERO_CALL(LoseItem, int32_t, -1, hero->LoseItem(item), int32_t item)
 HERO_DO(PushStackItem,
         (CommandSupport::InRange("CMainRole.PushStackItem", "count", count, 1, CMainRole::kStackLimit)

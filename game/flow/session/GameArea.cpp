@@ -412,9 +412,12 @@ void CGameArea::OnStoreSkillReady(int32_t value)
     m_services.story->CallScript(kGlobalSlot, "StoreSkillReady", {double(value)});
 }
 
-void CGameArea::SetLockMapDialog(int32_t connection, int32_t destination, int32_t dialog)
+bool CGameArea::SetLockMapDialog(int32_t connection, int32_t destination, int32_t dialog)
 {
-    m_lockMapDialogs[{connection, destination}] = dialog;
+    const auto key = std::make_pair(connection, destination);
+    if (m_lockMapDialogs.size() >= kMostLockMapDialogs && !m_lockMapDialogs.count(key)) return false;
+    m_lockMapDialogs[key] = dialog;
+    return true;
 }
 
 int32_t CGameArea::FindLockMapDialog(int32_t connection, int32_t destination) const

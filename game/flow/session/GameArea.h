@@ -90,8 +90,10 @@ public:
 
     // The dialog shown when the hero walks into a blocked connection: by
     // (connection, destination), then (connection, -1), (-1, destination)
-    // and (-1, -1); dialog -1 silences its pair.
-    void SetLockMapDialog(int32_t connection, int32_t destination, int32_t dialog);
+    // and (-1, -1); dialog -1 silences its pair. At most kMostLockMapDialogs
+    // pairs: false, changing nothing, for a new pair past that.
+    static constexpr size_t kMostLockMapDialogs = 1024;
+    bool SetLockMapDialog(int32_t connection, int32_t destination, int32_t dialog);
     // The dialog for a blocked passage; -1 for none.
     int32_t FindLockMapDialog(int32_t connection, int32_t destination) const;
     // Every lock: (connection, destination) → dialog.

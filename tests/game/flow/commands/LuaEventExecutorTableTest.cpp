@@ -48,6 +48,7 @@ extern "C" {
 #include "script/MissionHost.h"
 #include "script/MissionManager.h"
 #include "script/StoryHost.h"
+#include "script/StoryPlayer.h"
 #include "tests/game/flow/commands/ScriptCommandNames.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
@@ -948,6 +949,61 @@ TEST_F(ExecutorTableTest, TheGameWindowsHostsReachTheRolesTheEffectsAndTheHero)
     missions.AddHeroExp(5);
     EXPECT_EQ(hero.GetMoney(), money + 100);
     EXPECT_TRUE(hero.GetLevel() > level || hero.GetEXP() > exp);
+}
+
+// Each command that keeps what it makes keeps at most its bound: a loop that
+// runs past it leaves the bound's worth, and one script error says why.
+// The items' rows come first: the game's bound on items holds for all three.
+TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
+{
+    struct Bound {
+        const char* command;
+        const char* call;  // inside a loop over i
+        size_t most;
+        std::function<size_t(T&)> kept;
+    };
+    const std::vector<Bound> bounds = {
+        {"CMainRole.AddItem", "MyMainRole:AddItem(1001)", size_t(CMainRole::kMostBagSlots),
+         [](T&) {
+             size_t used = 0;
+             for (const BagEntry& e : Hero().GetBag()) used += e.count > 0 ? 1 : 0;
+             return used;
+         }},
+        {"AddDropItem", "MyEventExecutor:AddDropItem(1001, 700, 700)", CZOLTMap::kMostDropItems,
+         [](T& t) { return t.Map().GetDropItems().size(); }},
+        {"CreateItem", "MyEventExecutor:CreateItem(2002)", CGameDataManager::kMostItemInstances,
+         [](T&) { return CGameDataManager::GetSingleton().GetItemInstances().size(); }},
+        {"AddMapObject", "MyEventExecutor:AddMapObject(2, 900, 700)", CZOLTMap::kMostMapObjects,
+         [](T& t) { return t.Map().GetMapObjects().size(); }},
+        {"AddEventRectToCurMap", "MyEventExecutor:AddEventRectToCurMap(0, 0, 10, 10, 5000 + i)",
+         CZOLTMap::kMostEventRegions, [](T& t) { return t.Map().GetRegions().size(); }},
+        {"AddEffect", "MyEventExecutor:AddEffect(effectEvent, 500, 500)", CEffect2DManager::kMostRunningForScripts,
+         [](T&) { return GetEffect2DManager()->GetRunningElements().size(); }},
+        {"SetLockMapDialog", "MyEventExecutor:SetLockMapDialog(905, i, -1)", CGameArea::kMostLockMapDialogs,
+         [](T& t) { return t.area->GetLockMapDialogs().size(); }},
+        {"AddVideoToStoryPlayer", "MyEventExecutor:AddVideoToStoryPlayer('../Video/intro.ogv', true)",
+         CStoryPlayer::kMostQueuedItems, [](T& t) { return t.area->GetStoryPlayer()->GetQueue().size(); }},
+        {"AddDialogToStoryPlayer", "MyEventExecutor:AddDialogToStoryPlayer(1010, i)", CStoryPlayer::kMostTimedDialogs,
+         [](T& t) { return t.area->GetStoryPlayer()->GetTimedDialogs().size(); }},
+    };
+    // The sample's first effect event, and the elements it starts at once.
+    const auto& events = GetEffect2DManager()->GetEvents();
+    ASSERT_FALSE(events.empty());
+    ASSERT_EQ(Run("effectEvent = " + std::to_string(events.begin()->first)), "");
+    const size_t eventRows = events.begin()->second.size();
+    for (const Bound& bound : bounds) {
+        SCOPED_TRACE(bound.command);
+        const std::string script = "for i = 1, " + std::to_string(bound.most + 50) + " do " + bound.call + " end";
+        ASSERT_EQ(Run(script), "");
+        const size_t kept = bound.kept(*this);
+        EXPECT_GE(kept, bound.most);
+        EXPECT_LE(kept, bound.most + (std::string(bound.command) == "AddEffect" ? eventRows - 1 : 0));
+        const std::string log = Log(), error = std::string("Lua script error: ") + bound.command + ": ";
+        ASSERT_NE(log.find(error), std::string::npos) << error;
+        EXPECT_EQ(log.find(error), log.rfind(error)) << "said once";
+    }
+    EXPECT_EQ(Run("local v = 'v' for i = 1, 11 do v = v .. v end MyEventExecutor:AddVideoToStoryPlayer(v, true)"), "");
+    EXPECT_NE(Log().find("AddVideoToStoryPlayer: a name of at most 1024 bytes"), std::string::npos);
 }
 
 } // namespace
