@@ -3,7 +3,9 @@
 // of "MyMainRole", with arguments of the wrong types, huge and negative
 // numbers, texts, tables and the ids of removed roles. Each call runs under
 // pcall: a script error is the most any of them may give, never a crash, a
-// hang or a runaway allocation. After each script the game runs a frame
+// hang or a runaway allocation. The commands that keep what they make also
+// run in loops of up to 131,071 calls, with codes that make something: what
+// they keep stays within its bound. After each script the game runs a frame
 // (and enters a map a command asked for).
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,12 @@
 #include <fstream>
 #include <string>
 
+#include "game/data/GameDataManager.h"
+#include "game/flow/session/GameArea.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleManager.h"
 #include "script/ScriptSlot.h"
+#include "script/StoryPlayer.h"
 #include "tests/fuzz/FuzzSampleGame.h"
 #include "tests/game/flow/commands/ScriptCommandNames.h"
 
@@ -40,6 +47,41 @@ const char* const kObjectUses[] = {
     "H.dyingFunction = string.rep('x', %d %% 4096) E:AddLog(H.dyingFunction .. %d)",
 };
 
+// The commands that keep what they make, each run in a loop over i with two
+// numbers from the input; the codes are the sample's, so that they make
+// something. `names` holds names of 0 to 4,096 bytes.
+const char* const kKeepers[] = {
+    "E:AddMapObject(({1, 2, 3})[1 + %d %% 3], 900 + %d %% 64, 700)",
+    "E:AddSavePoint(1200, 900 + %d %% 64, ({1, 3})[1 + %d %% 2])",
+    "E:AddEffect(({1, 50, 55})[1 + %d %% 3], 500, 500 + %d %% 64)",
+    "E:AddDropItem(({1001, 2001, 2002})[1 + %d %% 3], 700, 700 + %d %% 64)",
+    "H:AddItem(({1001, 2001, 2002})[1 + %d %% 3] + 0 * %d)",
+    "E:CreateItem(({1001, 2001, 2002})[1 + %d %% 3] + 0 * %d)",
+    "E:CreateItemWithRage(1001, %d, %d, 0, 100)",
+    "E:SetLockMapDialog(905, i + %d, %d %% 8)",
+    "E:AddEventRectToCurMap(0, 0, 10, 10, i + %d %% 4096 + 0 * %d)",
+    "E:AddVideoToStoryPlayer(names[1 + %d %% 4], %d %% 2 == 0)",
+    "E:AddVyAniToStoryPlayer(names[1 + %d %% 4] .. %d)",
+    "E:AddDialogToStoryPlayer(1010, i + %d %% 100 + 0 * %d)",
+    "E:RegistMapVal('v' .. i .. %d .. %d)",
+    "E:AddSceneObj(1, 500 + %d %% 64, 500 + %d %% 64)",
+    "E:PushMusic(3000 + %d %% 4, 0, %d %% 2)",
+};
+
+// What the loops may not pass.
+void CheckBounds(const FuzzSample::Game& game)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    FuzzCheck(!data || data->GetItemInstances().size() <= CGameDataManager::kMostItemInstances);
+    FuzzCheck(game.area->GetLockMapDialogs().size() <= CGameArea::kMostLockMapDialogs);
+    if (const CStoryPlayer* story = game.area->GetStoryPlayer()) {
+        FuzzCheck(story->GetQueue().size() <= CStoryPlayer::kMostQueuedItems);
+        FuzzCheck(story->GetTimedDialogs().size() <= CStoryPlayer::kMostTimedDialogs);
+    }
+    const CRoleManager* roles = GetRoleManager();
+    if (const CMainRole* hero = roles ? roles->GetMainRole() : nullptr)
+        FuzzCheck(hero->GetBagSize() <= CMainRole::kMostBagSlots);
+}
 
 // Reads the input front to back; past its end every read is 0.
 struct Reader {
@@ -94,11 +136,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Reader in{data, size};
     std::string script = "local E = MyEventExecutor local H = MyMainRole\n"
+                         "local long = 'v' for i = 1, 11 do long = long .. long end\n"
+                         "local names = {'../Video/intro.ogv', '', long, long .. long}\n"
                          "gone = E:AddEnemy(101, 600, 600, 1) E:RemoveRole(gone)\n";
     for (int calls = 0; calls < 64 && !in.Done(); ++calls) {
         const uint8_t pick = in.Byte();
         const size_t commands = std::size(kCommands), hero = std::size(kHeroMethods);
-        const size_t choice = (pick * 256u + in.Byte()) % (commands + hero + std::size(kObjectUses));
+        const size_t uses = std::size(kObjectUses);
+        const size_t choice = (pick * 256u + in.Byte()) % (commands + hero + uses + std::size(kKeepers));
+        if (choice >= commands + hero + uses) {
+            char call[256];
+            const int32_t times = in.Int() & 0x1ffff, a = in.Int(), b = in.Int();
+            std::snprintf(call, sizeof call, kKeepers[choice - commands - hero - uses], a, b);
+            script += "pcall(function() for i = 1, " + std::to_string(times) + " do " + call + " end end)\n";
+            continue;
+        }
         if (choice >= commands + hero) {
             char use[512];
             const int32_t a = in.Int(), b = in.Int();
@@ -118,6 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::ofstream(path + ".out", std::ios::binary | std::ios::trunc) << script;
     game->scripts->LoadScript(ScriptSlot::kFirstOneShot, path + ".lua");
     game->Frame();
+    CheckBounds(*game);
     game->Leave();
     return 0;
 }
