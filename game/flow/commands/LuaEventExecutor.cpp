@@ -74,8 +74,8 @@ void CLuaEventExecutor::AddEventRectToCurMap(int32_t left, int32_t top, int32_t 
     CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
     if (!map) return;
     // Replacing a region takes no room.
-    const bool full = map->GetRegions().size() >= CZOLTMap::kMostEventRegions && !map->GetRegions().count(id);
-    if (!CommandSupport::HasRoom("AddEventRectToCurMap", full,
+    if (!map->GetRegions().count(id) &&
+        !CommandSupport::HasRoom("AddEventRectToCurMap", map->GetRegions().size() >= CZOLTMap::kMostEventRegions,
                                  "a map holds at most " + std::to_string(CZOLTMap::kMostEventRegions) + " regions"))
         return;
     map->AddEventRegion(VyLib::IntRect(left, top, right, bottom), id, 0);
@@ -95,9 +95,9 @@ void CLuaEventExecutor::SetLockMapDialog(int32_t dialog, int32_t connection, int
 {
     CGameArea* area = GetGameArea();
     if (!area) return;
-    const bool full = area->GetLockMapDialogs().size() >= CGameArea::kMostLockMapDialogs &&
-                      !area->GetLockMapDialogs().count({connection, destination});
-    if (CommandSupport::HasRoom("SetLockMapDialog", full,
+    // Changing a lock's dialog takes no room.
+    if (area->GetLockMapDialogs().count({connection, destination}) ||
+        CommandSupport::HasRoom("SetLockMapDialog", area->GetLockMapDialogs().size() >= CGameArea::kMostLockMapDialogs,
                                 "at most " + std::to_string(CGameArea::kMostLockMapDialogs) + " locks have dialogs"))
         area->SetLockMapDialog(connection, destination, dialog);
 }

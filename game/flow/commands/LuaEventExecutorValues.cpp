@@ -53,7 +53,9 @@ void Register(const char* command, std::set<std::string>& names, const char* nam
         CommandSupport::ReportBadArgument(command, "a name of 1 to 40 bytes is registered, no other");
         return;
     }
-    if (CommandSupport::HasRoom(command, names.size() >= CSaveManager::kMaxScriptVariables && !names.count(text),
+    // A name registered again takes no room.
+    if (names.count(text) ||
+        CommandSupport::HasRoom(command, names.size() >= CSaveManager::kMaxScriptVariables,
                                 "a save keeps no more registered names"))
         names.insert(text);
 }

@@ -1002,6 +1002,14 @@ TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
         ASSERT_NE(log.find(error), std::string::npos) << error;
         EXPECT_EQ(log.find(error), log.rfind(error)) << "said once";
     }
+    // Changing what is kept takes no room, and does not make the refusals
+    // of new ones speak again.
+    ASSERT_EQ(Run("for i = 1, 10 do MyEventExecutor:SetLockMapDialog(906, 1, -1) "
+                  "MyEventExecutor:SetLockMapDialog(905, 100000 + i, -1) end"),
+              "");
+    EXPECT_EQ(area->FindLockMapDialog(1, -1), 906);
+    const std::string log = Log(), error = "Lua script error: SetLockMapDialog: ";
+    EXPECT_EQ(log.find(error), log.rfind(error));
     EXPECT_EQ(Run("local v = 'v' for i = 1, 11 do v = v .. v end MyEventExecutor:AddVideoToStoryPlayer(v, true)"), "");
     EXPECT_NE(Log().find("AddVideoToStoryPlayer: a name of at most 1024 bytes"), std::string::npos);
 }
