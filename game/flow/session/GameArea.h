@@ -232,6 +232,9 @@ private:
     int32_t m_connectionOrigin = -1;
     bool m_mapReady = false;
     uint32_t m_pressTime = 0;
+    // The role under the pointer when the held button was pressed: a
+    // charge let go beside it (the foe moved) strikes it still.
+    int32_t m_pressedRole = -1;
     uint32_t m_nextTrackingTime = 0;
     bool m_autoSaveRequested = false;
     bool m_autoSaveSkipped = false;

@@ -19,6 +19,7 @@ extern "C" {
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/data/Attack.h"
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapManager.h"
@@ -535,4 +536,57 @@ TEST_F(SampleAdventure, EachPassiveOfTheSkillTreeRaisesAValueOfTheEquipmentPage)
         hero->SpendSkillPoints(c.levels, c.skill);
         EXPECT_EQ(hero->GetAttributes().*c.value - before, c.gain) << c.skill;
     }
+}
+
+// The README's boss step: the button held on the alpha wolf while it
+// fights back (its bites hold the hero now and then), let go once the bar
+// is full, at the wolf (the game area aims a release beside it at the foe
+// pressed on). Each hold, however long, strikes with the thrust; one let
+// go while a bite holds the hero waits for the bite to let go.
+TEST_F(SampleAdventure, EveryFullChargeHeldOnTheFightingAlphaWolfStrikesItWithTheThrust)
+{
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(luaL_dostring(scripts.GetState(0), "for _, s in ipairs(g_firstSkills) do MyMainRole:LearnSkill(s) end"),
+              0);
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:LearnSkill(14)"), 0);
+    hero->SetBindSkill(hero->GetLeftSkill());
+    const VyLib::IntPos den = alpha->GetPosition();
+    hero->SetMapPosition(VyLib::IntPos(den.x - 80, den.y));
+    // The thrust's hits on the wolf: their codes and what they took.
+    std::vector<int32_t> codes;
+    int32_t damage = 0;
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+        if (&target != alpha || !attack.skill || attack.skill->code != kChargedThrust) return;
+        codes.push_back(hit.code);
+        damage -= std::min(0, hit.delta);
+    });
+    for (const int32_t hold : {1100, 1500, 2000, 2500})
+        for (const bool bitten : {false, true}) {
+            hero->SetHP(hero->GetMaxHP());
+            // The press on the wolf: the charge starts and the hero cuts at it.
+            hero->StoreSkillStart();
+            hero->QueueCombo();
+            hero->AttackRole(alpha->GetId());
+            Frames(hold / 40);
+            EXPECT_EQ(hero->GetChargePercent(), 100) << hold;
+            if (bitten) hero->ExtendHurtWindow(CurrentGameTime(), 300);
+            const size_t before = codes.size();
+            hero->StoreSkillRelease(alpha->GetId(), alpha->GetPosition());
+            for (int i = 0; i < 50 && codes.size() == before; ++i) Frames(1);
+            EXPECT_EQ(codes.size(), before + 1) << "the thrust of a hold of " << hold << (bitten ? " ms, bitten" : " ms");
+            Frames(30);
+            hero->StoreSkillCancel(true);
+        }
+    CCombatRole::SetHitObserver(nullptr);
+    std::string seen;
+    for (const int32_t c : codes) seen += std::to_string(c) + " ";
+    EXPECT_GE(std::count_if(codes.begin(), codes.end(), [](int32_t c) { return c >= kHitCodeHit; }), 6)
+        << "most of them hit: " << seen;
+    EXPECT_GT(damage, 6 * 30) << seen;
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
