@@ -13,8 +13,8 @@ function AddEventRegions()
     MyEventExecutor:AddEventRectToCurMap(340, 600, 500, 760, 4) -- the elder's yard
 end
 
--- What the score screen counts (story flags the name-title script shows).
-FLAG_SKILLS_LEARNED = 122
+-- What the score screen counts (story flags the name-title script shows;
+-- it counts the skills learned itself).
 FLAG_PARTNERS = 211
 FLAG_SHOPS_VISITED = 212
 FLAG_SHOPS_SEEN = 228   -- which shops were visited: bit 0 the trader's, 1 the smith's
@@ -51,7 +51,6 @@ function InitMap(connection)
         MyEventExecutor:DefaultBuff(0, 3, 1)
         MyEventExecutor:AddLog("the elder blesses the hero")
         -- The elder teaches the hero the whirlwind (skill 2), on F1.
-        if MyMainRole:GetSkillLevel(2) <= 0 then CountForScore(FLAG_SKILLS_LEARNED) end
         MyMainRole:LearnSkill(2)
         MyEventExecutor:BindHotKeySkill(1, 2)
         -- A hero without healing potions (item 2001) is handed three, on
@@ -123,7 +122,6 @@ function GiveElderTasks()
     MyEventExecutor:StartMission(MISSION_PELTS)
     if MyMainRole and MyMainRole:GetSkillLevel(CHARGED_THRUST) <= 0 then
         MyMainRole:LearnSkill(CHARGED_THRUST)
-        CountForScore(FLAG_SKILLS_LEARNED)
         MyEventExecutor:AddLog("the elder teaches the charged thrust")
         MyMainRole:AddItem(OWL_EYE_TONIC)
     end

@@ -20,6 +20,7 @@ extern "C" {
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/data/Attack.h"
+#include "game/data/GameDataManager.h"
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapManager.h"
@@ -29,6 +30,8 @@ extern "C" {
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/windows/skills/HeroSkillHost.h"
+#include "game/windows/trade/ComposeShopWindow.h"
 #include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
@@ -268,6 +271,85 @@ TEST_F(SampleAdventure, TheScoresFiguresCountWhatTheirNamesSay)
     EXPECT_EQ(Flag(217), 1) << "the hero's killing blows";
     EXPECT_EQ(Flag(218), Flag(219)) << "of his hits";
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The score's "Skills learned": the whirlwind and the thrust the elder
+// teaches and the passives bought on the skill tree, each once however many
+// levels it gains; not the cuts a new hero knows from the start.
+TEST_F(SampleAdventure, TheScoresSkillsLearnedCountTheLessonsAndTheSkillTreesPurchases)
+{
+    area->GameStart();
+    area->SetMapReady();
+    Frames(1);
+    area->GetStoryPlayer()->Skip();
+    Frames(2);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetSkillLevel(kWhirlwind), 1) << "taught on the way into the village";
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "GiveElderTasks()"), 0);
+    ASSERT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
+    hero->AddSkillPoint(10);
+    CHeroSkillHost tree;
+    for (const int32_t skill : {kIronBody, kIronBody, kSwiftFeet}) tree.SpendSkillPoint(skill);
+    ASSERT_EQ(hero->GetSkillLevel(kIronBody), 2);
+    ASSERT_EQ(hero->GetSkillLevel(kSwiftFeet), 1);
+    Frames(2);
+    scripts.CallFunction(400, "EndGame");
+    Frames(2);
+    EXPECT_EQ(Flag(122), 4);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The README's smith: the hunting knife laid first, the worn iron sword
+// second and a spark make a new iron sword; with the knife's first row (its
+// attack) and the sword's own first row dragged into it, it hits harder
+// than the sword did, whatever the pieces rolled.
+TEST_F(SampleAdventure, TheSmithsRecipeMakesASwordThatHitsHarderThanTheSwordItTakes)
+{
+    constexpr int32_t kSword = 1001, kKnife = 1006, kSpark = 3005;
+    Enter(kVillage);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    ASSERT_NE(data, nullptr);
+    const ItemData* spark = data->FindItemBase(kSpark);
+    ASSERT_NE(spark, nullptr);
+    CComposeWindow smith;
+    const auto wear = [&](int32_t id) {
+        ASSERT_TRUE(hero->GainItem(id));
+        ASSERT_TRUE(hero->EquipFromBag(hero->FindBagSlot(id), -1));
+    };
+    for (int round = 0; round < 12; ++round) {
+        const int32_t sword = data->CreateItem(kSword, UniformRoll(), UniformRoll());
+        const int32_t knife = data->CreateItem(kKnife, UniformRoll(), UniformRoll());
+        const int32_t bare = hero->GetAttributes().attack;
+        wear(knife);
+        const int32_t withKnife = hero->GetAttributes().attack;
+        ASSERT_TRUE(hero->ChangeEquip(0, -1));
+        hero->RemoveBagItem(hero->FindBagSlot(knife));
+        wear(sword);
+        const int32_t withSword = hero->GetAttributes().attack;
+        EXPECT_GT(withSword, withKnife) << "the knife alone is no match for the sword";
+        ASSERT_TRUE(hero->ChangeEquip(0, -1)) << "the worn sword onto the anvil";
+        hero->RemoveBagItem(hero->FindBagSlot(sword));
+        EXPECT_EQ(hero->GetAttributes().attack, bare);
+
+        smith.SetSources(knife, sword, spark->classParams[0]);
+        const ItemEffectRow* kept = smith.SourceEffect(0);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->param1, 2) << "the knife's first row is its attack";
+        ASSERT_TRUE(smith.PlaceRow(0, 0));
+        // The sword's own first row (when it rolled one) into the next.
+        if (smith.SourceEffect(10)) EXPECT_TRUE(smith.PlaceRow(10, 1));
+        const int32_t made = smith.Compose();
+        ASSERT_NE(made, -1);
+        smith.Reset();
+        EXPECT_EQ(data->FindItem(made)->baseCode, kSword) << "a sword comes out";
+        wear(made);
+        EXPECT_GT(hero->GetAttributes().attack, withSword) << "round " << round;
+        ASSERT_TRUE(hero->ChangeEquip(0, -1));
+        hero->RemoveBagItem(hero->FindBagSlot(made));
+    }
 }
 
 // The alpha wolf's map row leaves the AI to its role's row: its boss
