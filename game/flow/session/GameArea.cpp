@@ -197,7 +197,12 @@ void CGameArea::GameStart()
     m.play->SetGameLoading(false);
 }
 
-void CGameArea::ExitGame() { m_services.story->CallScript(kGlobalSlot, "ExitGame"); }
+void CGameArea::ExitGame()
+{
+    m_gameEnded = true;
+    m_autoSaveRequested = false;
+    m_services.story->CallScript(kGlobalSlot, "ExitGame");
+}
 
 void CGameArea::SetCursorPicker(std::unique_ptr<CCursorPicker> picker) { m_picker = std::move(picker); }
 

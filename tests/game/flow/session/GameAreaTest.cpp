@@ -141,6 +141,23 @@ TEST_F(GameAreaTest, AutoSaveWaitsForAnUnblockedFrameAndSkipDropsExactlyOne)
     EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 1);
 }
 
+// A won game runs on behind the score screen, where the end of the win's
+// schedule asks for an autosave: an ended game takes none, so the autosave
+// slot keeps a game the player can go on from.
+TEST_F(GameAreaTest, AnEndedGameTakesNoAutosave)
+{
+    m_area->RequestAutoSave();
+    m_area->ExitGame();
+    Calls got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 0) << "asked before the end";
+    m_area->RequestAutoSave();
+    EXPECT_FALSE(m_area->IsAutoSaveRequested());
+    for (int i = 0; i < 3; ++i) {
+        got = Step();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 0) << "asked after the end";
+    }
+}
+
 TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
 {
     struct Listener {
