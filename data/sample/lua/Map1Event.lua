@@ -108,8 +108,9 @@ MISSION_PELTS = 2
 MISSION_SOLVED = 3
 DIALOG_PAID_WOLVES = 1040
 DIALOG_PAID_PELTS = 1041
--- With the tasks, the ranger (partner 6000) joins the hero: the partners'
--- page calls him into the field.
+-- Once the hero has driven the village's wolves away himself, the elder,
+-- paying for it, sends the ranger (partner 6000) with him for the forest:
+-- the partners' page calls him into the field.
 RANGER = 6000
 -- And he teaches the charged thrust (skill 14): the left button held on a
 -- foe charges it, its release strikes (X switches charging off and on).
@@ -125,6 +126,8 @@ function GiveElderTasks()
         MyEventExecutor:AddLog("the elder teaches the charged thrust")
         MyMainRole:AddItem(OWL_EYE_TONIC)
     end
+end
+function SendRanger()
     if MyMainRole and MyMainRole:GetPartnerState(RANGER) < 0 then
         MyMainRole:AddPartner(RANGER, 1)
         CountForScore(FLAG_PARTNERS)
@@ -137,6 +140,7 @@ function ElderPaysOnReturn()
         if MyEventExecutor:MissionState(mission) == MISSION_SOLVED then
             MyEventExecutor:GetMission(mission):Pay()
             MyEventExecutor:AddDialog(dialog)
+            if mission == MISSION_WOLVES then SendRanger() end
         end
     end
 end

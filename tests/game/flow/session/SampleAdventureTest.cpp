@@ -352,6 +352,27 @@ TEST_F(SampleAdventure, TheSmithsRecipeMakesASwordThatHitsHarderThanTheSwordItTa
     }
 }
 
+// The README's order: the wolves are the hero's own fight; the elder sends
+// the Ranger with the pay for them (the end-to-end play sees him come
+// then), not with the tasks.
+TEST_F(SampleAdventure, TheElderGivesHisTasksWithoutTheRanger)
+{
+    constexpr int32_t kRanger = 6000;
+    area->GameStart();
+    area->SetMapReady();
+    Frames(1);
+    area->GetStoryPlayer()->Skip();
+    Frames(2);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "GiveElderTasks()"), 0);
+    Frames(2);
+    EXPECT_LT(hero->GetPartnerState(kRanger), 0) << "not with the tasks";
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "ElderPaysOnReturn()"), 0);
+    EXPECT_LT(hero->GetPartnerState(kRanger), 0) << "nothing to pay for yet";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // The alpha wolf's map row leaves the AI to its role's row: its boss
 // script starts once, not once for the role and again for the row.
 TEST_F(SampleAdventure, TheAlphaWolfsBossScriptStartsOnce)
@@ -649,7 +670,9 @@ TEST_F(SampleAdventure, EveryFullChargeHeldOnTheFightingAlphaWolfStrikesItWithTh
     });
     for (const int32_t hold : {1100, 1500, 2000, 2500})
         for (const bool bitten : {false, true}) {
+            // Both whole again: the wolf is not to fall (and go) in the test.
             hero->SetHP(hero->GetMaxHP());
+            alpha->SetHP(alpha->GetMaxHP());
             // The press on the wolf: the charge starts and the hero cuts at it.
             hero->StoreSkillStart();
             hero->QueueCombo();
