@@ -94,6 +94,8 @@ bool TraderGold(Rgb8 c) { return c.r > 120 && c.r > c.g + 15 && c.g * 100 > c.r 
 bool NearWhite(Rgb8 c) { return c.r > 200 && c.g > 200 && c.b > 190 && std::abs(c.r - c.b) < 40; }
 // The forest's archers' teal (0x1f9a94) and the caster's near-black robe
 // (0x2a2030, more red and blue than green).
+// The alpha wolf's pale coat (0xe8e4dc, lit).
+bool AlphaPale(int r, int g, int b) { return r > 200 && g > 200 && b > 190 && std::abs(r - b) < 30; }
 bool ArcherTeal(int r, int g, int b) { return g > r + 60 && b > r + 50 && std::abs(g - b) < 40 && g > 90; }
 bool CasterRobe(int r, int g, int b) { return r < 80 && b < 90 && r > g + 4 && b > g + 8; }
 // The bandits' brown (0x805030: green three fifths of red, blue three
@@ -398,6 +400,10 @@ protected:
             // Rage is kept for the boss: V once its gauge is full.
             if (charge && round % 2 == 1) program.Key("v");
             std::vector<Foe> foes;
+            // At the den the alpha wolf's pale coat is aimed at first: the
+            // thrust is held on it.
+            if (charge)
+                for (const auto& spot : ColourOnScreen(look, AlphaPale)) foes.push_back({spot, 0});
             if (!skipGrey)
                 for (const auto& spot : GreyOnScreen(look)) foes.push_back({spot, 0});
             if (forest) {
@@ -1054,15 +1060,18 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             const size_t hp = log.find(", HP ", at);
             if (hp != std::string::npos && std::atoi(log.c_str() + hp + 5) < 0) ++hurting;
         }
-        EXPECT_GT(thrusts, 0) << "a thrust struck the alpha wolf";
+        std::string thrustLines;
+        for (size_t at = log.find("with skill 14: "); at != std::string::npos; at = log.find("with skill 14: ", at + 1))
+            thrustLines += log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at)) ;
+        EXPECT_GT(thrusts, 0) << "a thrust struck the alpha wolf; the thrusts:\n" << thrustLines;
         EXPECT_GT(hurting, 0) << "and took HP";
     }
     EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
     // What the score screen counts of the play (the first run's part came
     // with the save): the thrust and the whirlwind learnt, the Ranger, both
     // of the elder's tasks, the chest, the trader and the smith, both maps,
-    // a potion drunk, the sword and the made knife worn, the composing, the
-    // hero's own kills.
+    // a potion drunk, the iron sword worn, the composing, the hero's own
+    // kills.
     {
         const size_t at = log.find("LuaLog: the score: ");
         ASSERT_NE(at, std::string::npos) << log;
@@ -1088,7 +1097,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         EXPECT_EQ(maps, 2);
         EXPECT_EQ(mapsTotal, 2);
         EXPECT_GE(used, 1) << "a potion drunk";
-        EXPECT_EQ(equipment, 2) << "the sword and the made knife worn";
+        EXPECT_EQ(equipment, 1) << "the iron sword worn (the made one is an iron sword too)";
         EXPECT_GT(kills, 0) << "the hero's killing blows";
         EXPECT_GE(hits, kills);
     }
