@@ -618,6 +618,8 @@ private:
     void ApplyBookModifiers();
     void AddBookExp(int32_t amount);
     int32_t ComputeChargeFull() const;
+    // Whether a power attack may start now; else it waits for the update.
+    bool CanStartPowerAttack(uint32_t now) const;
     void UpdatePartner(int32_t now);
     PartnerRecord* PartnerRecordOf(int32_t code);
     // The partner in the field, or null once the role manager no longer holds it.

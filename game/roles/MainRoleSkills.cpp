@@ -603,7 +603,7 @@ void CMainRole::StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point)
     const auto& attack = GetCurrentAttack();
     const SkillData* running = attack && IsAttacking(now) ? GetSkill(GetCurrentSkill()) : nullptr;
     if (running && running->skillCase == 1) return;
-    if (CanChainAttack(now)) {
+    if (CanStartPowerAttack(now)) {
         PowerAttack(targetId, point, GetSkill(linked));
     } else {
         m_pendingTarget = targetId;
@@ -650,8 +650,15 @@ void CMainRole::UpdateCharge(int32_t now)
         if (StoreSkillReadyHandler()) StoreSkillReadyHandler()(linked);
         m_chargeReadyShown = true;
     }
-    if (CanChainAttack(uint32_t(now)) && (m_pendingPoint != VyLib::IntPos(-1, -1) || m_pendingTarget != -1))
+    if (CanStartPowerAttack(uint32_t(now)) && (m_pendingPoint != VyLib::IntPos(-1, -1) || m_pendingTarget != -1))
         PowerAttack(m_pendingTarget, m_pendingPoint, GetSkill(linked));
+}
+
+bool CMainRole::CanStartPowerAttack(uint32_t now) const
+{
+    // A bite that holds the hero (or a stun) keeps the power attack
+    // waiting: fired then, the skill would be refused and the charge lost.
+    return CanChainAttack(now) && !IsInHurtWindow(now) && !IsStunned();
 }
 
 void CMainRole::OnAttributesRecalculated()

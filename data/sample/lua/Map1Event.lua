@@ -13,8 +13,8 @@ function AddEventRegions()
     MyEventExecutor:AddEventRectToCurMap(340, 600, 500, 760, 4) -- the elder's yard
 end
 
--- What the score screen counts (story flags the name-title script shows).
-FLAG_SKILLS_LEARNED = 122
+-- What the score screen counts (story flags the name-title script shows;
+-- it counts the skills learned itself).
 FLAG_PARTNERS = 211
 FLAG_SHOPS_VISITED = 212
 FLAG_SHOPS_SEEN = 228   -- which shops were visited: bit 0 the trader's, 1 the smith's
@@ -51,7 +51,6 @@ function InitMap(connection)
         MyEventExecutor:DefaultBuff(0, 3, 1)
         MyEventExecutor:AddLog("the elder blesses the hero")
         -- The elder teaches the hero the whirlwind (skill 2), on F1.
-        if MyMainRole:GetSkillLevel(2) <= 0 then CountForScore(FLAG_SKILLS_LEARNED) end
         MyMainRole:LearnSkill(2)
         MyEventExecutor:BindHotKeySkill(1, 2)
         -- A hero without healing potions (item 2001) is handed three, on
@@ -109,8 +108,9 @@ MISSION_PELTS = 2
 MISSION_SOLVED = 3
 DIALOG_PAID_WOLVES = 1040
 DIALOG_PAID_PELTS = 1041
--- With the tasks, the ranger (partner 6000) joins the hero: the partners'
--- page calls him into the field.
+-- Once the hero has driven the village's wolves away himself, the elder,
+-- paying for it, sends the ranger (partner 6000) with him for the forest:
+-- the partners' page calls him into the field.
 RANGER = 6000
 -- And he teaches the charged thrust (skill 14): the left button held on a
 -- foe charges it, its release strikes (X switches charging off and on).
@@ -123,10 +123,11 @@ function GiveElderTasks()
     MyEventExecutor:StartMission(MISSION_PELTS)
     if MyMainRole and MyMainRole:GetSkillLevel(CHARGED_THRUST) <= 0 then
         MyMainRole:LearnSkill(CHARGED_THRUST)
-        CountForScore(FLAG_SKILLS_LEARNED)
         MyEventExecutor:AddLog("the elder teaches the charged thrust")
         MyMainRole:AddItem(OWL_EYE_TONIC)
     end
+end
+function SendRanger()
     if MyMainRole and MyMainRole:GetPartnerState(RANGER) < 0 then
         MyMainRole:AddPartner(RANGER, 1)
         CountForScore(FLAG_PARTNERS)
@@ -139,6 +140,7 @@ function ElderPaysOnReturn()
         if MyEventExecutor:MissionState(mission) == MISSION_SOLVED then
             MyEventExecutor:GetMission(mission):Pay()
             MyEventExecutor:AddDialog(dialog)
+            if mission == MISSION_WOLVES then SendRanger() end
         end
     end
 end

@@ -34,8 +34,12 @@ FLAG_BLOWS_TAKEN = 222    -- ... of the blows that reached him (the block rate)
 FLAG_CRITICALS = 223      -- the hero's critical hits ...
 FLAG_CRITICAL_HITS = 224  -- ... of his hits that did damage (the critical rate)
 HERO = 0                  -- the hero's role code
--- Kept by the other scripts, where what they count happens: 122 skills
--- learned and 211 partners met (the village's), 212 shops visited (the
+FLAG_SKILLS_LEARNED = 122 -- skills learned: taught by the elder or bought on the skill tree
+-- The skills a new hero knows from the start (the global script's
+-- g_firstSkills): learnt before play begins, they are not counted.
+FIRST_SKILLS = {[11] = true, [12] = true, [13] = true, [80] = true, [86] = true}
+-- Kept by the other scripts, where what they count happens: 211 partners
+-- met (the village's), 212 shops visited (the
 -- village's, each shop once, 228 remembering which), 213 treasures opened
 -- (the global script's), 126 missions done (the missions' script).
 -- The forest's alpha wolf: its fall raises story flag 20, on which the global
@@ -107,7 +111,7 @@ function EndGame()
 		MyEventExecutor:SaveEternalRecord()
 		MyEventExecutor:AddLog("finished games: " .. MyEventExecutor:GetGameRecord("gameEndCount"))
 		MyEventExecutor:AddLog("the score: items found " .. GetFlag(FLAG_ITEMS_FOUND) .. ", skills learned " ..
-			GetFlag(122) .. ", partners " .. GetFlag(211) .. ", missions " .. GetFlag(FLAG_MISSIONS_DONE) .. "/" ..
+			GetFlag(FLAG_SKILLS_LEARNED) .. ", partners " .. GetFlag(211) .. ", missions " .. GetFlag(FLAG_MISSIONS_DONE) .. "/" ..
 			GetFlag(FLAG_MISSIONS_TOTAL) .. ", treasures " .. GetFlag(213) .. ", shops visited " .. GetFlag(212) ..
 			", maps " .. GetFlag(FLAG_MAPS_VISITED) .. "/" .. GetFlag(FLAG_MAPS_TOTAL) .. ", items used " ..
 			GetFlag(FLAG_ITEMS_USED) .. ", equipment " .. GetFlag(FLAG_EQUIPMENT) .. ", gold " ..
@@ -175,7 +179,12 @@ end
 function GetPrescription(code) end
 function ChangeMoney(amount) end
 function AddPoint() end
-function AddSkillPoint(skill) end
+-- Every level a skill gains comes here (a lesson, the skill tree, use):
+-- its first level is a skill learned.
+function AddSkillPoint(skill)
+	if FIRST_SKILLS[skill] or not MyMainRole then return end
+	if MyMainRole:GetSkillLevel(skill) == 1 then AddOne(FLAG_SKILLS_LEARNED) end
+end
 function BookLevelUp(book, level) end
 function CompoundGetItem(a, b) AddOne(FLAG_COMPOSITIONS) end
 function AddEquipComposeCount() AddOne(FLAG_COMPOSITIONS) end

@@ -197,7 +197,12 @@ void CGameArea::GameStart()
     m.play->SetGameLoading(false);
 }
 
-void CGameArea::ExitGame() { m_services.story->CallScript(kGlobalSlot, "ExitGame"); }
+void CGameArea::ExitGame()
+{
+    m_gameEnded = true;
+    m_autoSaveRequested = false;
+    m_services.story->CallScript(kGlobalSlot, "ExitGame");
+}
 
 void CGameArea::SetCursorPicker(std::unique_ptr<CCursorPicker> picker) { m_picker = std::move(picker); }
 
@@ -236,6 +241,7 @@ void CGameArea::SetMouseHeld(bool held)
 {
     m_buttonHeld = held;
     m_nextTrackingTime = 0;
+    m_pressedRole = -1;
     if (held) {
         m_pressTime = CurrentGameTime();
         m_services.hero->HeroStoreSkillStart();
@@ -256,6 +262,7 @@ void CGameArea::RunClickStep()
     }
     m.hero->HeroBindButtonSkill(m_rightClick != 0);
     SetMouseHeld(true);
+    m_pressedRole = hovered;
     if (m.screen->IsShiftDown() && m.hero->HeroAttackToward(m_mouse.x, m_mouse.y)) return;
     const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
     if (dropItem != -1) {
@@ -311,7 +318,11 @@ void CGameArea::ReleaseStep(int32_t x, int32_t y)
             drag->CancelDrag(true);
         return;
     }
-    m.hero->HeroStoreSkillRelease(m_picker ? m_picker->GetHoveredRole() : -1, point);
+    // Let go where the foe it was pressed on no longer stands (it moved),
+    // the charge is released at that foe.
+    const int32_t hoveredRole = m_picker ? m_picker->GetHoveredRole() : -1;
+    m.hero->HeroStoreSkillRelease(hoveredRole != -1 ? hoveredRole : m_pressedRole, point);
+    m_pressedRole = -1;
     const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
     if (dropItem != -1) m.hero->HeroApproachDropItem(dropItem);
     const int32_t mapObject = m_picker ? m_picker->GetHoveredMapObject() : -1;

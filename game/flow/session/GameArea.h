@@ -58,6 +58,9 @@ public:
 
     int32_t LoadData();
     void GameStart();
+    // The game has ended (won, lost or left): its last moments, which run on
+    // behind the game-over screen, take no autosave; a save of a finished
+    // game would load where nothing is left to do.
     void ExitGame();
 
     void Update();
@@ -68,7 +71,7 @@ public:
     void RequestMapChange(int32_t mapId);
     void GoToMapConnect(int32_t destination, int32_t origin);
     void SetMousePosition(int32_t x, int32_t y) { m_mouse = VyLib::IntPos(x, y); }
-    void RequestAutoSave() { m_autoSaveRequested = true; }
+    void RequestAutoSave() { m_autoSaveRequested = !m_gameEnded; }
     void SkipAutoSave() { m_autoSaveSkipped = true; }
     void SetShakeAmplitude(int32_t pixels) { m_shakeAmplitude = pixels; }
     void SetInputBlocked(bool blocked);
@@ -234,9 +237,13 @@ private:
     int32_t m_connectionOrigin = -1;
     bool m_mapReady = false;
     uint32_t m_pressTime = 0;
+    // The role under the pointer when the held button was pressed: a
+    // charge let go beside it (the foe moved) strikes it still.
+    int32_t m_pressedRole = -1;
     uint32_t m_nextTrackingTime = 0;
     bool m_autoSaveRequested = false;
     bool m_autoSaveSkipped = false;
+    bool m_gameEnded = false;
     bool m_leftCtrlHeld = false;
     bool m_inputBlocked = true;
     uint32_t m_leftClick = 0;

@@ -12,8 +12,8 @@
 // to the chest the elder pays for both tasks; the chest opened and the
 // sword picked up, the bag and equipment opened and the sword dragged onto
 // the weapon slot; potions, a spark and a knife bought from the trader and
-// a pelt sold to him; the smith's anvil makes a new weapon of the sword,
-// the knife and the spark, which the hero wears; the Ranger called from
+// a pelt sold to him; the smith's anvil makes a new sword of the knife,
+// the sword and the spark, which the hero wears; the Ranger called from
 // the partners' page; a save, out to the title and the save loaded; through the west gate
 // into the forest, its cut-scene, across the southern ford past the archers
 // and the caster to the alpha wolf's den, the wolf fought with the charged
@@ -94,6 +94,8 @@ bool TraderGold(Rgb8 c) { return c.r > 120 && c.r > c.g + 15 && c.g * 100 > c.r 
 bool NearWhite(Rgb8 c) { return c.r > 200 && c.g > 200 && c.b > 190 && std::abs(c.r - c.b) < 40; }
 // The forest's archers' teal (0x1f9a94) and the caster's near-black robe
 // (0x2a2030, more red and blue than green).
+// The alpha wolf's pale coat (0xe8e4dc, lit).
+bool AlphaPale(int r, int g, int b) { return r > 200 && g > 200 && b > 190 && std::abs(r - b) < 30; }
 bool ArcherTeal(int r, int g, int b) { return g > r + 60 && b > r + 50 && std::abs(g - b) < 40 && g > 90; }
 bool CasterRobe(int r, int g, int b) { return r < 80 && b < 90 && r > g + 4 && b > g + 8; }
 // The bandits' brown (0x805030: green three fifths of red, blue three
@@ -165,7 +167,8 @@ constexpr int kTradeBagX = 404 + 12 + 24, kTradeBagY = 84 + 50 + 24, kTradeBagCe
 // and the result's first row, and its OK.
 constexpr int kSmithySlotX[3] = {462, 581, 700}, kSmithySlotY = 566, kComposeX = 654, kComposeY = 693;
 constexpr int kWornWeaponX = 36, kWornWeaponY = 184, kSmithyCloseX = 668, kSmithyCloseY = 507;
-constexpr int kPieceRowX = 72 + 158 + 80, kResultRowX = 72 + 686 + 80, kFirstRowY = 104 + 138 + 18;
+constexpr int kPieceRowX = 72 + 158 + 80, kSecondPieceRowX = 72 + 379 + 80, kResultRowX = 72 + 686 + 80,
+              kFirstRowY = 104 + 138 + 18, kRowStep = 37;
 constexpr int kComposeOkX = 732, kComposeOkY = 637;
 // The icons' colours: the equipment's slate face, the ember spark's orange.
 constexpr uint32_t kEquipmentFace = 0x607080, kSparkOrange = 0xff6010;
@@ -254,6 +257,15 @@ protected:
         program.MoveTo((fromX + toX) / 2, (fromY + toY) / 2);
         program.MoveTo(toX, toY);
         program.Xdotool("mouseup 1");
+    }
+    // The hero's attack after the log's position less the attack before it,
+    // as the formulas log it at each change ("hero attack N").
+    static int AttackGainAt(const std::string& text, size_t at)
+    {
+        const size_t before = text.rfind("hero attack ", at), after = text.find("hero attack ", at);
+        if (before == std::string::npos || after == std::string::npos) return -1000;
+        constexpr size_t kSkip = sizeof("hero attack ") - 1;
+        return std::atoi(text.c_str() + after + kSkip) - std::atoi(text.c_str() + before + kSkip);
     }
     bool InLog(const Program& program, const std::string& text) const
     {
@@ -388,6 +400,10 @@ protected:
             // Rage is kept for the boss: V once its gauge is full.
             if (charge && round % 2 == 1) program.Key("v");
             std::vector<Foe> foes;
+            // At the den the alpha wolf's pale coat is aimed at first: the
+            // thrust is held on it.
+            if (charge)
+                for (const auto& spot : ColourOnScreen(look, AlphaPale)) foes.push_back({spot, 0});
             if (!skipGrey)
                 for (const auto& spot : GreyOnScreen(look)) foes.push_back({spot, 0});
             if (forest) {
@@ -583,7 +599,8 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         }
         std::string log = program.Log();
         EXPECT_NE(log.find("LuaLog: mission 1: the elder asks to clear the wolves"), std::string::npos);
-        EXPECT_NE(log.find("LuaLog: the ranger joins the hero"), std::string::npos);
+        EXPECT_EQ(log.find("LuaLog: the ranger joins the hero"), std::string::npos)
+            << "the Ranger comes after the wolves, with their pay";
         program.Pause(800);
         const Ogre::Image missions = OpenPage(program, "q", 6, "missions");
         ASSERT_EQ(missions.getWidth(), 1024u) << "no screenshot";
@@ -725,8 +742,10 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             else program.Click(below.x, below.y);
         }, 15)) << program.Log();
 
-        // Both tasks were paid in the yard.
+        // Both tasks were paid in the yard; with the wolves' pay came the
+        // Ranger.
         EXPECT_TRUE(InLog(program, "LuaLog: mission 1: the elder pays for the wolves"));
+        EXPECT_TRUE(InLog(program, "LuaLog: the ranger joins the hero"));
 
         // ---- The bag beside the equipment: the sword dragged onto the
         // weapon slot.
@@ -862,14 +881,19 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         const int knifeCell = IconCell(smithy, kEquipmentFace, 300), sparkCell = IconCell(smithy, kSparkOrange, 100);
         ASSERT_GE(knifeCell, 0) << "the knife in the bag";
         ASSERT_GE(sparkCell, 0) << "the spark in the bag";
-        drag(kWornWeaponX, kWornWeaponY, kSmithySlotX[0], kSmithySlotY);
-        drag(TradeBagCell(knifeCell).first, TradeBagCell(knifeCell).second, kSmithySlotX[1], kSmithySlotY);
+        // The knife first, the worn sword second (what comes out is built
+        // on it), the spark last.
+        drag(TradeBagCell(knifeCell).first, TradeBagCell(knifeCell).second, kSmithySlotX[0], kSmithySlotY);
+        drag(kWornWeaponX, kWornWeaponY, kSmithySlotX[1], kSmithySlotY);
         drag(TradeBagCell(sparkCell).first, TradeBagCell(sparkCell).second, kSmithySlotX[2], kSmithySlotY);
         Shot(program, "smithy_anvil");
         program.Click(kComposeX, kComposeY);
         program.Pause(800);
         Shot(program, "compose");
+        // The knife's first row (its attack) and the sword's own first row
+        // into the new sword.
         drag(kPieceRowX, kFirstRowY, kResultRowX, kFirstRowY);
+        drag(kSecondPieceRowX, kFirstRowY, kResultRowX, kFirstRowY + kRowStep);
         Shot(program, "compose_row");
         program.Click(kComposeOkX, kComposeOkY);
         ASSERT_TRUE(program.WaitForLog("Compose: item", 5)) << program.Log();
@@ -896,6 +920,14 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             program.Pause(300);
         }
         EXPECT_GT(Count(program.Log(), "the hero equips item"), equips) << "the made weapon worn";
+        {
+            // What each weapon adds to the hero's attack (the formulas log
+            // it at every change): the made sword more than the iron sword.
+            const std::string text = program.Log();
+            const size_t sword = text.find("the hero equips item"), made = text.rfind("the hero equips item");
+            ASSERT_NE(sword, made) << "two weapons worn";
+            EXPECT_GT(AttackGainAt(text, made), AttackGainAt(text, sword)) << text.substr(sword);
+        }
         program.Key("e");
         program.Pause(400);
 
@@ -1018,12 +1050,28 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     log = program.Log();
     EXPECT_NE(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << log;
     EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
+    {
+        // The charged thrust (skill 14), held on the wolf and let go, struck
+        // it and took HP.
+        int thrusts = 0, hurting = 0;
+        for (size_t at = log.find("(code 105) with skill 14: hit code "); at != std::string::npos;
+             at = log.find("(code 105) with skill 14: hit code ", at + 1)) {
+            ++thrusts;
+            const size_t hp = log.find(", HP ", at);
+            if (hp != std::string::npos && std::atoi(log.c_str() + hp + 5) < 0) ++hurting;
+        }
+        std::string thrustLines;
+        for (size_t at = log.find("with skill 14: "); at != std::string::npos; at = log.find("with skill 14: ", at + 1))
+            thrustLines += log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at)) ;
+        EXPECT_GT(thrusts, 0) << "a thrust struck the alpha wolf; the thrusts:\n" << thrustLines;
+        EXPECT_GT(hurting, 0) << "and took HP";
+    }
     EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
     // What the score screen counts of the play (the first run's part came
     // with the save): the thrust and the whirlwind learnt, the Ranger, both
     // of the elder's tasks, the chest, the trader and the smith, both maps,
-    // a potion drunk, the sword and the made knife worn, the composing, the
-    // hero's own kills.
+    // a potion drunk, the iron sword worn, the composing, the hero's own
+    // kills.
     {
         const size_t at = log.find("LuaLog: the score: ");
         ASSERT_NE(at, std::string::npos) << log;
@@ -1037,7 +1085,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
                               &mapsTotal, &used, &equipment, &gold, &kills, &hits),
                   14)
             << log.substr(at, 400);
-        EXPECT_EQ(skills, 2);
+        EXPECT_EQ(skills, 2) << "the whirlwind and the thrust";
         EXPECT_EQ(partners, 1);
         EXPECT_EQ(missionsDone, 2) << "the wolves and the pelts";
         EXPECT_EQ(missions, 2);
@@ -1049,7 +1097,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         EXPECT_EQ(maps, 2);
         EXPECT_EQ(mapsTotal, 2);
         EXPECT_GE(used, 1) << "a potion drunk";
-        EXPECT_EQ(equipment, 2) << "the sword and the made knife worn";
+        EXPECT_EQ(equipment, 1) << "the iron sword worn (the made one is an iron sword too)";
         EXPECT_GT(kills, 0) << "the hero's killing blows";
         EXPECT_GE(hits, kills);
     }

@@ -141,6 +141,23 @@ TEST_F(GameAreaTest, AutoSaveWaitsForAnUnblockedFrameAndSkipDropsExactlyOne)
     EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 1);
 }
 
+// A won game runs on behind the score screen, where the end of the win's
+// schedule asks for an autosave: an ended game takes none, so the autosave
+// slot keeps a game the player can go on from.
+TEST_F(GameAreaTest, AnEndedGameTakesNoAutosave)
+{
+    m_area->RequestAutoSave();
+    m_area->ExitGame();
+    Calls got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 0) << "asked before the end";
+    m_area->RequestAutoSave();
+    EXPECT_FALSE(m_area->IsAutoSaveRequested());
+    for (int i = 0; i < 3; ++i) {
+        got = Step();
+        EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 0) << "asked after the end";
+    }
+}
+
 TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
 {
     struct Listener {
@@ -673,6 +690,39 @@ TEST_F(GameAreaInputTest, PressAndReleaseWithinOneFrameLeaveNoButtonHeld)
     m_managers.hero.clear();
     for (int i = 0; i < 20; ++i) Frame();
     EXPECT_TRUE(m_managers.hero.empty()) << "no held-button walks";
+}
+
+// A foe held on moves away from under the pointer (the alpha wolf circles
+// the hero): the release still aims at it; a foe under the pointer at the
+// release wins, and a press beside every foe aims at none.
+TEST_F(GameAreaInputTest, AChargeHeldOnAFoeThatMovedAwayIsReleasedAtThatFoe)
+{
+    m_managers.roles = {{7, Around(40, 50), 10, 0, 0, false}};
+    m_area->SetMousePosition(40, 50);
+    Step();
+    m_area->OnLeftPress(40, 50);
+    Step();
+    m_managers.roles = {{7, Around(300, 50), 10, 0, 0, false}};
+    Step();
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release 7 at 1040,2050"}));
+
+    m_area->OnLeftPress(40, 50);
+    Step();
+    m_managers.roles = {{7, Around(300, 50), 10, 0, 0, false}, {8, Around(40, 50), 10, 0, 0, false}};
+    Step();
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release 8 at 1040,2050"})) << "the foe under the pointer";
+
+    m_managers.roles = {{7, Around(300, 50), 10, 0, 0, false}};
+    Step();
+    m_area->OnLeftPress(40, 50);
+    Step();
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050"})) << "pressed beside every foe";
 }
 
 TEST_F(GameAreaInputTest, TheReleaseStepLetsGoAndReleasesTheChargedSkillAtThePoint)

@@ -19,6 +19,8 @@ extern "C" {
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/data/Attack.h"
+#include "game/data/GameDataManager.h"
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/session/GameArea.h"
 #include "game/map/MapManager.h"
@@ -28,6 +30,8 @@ extern "C" {
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/windows/skills/HeroSkillHost.h"
+#include "game/windows/trade/ComposeShopWindow.h"
 #include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
@@ -266,6 +270,106 @@ TEST_F(SampleAdventure, TheScoresFiguresCountWhatTheirNamesSay)
     EXPECT_GT(hero->GetMoney(), 0) << "the wolf's reward";
     EXPECT_EQ(Flag(217), 1) << "the hero's killing blows";
     EXPECT_EQ(Flag(218), Flag(219)) << "of his hits";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The score's "Skills learned": the whirlwind and the thrust the elder
+// teaches and the passives bought on the skill tree, each once however many
+// levels it gains; not the cuts a new hero knows from the start.
+TEST_F(SampleAdventure, TheScoresSkillsLearnedCountTheLessonsAndTheSkillTreesPurchases)
+{
+    area->GameStart();
+    area->SetMapReady();
+    Frames(1);
+    area->GetStoryPlayer()->Skip();
+    Frames(2);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetSkillLevel(kWhirlwind), 1) << "taught on the way into the village";
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "GiveElderTasks()"), 0);
+    ASSERT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
+    hero->AddSkillPoint(10);
+    CHeroSkillHost tree;
+    for (const int32_t skill : {kIronBody, kIronBody, kSwiftFeet}) tree.SpendSkillPoint(skill);
+    ASSERT_EQ(hero->GetSkillLevel(kIronBody), 2);
+    ASSERT_EQ(hero->GetSkillLevel(kSwiftFeet), 1);
+    Frames(2);
+    scripts.CallFunction(400, "EndGame");
+    Frames(2);
+    EXPECT_EQ(Flag(122), 4);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The README's smith: the hunting knife laid first, the worn iron sword
+// second and a spark make a new iron sword; with the knife's first row (its
+// attack) and the sword's own first row dragged into it, it hits harder
+// than the sword did, whatever the pieces rolled.
+TEST_F(SampleAdventure, TheSmithsRecipeMakesASwordThatHitsHarderThanTheSwordItTakes)
+{
+    constexpr int32_t kSword = 1001, kKnife = 1006, kSpark = 3005;
+    Enter(kVillage);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    ASSERT_NE(data, nullptr);
+    const ItemData* spark = data->FindItemBase(kSpark);
+    ASSERT_NE(spark, nullptr);
+    CComposeWindow smith;
+    const auto wear = [&](int32_t id) {
+        ASSERT_TRUE(hero->GainItem(id));
+        ASSERT_TRUE(hero->EquipFromBag(hero->FindBagSlot(id), -1));
+    };
+    for (int round = 0; round < 12; ++round) {
+        const int32_t sword = data->CreateItem(kSword, UniformRoll(), UniformRoll());
+        const int32_t knife = data->CreateItem(kKnife, UniformRoll(), UniformRoll());
+        const int32_t bare = hero->GetAttributes().attack;
+        wear(knife);
+        const int32_t withKnife = hero->GetAttributes().attack;
+        ASSERT_TRUE(hero->ChangeEquip(0, -1));
+        hero->RemoveBagItem(hero->FindBagSlot(knife));
+        wear(sword);
+        const int32_t withSword = hero->GetAttributes().attack;
+        EXPECT_GT(withSword, withKnife) << "the knife alone is no match for the sword";
+        ASSERT_TRUE(hero->ChangeEquip(0, -1)) << "the worn sword onto the anvil";
+        hero->RemoveBagItem(hero->FindBagSlot(sword));
+        EXPECT_EQ(hero->GetAttributes().attack, bare);
+
+        smith.SetSources(knife, sword, spark->classParams[0]);
+        const ItemEffectRow* kept = smith.SourceEffect(0);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->param1, 2) << "the knife's first row is its attack";
+        ASSERT_TRUE(smith.PlaceRow(0, 0));
+        // The sword's own first row (when it rolled one) into the next.
+        if (smith.SourceEffect(10)) EXPECT_TRUE(smith.PlaceRow(10, 1));
+        const int32_t made = smith.Compose();
+        ASSERT_NE(made, -1);
+        smith.Reset();
+        EXPECT_EQ(data->FindItem(made)->baseCode, kSword) << "a sword comes out";
+        wear(made);
+        EXPECT_GT(hero->GetAttributes().attack, withSword) << "round " << round;
+        ASSERT_TRUE(hero->ChangeEquip(0, -1));
+        hero->RemoveBagItem(hero->FindBagSlot(made));
+    }
+}
+
+// The README's order: the wolves are the hero's own fight; the elder sends
+// the Ranger with the pay for them (the end-to-end play sees him come
+// then), not with the tasks.
+TEST_F(SampleAdventure, TheElderGivesHisTasksWithoutTheRanger)
+{
+    constexpr int32_t kRanger = 6000;
+    area->GameStart();
+    area->SetMapReady();
+    Frames(1);
+    area->GetStoryPlayer()->Skip();
+    Frames(2);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "GiveElderTasks()"), 0);
+    Frames(2);
+    EXPECT_LT(hero->GetPartnerState(kRanger), 0) << "not with the tasks";
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "ElderPaysOnReturn()"), 0);
+    EXPECT_LT(hero->GetPartnerState(kRanger), 0) << "nothing to pay for yet";
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -535,4 +639,59 @@ TEST_F(SampleAdventure, EachPassiveOfTheSkillTreeRaisesAValueOfTheEquipmentPage)
         hero->SpendSkillPoints(c.levels, c.skill);
         EXPECT_EQ(hero->GetAttributes().*c.value - before, c.gain) << c.skill;
     }
+}
+
+// The README's boss step: the button held on the alpha wolf while it
+// fights back (its bites hold the hero now and then), let go once the bar
+// is full, at the wolf (the game area aims a release beside it at the foe
+// pressed on). Each hold, however long, strikes with the thrust; one let
+// go while a bite holds the hero waits for the bite to let go.
+TEST_F(SampleAdventure, EveryFullChargeHeldOnTheFightingAlphaWolfStrikesItWithTheThrust)
+{
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(luaL_dostring(scripts.GetState(0), "for _, s in ipairs(g_firstSkills) do MyMainRole:LearnSkill(s) end"),
+              0);
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:LearnSkill(14)"), 0);
+    hero->SetBindSkill(hero->GetLeftSkill());
+    const VyLib::IntPos den = alpha->GetPosition();
+    hero->SetMapPosition(VyLib::IntPos(den.x - 80, den.y));
+    // The thrust's hits on the wolf: their codes and what they took.
+    std::vector<int32_t> codes;
+    int32_t damage = 0;
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+        if (&target != alpha || !attack.skill || attack.skill->code != kChargedThrust) return;
+        codes.push_back(hit.code);
+        damage -= std::min(0, hit.delta);
+    });
+    for (const int32_t hold : {1100, 1500, 2000, 2500})
+        for (const bool bitten : {false, true}) {
+            // Both whole again: the wolf is not to fall (and go) in the test.
+            hero->SetHP(hero->GetMaxHP());
+            alpha->SetHP(alpha->GetMaxHP());
+            // The press on the wolf: the charge starts and the hero cuts at it.
+            hero->StoreSkillStart();
+            hero->QueueCombo();
+            hero->AttackRole(alpha->GetId());
+            Frames(hold / 40);
+            EXPECT_EQ(hero->GetChargePercent(), 100) << hold;
+            if (bitten) hero->ExtendHurtWindow(CurrentGameTime(), 300);
+            const size_t before = codes.size();
+            hero->StoreSkillRelease(alpha->GetId(), alpha->GetPosition());
+            for (int i = 0; i < 50 && codes.size() == before; ++i) Frames(1);
+            EXPECT_EQ(codes.size(), before + 1) << "the thrust of a hold of " << hold << (bitten ? " ms, bitten" : " ms");
+            Frames(30);
+            hero->StoreSkillCancel(true);
+        }
+    CCombatRole::SetHitObserver(nullptr);
+    std::string seen;
+    for (const int32_t c : codes) seen += std::to_string(c) + " ";
+    EXPECT_GE(std::count_if(codes.begin(), codes.end(), [](int32_t c) { return c >= kHitCodeHit; }), 6)
+        << "most of them hit: " << seen;
+    EXPECT_GT(damage, 6 * 30) << seen;
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
