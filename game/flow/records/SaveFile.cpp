@@ -58,7 +58,9 @@ void InitGameBlock(SaveGameBlock& block)
     block.musicId = 0;
     block.baseRed = block.baseGreen = block.baseBlue = 255;
     block.gameLevel = 0;
-    block.reserved27308.fill(0);
+    block.mapKept = 0;
+    block.mapId = 0;
+    block.reserved27316.fill(0);
 }
 
 int32_t& CountOf(SaveGameBlock& block, SaveArray array)

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <limits>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -22,24 +23,33 @@
 
 namespace {
 
-TEST(SaveManager, PlaySecondsCountWholeSecondsSinceTheClockStartedAcrossAWrap)
+// The seconds played before (a loaded slot's time) add on; the sum stays at
+// the largest count, and a time below 0 counts as none.
+TEST(SaveManager, PlaySecondsCountWholeSecondsSinceTheClockStartedAcrossAWrapAndStayAtTheLargestCount)
 {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
     struct Case {
         uint32_t start, now;
-        int32_t seconds;
+        int32_t before, seconds;
     };
     const Case cases[] = {
-        {1000, 1000, 0},
-        {1000, 1999, 0},
-        {1000, 2000, 1},
-        {1000, 61500, 60},
-        {0xFFFFF000u, 0x00001000u, 8},   // the real-time counter wrapped
+        {1000, 1000, 0, 0},
+        {1000, 1999, 0, 0},
+        {1000, 2000, 0, 1},
+        {1000, 61500, 0, 60},
+        {0xFFFFF000u, 0x00001000u, 0, 8},   // the real-time counter wrapped
+        {1000, 61500, 100, 160},
+        {1000, 61500, kMost - 60, kMost},
+        {1000, 62500, kMost - 60, kMost},
+        {0, 0xFFFFFFFFu, kMost, kMost},
+        {1000, 61500, -5, 60},
+        {1000, 61500, std::numeric_limits<int32_t>::min(), 60},
     };
     for (const Case& c : cases) {
         CSaveManager saves;
         saves.StartPlayClock(c.start);
-        saves.ResetPlayedSeconds();
-        EXPECT_EQ(saves.GetPlaySeconds(c.now), c.seconds) << c.start << " " << c.now;
+        saves.SetPlayedSecondsBefore(c.before);
+        EXPECT_EQ(saves.GetPlaySeconds(c.now), c.seconds) << c.start << " " << c.now << " " << c.before;
     }
 }
 
