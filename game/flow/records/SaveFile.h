@@ -469,6 +469,8 @@ struct SaveArrays {
 
     // Number of elements of an array.
     size_t SizeOf(SaveArray array) const;
+    // The array made `count` elements long (new ones with their defaults).
+    void Resize(SaveArray array, size_t count);
     // Every count of the block set to the size of its array.
     void SyncCounts(SaveGameBlock& block) const;
     void Clear();

@@ -266,6 +266,70 @@ TEST_F(BackgroundSaveTest, TheGameGoesOnWhileTheSlotIsWrittenAndIsToldOnceItIsOn
     EXPECT_EQ(saves.GetBlock().money, 900);
 }
 
+// Autosaves asked for faster than a slow disk writes them: one is written,
+// at most one waits (the newest), the save/load page reads the slots without
+// waiting for either, and the end of the game waits only for the one under
+// way.
+TEST_F(BackgroundSaveTest, AtMostOneAutosaveWaitsAndNothingWaitsForIt)
+{
+    gate.Set(false);
+    for (int32_t seconds = 10; seconds <= 100; seconds += 10) {
+        ASSERT_TRUE(Save(0, seconds, 3, SlotWriting::Background));
+        if (seconds == 10) {
+            ASSERT_TRUE(gate.WaitHanded());
+        }
+    }
+    ASSERT_TRUE(Save(5, 30, 3, SlotWriting::Background));   // the player's save comes after
+    saves.ReadSlotHeaders();
+    EXPECT_FALSE(gate.TimedOut()) << "reading the slots waited for a write";
+    EXPECT_EQ(saves.GetSlotHeader(0).playSeconds, 100) << "the slot shows the newest autosave";
+    EXPECT_EQ(saves.GetSlotState(0), SaveSlotState::Saved);
+    EXPECT_EQ(gate.Handed().size(), 1u);
+
+    gate.Set(true);
+    saves.FinishSlotWrites();
+    const std::vector<SlotWriteResult> done = saves.TakeSlotWrites();
+    ASSERT_EQ(done.size(), 3u) << "the autosave under way, the newest one and the player's";
+    EXPECT_EQ(done[0].slot, 0);
+    EXPECT_EQ(done[1].slot, 0);
+    EXPECT_EQ(done[2].slot, 5);
+    EXPECT_EQ(gate.Handed().size(), 3u);
+    saves.ReadSlotHeaders();
+    EXPECT_EQ(saves.GetSlotHeader(0).playSeconds, 100);
+    EXPECT_EQ(saves.GetSlotHeader(5).playSeconds, 30);
+}
+
+TEST(SaveManager, TheEndOfTheGameWaitsForTheAutosaveUnderWayAndLeavesTheOneWaiting)
+{
+    EmptyRoot made;
+    TestSupport::WorkingDir cwd{made.root / "bin"};
+    SaveSamples::WriteGate gate{false};
+    std::thread opener;
+    {
+        CSaveManager saves{gate.Function(&CSaveManager::WriteSlotFile)};
+        for (int32_t seconds : {10, 20, 30}) {
+            SaveGameBlock block;
+            SaveSamples::FillGame(block, saves.GetArrays(), 3);
+            saves.GetSlotHeader(0) = SaveSamples::Header(seconds);
+            ASSERT_TRUE(saves.WriteSlot(0, block, SlotWriting::Background));
+            if (seconds == 10) {
+                ASSERT_TRUE(gate.WaitHanded());
+            }
+        }
+        opener = std::thread([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate.Set(true);
+        });
+    }
+    opener.join();
+    EXPECT_FALSE(gate.TimedOut());
+    EXPECT_EQ(gate.Handed().size(), 1u) << "only the write under way was made";
+    CSaveManager after;
+    after.ReadSlotHeaders();
+    EXPECT_EQ(after.GetSlotHeader(0).playSeconds, 10);
+    EXPECT_EQ(after.GetSlotState(0), SaveSlotState::Saved);
+}
+
 // Two writes of a slot in the background, both queued before either ends:
 // whatever fails, the slot ends showing what its file holds.
 TEST_F(BackgroundSaveTest, AFailedWritePutsTheSlotBackAsItsFileHoldsIt)
