@@ -281,6 +281,24 @@ const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
     return nullptr;
 }
 
+namespace {
+CSaveManager::RebuildCheck g_rebuildCheck = nullptr;
+} // namespace
+
+void CSaveManager::SetRebuildCheck(RebuildCheck check) { g_rebuildCheck = check; }
+
+LoadRefusal CSaveManager::CheckLoad(int32_t slot) { return CheckLoad(slot, g_rebuildCheck); }
+
+LoadRefusal CSaveManager::CheckLoad(int32_t slot, RebuildCheck rebuild)
+{
+    if (slot < 0 || slot >= kSlotCount) return LoadRefusal::Unreadable;
+    ReadSlotHeaders();
+    if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return LoadRefusal::Unreadable;
+    const SaveGameBlock* block = ReadSlot(slot);
+    if (!block) return LoadRefusal::Unreadable;
+    return rebuild ? rebuild(GetSlotHeader(slot), *block, GetArrays()) : LoadRefusal::None;
+}
+
 SaveSlotHeader& CSaveManager::GetSlotHeader(int32_t slot)
 {
     if (slot < 0 || slot >= kSlotCount) {

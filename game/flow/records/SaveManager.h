@@ -175,13 +175,21 @@ public:
     // then nothing of the running game changed.
     bool LoadGame();
     // Why the slot holds no save the running game can be rebuilt from
-    // (None: it does): whole on disk, played for at least a second, no array
-    // longer than MostLoaded, its map in the map list and the one its block
-    // was saved on, and naming only the hero, item bases and map objects the
-    // data has. Reads the slot; before a game has its data (on the title),
-    // the data is read for the check.
+    // (None: it does): whole on disk, played for at least a second, and
+    // passing the rebuild check (CheckRebuild where the program set it,
+    // SetRebuildCheck; the front end lies below the running game). Reads
+    // the slot.
     LoadRefusal CheckLoad(int32_t slot);
-    bool IsLoadable(int32_t slot) { return CheckLoad(slot) == LoadRefusal::None; }
+    // As CheckLoad, always with CheckRebuild.
+    bool IsLoadable(int32_t slot);
+    // What a rebuild needs of a slot read whole: no array longer than
+    // MostLoaded, its map in the map list and the one its block was saved
+    // on, and only the hero, item bases and map objects the data has.
+    // Before a game has its data (on the title), the data is read for it.
+    static LoadRefusal CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays);
+    using RebuildCheck = LoadRefusal (*)(const SaveSlotHeader&, const SaveGameBlock&, const SaveArrays&);
+    // The check CheckLoad applies (null: none).
+    static void SetRebuildCheck(RebuildCheck check);
     // The most elements of an array a load takes: what the game holds of
     // it. A save whose arrays pass it is refused before anything changes,
     // and the game writes none.
@@ -194,6 +202,7 @@ public:
     int32_t PrepareLoad(int32_t slot);
 
 private:
+    LoadRefusal CheckLoad(int32_t slot, RebuildCheck rebuild);
     // Removes the temporary files that killed saves of the slot left.
     void RemoveStaleSlotTemporaries(int32_t slot);
     // A write handed to the writer: what its slot showed before it.

@@ -64,8 +64,8 @@ bool Overfull(const SaveGameBlock& block)
 // a map of the map list, the one the block was saved on, the hero's role,
 // the base of every item instance and the data of every map object.
 // Checked before anything of the running game changes.
-LoadRefusal CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
-                         const CGameDataManager& data)
+LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
+                             const CGameDataManager& data)
 {
     const CGameConfig* config = GetGameConfig();
     if (!config) return LoadRefusal::Unreadable;
@@ -308,7 +308,7 @@ bool CSaveManager::LoadGame()
     const SaveGameBlock& block = *read;
     const SaveArrays& arrays = GetArrays();
     CGameDataManager* known = CGameDataManager::GetSingletonPtr();
-    if (!known || !GetRoleManager() || CheckRebuild(GetSlotHeader(slot), block, arrays, *known) != LoadRefusal::None)
+    if (!known || !GetRoleManager() || CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known) != LoadRefusal::None)
         return false;
 
     CRoleManager& roles = *GetRoleManager();
@@ -467,13 +467,10 @@ bool CSaveManager::LoadGame()
     return true;
 }
 
-LoadRefusal CSaveManager::CheckLoad(int32_t slot)
+bool CSaveManager::IsLoadable(int32_t slot) { return CheckLoad(slot, &CSaveManager::CheckRebuild) == LoadRefusal::None; }
+
+LoadRefusal CSaveManager::CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays)
 {
-    if (slot < 0 || slot >= kSlotCount) return LoadRefusal::Unreadable;
-    ReadSlotHeaders();
-    if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return LoadRefusal::Unreadable;
-    const SaveGameBlock* block = ReadSlot(slot);
-    if (!block) return LoadRefusal::Unreadable;
     // On the title no game has read its data yet: it is read for the check.
     std::unique_ptr<CGameDataManager> scratch;
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
@@ -482,7 +479,7 @@ LoadRefusal CSaveManager::CheckLoad(int32_t slot)
         scratch->LoadAll();
         data = scratch.get();
     }
-    return CheckRebuild(GetSlotHeader(slot), *block, GetArrays(), *data);
+    return CheckRebuildWith(header, block, arrays, *data);
 }
 
 size_t CSaveManager::MostLoaded(SaveArray array)

@@ -37,9 +37,12 @@ protected:
         ASSERT_NE(m_window, nullptr);
         m_screen->AddChild(m_window, false);
         m_window->SetCloseGameMenu([this] { ++m_menuClosed; });
+        // As the program sets it: the running game's check of a slot.
+        CSaveManager::SetRebuildCheck(&CSaveManager::CheckRebuild);
     }
     void TearDown() override
     {
+        CSaveManager::SetRebuildCheck(nullptr);
         m_window->SetCloseGameMenu(nullptr);
         Fixture::TearDown();
     }

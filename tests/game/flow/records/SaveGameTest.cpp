@@ -89,6 +89,7 @@ protected:
     void SetUp() override
     {
         g_tick = 0;
+        CSaveManager::SetRebuildCheck(&CSaveManager::CheckRebuild);
         std::string mapList;
         ASSERT_TRUE(m_config.GetResourceFile().GetStringTo("MapListFile", mapList));
         m_config.LoadMapList(mapList);
@@ -109,6 +110,7 @@ protected:
         m_area.reset();
         SetMissionHost(nullptr);
         SetRoleModelLoader(nullptr);
+        CSaveManager::SetRebuildCheck(nullptr);
     }
 
     void EnterPendingMap()
