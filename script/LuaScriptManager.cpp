@@ -438,7 +438,8 @@ bool CLuaScriptManager::AccessIntVariable(lua_State* state, const std::string& n
     bool done = false;
     if (status == LUA_OK) {
         if (!access.walked) error = "it does not name a table field";
-        else if (access.heldOther) error = onlyNumbers ? "the script holds something else under it" : "it names a function";
+        else if (access.heldOther)
+            error = onlyNumbers ? "the script holds something else under it" : "it names a function";
         else if (!write && !ScriptCall::ToResult(state, value)) error = "it is not a number";
         else done = true;
     }

@@ -75,8 +75,8 @@ LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& 
         return LoadRefusal::UnknownMap;
     }
     if (block.mapKept == 1 && block.mapId != header.mapId) {
-        LogLine("LoadGame: the slot's header names map %d, its game was saved on map %d", static_cast<int>(header.mapId),
-                static_cast<int>(block.mapId));
+        LogLine("LoadGame: the slot's header names map %d, its game was saved on map %d",
+                static_cast<int>(header.mapId), static_cast<int>(block.mapId));
         return LoadRefusal::MapMismatch;
     }
     if (!config->GetRoleParam(block.heroCode)) {
@@ -261,7 +261,8 @@ void RestoreScripts(CLuaScriptManager& scripts, int32_t mapId, const SaveArrays&
     // A saved name replaces nothing the fresh scripts made of their own
     // (their functions, tables and objects such as "MyEventExecutor"): only
     // what is unset or a number takes the saved number.
-    for (const SavedScriptVar& v : arrays.mapVars) scripts.RestoreIntVariable(CGameArea::kMapSlot, FieldText(v.name), v.value);
+    for (const SavedScriptVar& v : arrays.mapVars)
+        scripts.RestoreIntVariable(CGameArea::kMapSlot, FieldText(v.name), v.value);
     for (const SavedScriptVar& v : arrays.globalVars)
         scripts.RestoreIntVariable(CGameArea::kGlobalSlot, FieldText(v.name), v.value);
     CLuaEventExecutor* executor = GetLuaEventExecutor();
@@ -308,7 +309,8 @@ bool CSaveManager::LoadGame()
     const SaveGameBlock& block = *read;
     const SaveArrays& arrays = GetArrays();
     CGameDataManager* known = CGameDataManager::GetSingletonPtr();
-    if (!known || !GetRoleManager() || CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known) != LoadRefusal::None)
+    if (!known || !GetRoleManager() ||
+        CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known) != LoadRefusal::None)
         return false;
 
     CRoleManager& roles = *GetRoleManager();
@@ -467,9 +469,13 @@ bool CSaveManager::LoadGame()
     return true;
 }
 
-bool CSaveManager::IsLoadable(int32_t slot) { return CheckLoad(slot, &CSaveManager::CheckRebuild) == LoadRefusal::None; }
+bool CSaveManager::IsLoadable(int32_t slot)
+{
+    return CheckLoad(slot, &CSaveManager::CheckRebuild) == LoadRefusal::None;
+}
 
-LoadRefusal CSaveManager::CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays)
+LoadRefusal CSaveManager::CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block,
+                                       const SaveArrays& arrays)
 {
     // On the title no game has read its data yet: it is read for the check.
     std::unique_ptr<CGameDataManager> scratch;
