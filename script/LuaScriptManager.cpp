@@ -392,7 +392,8 @@ struct VariableAccess {
     bool write;
     lua_Integer value;
     bool walked;
-    bool heldOther = false;   // a write found a function there
+    bool heldOther = false;   // a write found what it may not replace there
+    bool onlyNumbers = false; // a write replaces nothing but nil and numbers
 };
 
 int AccessVariable(lua_State* state)
@@ -408,9 +409,12 @@ int AccessVariable(lua_State* state)
     access->walked = lua_istable(state, -1);
     if (!access->walked) return 0;
     if (access->write) {
-        // A function of the script's own is never replaced by a number.
+        // A function of the script's own is never replaced by a number,
+        // nor, for a restored value, anything but a number.
         lua_getfield(state, -1, access->field);
-        access->heldOther = lua_isfunction(state, -1);
+        const int held = lua_type(state, -1);
+        access->heldOther =
+            held == LUA_TFUNCTION || (access->onlyNumbers && held != LUA_TNIL && held != LUA_TNUMBER);
         lua_pop(state, 1);
         if (access->heldOther) return 0;
         lua_pushinteger(state, access->value);
@@ -424,7 +428,7 @@ int AccessVariable(lua_State* state)
 } // namespace
 
 bool CLuaScriptManager::AccessIntVariable(lua_State* state, const std::string& name, bool write, int32_t& value,
-                                          std::string& error)
+                                          std::string& error, bool onlyNumbers)
 {
     const size_t dot = name.find('.');
     const std::string global = dot == std::string::npos ? std::string() : name.substr(0, dot);
@@ -432,6 +436,7 @@ bool CLuaScriptManager::AccessIntVariable(lua_State* state, const std::string& n
     const std::string field = dot == std::string::npos ? name : name.substr(name.rfind('.') + 1);
     VariableAccess access{dot == std::string::npos ? nullptr : global.c_str(), &rest, field.c_str(), write, value,
                           false};
+    access.onlyNumbers = onlyNumbers;
     const int top = lua_gettop(state);
     lua_pushcfunction(state, AccessVariable);
     lua_pushlightuserdata(state, &access);
@@ -445,7 +450,8 @@ bool CLuaScriptManager::AccessIntVariable(lua_State* state, const std::string& n
     bool done = false;
     if (status == LUA_OK) {
         if (!access.walked) error = "it does not name a table field";
-        else if (access.heldOther) error = "it names a function";
+        else if (access.heldOther)
+            error = onlyNumbers ? "the script holds something else under it" : "it names a function";
         else if (!write && !ScriptCall::ToResult(state, value)) error = "it is not a number";
         else done = true;
     }
@@ -460,6 +466,16 @@ void CLuaScriptManager::SetIntVariable(int32_t slot, const std::string& name, in
     std::string error;
     if (!AccessIntVariable(state, name, true, value, error))
         LogLine("SetIntVariable: \"%s\" in slot %d not set: %s", name.c_str(), static_cast<int>(slot), error.c_str());
+}
+
+bool CLuaScriptManager::RestoreIntVariable(int32_t slot, const std::string& name, int32_t value)
+{
+    lua_State* state = GetState(slot);
+    if (!state) return false;
+    std::string error;
+    if (AccessIntVariable(state, name, true, value, error, true)) return true;
+    LogLine("RestoreIntVariable: \"%s\" in slot %d not set: %s", name.c_str(), static_cast<int>(slot), error.c_str());
+    return false;
 }
 
 int32_t CLuaScriptManager::GetIntVariable(int32_t slot, const std::string& name)

@@ -154,6 +154,11 @@ public:
     // 0 when the slot holds no script; throws CScriptValueError when the
     // value is not a number or a dotted name walks through a non-table.
     int32_t GetIntVariable(int32_t slot, const std::string& name);
+    // A saved value put back: as SetIntVariable, but the name is set only
+    // where it holds nil or a number, never over anything else the script
+    // made (its functions, tables, objects, texts). False (logged) when not
+    // set.
+    bool RestoreIntVariable(int32_t slot, const std::string& name, int32_t value);
     // The keys of the slot's global table as text (string and number keys;
     // none for a slot without a script), with numbersOnly only those whose
     // value is a number. Read raw: no script code runs.
@@ -185,7 +190,7 @@ private:
     // Writes or reads an integer variable in protected mode; false, with
     // the cause, when the walk, the conversion or the script fails.
     bool AccessIntVariable(lua_State* state, const std::string& name, bool write, int32_t& value,
-                           std::string& error);
+                           std::string& error, bool onlyNumbers = false);
     // Marks a state as running a call; LeaveState closes it when it was
     // unloaded meanwhile and then returns false.
     // Entering a state from the host starts a whole instruction budget; a

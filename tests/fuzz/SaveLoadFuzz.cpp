@@ -10,9 +10,12 @@
 #include <iterator>
 #include <string>
 
+#include "game/flow/config/GameConfig.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/flow/records/SaveSlotFile.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/map/MapManager.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "tests/fuzz/FuzzSampleGame.h"
 #include "tests/fuzz/SaveFileFuzzInput.h"
@@ -66,6 +69,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CRoleManager* roles = GetRoleManager();
         FuzzCheck(roles && roles->GetMainRole());
         FuzzCheck(roles->GetRoles().size() <= CRoleManager::kMaxRoles);
+        // A load takes no array past its bound, plays on in a state the
+        // game saves in, on the map of the slot's header, with a hero alive.
+        for (int32_t i = 0; i < int32_t(SaveFormat::kArrayCount); ++i)
+            FuzzCheck(size_t(CountOf(saves->GetBlock(), SaveArray(i))) <= CSaveManager::MostLoaded(SaveArray(i)));
+        const CGameStateController* play = GetGameStateController();
+        FuzzCheck(!play || play->GetState() == CGameStateController::kFreePlay ||
+                  play->GetState() == CGameStateController::kBattle);
+        const CGameConfig* config = GetGameConfig();
+        FuzzCheck(config && config->GetMaps().count(saves->GetSlotHeader(kSlot).mapId) == 1);
+        FuzzCheck(roles->GetMainRole()->GetHP() >= 1 || roles->GetMainRole()->GetMaxHP() < 1);
     }
     for (int frame = 0; frame < 3; ++frame) game->Step(50);
     game->Leave();

@@ -26,6 +26,7 @@
 #include "gui/VyWindowManager.h"
 #include "engine/app/WindowCursorDevice.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/SaveManager.h"
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "platform/MainWindow.h"
@@ -114,6 +115,7 @@ CZOLTApplication::~CZOLTApplication()
     m_mapEditorSwitch.reset();
     CLoadingGameVyWindow::SetGameLoadStep(nullptr);
     CLoadingGameVyWindow::SetGameHandOver(nullptr);
+    CSaveManager::SetRebuildCheck(nullptr);
     m_cursorManager.reset();
     m_cursorDevice.reset();
     // The game configuration writes the options, with the size and
@@ -151,6 +153,9 @@ void CZOLTApplication::Init()
     CLoadingGameVyWindow::SetGameHandOver([](int32_t loadingImageIndex) {
         if (CGameWindow* game = GameWindow()) game->LoadLoadingImage(loadingImageIndex);
     });
+    // The save/load window refuses a slot the game cannot be rebuilt from
+    // before any game starts.
+    CSaveManager::SetRebuildCheck(&CSaveManager::CheckRebuild);
     LogLine("Script manager started");
     m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
     m_gameConfig->LoadOptions();

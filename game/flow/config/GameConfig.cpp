@@ -16,6 +16,7 @@
 #include "script/DialogBoard.h"
 #include "gui/VyWindowManager.h"
 #include "platform/Path.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ void CGameConfig::LoadFiles()
     // data root (the folder above bin/, where the program runs).
     if (files) files->SetDataRoot(Sys::DataRoot());
     if (files) RegisterArchiveList(*files, kArchiveListPath, kSettingsPath, &m_loadProblems);
+    // What a killed write of the settings left goes; this process writes
+    // them only at exit.
+    for (const std::string& name : Sys::RemoveStaleTemporaries(kSettingsPath))
+        LogLine("Removed the temporary file %s of a settings write that did not end", name.c_str());
     m_settings = std::make_unique<CConfigFile>();
     if (!m_settings->Load(kSettingsPath, true))
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");

@@ -46,6 +46,16 @@ CSaveLoadVyWindow::CSaveLoadVyWindow(const std::string& mode) : m_mode(mode)
     AddEventHandler(m_confirmBox->cancelEvent, this, &CSaveLoadVyWindow::OnCancel);
     m_confirmBox->SetDisplayParam(6);
 
+    // Why a slot was not loaded: the same board, with an OK button only.
+    m_refusalBox = new CMessageBoxSubWindow("", 1, "PublicMessageWindowBoard", false, true, "GamePublicOKBtn", "");
+    AddChild(m_refusalBox, false);
+    m_refusalBox->SetRect(boxAt.x, boxAt.y, boxAt.x + boxSize.x, boxAt.y + boxSize.y);
+    m_refusalBox->Show(false, kFadeTime);
+    m_refusalBox->SetTextColor(0xffffffff);
+    m_refusalBox->SetShadowOffset(2, 2);
+    m_refusalBox->SetBoardOffset(boardOffset.x, boardOffset.y);
+    m_refusalBox->SetDisplayParam(6);
+
     const std::string up[3] = {"ZOLTScrollUp", "ZOLTScrollUp", "ZOLTScrollUp"};
     const std::string down[3] = {"ZOLTScrollDown", "ZOLTScrollDown", "ZOLTScrollDown"};
     const std::string pad[3] = {"ZOLTScrollPad", "ZOLTScrollPad", "ZOLTScrollPad"};
@@ -64,7 +74,8 @@ CSaveLoadVyWindow::CSaveLoadVyWindow(const std::string& mode) : m_mode(mode)
 
 CSaveLoadVyWindow::~CSaveLoadVyWindow()
 {
-    for (CVyWindow* child : {static_cast<CVyWindow*>(m_confirmBox), static_cast<CVyWindow*>(m_scrollBar)}) {
+    for (CVyWindow* child : {static_cast<CVyWindow*>(m_confirmBox), static_cast<CVyWindow*>(m_refusalBox),
+                             static_cast<CVyWindow*>(m_scrollBar)}) {
         RemoveChild(child);
         delete child;
     }
@@ -103,13 +114,14 @@ void CSaveLoadVyWindow::OnShowWindow(VyEventArg*)
     m_hoverRow = -1;
     m_pendingSlot = -1;
     if (m_confirmBox->IsVisible()) m_confirmBox->Show(false, 0);
+    if (m_refusalBox->IsVisible()) m_refusalBox->Show(false, 0);
     if (CSaveManager* saves = GetSaveManager()) saves->ReadSlotHeaders();
 }
 
 void CSaveLoadVyWindow::OnUpdate(uint32_t)
 {
     m_scrollBar->SetWheelRect(m_absRect);
-    if (m_confirmBox->IsVisible()) return;
+    if (m_confirmBox->IsVisible() || m_refusalBox->IsVisible()) return;
     m_hoverRow = RowAt(m_mouseX, m_mouseY);
     if (m_hoverRow == -1) return;
     const int32_t slot = SlotOfRow(m_hoverRow, Scroll());
@@ -137,9 +149,10 @@ void CSaveLoadVyWindow::OnRelease(VyMouseEventArg* arg)
         if (CSaveManager* saves = GetSaveManager()) saves->SetLoadSlot(-1);
         Show(false, kFadeTime);
         if (m_confirmBox->IsVisible()) m_confirmBox->Show(false, kFadeTime);
+        if (m_refusalBox->IsVisible()) m_refusalBox->Show(false, kFadeTime);
         return;
     }
-    if (arg->button != 0) return;
+    if (arg->button != 0 || m_refusalBox->IsVisible()) return;
     const int32_t row = RowAt(arg->x, arg->y);
     m_hoverRow = row;
     if (row == -1) return;
@@ -170,8 +183,17 @@ void CSaveLoadVyWindow::OnConfirm(VyEventArg*)
     CSaveManager* saves = GetSaveManager();
     const CGameConfig* config = GetGameConfig();
     if (!m_saveMode) {
-        // A slot that was damaged meanwhile is not loaded.
-        if (StateOfSlot(m_pendingSlot) == kOccupied) {
+        // A slot the game cannot be rebuilt from (damaged meanwhile, or
+        // holding what the game does not know) is not loaded: the player
+        // stays here and reads why.
+        const LoadRefusal refusal = saves ? saves->CheckLoad(m_pendingSlot) : LoadRefusal::Unreadable;
+        if (refusal != LoadRefusal::None) {
+            LogLine("Save/load: slot %d is not loaded (refusal %d)", m_pendingSlot, static_cast<int>(refusal));
+            if (saves) saves->SetLoadSlot(-1);
+            PlayInterfaceSound(kSoundNotLoadable);
+            CGraphicsManager* graphics = GetGraphicsManager();
+            m_refusalBox->ShowMessage(graphics ? graphics->GetString(RefusalText(refusal)) : std::string());
+        } else {
             if (saves) saves->SetLoadSlot(m_pendingSlot);
             LogLine("Save/load: load slot %d", m_pendingSlot);
             Show(false, 0);

@@ -11,7 +11,9 @@
 // saved into at once, an occupied or damaged one after a question; the
 // save manager's pending slot is set and the game window saves it on its
 // next update. The autosave cannot be saved into, and empty or damaged
-// slots cannot be loaded.
+// slots cannot be loaded. A slot whose game cannot be rebuilt (the save
+// manager's CheckLoad) is not loaded either: the window stays, and a box
+// tells why.
 //
 // The game configuration makes it at start-up; hosts show it and it hides
 // itself. It owns its grid, its scroll bar and its question box. Main
@@ -23,6 +25,7 @@
 #include <string>
 
 #include "engine/graphics/ImageRecord.h"
+#include "game/flow/records/SaveManager.h"
 #include "gui/GridLayout.h"
 #include "gui/VyWindow.h"
 
@@ -47,6 +50,7 @@ public:
     bool HasThumbnail() const { return m_thumbnail.surface != nullptr; }
     CScrollBarSubWindow* GetScrollBar() const { return m_scrollBar; }
     CMessageBoxSubWindow* GetConfirmBox() const { return m_confirmBox; }
+    CMessageBoxSubWindow* GetRefusalBox() const { return m_refusalBox; }
     // How the running game closes its main menu once a save slot is chosen;
     // the host that shows the window during a game hands it in and takes it
     // back (an empty function) when the game goes.
@@ -67,6 +71,9 @@ public:
     static constexpr int32_t kEmptyText = 56;
     static constexpr int32_t kDamagedText = 57;
     static constexpr int32_t kFirstDifficultyText = 184;   // + the game level, -1 to 2
+    // The text telling why a slot is not loaded: 1100 + the refusal - 1.
+    static constexpr int32_t kFirstRefusalText = 1100;
+    static int32_t RefusalText(LoadRefusal refusal) { return kFirstRefusalText + static_cast<int32_t>(refusal) - 1; }
 
 private:
     void OnShowWindow(VyEventArg* arg);
@@ -83,6 +90,7 @@ private:
     int32_t m_saveMode = 0;
     CGridLayout m_slotGrid;
     CMessageBoxSubWindow* m_confirmBox = nullptr;
+    CMessageBoxSubWindow* m_refusalBox = nullptr;
     CScrollBarSubWindow* m_scrollBar = nullptr;
     ImageRecord m_thumbnail;
     int32_t m_hoverRow = -1;

@@ -77,6 +77,10 @@ void CCollectionData::LoadLists()
 
 void CCollectionData::LoadEternalRecord()
 {
+    // What a killed write of the records left goes; none of this process
+    // is under way while they load.
+    for (const std::string& name : Sys::RemoveStaleTemporaries(kRecordPath))
+        LogLine("Removed the temporary file %s of a records write that did not end", name.c_str());
     std::FILE* file = Sys::OpenFile(kRecordPath, "rb");
     if (!file) return;
     // One byte more than a record tells a too-long file from a whole one.

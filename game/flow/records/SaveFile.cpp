@@ -58,7 +58,9 @@ void InitGameBlock(SaveGameBlock& block)
     block.musicId = 0;
     block.baseRed = block.baseGreen = block.baseBlue = 255;
     block.gameLevel = 0;
-    block.reserved27308.fill(0);
+    block.mapKept = 0;
+    block.mapId = 0;
+    block.reserved27316.fill(0);
 }
 
 int32_t& CountOf(SaveGameBlock& block, SaveArray array)
@@ -97,35 +99,52 @@ int32_t CountOf(const SaveGameBlock& block, SaveArray array)
     return CountOf(const_cast<SaveGameBlock&>(block), array);
 }
 
-size_t SaveArrays::SizeOf(SaveArray array) const
+namespace {
+
+// Runs f on the array's elements; false for a number no array has.
+template <class Arrays, class F> bool WithArray(Arrays& a, SaveArray array, F&& f)
 {
     switch (array) {
-    case SaveArray::Music: return music.size();
-    case SaveArray::Roles: return roles.size();
-    case SaveArray::Items: return items.size();
-    case SaveArray::BagIndex: return bagIndex.size();
-    case SaveArray::HeroBuffs: return heroBuffs.size();
-    case SaveArray::Souls: return souls.size();
-    case SaveArray::Prescriptions: return prescriptions.size();
-    case SaveArray::MapVars: return mapVars.size();
-    case SaveArray::GlobalVars: return globalVars.size();
-    case SaveArray::RegisteredMapVars: return registeredMapVars.size();
-    case SaveArray::RegisteredGlobalVars: return registeredGlobalVars.size();
-    case SaveArray::Missions: return missions.size();
-    case SaveArray::Tips: return tips.size();
-    case SaveArray::Regions: return regions.size();
-    case SaveArray::MapObjects: return mapObjects.size();
-    case SaveArray::EnemySpawns: return enemySpawns.size();
-    case SaveArray::AutoObjects: return autoObjects.size();
-    case SaveArray::Lairs: return lairs.size();
-    case SaveArray::Spawners: return spawners.size();
-    case SaveArray::BagOverflow: return bagOverflow.size();
-    case SaveArray::Partners: return partners.size();
-    case SaveArray::PartnerBuffs: return partnerBuffs.size();
-    case SaveArray::PendingFlags: return pendingFlags.size();
-    case SaveArray::DialogLocks: return dialogLocks.size();
+    case SaveArray::Music: f(a.music); return true;
+    case SaveArray::Roles: f(a.roles); return true;
+    case SaveArray::Items: f(a.items); return true;
+    case SaveArray::BagIndex: f(a.bagIndex); return true;
+    case SaveArray::HeroBuffs: f(a.heroBuffs); return true;
+    case SaveArray::Souls: f(a.souls); return true;
+    case SaveArray::Prescriptions: f(a.prescriptions); return true;
+    case SaveArray::MapVars: f(a.mapVars); return true;
+    case SaveArray::GlobalVars: f(a.globalVars); return true;
+    case SaveArray::RegisteredMapVars: f(a.registeredMapVars); return true;
+    case SaveArray::RegisteredGlobalVars: f(a.registeredGlobalVars); return true;
+    case SaveArray::Missions: f(a.missions); return true;
+    case SaveArray::Tips: f(a.tips); return true;
+    case SaveArray::Regions: f(a.regions); return true;
+    case SaveArray::MapObjects: f(a.mapObjects); return true;
+    case SaveArray::EnemySpawns: f(a.enemySpawns); return true;
+    case SaveArray::AutoObjects: f(a.autoObjects); return true;
+    case SaveArray::Lairs: f(a.lairs); return true;
+    case SaveArray::Spawners: f(a.spawners); return true;
+    case SaveArray::BagOverflow: f(a.bagOverflow); return true;
+    case SaveArray::Partners: f(a.partners); return true;
+    case SaveArray::PartnerBuffs: f(a.partnerBuffs); return true;
+    case SaveArray::PendingFlags: f(a.pendingFlags); return true;
+    case SaveArray::DialogLocks: f(a.dialogLocks); return true;
     }
-    return 0;
+    return false;
+}
+
+} // namespace
+
+size_t SaveArrays::SizeOf(SaveArray array) const
+{
+    size_t size = 0;
+    WithArray(*this, array, [&](const auto& elements) { size = elements.size(); });
+    return size;
+}
+
+void SaveArrays::Resize(SaveArray array, size_t count)
+{
+    WithArray(*this, array, [&](auto& elements) { elements.resize(count); });
 }
 
 void SaveArrays::SyncCounts(SaveGameBlock& block) const

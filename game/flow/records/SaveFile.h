@@ -239,7 +239,12 @@ struct SaveGameBlock {
     int32_t baseGreen = 255;
     int32_t baseBlue = 255;
     int32_t gameLevel = 0;  // the script global "g_gameLevel"
-    std::array<int32_t, 24> reserved27308{};
+    // The map the block describes (its regions, objects and roles), kept in
+    // two of the reserved words: `mapKept` 1 when `mapId` holds it. Files of
+    // earlier builds hold 0 in both; the header alone names their map.
+    int32_t mapKept = 0;
+    int32_t mapId = 0;
+    std::array<int32_t, 22> reserved27316{};
 };
 
 // The count of an array, as the block holds it.
@@ -464,6 +469,8 @@ struct SaveArrays {
 
     // Number of elements of an array.
     size_t SizeOf(SaveArray array) const;
+    // The array made `count` elements long (new ones with their defaults).
+    void Resize(SaveArray array, size_t count);
     // Every count of the block set to the size of its array.
     void SyncCounts(SaveGameBlock& block) const;
     void Clear();

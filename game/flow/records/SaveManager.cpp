@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/Display.h"
@@ -113,7 +114,13 @@ CSaveManager::CSaveManager(CSaveSlotWriter::WriteFunction write)
     }
 }
 
-CSaveManager::~CSaveManager() = default;
+CSaveManager::~CSaveManager()
+{
+    // The game ends: it waits for the write under way and the player's
+    // saves, not for an autosave that has not begun.
+    if (m_writer->DropWaiting(SaveFormat::kAutoSaveSlot) > 0)
+        LogLine("The autosave that waited to be written is left: the game ends");
+}
 
 void CSaveManager::RemoveStaleSlotTemporaries(int32_t slot)
 {
@@ -126,13 +133,16 @@ void CSaveManager::RemoveStaleSlotTemporaries(int32_t slot)
 
 bool CSaveManager::ReadSlotHeaders()
 {
-    SettleSlotWrites(true);
-    // No write is under way now: what killed saves left of any slot goes.
-    for (int32_t slot = 0; slot < kSlotCount; ++slot) RemoveStaleSlotTemporaries(slot);
+    // Nothing waits for the writes under way: a slot being written shows the
+    // save on its way (or, once a write fails, what its file holds).
+    SettleSlotWrites(false);
     std::string bytes;
     SaveGameBlock scratchBlock;
     SaveArrays scratchArrays;
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        if (m_writer->IsWriting(slot)) continue;
+        // What killed saves of the slot left goes.
+        RemoveStaleSlotTemporaries(slot);
         SaveSlotHeader& header = m_headers[size_t(slot)];
         SaveSlotState& state = m_slotStates[size_t(slot)];
         header = SaveSlotHeader();
@@ -181,13 +191,24 @@ bool CSaveManager::QueueSlot(int32_t slot, const SaveGameBlock& block, SlotWriti
     // process is writing the slot now.
     if (!m_writer->IsWriting(slot)) RemoveStaleSlotTemporaries(slot);
     SaveSlotState& state = m_slotStates[size_t(slot)];
-    m_queuedWrites.push_back(
-        QueuedWrite{slot, std::move(previous), state, writing == SlotWriting::Background, ofTheGame});
+    const SaveSlotState before = state;
     state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
     // A whole path: the writer's thread never depends on the current folder.
     std::error_code ignored;
-    m_writer->Queue(slot, std::filesystem::absolute(Sys::ResolvePath(SaveSlotFileName(slot)), ignored).string(),
-                    std::move(bytes));
+    std::string path = std::filesystem::absolute(Sys::ResolvePath(SaveSlotFileName(slot)), ignored).string();
+    // At most one autosave waits: a newer one takes its place, and the
+    // waiting write's record (what the slot showed before it) stays.
+    const bool replacing = slot == SaveFormat::kAutoSaveSlot && writing == SlotWriting::Background;
+    if (m_writer->Queue(slot, std::move(path), std::move(bytes), replacing)) {
+        for (auto it = m_queuedWrites.rbegin(); it != m_queuedWrites.rend(); ++it)
+            if (it->slot == slot) {
+                it->ofTheGame = it->ofTheGame || ofTheGame;
+                break;
+            }
+        return true;
+    }
+    m_queuedWrites.push_back(
+        QueuedWrite{slot, std::move(previous), before, writing == SlotWriting::Background, ofTheGame});
     if (writing == SlotWriting::Background) return true;
     SettleSlotWrites(true);
     return m_lastWriteDone;
@@ -242,7 +263,9 @@ std::vector<SlotWriteResult> CSaveManager::TakeSlotWrites()
 const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
 {
     if (slot < 0 || slot >= kSlotCount) return nullptr;
-    SettleSlotWrites(true);
+    // The slot's own writes end first; those of other slots go on.
+    m_writer->WaitUntilIdle(slot);
+    SettleSlotWrites(false);
     const std::string path = SaveSlotFileName(slot);
     std::string bytes;
     uint64_t fileSize = 0;
@@ -256,6 +279,24 @@ const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
     m_slotStates[size_t(slot)] = SaveSlotState::Damaged;
     LogLine("The save slot file %s is damaged (%s); nothing is loaded from it", path.c_str(), why.c_str());
     return nullptr;
+}
+
+namespace {
+CSaveManager::RebuildCheck g_rebuildCheck = nullptr;
+} // namespace
+
+void CSaveManager::SetRebuildCheck(RebuildCheck check) { g_rebuildCheck = check; }
+
+LoadRefusal CSaveManager::CheckLoad(int32_t slot) { return CheckLoad(slot, g_rebuildCheck); }
+
+LoadRefusal CSaveManager::CheckLoad(int32_t slot, RebuildCheck rebuild)
+{
+    if (slot < 0 || slot >= kSlotCount) return LoadRefusal::Unreadable;
+    ReadSlotHeaders();
+    if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return LoadRefusal::Unreadable;
+    const SaveGameBlock* block = ReadSlot(slot);
+    if (!block) return LoadRefusal::Unreadable;
+    return rebuild ? rebuild(GetSlotHeader(slot), *block, GetArrays()) : LoadRefusal::None;
 }
 
 SaveSlotHeader& CSaveManager::GetSlotHeader(int32_t slot)
@@ -298,9 +339,13 @@ std::shared_ptr<VyLib::CSurface> CSaveManager::LoadThumbnail(int32_t slot)
 
 int32_t CSaveManager::GetPlaySeconds(uint32_t now) const
 {
-    // Unsigned difference: the real-time counter may have wrapped since the start.
-    return int32_t((now - m_playStart) / 1000) + m_playedSecondsBefore;
+    // Unsigned difference: the real-time counter may have wrapped since the
+    // start. The sum stays at the largest count instead of running past it.
+    const int64_t seconds = int64_t((now - m_playStart) / 1000) + int64_t(m_playedSecondsBefore);
+    return int32_t(std::min<int64_t>(seconds, std::numeric_limits<int32_t>::max()));
 }
+
+void CSaveManager::SetPlayedSecondsBefore(int32_t seconds) { m_playedSecondsBefore = std::max<int32_t>(seconds, 0); }
 
 int32_t CSaveManager::GetPlaySeconds() const
 {

@@ -16,7 +16,10 @@
 // writer's thread (SlotWriting::Background), so that the frame that saves
 // never waits for the disk: the slot's header shows the new save at once,
 // and is put back when the write fails; reading a slot file first waits
-// for the writes under way. A slot file that is cut short, holds counts its
+// for that slot's writes, and reading the headers passes over the slots
+// being written (they show the save on its way). At most one autosave waits
+// to be written (a newer one takes its place), and the end of the game
+// leaves it. A slot file that is cut short, holds counts its
 // bytes cannot hold or counts beyond the format's limits reads as damaged:
 // its header shows empty, its state says damaged, and ReadSlot loads
 // nothing from it; the other slots are not affected.
@@ -57,6 +60,18 @@ enum class SaveFailure : int32_t {
 // The failure of an errno value (0 and unknown values: Other).
 SaveFailure SaveFailureOf(int errorNumber);
 
+// Why a slot cannot be loaded, as the player is told.
+enum class LoadRefusal : int32_t {
+    None = 0,
+    Unreadable = 1,       // no whole file, or played for less than a second
+    TooMuch = 2,          // an array longer than the game holds
+    UnknownHero = 3,      // the hero's role is not in the data
+    UnknownItem = 4,      // an item's base is not in the data
+    UnknownMapObject = 5, // a map object's data is not in the data
+    UnknownMap = 6,       // the header's map is not in the map list
+    MapMismatch = 7,      // the header names another map than the block holds
+};
+
 // How a background write of a slot ended.
 struct SlotWriteResult {
     int32_t slot = -1;
@@ -70,6 +85,14 @@ public:
     // The most variables of one kind (globals or registered, of the map or
     // the global-events script) a slot keeps.
     static constexpr size_t kMaxScriptVariables = 4096;
+    // The most elements a load takes of the other arrays (MostLoaded), far
+    // above what a game gathers: of those whose every element makes
+    // something heavy (a buff's timer, a partner, a spawner and its roles),
+    // of those whose elements each make one thing (a map object, a region,
+    // a mission), and of those that only list items, bag slots or table rows.
+    static constexpr size_t kMostHeavyElements = 1024;
+    static constexpr size_t kMostMadeElements = 4096;
+    static constexpr size_t kMostListedElements = 65536;
     // The script slot of the title's script, which hears "SaveGame" once a
     // saved game is on the disk (the game area loads it there).
     static constexpr int32_t kTitleScriptSlot = 400;
@@ -87,8 +110,9 @@ public:
     // The defaults of a new block.
     static void InitGameBlock(SaveGameBlock& block) { ::InitGameBlock(block); }
 
-    // Fills every header from the slot files, once the writes under way have
-    // ended, and removes what killed saves of any slot left; always true.
+    // Fills every header from the slot files, but those of slots being
+    // written, without waiting for any write, and removes what killed saves
+    // of those slots left; always true.
     bool ReadSlotHeaders();
     // Writes the slot's header, the block and the save manager's arrays
     // (count elements of each, counts taken from the block) into the slot
@@ -130,7 +154,10 @@ public:
     // The play clock starts at the real time `tick` (milliseconds).
     void StartPlayClock(uint32_t tick) { m_playStart = tick; }
     void ResetPlayedSeconds() { m_playedSecondsBefore = 0; }
-    // Seconds played, at the real time `now`.
+    // The seconds played before the clock started (a loaded slot's play
+    // time); below 0 counts as 0.
+    void SetPlayedSecondsBefore(int32_t seconds);
+    // Seconds played, at the real time `now`; at most the largest int32_t.
     int32_t GetPlaySeconds(uint32_t now) const;
     // As above, at the graphics facade's real time.
     int32_t GetPlaySeconds() const;
@@ -144,13 +171,29 @@ public:
     // ==== Loading a running game (SaveManagerLoad.cpp).
     // Rebuilds the running game from the load slot; the load slot is -1
     // afterwards whatever the outcome. False when the slot is out of range or
-    // unreadable, or when what it holds cannot be rebuilt (an unknown hero,
-    // item base or map object): then nothing of the running game changed.
+    // unreadable, or when what it holds cannot be rebuilt (see CheckLoad):
+    // then nothing of the running game changed.
     bool LoadGame();
-    // Whether the slot holds a save the running game can be rebuilt from:
-    // whole on disk, played for at least a second, and naming only the
-    // hero, item bases and map objects the data has. Reads the slot.
+    // Why the slot holds no save the running game can be rebuilt from
+    // (None: it does): whole on disk, played for at least a second, and
+    // passing the rebuild check (CheckRebuild where the program set it,
+    // SetRebuildCheck; the front end lies below the running game). Reads
+    // the slot.
+    LoadRefusal CheckLoad(int32_t slot);
+    // As CheckLoad, always with CheckRebuild.
     bool IsLoadable(int32_t slot);
+    // What a rebuild needs of a slot read whole: no array longer than
+    // MostLoaded, its map in the map list and the one its block was saved
+    // on, and only the hero, item bases and map objects the data has.
+    // Before a game has its data (on the title), the data is read for it.
+    static LoadRefusal CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays);
+    using RebuildCheck = LoadRefusal (*)(const SaveSlotHeader&, const SaveGameBlock&, const SaveArrays&);
+    // The check CheckLoad applies (null: none).
+    static void SetRebuildCheck(RebuildCheck check);
+    // The most elements of an array a load takes: what the game holds of
+    // it. A save whose arrays pass it is refused before anything changes,
+    // and the game writes none.
+    static size_t MostLoaded(SaveArray array);
     // The map of the load slot's header, read from disk; -1 when the slot
     // holds no loadable save.
     int32_t GetLoadSlotMap();
@@ -159,6 +202,7 @@ public:
     int32_t PrepareLoad(int32_t slot);
 
 private:
+    LoadRefusal CheckLoad(int32_t slot, RebuildCheck rebuild);
     // Removes the temporary files that killed saves of the slot left.
     void RemoveStaleSlotTemporaries(int32_t slot);
     // A write handed to the writer: what its slot showed before it.

@@ -1,5 +1,6 @@
 // Loading a saved game: the game area's map change rebuilds the running game
 // from the load slot, every saved game time moved onto the running clock.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/records/SaveManager.h"
+#include "game/flow/records/SaveSlotFile.h"
 #include "game/flow/records/SaveTimeShift.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
@@ -43,46 +45,56 @@ std::shared_ptr<CombatModifier> ToModifier(const SavedModifier& m)
     return std::make_shared<CombatModifier>(CombatModifier{m.type, m.param1, m.param2, m.param3, m.param4});
 }
 
-// An array of a slot longer than the game can hold.
-bool Overfull(const char* what, size_t count, size_t limit)
+// The first array of a slot longer than the game holds; false when none is.
+bool Overfull(const SaveGameBlock& block)
 {
-    if (count <= limit) return false;
-    LogLine("LoadGame: the slot holds %zu %s, more than the game holds (%zu)", count, what, limit);
-    return true;
+    for (int32_t i = 0; i < int32_t(SaveFormat::kArrayCount); ++i) {
+        const SaveArray array = SaveArray(i);
+        const int32_t count = CountOf(block, array);
+        const size_t most = CSaveManager::MostLoaded(array);
+        if (count >= 0 && size_t(count) <= most) continue;
+        LogLine("LoadGame: the slot holds %d %s, more than the game holds (%zu)", static_cast<int>(count),
+                SaveArrayName(array), most);
+        return true;
+    }
+    return false;
 }
 
-// What the rebuild cannot do without: the hero's role, the base of every
-// item instance and the data of every map object; and no array longer than
-// the game holds. Checked before anything of the running game changes.
-bool CanRebuild(const SaveGameBlock& block, const SaveArrays& arrays)
+// What the rebuild cannot do without: no array longer than the game holds,
+// a map of the map list, the one the block was saved on, the hero's role,
+// the base of every item instance and the data of every map object.
+// Checked before anything of the running game changes.
+LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
+                             const CGameDataManager& data)
 {
     const CGameConfig* config = GetGameConfig();
-    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
-    if (!config || !data || !GetRoleManager()) return false;
-    if (Overfull("roles", arrays.roles.size(), CRoleManager::kMaxRoles) ||
-        Overfull("map variables", arrays.mapVars.size(), CSaveManager::kMaxScriptVariables) ||
-        Overfull("global variables", arrays.globalVars.size(), CSaveManager::kMaxScriptVariables) ||
-        Overfull("registered map variables", arrays.registeredMapVars.size(), CSaveManager::kMaxScriptVariables) ||
-        Overfull("registered global variables", arrays.registeredGlobalVars.size(),
-                 CSaveManager::kMaxScriptVariables) ||
-        Overfull("music entries", arrays.music.size(), CGameConfig::kMaxMusicStack))
-        return false;
+    if (!config) return LoadRefusal::Unreadable;
+    if (Overfull(block)) return LoadRefusal::TooMuch;
+    if (!config->GetMaps().count(header.mapId)) {
+        LogLine("LoadGame: the slot's map %d is not in the map list", static_cast<int>(header.mapId));
+        return LoadRefusal::UnknownMap;
+    }
+    if (block.mapKept == 1 && block.mapId != header.mapId) {
+        LogLine("LoadGame: the slot's header names map %d, its game was saved on map %d",
+                static_cast<int>(header.mapId), static_cast<int>(block.mapId));
+        return LoadRefusal::MapMismatch;
+    }
     if (!config->GetRoleParam(block.heroCode)) {
         LogLine("LoadGame: the hero's role %d is unknown", static_cast<int>(block.heroCode));
-        return false;
+        return LoadRefusal::UnknownHero;
     }
     for (const SavedItem& item : arrays.items)
-        if (!data->FindItemBase(item.baseCode)) {
+        if (!data.FindItemBase(item.baseCode)) {
             LogLine("LoadGame: item %d has the unknown base %d", static_cast<int>(item.id), static_cast<int>(item.baseCode));
-            return false;
+            return LoadRefusal::UnknownItem;
         }
     for (const SavedMapObject& object : arrays.mapObjects)
-        if (!data->FindMapObjectData(object.dataCode)) {
+        if (!data.FindMapObjectData(object.dataCode)) {
             LogLine("LoadGame: map object %d has the unknown data %d", static_cast<int>(object.id),
                     static_cast<int>(object.dataCode));
-            return false;
+            return LoadRefusal::UnknownMapObject;
         }
-    return true;
+    return LoadRefusal::None;
 }
 
 // Steps 9 to 16 in the hero's own order; the partners' cool-downs moved.
@@ -246,19 +258,23 @@ void RestoreScripts(CLuaScriptManager& scripts, int32_t mapId, const SaveArrays&
     scripts.LoadScript(CGameArea::kTitleSlot, "../Data/Lua/NameTitle.lua");
     scripts.CallFunction(CGameArea::kTitleSlot, "InitNameTitleLua");
     scripts.LoadScript(CGameArea::kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
-    if (CLuaEventExecutor* executor = GetLuaEventExecutor()) {
-        for (const SavedScriptVar& v : arrays.mapVars) executor->SetMapVal(FieldText(v.name).c_str(), v.value);
-        for (const SavedScriptVar& v : arrays.globalVars) executor->SetGlobalVal(FieldText(v.name).c_str(), v.value);
-        for (const SavedScriptVar& v : arrays.registeredMapVars) {
-            const std::string name = FieldText(v.name);
-            executor->RegistMapVal(name.c_str());
-            executor->SetMapVal(name.c_str(), v.value);
-        }
-        for (const SavedScriptVar& v : arrays.registeredGlobalVars) {
-            const std::string name = FieldText(v.name);
-            executor->RegistGlobalVal(name.c_str());
-            executor->SetGlobalVal(name.c_str(), v.value);
-        }
+    // A saved name replaces nothing the fresh scripts made of their own
+    // (their functions, tables and objects such as "MyEventExecutor"): only
+    // what is unset or a number takes the saved number.
+    for (const SavedScriptVar& v : arrays.mapVars)
+        scripts.RestoreIntVariable(CGameArea::kMapSlot, FieldText(v.name), v.value);
+    for (const SavedScriptVar& v : arrays.globalVars)
+        scripts.RestoreIntVariable(CGameArea::kGlobalSlot, FieldText(v.name), v.value);
+    CLuaEventExecutor* executor = GetLuaEventExecutor();
+    for (const SavedScriptVar& v : arrays.registeredMapVars) {
+        const std::string name = FieldText(v.name);
+        if (executor) executor->RegistMapVal(name.c_str());
+        scripts.RestoreIntVariable(CGameArea::kMapSlot, name, v.value);
+    }
+    for (const SavedScriptVar& v : arrays.registeredGlobalVars) {
+        const std::string name = FieldText(v.name);
+        if (executor) executor->RegistGlobalVal(name.c_str());
+        scripts.RestoreIntVariable(CGameArea::kGlobalSlot, name, v.value);
     }
     scripts.CopyGlobal(CGameArea::kMapSlot, "MyEventExecutor", "MEE");
     scripts.CopyGlobal(CGameArea::kMapSlot, "MyScheduleManager", "MSM");
@@ -292,10 +308,13 @@ bool CSaveManager::LoadGame()
     if (!read) return false;
     const SaveGameBlock& block = *read;
     const SaveArrays& arrays = GetArrays();
-    if (!CanRebuild(block, arrays)) return false;
+    CGameDataManager* known = CGameDataManager::GetSingletonPtr();
+    if (!known || !GetRoleManager() ||
+        CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known) != LoadRefusal::None)
+        return false;
 
     CRoleManager& roles = *GetRoleManager();
-    CGameDataManager& data = *CGameDataManager::GetSingletonPtr();
+    CGameDataManager& data = *known;
     CGameStateController* play = GetGameStateController();
     CMissionManager* missions = GetMissionManager();
     CLuaScriptManager* scripts = GetLuaScriptManager();
@@ -312,7 +331,15 @@ bool CSaveManager::LoadGame()
     if (CAIFactory* ai = GetAIFactory()) ai->Clear();
     if (missions) missions->Reset();
     if (play) {
-        play->SetState(block.playState);
+        // A game is saved only while it plays: a halting or unknown state
+        // would leave the loaded game waiting for a story that never runs.
+        int32_t state = block.playState;
+        if (state != CGameStateController::kFreePlay && state != CGameStateController::kBattle) {
+            LogLine("LoadGame: the saved play state %d is none the game saves in; free play is taken",
+                    static_cast<int>(state));
+            state = CGameStateController::kFreePlay;
+        }
+        play->SetState(state);
         play->SetCanSaveGame(block.canSave == 1);
     }
     // 4.
@@ -407,7 +434,9 @@ bool CSaveManager::LoadGame()
     // 31, 32.
     RestoreHeroBuffs(*hero, arrays, shift, now);
     hero->RecalcAttributes(false);
-    hero->SetHP(block.hp);
+    // A hero saved without life would die at once: he comes back with 1.
+    if (block.hp < 1) LogLine("LoadGame: the hero was saved with %d HP; he has 1", static_cast<int>(block.hp));
+    hero->SetHP(std::max<int32_t>(block.hp, 1));
     hero->SetMP(block.mp);
     hero->SetMOR(block.mor);
     hero->SetCombatValues(block.combatValue, shift.Apply(uint32_t(block.combatTimeStamp)));
@@ -435,18 +464,51 @@ bool CSaveManager::LoadGame()
     }
     // 36.
     StartPlayClock(CurrentRealTime());
-    m_playedSecondsBefore = GetSlotHeader(slot).playSeconds;
+    SetPlayedSecondsBefore(GetSlotHeader(slot).playSeconds);
     if (play) play->SetGameLoading(false);
     return true;
 }
 
 bool CSaveManager::IsLoadable(int32_t slot)
 {
-    if (slot < 0 || slot >= kSlotCount) return false;
-    ReadSlotHeaders();
-    if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return false;
-    const SaveGameBlock* block = ReadSlot(slot);
-    return block && CanRebuild(*block, GetArrays());
+    return CheckLoad(slot, &CSaveManager::CheckRebuild) == LoadRefusal::None;
+}
+
+LoadRefusal CSaveManager::CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block,
+                                       const SaveArrays& arrays)
+{
+    // On the title no game has read its data yet: it is read for the check.
+    std::unique_ptr<CGameDataManager> scratch;
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) {
+        scratch = std::make_unique<CGameDataManager>();
+        scratch->LoadAll();
+        data = scratch.get();
+    }
+    return CheckRebuildWith(header, block, arrays, *data);
+}
+
+size_t CSaveManager::MostLoaded(SaveArray array)
+{
+    switch (array) {
+    case SaveArray::Music: return CGameConfig::kMaxMusicStack;
+    case SaveArray::Roles: return CRoleManager::kMaxRoles;
+    case SaveArray::MapVars:
+    case SaveArray::GlobalVars:
+    case SaveArray::RegisteredMapVars:
+    case SaveArray::RegisteredGlobalVars: return kMaxScriptVariables;
+    case SaveArray::HeroBuffs:
+    case SaveArray::PartnerBuffs:
+    case SaveArray::Partners:
+    case SaveArray::Spawners: return kMostHeavyElements;
+    case SaveArray::Regions:
+    case SaveArray::MapObjects:
+    case SaveArray::DialogLocks:
+    case SaveArray::Missions:
+    case SaveArray::Souls:
+    case SaveArray::Prescriptions: return kMostMadeElements;
+    default: return kMostListedElements;
+    }
 }
 
 int32_t CSaveManager::GetLoadSlotMap()

@@ -19,6 +19,7 @@
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/records/SaveManager.h"
+#include "game/flow/records/SaveSlotFile.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
@@ -321,7 +322,9 @@ bool CSaveManager::SaveGame(int32_t slot, SlotWriting writing)
     header.gameLevel = GetGameLevel();
     header.heroLevel = hero->GetLevel();
     header.mapId = maps ? maps->GetCurrentMapId() : -1;
-    header.playSeconds = GetPlaySeconds();
+    // A slot played for less than a second reads as empty: a game the
+    // player saves is never listed as one.
+    header.playSeconds = std::max<int32_t>(GetPlaySeconds(), 1);
 
     // 2.
     auto block = std::make_unique<SaveGameBlock>();
@@ -334,6 +337,9 @@ bool CSaveManager::SaveGame(int32_t slot, SlotWriting writing)
     const CCombatDirector* director = CCombatDirector::GetSingletonPtr();
     block->combatPaused = director && director->IsPaused() ? 1 : 0;
     block->gameLevel = header.gameLevel;
+    // The map the block describes, against which a load checks the header.
+    block->mapKept = 1;
+    block->mapId = header.mapId;
 
     // 3.
     if (const CEventFlagManager* flags = GetEventFlagManager()) {
@@ -424,8 +430,18 @@ bool CSaveManager::SaveGame(int32_t slot, SlotWriting writing)
         TakeThumbnail(header);
     else
         header.thumbnail.fill(0);
-    // 18.
+    // 18. A game holding more than a load takes is not written: its slot
+    // keeps the save it holds, which loads.
     arrays.SyncCounts(*block);
+    for (int32_t i = 0; i < int32_t(SaveFormat::kArrayCount); ++i) {
+        const SaveArray array = SaveArray(i);
+        if (size_t(CountOf(*block, array)) <= MostLoaded(array)) continue;
+        LogLine("SaveGame: slot %d was not written: the game holds %d %s, more than a load takes (%zu)",
+                static_cast<int>(slot), static_cast<int>(CountOf(*block, array)), SaveArrayName(array),
+                MostLoaded(array));
+        header = *previous;
+        return false;
+    }
     // 19: once the file is written, the title's script hears of it.
     if (!QueueSlot(slot, *block, writing, std::move(previous), true)) {
         LogLine("SaveGame: slot %d was not written", static_cast<int>(slot));

@@ -185,9 +185,10 @@ template <class IO> void Visit(IO& io, SaveGameBlock& b)
           &b.partnerCount, &b.pendingFlagCount, &b.dialogLockCount})
         io.Int(*field);
     io.Ints(b.reserved27256);
-    for (int32_t* field : {&b.musicCount, &b.musicId, &b.baseRed, &b.baseGreen, &b.baseBlue, &b.gameLevel})
+    for (int32_t* field : {&b.musicCount, &b.musicId, &b.baseRed, &b.baseGreen, &b.baseBlue, &b.gameLevel,
+                           &b.mapKept, &b.mapId})
         io.Int(*field);
-    io.Ints(b.reserved27308);
+    io.Ints(b.reserved27316);
 }
 
 template <class IO> void Visit(IO& io, SavedMusic& e) { io.Int(e.musicId); }
@@ -474,6 +475,12 @@ template <class T> bool ReadArray(FieldReader& reader, int32_t count, std::vecto
 }
 
 } // namespace
+
+const char* SaveArrayName(SaveArray array)
+{
+    const size_t index = size_t(array);
+    return index < SaveFormat::kArrayCount ? kArrayNames[index] : "unknown array";
+}
 
 bool CheckSaveCounts(const SaveGameBlock& block, const SaveArrays& arrays, std::string* why)
 {

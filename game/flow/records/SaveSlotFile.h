@@ -21,6 +21,9 @@ constexpr size_t kMaxFileBytes = size_t(64) << 20;
 std::string SaveSlotFileName(int32_t slot);
 extern const char* const kSaveFolder;
 
+// What an array holds, as messages name it ("map objects").
+const char* SaveArrayName(SaveArray array);
+
 // Every count of the block within its limit (the block's tables, the
 // arrays' element limits) and within the arrays it counts. False with the
 // cause in `why`.

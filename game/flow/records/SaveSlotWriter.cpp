@@ -1,6 +1,7 @@
 #include "game/flow/records/SaveSlotWriter.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <utility>
 
 CSaveSlotWriter::CSaveSlotWriter(WriteFunction write) : m_write(std::move(write)), m_thread([this] { Run(); }) {}
@@ -16,13 +17,47 @@ CSaveSlotWriter::~CSaveSlotWriter()
     if (m_thread.joinable()) m_thread.join();
 }
 
-void CSaveSlotWriter::Queue(int32_t slot, std::string path, std::string bytes)
+bool CSaveSlotWriter::Queue(int32_t slot, std::string path, std::string bytes, bool replacing)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (replacing)
+            for (size_t i = m_writing ? 1 : 0; i < m_queue.size(); ++i) {
+                if (m_queue[i].slot != slot) continue;
+                m_queue[i].path = std::move(path);
+                m_queue[i].bytes = std::move(bytes);
+                return true;
+            }
         m_queue.push_back(Job{slot, std::move(path), std::move(bytes)});
     }
     m_wake.notify_all();
+    return false;
+}
+
+void CSaveSlotWriter::WaitUntilIdle(int32_t slot)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this, slot] {
+        for (const Job& job : m_queue)
+            if (job.slot == slot) return false;
+        return true;
+    });
+}
+
+size_t CSaveSlotWriter::DropWaiting(int32_t slot)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t dropped = 0;
+    for (size_t i = m_writing ? 1 : 0; i < m_queue.size();) {
+        if (m_queue[i].slot == slot) {
+            m_queue.erase(m_queue.begin() + std::ptrdiff_t(i));
+            ++dropped;
+        } else {
+            ++i;
+        }
+    }
+    if (m_queue.empty()) m_idle.notify_all();
+    return dropped;
 }
 
 std::vector<CSaveSlotWriter::Finished> CSaveSlotWriter::TakeFinished()
@@ -55,15 +90,20 @@ void CSaveSlotWriter::Run()
         if (m_queue.empty()) return;   // stopped, nothing left to write
         // The job stays first in the queue while it is written: the slot
         // counts as being written, and a wait for idleness waits for it.
+        // Its bytes are taken out: the queue behind it may change meanwhile.
         Job& job = m_queue.front();
         Finished finished{job.slot, job.path, false, std::string(), 0};
+        const std::string bytes = std::move(job.bytes);
+        m_writing = true;
         lock.unlock();
         errno = 0;
-        finished.written = m_write(job.path, job.bytes, finished.why);
+        finished.written = m_write(finished.path, bytes, finished.why);
         if (!finished.written) finished.errorNumber = errno;
         lock.lock();
+        m_writing = false;
         m_queue.pop_front();
         m_finished.push_back(std::move(finished));
-        if (m_queue.empty()) m_idle.notify_all();
+        // Every write that ends may end a wait for its slot.
+        m_idle.notify_all();
     }
 }

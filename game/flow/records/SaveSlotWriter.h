@@ -2,7 +2,9 @@
 // the frame that saves never waits for the disk. Writes are made one at a
 // time in the order they were queued (a later save of a slot always ends up
 // on the disk after an earlier one); the destructor writes everything still
-// queued before it returns, so no save is lost when the program ends.
+// queued before it returns, so no save is lost when the program ends. A
+// write queued as replacing takes the place of its slot's write that waits
+// (not yet under way), so that at most one of them waits.
 //
 // The write itself is the caller's function (the save manager's: the new
 // file to a temporary file, flushed, renamed over the old one), run on the
@@ -40,11 +42,18 @@ public:
     CSaveSlotWriter(const CSaveSlotWriter&) = delete;
     CSaveSlotWriter& operator=(const CSaveSlotWriter&) = delete;
 
-    void Queue(int32_t slot, std::string path, std::string bytes);
+    // With `replacing`, a write of the slot that waits gets these bytes
+    // instead (true then: no write was added, and the replaced one is never
+    // made nor finished).
+    bool Queue(int32_t slot, std::string path, std::string bytes, bool replacing = false);
     // The writes finished since the last call, in the order they were queued.
     std::vector<Finished> TakeFinished();
     // Blocks until every write queued so far has finished.
     void WaitUntilIdle();
+    // Blocks until no write of the slot is queued or under way.
+    void WaitUntilIdle(int32_t slot);
+    // Drops the writes of the slot that wait (not those under way); how many.
+    size_t DropWaiting(int32_t slot);
     // Whether a write of the slot is queued or under way.
     bool IsWriting(int32_t slot) const;
 
@@ -61,6 +70,7 @@ private:
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     std::deque<Job> m_queue;            // the first is the one being written
+    bool m_writing = false;             // the first is under way
     std::vector<Finished> m_finished;
     bool m_stop = false;
     std::thread m_thread;

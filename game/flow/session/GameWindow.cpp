@@ -468,7 +468,12 @@ void CGameWindow::SavePendingSlot()
     if (slot == -1) return;
     // The file is written in the background: the player is told once it
     // is on the disk.
-    if (m_services.saves->SaveGame(slot)) m_savesToTell.push_back(slot);
+    // A save refused before any writing (the game holds more than a load
+    // takes) is told at once: the slot keeps its last save.
+    if (m_services.saves->SaveGame(slot))
+        m_savesToTell.push_back(slot);
+    else
+        TellSave(SlotWriteResult{slot, false, SaveFailure::Other});
     m_services.saves->ClearPendingSaveSlot();
 }
 
@@ -479,17 +484,22 @@ void CGameWindow::TellWrittenSaves()
         const auto told = std::find(m_savesToTell.begin(), m_savesToTell.end(), done.slot);
         if (told == m_savesToTell.end()) continue;
         m_savesToTell.erase(told);
-        // A failed write keeps the slot's last save (and logs why).
-        int32_t text = done.written ? kSavedText : kNotSavedText;
-        if (!done.written && done.failure == SaveFailure::NoRoom) text = kNotSavedNoRoomText;
-        if (!done.written && done.failure == SaveFailure::ReadOnly) text = kNotSavedReadOnlyText;
-        if (done.written)
-            if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
-        const CDialogBoard* board = GetDialogBoard();
-        IconMessage message;
-        message.entries.push_back(IconMessage::Entry{-1, -1, board ? board->FormatDialogText(text) : std::string()});
-        PushIconMessage(std::move(message));
+        TellSave(done);
     }
+}
+
+void CGameWindow::TellSave(const SlotWriteResult& done)
+{
+    // A failed write keeps the slot's last save (and logs why).
+    int32_t text = done.written ? kSavedText : kNotSavedText;
+    if (!done.written && done.failure == SaveFailure::NoRoom) text = kNotSavedNoRoomText;
+    if (!done.written && done.failure == SaveFailure::ReadOnly) text = kNotSavedReadOnlyText;
+    if (done.written)
+        if (VyLib::CVyAudioManager* audio = GetAudioManager()) audio->PlaySound(kSavedSound);
+    const CDialogBoard* board = GetDialogBoard();
+    IconMessage message;
+    message.entries.push_back(IconMessage::Entry{-1, -1, board ? board->FormatDialogText(text) : std::string()});
+    PushIconMessage(std::move(message));
 }
 
 void CGameWindow::LockPartnerButton()

@@ -29,6 +29,7 @@
 #include "gui/VyWindow.h"
 
 class CDragDropManager;
+struct SlotWriteResult;
 class CGameArea;
 class CGameStoryHost;
 class CGameMissionHost;
@@ -199,6 +200,8 @@ private:
     // that it was (TellWrittenSaves, every frame of play).
     void SavePendingSlot();
     void TellWrittenSaves();
+    // The notice (and, once saved, the sound) of a save of the player's.
+    void TellSave(const SlotWriteResult& done);
     std::vector<int32_t> m_savesToTell;
     static constexpr int32_t kSavedSound = 3004, kSavedText = 10078;
     // The notices of a save that was not written: no room on the disk, a

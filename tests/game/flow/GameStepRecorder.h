@@ -62,6 +62,7 @@ public:
     bool loadAccepted = true;   // what LoadSavedGame answers
     int32_t pendingSave = -1;
     bool saveWritten = true;
+    bool saveGathered = true;   // false: SaveGame refuses before any writing
     std::vector<SlotWriteResult> slotWrites;
     int32_t currentMapId = -1;
     CZOLTMap* map = nullptr;   // the current map for the steps that move its view
@@ -175,6 +176,7 @@ public:
     bool SaveGame(int32_t slot) override
     {
         Note("save " + std::to_string(slot));
+        if (!saveGathered) return false;
         slotWrites.push_back(SlotWriteResult{slot, saveWritten});
         return true;
     }

@@ -37,9 +37,12 @@ protected:
         ASSERT_NE(m_window, nullptr);
         m_screen->AddChild(m_window, false);
         m_window->SetCloseGameMenu([this] { ++m_menuClosed; });
+        // As the program sets it: the running game's check of a slot.
+        CSaveManager::SetRebuildCheck(&CSaveManager::CheckRebuild);
     }
     void TearDown() override
     {
+        CSaveManager::SetRebuildCheck(nullptr);
         m_window->SetCloseGameMenu(nullptr);
         Fixture::TearDown();
     }
@@ -106,6 +109,72 @@ TEST_F(SaveLoadTest, LoadModeAsksBeforeLoadingAnOccupiedSlotAndOKOpensTheLoading
     EXPECT_EQ(m_manager.GetActiveScreenId(), CZOLTWindowFactory::kLoading);
     EXPECT_EQ(m_window->GetPendingSlot(), -1);
     EXPECT_NE(Log().find("Save/load: load slot 3"), std::string::npos);
+}
+
+// A slot the game cannot be rebuilt from is not loaded after the question:
+// no game starts, the window stays and a box tells why.
+TEST_F(SaveLoadTest, ASlotTheGameCannotBeRebuiltFromStaysListedAndABoxTellsWhy)
+{
+    const struct {
+        const char* what;
+        LoadRefusal refusal;
+        void (*spoil)(SaveSlotHeader& header, SaveGameBlock& block, SaveArrays& arrays);
+    } cases[] = {
+        {"an unknown hero", LoadRefusal::UnknownHero,
+         [](SaveSlotHeader&, SaveGameBlock& block, SaveArrays&) { block.heroCode = 987654; }},
+        {"an item of an unknown base", LoadRefusal::UnknownItem,
+         [](SaveSlotHeader&, SaveGameBlock&, SaveArrays& arrays) {
+             arrays.items.push_back(SavedItem{4242, 987654, 0, -1, {}});
+         }},
+        {"more roles than the game holds", LoadRefusal::TooMuch,
+         [](SaveSlotHeader&, SaveGameBlock&, SaveArrays& arrays) {
+             arrays.roles.resize(CSaveManager::MostLoaded(SaveArray::Roles) + 1);
+         }},
+        {"a map the map list lacks", LoadRefusal::UnknownMap,
+         [](SaveSlotHeader& header, SaveGameBlock&, SaveArrays&) { header.mapId = 99; }},
+        {"a header naming another map than its game", LoadRefusal::MapMismatch,
+         [](SaveSlotHeader& header, SaveGameBlock& block, SaveArrays&) {
+             header.mapId = 2;
+             block.mapKept = 1;
+             block.mapId = 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        Open(0);
+        // Slot 3 holds the spoiled game.
+        CSaveManager& saves = Saves();
+        SaveSlotHeader& header = saves.GetSlotHeader(3);
+        header.mapId = 1;
+        header.playSeconds = 3725;
+        SaveGameBlock block;
+        saves.GetArrays().Clear();
+        c.spoil(header, block, saves.GetArrays());
+        saves.GetArrays().SyncCounts(block);
+        ASSERT_TRUE(saves.WriteSlot(3, block)) << c.what;
+        ClickRow(3);
+        ASSERT_TRUE(Box()->IsVisible()) << c.what;
+        VyEventArg ok;
+        ok.window = Box()->GetOKButton();
+        Box()->GetOKButton()->buttonClickEvent.Fire(&ok);
+        Frame();
+        EXPECT_EQ(Saves().GetLoadSlot(), -1) << c.what;
+        EXPECT_NE(m_manager.GetActiveScreenId(), CZOLTWindowFactory::kLoading) << c.what;
+        EXPECT_TRUE(m_window->IsVisible()) << c.what;
+        CMessageBoxSubWindow* told = m_window->GetRefusalBox();
+        ASSERT_TRUE(told->IsVisible()) << c.what;
+        EXPECT_EQ(told->GetText(), m_graphics.GetString(CSaveLoadVyWindow::RefusalText(c.refusal))) << c.what;
+        EXPECT_NE(told->GetText().find("cannot"), std::string::npos) << c.what;
+        EXPECT_TRUE(Played(3003)) << c.what;
+        // Its OK closes the box; the list stays.
+        VyEventArg close;
+        close.window = told->GetOKButton();
+        told->GetOKButton()->buttonClickEvent.Fire(&close);
+        Frame(CMessageBoxSubWindow::kFadeTime + 20);
+        Frame();
+        EXPECT_FALSE(told->IsVisible()) << c.what;
+        EXPECT_TRUE(m_window->IsVisible()) << c.what;
+        m_window->Show(false, 0);
+    }
 }
 
 TEST_F(SaveLoadTest, EmptyAndDamagedSlotsCannotBeLoaded)

@@ -247,6 +247,35 @@ TEST_F(CollectionDataTest, AFolderThatCannotHoldTheFileIsAFailedSave)
     EXPECT_EQ(TestSupport::ReadFileBytes(root / "Save"), "not a folder");
 }
 
+// Writes of the records and the settings killed before their rename leave
+// temporary files: the game's start removes those of processes that ended,
+// and nothing else.
+TEST(CollectionDataStart, TheTemporariesOfKilledRecordsAndSettingsWritesGoAtTheStart)
+{
+    ListRoot lists;
+    const TestSupport::ScratchDir& root = lists.root;
+    const std::string gone = "4194305";   // above any process id
+    const struct {
+        const char* folder;
+        std::string name;
+        bool removed;
+    } files[] = {
+        {"Save/", "eternal.dat.tmp-" + gone + "-0123456789abcdef", true},
+        {"", "GameCFG.vycfg.tmp-" + gone + "-00000000000000ff", true},
+        {"Save/", "eternal.dat.tmp-1-0123456789abcdef", false},    // a process that runs
+        {"", "GameCFG.vycfg.tmp-1-0123456789abcdef", false},
+        {"Save/", "ZOLT3.sav.notes", false},
+        {"", "GameCFG.vycfg.old", false},
+    };
+    for (const auto& f : files) root.Write(std::string(f.folder) + f.name, "half a file");
+    TestSupport::WorkingDir cwd(root / "bin");
+    CPackFileSystem packs;
+    CGameConfig config;
+    CCollectionData records;
+    for (const auto& f : files)
+        EXPECT_EQ(TestSupport::PathExistsForTest(root / (std::string(f.folder) + f.name)), !f.removed) << f.name;
+}
+
 TEST_F(CollectionDataTest, TheRecordIsNeverOverrun)
 {
     lists.root.Write("bin/log/.keep", "");

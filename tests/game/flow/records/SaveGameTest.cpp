@@ -11,6 +11,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -27,8 +28,10 @@ extern "C" {
 #include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/records/SaveManager.h"
+#include "game/flow/records/SaveSlotFile.h"
 #include "game/flow/records/SaveTimeShift.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/map/MapHost.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
@@ -86,6 +89,7 @@ protected:
     void SetUp() override
     {
         g_tick = 0;
+        CSaveManager::SetRebuildCheck(&CSaveManager::CheckRebuild);
         std::string mapList;
         ASSERT_TRUE(m_config.GetResourceFile().GetStringTo("MapListFile", mapList));
         m_config.LoadMapList(mapList);
@@ -106,6 +110,7 @@ protected:
         m_area.reset();
         SetMissionHost(nullptr);
         SetRoleModelLoader(nullptr);
+        CSaveManager::SetRebuildCheck(nullptr);
     }
 
     void EnterPendingMap()
@@ -352,6 +357,135 @@ TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuilt
     }
 }
 
+// Every array holding one element more than a load takes is refused before
+// anything of the running game changes, whatever its elements say.
+TEST_F(SaveGameTest, EveryArrayLongerThanTheGameHoldsIsRefusedBeforeAnythingChanges)
+{
+    constexpr int32_t kSlot = 92;
+    ASSERT_TRUE(Save(kSlot));
+    for (int32_t i = 0; i < int32_t(SaveFormat::kArrayCount); ++i) {
+        const SaveArray array = SaveArray(i);
+        ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+        SaveGameBlock block = m_saves.GetBlock();
+        m_saves.GetArrays().Resize(array, CSaveManager::MostLoaded(array) + 1);
+        m_saves.GetArrays().SyncCounts(block);
+        ASSERT_TRUE(m_saves.WriteSlot(kSlot, block)) << SaveArrayName(array);
+        CMainRole* hero = Hero();
+        const size_t roles = GetRoleManager()->GetRoles().size();
+        EXPECT_EQ(m_saves.CheckLoad(kSlot), LoadRefusal::TooMuch) << SaveArrayName(array);
+        m_saves.SetLoadSlot(kSlot);
+        EXPECT_FALSE(m_saves.LoadGame()) << SaveArrayName(array);
+        EXPECT_EQ(Hero(), hero) << SaveArrayName(array);
+        EXPECT_EQ(GetRoleManager()->GetRoles().size(), roles) << SaveArrayName(array);
+    }
+}
+
+// A save names its map in its header and in its block: both must agree,
+// and the map must be one of the map list. A file of an earlier build,
+// whose block names no map, goes by its header.
+TEST_F(SaveGameTest, ASlotsMapMustBeInTheMapListAndTheOneItsGameWasSavedOn)
+{
+    constexpr int32_t kSlot = 91;
+    ASSERT_TRUE(Save(kSlot));
+    std::unique_ptr<SlotContent> saved = ReadBack(kSlot);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->block.mapKept, 1);
+    EXPECT_EQ(saved->block.mapId, 1);
+    const SaveSlotHeader header = m_saves.GetSlotHeader(kSlot);
+    const struct {
+        int32_t headerMap, kept, blockMap;
+        LoadRefusal refusal;
+    } cases[] = {
+        {99, 1, 99, LoadRefusal::UnknownMap},  {-7, 1, -7, LoadRefusal::UnknownMap},
+        {2, 1, 1, LoadRefusal::MapMismatch},   {1, 1, 2, LoadRefusal::MapMismatch},
+        {99, 0, 0, LoadRefusal::UnknownMap},   {1, 0, 0, LoadRefusal::None},
+        {1, 1, 1, LoadRefusal::None},
+    };
+    for (const auto& c : cases) {
+        SaveGameBlock block = saved->block;
+        block.mapKept = c.kept;
+        block.mapId = c.blockMap;
+        m_saves.GetArrays() = saved->arrays;
+        m_saves.GetSlotHeader(kSlot) = header;
+        m_saves.GetSlotHeader(kSlot).mapId = c.headerMap;
+        ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+        EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal) << c.headerMap << " " << c.blockMap;
+        if (c.refusal == LoadRefusal::None) continue;
+        CMainRole* hero = Hero();
+        m_saves.SetLoadSlot(kSlot);
+        EXPECT_FALSE(m_saves.LoadGame()) << c.headerMap << " " << c.blockMap;
+        EXPECT_EQ(Hero(), hero);
+        // The script's load of it changes to no map.
+        ASSERT_EQ(luaL_dostring(m_scripts.GetState(0), "MyEventExecutor:LoadGame(91)"), 0);
+        EXPECT_FALSE(m_area->IsMapChangePending()) << c.headerMap << " " << c.blockMap;
+        EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    }
+}
+
+// Play time read from a slot near the largest count goes on to that count
+// and stays there; a game saved at once after its start is listed all the
+// same.
+TEST_F(SaveGameTest, PlayTimeNearTheLargestCountStaysThereAndNoSavedGameIsListedAsEmpty)
+{
+    constexpr int32_t kSlot = 90, kNext = 89, kAtOnce = 88;
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    const SaveGameBlock block = m_saves.GetBlock();
+    m_saves.GetSlotHeader(kSlot).playSeconds = kMost - 2;
+    ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    Advance(5000);
+    EXPECT_EQ(m_saves.GetPlaySeconds(), kMost);
+    ASSERT_TRUE(Save(kNext));
+    // A new game saved within its first second.
+    m_saves.StartPlayClock(m_graphics.GetRealTime());
+    m_saves.ResetPlayedSeconds();
+    ASSERT_TRUE(Save(kAtOnce));
+    m_saves.ReadSlotHeaders();
+    EXPECT_EQ(m_saves.GetSlotHeader(kNext).playSeconds, kMost);
+    EXPECT_EQ(m_saves.GetSlotHeader(kAtOnce).playSeconds, 1);
+    for (int32_t slot : {kNext, kAtOnce}) {
+        EXPECT_EQ(m_saves.GetSlotState(slot), SaveSlotState::Saved) << slot;
+        EXPECT_TRUE(m_saves.IsLoadable(slot)) << slot;
+    }
+}
+
+// A saved play state the game never saves in (a halt, or none it knows)
+// loads as free play, and a hero saved without life loads with 1 HP.
+TEST_F(SaveGameTest, AHaltingOrUnknownPlayStateAndAHeroWithoutLifeLoadIntoAGameThatPlays)
+{
+    constexpr int32_t kSlot = 87;
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    const SaveGameBlock saved = m_saves.GetBlock();
+    const SaveArrays arrays = m_saves.GetArrays();
+    const struct {
+        int32_t playState, hp;
+        int32_t state, shownHp;
+    } cases[] = {
+        {CGameStateController::kBattle, 5, CGameStateController::kBattle, 5},
+        {CGameStateController::kStory, 0, CGameStateController::kFreePlay, 1},
+        {CGameStateController::kCutScene, -50, CGameStateController::kFreePlay, 1},
+        {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), CGameStateController::kFreePlay, 1},
+        {-1, 1, CGameStateController::kFreePlay, 1},
+    };
+    for (const auto& c : cases) {
+        SaveGameBlock block = saved;
+        block.playState = c.playState;
+        block.hp = c.hp;
+        m_saves.GetArrays() = arrays;
+        ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+        m_saves.SetLoadSlot(kSlot);
+        ASSERT_TRUE(m_saves.LoadGame()) << c.playState;
+        EXPECT_EQ(GetGameStateController()->GetState(), c.state) << c.playState;
+        EXPECT_FALSE(GetGameStateController()->IsHalted()) << c.playState;
+        EXPECT_EQ(Hero()->GetHP(), c.shownHp) << c.hp;
+        EXPECT_FALSE(Hero()->IsDead()) << c.hp;
+    }
+}
+
 // The map script's globals that hold numbers are saved; strings, booleans,
 // tables, functions, dotted names and number keys are passed over.
 TEST_F(SaveGameTest, TheMapScriptsNumbersAreSavedAndItsOtherGlobalsPassedOver)
@@ -394,9 +528,10 @@ TEST_F(SaveGameTest, TheMapScriptsNumbersAreSavedAndItsOtherGlobalsPassedOver)
 }
 
 // A saved facing that is no number leaves the role facing as it was made;
-// a saved variable whose name the fresh script uses for a function leaves
-// that function alone.
-TEST_F(SaveGameTest, ASavedFacingThatIsNoNumberAndAVariableNamingAFunctionChangeNothingOfTheGame)
+// a saved variable whose name the fresh scripts use for anything but a
+// number (a function, the command objects, a text) leaves
+// it alone, and one the scripts hold no value under is set.
+TEST_F(SaveGameTest, ASavedFacingThatIsNoNumberAndAVariableNamingWhatTheScriptsMadeChangeNothingOfTheGame)
 {
     constexpr int32_t kSlot = 93;
     ASSERT_TRUE(Save(kSlot));
@@ -416,8 +551,11 @@ TEST_F(SaveGameTest, ASavedFacingThatIsNoNumberAndAVariableNamingAFunctionChange
         const char* name;
         std::vector<SavedScriptVar>* array;
     };
-    const Var vars[] = {{"OnEnterEvent", &arrays.mapVars}, {"GameStart", &arrays.globalVars},
-                        {"InitMap", &arrays.registeredMapVars}, {"OnEvent", &arrays.registeredGlobalVars}};
+    const Var vars[] = {{"OnEnterEvent", &arrays.mapVars},         {"GameStart", &arrays.globalVars},
+                        {"InitMap", &arrays.registeredMapVars},     {"OnEvent", &arrays.registeredGlobalVars},
+                        {"MyEventExecutor", &arrays.mapVars},       {"MyMainRole", &arrays.globalVars},
+                        {"MyEventExecutor", &arrays.registeredMapVars},
+                        {"_VERSION", &arrays.registeredGlobalVars}, {"SaveTestPlain", &arrays.mapVars}};
     for (const Var& v : vars) {
         SavedScriptVar var;
         SetFieldText(var.name, v.name, false);
@@ -440,7 +578,11 @@ TEST_F(SaveGameTest, ASavedFacingThatIsNoNumberAndAVariableNamingAFunctionChange
     } kept[] = {{CGameArea::kMapSlot, "OnEnterEvent", LUA_TFUNCTION},
                 {CGameArea::kGlobalSlot, "GameStart", LUA_TFUNCTION},
                 {CGameArea::kMapSlot, "InitMap", LUA_TFUNCTION},
-                {CGameArea::kGlobalSlot, "OnEvent", LUA_TFUNCTION}};
+                {CGameArea::kGlobalSlot, "OnEvent", LUA_TFUNCTION},
+                {CGameArea::kMapSlot, "MyEventExecutor", LUA_TTABLE},
+                {CGameArea::kGlobalSlot, "MyMainRole", LUA_TUSERDATA},
+                {CGameArea::kGlobalSlot, "_VERSION", LUA_TSTRING},
+                {CGameArea::kMapSlot, "SaveTestPlain", LUA_TNUMBER}};
     for (const auto& k : kept) {
         lua_State* state = m_scripts.GetState(k.slot);
         ASSERT_NE(state, nullptr);

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <limits>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -22,24 +23,33 @@
 
 namespace {
 
-TEST(SaveManager, PlaySecondsCountWholeSecondsSinceTheClockStartedAcrossAWrap)
+// The seconds played before (a loaded slot's time) add on; the sum stays at
+// the largest count, and a time below 0 counts as none.
+TEST(SaveManager, PlaySecondsCountWholeSecondsSinceTheClockStartedAcrossAWrapAndStayAtTheLargestCount)
 {
+    constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
     struct Case {
         uint32_t start, now;
-        int32_t seconds;
+        int32_t before, seconds;
     };
     const Case cases[] = {
-        {1000, 1000, 0},
-        {1000, 1999, 0},
-        {1000, 2000, 1},
-        {1000, 61500, 60},
-        {0xFFFFF000u, 0x00001000u, 8},   // the real-time counter wrapped
+        {1000, 1000, 0, 0},
+        {1000, 1999, 0, 0},
+        {1000, 2000, 0, 1},
+        {1000, 61500, 0, 60},
+        {0xFFFFF000u, 0x00001000u, 0, 8},   // the real-time counter wrapped
+        {1000, 61500, 100, 160},
+        {1000, 61500, kMost - 60, kMost},
+        {1000, 62500, kMost - 60, kMost},
+        {0, 0xFFFFFFFFu, kMost, kMost},
+        {1000, 61500, -5, 60},
+        {1000, 61500, std::numeric_limits<int32_t>::min(), 60},
     };
     for (const Case& c : cases) {
         CSaveManager saves;
         saves.StartPlayClock(c.start);
-        saves.ResetPlayedSeconds();
-        EXPECT_EQ(saves.GetPlaySeconds(c.now), c.seconds) << c.start << " " << c.now;
+        saves.SetPlayedSecondsBefore(c.before);
+        EXPECT_EQ(saves.GetPlaySeconds(c.now), c.seconds) << c.start << " " << c.now << " " << c.before;
     }
 }
 
@@ -254,6 +264,70 @@ TEST_F(BackgroundSaveTest, TheGameGoesOnWhileTheSlotIsWrittenAndIsToldOnceItIsOn
     EXPECT_EQ(read->money, 300);
     ASSERT_NE(saves.ReadSlot(3), nullptr);
     EXPECT_EQ(saves.GetBlock().money, 900);
+}
+
+// Autosaves asked for faster than a slow disk writes them: one is written,
+// at most one waits (the newest), the save/load page reads the slots without
+// waiting for either, and the end of the game waits only for the one under
+// way.
+TEST_F(BackgroundSaveTest, AtMostOneAutosaveWaitsAndNothingWaitsForIt)
+{
+    gate.Set(false);
+    for (int32_t seconds = 10; seconds <= 100; seconds += 10) {
+        ASSERT_TRUE(Save(0, seconds, 3, SlotWriting::Background));
+        if (seconds == 10) {
+            ASSERT_TRUE(gate.WaitHanded());
+        }
+    }
+    ASSERT_TRUE(Save(5, 30, 3, SlotWriting::Background));   // the player's save comes after
+    saves.ReadSlotHeaders();
+    EXPECT_FALSE(gate.TimedOut()) << "reading the slots waited for a write";
+    EXPECT_EQ(saves.GetSlotHeader(0).playSeconds, 100) << "the slot shows the newest autosave";
+    EXPECT_EQ(saves.GetSlotState(0), SaveSlotState::Saved);
+    EXPECT_EQ(gate.Handed().size(), 1u);
+
+    gate.Set(true);
+    saves.FinishSlotWrites();
+    const std::vector<SlotWriteResult> done = saves.TakeSlotWrites();
+    ASSERT_EQ(done.size(), 3u) << "the autosave under way, the newest one and the player's";
+    EXPECT_EQ(done[0].slot, 0);
+    EXPECT_EQ(done[1].slot, 0);
+    EXPECT_EQ(done[2].slot, 5);
+    EXPECT_EQ(gate.Handed().size(), 3u);
+    saves.ReadSlotHeaders();
+    EXPECT_EQ(saves.GetSlotHeader(0).playSeconds, 100);
+    EXPECT_EQ(saves.GetSlotHeader(5).playSeconds, 30);
+}
+
+TEST(SaveManager, TheEndOfTheGameWaitsForTheAutosaveUnderWayAndLeavesTheOneWaiting)
+{
+    EmptyRoot made;
+    TestSupport::WorkingDir cwd{made.root / "bin"};
+    SaveSamples::WriteGate gate{false};
+    std::thread opener;
+    {
+        CSaveManager saves{gate.Function(&CSaveManager::WriteSlotFile)};
+        for (int32_t seconds : {10, 20, 30}) {
+            SaveGameBlock block;
+            SaveSamples::FillGame(block, saves.GetArrays(), 3);
+            saves.GetSlotHeader(0) = SaveSamples::Header(seconds);
+            ASSERT_TRUE(saves.WriteSlot(0, block, SlotWriting::Background));
+            if (seconds == 10) {
+                ASSERT_TRUE(gate.WaitHanded());
+            }
+        }
+        opener = std::thread([&gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate.Set(true);
+        });
+    }
+    opener.join();
+    EXPECT_FALSE(gate.TimedOut());
+    EXPECT_EQ(gate.Handed().size(), 1u) << "only the write under way was made";
+    CSaveManager after;
+    after.ReadSlotHeaders();
+    EXPECT_EQ(after.GetSlotHeader(0).playSeconds, 10);
+    EXPECT_EQ(after.GetSlotState(0), SaveSlotState::Saved);
 }
 
 // Two writes of a slot in the background, both queued before either ends:

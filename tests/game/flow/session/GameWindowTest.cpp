@@ -588,6 +588,17 @@ TEST_F(GameWindowTest, AFailedSaveIsToldAsNotSavedAndNoNoticeTellsOfASaveTheWind
     m_manager.Update(GuiTest::g_tick);
     EXPECT_EQ(m_window->GetIconMessageCount(), 0u);
     EXPECT_FALSE(m_window->GetIconMessageBox()->IsVisible());
+    // A save refused before any writing (a game holding more than a load
+    // takes) is told at once, once.
+    m_managers.saveGathered = false;
+    m_managers.pendingSave = 8;
+    GuiTest::g_tick += 20;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_EQ(m_managers.pendingSave, -1);
+    EXPECT_EQ(m_window->GetIconMessageCount(), 1u);
+    GuiTest::g_tick += 20;
+    m_manager.Update(GuiTest::g_tick);
+    EXPECT_EQ(m_window->GetIconMessageCount(), 1u);
 }
 
 } // namespace
