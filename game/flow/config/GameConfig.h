@@ -90,6 +90,18 @@ struct RoleParam {
     std::map<int32_t, std::pair<std::string, std::string>> boneMap;
 };
 
+// The values a numeric setting may take. Out of range, a setting that the
+// game can do without (it has a value for a missing key) is brought to the
+// nearer end and logged; one whose value cannot be used at all (a screen or
+// font size past any screen or font) is refused: the key counts as missing
+// and the player is told which values it takes.
+struct SettingRange {
+    const char* key;
+    int32_t min;
+    int32_t max;
+    bool refusedOutside;
+};
+
 // One entry of the music stack.
 struct MusicEntry {
     int32_t soundId = -1;
@@ -125,6 +137,14 @@ public:
     // The message for a registry key the program cannot do without: it names
     // the key and, when loading went wrong, the first cause.
     std::string MissingKeyMessage(const std::string& key) const;
+
+    // Every numeric setting with the values it may take. The settings are
+    // checked as soon as the file is read (GameConfigOptions.cpp): every
+    // reader sees a value in range or, for a refused one, no key.
+    static const std::vector<SettingRange>& GetSettingRanges();
+    // Why the file's value of a refused setting was not taken (it names the
+    // setting, its value and its range), or an empty text.
+    std::string GetRefusedSetting(const std::string& key) const;
 
     // ---- Game-wide tables (GameConfigTables.cpp) ------------------------
     // Null when absent; an absent map also leaves "use undefined mapID:%d"
@@ -252,6 +272,8 @@ private:
     void LoadSoundList();
     // The exit steps: options and records written back.
     void SaveAtExit();
+    // Brings the settings just read into their ranges (GetSettingRanges).
+    void CheckSettingRanges();
 
     std::map<int32_t, MapInfo> m_maps;
     std::map<int32_t, RoleParam> m_roleParams;
@@ -298,6 +320,7 @@ private:
     float m_savedSoundVolume = -1.0f;
 
     std::vector<std::string> m_loadProblems;
+    std::map<std::string, std::string> m_refusedSettings;
     std::unique_ptr<CConfigFile> m_resources;
     std::unique_ptr<CConfigFile> m_settings;
     bool m_globalObjectsCreated = false;
