@@ -163,6 +163,8 @@ public:
     // Each row replaces its code's parameter list.
     void LoadAIParams(const std::string& file);
     void LoadMapList(const std::string& file);
+    // The map list read last (errors about a map name it); empty before.
+    const std::string& GetMapListFile() const { return m_mapListFile; }
     void LoadRoleBoneMap(const std::string& file);
     // Throws "Use Same Introduce ID in Introduce.dat!" on a repeated id.
     void LoadIntroductions(const std::string& file);
@@ -276,6 +278,7 @@ private:
     void CheckSettingRanges();
 
     std::map<int32_t, MapInfo> m_maps;
+    std::string m_mapListFile;
     std::map<int32_t, RoleParam> m_roleParams;
     std::map<int32_t, AIParam> m_aiParams;
     std::map<int32_t, std::string> m_texts;
