@@ -237,6 +237,8 @@ bool CGameArea::AcceptMap(int32_t mapId)
     // back to the title.
     if (!m_services.maps->HasCurrentMap() && m_pendingMap == -1 && !m_leaveForRefusedMap) {
         m_leaveForRefusedMap = true;
+        // A load that asked for the map ends with the game.
+        if (m_services.saves->GetLoadSlot() != -1) m_services.saves->CancelLoad();
         Sys::ShowMessageBox(why + ".", std::string(), Sys::MessageBoxButtons::Ok, Sys::MessageBoxIcon::Error);
     } else if (firstTime) {
         LogLine("%s", why.c_str());
