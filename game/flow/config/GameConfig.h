@@ -17,6 +17,11 @@
 // collection windows, not built yet, join as they are. A key the registry
 // lacks gives its reader no file: that object stays empty.
 //
+// Every numeric setting is checked against its range as soon as the file is
+// read (GetSettingRanges): out of range it is kept at the nearer end and
+// logged, or, for a screen or font size, refused for the application to
+// tell the player.
+//
 // Options and background music (GameConfigOptions.cpp): LoadOptions applies
 // the settings at start-up and SaveOptions writes them all back, safely, when
 // the configuration is destroyed at exit (only once the start completed, so
