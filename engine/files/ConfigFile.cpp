@@ -318,6 +318,13 @@ bool CConfigFile::SetString(const std::string& key, const std::string& value)
     return m_strings.insert_or_assign(key, value).second;
 }
 
+bool CConfigFile::Remove(const std::string& key)
+{
+    const size_t removed = m_raw.erase(key) + m_strings.erase(key) + m_ints.erase(key) + m_intVectors.erase(key) +
+                           m_stringVectors.erase(key);
+    return removed > 0;
+}
+
 bool CConfigFile::Save(const std::string& path) const
 {
     std::string text;

@@ -36,6 +36,8 @@ public:
     // True when the key was new, false when a value was replaced.
     bool SetInt(const std::string& key, int32_t value);
     bool SetString(const std::string& key, const std::string& value);
+    // Forgets the key in every type; false when it was not there.
+    bool Remove(const std::string& key);
 
     // Writes the typed maps, safely (a temporary file renamed over the old
     // one); false when the file cannot be written. Every line written reads

@@ -30,6 +30,7 @@
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/LogSystem.h"
 #include "platform/MainWindow.h"
+#include "platform/MessageBox.h"
 #include "script/DialogBoard.h"
 #include "script/LuaScriptManager.h"
 
@@ -90,6 +91,8 @@ CZOLTApplication::CZOLTApplication()
     // Glyphs read the adjustment when they load and draw, so the values
     // Init takes from the settings reach every glyph.
     CFontFace::SetFontAdjust(GetFontAdjust());
+    // A size past any screen was refused when the settings were read: it
+    // counts as missing here, and Init tells the player once a window exists.
     const CConfigFile& settings = m_gameConfig->GetSettingFile();
     const bool hasWidth = settings.GetInt("ApplicationWidth", m_requestedWidth);
     const bool hasHeight = settings.GetInt("ApplicationHeight", m_requestedHeight);
@@ -159,6 +162,12 @@ void CZOLTApplication::Init()
     LogLine("Script manager started");
     m_gameConfig->SetEngineAdapter(m_engineAdapter.get());
     m_gameConfig->LoadOptions();
+    for (const char* key : {"ApplicationWidth", "ApplicationHeight"}) {
+        const std::string refused = m_gameConfig->GetRefusedSetting(key);
+        if (!refused.empty())
+            Sys::ShowMessageBox(refused + ". The window takes its size from the display instead.", std::string(),
+                                Sys::MessageBoxButtons::Ok, Sys::MessageBoxIcon::Warning);
+    }
     const CConfigFile& settings = m_gameConfig->GetSettingFile();
     int32_t fullScreen = 0;
     settings.GetInt("FullScreen", fullScreen);
@@ -180,6 +189,11 @@ void CZOLTApplication::Init()
     CGraphicsManager* graphics = GetGraphicsManager();
     graphics->SetFontFactory(CFontFace::Create);
     for (int n = 0; n < 3; ++n) {
+        const std::string refused = m_gameConfig->GetRefusedSetting(kFontSizes[n]);
+        if (!refused.empty()) {
+            g_startFailure = refused + ".";
+            throw g_startFailure.c_str();
+        }
         int32_t size = 0;
         if (!settings.GetInt(kFontSizes[n], size)) throw "A font size setting (FontType0 to FontType2) is missing";
         if (!graphics->LoadFont(kFontNames[n], fontFile, size)) LogLine("Font %s could not be made", kFontNames[n]);

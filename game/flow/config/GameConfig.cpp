@@ -83,6 +83,7 @@ void CGameConfig::LoadFiles()
     m_settings = std::make_unique<CConfigFile>();
     if (!m_settings->Load(kSettingsPath, true))
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");
+    CheckSettingRanges();
     m_resources = std::make_unique<CConfigFile>();
     if (!m_resources->Load(kResourcesPath, true))
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kResourcesPath) + ": not read");

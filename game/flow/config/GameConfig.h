@@ -17,6 +17,11 @@
 // collection windows, not built yet, join as they are. A key the registry
 // lacks gives its reader no file: that object stays empty.
 //
+// Every numeric setting is checked against its range as soon as the file is
+// read (GetSettingRanges): out of range it is kept at the nearer end and
+// logged, or, for a screen or font size, refused for the application to
+// tell the player.
+//
 // Options and background music (GameConfigOptions.cpp): LoadOptions applies
 // the settings at start-up and SaveOptions writes them all back, safely, when
 // the configuration is destroyed at exit (only once the start completed, so
@@ -90,6 +95,18 @@ struct RoleParam {
     std::map<int32_t, std::pair<std::string, std::string>> boneMap;
 };
 
+// The values a numeric setting may take. Out of range, a setting that the
+// game can do without (it has a value for a missing key) is brought to the
+// nearer end and logged; one whose value cannot be used at all (a screen or
+// font size past any screen or font) is refused: the key counts as missing
+// and the player is told which values it takes.
+struct SettingRange {
+    const char* key;
+    int32_t min;
+    int32_t max;
+    bool refusedOutside;
+};
+
 // One entry of the music stack.
 struct MusicEntry {
     int32_t soundId = -1;
@@ -126,6 +143,14 @@ public:
     // the key and, when loading went wrong, the first cause.
     std::string MissingKeyMessage(const std::string& key) const;
 
+    // Every numeric setting with the values it may take. The settings are
+    // checked as soon as the file is read (GameConfigOptions.cpp): every
+    // reader sees a value in range or, for a refused one, no key.
+    static const std::vector<SettingRange>& GetSettingRanges();
+    // Why the file's value of a refused setting was not taken (it names the
+    // setting, its value and its range), or an empty text.
+    std::string GetRefusedSetting(const std::string& key) const;
+
     // ---- Game-wide tables (GameConfigTables.cpp) ------------------------
     // Null when absent; an absent map also leaves "use undefined mapID:%d"
     // in GetMessage for the caller to show or log.
@@ -143,6 +168,8 @@ public:
     // Each row replaces its code's parameter list.
     void LoadAIParams(const std::string& file);
     void LoadMapList(const std::string& file);
+    // The map list read last (errors about a map name it); empty before.
+    const std::string& GetMapListFile() const { return m_mapListFile; }
     void LoadRoleBoneMap(const std::string& file);
     // Throws "Use Same Introduce ID in Introduce.dat!" on a repeated id.
     void LoadIntroductions(const std::string& file);
@@ -252,8 +279,11 @@ private:
     void LoadSoundList();
     // The exit steps: options and records written back.
     void SaveAtExit();
+    // Brings the settings just read into their ranges (GetSettingRanges).
+    void CheckSettingRanges();
 
     std::map<int32_t, MapInfo> m_maps;
+    std::string m_mapListFile;
     std::map<int32_t, RoleParam> m_roleParams;
     std::map<int32_t, AIParam> m_aiParams;
     std::map<int32_t, std::string> m_texts;
@@ -298,6 +328,7 @@ private:
     float m_savedSoundVolume = -1.0f;
 
     std::vector<std::string> m_loadProblems;
+    std::map<std::string, std::string> m_refusedSettings;
     std::unique_ptr<CConfigFile> m_resources;
     std::unique_ptr<CConfigFile> m_settings;
     bool m_globalObjectsCreated = false;

@@ -1,5 +1,8 @@
 // The player's options in the settings file and the background music.
+#include <algorithm>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/app/EngineAdapter.h"
 #include "engine/audio/AudioManager.h"
@@ -22,7 +25,68 @@ int32_t Percent(float volume) { return static_cast<int32_t>(volume * 100.0f + (v
 
 int32_t Flag(bool on) { return on ? 1 : 0; }
 
+constexpr int32_t kAnyTitle = std::numeric_limits<int32_t>::max();
+
+// The flags ("UseParticle", "FullScreen", "MusicMute" ...) are not listed:
+// every value means on or off. Sizes and distances are in pixels, times in
+// milliseconds, volumes in percent.
+const std::vector<SettingRange> kSettingRanges = {
+    // Past any screen the window and the camera cannot be made: the size is
+    // then taken from the display, as when the keys are missing.
+    {"ApplicationWidth", 640, 7680, true},
+    {"ApplicationHeight", 480, 4320, true},
+    {"FSAA", 0, 16, false},
+    {"MaxAutoEffectCount", 0, 1000, false},
+    // The three interface fonts have no other size to fall back on.
+    {"FontType0", 6, 72, true},
+    {"FontType1", 6, 72, true},
+    {"FontType2", 6, 72, true},
+    {"FontFixX", -64, 64, false},
+    {"FontFixY", -64, 64, false},
+    {"FontIntervalX", -16, 64, false},
+    {"MusicVolume", 0, 100, false},
+    {"SoundVolume", 0, 100, false},
+    // Milliseconds a character; the options offer 0, 50, 100 and 200.
+    {"DialogSpeed", 0, 1000, false},
+    // -1 each dialog's own style, 0 the box, 1 bubbles.
+    {"DialogStyle", -1, 1, false},
+    // -1 no voice, 0 and 1 the two voices.
+    {"VoiceStyle", -1, 1, false},
+    // -1 no title, else a title's id.
+    {"UsingName", -1, kAnyTitle, false},
+    {"LoadingBarRedrawMs", 0, 1000, false},
+};
+
 } // namespace
+
+const std::vector<SettingRange>& CGameConfig::GetSettingRanges() { return kSettingRanges; }
+
+void CGameConfig::CheckSettingRanges()
+{
+    m_refusedSettings.clear();
+    CConfigFile& settings = *m_settings;
+    for (const SettingRange& range : kSettingRanges) {
+        int32_t value = 0;
+        if (!settings.GetInt(range.key, value) || (value >= range.min && value <= range.max)) continue;
+        if (range.refusedOutside) {
+            m_refusedSettings[range.key] = std::string("The setting ") + range.key + " in " + kSettingsPath + " is " +
+                                           std::to_string(value) + "; it must lie between " +
+                                           std::to_string(range.min) + " and " + std::to_string(range.max);
+            settings.Remove(range.key);
+            continue;
+        }
+        const int32_t kept = std::clamp(value, range.min, range.max);
+        LogLine("The setting %s in %s is %d, outside %d to %d: %d is used", range.key, kSettingsPath, value,
+                range.min, range.max, kept);
+        settings.SetInt(range.key, kept);
+    }
+}
+
+std::string CGameConfig::GetRefusedSetting(const std::string& key) const
+{
+    const auto found = m_refusedSettings.find(key);
+    return found == m_refusedSettings.end() ? std::string() : found->second;
+}
 
 void CGameConfig::SetDisplayForSave(int32_t width, int32_t height, bool fullScreen)
 {

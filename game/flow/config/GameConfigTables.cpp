@@ -57,14 +57,19 @@ void CGameConfig::CreateRecords() { m_collectionData = std::make_unique<CCollect
 
 void CGameConfig::LoadMapList(const std::string& file)
 {
+    m_mapListFile = file;
     CTextTableReader table;
     if (!table.Open(file)) {
         LogLine("The map list %s could not be read", file.c_str());
         return;
     }
+    // A list cut down to its comments reads as a list of no map: every map
+    // is then refused by name, and the list itself is named here.
+    int32_t rows = 0;
     while (table.ReadRow()) {
         const std::vector<std::string>& c = table.GetColumns();
         if (c.empty()) continue;
+        ++rows;
         MapInfo& map = m_maps[Int(c[0])];
         if (c.size() > 1) map.displayName = c[1];
         if (c.size() > 2) map.type = Int(c[2]);
@@ -73,6 +78,7 @@ void CGameConfig::LoadMapList(const std::string& file)
         if (c.size() > 5) map.particleScript = c[5];
         if (c.size() > 6) map.particlesFixed = Int(c[6]);
     }
+    if (rows == 0) LogLine("The map list %s holds no map", file.c_str());
 }
 
 void CGameConfig::LoadRoleParams(const std::string& file)
@@ -82,9 +88,11 @@ void CGameConfig::LoadRoleParams(const std::string& file)
         LogLine("The role parameter list %s could not be read", file.c_str());
         return;
     }
+    int32_t rows = 0;
     while (table.ReadRow()) {
         const std::vector<std::string>& c = table.GetColumns();
         if (c.empty()) continue;
+        ++rows;
         RoleParam& role = m_roleParams[Int(c[0])];
         const size_t n = c.size();
         if (n > 1) role.name = c[1];
@@ -116,6 +124,7 @@ void CGameConfig::LoadRoleParams(const std::string& file)
         if (n > 13) role.attachBone = NullIsEmpty(c[13]);
         if (n > 14) role.attachMesh = NullIsEmpty(c[14]);
     }
+    if (rows == 0) LogLine("The role parameter list %s holds no role", file.c_str());
 }
 
 void CGameConfig::LoadRoleBoneMap(const std::string& file)

@@ -34,6 +34,7 @@
 #include "game/roles/MainRole.h"
 #include "gui/DragDropManager.h"
 #include "gui/VyWindowManager.h"
+#include "platform/MessageBox.h"
 #include "script/StoryPlayer.h"
 
 namespace {
@@ -214,6 +215,7 @@ void CGameArea::OnMiddlePress(int32_t, int32_t) {}
 
 void CGameArea::RequestMapChange(int32_t mapId)
 {
+    if (mapId != -1 && !AcceptMap(mapId)) return;
     m_services.play->SetLoadingBase(0.0f);
     m_pendingMap = mapId;
     m_mapReady = false;
@@ -223,11 +225,30 @@ void CGameArea::RequestMapChange(int32_t mapId)
 void CGameArea::GoToMapConnect(int32_t destination, int32_t origin)
 {
     const int32_t owner = m_services.maps->GetConnectionMap(destination);
-    if (owner == -1) return;
+    if (owner == -1 || !AcceptMap(owner)) return;
     m_pendingConnection = destination;
     m_connectionOrigin = origin;
     if (owner != m_services.maps->GetCurrentMapId()) RequestMapChange(owner);
     SetInputBlocked(true);
+}
+
+bool CGameArea::AcceptMap(int32_t mapId)
+{
+    std::string why;
+    if (m_services.maps->IsMapListed(mapId, why)) return true;
+    const bool firstTime = m_refusedMaps.insert(mapId).second;
+    // With no map to stay on (the game's first map) the game cannot go on:
+    // the player reads why (the log keeps the box), and the next frame goes
+    // back to the title.
+    if (!m_services.maps->HasCurrentMap() && m_pendingMap == -1 && !m_leaveForRefusedMap) {
+        m_leaveForRefusedMap = true;
+        // A load that asked for the map ends with the game.
+        if (m_services.saves->GetLoadSlot() != -1) m_services.saves->CancelLoad();
+        Sys::ShowMessageBox(why + ".", std::string(), Sys::MessageBoxButtons::Ok, Sys::MessageBoxIcon::Error);
+    } else if (firstTime) {
+        LogLine("%s", why.c_str());
+    }
+    return false;
 }
 
 void CGameArea::SetInputBlocked(bool blocked)
@@ -487,6 +508,11 @@ void CGameArea::Update()
 void CGameArea::UpdateSession()
 {
     const CGameServices& m = m_services;
+    if (m_leaveForRefusedMap && m_pendingMap == -1 && !m.maps->HasCurrentMap()) {
+        m_leaveForRefusedMap = false;
+        m.screen->ReturnToTitle();
+        return;
+    }
     const uint32_t t = CurrentGameTime();
     if (m.play->GetPlayState() == 2) {
         m.story->UpdateStory();

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -68,6 +69,9 @@ public:
     void Render();
     void ChooseCursor();
 
+    // A map the map list lacks is refused, with an error naming it: the
+    // game stays where it is, or, when it stands on no map yet, tells the
+    // player in a box and goes back to the title.
     void RequestMapChange(int32_t mapId);
     void GoToMapConnect(int32_t destination, int32_t origin);
     void SetMousePosition(int32_t x, int32_t y) { m_mouse = VyLib::IntPos(x, y); }
@@ -212,6 +216,8 @@ public:
     int32_t GetCursor() const { return m_cursor; }
 
 private:
+    // False, with an error naming it, for a map the map list lacks.
+    bool AcceptMap(int32_t mapId);
     void ChangeMapNow(int32_t mapId);
     void GoThroughConnection(int32_t connection);
     void UpdateScreenShake();
@@ -234,6 +240,10 @@ private:
     bool m_buttonHeld = false;
     int32_t m_pendingMap = -1;
     int32_t m_pendingConnection = -1;
+    // Maps refused for the map list's lack, each logged once; the game
+    // goes back to the title when its first map was refused.
+    std::set<int32_t> m_refusedMaps;
+    bool m_leaveForRefusedMap = false;
     int32_t m_connectionOrigin = -1;
     bool m_mapReady = false;
     uint32_t m_pressTime = 0;

@@ -431,6 +431,8 @@ public:
     }
     bool DropItemExists(int32_t) const override { return true; }
     std::string GetMapName(int32_t mapId) const override { return mapId == 7 ? "Forest" : ""; }
+    // Every map the recorder is asked to change to counts as listed.
+    bool IsMapListed(int32_t, std::string&) const override { return true; }
     void DrawAllOverlays() override { Note("all overlays"); }
     void DrawHoverOverlay(int32_t role, int32_t) override { Note("hover overlay " + std::to_string(role)); }
     void DrawRoleTexts() override { Note("role texts"); }

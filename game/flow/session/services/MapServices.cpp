@@ -88,6 +88,16 @@ std::string CMapServices::GetMapName(int32_t mapId) const
     return info ? info->displayName : std::string();
 }
 
+bool CMapServices::IsMapListed(int32_t mapId, std::string& why) const
+{
+    CGameConfig* config = GetGameConfig();
+    if (!config || config->GetMapInfo(mapId)) return true;
+    const std::string& file = config->GetMapListFile();
+    why = "Map " + std::to_string(mapId) + " is not in the map list" + (file.empty() ? "" : " " + file) +
+          ": it cannot be entered";
+    return false;
+}
+
 bool CMapServices::DropItemExists(int32_t dropItem) const
 {
     const CZOLTMap* map = GetCurrentMap();

@@ -36,6 +36,9 @@ public:
     virtual bool GetConnectionArrival(int32_t connection, VyLib::IntPos& arrival) const;
     // The display name of a map's record; empty when the map is unknown.
     virtual std::string GetMapName(int32_t mapId) const;
+    // False when the map list lacks the map: it cannot be entered. The
+    // text then names the map and the list. True without a configuration.
+    virtual bool IsMapListed(int32_t mapId, std::string& why) const;
 
     // What the cursor may pick on the current map, in map pixels.
     struct PickThing {

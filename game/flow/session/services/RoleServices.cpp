@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/CursorPicker.h"
 #include "game/map/MapManager.h"
@@ -67,13 +69,34 @@ CSceneItem* FindDropItem(int32_t itemId)
     return found == map->GetDropItems().end() ? nullptr : dynamic_cast<CSceneItem*>(found->second.object.get());
 }
 
+// Every role the maps' spawn tables name must be in the role parameter
+// list: a row whose role is not is never placed. Each such role is logged
+// once, with the first row that names it.
+void ReportUnlistedTableRoles(const CGameConfig& config, const std::string& roleList)
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return;
+    std::set<int32_t> reported;
+    auto check = [&](const char* table, int32_t rowId, const auto& row) {
+        if (config.GetRoleParam(row.roleCode) || !reported.insert(row.roleCode).second) return;
+        LogLine("Role %d, named by row %d of the %s of map %d, is not in the role parameter list %s: it is not placed",
+                static_cast<int>(row.roleCode), static_cast<int>(rowId), table, static_cast<int>(row.mapId),
+                roleList.c_str());
+    };
+    for (const auto& [rowId, row] : data->GetMapNPCs()) check("NPC table", rowId, row);
+    for (const auto& [rowId, row] : data->GetMapEnemies()) check("enemy table", rowId, row);
+    for (const auto& [rowId, row] : data->GetMapLairs()) check("lair table", rowId, row);
+}
+
 } // namespace
 
 void CRoleServices::LoadRoleParams()
 {
     CGameConfig* config = GetGameConfig();
     const std::string file = RegistryFile("RoleParamListFile");
-    if (config && !file.empty()) config->LoadRoleParams(file);
+    if (!config || file.empty()) return;
+    config->LoadRoleParams(file);
+    ReportUnlistedTableRoles(*config, file);
 }
 
 void CRoleServices::CreateHero()

@@ -11,6 +11,8 @@ public:
     virtual ~CRoleServices() = default;
     // The data load, in its order: the role parameters ("RoleParamListFile"),
     // the hero (code 0, level 0), the AI parameters ("CommonAIListFile").
+    // A role that the maps' spawn tables name and the role parameters lack
+    // is logged (once, naming it and a row that names it).
     virtual void LoadRoleParams();
     virtual void CreateHero();
     virtual void LoadAIParams();

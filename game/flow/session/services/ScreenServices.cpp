@@ -134,6 +134,11 @@ void CScreenServices::SetTitleState(int32_t state)
     if (auto* title = dynamic_cast<CTitleVyWindow*>(windows ? windows->FindScreen(0) : nullptr)) title->SetState(state);
 }
 
+void CScreenServices::ReturnToTitle()
+{
+    if (CGameWindow* game = FindGameWindow()) game->EndGame(0);
+}
+
 void CScreenServices::SetGameOverMode(int32_t result)
 {
     CVyWindowManager* windows = GetWindowManager();

@@ -41,4 +41,6 @@ public:
     // The title screen's phase (2: its main menu), the game-over screen's result.
     virtual void SetTitleState(int32_t state);
     virtual void SetGameOverMode(int32_t result);
+    // The running game ends without a result: back to the title's menu.
+    virtual void ReturnToTitle();
 };

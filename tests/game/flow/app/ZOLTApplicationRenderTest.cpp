@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "effects/particles/ParticleManager.h"
@@ -119,22 +120,32 @@ TEST(ZOLTApplicationTest, ChoosesTheLaterOf1024And1280By768FromTheDisplayModes)
     }
 }
 
-TEST(ZOLTApplicationTest, AScreenSizeOf0EndsTheStartWithAMessage)
+// A screen size past any screen (0 wide, 1 high: a camera's near clip of
+// 0): the player is told in a box which sizes the setting takes, and the
+// window opens at a size from the display, whose frames the engine draws.
+TEST(ZOLTApplicationRenderTest, AScreenSizePastAnyScreenIsRefusedInABoxAndTheWindowOpensAtAUsableSize)
 {
+    ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
+    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     for (const char* size : {"[INT]ApplicationWidth = 0\n[INT]ApplicationHeight = 768\n",
-                             "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 0\n"}) {
+                             "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 1\n"}) {
         SCOPED_TRACE(size);
-        TestSupport::ScratchDir root;
-        root.Write("bin/log/.keep", "");
-        root.Write("GameData.dat", "");
-        root.Write("GameCFG.vycfg", size);
-        TestSupport::WorkingDir workingDir(root / "bin");
+        TestSupport::OwnDataRoot workingDir;
+        std::ofstream("../GameCFG.vycfg", std::ios::app) << size;
+        TestSupport::RecordedMessageBoxes boxes;
         CZOLTApplication application;
         application.SetNoLoop(true);
-        EXPECT_FALSE(application.Start(false));
-        EXPECT_NE(application.GetStartError().find("is not usable (width and height must be above 0)"),
-                  std::string::npos)
-            << application.GetStartError();
+        ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_NE(boxes.Boxes()[0].text.find("; it must lie between"), std::string::npos) << boxes.Boxes()[0].text;
+        EXPECT_GE(application.GetRenderWidth(), 640);
+        EXPECT_GE(application.GetRenderHeight(), 480);
+        for (int i = 0; i < 2; ++i) {
+            application.Tick();
+            application.RenderFrame();
+        }
+        EXPECT_EQ(boxes.Boxes().size(), 1u) << "no engine exception";
     }
 }
 

@@ -106,6 +106,37 @@ TEST(ZOLTApplicationStartup, FontSettingsMoveEveryGlyphAndWidenItsAdvance)
     EXPECT_EQ(moved.width, plain.width + 8);
 }
 
+// Corrections past their range move text by the range's ends: the glyphs
+// stay on the screen and their arithmetic never overflows.
+TEST(ZOLTApplicationStartup, FontCorrectionsPastTheirRangeMoveTextByTheRangesEnds)
+{
+    auto draw = [](const std::string& adjust) {
+        Program program(kFontSizes + adjust);
+        CGraphicsManager* graphics = GetGraphicsManager();
+        graphics->SetFont("BaseSmallTextType");
+        graphics->DrawText(100, 200, "AB", 0xffffffff, 0, 0);
+        return std::make_pair(program.GlyphDraws(), graphics->MeasureText("AB"));
+    };
+    const auto plain = draw("");
+    ASSERT_EQ(plain.first.size(), 2u);
+    struct Case {
+        const char* settings;
+        int32_t dx, dy, extraAdvance;
+    };
+    for (const Case& c : {Case{"[INT]FontFixX = 2147483647\n[INT]FontFixY = -2147483648\n"
+                               "[INT]FontIntervalX = 2147483647\n", 64, -64, 64},
+                          Case{"[INT]FontFixX = -65\n[INT]FontFixY = 65\n[INT]FontIntervalX = -2147483648\n", -64, 64,
+                               -16}}) {
+        SCOPED_TRACE(c.settings);
+        const auto moved = draw(c.settings);
+        ASSERT_EQ(moved.first.size(), 2u);
+        EXPECT_EQ(moved.first[0].x, plain.first[0].x + c.dx);
+        EXPECT_EQ(moved.first[0].y, plain.first[0].y + c.dy);
+        EXPECT_EQ(moved.first[1].x, plain.first[1].x + c.dx + c.extraAdvance);
+        EXPECT_EQ(moved.second, plain.second + 2 * c.extraAdvance);
+    }
+}
+
 TEST(ZOLTApplicationStartup, StartsTheScriptHostAndMakesTheGlobalObjectsAndShutdownStopsTheHost)
 {
     Program program(kFontSizes);
@@ -281,6 +312,67 @@ TEST(ZOLTApplicationStartup, AStartThatFailsLeavesThePlayersFilesAsTheyWere)
     EXPECT_NE(StartAndStop(root), "");
     EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
     EXPECT_FALSE(TestSupport::PathExistsForTest(root / "Save/eternal.dat"));
+}
+
+// A screen size past any screen: a box tells the player which sizes the
+// setting takes, and the window takes its size from the display instead
+// (as when the key is missing), a usable size written back at exit.
+TEST(ZOLTApplicationStartup, AScreenSizePastAnyScreenIsRefusedInABoxNamingItsRange)
+{
+    struct Case {
+        const char* key;
+        int64_t value;
+        const char* range;
+    };
+    for (const Case& c : {Case{"ApplicationWidth", 0, "between 640 and 7680"},
+                          Case{"ApplicationWidth", 639, "between 640 and 7680"},
+                          Case{"ApplicationWidth", 2147483647, "between 640 and 7680"},
+                          Case{"ApplicationHeight", 1, "between 480 and 4320"},
+                          Case{"ApplicationHeight", 4321, "between 480 and 4320"},
+                          Case{"ApplicationHeight", -2147483648LL, "between 480 and 4320"}}) {
+        const std::string line = std::string(c.key) + " = " + std::to_string(c.value);
+        SCOPED_TRACE(line);
+        const DataRoot root(std::string(kFontSizes) + "[INT]" + line + "\n");
+        TestSupport::RecordedMessageBoxes boxes;
+        ASSERT_EQ(StartAndStop(root), "");
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const std::string& text = boxes.Boxes()[0].text;
+        EXPECT_NE(text.find("The setting " + std::string(c.key) + " in ../GameCFG.vycfg is " +
+                            std::to_string(c.value) + "; it must lie " + c.range),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("size from the display"), std::string::npos) << text;
+        CConfigFile settings;
+        ASSERT_TRUE(settings.LoadFromString(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), true));
+        int32_t width = 0, height = 0;
+        EXPECT_TRUE(settings.GetInt("ApplicationWidth", width));
+        EXPECT_TRUE(settings.GetInt("ApplicationHeight", height));
+        EXPECT_GE(width, 640);
+        EXPECT_LE(width, 7680);
+        EXPECT_GE(height, 480);
+        EXPECT_LE(height, 4320);
+    }
+}
+
+// A font size past any font cannot be used and has nothing to fall back on:
+// the start stops with the message the entry point shows, naming the
+// setting and the sizes it takes, and the player's files stay as they were.
+TEST(ZOLTApplicationStartup, AFontSizePastAnyFontStopsTheStartWithItsRange)
+{
+    struct Case {
+        const char* key;
+        int64_t value;
+    };
+    for (const Case& c : {Case{"FontType0", 2147483647}, Case{"FontType0", 5}, Case{"FontType1", 73},
+                          Case{"FontType1", 0}, Case{"FontType2", -2147483648LL}, Case{"FontType2", 100000}}) {
+        const std::string line = std::string(c.key) + " = " + std::to_string(c.value);
+        SCOPED_TRACE(line);
+        const DataRoot root(std::string(kFontSizes) + "[INT]" + line + "\n");
+        const std::string before = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
+        EXPECT_EQ(StartAndStop(root), "The setting " + line.substr(0, line.find(' ')) + " in ../GameCFG.vycfg is " +
+                                          std::to_string(c.value) + "; it must lie between 6 and 72.");
+        EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
+    }
 }
 
 } // namespace

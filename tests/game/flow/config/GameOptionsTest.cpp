@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/audio/OggAudio.h"
 #include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/config/GameConfig.h"
@@ -61,6 +63,7 @@ public:
         root.Write("GameCFG.vycfg", settings);
         root.Write("bin/.keep", "");
         cwd = std::make_unique<TestSupport::WorkingDir>(root / "bin");
+        log = std::make_unique<CLogSystem>();
         if (withSound) {
             audio = std::make_unique<VyLib::CVyAudioManager>();
             EXPECT_TRUE(audio->HasDevice());
@@ -74,9 +77,11 @@ public:
         audio.reset();
     }
     std::string SettingsFile() const { return root / "GameCFG.vycfg"; }
+    std::string LogFile() const { return root / ("bin/" + log->GetFileName()); }
 
     TestSupport::ScratchDir root;
     std::unique_ptr<TestSupport::WorkingDir> cwd;
+    std::unique_ptr<CLogSystem> log;
     CPackFileSystem files;
     CGraphicsManager graphics{Tick};
     ShadowEngine engine;
@@ -98,7 +103,7 @@ const char kPlayerSettings[] = "// the player's settings\n"
                                "[INT]AutoSaveSnapShot = 1\n"
                                "[INT]DialogSpeed = 2\n"
                                "[INT]DialogStyle = 1\n"
-                               "[INT]VoiceStyle = 3\n"
+                               "[INT]VoiceStyle = 1\n"
                                "[INT]UsingName = 7\n";
 
 TEST(GameOptions, EveryOptionKeyRoundTripsThroughTheSettingsFile)
@@ -115,7 +120,7 @@ TEST(GameOptions, EveryOptionKeyRoundTripsThroughTheSettingsFile)
         EXPECT_FALSE(fixture.engine.shadows);
         EXPECT_EQ(config.GetDialogSpeed(), 2);
         EXPECT_EQ(config.GetDialogStyle(), 1);
-        EXPECT_EQ(config.GetVoiceStyle(), 3);
+        EXPECT_EQ(config.GetVoiceStyle(), 1);
         EXPECT_EQ(config.GetUsingName(), 7);
         EXPECT_TRUE(config.IsMusicOn());
         EXPECT_TRUE(config.IsSoundOn());
@@ -201,6 +206,88 @@ TEST(GameOptions, AFailedSettingsWriteIsReportedAndKeepsTheOldFile)
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_FALSE(saved);
     EXPECT_TRUE(TestSupport::ReadFileBytes(fixture.SettingsFile()) == before);
+}
+
+// The numeric settings the game can do without, and the values each takes.
+struct KeptRange {
+    const char* key;
+    int32_t min;
+    int32_t max;
+};
+const KeptRange kKeptRanges[] = {
+    {"FSAA", 0, 16},           {"MaxAutoEffectCount", 0, 1000}, {"FontFixX", -64, 64},
+    {"FontFixY", -64, 64},     {"FontIntervalX", -16, 64},      {"MusicVolume", 0, 100},
+    {"SoundVolume", 0, 100},   {"DialogSpeed", 0, 1000},        {"DialogStyle", -1, 1},
+    {"VoiceStyle", -1, 1},     {"UsingName", -1, INT32_MAX},    {"LoadingBarRedrawMs", 0, 1000},
+};
+
+// Every one of them past each end of its range, all in one file: the
+// nearer end is what the game uses and what it writes back at exit, and
+// each is logged once with its range.
+TEST(GameOptions, ANumericSettingOutOfItsRangeIsKeptAtTheNearerEndLoggedAndWrittenBack)
+{
+    size_t checked = 0;
+    for (const SettingRange& range : CGameConfig::GetSettingRanges())
+        if (!range.refusedOutside) ++checked;
+    EXPECT_EQ(checked, std::size(kKeptRanges)) << "every setting kept in range is in the table below";
+
+    enum Past { kBelowByOne, kAboveByOne, kLowest, kHighest };
+    for (Past past : {kBelowByOne, kAboveByOne, kLowest, kHighest}) {
+        SCOPED_TRACE(past);
+        std::string settings;
+        std::map<std::string, int32_t> kept;
+        std::map<std::string, std::string> logLines;
+        for (const KeptRange& range : kKeptRanges) {
+            const bool below = past == kBelowByOne || past == kLowest;
+            if (!below && range.max == INT32_MAX) continue;
+            const int64_t value = past == kBelowByOne ? int64_t{range.min} - 1
+                                  : past == kAboveByOne ? int64_t{range.max} + 1
+                                  : past == kLowest     ? INT32_MIN
+                                                        : INT32_MAX;
+            settings += "[INT]" + std::string(range.key) + " = " + std::to_string(value) + "\n";
+            kept[range.key] = below ? range.min : range.max;
+            logLines[range.key] = "The setting " + std::string(range.key) + " in ../GameCFG.vycfg is " +
+                                  std::to_string(value) + ", outside " + std::to_string(range.min) + " to " +
+                                  std::to_string(range.max) + ": " + std::to_string(kept[range.key]) + " is used";
+        }
+        OptionsFixture fixture(settings, true);
+        CGameConfig& config = *fixture.config;
+        config.LoadOptions();
+        if (kept.count("MusicVolume")) {
+            EXPECT_FLOAT_EQ(config.GetMusicVolume(), kept["MusicVolume"] / 100.0f);
+            EXPECT_FLOAT_EQ(config.GetSoundVolume(), kept["SoundVolume"] / 100.0f);
+        }
+        EXPECT_EQ(config.GetDialogSpeed(), kept["DialogSpeed"]);
+        EXPECT_EQ(config.GetVoiceStyle(), kept["VoiceStyle"]);
+        if (kept.count("UsingName")) EXPECT_EQ(config.GetUsingName(), -1);
+        ASSERT_TRUE(config.SaveOptions());
+        const auto written = IntsOf(fixture.SettingsFile());
+        const std::string log = TestSupport::ReadFileBytes(fixture.LogFile());
+        for (const auto& [key, value] : kept) {
+            SCOPED_TRACE(key);
+            ASSERT_EQ(written.count(key), 1u);
+            EXPECT_EQ(written.at(key), value);
+            const size_t at = log.find(logLines[key]);
+            EXPECT_NE(at, std::string::npos) << log;
+            EXPECT_EQ(log.find("The setting " + key + " ", at + 1), std::string::npos) << "logged once";
+        }
+    }
+}
+
+TEST(GameOptions, NumericSettingsInTheirRangesAreTakenAsTheyStandAndNotLogged)
+{
+    std::string settings;
+    for (const KeptRange& range : kKeptRanges)
+        for (int32_t value : {range.min, range.max})
+            settings = "[INT]" + std::string(range.key) + " = " + std::to_string(value) + "\n" + settings;
+    // The later line of a key wins: each key stands at its lower end.
+    OptionsFixture fixture(settings, false);
+    for (const KeptRange& range : kKeptRanges) {
+        int32_t value = 0;
+        EXPECT_TRUE(fixture.config->GetSettingFile().GetInt(range.key, value));
+        EXPECT_EQ(value, range.min) << range.key;
+    }
+    EXPECT_EQ(TestSupport::ReadFileBytes(fixture.LogFile()).find("The setting "), std::string::npos);
 }
 
 // The music stack on sounds 3, 5 and 7: looped tones of two seconds.

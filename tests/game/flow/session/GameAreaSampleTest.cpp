@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@ extern "C" {
 }
 
 #include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "effects/effect/EffectManager.h"
 #include "effects/screen/Effect2DManager.h"
@@ -546,6 +548,81 @@ class FramedScreen : public CScreenServices {
 public:
     uint32_t GetFrameCount() const override { return 12; }
 };
+
+// The program's screen services, noting a return to the title.
+class TitleReturns : public CScreenServices {
+public:
+    void ReturnToTitle() override { ++returns; }
+    int returns = 0;
+};
+
+// The map list cut at a row boundary: cut to its comments, the new game's
+// village is refused in a box that names it and the game goes back to the
+// title; cut after the village, the way into the forest is refused by name
+// and the hero stays in the village. A refused map is logged once.
+TEST(GameAreaSample, AMapTheMapListLacksIsRefusedByName)
+{
+    for (bool villageListed : {false, true}) {
+        SCOPED_TRACE(villageListed ? "cut after the village" : "cut to its comments");
+        TestSupport::OwnDataRoot cwd;
+        CLogSystem log;
+        CPackFileSystem files;
+        CGameConfig config;
+        std::string file, full;
+        ASSERT_TRUE(config.GetResourceFile().GetStringTo("MapListFile", file));
+        ASSERT_TRUE(files.ReadWholeFile(file, full));
+        const size_t cutAt = full.find(villageListed ? "\n2\t" : "\n1\t");
+        ASSERT_NE(cutAt, std::string::npos);
+        std::ofstream("../CutMapList.txt", std::ios::binary) << full.substr(0, cutAt + 1);
+        config.LoadMapList("../CutMapList.txt");
+        CLuaScriptManager scripts;
+        scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
+        CLuaEventExecutor executor;
+        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+        TitleReturns screen;
+        CGameServices services = ProgramGameServices();
+        services.screen = &screen;
+        TestSupport::RecordedMessageBoxes boxes;
+        {
+            CGameArea area(services);
+            area.LoadData();
+            area.GameStart();
+            CMapManager* maps = GetMapManager();
+            if (!villageListed) {
+                EXPECT_EQ(area.GetPendingMap(), -1);
+                ASSERT_EQ(boxes.Boxes().size(), 1u);
+                EXPECT_EQ(boxes.Boxes()[0].text, "Map 1 is not in the map list ../CutMapList.txt: it cannot be entered.");
+                area.UpdateSession();
+                EXPECT_EQ(screen.returns, 1) << "back to the title";
+                EXPECT_EQ(maps->GetCurrentMapId(), -1);
+            } else {
+                area.SetMapReady();
+                area.UpdateSession();
+                ASSERT_EQ(maps->GetCurrentMapId(), 1);
+                const int32_t exit = *maps->GetCurrentMap()->GetConnections().begin();
+                const int32_t destination = maps->PickDestination(*maps->GetConnection(exit));
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    GetMapHost().GoToMapConnect(destination, exit);
+                    ASSERT_EQ(luaL_dostring(scripts.GetState(0), "MyEventExecutor:ChangeMap(2, -1)"), 0);
+                    EXPECT_EQ(area.GetPendingMap(), -1);
+                    EXPECT_EQ(area.GetPendingConnection(), -1);
+                    area.SetMapReady();
+                    area.UpdateSession();
+                    EXPECT_EQ(maps->GetCurrentMapId(), 1) << "the hero stays in the village";
+                }
+                EXPECT_TRUE(boxes.Boxes().empty());
+                EXPECT_EQ(screen.returns, 0);
+            }
+        }
+        SetRoleModelLoader(nullptr);
+        const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+        const std::string refused = villageListed ? "Map 2 is not in the map list ../CutMapList.txt: it cannot be entered"
+                                                  : "Map 1 is not in the map list ../CutMapList.txt: it cannot be entered";
+        const size_t at = text.find(refused);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(refused, at + 1), std::string::npos) << "logged once";
+    }
+}
 
 TEST(GameAreaSample, ALeftPressOnWalkableGroundWalksTheHeroThere)
 {

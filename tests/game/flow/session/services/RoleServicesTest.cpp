@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/files/TextTableReader.h"
 #include "engine/text/Font.h"
 #include "engine/text/TextTable.h"
+#include "game/data/GameDataManager.h"
+#include "game/flow/config/GameConfig.h"
 #include "game/flow/session/services/RoleServices.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "platform/ZipArchive.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
@@ -164,6 +168,49 @@ TEST_F(HoverHud, TextsOverTheRolesHeadsWriteInTheSmallFontWhateverWasDrawnLast)
     ASSERT_EQ(g_written.size(), 1u);
     EXPECT_EQ(g_written[0].text, "Ouch");
     EXPECT_EQ(g_written[0].font, "BaseSmallTextType");
+}
+
+// The role parameter list cut in half, before the elder: the data load
+// names in the log each role that the spawn tables name and the list now
+// lacks (the village's elder, trader and smith), once, with a row that
+// names it; the roles the list holds are not named.
+TEST(RoleServices, ARoleTheSpawnTablesNameAndTheRoleListLacksIsNamedAtTheDataLoad)
+{
+    TestSupport::ScratchDir root;
+    std::string full;
+    {
+        CZipArchive sample;
+        sample.Open(TestSupport::SampleDataRoot() + "/ZOLTData.pak");
+        ASSERT_TRUE(sample.OpenFile(sample.FindFile("Data/RoleParam.txt")));
+        char buffer[4096];
+        for (uint32_t n; (n = sample.ReadFile(buffer, sizeof buffer)) > 0;) full.append(buffer, n);
+    }
+    const size_t elder = full.find("\n301\t");
+    ASSERT_NE(elder, std::string::npos);
+    CZipWriter cut;
+    cut.AddEntry("Data/RoleParam.txt", full.substr(0, elder + 1));
+    ASSERT_TRUE(cut.Save(root / "Cut.pak"));
+    root.Write("GameData.dat", root / "Cut.pak\n" + TestSupport::SampleDataRoot() + "/ZOLTData.pak\n");
+    root.Write("bin/.keep", "");
+    TestSupport::WorkingDir cwd(root / "bin");
+    CLogSystem log;
+    CPackFileSystem files;
+    CGameConfig config;
+    CGameDataManager data;
+    ASSERT_TRUE(data.LoadAll());
+    CRoleServices().LoadRoleParams();
+    EXPECT_NE(config.GetRoleParam(101), nullptr);
+    EXPECT_EQ(config.GetRoleParam(301), nullptr);
+    const std::string text = TestSupport::ReadFileBytes(root / ("bin/" + log.GetFileName()));
+    for (const char* line : {"Role 301, named by row 1 of the NPC table of map 1, is not in the role parameter list "
+                             "../Data/RoleParam.txt: it is not placed",
+                             "Role 302, named by row 2 of the NPC table of map 1,",
+                             "Role 303, named by row 3 of the NPC table of map 1,"}) {
+        const size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << text;
+        EXPECT_EQ(text.find(std::string(line).substr(0, 9), at + 1), std::string::npos) << "once";
+    }
+    EXPECT_EQ(text.find("Role 101,"), std::string::npos) << text;
 }
 
 } // namespace

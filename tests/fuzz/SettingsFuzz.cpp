@@ -1,0 +1,97 @@
+// Feeds arbitrary bytes to the game's settings reader as the settings file
+// of a data root of its own: the game configuration reads and checks them,
+// the options are applied and written back. Every numeric setting a reader
+// then sees lies in its range (a refused one is missing and says why), and
+// what is written back reads back as the same values.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/files/ConfigFile.h"
+#include "engine/files/PackFileSystem.h"
+#include "game/flow/config/GameConfig.h"
+#include "tests/fuzz/FuzzCheck.h"
+
+namespace {
+
+// The data root's bin/, the working folder while an input runs: libFuzzer
+// reads and writes its corpus by paths relative to its own.
+class InScratchRoot {
+public:
+    InScratchRoot()
+    {
+        // Removed when the process ends.
+        struct Root {
+            std::string path;
+            ~Root()
+            {
+                std::error_code ignored;
+                if (!path.empty()) std::filesystem::remove_all(path, ignored);
+            }
+        };
+        static Root made;
+        static const std::string bin = [] {
+            // In memory where the system has it: the settings are written
+            // and flushed at every run.
+            char shm[] = "/dev/shm/zolt-fuzz-settings-XXXXXX";
+            char tmp[] = "/tmp/zolt-fuzz-settings-XXXXXX";
+            const char* root = mkdtemp(shm);
+            if (!root) root = mkdtemp(tmp);
+            FuzzCheck(root != nullptr);
+            made.path = root;
+            const std::string path = std::string(root) + "/bin";
+            FuzzCheck(mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
+            return path;
+        }();
+        FuzzCheck(getcwd(m_previous, sizeof m_previous) != nullptr);
+        FuzzCheck(chdir(bin.c_str()) == 0);
+    }
+    ~InScratchRoot() { FuzzCheck(chdir(m_previous) == 0); }
+
+private:
+    char m_previous[4096];
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const InScratchRoot root;
+    static CPackFileSystem files;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream file("../GameCFG.vycfg", std::ios::binary | std::ios::trunc);
+        file << text;
+        FuzzCheck(static_cast<bool>(file));
+    }
+    CGameConfig config;
+    const CConfigFile& settings = config.GetSettingFile();
+    for (const SettingRange& range : CGameConfig::GetSettingRanges()) {
+        int32_t value = 0;
+        if (settings.GetInt(range.key, value)) {
+            FuzzCheck(value >= range.min && value <= range.max);
+            FuzzCheck(config.GetRefusedSetting(range.key).empty());
+        }
+        if (!config.GetRefusedSetting(range.key).empty())
+            FuzzCheck(range.refusedOutside && !settings.GetInt(range.key, value));
+    }
+    config.LoadOptions();
+    FuzzCheck(config.GetDialogSpeed() >= 0 && config.GetVoiceStyle() >= -1 && config.GetVoiceStyle() <= 1);
+    FuzzCheck(config.SaveOptions());
+    CConfigFile written;
+    FuzzCheck(written.Load("../GameCFG.vycfg", true));
+    for (const auto& [key, entry] : config.GetSettingFile().GetRawEntries()) {
+        int32_t before = 0, after = 0;
+        if (entry.section != CConfigFile::SectionInt || !config.GetSettingFile().GetInt(key, before)) continue;
+        // An entry no line can hold (a key of 800 characters) is left out.
+        if (written.GetInt(key, after)) FuzzCheck(after == before);
+    }
+    return 0;
+}
