@@ -54,9 +54,12 @@ public:
         if (!m_root->IsMade()) return "no data root of the benchmark's own";
         m_folder = std::make_unique<WorkingFolder>(m_root->Bin());
         if (!m_folder->ok) return "no data root of the benchmark's own";
-        // An X server that resets when its last client leaves (the program
-        // a benchmark ran before) refuses the next one for a moment.
-        for (int attempt = 0; attempt < 40 && !Sys::IsDisplayAvailable(); ++attempt)
+        // An X server that resets when its last client leaves would reset
+        // whenever a program a benchmark ran closes its window, and refuse
+        // the next one's connection while it does: a connection held for
+        // the process's life keeps it up. The process that ran before (or
+        // its X server's reset) may hold the display up for a moment.
+        for (int attempt = 0; attempt < 100 && !Sys::HoldDisplayConnection(); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         m_application = std::make_unique<CZOLTApplication>();
         m_application->SetNoLoop(true);
