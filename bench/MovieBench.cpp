@@ -58,6 +58,7 @@
 #include "Source/Video/PictureConversion.h"
 #include "Source/Video/TheoraDecoder.h"
 #include "Source/Video/TheoraVideoClip.h"
+#include "bench/DisplayConnection.h"
 #include "bench/PairedTiming.h"
 #include "tests/support/AllocationCounter.h"
 #include "tools/datagen/OggMediaWriter.h"
@@ -361,7 +362,7 @@ class GlTexture {
 public:
     bool Open(std::string& error)
     {
-        if (!std::getenv("DISPLAY")) {
+        if (!std::getenv("DISPLAY") || !BenchSupport::HoldDisplay()) {
             error = "no X display (run through tools/bench.sh)";
             return false;
         }
