@@ -83,6 +83,18 @@ int32_t PlainMix(lua_State* lua, int32_t a)
     return result;
 }
 
+// A run whose calls failed (or gave the wrong answers) timed something
+// other than its name says: it ends with an error.
+void ReportFailures(benchmark::State& state, const CLuaScriptManager& scripts, int64_t got, int64_t expected)
+{
+    std::string why;
+    if (scripts.GetFailedCallCount() != 0)
+        why = std::to_string(scripts.GetFailedCallCount()) + " script calls failed";
+    else if (got != expected)
+        why = "the calls gave " + std::to_string(got) + " where " + std::to_string(expected) + " was expected";
+    if (!why.empty()) state.SkipWithError(why.c_str());
+}
+
 void BM_FormulaCall_TwoNumbersInOneOut_HostVsPlain(benchmark::State& state)
 {
     CPackFileSystem files;
@@ -104,6 +116,7 @@ void BM_FormulaCall_TwoNumbersInOneOut_HostVsPlain(benchmark::State& state)
         });
     benchmark::DoNotOptimize(sum);
     lua_close(plain);
+    ReportFailures(state, scripts, 0, 0);
 }
 BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_HostVsPlain)->UseManualTime();
 
@@ -130,27 +143,32 @@ void BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_HostVsPlain(benchmark::S
     benchmark::DoNotOptimize(sum);
     lua_close(plain[0]);
     lua_close(plain[1]);
+    ReportFailures(state, scripts, 0, 0);
 }
 BENCHMARK(BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_HostVsPlain)->UseManualTime();
 
 void BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost(benchmark::State& state)
 {
+    // Only states opened after the classes are installed know "SkillData".
+    CRoleDataLuaProxy::InstallScriptClasses();
     CPackFileSystem files;
     CLuaScriptManager scripts;
     if (scripts.LoadScript(2, WriteFormula()) != 2) {
         state.SkipWithError("the formula script did not load");
         return;
     }
-    CRoleDataLuaProxy::InstallScriptClasses();
     SkillData skill;
     int64_t hits = 0;
+    int64_t expected = 0;
     int32_t i = 0;
     for (auto _ : state) {
         skill.cooldown = i++ & 31;
         hits += scripts.CallBool3A(2, "Hit", nullptr, nullptr, &skill) ? 1 : 0;
+        expected += skill.cooldown > 10 ? 1 : 0;
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
+    ReportFailures(state, scripts, hits, expected);
 }
 BENCHMARK(BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost);
 

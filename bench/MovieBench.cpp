@@ -8,16 +8,18 @@
 // "vs_plain_worst" the worst pair), "wall_vs_plain" the same on the wall
 // clock.
 //
-// The player's run: the clip's worker decodes ahead into its ring (a copy of
-// each picture's planes), the main thread shows every picture in turn,
-// converting it to RGBA, until the clip reports its end; with a sound track
-// the worker decodes the whole track to 16-bit samples too. Plain's run:
-// packets in, pictures (and floating-point sound) out, nothing else.
+// The player's run: the clip's worker decodes ahead and converts each
+// picture to RGBA straight from the decoder's planes into its ring, the
+// main thread shows every picture in turn (hands the ring's picture to the
+// sink) until the clip reports its end; with a sound track the worker
+// decodes the whole track to 16-bit samples too. Plain's run: packets in,
+// pictures (and floating-point sound) out, nothing else.
 //
-// Left out of the pair, and named so ("IntoMemory"): the picture goes into
-// a memory buffer, not a texture. BM_MovieTextureUpload measures what a
-// texture adds (lock with discard and unlock of a 640x480 dynamic texture,
-// OpenGL under the X server) and the pairs print it beside them as
+// Left out of the pair, and named so ("IntoMemory"): the picture stays in
+// memory, the ring's, and goes to no texture. BM_MovieTextureUpload
+// measures what a texture adds (the upload of a 640x480 RGBA picture from
+// memory into the dynamic texture, as the movie logic makes it: OpenGL under
+// the X server) and the pairs print it beside them as
 // "texture_upload_ms_left_out".
 //
 // "one_core:1" pins the process to one processor for the pair (the goal:
@@ -25,9 +27,11 @@
 // on another core); "one_core:0" lets the worker decode beside the main
 // thread on every processor the process may use.
 //
-// The pieces of the player's own work per picture follow: the copy into a
-// ring slot (heap allocations counted: goal none) and the conversion in each
-// form (the scalar reference, SSE2, AVX2).
+// The player's own work per picture follows: the conversion from the
+// decoder's planes into a ring picture in each form (the scalar reference,
+// SSE2, AVX2; heap allocations counted: goal none), paired with a memcpy of
+// the same 1.2 MB RGBA picture ("vs_plain": the copy's time over the
+// conversion's, the goal near 1 for the best form).
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
 #include <sched.h>
@@ -54,6 +58,8 @@
 #include "Source/Video/PictureConversion.h"
 #include "Source/Video/TheoraDecoder.h"
 #include "Source/Video/TheoraVideoClip.h"
+#include "bench/DisplayConnection.h"
+#include "bench/PairedTiming.h"
 #include "tests/support/AllocationCounter.h"
 #include "tools/datagen/OggMediaWriter.h"
 
@@ -212,14 +218,15 @@ int PlainDecode(const std::string& movie, int64_t& samples)
 uint32_t g_clock = 0;
 uint32_t MovieClock() { return g_clock; }
 
+// Takes each shown picture where the clip converted it, as a texture's
+// upload does, and uploads nothing.
 struct MemoryTexture : Video::CVideoFrameSink {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(static_cast<size_t>(kWidth * kHeight * 4));
-    uint8_t* LockFrame(int width, int, int& pitch) override
+    const uint8_t* shown = nullptr;
+    void ShowFrame(const uint8_t* rgba, int, int, int) override
     {
-        pitch = width * 4;
-        return pixels.data();
+        shown = rgba;
+        benchmark::DoNotOptimize(shown);
     }
-    void UnlockFrame() override {}
 };
 
 // Plays the movie through the clip, every picture in turn: the clock moves
@@ -355,7 +362,7 @@ class GlTexture {
 public:
     bool Open(std::string& error)
     {
-        if (!std::getenv("DISPLAY")) {
+        if (!std::getenv("DISPLAY") || !BenchSupport::HoldDisplay()) {
             error = "no X display (run through tools/bench.sh)";
             return false;
         }
@@ -395,8 +402,8 @@ private:
     std::unique_ptr<Ogre::Root> m_root;
 };
 
-// What a texture adds to each shown picture: the lock with discard as the
-// movie logic takes it, and the unlock that uploads the picture.
+// What a texture adds to each shown picture: the upload of the RGBA picture
+// from memory, as the movie logic's sink makes it.
 void BM_MovieTextureUpload_640x480(benchmark::State& state)
 {
     GlTexture gl;
@@ -406,15 +413,14 @@ void BM_MovieTextureUpload_640x480(benchmark::State& state)
         return;
     }
     Ogre::HardwarePixelBuffer& buffer = *gl.texture->getBuffer();
-    const Ogre::Box whole(0, 0, kWidth, kHeight);
-    // The first lock makes the texture's storage.
-    buffer.lock(whole, Ogre::HardwareBuffer::HBL_DISCARD);
-    buffer.unlock();
+    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth * kHeight * 4), 0x80);
+    const Ogre::PixelBox picture(kWidth, kHeight, 1, Ogre::PF_BYTE_RGBA, rgba.data());
+    // The first upload meets the texture's storage.
+    buffer.blitFromMemory(picture);
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        const Ogre::PixelBox& box = buffer.lock(whole, Ogre::HardwareBuffer::HBL_DISCARD);
-        benchmark::DoNotOptimize(box.data);
-        buffer.unlock();
+        buffer.blitFromMemory(picture);
+        benchmark::DoNotOptimize(rgba.data());
     }
     g_textureUploadMs = Seconds(Clock::now() - start) * 1000.0 / static_cast<double>(state.iterations());
     state.counters["ms_per_picture"] = g_textureUploadMs;
@@ -446,56 +452,49 @@ BENCHMARK(BM_MoviePlayerVsPlainTheoraVorbis_640x480_90Pictures_MonoSound22kHz_In
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The worker's copy of a decoded picture into a ring slot.
-void BM_PictureCopyIntoRingSlot_640x480(benchmark::State& state)
-{
-    Video::COggTheoraDecoder decoder;
-    decoder.OpenMemory(Movie().data(), Movie().size());
-    double time = 0.0;
-    decoder.NextFrame(time);
-    Video::CYCbCrFrame slot;
-    decoder.CopyFrame(slot);   // a slot's planes are allocated on its first picture
-    const int64_t before = TestSupport::AllocationCount();
-    for (auto _ : state) {
-        decoder.CopyFrame(slot);
-        benchmark::DoNotOptimize(slot.planes[0].data());
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PictureCopyIntoRingSlot_640x480)->Unit(benchmark::kMicrosecond);
-
-// The main thread's conversion of a slot into the texture's memory.
-void BM_PictureConversion_640x480(benchmark::State& state)
+// The worker's conversion of a decoded picture, from the decoder's planes
+// into a ring picture, paired with a memcpy of the RGBA picture.
+void BM_PictureConversionVsCopy_640x480(benchmark::State& state)
 {
     const auto form = static_cast<Video::PictureConverter>(state.range(0));
     Video::COggTheoraDecoder decoder;
     decoder.OpenMemory(Movie().data(), Movie().size());
     double time = 0.0;
     decoder.NextFrame(time);
-    Video::CYCbCrFrame slot;
-    decoder.CopyFrame(slot);
-    std::vector<uint8_t> rgba(static_cast<size_t>(kWidth * kHeight * 4));
-    if (!Video::ConvertPictureWith(form, slot.Picture(), rgba.data(), kWidth * 4)) {
-        state.SkipWithError("this processor lacks the form");
+    const Video::YCbCrPicture planes = decoder.GetPicture();
+    const size_t bytes = static_cast<size_t>(kWidth * kHeight * 4);
+    // Two pictures each, as the ring has, written in turn.
+    std::vector<uint8_t> rgba[2] = {std::vector<uint8_t>(bytes), std::vector<uint8_t>(bytes)};
+    std::vector<uint8_t> copies[2] = {std::vector<uint8_t>(bytes), std::vector<uint8_t>(bytes)};
+    if (planes.width != kWidth || !Video::ConvertPictureWith(form, planes, rgba[0].data(), kWidth * 4)) {
+        state.SkipWithError(planes.width != kWidth ? "no picture decoded" : "this processor lacks the form");
         return;
     }
-    const int64_t before = TestSupport::AllocationCount();
-    for (auto _ : state) {
-        Video::ConvertPictureWith(form, slot.Picture(), rgba.data(), kWidth * 4);
-        benchmark::DoNotOptimize(rgba.data());
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(TestSupport::AllocationCount() - before) / static_cast<double>(state.iterations());
+    Video::ConvertPictureWith(form, planes, rgba[1].data(), kWidth * 4);
+    int turn = 0;
+    int64_t allocations = 0;
+    BenchSupport::TimePaired(
+        state, 1,
+        [&] {
+            const int64_t before = TestSupport::AllocationCount();
+            Video::ConvertPictureWith(form, planes, rgba[turn & 1].data(), kWidth * 4);
+            allocations += TestSupport::AllocationCount() - before;
+            benchmark::DoNotOptimize(rgba[turn & 1].data());
+        },
+        [&] {
+            std::memcpy(copies[turn & 1].data(), rgba[turn & 1].data(), bytes);
+            benchmark::DoNotOptimize(copies[turn & 1].data());
+            ++turn;
+        });
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["best"] = form == Video::BestPictureConverter();
-    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PictureConversion_640x480)
+BENCHMARK(BM_PictureConversionVsCopy_640x480)
     ->ArgName("form")
     ->Arg(static_cast<int>(Video::PictureConverter::kReference))
     ->Arg(static_cast<int>(Video::PictureConverter::kSse2))
     ->Arg(static_cast<int>(Video::PictureConverter::kAvx2))
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

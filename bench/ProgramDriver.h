@@ -9,14 +9,13 @@
 #include <ois/OISKeyboard.h>
 #include <ois/OISMouse.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "bench/DataRoots.h"
+#include "bench/DisplayConnection.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/app/ZOLTApplication.h"
@@ -54,10 +53,7 @@ public:
         if (!m_root->IsMade()) return "no data root of the benchmark's own";
         m_folder = std::make_unique<WorkingFolder>(m_root->Bin());
         if (!m_folder->ok) return "no data root of the benchmark's own";
-        // An X server that resets when its last client leaves (the program
-        // a benchmark ran before) refuses the next one for a moment.
-        for (int attempt = 0; attempt < 40 && !Sys::IsDisplayAvailable(); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        HoldDisplay();
         m_application = std::make_unique<CZOLTApplication>();
         m_application->SetNoLoop(true);
         if (!m_application->Start(false)) return "the application did not start (no display?): " + m_application->GetStartError();

@@ -456,4 +456,12 @@ bool IsDisplayAvailable()
     return true;
 }
 
+bool HoldDisplayConnection()
+{
+    // Never closed: the process's end closes it.
+    static Display* held = nullptr;
+    if (!held) held = XOpenDisplay(nullptr);
+    return held != nullptr;
+}
+
 } // namespace Sys

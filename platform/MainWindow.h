@@ -118,4 +118,11 @@ std::vector<DisplayMode> ListDisplayModes();
 // True when an X display can be opened (DISPLAY set and reachable).
 bool IsDisplayAvailable();
 
+// Opens one connection to the X display that stays open until the process
+// ends (once; later calls only report it): an X server that resets when its
+// last client leaves then never resets, nor refuses a connection while it
+// does, between the windows this process opens and closes one after the
+// other. True when the connection is open.
+bool HoldDisplayConnection();
+
 } // namespace Sys

@@ -14,6 +14,8 @@
 #                                                arguments from the first
 #                                                "--" option on go to each
 #
+# ZOLT_XVFB_RESET=1 runs them under an X server that resets whenever its
+# last client leaves (as xvfb-run's does): every benchmark runs under either.
 # The tests (tools/test.sh) build the benchmarks but never run them. The
 # status is 1 when a benchmark ended with an error.
 set -euo pipefail

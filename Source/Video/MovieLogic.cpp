@@ -33,25 +33,21 @@ void EngineLog(const char* text)
 
 } // namespace
 
-// Each shown picture is converted straight into the locked dynamic texture.
+// Each shown picture is uploaded from where the clip converted it: the
+// texture takes RGBA as it is, so the upload reads the picture with no copy
+// between.
 class MovieLogic::TextureSink : public Video::CVideoFrameSink {
 public:
     explicit TextureSink(TexturePtr texture) : m_texture(std::move(texture)) {}
-    uint8_t* LockFrame(int width, int height, int& pitch) override
+    void ShowFrame(const uint8_t* rgba, int width, int height, int pitch) override
     {
         if (!m_texture || width != static_cast<int>(m_texture->getWidth()) ||
-            height != static_cast<int>(m_texture->getHeight()))
-            return nullptr;
-        const PixelBox& box = m_texture->getBuffer()->lock(
-            Box(0, 0, static_cast<uint32>(width), static_cast<uint32>(height)), HardwareBuffer::HBL_DISCARD);
-        if (box.format != PF_BYTE_RGBA) {
-            m_texture->getBuffer()->unlock();
-            return nullptr;
-        }
-        pitch = static_cast<int>(box.rowPitch * 4);
-        return box.data;
+            height != static_cast<int>(m_texture->getHeight()) || pitch != width * 4)
+            return;
+        const PixelBox picture(static_cast<uint32>(width), static_cast<uint32>(height), 1, PF_BYTE_RGBA,
+                               const_cast<uint8_t*>(rgba));
+        m_texture->getBuffer()->blitFromMemory(picture);
     }
-    void UnlockFrame() override { m_texture->getBuffer()->unlock(); }
 
 private:
     TexturePtr m_texture;

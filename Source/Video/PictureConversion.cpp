@@ -24,8 +24,13 @@ inline uint32_t PixelOf(int luma, int cb, int cr)
 // Fixed point of the vector forms: a level is 32 units. A sample shifted up
 // by 7 and taken through mulhi with k x 64 gives k / 256 of it in those
 // units (k the reference's coefficient), rounded down; 516 does not fit a
-// signed 16-bit factor and is taken as 256 (a shift) plus 260.
-constexpr short kLuma = 298 * 64;
+// signed 16-bit factor and is taken as 256 (a shift) plus 260. Luma comes
+// unpacked into the high byte (Y x 256, no shift) and goes through the
+// unsigned mulhi with 298 x 32: floor(Y x 298 / 8) less 16 x 298 / 8 (a
+// whole number) is the reference's floor((Y - 16) x 298 / 8), two steps
+// fewer for every eight pixels.
+constexpr short kLuma = 298 * 32;
+constexpr short kLumaOffset = 16 * 298 / 8;
 constexpr short kRedFromCr = 409 * 64;
 constexpr short kGreenFromCb = -100 * 64;
 constexpr short kGreenFromCr = -208 * 64;
@@ -53,11 +58,12 @@ inline ChromaTerms128 ChromaTerms(__m128i cb16, __m128i cr16)
     return t;
 }
 
-// Eight pixels' luma (16-bit) with their chroma terms to three channels of 16-bit levels.
+// Eight pixels' luma (Y x 256 in 16 bits) with their chroma terms to three
+// channels of 16-bit levels.
 inline void Channels(__m128i y16, const ChromaTerms128& t, __m128i& r, __m128i& g, __m128i& b)
 {
-    const __m128i y7 = _mm_slli_epi16(_mm_sub_epi16(y16, _mm_set1_epi16(16)), 7);
-    const __m128i c = _mm_add_epi16(_mm_mulhi_epi16(y7, _mm_set1_epi16(kLuma)), _mm_set1_epi16(kHalfLevel));
+    const __m128i c =
+        _mm_add_epi16(_mm_mulhi_epu16(y16, _mm_set1_epi16(kLuma)), _mm_set1_epi16(kHalfLevel - kLumaOffset));
     r = _mm_srai_epi16(_mm_add_epi16(c, t.red), 5);
     g = _mm_srai_epi16(_mm_add_epi16(c, t.green), 5);
     b = _mm_srai_epi16(_mm_add_epi16(c, t.blue), 5);
@@ -88,8 +94,8 @@ int RowSse2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* 
             hi = ChromaTerms(_mm_unpackhi_epi8(cb8, zero), _mm_unpackhi_epi8(cr8, zero));
         }
         __m128i rLo, gLo, bLo, rHi, gHi, bHi;
-        Channels(_mm_unpacklo_epi8(y8, zero), lo, rLo, gLo, bLo);
-        Channels(_mm_unpackhi_epi8(y8, zero), hi, rHi, gHi, bHi);
+        Channels(_mm_unpacklo_epi8(zero, y8), lo, rLo, gLo, bLo);
+        Channels(_mm_unpackhi_epi8(zero, y8), hi, rHi, gHi, bHi);
         const __m128i r = _mm_packus_epi16(rLo, rHi);
         const __m128i g = _mm_packus_epi16(gLo, gHi);
         const __m128i b = _mm_packus_epi16(bLo, bHi);
@@ -127,9 +133,8 @@ __attribute__((target("avx2"))) inline ChromaTerms256 ChromaTerms(__m256i cb16, 
 __attribute__((target("avx2"))) inline void Channels(__m256i y16, const ChromaTerms256& t, __m256i& r, __m256i& g,
                                                      __m256i& b)
 {
-    const __m256i y7 = _mm256_slli_epi16(_mm256_sub_epi16(y16, _mm256_set1_epi16(16)), 7);
-    const __m256i c =
-        _mm256_add_epi16(_mm256_mulhi_epi16(y7, _mm256_set1_epi16(kLuma)), _mm256_set1_epi16(kHalfLevel));
+    const __m256i c = _mm256_add_epi16(_mm256_mulhi_epu16(y16, _mm256_set1_epi16(kLuma)),
+                                       _mm256_set1_epi16(kHalfLevel - kLumaOffset));
     r = _mm256_srai_epi16(_mm256_add_epi16(c, t.red), 5);
     g = _mm256_srai_epi16(_mm256_add_epi16(c, t.green), 5);
     b = _mm256_srai_epi16(_mm256_add_epi16(c, t.blue), 5);
@@ -168,8 +173,8 @@ __attribute__((target("avx2"))) inline void Pixels32(const uint8_t* luma, const 
     const __m256i opaque = _mm256_set1_epi8(static_cast<char>(0xff));
     const __m256i y8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma));
     __m256i rLo, gLo, bLo, rHi, gHi, bHi;
-    Channels(_mm256_unpacklo_epi8(y8, zero), lo, rLo, gLo, bLo);
-    Channels(_mm256_unpackhi_epi8(y8, zero), hi, rHi, gHi, bHi);
+    Channels(_mm256_unpacklo_epi8(zero, y8), lo, rLo, gLo, bLo);
+    Channels(_mm256_unpackhi_epi8(zero, y8), hi, rHi, gHi, bHi);
     const __m256i r = _mm256_packus_epi16(rLo, rHi);
     const __m256i g = _mm256_packus_epi16(gLo, gHi);
     const __m256i b = _mm256_packus_epi16(bLo, bHi);

@@ -19,8 +19,8 @@
 namespace Video {
 
 struct YCbCrPicture {
-    const uint8_t* plane[3];    // Y', Cb, Cr
-    ptrdiff_t stride[3];        // bytes from one row to the next
+    const uint8_t* plane[3] = {};    // Y', Cb, Cr
+    ptrdiff_t stride[3] = {};        // bytes from one row to the next
     int chromaShiftX = 1;       // 1: one chroma sample per two pixels across
     int chromaShiftY = 1;       // 1: one chroma row per two rows
     int x = 0, y = 0;           // the shown picture inside the planes

@@ -251,12 +251,11 @@ bool COggTheoraDecoder::NextFrame(double& time)
     }
 }
 
-void COggTheoraDecoder::ConvertFrame(uint8_t* rgba, int pitch)
+YCbCrPicture COggTheoraDecoder::GetPicture()
 {
-    if (!m_decoder || !m_haveFrame) return;
-    th_ycbcr_buffer planes;
-    if (th_decode_ycbcr_out(m_decoder, planes) != 0) return;
     YCbCrPicture picture;
+    th_ycbcr_buffer planes;
+    if (!m_decoder || !m_haveFrame || th_decode_ycbcr_out(m_decoder, planes) != 0) return picture;
     for (int p = 0; p < 3; ++p) {
         picture.plane[p] = planes[p].data;
         picture.stride[p] = planes[p].stride;
@@ -267,48 +266,13 @@ void COggTheoraDecoder::ConvertFrame(uint8_t* rgba, int pitch)
     picture.y = static_cast<int>(m_theoraInfo.pic_y);
     picture.width = m_width;
     picture.height = m_height;
-    ConvertPicture(picture, rgba, pitch);
-}
-
-void COggTheoraDecoder::CopyFrame(CYCbCrFrame& frame)
-{
-    if (!m_decoder || !m_haveFrame) return;
-    th_ycbcr_buffer planes;
-    if (th_decode_ycbcr_out(m_decoder, planes) != 0) return;
-    for (int p = 0; p < 3; ++p) {
-        const size_t rowBytes = static_cast<size_t>(planes[p].width);
-        frame.width[p] = planes[p].width;
-        frame.height[p] = planes[p].height;
-        frame.planes[p].resize(rowBytes * static_cast<size_t>(planes[p].height));
-        for (int y = 0; y < planes[p].height; ++y)
-            std::memcpy(frame.planes[p].data() + rowBytes * static_cast<size_t>(y),
-                        planes[p].data + static_cast<ptrdiff_t>(y) * planes[p].stride, rowBytes);
-    }
-    frame.picX = static_cast<int>(m_theoraInfo.pic_x);
-    frame.picY = static_cast<int>(m_theoraInfo.pic_y);
-    frame.picWidth = m_width;
-    frame.picHeight = m_height;
-}
-
-YCbCrPicture CYCbCrFrame::Picture() const
-{
-    YCbCrPicture picture;
-    for (int p = 0; p < 3; ++p) {
-        picture.plane[p] = planes[p].data();
-        picture.stride[p] = width[p];
-    }
-    picture.chromaShiftX = width[0] > width[1] ? 1 : 0;
-    picture.chromaShiftY = height[0] > height[1] ? 1 : 0;
-    picture.x = picX;
-    picture.y = picY;
-    picture.width = planes[0].empty() ? 0 : picWidth;
-    picture.height = planes[0].empty() ? 0 : picHeight;
     return picture;
 }
 
-void CYCbCrFrame::Convert(uint8_t* rgba, int pitch) const
+void COggTheoraDecoder::ConvertFrame(uint8_t* rgba, int pitch)
 {
-    if (!planes[0].empty()) ConvertPicture(Picture(), rgba, pitch);
+    const YCbCrPicture picture = GetPicture();
+    if (picture.width > 0) ConvertPicture(picture, rgba, pitch);
 }
 
 int COggTheoraDecoder::DecodeAudio(int16_t* out, int maxFrames)

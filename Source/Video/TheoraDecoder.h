@@ -22,20 +22,6 @@
 
 namespace Video {
 
-// A decoded picture kept apart from the decoder: its three planes (whole
-// frame, positive strides) and where the shown picture lies in them.
-struct CYCbCrFrame {
-    std::vector<uint8_t> planes[3];
-    int width[3] = {0, 0, 0};
-    int height[3] = {0, 0, 0};
-    int picX = 0, picY = 0, picWidth = 0, picHeight = 0;
-
-    // The shown picture (empty before the first copy).
-    YCbCrPicture Picture() const;
-    // To RGBA (alpha 255) rows of `pitch` bytes.
-    void Convert(uint8_t* rgba, int pitch) const;
-};
-
 class COggTheoraDecoder {
 public:
     // Bytes read into the buffer, 0 at the end (negative counts as the end).
@@ -68,10 +54,12 @@ public:
     // Decodes the next picture; its presentation time (seconds) in `time`.
     // False at the end of the video stream.
     bool NextFrame(double& time);
-    // The last decoded picture as RGBA (alpha 255) rows of `pitch` bytes.
+    // The last decoded picture's planes, as the decoder holds them until the
+    // next NextFrame (width and height 0 before the first picture).
+    YCbCrPicture GetPicture();
+    // The last decoded picture as RGBA (alpha 255) rows of `pitch` bytes,
+    // converted straight from the decoder's planes.
     void ConvertFrame(uint8_t* rgba, int pitch);
-    // Copies the last decoded picture; `frame` reuses its storage.
-    void CopyFrame(CYCbCrFrame& frame);
     // Up to maxFrames interleaved 16-bit sample frames; 0 at the end.
     int DecodeAudio(int16_t* out, int maxFrames);
     bool IsVideoEnded() const { return m_videoEnded; }

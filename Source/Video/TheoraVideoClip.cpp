@@ -119,7 +119,11 @@ void CTheoraVideoClip::DecodeLoop()
             lock.unlock();
             double time = 0.0;
             const bool got = m_decoder->NextFrame(time);
-            if (got) m_decoder->CopyFrame(m_slots[slot]);
+            if (got) {
+                std::vector<uint8_t>& picture = m_slots[slot];
+                picture.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4);
+                m_decoder->ConvertFrame(picture.data(), m_width * 4);
+            }
             lock.lock();
             if (got) {
                 m_slotMs[slot] = time * 1000.0;
@@ -188,11 +192,7 @@ void CTheoraVideoClip::BlitFrameCheck()
     }
     if (show >= 0) {
         // The worker writes only into free slots, so this one is stable.
-        int pitch = 0;
-        if (uint8_t* pixels = m_sink ? m_sink->LockFrame(m_width, m_height, pitch) : nullptr) {
-            m_slots[show].Convert(pixels, pitch);
-            m_sink->UnlockFrame();
-        }
+        if (m_sink) m_sink->ShowFrame(m_slots[show].data(), m_width, m_height, m_width * 4);
         m_shownFrame = m_slotFrame[show];
         m_shownEndMs = m_slotMs[show] + m_frameMs;
         if (m_handler) m_handler->displayedFrame(m_shownFrame);

@@ -1,12 +1,13 @@
 // Playback of one Ogg Theora movie. A worker thread decodes pictures ahead
-// into a ring of two Y'CbCr frames (allocated once: the next picture is
-// decoded while one is shown, some 30 times quicker than a picture lasts;
-// more slots only cost memory to map at every start) and the sound into a
-// PCM queue. The main thread's BlitFrameCheck shows the picture that is due
-// on the clip's clock (the real clock while the clip plays), converting it
-// to RGBA straight into the sink, feeds the sound to the audio driver, and
-// reports the end to the message handler: message 0 "end of file", then 3
-// "playback done", once.
+// and converts each to RGBA straight from the decoder's planes into a ring
+// of two pictures (allocated once: the next picture is decoded while one is
+// shown, some 30 times quicker than a picture lasts; more slots only cost
+// memory to map at every start), and decodes the sound into a PCM queue.
+// The main thread's BlitFrameCheck hands the picture that is due on the
+// clip's clock (the real clock while the clip plays) to the sink, which
+// uploads it from where it was converted, feeds the sound to the audio
+// driver, and reports the end to the message handler: message 0 "end of
+// file", then 3 "playback done", once.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -39,14 +40,13 @@ public:
 };
 
 // Where shown pictures go: a texture, or memory in tests and benchmarks.
-// The clip converts each shown picture straight into the locked memory.
 class CVideoFrameSink {
 public:
     virtual ~CVideoFrameSink() = default;
-    // Memory for width x height RGBA pixels in rows of `pitch` bytes; null
-    // when there is none (nothing is written, UnlockFrame is not called).
-    virtual uint8_t* LockFrame(int width, int height, int& pitch) = 0;
-    virtual void UnlockFrame() = 0;
+    // A picture of width x height RGBA pixels (alpha 255) in rows of `pitch`
+    // bytes, readable until the call returns: a texture uploads it from
+    // there.
+    virtual void ShowFrame(const uint8_t* rgba, int width, int height, int pitch) = 0;
 };
 
 // Plays a clip's sound on an OpenAL source (needs a current context).
@@ -132,7 +132,8 @@ private:
     bool m_stop = false;
     bool m_videoDone = false;
     bool m_audioDone = false;
-    CYCbCrFrame m_slots[kSlots];
+    // RGBA pictures in rows of m_width x 4 bytes, made on their first use.
+    std::vector<uint8_t> m_slots[kSlots];
     double m_slotMs[kSlots] = {};
     int32_t m_slotFrame[kSlots] = {};
     int m_head = 0;

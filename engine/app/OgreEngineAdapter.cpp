@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/app/ShadowReceiverPlane.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/Ogre2dManager.h"
@@ -47,6 +48,8 @@ COgreEngineAdapter::~COgreEngineAdapter()
     m_spriteBatcher = nullptr;
     if (m_root && m_frameListener) m_root->removeFrameListener(m_frameListener.get());
     m_frameListener.reset();
+    if (m_shadowPlane) m_shadowPlane->detachFromParent();
+    m_shadowPlane.reset();
     m_root.reset();
     m_logManager.reset();
 }
@@ -173,15 +176,20 @@ void COgreEngineAdapter::BuildScene()
     m_lightNode->setDirection(-lightPosition.normalisedCopy(), Ogre::Node::TS_WORLD);
 
     Ogre::Plane plane(Ogre::Vector3::UNIT_Z, 0);
-    Ogre::MeshManager::getSingleton().createPlane(
+    const Ogre::MeshPtr planeMesh = Ogre::MeshManager::getSingleton().createPlane(
         "Myplane", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME, plane, 150000, 150000, 10, 10, true, 1,
         5, 5, Ogre::Vector3::UNIT_X, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY,
         Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true, true);
-    m_shadowPlane = m_sceneManager->createEntity("plane", "Myplane");
-    m_shadowPlane->setMaterialName("Examples/Rockwall");
+    m_shadowPlane = std::make_unique<CShadowReceiverPlane>("plane", planeMesh);
+    // A copy of the engine's plain white when the ground's material is missing,
+    // so that making it transparent below changes no other object.
+    Ogre::MaterialPtr planeMaterial = Ogre::MaterialManager::getSingleton().getByName("Examples/Rockwall");
+    if (!planeMaterial) planeMaterial = Ogre::MaterialManager::getSingleton().getByName("BaseWhite")->clone("ShadowPlane");
+    planeMaterial->load();
+    m_shadowPlane->setMaterial(planeMaterial);
     m_shadowPlane->setVisible(false);
     m_shadowPlane->setCastShadows(false);
-    m_sceneManager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3::ZERO)->attachObject(m_shadowPlane);
+    m_sceneManager->getRootSceneNode()->createChildSceneNode(Ogre::Vector3::ZERO)->attachObject(m_shadowPlane.get());
 
     const bool renderToTexture =
         m_root->getRenderSystem()->getCapabilities()->hasCapability(Ogre::RSC_HWRENDER_TO_TEXTURE);
@@ -190,11 +198,8 @@ void COgreEngineAdapter::BuildScene()
     m_sceneManager->setShadowTexturePixelFormat(Ogre::PF_X8R8G8B8);
 
     // The plane only darkens where modulative shadows fall on it.
-    for (size_t i = 0; i < m_shadowPlane->getNumSubEntities(); ++i) {
-        const Ogre::MaterialPtr& material = m_shadowPlane->getSubEntity(i)->getMaterial();
-        material->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
-        material->setDiffuse(0, 0, 0, 0);
-    }
+    planeMaterial->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+    planeMaterial->setDiffuse(0, 0, 0, 0);
 
     Ogre::RenderQueue* queue = m_sceneManager->getRenderQueue();
     queue->getQueueGroup(95)->setShadowsEnabled(false);

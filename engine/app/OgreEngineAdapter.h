@@ -4,7 +4,7 @@
 // the fixed scene every map shares (camera "PlayerCam" looking down at 30
 // degrees with one world unit per pixel, spotlight "MainLight", the invisible
 // shadow plane), and the 2-D display, which it owns. Destruction deletes the
-// display, the frame listener and the root, in that order.
+// display, the frame listener, the shadow plane and the root, in that order.
 #pragma once
 #include <OGRE/OgreFrameListener.h>
 
@@ -17,7 +17,6 @@
 
 namespace Ogre {
 class Camera;
-class Entity;
 class Light;
 class LogManager;
 class RenderWindow;
@@ -26,6 +25,7 @@ class SceneManager;
 class SceneNode;
 } // namespace Ogre
 class Ogre2dManager;
+class CShadowReceiverPlane;
 
 class COgreFrameListener : public Ogre::FrameListener {
 public:
@@ -93,7 +93,7 @@ private:
     Ogre2dManager* m_spriteBatcher = nullptr;
     std::vector<uint32_t> m_captureRows;    // the band of the frame CaptureImage reads
     std::vector<uint16_t> m_captureSums;    // the band's bytes summed down its rows
-    Ogre::Entity* m_shadowPlane = nullptr;
+    std::unique_ptr<CShadowReceiverPlane> m_shadowPlane;
     Ogre::Light* m_mainLight = nullptr;
     Ogre::SceneNode* m_lightNode = nullptr;
     Sys::NativeWindow m_parentWindow = 0;

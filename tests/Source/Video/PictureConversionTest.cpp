@@ -186,22 +186,19 @@ TEST(PictureConversionTest, TheDecodersPicturesMatchTheReferenceOnAGeneratedMovi
     });
     Video::COggTheoraDecoder decoder;
     ASSERT_TRUE(decoder.OpenMemory(movie.data(), movie.size())) << decoder.GetError();
-    Video::CYCbCrFrame frame;
     std::vector<uint8_t> shown(kWidth * kHeight * 4), reference(kWidth * kHeight * 4);
     double time = 0.0;
     int pictures = 0;
     while (decoder.NextFrame(time)) {
         SCOPED_TRACE("picture " + std::to_string(pictures));
         decoder.ConvertFrame(shown.data(), kWidth * 4);
-        decoder.CopyFrame(frame);
-        Video::ConvertPictureReference(frame.Picture(), reference.data(), kWidth * 4);
+        const Video::YCbCrPicture planes = decoder.GetPicture();
+        ASSERT_EQ(planes.width, kWidth);
+        ASSERT_EQ(planes.height, kHeight);
+        Video::ConvertPictureReference(planes, reference.data(), kWidth * 4);
         const Difference d = Compare(shown, reference, kWidth, kHeight, kWidth * 4);
         EXPECT_LE(d.largest, 1);
         EXPECT_TRUE(d.opaque);
-        // The ring slot's copy converts to the same picture as the decoder's own planes.
-        std::vector<uint8_t> fromSlot(shown.size());
-        frame.Convert(fromSlot.data(), kWidth * 4);
-        EXPECT_EQ(fromSlot, shown);
         ++pictures;
     }
     EXPECT_EQ(pictures, kFrames);

@@ -181,14 +181,12 @@ struct Recorder : Video::TheoraMovieMessage, Video::CVideoFrameSink {
         messages.push_back(kind);
         return 0;
     }
-    uint8_t* LockFrame(int width, int height, int& pitch) override
+    void ShowFrame(const uint8_t* rgba, int width, int height, int pitch) override
     {
         ++uploads;
-        pitch = width * 4;
-        last.assign(static_cast<size_t>(pitch * height), 0);
-        return last.data();
+        last.clear();
+        for (int y = 0; y < height; ++y) last.insert(last.end(), rgba + y * pitch, rgba + y * pitch + width * 4);
     }
-    void UnlockFrame() override {}
     std::vector<int> messages;
     int32_t length = -1;
     int uploads = 0;

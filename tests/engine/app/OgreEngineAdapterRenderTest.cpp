@@ -11,6 +11,7 @@
 
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/Ogre2dManager.h"
 #include "engine/graphics/OgreDisplay.h"
 #include "platform/MessageBox.h"
 #include "tests/support/RenderTestSupport.h"
@@ -153,4 +154,27 @@ TEST_F(OgreEngineAdapterRenderTest, AnEngineExceptionInAFrameIsShownOnceAndTheFr
     EXPECT_TRUE(adapter->RenderOneFrame());
     EXPECT_TRUE(adapter->IsShadowsEnabled());
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// The shadow plane's own pass is fully transparent: with shadows on and the
+// plane shown, a frame draws the plane only in the receiver pass that lays
+// the shadows on it, never in the scene's own render.
+TEST_F(OgreEngineAdapterRenderTest, TheShadowPlaneTakesADrawCallOnlyToReceiveShadows)
+{
+    adapter->SetShadowsEnabled(true);
+    adapter->SetLightAndPlaneVisible(true);
+    Ogre2dManager* sprites = adapter->GetSpriteBatcher();
+    // The frame's draw calls other than the sprite batches.
+    auto sceneDraws = [&] {
+        sprites->ResetBatchCount();
+        DrawWhiteGround();
+        EXPECT_TRUE(adapter->RenderOneFrame());
+        return static_cast<int64_t>(adapter->GetRenderWindow()->getStatistics().batchCount) -
+               static_cast<int64_t>(sprites->GetBatchCount());
+    };
+    EXPECT_EQ(sceneDraws(), 0) << "nothing casts a shadow: the plane is not drawn";
+    EXPECT_EQ(DarkPixels("plane_only.png"), 0);
+    AddCaster();
+    EXPECT_EQ(sceneDraws(), 2) << "the box, and the plane once to receive its shadow";
+    EXPECT_GT(DarkPixels("plane_and_caster.png"), 200) << "the box's shadow on the ground";
 }
