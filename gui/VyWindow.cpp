@@ -450,6 +450,13 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
         break;
     }
     if (!topMostTook && !stopped) {
+        // A click or a wheel step goes to the front-most child under the
+        // pointer and to no child beneath it: a board that takes the press
+        // of a click also covers its release (also while it fades out),
+        // whatever lies under it. Moves still reach every child under the
+        // pointer, front to back.
+        const bool clickLike = kind != MouseKind::Move;
+        bool covered = false;
         for (size_t i = 0; i < m_children.size();) {
             if (!arg->continueFlag || m_closing) {
                 stopped = true;
@@ -459,7 +466,9 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
             if (child->m_visible && child->m_layer != 0) {
                 const bool inside = PointInRect(m_mouseX, m_mouseY, child->m_absRect);
                 childHeldPoint = childHeldPoint || inside;
-                if (inside || child->m_captureMouseOutside) child->DispatchMouse(kind, arg);
+                const bool beneath = clickLike && inside && covered;
+                if (!beneath && (inside || child->m_captureMouseOutside)) child->DispatchMouse(kind, arg);
+                covered = covered || inside;
             }
             i = IndexAfter(i, child);
         }

@@ -5,7 +5,10 @@
 // to `rect` shifted by the parent's absolute corner through every move,
 // resize and re-parenting, and `children` sorted by layer, then order, both
 // descending: input walks the list front to back, drawing back to front,
-// layer 0 (top-most) in a pass of its own. It draws nothing itself: paint
+// layer 0 (top-most) in a pass of its own. A press, release or wheel step
+// reaches only the front-most child under the pointer (and children that
+// capture the mouse outside themselves and are not under it): a click taken
+// by a window on top never reaches a window beneath it. It draws nothing itself: paint
 // handlers do, in screen coordinates. Properties come from layout files
 // (XML read through the pack file system); every value is checked, and a bad
 // one is logged with the file, row and column and leaves the field as it was.
@@ -149,6 +152,10 @@ public:
     static constexpr uint32_t kDefaultToolTipTime = 600;
 
 protected:
+    // The window goes in front of its siblings (order 1, theirs 0) at the
+    // next sort: what a press does, and what a board that opens over its
+    // siblings does to take their clicks.
+    void BringToFront();
     // Logs a bad property value with the layout file's place when one is
     // being read.
     static void ReportBadValue(const std::string& name, const std::string& value, const char* expected);
@@ -196,7 +203,6 @@ private:
     bool TakeChild(CVyWindow* child);
     enum class MouseKind { Move, Wheel, Press, Release };
     void DispatchMouse(MouseKind kind, VyMouseEventArg* arg);
-    void BringToFront();
     // The index after `child`, which was at `at` before a handler ran: the
     // handler may have taken it or an earlier sibling out of the list.
     size_t IndexAfter(size_t at, const CVyWindow* child) const;

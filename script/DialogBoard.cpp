@@ -45,6 +45,7 @@ CDialogBoard::CDialogBoard(int32_t revealSpeed) : m_revealSpeed(revealSpeed)
     m_optionsBoard = m_textBoard;
     m_optionsBoard.SetLineHeight(kOptionRowHeight);
     AddEventHandler(paintEvent, this, &CDialogBoard::OnPaint);
+    AddEventHandler(showEvent, this, &CDialogBoard::OnShowBoard);
     AddKeyEventHandler(keyPressEvent, this, &CDialogBoard::OnKeyPressEvent);
     AddMouseEventHandler(lButtonPressEvent, this, &CDialogBoard::OnMouseClick);
     Show(false, 0);

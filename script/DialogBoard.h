@@ -204,6 +204,9 @@ private:
     void ApplyPictureEntries();
     void Close();
     void OnPaint(VyEventArg* arg);
+    // The board draws over every window beside it: it stands in front of
+    // them for the mouse too, so a click on it never reaches one of them.
+    void OnShowBoard(VyEventArg*) { BringToFront(); }
     void OnKeyPressEvent(VyKeyEventArg* arg) { OnKey(arg); }
     bool InputLocked() const { return m_now < m_inputLockUntil; }
     uint32_t RealNow() const;

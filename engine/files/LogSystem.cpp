@@ -83,7 +83,11 @@ std::string ToLogText(const std::string& text)
     for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii || IsUtf8(text)) return text;
     const Sys::CodePage page = TextCodePageIsBig5() ? Sys::CodePage::Big5 : Sys::CodePage::Gbk;
-    return Sys::Utf16ToUtf8(Sys::ToUtf16(text, page));
+    // The game's names part Latin words with the ideographic space (their
+    // tables hold no blanks); the log writes them as the screen shows them.
+    std::u16string wide = Sys::ToUtf16(text, page);
+    NarrowLatinBlanks(wide);
+    return Sys::Utf16ToUtf8(wide);
 }
 
 namespace {

@@ -271,4 +271,9 @@ void CGameSystemWindow::OnUpdate(uint32_t)
         hosted->MoveTo(at.x, at.y);
     }
     if (asking) m_confirmBox->SetZOrder(1);
+    // The buttons stand in the hosted windows' left column and are drawn
+    // over them (a draw layer above): they stand in front of them for the
+    // mouse too, as a click goes to the front-most window under the pointer.
+    for (CButtonSubWindow* button : {m_exitButton, m_optionButton, m_loadButton, m_saveButton, m_collectionButton})
+        if (button->GetZOrder() != kButtonOrder) button->SetZOrder(kButtonOrder);
 }

@@ -30,6 +30,8 @@ public:
     enum Mode : int32_t { kLoadMode = 0, kSaveMode = 1, kOptionMode = 2 };
     static constexpr int32_t kFadeTime = 200;
     static constexpr int32_t kExitTextId = 70;
+    // Above the hosted windows' order (1).
+    static constexpr int32_t kButtonOrder = 2;
 
     CGameSystemWindow();
     ~CGameSystemWindow() override;

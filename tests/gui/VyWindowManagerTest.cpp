@@ -471,7 +471,8 @@ TEST_F(ManagerTest, AWindowClosedByItsOwnHandlerGoesWhenTheEventHasTravelled)
     AddMouseEventHandler(screen->lButtonReleaseEvent, &screenProbe, &ReleaseProbe::OnRelease);
     auto* panel = new ClosingPanel(&m_calls, VyLib::IntRect(100, 100, 300, 300));
     screen->AddChild(panel, true);
-    // Behind the panel and under the same point: the release reaches it too.
+    // Behind the panel and under the same point: the panel covers it, also
+    // with the click that closes the panel.
     auto* backdrop = new CVyWindow;
     backdrop->SetRect(VyLib::IntRect(0, 0, 400, 400));
     ReleaseProbe backdropProbe{"backdrop", &m_calls};
@@ -480,11 +481,13 @@ TEST_F(ManagerTest, AWindowClosedByItsOwnHandlerGoesWhenTheEventHasTravelled)
 
     Click(120, 120);
     // The panel left the tree at once, heard nothing more, and was deleted
-    // only after the release had been through every window.
-    EXPECT_EQ(m_calls, (std::vector<std::string>{"close", "backdrop release", "screen release", "panel gone"}));
+    // only after the release had been through every window it reaches.
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"close", "screen release", "panel gone"}));
     EXPECT_EQ(screen->GetChildren(), std::vector<CVyWindow*>{backdrop});
     Click(120, 120);
-    EXPECT_EQ(m_calls.size(), 6u);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"close", "screen release", "panel gone", "backdrop release",
+                                                 "screen release"}))
+        << "with the panel gone, the backdrop takes the click";
 
     // A key pressed in the panel's focused field closes it the same way; the
     // focus goes back to the screen, which hears the character.

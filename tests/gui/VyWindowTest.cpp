@@ -132,6 +132,67 @@ TEST_F(WindowTest, OverlappingChildrenBothReceiveAMoveFrontFirstThenTheParent)
     (void)back;
 }
 
+// A board over a list: the click that puts the board away (its press) must
+// not click the list beneath with its release, also while the board fades.
+TEST_F(WindowTest, AClickOrWheelOnOverlappingChildrenGoesToTheFrontOneAlone)
+{
+    struct Case {
+        const char* what;
+        bool fadeFrontFirst;
+    };
+    for (const Case& c : {Case{"shown", false}, Case{"fading out", true}}) {
+        SCOPED_TRACE(c.what);
+        Probe* back = AddProbe(m_screen, "back", VyLib::IntRect(0, 0, 100, 100));
+        Probe* front = AddProbe(m_screen, "front", VyLib::IntRect(50, 50, 150, 150));
+        front->SetZOrder(1);
+        m_screen->SortChildren();
+        if (c.fadeFrontFirst) front->Show(false, 200);
+        m_calls.clear();
+        Press(60, 60);
+        Release(60, 60);
+        Move(60, 60, 120);
+        std::vector<std::string> expected{"front press 60,60", "screen press 60,60", "front release 60,60",
+                                          "screen release 60,60", "front move 60,60", "back move 60,60",
+                                          "screen move 60,60", "front wheel 60,60", "screen wheel 60,60"};
+        if (c.fadeFrontFirst) {
+            // A fading window hears nothing, but still stands over the back one.
+            expected = {"screen press 60,60", "screen release 60,60", "back move 60,60", "screen move 60,60",
+                        "screen wheel 60,60"};
+        }
+        EXPECT_EQ(m_calls, expected);
+
+        // Outside the front one, the back one takes the click.
+        m_calls.clear();
+        Press(10, 10);
+        Release(10, 10);
+        EXPECT_EQ(m_calls, (std::vector<std::string>{"back press 10,10", "screen press 10,10", "back release 10,10",
+                                                     "screen release 10,10"}));
+        m_screen->RemoveChild(front);
+        m_screen->RemoveChild(back);
+    }
+}
+
+TEST_F(WindowTest, AButtonBeneathABoardIsNotClickedThroughItButOneBesideItStillHearsTheMouse)
+{
+    struct Clicks {
+        void OnClick(VyEventArg* arg) { names.push_back(arg->window->GetName()); }
+        std::vector<std::string> names;
+    } clicks;
+    auto* beneath = new CButtonSubWindow("Beneath", "", "", "", VyLib::IntRect(20, 20, 60, 60), true, "Default");
+    auto* beside = new CButtonSubWindow("Beside", "", "", "", VyLib::IntRect(300, 20, 340, 60), true, "Default");
+    Probe* board = AddProbe(m_screen, "board", VyLib::IntRect(0, 0, 200, 200));
+    m_screen->AddChild(beneath, true);
+    m_screen->AddChild(beside, true);
+    AddEventHandler(beneath->buttonClickEvent, &clicks, &Clicks::OnClick);
+    AddEventHandler(beside->buttonClickEvent, &clicks, &Clicks::OnClick);
+    m_screen->SortChildren();
+    ASSERT_EQ(m_screen->GetChildren().front(), board);
+    Click(30, 30);
+    EXPECT_TRUE(clicks.names.empty()) << "the board covers the button";
+    Click(310, 30);
+    EXPECT_EQ(clicks.names, (std::vector<std::string>{"Beside"})) << "a button the board does not cover";
+}
+
 TEST_F(WindowTest, AVisibleTopMostChildSwallowsTheMouseEvenWhenThePointerIsOutside)
 {
     AddProbe(m_screen, "normal", VyLib::IntRect(0, 0, 100, 100));
@@ -152,11 +213,12 @@ TEST_F(WindowTest, AVisibleTopMostChildSwallowsTheMouseEvenWhenThePointerIsOutsi
 TEST_F(WindowTest, PressingAChildBringsItToTheFrontAfterTheNextSort)
 {
     Probe* a = AddProbe(m_screen, "a", VyLib::IntRect(0, 0, 100, 100));
-    Probe* b = AddProbe(m_screen, "b", VyLib::IntRect(0, 0, 100, 100));
+    Probe* b = AddProbe(m_screen, "b", VyLib::IntRect(150, 0, 250, 100));
     Probe* grandchild = AddProbe(b, "g", VyLib::IntRect(0, 0, 10, 10));
     EXPECT_EQ(m_screen->GetChildren().front(), a);   // stable: insertion order
-    Press(5, 5);   // both receive; b (the last one) ends with order 1
-    Release(5, 5);
+    Press(155, 5);   // on b's child
+    Release(155, 5);
+    EXPECT_EQ(m_screen->GetChildren().front(), a) << "sorted only at the next update";
     m_manager.Update(g_tick);
     EXPECT_EQ(m_screen->GetChildren().front(), b);
     EXPECT_EQ(b->GetZOrder(), 1);

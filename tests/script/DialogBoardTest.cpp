@@ -574,3 +574,26 @@ TEST_F(DialogBoardTest, EscapeOverAStorysLineGoesToTheWindowUnderTheBoardAndDism
     under.RemoveChild(board.get());
     SetStoryHost(nullptr);
 }
+
+// The board draws over every window beside it, so it stands in front of them
+// for the mouse too, also in front of a page pressed before it opened: the
+// click that reads it never reaches the page.
+TEST_F(DialogBoardTest, AnOpeningBoardStandsInFrontOfTheWindowPressedBeforeIt)
+{
+    CVyWindow screen;
+    CVyWindow page;
+    page.SetRect(0, 0, 400, 300);
+    screen.AddChild(board.get(), false);
+    screen.AddChild(&page, false);
+    page.SetZOrder(1);
+    screen.SortChildren();
+    ASSERT_EQ(screen.GetChildren().front(), &page);
+    board->AddDialog(1);
+    ShowWhole();
+    ASSERT_TRUE(board->IsVisible());
+    screen.SortChildren();
+    EXPECT_EQ(screen.GetChildren().front(), board.get());
+    EXPECT_EQ(page.GetZOrder(), 0);
+    screen.RemoveChild(&page);
+    screen.RemoveChild(board.get());
+}

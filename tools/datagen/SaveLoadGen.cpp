@@ -17,14 +17,14 @@ constexpr uint32_t kClear = 0x00000000;
 void AddSaveLoadPictures(std::vector<NamedPicture>& images)
 {
     // 640 by 480. The system menu's five buttons stand in the top of the
-    // left column (12..212, 16..256): the board is open there, so that they
-    // show through it while the window lies over them. The picture frame
+    // left column (12..212, 16..256), drawn over the board (a draw layer
+    // above it), so the board is whole there: at the title, where no buttons
+    // stand, the title's picture does not show through it. The picture frame
     // stands below them, the list of 16 rows (226..606, 48..464) and its
     // scroll bar (612..628) on the right.
     Picture back(640, 480, kPage);
     back.FrameRect(0, 0, 640, 480, kGold);
     back.FrameRect(2, 2, 638, 478, kGold);
-    back.FillRect(8, 8, 218, 264, kClear);
     back.FillRect(220, 40, 222, 470, kGold);
     DrawLabel(back, "Slots", 420, 24, 18, 0xf0e0b0);
     images.push_back({"SystemWindowBack", back});

@@ -6,8 +6,8 @@
 
 #include "tools/datagen/ImageSetSheet.h"
 
-// The window's board ("SystemWindowBack", also the system menu's size: the
-// board leaves the system menu's button column clear), the selection bar,
+// The window's board ("SystemWindowBack", also the system menu's size; the
+// system menu's buttons are drawn over its left column), the selection bar,
 // the autosave label, the picture frame, the damaged mark and the question
 // box's nine-piece board.
 void AddSaveLoadPictures(std::vector<NamedPicture>& images);

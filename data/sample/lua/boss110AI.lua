@@ -17,6 +17,11 @@ LEASH = 450
 MEND_BELOW = 40   -- per cent of the hero's HP
 STEP = 300        -- ms between two walking goals
 
+-- The partners this controller drives, by role code, named as their role
+-- parameters name them: the log says which one acts.
+NAMES = { [201] = "Healer", [6000] = "Ranger" }
+
+g_name = "Partner"
 g_actions = 0
 g_strikes = 0
 g_switches = 0
@@ -32,6 +37,7 @@ end
 
 function InitAI(me)
     me:ResetTimer()
+    g_name = NAMES[me.data.code] or "Partner"
     g_nextStep = 0
     g_strike = {}
     g_mend = -1
@@ -79,7 +85,7 @@ function Mend(me, hero)
     if not me.data:CanUseSkill(g_mend) then return false end
     me:UseSkill(g_mend, hero.id)
     g_mends = g_mends + 1
-    AddLog("Healer: mends the hero")
+    AddLog(g_name .. ": mends the hero")
     return true
 end
 
@@ -145,5 +151,5 @@ function AIAttacked(hit, me, attacker, damage, hurtTime)
 end
 
 function AIDie(me)
-    AddLog("Healer: fallen")
+    AddLog(g_name .. ": fallen")
 end

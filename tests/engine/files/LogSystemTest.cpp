@@ -143,6 +143,7 @@ TEST_F(LogSystemTest, TheFileIsUtf8TheGamesGbkTextsConvertedAndUtf8KeptAsItIs)
         log.Log("\xE8\xBD\xAC\xE8\xBD\xBD");                              // UTF-8 already
         log.LogId("plain ASCII", 2);
         log.Log("\xB5\xD8\xCD\xBC x");                                      // GBK: map
+        LogLine("the hero picks up %s", "Wolf\xA1\xA1Pelt");                  // a name of the item table
     }
     const std::string text = ReadFileBytes(name);
     EXPECT_NE(text.find("[Log] : Loading 1%: \xE5\xBC\x80\xE5\xA7\x8B\xE8\xA3\x85\xE8\xBD\xBD\n"), std::string::npos)
@@ -150,6 +151,9 @@ TEST_F(LogSystemTest, TheFileIsUtf8TheGamesGbkTextsConvertedAndUtf8KeptAsItIs)
     EXPECT_NE(text.find("[Log] : \xE8\xBD\xAC\xE8\xBD\xBD\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[Log id(2)] : plain ASCII\n"), std::string::npos);
     EXPECT_NE(text.find("[Log] : \xE5\x9C\xB0\xE5\x9B\xBE x\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[Log] : the hero picks up Wolf Pelt\n"), std::string::npos) << "a plain space, as drawn";
+    EXPECT_EQ(ToLogText("\xBF\xAA\xA1\xA1\xCA\xBC"), "\xE5\xBC\x80\xE3\x80\x80\xE5\xA7\x8B")
+        << "between ideographs it stays";
     EXPECT_EQ(ToLogText(""), "");
     // A byte that is neither (a lone lead byte at the end) cannot break the
     // file's encoding: it becomes a replacement.

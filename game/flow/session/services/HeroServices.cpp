@@ -189,6 +189,8 @@ bool CHeroServices::DescribeSoul(int32_t soulCode, ShortcutObject& object) const
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     const SoulData* record = data ? data->FindSoulData(soulCode) : nullptr;
     if (!record) return false;
+    // A soul's picture is the icon its record names in column 3.
+    object.icon = record->soulCol3;
     object.name = record->name;
     return true;
 }

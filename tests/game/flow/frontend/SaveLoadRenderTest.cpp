@@ -108,6 +108,13 @@ TEST(SaveLoadRenderTest, TheTitlesLoadShowsTheSlotsPicturesAndTheDamagedMark)
     const Ogre::Image shot = driver.Shot("slots.png");
     ASSERT_EQ(shot.getWidth(), 1024u) << "no screenshot";
 
+    // The board is whole: the title's picture does not show through its
+    // upper-left corner, where the system menu's buttons stand in a game.
+    int page = 0, samples = 0;
+    for (int y = kTop + 16; y < kTop + 256; y += 8)
+        for (int x = kLeft + 12; x < kLeft + 212; x += 8, ++samples) page += Near(Rgb(shot, x, y), 0x2c2218, 12);
+    EXPECT_EQ(page, samples) << "the page all over the corner";
+
     // The picture of slot 1, stretched into its frame.
     const int px = kLeft + 62, py = kTop + 306;
     EXPECT_TRUE(Near(Rgb(shot, px + 20, py + 50), 0xe02020)) << std::hex << Rgb(shot, px + 20, py + 50);

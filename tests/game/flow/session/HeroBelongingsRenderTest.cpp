@@ -300,9 +300,9 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
     const std::string log = ReadText(logFile);
     char attackLine[64];
     std::snprintf(attackLine, sizeof attackLine, "hero attack %d ", attackAfter);
-    // The potion's name as the log writes it (UTF-8, its words parted by the
-    // tables' ideographic space).
-    const std::string potionLine = "(code 2001, Healing\xE3\x80\x80Potion): HP ";
+    // The potion's name as the log writes it: UTF-8, the tables' ideographic
+    // space between its words a plain space, as the screen shows it.
+    const std::string potionLine = "(code 2001, Healing Potion): HP ";
     const std::vector<std::string> expected = {"the hero gains item", "the hero equips item", attackLine,
                                                "the hero reaches level 1", potionLine, "the hero calls partner 201"};
     size_t at = 0;

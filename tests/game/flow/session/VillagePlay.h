@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include <OGRE/OgreColourValue.h>
@@ -88,6 +89,9 @@ public:
     Ogre::Image Shot(const std::string& name)
     {
         m_ogre->GetRenderWindow()->writeContentsToFile(name);
+        // Kept for a look when the variable names a folder.
+        if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
+            m_ogre->GetRenderWindow()->writeContentsToFile(std::string(keep) + "/" + name);
         return RenderTest::LoadPng(name);
     }
     void Move(int32_t x, int32_t y)

@@ -158,6 +158,19 @@ TEST_F(PartnerAI, TheCalledHealerRunsItsScriptAndKeepsToTheHeroWhereverHeGoes)
     for (const auto& box : boxes.Boxes()) ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
+TEST_F(PartnerAI, ThePartnerTheScriptDrivesIsNamedInItsLogLinesByItsOwnName)
+{
+    // The healer and the ranger share the controller; each writes its name.
+    for (const auto& partner : {std::make_pair(kHealer, "Healer"), std::make_pair(6000, "Ranger")}) {
+        hero->AddPartner(partner.first, 1);
+        ASSERT_TRUE(hero->CallPartner(partner.first));
+        const CPartnerRole* called = hero->GetCurrentPartner();
+        ASSERT_NE(called, nullptr);
+        RunFor(100);
+        EXPECT_EQ(Global(*called, "g_name"), partner.second);
+    }
+}
+
 TEST_F(PartnerAI, TheHealerFightsTheFoeNearestTheHeroAndTurnsOnWhoeverBitesHim)
 {
     // The first wolf made (the lowest id) stands farther from the hero.
