@@ -420,7 +420,10 @@ void CEffect2DManager::DrawFloatingTexts()
     const uint32_t now = graphics->GetRealTime();
     for (const FloatingText& text : m_texts) {
         const VyLib::IntPos at = text.mapAnchored ? host.MapToScreen(text.position) : text.position;
-        const int32_t w = graphics->MeasureText(text.text.c_str()) + p1.x;
+        // Measured in the font the text is drawn in: the current font may be
+        // a smaller one, and the board (and the reveal's clip) would then cut
+        // the text short.
+        const int32_t w = graphics->MeasureStyledText(kFloatingTextStyle, text.text.c_str()) + p1.x;
         const int32_t left = at.x - w / 2 + p2.x, top = at.y + p2.y;
         const VyLib::IntRect box(left, top, left + w + p3.x, top + p1.y + p3.y);
         const uint32_t end = text.startTime + static_cast<uint32_t>(text.duration);

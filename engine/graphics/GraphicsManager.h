@@ -106,6 +106,9 @@ public:
                    int32_t alignment);
     int32_t MeasureText(const char* text) const;
     int32_t MeasureTextW(const std::u16string& text) const;
+    // The width of a text in the given style's font (the current font when
+    // the style is unknown or names no loaded font slot).
+    int32_t MeasureStyledText(int32_t styleId, const char* text) const;
     void DrawFPS(int32_t x, int32_t y);
 
     // String table and text styles. A styled draw formats the style's text

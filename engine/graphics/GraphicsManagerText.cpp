@@ -152,6 +152,17 @@ int32_t CGraphicsManager::MeasureText(const char* text) const
     return font && text ? font->GetTextWidth(text) : 0;
 }
 
+int32_t CGraphicsManager::MeasureStyledText(int32_t styleId, const char* text) const
+{
+    const TextState& t = Text();
+    CFont* font = t.currentFont;
+    const TextStyle* style = t.table ? t.table->GetStyle(styleId) : nullptr;
+    if (style && style->fontSlot >= 0 && static_cast<size_t>(style->fontSlot) < t.slots.size() &&
+        t.slots[style->fontSlot])
+        font = t.slots[style->fontSlot];
+    return font && text ? font->GetTextWidth(text) : 0;
+}
+
 int32_t CGraphicsManager::MeasureTextW(const std::u16string& text) const
 {
     CFont* font = Text().currentFont;

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Every character is 10 pixels wide; draws are recorded.
+// Every character is 10 pixels wide (16 in the big font); draws are recorded.
 struct DrawCall {
     std::string font;
     std::string text;
@@ -24,7 +24,7 @@ int g_fontsMade = 0;
 
 class FakeFont : public CFont {
 public:
-    explicit FakeFont(std::string name) : m_name(std::move(name)) {}
+    explicit FakeFont(std::string name) : m_name(std::move(name)), m_width(m_name == "big" ? 16 : 10) {}
     int32_t DrawGlyph(VyLib::CDisplay*, char16_t, int32_t, int32_t, uint32_t, float) override { return 10; }
     void DrawTextW(VyLib::CDisplay*, const char16_t* text, size_t length, int32_t x, int32_t y, uint32_t colour,
                    int32_t maxWidth, float) override
@@ -36,12 +36,13 @@ public:
     {
         g_draws.push_back({m_name, text, x, y, colour, maxWidth});
     }
-    int32_t GetTextWidthW(const char16_t*, size_t length) override { return 10 * static_cast<int32_t>(length); }
-    int32_t GetTextWidth(const char* text) override { return 10 * static_cast<int32_t>(std::strlen(text)); }
+    int32_t GetTextWidthW(const char16_t*, size_t length) override { return m_width * static_cast<int32_t>(length); }
+    int32_t GetTextWidth(const char* text) override { return m_width * static_cast<int32_t>(std::strlen(text)); }
     int32_t GetCellHeight() const override { return 12; }
 
 private:
     std::string m_name;
+    int32_t m_width;
 };
 
 std::unique_ptr<CFont> MakeFake(const std::string& file, int32_t)
@@ -151,6 +152,15 @@ const char* const kStyles =
     "10 StartText 5,6 255,0,0 0 0 2\n"   // big font, shadow 2
     "11 LevelText 0,0 0,0,255 2 2\n"     // small font, right-aligned, no shadow
     "12 StartText\n";
+
+TEST_F(GraphicsManagerTextTest, AStyledTextIsMeasuredInItsStylesFontWhateverFontIsCurrent)
+{
+    LoadTables(kStrings, kStyles);
+    EXPECT_EQ(graphics.MeasureStyledText(10, "abcd"), 64) << "the big font of style 10";
+    EXPECT_EQ(graphics.MeasureStyledText(11, "abcd"), 40) << "the small font of style 11";
+    EXPECT_EQ(graphics.MeasureStyledText(99, "abcd"), 40) << "an unknown style: the current font";
+    EXPECT_EQ(graphics.MeasureText("abcd"), 40) << "measuring selects no font";
+}
 
 TEST_F(GraphicsManagerTextTest, StyledTextDrawsTheShadowFirstThenTheText)
 {
