@@ -85,6 +85,16 @@ protected:
             area->UpdateSession();
         }
     }
+    // A new game in the village, its intro story skipped: the hero.
+    CMainRole* StartInTheVillage()
+    {
+        area->GameStart();
+        area->SetMapReady();
+        Frames(1);
+        area->GetStoryPlayer()->Skip();
+        Frames(2);
+        return GetRoleManager()->GetMainRole();
+    }
     void Enter(int32_t map)
     {
         area->RequestMapChange(map);
@@ -221,12 +231,7 @@ TEST_F(SampleAdventure, TheVillagesWolvesLeaveANewHeroInPeaceUntilHeComesNear)
 // end, a wolf the hero struck down a killing blow.
 TEST_F(SampleAdventure, TheScoresFiguresCountWhatTheirNamesSay)
 {
-    area->GameStart();
-    area->SetMapReady();
-    Frames(1);
-    area->GetStoryPlayer()->Skip();
-    Frames(2);
-    CMainRole* hero = GetRoleManager()->GetMainRole();
+    CMainRole* hero = StartInTheVillage();
     ASSERT_NE(hero, nullptr);
     ASSERT_TRUE(hero->UseItemByCode(2001)) << "a healing potion from the elder's three";
 
@@ -278,12 +283,7 @@ TEST_F(SampleAdventure, TheScoresFiguresCountWhatTheirNamesSay)
 // levels it gains; not the cuts a new hero knows from the start.
 TEST_F(SampleAdventure, TheScoresSkillsLearnedCountTheLessonsAndTheSkillTreesPurchases)
 {
-    area->GameStart();
-    area->SetMapReady();
-    Frames(1);
-    area->GetStoryPlayer()->Skip();
-    Frames(2);
-    CMainRole* hero = GetRoleManager()->GetMainRole();
+    CMainRole* hero = StartInTheVillage();
     ASSERT_NE(hero, nullptr);
     ASSERT_EQ(hero->GetSkillLevel(kWhirlwind), 1) << "taught on the way into the village";
     ASSERT_EQ(luaL_dostring(scripts.GetState(1), "GiveElderTasks()"), 0);
@@ -358,12 +358,7 @@ TEST_F(SampleAdventure, TheSmithsRecipeMakesASwordThatHitsHarderThanTheSwordItTa
 TEST_F(SampleAdventure, TheElderGivesHisTasksWithoutTheRanger)
 {
     constexpr int32_t kRanger = 6000;
-    area->GameStart();
-    area->SetMapReady();
-    Frames(1);
-    area->GetStoryPlayer()->Skip();
-    Frames(2);
-    CMainRole* hero = GetRoleManager()->GetMainRole();
+    CMainRole* hero = StartInTheVillage();
     ASSERT_NE(hero, nullptr);
     ASSERT_EQ(luaL_dostring(scripts.GetState(1), "GiveElderTasks()"), 0);
     Frames(2);
@@ -548,12 +543,7 @@ TEST_F(SampleAdventure, TheChargedThrustTheElderTeachesHurtsTheAlphaWolf)
 // owl-eye tonic, gives insight when drunk.
 TEST_F(SampleAdventure, TheHeroUsesOnlyTheSkillsHeHasLearnedAndTheElderTeachesTheThrust)
 {
-    area->GameStart();
-    area->SetMapReady();
-    Frames(1);
-    area->GetStoryPlayer()->Skip();
-    Frames(2);
-    CMainRole* hero = GetRoleManager()->GetMainRole();
+    CMainRole* hero = StartInTheVillage();
     ASSERT_NE(hero, nullptr);
     for (const int32_t skill : {11, 12, 13, 80, 86}) EXPECT_EQ(hero->GetSkillLevel(skill), 1) << skill;
     EXPECT_EQ(hero->GetSkillLevel(kChargedThrust), 0);
@@ -581,12 +571,7 @@ TEST_F(SampleAdventure, TheHeroUsesOnlyTheSkillsHeHasLearnedAndTheElderTeachesTh
 // out the bite: the hero whirls as soon as he is free.
 TEST_F(SampleAdventure, TheWhirlwindsKeyPressedAsABiteHoldsTheHeroWhirlsWhenTheBiteLetsGo)
 {
-    area->GameStart();
-    area->SetMapReady();
-    Frames(1);
-    area->GetStoryPlayer()->Skip();
-    Frames(2);
-    CMainRole* hero = GetRoleManager()->GetMainRole();
+    CMainRole* hero = StartInTheVillage();
     ASSERT_NE(hero, nullptr);
     ASSERT_EQ(hero->GetSkillLevel(kWhirlwind), 1);
     const int32_t mp = hero->GetMP();
