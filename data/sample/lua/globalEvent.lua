@@ -132,7 +132,8 @@ end
 function StoreSkillStart(skill) end
 function StoreSkillCancel(skill) end
 function StoreSkillShowEffect(skill) end
-function StoreSkillReady(n) end
+-- The charge bar is full: a release now strikes with the thrust.
+function StoreSkillReady(n) AddLog("the charge is full") end
 function EquipComposeSucc() end
 function BlockTextSprite() end
 function KnockAwawTextSprite() end

@@ -143,6 +143,8 @@ constexpr Point kElder{420, 680}, kChest{300, 640}, kWestGate{210, 780}, kWolfDe
 // A new game's view: the hero at 540,780, the view against the map's west
 // edge.
 constexpr Point kStartCamera{28, 396};
+// The sample's script logs this when the thrust's charge is full.
+const char* const kChargeFull = "LuaLog: the charge is full";
 
 // The windows' places on the screen: the bag's first row of cells, the
 // equipment's weapon slot, the trader's first goods, the quantity dialog's
@@ -396,7 +398,9 @@ protected:
             // A potion (key 1) once two fifths of the HP are gone.
             if (HeroHpPixels(look) < drinkBelow) program.Key("1");
             lowestMp = std::min(lowestMp, HeroMpPixels(look));
-            if (round % 6 == 3) program.Key("F1");
+            // (At the den not in a round that holds the thrust: let go while
+            // the whirlwind turns, the thrust would not strike.)
+            if (round % 6 == (charge ? 4 : 3)) program.Key("F1");
             // Rage is kept for the boss: V once its gauge is full.
             if (charge && round % 2 == 1) program.Key("v");
             std::vector<Foe> foes;
@@ -424,10 +428,16 @@ protected:
                 struck = true;
                 ++struckByKind[kind];
                 if (charge && round % 3 == 0) {
-                    // Held on the foe, the button charges the thrust; let go,
-                    // it strikes.
+                    // Held on the foe, the button charges the thrust; let go
+                    // once the charge is full (the sample's script says so
+                    // as the bar fills), it strikes. The game's clock runs
+                    // slower than the wall's on a loaded machine, so the
+                    // hold waits for the word rather than a fixed time.
+                    const size_t charged = Count(program.Log(), kChargeFull);
                     program.Xdotool("mousedown 1");
                     program.Pause(1100);
+                    for (int waited = 0; waited < 3000 && Count(program.Log(), kChargeFull) == charged; waited += 100)
+                        program.Pause(100);
                     program.Xdotool("mouseup 1");
                 } else {
                     program.Xdotool("click 1");
