@@ -999,9 +999,12 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         program.Click(std::clamp(gate.x, 30, 1000), std::clamp(gate.y, 140, 650));
     }, 25)) << program.Log();
     bool sawLine = false;
-    ASSERT_TRUE(Until(program, "LuaLog: the forest's cut-scene is over", 40, [&](int) {
-        sawLine = sawLine || Middle(Shot(program, "cut_scene"), Parchment, 5000, 0, 0, 1024, 768);
-        program.Key("Return");
+    // Its line is turned once it was read: a Return pressed before the
+    // parchment stands (a slow frame) would not show it.
+    ASSERT_TRUE(Until(program, "LuaLog: the forest's cut-scene is over", 40, [&](int n) {
+        const bool shown = Middle(Shot(program, "cut_scene"), Parchment, 5000, 0, 0, 1024, 768);
+        sawLine = sawLine || shown;
+        if (shown || n >= 15) program.Key("Return");
     }, 10)) << program.Log();
     EXPECT_TRUE(sawLine) << "the cut-scene's line on its parchment";
 
