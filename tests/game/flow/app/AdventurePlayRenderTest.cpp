@@ -1002,7 +1002,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     // Its line is turned once it was read: a Return pressed before the
     // parchment stands (a slow frame) would not show it.
     ASSERT_TRUE(Until(program, "LuaLog: the forest's cut-scene is over", 40, [&](int n) {
-        const bool shown = Middle(Shot(program, "cut_scene"), Parchment, 5000, 0, 0, 1024, 768);
+        const bool shown = static_cast<bool>(Middle(Shot(program, "cut_scene"), Parchment, 5000, 0, 0, 1024, 768));
         sawLine = sawLine || shown;
         if (shown || n >= 15) program.Key("Return");
     }, 10)) << program.Log();
