@@ -143,6 +143,8 @@ constexpr Point kElder{420, 680}, kChest{300, 640}, kWestGate{210, 780}, kWolfDe
 // A new game's view: the hero at 540,780, the view against the map's west
 // edge.
 constexpr Point kStartCamera{28, 396};
+// The hero's use of an item, as the log says it.
+const char* const kPotionUsed = "the hero uses item ";
 // The sample's script logs this when the thrust's charge is full.
 const char* const kChargeFull = "LuaLog: the charge is full";
 
@@ -643,13 +645,23 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
                               program.Click(std::clamp(den.x, 30, 1000), std::clamp(den.y, 140, 650));
                           }))
             << program.Log();
-        // A potion from key 1, if the fight needed none.
-        // A key first closes a notice still up (a fallen wolf's).
-        for (int i = 0; i < 4 && !InLog(program, "(code 2001, Healing"); ++i) {
+        // A potion from key 1, if the fight needed none (a potion a wolf
+        // dropped and the hero picked up is no potion drunk: the use's own
+        // line counts). A key first closes a notice still up (a fallen
+        // wolf's).
+        const auto potionDrunk = [&] {
+            const std::string text = program.Log();
+            for (size_t at = text.find(kPotionUsed); at != std::string::npos; at = text.find(kPotionUsed, at + 1)) {
+                const size_t code = text.find(" (code ", at);
+                if (code != std::string::npos && text.compare(code, 12, " (code 2001,") == 0) return true;
+            }
+            return false;
+        };
+        for (int i = 0; i < 4 && !potionDrunk(); ++i) {
             program.Key("1");
-            program.WaitForLog("(code 2001, Healing", 3);
+            program.WaitForLog(kPotionUsed, 3);
         }
-        EXPECT_TRUE(InLog(program, "(code 2001, Healing")) << "a potion from key 1";
+        EXPECT_TRUE(potionDrunk()) << "a potion from key 1";
 
         // ---- The pelts: each wolf left two where it fell; a click on the
         // one nearest the hero walks him over to pick it up. The third
