@@ -254,10 +254,7 @@ TEST_F(BackgroundSaveTest, TheGameGoesOnWhileTheSlotIsWrittenAndIsToldOnceItIsOn
     // Reading a slot waits for its write under way.
     gate.Set(false);
     ASSERT_TRUE(Save(4, 30, 3, SlotWriting::Background));
-    std::thread opener([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        gate.Set(true);
-    });
+    std::thread opener = gate.OpenLater(std::chrono::milliseconds(100));
     const SaveGameBlock* read = saves.ReadSlot(4);
     opener.join();
     ASSERT_NE(read, nullptr);
@@ -316,10 +313,7 @@ TEST(SaveManager, TheEndOfTheGameWaitsForTheAutosaveUnderWayAndLeavesTheOneWaiti
                 ASSERT_TRUE(gate.WaitHanded());
             }
         }
-        opener = std::thread([&gate] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            gate.Set(true);
-        });
+        opener = gate.OpenLater(std::chrono::milliseconds(50));
     }
     opener.join();
     EXPECT_FALSE(gate.TimedOut());

@@ -66,10 +66,7 @@ TEST(SaveSlotWriter, WhatIsStillQueuedIsWrittenBeforeTheWriterGoes)
         writer.Queue(2, "b", "2");
         ASSERT_TRUE(gate.WaitHanded());
         // The gate opens once the writer is on its way out.
-        opener = std::thread([&gate] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            gate.Set(true);
-        });
+        opener = gate.OpenLater(std::chrono::milliseconds(50));
     }
     opener.join();
     EXPECT_FALSE(gate.TimedOut());

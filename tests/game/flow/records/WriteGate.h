@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/flow/records/SaveSlotWriter.h"
@@ -44,6 +45,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_open = open;
         m_changed.notify_all();
+    }
+    // A thread that opens the gate after the delay, for a test that goes on
+    // to wait for the writes meanwhile; the test joins it.
+    std::thread OpenLater(std::chrono::milliseconds delay)
+    {
+        return std::thread([this, delay] {
+            std::this_thread::sleep_for(delay);
+            Set(true);
+        });
     }
     // Whether each next write succeeds (then it is made) or fails.
     void Answer(std::deque<bool> answers)
