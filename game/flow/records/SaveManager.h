@@ -112,7 +112,10 @@ public:
     // Writes a slot file's bytes: the old file kept beside the new one
     // until the new one is written to a temporary file, flushed and renamed
     // over it. False, with the cause in `why`, when the new file is not
-    // whole on the disk (the old one stays then). Touches nothing but files.
+    // whole on the disk (the old one stays then); the temporary files of
+    // every slot in the folder that no write under way owns are removed
+    // then (the writer makes one write at a time), and `why` counts them.
+    // Touches nothing but files.
     static bool WriteSlotFile(const std::string& path, const std::string& bytes, std::string& why);
 
     // `write` writes the slot files on the writer's thread.
