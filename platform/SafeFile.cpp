@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,6 +39,13 @@ void SyncFolderOf(const std::string& path)
 
 constexpr char kTemporaryMark[] = ".tmp-";
 constexpr size_t kTemporaryHexDigits = 16;
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
 
 // The process id of a temporary name of `target` ("<target>.tmp-<pid>-<16
 // hex digits>"); -1 for any other name.
@@ -144,32 +152,72 @@ bool WriteFileSafely(const std::string& path, const void* data, size_t size, std
     return true;
 }
 
-std::vector<std::string> RemoveStaleTemporaries(const std::string& path)
+StaleTemporaries RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names,
+                                        std::vector<std::string>* present)
 {
-    const std::string target = ResolvePath(path);
-    const size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string where = folder.empty() ? std::string(".") : ResolvePath(folder);
+    std::unordered_map<std::string, size_t> byName;   // lower-case name → its place in `names`
+    for (size_t i = 0; i < names.size(); ++i) byName.emplace(LowerAscii(names[i]), i);
+    if (present) present->assign(names.size(), std::string());
+    std::vector<bool> exact(names.size(), false);
+    std::unordered_map<long, bool> running;   // owner → whether it runs
+    const long self = static_cast<long>(::getpid());
     std::vector<std::string> stale;
-    if (DIR* dir = ::opendir(folder.c_str())) {
+    if (DIR* dir = ::opendir(where.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
-            const long owner = TemporaryOwner(entry->d_name, base);
+            const std::string name = entry->d_name;
+            if (present) {
+                const auto found = byName.find(LowerAscii(name));
+                if (found != byName.end()) {
+                    const size_t i = found->second;
+                    std::string& seen = (*present)[i];
+                    if (name == names[i]) {
+                        seen = name;
+                        exact[i] = true;
+                    } else if (!exact[i] && (seen.empty() || name < seen)) {
+                        seen = name;
+                    }
+                }
+            }
+            // The mark is the last one: what follows it holds none.
+            const size_t mark = name.rfind(kTemporaryMark);
+            if (mark == std::string::npos || mark == 0) continue;
+            const std::string target = name.substr(0, mark);
+            if (!byName.count(LowerAscii(target))) continue;
+            const long owner = TemporaryOwner(name, target);
             if (owner < 0) continue;
             // A write of another process that still runs is its own.
-            if (owner != static_cast<long>(::getpid()) && (::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM))
-                continue;
-            stale.push_back(folder + "/" + entry->d_name);
+            if (owner != self) {
+                auto known = running.find(owner);
+                if (known == running.end())
+                    known = running
+                                .emplace(owner, ::kill(static_cast<pid_t>(owner), 0) == 0 || errno == EPERM)
+                                .first;
+                if (known->second) continue;
+            }
+            stale.push_back(where + "/" + name);
         }
         ::closedir(dir);
     }
-    std::vector<std::string> removed;
+    StaleTemporaries done;
     for (const std::string& name : stale) {
         struct stat info;
         // Only a plain file: a link or a folder under the name stays.
         if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(name.c_str()) == 0)
-            removed.push_back(name);
+            ++done.removed;
+        else
+            ++done.left;
     }
-    return removed;
+    return done;
+}
+
+StaleTemporaries RemoveStaleTemporaries(const std::string& path)
+{
+    const std::string slashed = ToSlashes(path);
+    const size_t slash = slashed.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : slashed.substr(0, slash));
+    const std::string base = slash == std::string::npos ? slashed : slashed.substr(slash + 1);
+    return RemoveStaleTemporaries(folder, {base});
 }
 
 std::string KeepFileAside(const std::string& path, const std::string& tag)

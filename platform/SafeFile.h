@@ -27,11 +27,26 @@ inline bool WriteFileSafely(const std::string& path, const std::string& bytes, s
     return WriteFileSafely(path, bytes.data(), bytes.size(), error);
 }
 
-// Removes the temporary files that writes of `path` (resolved as above)
-// left behind when they were killed: those of a process that has ended, and
-// those of this one, whose caller makes sure that no write of `path` is
-// under way. Nothing but such files is touched. Returns the names removed.
-std::vector<std::string> RemoveStaleTemporaries(const std::string& path);
+// What a clean-up of stale temporary files did.
+struct StaleTemporaries {
+    size_t removed = 0;   // temporary files of writes that did not end, removed
+    size_t left = 0;      // names of such files that are no plain file (a link, a
+                          // folder) or could not be removed: they stay
+};
+
+// Removes, in one scan of `folder` (resolved as OpenFile does), the
+// temporary files that writes of the files `names` in it left behind when
+// they were killed: those of a process that has ended, and those of this
+// one, whose caller makes sure that no write of those files is under way.
+// Names are compared without regard to ASCII case, as paths are resolved.
+// Nothing but such files is touched. With `present`, it also receives for
+// each of `names` (in their order) the entry of the folder that is that
+// file: the name itself when it is there, else the one that equals it
+// without regard to case (the smallest by byte order), else an empty text.
+StaleTemporaries RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names,
+                                        std::vector<std::string>* present = nullptr);
+// As above for the one file `path` (its folder resolved as above).
+StaleTemporaries RemoveStaleTemporaries(const std::string& path);
 
 // Copies the file at `path` to a free name beside it ("<name>.<tag>",
 // then "<name>.<tag>1", "<name>.<tag>2" ...), safely as above, so that an

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ReadSaveFile(bytes, file.size(), block, arrays)) return 0;
     if (!CheckSaveLayout(bytes, file.size(), file.size())) std::abort();
     if (block.version < SaveFormat::kOldestVersion) std::abort();
+    if (block.mapKept != 0 && block.mapKept != 1) std::abort();
     SaveSlotHeader header;
     if (!ReadSaveHeader(bytes, file.size(), header)) std::abort();
     const std::string written = WriteSaveFile(header, block, arrays);

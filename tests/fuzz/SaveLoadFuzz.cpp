@@ -13,6 +13,7 @@
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/flow/records/SaveSlotFile.h"
+#include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "game/roles/MainRole.h"
@@ -79,6 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CGameConfig* config = GetGameConfig();
         FuzzCheck(config && config->GetMaps().count(saves->GetSlotHeader(kSlot).mapId) == 1);
         FuzzCheck(roles->GetMainRole()->GetHP() >= 1 || roles->GetMainRole()->GetMaxHP() < 1);
+        // The dialog locks a load takes are what the game holds.
+        const CGameArea* area = GetGameArea();
+        FuzzCheck(!area || area->GetLockMapDialogs().size() <= CGameArea::kMostLockMapDialogs);
     }
     for (int frame = 0; frame < 3; ++frame) game->Step(50);
     game->Leave();

@@ -1,6 +1,7 @@
 // Slot headers read from the save folder: whatever a slot file holds, the
-// slot is empty, saved or damaged; a damaged slot offers nothing to load and
-// a saved one loads.
+// slot is empty, saved or damaged by its header; a damaged slot offers
+// nothing to load. Read whole, a slot either loads (it stays saved or empty)
+// or is damaged; a slot the list showed as damaged never loads.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,8 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (state == SaveSlotState::Damaged && !saves.GetSlotHeader(kSlot).IsEmpty()) std::abort();
     if (state == SaveSlotState::Saved && saves.GetSlotHeader(kSlot).IsEmpty()) std::abort();
     const bool loaded = saves.ReadSlot(kSlot) != nullptr;
-    if (state == SaveSlotState::Saved && !loaded) std::abort();
     if (state == SaveSlotState::Damaged && loaded) std::abort();
+    if (loaded && saves.GetSlotState(kSlot) != state) std::abort();
+    if (!loaded && saves.GetSlotState(kSlot) != SaveSlotState::Damaged) std::abort();
+    // What the load check says agrees.
+    const LoadRefusal refusal = saves.CheckLoad(kSlot);
+    if (refusal == LoadRefusal::None && (!loaded || state != SaveSlotState::Saved)) std::abort();
+    if (refusal == LoadRefusal::UnknownVersion && saves.GetReadVersion() >= SaveFormat::kOldestVersion) std::abort();
     root.Leave();
     return 0;
 }

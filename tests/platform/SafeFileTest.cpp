@@ -8,6 +8,7 @@
 #include <future>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -112,6 +113,56 @@ TEST(SafeFile, ACopyAsideNeverReplacesAnEarlierCopy)
     EXPECT_EQ(TestSupport::ReadFileBytes(path + ".damaged"), "first");
     EXPECT_EQ(TestSupport::ReadFileBytes(path + ".damaged1"), "second");
     EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"eternal.dat", "eternal.dat.damaged", "eternal.dat.damaged1"}));
+}
+
+// One scan of a folder removes the temporary files that killed writes of
+// any of the named files left (names compared without regard to case), and
+// nothing else; it tells how many went and how many stayed (a link, a
+// folder), and where asked, under which name each named file is there.
+TEST(SafeFile, OneScanRemovesTheStaleTemporariesOfEveryNamedFileAndNamesThePresentOnes)
+{
+    TestSupport::ScratchDir dir;
+    const std::string gone = "4194305";   // above any process id
+    const std::string tail = "-0123456789abcdef";
+    const std::string removed[] = {
+        "A.sav.tmp-" + gone + tail,
+        "a.SAV.tmp-" + gone + tail,
+        "B.sav.bak.tmp-" + gone + tail,
+        "B.sav.tmp-" + std::to_string(getpid()) + tail,   // this process: none under way
+    };
+    const std::string kept[] = {
+        "A.sav.tmp-1" + tail,               // a process that runs
+        "D.sav.tmp-" + gone + tail,         // a file not named
+        "A.sav.tmp-" + gone + "-0123",      // not a temporary name
+        "A.sav.tmp.tmp-" + gone + tail,     // of "A.sav.tmp", not named
+        "b.sav",                            // B.sav under another case; "B.sav" is there too
+        "B.sav",
+        "c.SAV",
+        "notes.txt",
+    };
+    for (const std::string& name : removed) dir.Write(name, "half");
+    for (const std::string& name : kept) dir.Write(name, "kept");
+    fs::create_directory(dir / ("A.sav.tmp-" + gone + "-1111111111111111"));
+    ASSERT_EQ(symlink((dir / "notes.txt").c_str(), (dir / ("B.sav.tmp-" + gone + "-2222222222222222")).c_str()), 0);
+
+    std::vector<std::string> present;
+    const Sys::StaleTemporaries done =
+        Sys::RemoveStaleTemporaries(dir.Path(), {"A.sav", "B.sav", "C.sav", "A.sav.bak", "B.sav.bak"}, &present);
+    EXPECT_EQ(done.removed, 4u);
+    EXPECT_EQ(done.left, 2u) << "the folder and the link";
+    std::set<std::string> left(std::begin(kept), std::end(kept));
+    left.insert("A.sav.tmp-" + gone + "-1111111111111111");
+    left.insert("B.sav.tmp-" + gone + "-2222222222222222");
+    EXPECT_EQ(NamesIn(dir.Path()), left);
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir / "notes.txt"), "kept");
+    EXPECT_EQ(present, (std::vector<std::string>{"", "B.sav", "c.SAV", "", ""}));
+
+    // One file by its path: the same rule.
+    dir.Write("GameCFG.vycfg.tmp-" + gone + tail, "half");
+    const Sys::StaleTemporaries one = Sys::RemoveStaleTemporaries(dir / "gamecfg.VYCFG");
+    EXPECT_EQ(one.removed, 1u);
+    EXPECT_EQ(one.left, 0u);
+    EXPECT_EQ(NamesIn(dir.Path()), left);
 }
 
 } // namespace

@@ -78,8 +78,11 @@ void CGameConfig::LoadFiles()
     if (files) RegisterArchiveList(*files, kArchiveListPath, kSettingsPath, &m_loadProblems);
     // What a killed write of the settings left goes; this process writes
     // them only at exit.
-    for (const std::string& name : Sys::RemoveStaleTemporaries(kSettingsPath))
-        LogLine("Removed the temporary file %s of a settings write that did not end", name.c_str());
+    const Sys::StaleTemporaries stale = Sys::RemoveStaleTemporaries(kSettingsPath);
+    if (stale.removed) LogLine("Removed %zu temporary files of settings writes that did not end", stale.removed);
+    if (stale.left)
+        LogLine("%zu names of temporary files of settings writes that did not end are no plain files; they stay",
+                stale.left);
     m_settings = std::make_unique<CConfigFile>();
     if (!m_settings->Load(kSettingsPath, true))
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");

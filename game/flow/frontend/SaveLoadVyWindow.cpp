@@ -3,6 +3,7 @@
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/Display.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/text/SafeFormat.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/frontend/TitleVyWindow.h"
@@ -20,6 +21,18 @@ constexpr int32_t kSoundAutosaveRefused = 3002;
 constexpr int32_t kSoundNotLoadable = 3003;
 // The hero's role code: his name heads every slot.
 constexpr int32_t kHeroRoleCode = 0;
+
+// The box's text: a version the game cannot read is named in it.
+std::string RefusalMessage(LoadRefusal refusal, const CSaveManager* saves)
+{
+    CGraphicsManager* graphics = GetGraphicsManager();
+    const std::string text = graphics ? graphics->GetString(CSaveLoadVyWindow::RefusalText(refusal)) : std::string();
+    if (refusal != LoadRefusal::UnknownVersion || !saves) return text;
+    const FormatArg version = MakeFormatArg(saves->GetReadVersion());
+    char out[512];
+    FormatChecked(out, sizeof out, text.c_str(), &version, 1);
+    return out;
+}
 
 } // namespace
 
@@ -191,8 +204,7 @@ void CSaveLoadVyWindow::OnConfirm(VyEventArg*)
             LogLine("Save/load: slot %d is not loaded (refusal %d)", m_pendingSlot, static_cast<int>(refusal));
             if (saves) saves->SetLoadSlot(-1);
             PlayInterfaceSound(kSoundNotLoadable);
-            CGraphicsManager* graphics = GetGraphicsManager();
-            m_refusalBox->ShowMessage(graphics ? graphics->GetString(RefusalText(refusal)) : std::string());
+            m_refusalBox->ShowMessage(RefusalMessage(refusal, saves));
         } else {
             if (saves) saves->SetLoadSlot(m_pendingSlot);
             LogLine("Save/load: load slot %d", m_pendingSlot);

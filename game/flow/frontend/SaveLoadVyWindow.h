@@ -11,9 +11,10 @@
 // saved into at once, an occupied or damaged one after a question; the
 // save manager's pending slot is set and the game window saves it on its
 // next update. The autosave cannot be saved into, and empty or damaged
-// slots cannot be loaded. A slot whose game cannot be rebuilt (the save
-// manager's CheckLoad) is not loaded either: the window stays, and a box
-// tells why.
+// slots cannot be loaded. Showing the window reads the slots' headers
+// only; the slot the player chooses to load is read whole and checked (the
+// save manager's CheckLoad): one whose file is damaged or whose game cannot
+// be rebuilt is not loaded, the window stays, and a box tells why.
 //
 // The game configuration makes it at start-up; hosts show it and it hides
 // itself. It owns its grid, its scroll bar and its question box. Main
@@ -71,7 +72,8 @@ public:
     static constexpr int32_t kEmptyText = 56;
     static constexpr int32_t kDamagedText = 57;
     static constexpr int32_t kFirstDifficultyText = 184;   // + the game level, -1 to 2
-    // The text telling why a slot is not loaded: 1100 + the refusal - 1.
+    // The text telling why a slot is not loaded: 1100 + the refusal - 1 (a
+    // version the game cannot read is named in its text, as a "%d").
     static constexpr int32_t kFirstRefusalText = 1100;
     static int32_t RefusalText(LoadRefusal refusal) { return kFirstRefusalText + static_cast<int32_t>(refusal) - 1; }
 

@@ -79,8 +79,11 @@ void CCollectionData::LoadEternalRecord()
 {
     // What a killed write of the records left goes; none of this process
     // is under way while they load.
-    for (const std::string& name : Sys::RemoveStaleTemporaries(kRecordPath))
-        LogLine("Removed the temporary file %s of a records write that did not end", name.c_str());
+    const Sys::StaleTemporaries stale = Sys::RemoveStaleTemporaries(kRecordPath);
+    if (stale.removed) LogLine("Removed %zu temporary files of records writes that did not end", stale.removed);
+    if (stale.left)
+        LogLine("%zu names of temporary files of records writes that did not end are no plain files; they stay",
+                stale.left);
     std::FILE* file = Sys::OpenFile(kRecordPath, "rb");
     if (!file) return;
     // One byte more than a record tells a too-long file from a whole one.

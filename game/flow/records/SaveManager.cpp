@@ -23,9 +23,13 @@ const char* const kBackupSuffix = ".bak";
 enum class SlotRead { Missing, Whole, TooLarge, Failed };
 
 // Up to `limit` bytes of the slot file from its start, and the file's size.
+// `path` is resolved already: a name that is not there is missing, and is
+// never looked for in the folder under another case.
 SlotRead ReadSlotBytes(const std::string& path, size_t limit, std::string& bytes, uint64_t& fileSize)
 {
     bytes.clear();
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::status(path, error))) return SlotRead::Missing;
     std::FILE* file = Sys::OpenFile(path, "rb");
     if (!file) return SlotRead::Missing;
     SlotRead result = SlotRead::Failed;
@@ -69,6 +73,20 @@ bool KeepBeside(const std::string& path, const std::string& backup, std::string&
 }
 
 const uint8_t* Bytes(const std::string& bytes) { return reinterpret_cast<const uint8_t*>(bytes.data()); }
+
+// The names of every slot's file and of its kept old file, in slot order.
+std::vector<std::string> SlotFileNames()
+{
+    std::vector<std::string> names;
+    for (int32_t slot = 0; slot < SaveFormat::kSlotCount; ++slot) {
+        names.push_back(SaveSlotBaseName(slot));
+        names.push_back(SaveSlotBaseName(slot) + kBackupSuffix);
+    }
+    return names;
+}
+
+// A version the game reads only as its oldest, unsure of its layout.
+bool BelowTheOldest(int32_t version) { return version < SaveFormat::kOldestVersion; }
 } // namespace
 
 SaveFailure SaveFailureOf(int errorNumber)
@@ -93,6 +111,14 @@ bool CSaveManager::WriteSlotFile(const std::string& path, const std::string& byt
     if (!Sys::WriteFileSafely(path, bytes, &why)) {
         const int cause = errno;
         if (!kept.empty()) why += "; " + kept;
+        // What this or an earlier failed write may have left goes; no other
+        // write of a slot is under way while this one runs.
+        const std::string slashed = Sys::ToSlashes(path);
+        const size_t slash = slashed.find_last_of('/');
+        const Sys::StaleTemporaries stale = Sys::RemoveStaleTemporaries(
+            slash == std::string::npos ? "." : slashed.substr(0, slash == 0 ? 1 : slash), SlotFileNames());
+        if (stale.removed) why += "; " + std::to_string(stale.removed) + " temporary files of saves that did not end removed";
+        if (stale.left) why += "; " + std::to_string(stale.left) + " names of such files are no plain files and stay";
         errno = cause;
         return false;
     }
@@ -106,66 +132,85 @@ bool CSaveManager::WriteSlotFile(const std::string& path, const std::string& byt
 
 CSaveManager::CSaveManager(CSaveSlotWriter::WriteFunction write)
     : m_headers(size_t(kSlotCount)), m_slotStates(size_t(kSlotCount), SaveSlotState::Empty),
-      m_writer(std::make_unique<CSaveSlotWriter>(std::move(write)))
+      m_slotNames(size_t(kSlotCount)), m_writer(std::make_unique<CSaveSlotWriter>(std::move(write)))
 {
     if (CGraphicsManager* graphics = GetGraphicsManager()) {
         m_thumbnailSurface = graphics->CreateSurface(kThumbnailSurfaceName, SaveFormat::kThumbnailSide,
                                                      SaveFormat::kThumbnailSide, kThumbnailSurfaceKind);
     }
+    CleanUpSaveFolder();
 }
 
-CSaveManager::~CSaveManager()
+// The game ends: the writer, destroyed first, writes what is queued (the
+// write under way, the player's saves and the one autosave that waits).
+CSaveManager::~CSaveManager() = default;
+
+void CSaveManager::CleanUpSaveFolder()
 {
-    // The game ends: it waits for the write under way and the player's
-    // saves, not for an autosave that has not begun.
-    if (m_writer->DropWaiting(SaveFormat::kAutoSaveSlot) > 0)
-        LogLine("The autosave that waited to be written is left: the game ends");
+    const std::vector<std::string> names = SlotFileNames();
+    std::vector<std::string> present;
+    const Sys::StaleTemporaries stale = Sys::RemoveStaleTemporaries(kSaveFolder, names, &present);
+    if (stale.removed)
+        LogLine("Removed %zu temporary files of saves that did not end from %s", stale.removed, kSaveFolder);
+    if (stale.left)
+        LogLine("%zu names of temporary files of saves that did not end are no plain files in %s; they stay",
+                stale.left, kSaveFolder);
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        const std::string& found = present[size_t(slot) * 2];
+        m_slotNames[size_t(slot)] = found.empty() ? names[size_t(slot) * 2] : found;
+    }
 }
 
-void CSaveManager::RemoveStaleSlotTemporaries(int32_t slot)
+std::string CSaveManager::SlotPath(int32_t slot, const std::string& folder) const
 {
-    const std::string file = SaveSlotFileName(slot);
-    for (const std::string& name : Sys::RemoveStaleTemporaries(file))
-        LogLine("Removed the temporary file %s of a save that did not end", name.c_str());
-    for (const std::string& name : Sys::RemoveStaleTemporaries(file + kBackupSuffix))
-        LogLine("Removed the temporary file %s of a save that did not end", name.c_str());
+    return folder + "/" + m_slotNames[size_t(slot)];
 }
+
+std::string CSaveManager::SlotPath(int32_t slot) const { return SlotPath(slot, Sys::ResolvePath(kSaveFolder)); }
 
 bool CSaveManager::ReadSlotHeaders()
 {
     // Nothing waits for the writes under way: a slot being written shows the
     // save on its way (or, once a write fails, what its file holds).
     SettleSlotWrites(false);
-    std::string bytes;
-    SaveGameBlock scratchBlock;
-    SaveArrays scratchArrays;
-    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
-        if (m_writer->IsWriting(slot)) continue;
-        // What killed saves of the slot left goes.
-        RemoveStaleSlotTemporaries(slot);
-        SaveSlotHeader& header = m_headers[size_t(slot)];
-        SaveSlotState& state = m_slotStates[size_t(slot)];
-        header = SaveSlotHeader();
-        state = SaveSlotState::Empty;
-        const std::string path = SaveSlotFileName(slot);
-        uint64_t fileSize = 0;
-        const SlotRead read = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, fileSize);
-        if (read == SlotRead::Missing) continue;
-        std::string why = "it cannot be read";
-        // The whole file is read, not only its header: a slot the screen
-        // offers must load.
-        if (read == SlotRead::Whole && bytes.size() == fileSize &&
-            ReadSaveFile(Bytes(bytes), bytes.size(), scratchBlock, scratchArrays, &why) &&
-            ReadSaveHeader(Bytes(bytes), bytes.size(), header)) {
-            state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
-            continue;
-        }
-        if (read == SlotRead::TooLarge) why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
-        header = SaveSlotHeader();
-        state = SaveSlotState::Damaged;
-        LogLine("The save slot file %s is damaged (%s); the slot shows as damaged", path.c_str(), why.c_str());
-    }
+    const std::string folder = Sys::ResolvePath(kSaveFolder);
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+        if (!m_writer->IsWriting(slot)) ReadSlotHeader(slot, folder);
     return true;
+}
+
+void CSaveManager::ReadSlotHeader(int32_t slot, const std::string& folder)
+{
+    SaveSlotHeader& header = m_headers[size_t(slot)];
+    SaveSlotState& state = m_slotStates[size_t(slot)];
+    // A slot that showed as damaged was told of already.
+    const bool told = state == SaveSlotState::Damaged;
+    header = SaveSlotHeader();
+    state = SaveSlotState::Empty;
+    const std::string path = SlotPath(slot, folder);
+    std::string bytes;
+    uint64_t fileSize = 0;
+    // The header only: the rest of the file is read and checked when the
+    // slot is read whole.
+    const SlotRead read = ReadSlotBytes(path, SaveFormat::kHeaderSize, bytes, fileSize);
+    if (read == SlotRead::Missing) return;
+    std::string why;
+    if (read == SlotRead::TooLarge) {
+        why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
+    } else if (read == SlotRead::Failed) {
+        why = "it cannot be read";
+    } else if (fileSize < SaveFormat::kArraysOffset) {
+        why = "it has " + std::to_string(fileSize) + " bytes, fewer than a save's header and block (" +
+              std::to_string(SaveFormat::kArraysOffset) + ")";
+    } else if (!ReadSaveHeader(Bytes(bytes), bytes.size(), header)) {
+        why = "its header cannot be read";
+    } else {
+        state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
+        return;
+    }
+    header = SaveSlotHeader();
+    state = SaveSlotState::Damaged;
+    if (!told) LogLine("The save slot file %s is damaged (%s); the slot shows as damaged", path.c_str(), why.c_str());
 }
 
 bool CSaveManager::WriteSlot(int32_t slot, const SaveGameBlock& block, SlotWriting writing,
@@ -187,15 +232,12 @@ bool CSaveManager::QueueSlot(int32_t slot, const SaveGameBlock& block, SlotWriti
         return false;
     }
     Sys::MakeDirectory(kSaveFolder);
-    // What a killed save of this slot left behind goes, unless this
-    // process is writing the slot now.
-    if (!m_writer->IsWriting(slot)) RemoveStaleSlotTemporaries(slot);
     SaveSlotState& state = m_slotStates[size_t(slot)];
     const SaveSlotState before = state;
     state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
     // A whole path: the writer's thread never depends on the current folder.
     std::error_code ignored;
-    std::string path = std::filesystem::absolute(Sys::ResolvePath(SaveSlotFileName(slot)), ignored).string();
+    std::string path = std::filesystem::absolute(SlotPath(slot), ignored).string();
     // At most one autosave waits: a newer one takes its place, and the
     // waiting write's record (what the slot showed before it) stays.
     const bool replacing = slot == SaveFormat::kAutoSaveSlot && writing == SlotWriting::Background;
@@ -266,18 +308,25 @@ const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
     // The slot's own writes end first; those of other slots go on.
     m_writer->WaitUntilIdle(slot);
     SettleSlotWrites(false);
-    const std::string path = SaveSlotFileName(slot);
+    const std::string path = SlotPath(slot);
     std::string bytes;
     uint64_t fileSize = 0;
     const SlotRead read = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, fileSize);
+    m_readVersion = 0;
     if (read == SlotRead::Missing) return nullptr;
+    ReadSaveVersion(Bytes(bytes), bytes.size(), m_readVersion);
     std::string why = "it cannot be read";
     if (read == SlotRead::TooLarge) why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
     if (read == SlotRead::Whole && bytes.size() == fileSize &&
         ReadSaveFile(Bytes(bytes), bytes.size(), m_block, m_arrays, &why))
         return &m_block;
     m_slotStates[size_t(slot)] = SaveSlotState::Damaged;
-    LogLine("The save slot file %s is damaged (%s); nothing is loaded from it", path.c_str(), why.c_str());
+    if (BelowTheOldest(m_readVersion))
+        LogLine("The save slot file %s was saved in version %d, below the oldest the game reads, and does not read "
+                "as that (%s); nothing is loaded from it",
+                path.c_str(), static_cast<int>(m_readVersion), why.c_str());
+    else
+        LogLine("The save slot file %s is damaged (%s); nothing is loaded from it", path.c_str(), why.c_str());
     return nullptr;
 }
 
@@ -292,11 +341,18 @@ LoadRefusal CSaveManager::CheckLoad(int32_t slot) { return CheckLoad(slot, g_reb
 LoadRefusal CSaveManager::CheckLoad(int32_t slot, RebuildCheck rebuild)
 {
     if (slot < 0 || slot >= kSlotCount) return LoadRefusal::Unreadable;
-    ReadSlotHeaders();
+    // That slot's header and file, and no other: its writes end first.
+    m_writer->WaitUntilIdle(slot);
+    SettleSlotWrites(false);
+    ReadSlotHeader(slot, Sys::ResolvePath(kSaveFolder));
     if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return LoadRefusal::Unreadable;
     const SaveGameBlock* block = ReadSlot(slot);
-    if (!block) return LoadRefusal::Unreadable;
-    return rebuild ? rebuild(GetSlotHeader(slot), *block, GetArrays()) : LoadRefusal::None;
+    LoadRefusal refusal = LoadRefusal::Unreadable;
+    if (block) refusal = rebuild ? rebuild(GetSlotHeader(slot), *block, GetArrays()) : LoadRefusal::None;
+    // Read as the oldest version, a file of a version below it that does
+    // not load was most likely misread: the player is told its version.
+    if (refusal != LoadRefusal::None && BelowTheOldest(m_readVersion)) refusal = LoadRefusal::UnknownVersion;
+    return refusal;
 }
 
 SaveSlotHeader& CSaveManager::GetSlotHeader(int32_t slot)

@@ -12,16 +12,25 @@
 // Slot files are "../Save/ZOLT%d.sav". A slot is written whole or not at
 // all: the new file goes to a temporary file, is flushed and renamed over
 // the old one, and the old file is kept beside it as "ZOLT%d.sav.bak" until
-// the new one is complete. The writing itself may be left to the slot
+// the new one is complete. What killed saves left (their temporary files)
+// is looked for in one scan of the save folder when the save manager is
+// made, at start-up, and again after a write that failed; never when the
+// slots are read or written. The writing itself may be left to the slot
 // writer's thread (SlotWriting::Background), so that the frame that saves
 // never waits for the disk: the slot's header shows the new save at once,
 // and is put back when the write fails; reading a slot file first waits
 // for that slot's writes, and reading the headers passes over the slots
 // being written (they show the save on its way). At most one autosave waits
-// to be written (a newer one takes its place), and the end of the game
-// leaves it. A slot file that is cut short, holds counts its
-// bytes cannot hold or counts beyond the format's limits reads as damaged:
-// its header shows empty, its state says damaged, and ReadSlot loads
+// to be written (a newer one takes its place); the end of the game writes
+// it after the one under way, so the slot holds the newest autosave.
+//
+// Reading the headers reads the first 40016 bytes of each slot file, never
+// more: a file too short to hold a header and a block, or larger than any
+// save, shows as damaged, empty in its header; any other shows its header.
+// Only a slot read whole (ReadSlot: the slot the player chose, or a load)
+// has its every count checked: a file cut short, holding counts its bytes
+// cannot hold or counts beyond the format's limits reads as damaged then,
+// its state says so until the headers are read again, and ReadSlot loads
 // nothing from it; the other slots are not affected.
 // Main thread only (the slot writer's thread only writes files).
 #pragma once
@@ -70,6 +79,7 @@ enum class LoadRefusal : int32_t {
     UnknownMapObject = 5, // a map object's data is not in the data
     UnknownMap = 6,       // the header's map is not in the map list
     MapMismatch = 7,      // the header names another map than the block holds
+    UnknownVersion = 8,   // saved in a version below the oldest, and not readable as that
 };
 
 // How a background write of a slot ended.
@@ -85,11 +95,13 @@ public:
     // The most variables of one kind (globals or registered, of the map or
     // the global-events script) a slot keeps.
     static constexpr size_t kMaxScriptVariables = 4096;
-    // The most elements a load takes of the other arrays (MostLoaded), far
-    // above what a game gathers: of those whose every element makes
-    // something heavy (a buff's timer, a partner, a spawner and its roles),
-    // of those whose elements each make one thing (a map object, a region,
-    // a mission), and of those that only list items, bag slots or table rows.
+    // The most elements a load takes of the arrays the game itself does not
+    // bound (MostLoaded), far above what a game gathers: of those whose
+    // every element makes something heavy (a buff's timer, a partner, a
+    // spawner and its roles), of those whose elements each make one thing
+    // (a map object, a region, a mission), and of those that only list
+    // items, bag slots or table rows. The roles, the music stack and the
+    // dialog locks take the game's own bounds.
     static constexpr size_t kMostHeavyElements = 1024;
     static constexpr size_t kMostMadeElements = 4096;
     static constexpr size_t kMostListedElements = 65536;
@@ -100,7 +112,10 @@ public:
     // Writes a slot file's bytes: the old file kept beside the new one
     // until the new one is written to a temporary file, flushed and renamed
     // over it. False, with the cause in `why`, when the new file is not
-    // whole on the disk (the old one stays then). Touches nothing but files.
+    // whole on the disk (the old one stays then); the temporary files of
+    // every slot in the folder that no write under way owns are removed
+    // then (the writer makes one write at a time), and `why` counts them.
+    // Touches nothing but files.
     static bool WriteSlotFile(const std::string& path, const std::string& bytes, std::string& why);
 
     // `write` writes the slot files on the writer's thread.
@@ -110,9 +125,8 @@ public:
     // The defaults of a new block.
     static void InitGameBlock(SaveGameBlock& block) { ::InitGameBlock(block); }
 
-    // Fills every header from the slot files, but those of slots being
-    // written, without waiting for any write, and removes what killed saves
-    // of those slots left; always true.
+    // Fills every header from the first bytes of its slot file, but those of
+    // slots being written, without waiting for any write; always true.
     bool ReadSlotHeaders();
     // Writes the slot's header, the block and the save manager's arrays
     // (count elements of each, counts taken from the block) into the slot
@@ -133,6 +147,9 @@ public:
     // null (block and arrays unchanged) when the file does not open or is
     // damaged.
     const SaveGameBlock* ReadSlot(int32_t slot);
+    // The version word of the slot file ReadSlot read last, as the file holds
+    // it (before any upgrade); 0 when that file held no block.
+    int32_t GetReadVersion() const { return m_readVersion; }
 
     // The header of a slot; a slot number outside 0 to 100 gives an empty
     // header that is not kept.
@@ -178,7 +195,10 @@ public:
     // (None: it does): whole on disk, played for at least a second, and
     // passing the rebuild check (CheckRebuild where the program set it,
     // SetRebuildCheck; the front end lies below the running game). Reads
-    // the slot.
+    // that slot's header and then the slot, and no other file. A file
+    // saved in a version below the oldest is read as the oldest; when that
+    // read or its rebuild fails, the refusal is UnknownVersion
+    // (GetReadVersion names the version).
     LoadRefusal CheckLoad(int32_t slot);
     // As CheckLoad, always with CheckRebuild.
     bool IsLoadable(int32_t slot);
@@ -203,8 +223,15 @@ public:
 
 private:
     LoadRefusal CheckLoad(int32_t slot, RebuildCheck rebuild);
-    // Removes the temporary files that killed saves of the slot left.
-    void RemoveStaleSlotTemporaries(int32_t slot);
+    // The slot's file in the save folder `folder` (resolved), or in the
+    // save folder.
+    std::string SlotPath(int32_t slot, const std::string& folder) const;
+    std::string SlotPath(int32_t slot) const;
+    // Fills the slot's header from its file's first bytes.
+    void ReadSlotHeader(int32_t slot, const std::string& folder);
+    // At start-up: removes what killed saves left in the save folder and
+    // notes the names the slot files have there.
+    void CleanUpSaveFolder();
     // A write handed to the writer: what its slot showed before it.
     struct QueuedWrite {
         int32_t slot = -1;
@@ -221,6 +248,11 @@ private:
 
     std::vector<SaveSlotHeader> m_headers; // kSlotCount; 4 MB, so on the heap
     std::vector<SaveSlotState> m_slotStates;
+    // The name of each slot's file in the save folder: "ZOLT%d.sav", or the
+    // name that equals it without regard to case which the folder held at
+    // start-up instead.
+    std::vector<std::string> m_slotNames;
+    int32_t m_readVersion = 0;
     SaveSlotHeader m_outsideHeader;
     SaveGameBlock m_block;
     SaveArrays m_arrays;

@@ -309,9 +309,14 @@ bool CSaveManager::LoadGame()
     const SaveGameBlock& block = *read;
     const SaveArrays& arrays = GetArrays();
     CGameDataManager* known = CGameDataManager::GetSingletonPtr();
-    if (!known || !GetRoleManager() ||
-        CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known) != LoadRefusal::None)
+    if (!known || !GetRoleManager()) return false;
+    if (CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known) != LoadRefusal::None) {
+        if (GetReadVersion() < SaveFormat::kOldestVersion)
+            LogLine("LoadGame: slot %d was saved in version %d, below the oldest the game reads; read as that, "
+                    "it does not load",
+                    static_cast<int>(slot), static_cast<int>(GetReadVersion()));
         return false;
+    }
 
     CRoleManager& roles = *GetRoleManager();
     CGameDataManager& data = *known;
@@ -405,10 +410,16 @@ bool CSaveManager::LoadGame()
             window->SetBaseColour(block.baseRed, block.baseGreen, block.baseBlue);
     // 26, 27, 28.
     if (scripts) RestoreScripts(*scripts, GetSlotHeader(slot).mapId, arrays);
-    // 29.
-    if (area)
+    // 29. The array is within the game's bound; only locks the game held
+    // before the load can leave no room.
+    if (area) {
+        size_t refused = 0;
         for (const SavedDialogLock& lock : arrays.dialogLocks)
-            area->SetLockMapDialog(lock.connectionId, lock.destinationId, lock.dialogId);
+            if (!area->SetLockMapDialog(lock.connectionId, lock.destinationId, lock.dialogId)) ++refused;
+        if (refused)
+            LogLine("LoadGame: %zu dialog locks of slot %d were not restored: the game holds at most %zu", refused,
+                    static_cast<int>(slot), CGameArea::kMostLockMapDialogs);
+    }
     // 30.
     for (const SavedAutoObject& row : arrays.autoObjects)
         if (MapAutoObjData* record = data.FindMapAutoObjData(row.id)) {
@@ -501,9 +512,9 @@ size_t CSaveManager::MostLoaded(SaveArray array)
     case SaveArray::PartnerBuffs:
     case SaveArray::Partners:
     case SaveArray::Spawners: return kMostHeavyElements;
+    case SaveArray::DialogLocks: return CGameArea::kMostLockMapDialogs;
     case SaveArray::Regions:
     case SaveArray::MapObjects:
-    case SaveArray::DialogLocks:
     case SaveArray::Missions:
     case SaveArray::Souls:
     case SaveArray::Prescriptions: return kMostMadeElements;

@@ -8,10 +8,12 @@
 
 const char* const kSaveFolder = "../Save";
 
-std::string SaveSlotFileName(int32_t slot)
+std::string SaveSlotFileName(int32_t slot) { return std::string(kSaveFolder) + "/" + SaveSlotBaseName(slot); }
+
+std::string SaveSlotBaseName(int32_t slot)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "../Save/ZOLT%d.sav", static_cast<int>(slot));
+    char name[32];
+    std::snprintf(name, sizeof name, "ZOLT%d.sav", static_cast<int>(slot));
     return name;
 }
 
@@ -406,6 +408,12 @@ bool CheckLayout(const SaveGameBlock& block, uint64_t fileSize, std::string* why
         return false;
     }
     if (!CheckBlockCounts(block, why)) return false;
+    // The word says whether the block names its map: 1, or 0 in the files
+    // of earlier builds. Anything else is no file the game wrote.
+    if (block.mapKept != 0 && block.mapKept != 1) {
+        SetWhy(why, "the map-recorded word is " + std::to_string(block.mapKept) + ", neither 0 nor 1");
+        return false;
+    }
     const int32_t version = ClampedVersion(block.version);
     uint64_t end = SaveFormat::kArraysOffset;
     for (int32_t i = 0; i < int32_t(SaveFormat::kArrayCount); ++i) {
@@ -531,6 +539,12 @@ bool ReadSaveHeader(const uint8_t* bytes, size_t size, SaveSlotHeader& header)
     if (!reader.Ok()) return false;
     header = read;
     return true;
+}
+
+bool ReadSaveVersion(const uint8_t* bytes, size_t size, int32_t& version)
+{
+    CByteReader in(bytes, size);
+    return in.Seek(SaveFormat::kBlockOffset) && in.ReadI32(version);
 }
 
 bool CheckSaveLayout(const uint8_t* bytes, size_t size, uint64_t fileSize, std::string* why)

@@ -17,8 +17,10 @@ constexpr size_t kMaxFileBytes = size_t(64) << 20;
 } // namespace SaveFormat
 
 // "../Save/ZOLT%d.sav" of a slot (in the game's path form; resolve it with
-// platform/'s path rules), and the folder of the slot files.
+// platform/'s path rules), its name in the folder ("ZOLT%d.sav"), and the
+// folder of the slot files.
 std::string SaveSlotFileName(int32_t slot);
+std::string SaveSlotBaseName(int32_t slot);
 extern const char* const kSaveFolder;
 
 // What an array holds, as messages name it ("map objects").
@@ -39,11 +41,15 @@ std::string WriteSaveFile(const SaveSlotHeader& header, const SaveGameBlock& blo
 // fewer bytes are there.
 bool ReadSaveHeader(const uint8_t* bytes, size_t size, SaveSlotHeader& header);
 
+// The version word of a file's block as the file holds it; false when the
+// bytes end before it.
+bool ReadSaveVersion(const uint8_t* bytes, size_t size, int32_t& version);
+
 // Whether a file of `fileSize` bytes, whose first bytes (at least header
 // and block, more are ignored) are given, is sound: its block's counts are
-// within their limits and the arrays they announce fit in the file. Checks
-// the layout only, so a caller can judge a slot from its first 67420 bytes
-// and its size.
+// within their limits, the arrays they announce fit in the file, and its
+// map-recorded word is 0 or 1. Checks the layout only, so a caller can
+// judge a slot from its first 67420 bytes and its size.
 bool CheckSaveLayout(const uint8_t* bytes, size_t size, uint64_t fileSize, std::string* why = nullptr);
 
 // Block and arrays of a whole file, upgraded to the current version (the

@@ -44,22 +44,6 @@ void CSaveSlotWriter::WaitUntilIdle(int32_t slot)
     });
 }
 
-size_t CSaveSlotWriter::DropWaiting(int32_t slot)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    size_t dropped = 0;
-    for (size_t i = m_writing ? 1 : 0; i < m_queue.size();) {
-        if (m_queue[i].slot == slot) {
-            m_queue.erase(m_queue.begin() + std::ptrdiff_t(i));
-            ++dropped;
-        } else {
-            ++i;
-        }
-    }
-    if (m_queue.empty()) m_idle.notify_all();
-    return dropped;
-}
-
 std::vector<CSaveSlotWriter::Finished> CSaveSlotWriter::TakeFinished()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -52,8 +52,6 @@ public:
     void WaitUntilIdle();
     // Blocks until no write of the slot is queued or under way.
     void WaitUntilIdle(int32_t slot);
-    // Drops the writes of the slot that wait (not those under way); how many.
-    size_t DropWaiting(int32_t slot);
     // Whether a write of the slot is queued or under way.
     bool IsWriting(int32_t slot) const;
 

@@ -177,6 +177,78 @@ TEST_F(SaveLoadTest, ASlotTheGameCannotBeRebuiltFromStaysListedAndABoxTellsWhy)
     }
 }
 
+// The list shows each slot from its header; the slot the player chooses is
+// read whole. A file whose arrays are damaged, or whose version lies below
+// the oldest and does not read as that, is listed as a save and refused
+// when chosen, with a box that says why (naming the version); the slot
+// then shows as damaged.
+TEST_F(SaveLoadTest, ASlotFoundDamagedWhenChosenIsRefusedWithABoxAndThenShowsAsDamaged)
+{
+    const std::string path = m_dir / "Save/ZOLT3.sav";
+    const struct {
+        const char* what;
+        void (*spoil)(std::string& file);
+        std::string told;
+    } cases[] = {
+        {"arrays cut short", [](std::string& file) { file.resize(file.size() - 3); },
+         m_graphics.GetString(CSaveLoadVyWindow::RefusalText(LoadRefusal::Unreadable))},
+        {"a version below the oldest",
+         [](std::string& file) {
+             for (size_t i = 0; i < 4; ++i) file[40016 + i] = char(uint32_t(-1234) >> (8 * i));
+         },
+         [this] {
+             std::string text = m_graphics.GetString(CSaveLoadVyWindow::RefusalText(LoadRefusal::UnknownVersion));
+             const size_t at = text.find("%d");
+             return at == std::string::npos ? std::string() : text.replace(at, 2, "-1234");
+         }()},
+    };
+    for (const auto& c : cases) {
+        Open(0);
+        // Slot 3 holds a wolf and a sword behind it.
+        CSaveManager& saves = Saves();
+        SaveSlotHeader& header = saves.GetSlotHeader(3);
+        header.mapId = 1;
+        header.playSeconds = 3725;
+        SaveGameBlock block;
+        saves.GetArrays().Clear();
+        SavedRole wolf;
+        wolf.id = 300;
+        wolf.code = 101;
+        wolf.kind = 1;
+        saves.GetArrays().roles.push_back(wolf);
+        saves.GetArrays().items.push_back(SavedItem{11, 1001, 0, -1, {}});
+        saves.GetArrays().SyncCounts(block);
+        ASSERT_TRUE(saves.WriteSlot(3, block)) << c.what;
+        std::string file = TestSupport::ReadFileBytes(path);
+        c.spoil(file);
+        m_dir.Write("Save/ZOLT3.sav", file);
+        m_window->Show(false, 0);
+        m_window->Show(true, 0);
+        Frame();
+        EXPECT_EQ(CSaveLoadVyWindow::StateOfSlot(3), CSaveLoadVyWindow::kOccupied) << c.what << ": by its header";
+        ClickRow(3);
+        ASSERT_TRUE(Box()->IsVisible()) << c.what;
+        VyEventArg ok;
+        ok.window = Box()->GetOKButton();
+        Box()->GetOKButton()->buttonClickEvent.Fire(&ok);
+        Frame();
+        EXPECT_EQ(Saves().GetLoadSlot(), -1) << c.what;
+        EXPECT_NE(m_manager.GetActiveScreenId(), CZOLTWindowFactory::kLoading) << c.what;
+        CMessageBoxSubWindow* told = m_window->GetRefusalBox();
+        ASSERT_TRUE(told->IsVisible()) << c.what;
+        EXPECT_FALSE(c.told.empty()) << c.what;
+        EXPECT_EQ(told->GetText(), c.told) << c.what;
+        EXPECT_TRUE(Played(3003)) << c.what;
+        EXPECT_EQ(CSaveLoadVyWindow::StateOfSlot(3), CSaveLoadVyWindow::kDamaged) << c.what;
+        VyEventArg close;
+        close.window = told->GetOKButton();
+        told->GetOKButton()->buttonClickEvent.Fire(&close);
+        Frame(CMessageBoxSubWindow::kFadeTime + 20);
+        Frame();
+        m_window->Show(false, 0);
+    }
+}
+
 TEST_F(SaveLoadTest, EmptyAndDamagedSlotsCannotBeLoaded)
 {
     Open(0);

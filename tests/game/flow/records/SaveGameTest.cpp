@@ -13,6 +13,7 @@ extern "C" {
 #include <iterator>
 #include <limits>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ extern "C" {
 #include "script/MissionManager.h"
 #include "tests/game/flow/RegistryMissionHost.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "platform/Path.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -380,9 +382,34 @@ TEST_F(SaveGameTest, EveryArrayLongerThanTheGameHoldsIsRefusedBeforeAnythingChan
     }
 }
 
+// The dialog locks a load takes are those the game holds: a save of 1024
+// loads every one of them (one more is refused above, with the other
+// arrays).
+TEST_F(SaveGameTest, DialogLocksLoadUpToTheGamesOwnBound)
+{
+    constexpr int32_t kSlot = 86;
+    EXPECT_EQ(CSaveManager::MostLoaded(SaveArray::DialogLocks), CGameArea::kMostLockMapDialogs);
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    SaveGameBlock block = m_saves.GetBlock();
+    SaveArrays& arrays = m_saves.GetArrays();
+    arrays.dialogLocks.clear();
+    for (int32_t i = 0; i < int32_t(CGameArea::kMostLockMapDialogs); ++i)
+        arrays.dialogLocks.push_back(SavedDialogLock{1000 + i, 7, 50 + i});
+    arrays.SyncCounts(block);
+    ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+    ASSERT_TRUE(m_area->GetLockMapDialogs().empty()) << "the village's scripts set none";
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    EXPECT_EQ(m_area->GetLockMapDialogs().size(), CGameArea::kMostLockMapDialogs);
+    EXPECT_EQ(m_area->FindLockMapDialog(1000, 7), 50);
+    EXPECT_EQ(m_area->FindLockMapDialog(2023, 7), 1073);
+}
+
 // A save names its map in its header and in its block: both must agree,
 // and the map must be one of the map list. A file of an earlier build,
-// whose block names no map, goes by its header.
+// whose block names no map (its word 0), goes by its header; a word other
+// than 0 or 1 is no file the game wrote: the slot is damaged.
 TEST_F(SaveGameTest, ASlotsMapMustBeInTheMapListAndTheOneItsGameWasSavedOn)
 {
     constexpr int32_t kSlot = 91;
@@ -399,7 +426,9 @@ TEST_F(SaveGameTest, ASlotsMapMustBeInTheMapListAndTheOneItsGameWasSavedOn)
         {99, 1, 99, LoadRefusal::UnknownMap},  {-7, 1, -7, LoadRefusal::UnknownMap},
         {2, 1, 1, LoadRefusal::MapMismatch},   {1, 1, 2, LoadRefusal::MapMismatch},
         {99, 0, 0, LoadRefusal::UnknownMap},   {1, 0, 0, LoadRefusal::None},
-        {1, 1, 1, LoadRefusal::None},
+        {1, 1, 1, LoadRefusal::None},          {1, 2, 1, LoadRefusal::Unreadable},
+        {1, 2, 2, LoadRefusal::Unreadable},    {1, -1, 1, LoadRefusal::Unreadable},
+        {1, std::numeric_limits<int32_t>::max(), 1, LoadRefusal::Unreadable},
     };
     for (const auto& c : cases) {
         SaveGameBlock block = saved->block;
@@ -409,8 +438,11 @@ TEST_F(SaveGameTest, ASlotsMapMustBeInTheMapListAndTheOneItsGameWasSavedOn)
         m_saves.GetSlotHeader(kSlot) = header;
         m_saves.GetSlotHeader(kSlot).mapId = c.headerMap;
         ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
-        EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal) << c.headerMap << " " << c.blockMap;
+        EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal) << c.headerMap << " " << c.kept << " " << c.blockMap;
         if (c.refusal == LoadRefusal::None) continue;
+        EXPECT_EQ(m_saves.GetSlotState(kSlot),
+                  c.refusal == LoadRefusal::Unreadable ? SaveSlotState::Damaged : SaveSlotState::Saved)
+            << c.kept;
         CMainRole* hero = Hero();
         m_saves.SetLoadSlot(kSlot);
         EXPECT_FALSE(m_saves.LoadGame()) << c.headerMap << " " << c.blockMap;
@@ -419,6 +451,57 @@ TEST_F(SaveGameTest, ASlotsMapMustBeInTheMapListAndTheOneItsGameWasSavedOn)
         ASSERT_EQ(luaL_dostring(m_scripts.GetState(0), "MyEventExecutor:LoadGame(91)"), 0);
         EXPECT_FALSE(m_area->IsMapChangePending()) << c.headerMap << " " << c.blockMap;
         EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    }
+}
+
+// A file of a version below the oldest is read as the oldest: when that
+// read holds what the game can rebuild, it loads; when it does not (a later
+// layout misread), the refusal names the version, not what the misread
+// bytes seemed to hold.
+TEST_F(SaveGameTest, AVersionBelowTheOldestLoadsOnlyAsTheOldestAndIsElseRefusedAsSuch)
+{
+    constexpr int32_t kSlot = 85;
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    const SaveGameBlock saved = m_saves.GetBlock();
+    const SaveArrays arrays = m_saves.GetArrays();
+    ASSERT_FALSE(arrays.roles.empty());
+    const struct {
+        int32_t version;
+        bool withRolesAndMissions;   // their records are shorter in the oldest layout
+        LoadRefusal refusal;
+    } cases[] = {
+        {-5, false, LoadRefusal::None},
+        {-1234, false, LoadRefusal::None},
+        {-1234, true, LoadRefusal::UnknownVersion},
+        {std::numeric_limits<int32_t>::min(), true, LoadRefusal::UnknownVersion},
+        {-1, false, LoadRefusal::None},
+    };
+    const std::string path = Sys::ResolvePath(SaveSlotFileName(kSlot));
+    for (const auto& c : cases) {
+        SaveGameBlock block = saved;
+        m_saves.GetArrays() = arrays;
+        if (!c.withRolesAndMissions) {
+            m_saves.GetArrays().roles.clear();
+            m_saves.GetArrays().missions.clear();
+        }
+        m_saves.GetArrays().SyncCounts(block);
+        ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+        std::string file = TestSupport::ReadFileBytes(path);
+        for (size_t i = 0; i < 4; ++i)
+            file[SaveFormat::kBlockOffset + i] = char(uint32_t(c.version) >> (8 * i));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+        EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal) << c.version << " " << c.withRolesAndMissions;
+        EXPECT_EQ(m_saves.GetReadVersion(), c.version);
+        CMainRole* hero = Hero();
+        m_saves.SetLoadSlot(kSlot);
+        EXPECT_EQ(m_saves.LoadGame(), c.refusal == LoadRefusal::None) << c.version;
+        if (c.refusal != LoadRefusal::None) {
+            EXPECT_EQ(Hero(), hero) << "the running game stays as it was";
+        } else {
+            EXPECT_EQ(Hero()->GetMoney(), saved.money);
+            EXPECT_EQ(m_saves.GetBlock().version, -1) << "read as the oldest";
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "game/flow/records/SaveSlotFile.h"
 #include "tests/game/flow/records/SaveFileSamples.h"
 #include "tests/game/flow/records/WriteGate.h"
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
@@ -139,6 +140,10 @@ TEST_F(SaveSlotsTest, AMissingSaveFolderMeansEmptySlotsAndIsMadeByTheFirstSave)
 TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
 {
     ASSERT_TRUE(Save(3, 60));
+    // What killed saves (and a killed records write) left meanwhile.
+    const std::string kRecordsTemporary = "eternal.dat.tmp-4194305-0123456789abcdef";
+    root.Write("Save/ZOLT9.sav.tmp-4194305-0123456789abcdef", "half a save");
+    root.Write("Save/" + kRecordsTemporary, "half a record");
     const std::string before = TestSupport::ReadFileBytes(SlotFile(3));
     ASSERT_LT(before.size(), 80000u);
     // Files of this process may not grow beyond 80000 bytes: the new save,
@@ -156,43 +161,56 @@ TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
     EXPECT_FALSE(saved);
     EXPECT_TRUE(TestSupport::ReadFileBytes(SlotFile(3)) == before) << "the old save is whole";
     EXPECT_TRUE(TestSupport::ReadFileBytes(SlotFile(3) + ".bak") == before) << "and kept beside it";
-    EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"ZOLT3.sav", "ZOLT3.sav.bak"}));
+    EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"ZOLT3.sav", "ZOLT3.sav.bak", kRecordsTemporary}))
+        << "the failed write looked for what killed saves left, and left the records' own";
     saves.ReadSlotHeaders();
     EXPECT_EQ(saves.GetSlotHeader(3).playSeconds, 60);
     ASSERT_NE(saves.ReadSlot(3), nullptr);
     EXPECT_EQ(saves.GetBlock().money, 600);
 
     ASSERT_TRUE(Save(3, 90, 300));
-    EXPECT_EQ(SaveFolder(), std::vector<std::string>{"ZOLT3.sav"}) << "the kept save goes once the new one is whole";
+    EXPECT_EQ(SaveFolder(), (std::vector<std::string>{"ZOLT3.sav", kRecordsTemporary}))
+        << "the kept save goes once the new one is whole";
     ASSERT_NE(saves.ReadSlot(3), nullptr);
     EXPECT_EQ(saves.GetArrays().items.size(), 300u);
 }
 
-// A save killed mid-write leaves its temporary file; the next save of the
-// slot removes those of its own slot that no running process writes, and
-// nothing else.
-TEST_F(SaveSlotsTest, TheNextSaveOfASlotRemovesItsStaleTemporariesAndNothingElse)
+// Saves killed mid-write leave their temporary files. The save manager's
+// start (the program's start-up) removes, in one scan of the save folder,
+// those of every slot that no running process writes, and nothing else; it
+// logs one line per cause with the count. Reading and writing the slots
+// afterwards scans nothing and removes nothing.
+TEST(SaveManager, TheStartRemovesTheStaleTemporariesOfEverySlotAndNothingElse)
 {
-    ASSERT_TRUE(Save(3, 60));
+    EmptyRoot made;
+    const TestSupport::ScratchDir& root = made.root;
+    root.Write("bin/log/.keep", "");
+    TestSupport::WorkingDir cwd{root / "bin"};
     const std::string gone = "4194305";   // above any process id
     const std::string mine = std::to_string(getpid());
     struct Entry {
         std::string name;
         bool removed;
     };
-    const Entry entries[] = {
+    std::vector<Entry> entries = {
         {"ZOLT3.sav.tmp-" + gone + "-0123456789abcdef", true},
         {"ZOLT3.sav.bak.tmp-" + gone + "-00000000000000ff", true},
         {"ZOLT3.sav.tmp-" + mine + "-fedcba9876543210", true},
-        {"ZOLT3.sav.tmp-1-0123456789abcdef", false},          // a process that runs
-        {"ZOLT4.sav.tmp-" + gone + "-0123456789abcdef", false},  // another slot
+        {"ZOLT4.sav.tmp-" + gone + "-0123456789abcdef", true},
+        {"zolt5.SAV.tmp-" + gone + "-0123456789abcdef", true},     // the slot's name in another case
+        {"ZOLT3.sav.tmp-1-0123456789abcdef", false},               // a process that runs
+        {"ZOLT101.sav.tmp-" + gone + "-0123456789abcdef", false},  // no slot
+        {"eternal.dat.tmp-" + gone + "-0123456789abcdef", false},  // the records' own
         {"ZOLT3.sav.tmp-" + gone + "-0123456789abcdeg", false},
         {"ZOLT3.sav.tmp-" + gone + "-0123456789abcdef0", false},
         {"ZOLT3.sav.tmp--0123456789abcdef", false},
         {"ZOLT3.sav.tmpnotes", false},
         {"notes.txt", false},
     };
-    std::vector<std::string> left{"ZOLT3.sav"};
+    // Many of them: still one line.
+    for (int32_t slot = 10; slot < 60; ++slot)
+        entries.push_back({"ZOLT" + std::to_string(slot) + ".sav.tmp-" + gone + "-0123456789abcdef", true});
+    std::vector<std::string> left;
     for (const Entry& e : entries) {
         root.Write("Save/" + e.name, "half a save");
         if (!e.removed) left.push_back(e.name);
@@ -202,16 +220,80 @@ TEST_F(SaveSlotsTest, TheNextSaveOfASlotRemovesItsStaleTemporariesAndNothingElse
     ASSERT_EQ(symlink((root / "Save/notes.txt").c_str(), (root / ("Save/" + link)).c_str()), 0);
     left.push_back(link);
     std::sort(left.begin(), left.end());
+    auto folder = [&root] {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir((root / "Save").c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+            closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
 
-    ASSERT_TRUE(Save(3, 90));
-    EXPECT_EQ(SaveFolder(), left);
-    EXPECT_EQ(TestSupport::ReadFileBytes(root / "Save/notes.txt"), "half a save");
+    CLogSystem log;
+    std::string late;
+    {
+        CSaveManager saves;
+        EXPECT_EQ(folder(), left);
+        EXPECT_EQ(TestSupport::ReadFileBytes(root / "Save/notes.txt"), "half a save");
+        const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+        EXPECT_NE(text.find("Removed 55 temporary files of saves that did not end from ../Save"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("1 names of temporary files of saves that did not end are no plain files"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << "the log's first line and two\n" << text;
 
-    // The slots read at the start: every slot's stale temporaries go.
+        // What a save killed now would leave stays through reading and
+        // writing the slots: only the next start, or a failed write, looks.
+        late = "ZOLT6.sav.tmp-" + gone + "-0123456789abcdef";
+        root.Write("Save/" + late, "half a save");
+        left.push_back(late);
+        std::sort(left.begin(), left.end());
+        SaveGameBlock block;
+        SaveSamples::FillGame(block, saves.GetArrays(), 3);
+        saves.GetSlotHeader(6) = SaveSamples::Header(60);
+        ASSERT_TRUE(saves.WriteSlot(6, block));
+        saves.ReadSlotHeaders();
+        EXPECT_EQ(saves.GetSlotState(6), SaveSlotState::Saved);
+        ASSERT_NE(saves.ReadSlot(6), nullptr);
+        std::vector<std::string> withTheSave = left;
+        withTheSave.push_back("ZOLT6.sav");
+        std::sort(withTheSave.begin(), withTheSave.end());
+        EXPECT_EQ(folder(), withTheSave);
+    }
+    CSaveManager again;
+    left.erase(std::find(left.begin(), left.end(), late));
+    left.push_back("ZOLT6.sav");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(folder(), left);
+}
+
+// A slot file whose name differs from the slot's only by case, as a folder
+// held it at the start, is that slot's file: it is listed, loaded and
+// written over under its own name.
+TEST(SaveManager, ASlotFileNamedInAnotherCaseIsTheSlotsFile)
+{
+    EmptyRoot made;
+    const TestSupport::ScratchDir& root = made.root;
+    TestSupport::WorkingDir cwd{root / "bin"};
+    SaveGameBlock block;
+    SaveArrays arrays;
+    SaveSamples::FillGame(block, arrays, 3);
+    block.money = 700;
+    root.Write("Save/zolt7.SAV", WriteSaveFile(SaveSamples::Header(70), block, arrays));
+    CSaveManager saves;
     saves.ReadSlotHeaders();
-    const std::string otherSlot = "ZOLT4.sav.tmp-" + gone + "-0123456789abcdef";
-    left.erase(std::find(left.begin(), left.end(), otherSlot));
-    EXPECT_EQ(SaveFolder(), left);
+    EXPECT_EQ(saves.GetSlotState(7), SaveSlotState::Saved);
+    EXPECT_EQ(saves.GetSlotHeader(7).playSeconds, 70);
+    ASSERT_NE(saves.ReadSlot(7), nullptr);
+    EXPECT_EQ(saves.GetBlock().money, 700);
+    saves.GetSlotHeader(7) = SaveSamples::Header(80);
+    ASSERT_TRUE(saves.WriteSlot(7, block));
+    EXPECT_FALSE(TestSupport::PathExistsForTest(root / "Save/ZOLT7.sav"));
+    saves.ReadSlotHeaders();
+    EXPECT_EQ(saves.GetSlotHeader(7).playSeconds, 80);
 }
 
 // What the player is told of a write that failed, by its cause.
@@ -296,7 +378,10 @@ TEST_F(BackgroundSaveTest, AtMostOneAutosaveWaitsAndNothingWaitsForIt)
     EXPECT_EQ(saves.GetSlotHeader(5).playSeconds, 30);
 }
 
-TEST(SaveManager, TheEndOfTheGameWaitsForTheAutosaveUnderWayAndLeavesTheOneWaiting)
+// The end of the game writes what the writer holds: the autosave under way,
+// then the one that waits, the newest (those between were replaced): one
+// write more, and the slot holds the newest autosave.
+TEST(SaveManager, TheEndOfTheGameWritesTheAutosaveUnderWayAndThenTheNewestOne)
 {
     EmptyRoot made;
     TestSupport::WorkingDir cwd{made.root / "bin"};
@@ -317,11 +402,12 @@ TEST(SaveManager, TheEndOfTheGameWaitsForTheAutosaveUnderWayAndLeavesTheOneWaiti
     }
     opener.join();
     EXPECT_FALSE(gate.TimedOut());
-    EXPECT_EQ(gate.Handed().size(), 1u) << "only the write under way was made";
+    EXPECT_EQ(gate.Handed().size(), 2u) << "the write under way and the newest autosave";
     CSaveManager after;
     after.ReadSlotHeaders();
-    EXPECT_EQ(after.GetSlotHeader(0).playSeconds, 10);
+    EXPECT_EQ(after.GetSlotHeader(0).playSeconds, 30);
     EXPECT_EQ(after.GetSlotState(0), SaveSlotState::Saved);
+    ASSERT_NE(after.ReadSlot(0), nullptr);
 }
 
 // Two writes of a slot in the background, both queued before either ends:
@@ -366,6 +452,10 @@ TEST_F(BackgroundSaveTest, AFailedWritePutsTheSlotBackAsItsFileHoldsIt)
     for (const Case& c : cases) EXPECT_EQ(saves.GetSlotHeader(++slot).playSeconds, c.shown) << slot;
 }
 
+// The list reads each slot's header only: a file too short for a header and
+// a block shows as damaged there; a file whose arrays are damaged shows its
+// header until the slot is read whole, which finds the damage, loads
+// nothing and marks the slot. The other slots are not affected.
 TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersStayUsable)
 {
     for (int32_t slot : {1, 2, 3, 4, 5, 7}) ASSERT_TRUE(Save(slot, 10 * slot));
@@ -376,34 +466,82 @@ TEST_F(SaveSlotsTest, ADamagedSlotShowsAsDamagedAndLoadsNothingWhileTheOthersSta
     SaveSamples::SetIntAt(negative, SaveFormat::kBlockOffset + 27164, -2);
     root.Write("Save/ZOLT4.sav", negative);
     root.Write("Save/ZOLT5.sav", "not a save");
-    root.Write("Save/ZOLT6.sav", std::string(SaveFormat::kHeaderSize, '\0'));
+    root.Write("Save/ZOLT6.sav", std::string(SaveFormat::kHeaderSize, '\x01'));
     // Whole in its layout, but its first item claims 21 effects of 20.
     std::string effects = TestSupport::ReadFileBytes(SlotFile(7));
     SaveSamples::SetIntAt(effects, SaveFormat::kArraysOffset + 2 * 4 + 2 * 64 + 8, 21);
     root.Write("Save/ZOLT7.sav", effects);
+    // A header and a block, and no more than that block's counts need.
+    SaveGameBlock bare;
+    root.Write("Save/ZOLT8.sav", WriteSaveFile(SaveSamples::Header(80), bare, SaveArrays()));
 
+    const SaveSlotState E = SaveSlotState::Empty, S = SaveSlotState::Saved, D = SaveSlotState::Damaged;
+    const SaveSlotState listed[] = {E, S, S, S, S, D, D, S, S, E};
+    const SaveSlotState read[] = {E, S, D, S, D, D, D, D, S, E};
     saves.ReadSlotHeaders();
-    const SaveSlotState expected[] = {SaveSlotState::Empty,   SaveSlotState::Saved,   SaveSlotState::Damaged,
-                                      SaveSlotState::Saved,   SaveSlotState::Damaged, SaveSlotState::Damaged,
-                                      SaveSlotState::Damaged, SaveSlotState::Damaged, SaveSlotState::Empty};
-    for (int32_t slot = 0; slot < 9; ++slot) {
-        EXPECT_EQ(saves.GetSlotState(slot), expected[slot]) << slot;
-        if (expected[slot] == SaveSlotState::Damaged) {
+    for (int32_t slot = 0; slot < 10; ++slot) {
+        EXPECT_EQ(saves.GetSlotState(slot), listed[slot]) << slot;
+        if (listed[slot] == D) {
             EXPECT_TRUE(saves.GetSlotHeader(slot).IsEmpty()) << "a damaged slot offers nothing to load: " << slot;
         }
     }
+    EXPECT_EQ(saves.GetSlotHeader(2).playSeconds, 20) << "its header is whole";
     ASSERT_NE(saves.ReadSlot(3), nullptr);
     for (int32_t slot : {2, 4, 5, 6, 7}) {
         EXPECT_EQ(saves.ReadSlot(slot), nullptr) << slot;
         EXPECT_EQ(saves.GetBlock().money, 300) << "slot 3 stays loaded";
         EXPECT_EQ(saves.GetArrays().roles.size(), 2u);
     }
+    for (int32_t slot = 0; slot < 10; ++slot) EXPECT_EQ(saves.GetSlotState(slot), read[slot]) << slot;
+    for (int32_t slot : {2, 4, 7}) EXPECT_EQ(saves.CheckLoad(slot), LoadRefusal::Unreadable) << slot;
     ASSERT_NE(saves.ReadSlot(1), nullptr);
     EXPECT_EQ(saves.GetBlock().money, 100);
+    ASSERT_NE(saves.ReadSlot(8), nullptr);
 
     ASSERT_TRUE(Save(2, 25)) << "a damaged slot can be saved over";
     saves.ReadSlotHeaders();
     EXPECT_EQ(saves.GetSlotState(2), SaveSlotState::Saved);
+    EXPECT_EQ(saves.CheckLoad(2), LoadRefusal::None);
+}
+
+// The check before a load reads the chosen slot's header and file and no
+// other slot's: a slot damaged since the list was read stays as listed.
+TEST_F(SaveSlotsTest, TheCheckBeforeALoadReadsTheChosenSlotAlone)
+{
+    for (int32_t slot : {2, 3}) ASSERT_TRUE(Save(slot, 10 * slot));
+    saves.ReadSlotHeaders();
+    root.Write("Save/ZOLT2.sav", "not a save");
+    SaveGameBlock block;
+    SaveSamples::FillGame(block, saves.GetArrays(), 3);
+    block.money = 4242;
+    root.Write("Save/ZOLT3.sav", WriteSaveFile(SaveSamples::Header(33), block, saves.GetArrays()));
+    EXPECT_EQ(saves.CheckLoad(3), LoadRefusal::None);
+    EXPECT_EQ(saves.GetSlotHeader(3).playSeconds, 33) << "its header as the disk holds it now";
+    EXPECT_EQ(saves.GetBlock().money, 4242);
+    EXPECT_EQ(saves.GetSlotState(2), SaveSlotState::Saved) << "slot 2 was not read";
+    EXPECT_EQ(saves.GetSlotHeader(2).playSeconds, 20);
+    EXPECT_EQ(saves.CheckLoad(2), LoadRefusal::Unreadable);
+    EXPECT_EQ(saves.GetSlotState(2), SaveSlotState::Damaged);
+}
+
+// A slot that shows as damaged is told in the log once, however often the
+// list is read again.
+TEST(SaveManager, ASlotDamagedInTheListIsLoggedOnce)
+{
+    EmptyRoot made;
+    made.root.Write("bin/log/.keep", "");
+    made.root.Write("Save/ZOLT5.sav", "not a save");
+    TestSupport::WorkingDir cwd{made.root / "bin"};
+    CLogSystem log;
+    CSaveManager saves;
+    for (int i = 0; i < 3; ++i) {
+        saves.ReadSlotHeaders();
+        EXPECT_EQ(saves.GetSlotState(5), SaveSlotState::Damaged);
+    }
+    const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+    const std::string line = "ZOLT5.sav is damaged (it has 10 bytes, fewer than a save's header and block (67420))";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << text;
 }
 
 TEST(SaveManager, AThumbnailShowsOnTheSurfaceSaveScreenSurAsItsHeaderHoldsIt)

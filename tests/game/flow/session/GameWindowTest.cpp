@@ -45,6 +45,7 @@
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "game/flow/frontend/LoadingBar.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
 #include "script/TipsManager.h"
@@ -717,6 +718,54 @@ TEST_F(GameWindowLoadTest, ASaveThatCannotBeWrittenIsToldAsNotSavedWithWhy)
         }
         EXPECT_EQ(told, std::vector<std::string>{c.told}) << c.what;
     }
+}
+
+// A game holding more of something than a load takes is not saved, since
+// the save could never be loaded: the slot's file keeps its last save byte
+// for byte, the list still shows that save, and the player is told.
+TEST_F(GameWindowLoadTest, AGameLargerThanALoadTakesIsNotSavedAndThePlayerIsTold)
+{
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
+    CSaveManager* saves = GetSaveManager();
+    ASSERT_NE(saves, nullptr);
+    auto saveInto = [&](int32_t slot) {
+        saves->SetSaveSlot(slot);
+        window->OnUpdate(FrontEndTest::g_tick);
+        saves->FinishSlotWrites();
+        window->OnUpdate(FrontEndTest::g_tick);
+        std::vector<std::string> told;
+        while (const CGameWindow::IconMessage* message = window->GetFrontIconMessage()) {
+            for (const auto& entry : message->entries) told.push_back(entry.caption);
+            window->GetIconMessageBox()->FireClose();
+        }
+        for (int frame = 0; frame < 10; ++frame) {
+            FrontEndTest::g_tick += 100;
+            m_manager.Update(FrontEndTest::g_tick);
+        }
+        return told;
+    };
+    ASSERT_EQ(saveInto(5), std::vector<std::string>{"Game saved."});
+    const std::string path = Sys::ResolvePath(SaveSlotFileName(5));
+    const std::string before = TestSupport::ReadFileBytes(path);
+    ASSERT_FALSE(before.empty());
+    const SaveSlotHeader listed = saves->GetSlotHeader(5);
+
+    // The hero holds one buff more than a load takes.
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    const size_t most = CSaveManager::MostLoaded(SaveArray::HeroBuffs);
+    for (size_t i = 0; i <= most; ++i)
+        hero->ApplyTimedModifier(0xFFFFFFFFu, std::make_shared<CombatModifier>(CombatModifier{1, 3, 0, 0, 0}));
+    ASSERT_GT(hero->GetTimedModifiers().size(), most);
+    FrontEndTest::g_tick += 2000;   // a later play time, had it been saved
+    EXPECT_EQ(saveInto(5), std::vector<std::string>{"The game was not saved: its file could not be written."});
+    EXPECT_TRUE(TestSupport::ReadFileBytes(path) == before) << "the slot keeps its last save";
+    EXPECT_EQ(saves->GetSlotHeader(5).playSeconds, listed.playSeconds);
+    EXPECT_TRUE(saves->GetSlotHeader(5).thumbnail == listed.thumbnail);
+    saves->ReadSlotHeaders();
+    EXPECT_EQ(saves->GetSlotState(5), SaveSlotState::Saved);
+    EXPECT_EQ(saves->CheckLoad(5), LoadRefusal::None);
 }
 
 TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnByAThirdOfWhatIsLeft)
