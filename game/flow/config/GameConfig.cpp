@@ -1,5 +1,6 @@
 #include "game/flow/config/GameConfig.h"
 
+#include <exception>
 #include <string>
 
 #include "engine/audio/AudioManager.h"
@@ -81,6 +82,11 @@ void CGameConfig::LoadFiles()
     for (const std::string& name : Sys::RemoveStaleTemporaries(kSettingsPath))
         LogLine("Removed the temporary file %s of a settings write that did not end", name.c_str());
     m_settings = std::make_unique<CConfigFile>();
+    CConfigFile::ReadBounds bounds;
+    bounds.mostBytes = kMostSettingBytes;
+    bounds.mostKeys = kMostSettingKeys;
+    bounds.keptKeys = GetSettingKeys();
+    m_settings->SetReadBounds(std::move(bounds));
     if (!m_settings->Load(kSettingsPath, true))
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");
     CheckSettingRanges();
@@ -156,8 +162,23 @@ void CGameConfig::SaveAtExit()
         LogLine("The start did not complete: the settings and records are not written");
         return;
     }
-    if (m_optionsLoaded) SaveOptions();
-    if (m_collectionData) m_collectionData->SaveEternalRecord();
+    // Nothing may leave the destructor: a write that fails for want of
+    // memory is logged, and the other write still happens.
+    if (m_optionsLoaded) {
+        try {
+            SaveOptions();
+        } catch (const std::exception& error) {
+            LogLine("The settings %s were not written (%s); the old file is kept", kSettingsPath, error.what());
+        }
+    }
+    if (m_collectionData) {
+        try {
+            m_collectionData->SaveEternalRecord();
+        } catch (const std::exception& error) {
+            LogLine("The records %s were not written (%s); the old file is kept", CCollectionData::kRecordPath,
+                    error.what());
+        }
+    }
 }
 
 void CGameConfig::LoadSoundList()

@@ -43,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,6 +148,13 @@ public:
     // checked as soon as the file is read (GameConfigOptions.cpp): every
     // reader sees a value in range or, for a refused one, no key.
     static const std::vector<SettingRange>& GetSettingRanges();
+    // The settings file is read up to kMostSettingBytes and kMostSettingKeys
+    // (a game has a few dozen settings): past them the keys the program
+    // does not read are dropped, with one log line, and not written back.
+    static constexpr size_t kMostSettingBytes = size_t(1) << 20;
+    static constexpr size_t kMostSettingKeys = 256;
+    // Every key of the settings file the program reads.
+    static const std::set<std::string>& GetSettingKeys();
     // Why the file's value of a refused setting was not taken (it names the
     // setting, its value and its range), or an empty text.
     std::string GetRefusedSetting(const std::string& key) const;

@@ -1,6 +1,7 @@
 // The player's options in the settings file and the background music.
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "game/flow/config/GameConfig.h"
 #include "script/DialogBoard.h"
 #include "platform/SafeFile.h"
@@ -60,6 +62,18 @@ const std::vector<SettingRange> kSettingRanges = {
 } // namespace
 
 const std::vector<SettingRange>& CGameConfig::GetSettingRanges() { return kSettingRanges; }
+
+const std::set<std::string>& CGameConfig::GetSettingKeys()
+{
+    static const std::set<std::string> keys = [] {
+        std::set<std::string> all = {"FullScreen",  "UseParticle",      "MusicMute",        "SoundMute",
+                                     "FragEffect",  "Shadow",           "SpriteBatchMerge", "AutoSaveSnapShot",
+                                     "LayoutEditor", kArchivePasswordKey};
+        for (const SettingRange& range : kSettingRanges) all.insert(range.key);
+        return all;
+    }();
+    return keys;
+}
 
 void CGameConfig::CheckSettingRanges()
 {

@@ -10,10 +10,12 @@
 #include <ois/OISMouse.h>
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "effects/effect/EffectManager.h"
+#include "engine/app/EngineAdapter.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/records/CollectionData.h"
@@ -373,6 +375,63 @@ TEST(ZOLTApplicationStartup, AFontSizePastAnyFontStopsTheStartWithItsRange)
                                           std::to_string(c.value) + "; it must lie between 6 and 72.");
         EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
     }
+}
+
+// A settings file of many keys the game never reads: the start keeps the
+// game's own (wherever they stand) and a bounded number of the others, says
+// once that it dropped the rest, and the exit writes back a file of that
+// bounded size, and the records.
+TEST(ZOLTApplicationStartup, ASettingsFileOfManyUnknownKeysIsCutToItsBoundAndTheExitWritesBoth)
+{
+    std::string junk;
+    for (int i = 0; i < 20000; ++i) junk += "[INT]Junk" + std::to_string(100000 + i) + " = " + std::to_string(i) + "\n";
+    Program program(junk + kFontSizes + "[INT]UseParticle = 0\n[INT]ZzzLast = 5\n");
+    const DataRoot& root = program.Root();
+    ASSERT_NE(GetGameConfig(), nullptr);
+    EXPECT_FALSE(GetGameConfig()->IsParticleEnabled()) << "a key the game reads is kept past the bound";
+    const std::string logName = GetLogSystem() ? GetLogSystem()->GetFileName() : std::string();
+    program.application.reset();
+
+    CConfigFile settings;
+    ASSERT_TRUE(settings.LoadFromString(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), true));
+    EXPECT_LE(settings.GetRawEntries().size(),
+              CGameConfig::kMostSettingKeys + CGameConfig::GetSettingKeys().size());
+    int32_t value = -1;
+    EXPECT_TRUE(settings.GetInt("UseParticle", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(settings.GetInt("FontType2", value));
+    EXPECT_TRUE(settings.GetInt("Junk100000", value)) << "the first unknown keys are kept";
+    EXPECT_FALSE(settings.GetInt("ZzzLast", value)) << "an unknown key past the bound is dropped";
+    EXPECT_EQ(TestSupport::ReadFileBytes(root / "Save/eternal.dat").size(), 6804u);
+    if (!logName.empty()) {
+        const std::string log = TestSupport::ReadFileBytes(root / ("bin/" + logName));
+        const std::string said = "holds more than " + std::to_string(CGameConfig::kMostSettingKeys) + " keys";
+        ASSERT_NE(log.find(said), std::string::npos);
+        EXPECT_EQ(log.find(said), log.rfind(said)) << "said once";
+    }
+}
+
+// The write-back of the settings ends in an exception (here the engine's
+// answer runs out of memory): the exit goes on, keeps the old settings
+// file and still writes the records.
+TEST(ZOLTApplicationStartup, ASettingsWriteThatThrowsAtExitLeavesTheExitWholeAndTheRecordsWritten)
+{
+    class ThrowingEngine : public CEngineAdapter {
+    public:
+        bool Setup(Sys::NativeWindow) override { return true; }
+        bool OnWindowMessage(const Sys::WindowMessage&) override { return false; }
+        void SaveScreenshot(const char*) override {}
+        bool RenderOneFrame() override { return true; }
+        void SetAmbientLight(int32_t, int32_t, int32_t) override {}
+        bool IsShadowsEnabled() override { throw std::bad_alloc(); }
+    } engine;
+    Program program(std::string(kFontSizes) + "[INT]UseParticle = 0\n");
+    const std::string before = TestSupport::ReadFileBytes(program.Root() / "GameCFG.vycfg");
+    ASSERT_NE(GetGameConfig(), nullptr);
+    GetGameConfig()->SetEngineAdapter(&engine);
+    EXPECT_NO_THROW(program.application.reset());
+    EXPECT_EQ(TestSupport::ReadFileBytes(program.Root() / "GameCFG.vycfg"), before);
+    EXPECT_EQ(TestSupport::ReadFileBytes(program.Root() / "Save/eternal.dat").size(), 6804u);
 }
 
 } // namespace
