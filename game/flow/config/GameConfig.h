@@ -26,7 +26,10 @@
 // the settings at start-up and SaveOptions writes them all back, safely, when
 // the configuration is destroyed at exit (only once the start completed, so
 // a start that failed never overwrites the player's settings or records with
-// what it could not read). The music is a stack of entries
+// what it could not read). A write at exit that fails (a full disk, a folder
+// that may not be written) is told in a message box of its own, the game's
+// window being gone by then; nothing leaves the destructor. The music is a
+// stack of entries
 // with timed cross-fades on the real clock (it runs on while the game is
 // paused), a music volume of its own and mutes for music and sound, played
 // through the audio manager; without one the music does nothing and the
@@ -52,6 +55,7 @@ namespace VyLib {
 class SoundInstance;
 }
 class CDialogBoard;
+enum class SaveFailure : int32_t;
 class CSaveManager;
 class CCollectionData;
 class CConfigFile;
@@ -221,8 +225,12 @@ public:
     // The application's size and full-screen flag, written back at exit.
     void SetDisplayForSave(int32_t width, int32_t height, bool fullScreen);
     void LoadOptions();
-    // True only when the whole file reached the disk; a failure is logged.
+    // True only when the whole file reached the disk; a failure is logged
+    // and kept (GetSettingsWriteFailure).
     bool SaveOptions();
+    // Why the last write of the settings failed; SaveFailure::None after a
+    // whole one, and before any.
+    SaveFailure GetSettingsWriteFailure() const { return m_settingsWriteFailure; }
     // The application's start completed: from now on the exit writes the
     // options and the records back. Until then it writes nothing.
     void MarkStarted() { m_started = true; }
@@ -335,6 +343,7 @@ private:
     float m_savedMusicVolume = -1.0f;
     float m_savedSoundVolume = -1.0f;
 
+    SaveFailure m_settingsWriteFailure{};
     std::vector<std::string> m_loadProblems;
     std::map<std::string, std::string> m_refusedSettings;
     std::unique_ptr<CConfigFile> m_resources;

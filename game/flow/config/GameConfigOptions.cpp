@@ -1,5 +1,6 @@
 // The player's options in the settings file and the background music.
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/SaveManager.h"
 #include "script/DialogBoard.h"
 #include "platform/SafeFile.h"
 
@@ -171,9 +173,12 @@ bool CGameConfig::SaveOptions()
     settings.SaveToString(text);
     std::string error;
     if (!Sys::WriteFileSafely(kSettingsPath, text, &error)) {
+        m_settingsWriteFailure = SaveFailureOf(errno);
+        if (m_settingsWriteFailure == SaveFailure::None) m_settingsWriteFailure = SaveFailure::Other;
         LogLine("The settings %s were not written (%s); the old file is kept", kSettingsPath, error.c_str());
         return false;
     }
+    m_settingsWriteFailure = SaveFailure::None;
     return true;
 }
 

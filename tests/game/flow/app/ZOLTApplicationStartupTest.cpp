@@ -5,10 +5,13 @@
 // in what is drawn.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <ois/OISMouse.h>
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -432,6 +435,65 @@ TEST(ZOLTApplicationStartup, ASettingsWriteThatThrowsAtExitLeavesTheExitWholeAnd
     EXPECT_NO_THROW(program.application.reset());
     EXPECT_EQ(TestSupport::ReadFileBytes(program.Root() / "GameCFG.vycfg"), before);
     EXPECT_EQ(TestSupport::ReadFileBytes(program.Root() / "Save/eternal.dat").size(), 6804u);
+}
+
+// The exit's writes of the settings and the records fail (a full disk,
+// folders where the files go): the game's window is gone by then, so one
+// box of its own tells the player what was not saved and why; the old
+// files are kept.
+TEST(ZOLTApplicationStartup, WritesThatFailAtExitAreToldInABox)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(const DataRoot& root);
+        void (*mend)();
+        const char* why;
+    };
+    static rlimit s_limit{};
+    static void (*s_signal)(int) = SIG_DFL;
+    const Case cases[] = {
+        {"a full disk",
+         // No file of this process may grow past 10 bytes.
+         [](const DataRoot&) {
+             s_signal = std::signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &s_limit);
+             rlimit limited = s_limit;
+             limited.rlim_cur = 10;
+             setrlimit(RLIMIT_FSIZE, &limited);
+         },
+         [] {
+             setrlimit(RLIMIT_FSIZE, &s_limit);
+             std::signal(SIGXFSZ, s_signal);
+         },
+         "the disk is full"},
+        {"folders where the files go",
+         [](const DataRoot& root) {
+             std::filesystem::remove(root / "GameCFG.vycfg");
+             std::filesystem::create_directories(root / "GameCFG.vycfg/kept");
+             std::filesystem::create_directories(root / "Save/eternal.dat/kept");
+         },
+         [] {}, "the file could not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program program{std::string(kFontSizes)};
+        TestSupport::RecordedMessageBoxes boxes;
+        c.spoil(program.Root());
+        program.application.reset();
+        c.mend();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const Sys::MessageBoxRequest& box = boxes.Boxes()[0];
+        EXPECT_EQ(box.caption, "Not saved");
+        EXPECT_NE(box.text.find(std::string("Your settings were not saved: ") + c.why), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(std::string("Your collection of titles and monster pictures was not saved: ") + c.why),
+                  std::string::npos)
+            << box.text;
+    }
+    // Writes that reach the disk tell nothing.
+    Program program{std::string(kFontSizes)};
+    TestSupport::RecordedMessageBoxes boxes;
+    program.application.reset();
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "engine/files/TextTableReader.h"
 #include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/CollectionData.h"
+#include "game/flow/records/EternalRecord.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/flow/records/SaveSlotFile.h"
 #include "platform/Path.h"
@@ -717,6 +719,73 @@ TEST_F(GameWindowLoadTest, ASaveThatCannotBeWrittenIsToldAsNotSavedWithWhy)
         }
         EXPECT_EQ(told, std::vector<std::string>{c.told}) << c.what;
     }
+}
+
+// A monster picture collected in play whose records cannot be written
+// (a full disk, a folder where the file goes): after the collection's own
+// notice the player reads that the collection was not saved, and why. Each
+// further failure while that notice waits adds none; once it was read, the
+// next failure is told again.
+TEST_F(GameWindowLoadTest, ACollectionWhoseRecordsCannotBeWrittenIsToldAsNotSavedWithWhy)
+{
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
+    CCollectionData* records = GetCollectionData();
+    ASSERT_NE(records, nullptr);
+    struct Case {
+        const char* what;
+        void (*spoil)();
+        void (*mend)();
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a full disk",
+         [] {
+             g_signal = std::signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &g_limit);
+             rlimit limited = g_limit;
+             limited.rlim_cur = 4096;
+             setrlimit(RLIMIT_FSIZE, &limited);
+         },
+         [] {
+             setrlimit(RLIMIT_FSIZE, &g_limit);
+             std::signal(SIGXFSZ, g_signal);
+         },
+         "Your collection was not saved: the disk is full."},
+        {"a folder where the records file goes",
+         [] { std::filesystem::create_directories(Sys::ResolvePath(CCollectionData::kRecordPath) + "/kept"); },
+         [] { std::filesystem::remove_all(Sys::ResolvePath(CCollectionData::kRecordPath)); },
+         "Your collection was not saved: its file could not be written."},
+    };
+    int32_t monster = 101;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        records->AddMonsterRecord(monster++);
+        records->AddMonsterRecord(monster++);
+        c.mend();
+        std::vector<std::string> told;
+        while (const CGameWindow::IconMessage* message = window->GetFrontIconMessage()) {
+            if (!message->text.empty()) told.push_back("collected");
+            for (const auto& entry : message->entries)
+                if (!entry.caption.empty()) told.push_back(entry.caption);
+            window->GetIconMessageBox()->FireClose();
+        }
+        for (int frame = 0; frame < 10; ++frame) {
+            FrontEndTest::g_tick += 100;
+            m_manager.Update(FrontEndTest::g_tick);
+        }
+        EXPECT_EQ(told, (std::vector<std::string>{"collected", c.told, "collected"}));
+        EXPECT_TRUE(records->HasMonsterRecord(monster - 1)) << "kept in memory for the next write";
+    }
+    // The next write that reaches the disk keeps every picture.
+    records->AddMonsterRecord(monster);
+    EXPECT_EQ(window->GetIconMessageCount(), 1u) << "the collection's notice alone";
+    const std::string bytes = TestSupport::ReadFileBytes(Sys::ResolvePath(CCollectionData::kRecordPath));
+    EternalRecord written;
+    ASSERT_TRUE(ReadEternalRecord(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), written));
+    EXPECT_EQ(std::count_if(written.monsterIds.begin(), written.monsterIds.end(), [](int32_t id) { return id > -1; }),
+              5);
 }
 
 TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnByAThirdOfWhatIsLeft)
