@@ -270,10 +270,10 @@ public:
     // fade; an id below 0 only fades out. A start already pending keeps its
     // time and takes the new id.
     void ChangeMusic(int32_t soundId, int32_t fadeOut, int32_t fadeIn);
-    // The stack holds at most kMaxMusicStack entries: past that the deepest
-    // one goes.
+    // The stack holds at most kMaxMusicStack entries: a push onto a full
+    // stack is refused (false) and changes nothing.
     static constexpr size_t kMaxMusicStack = 64;
-    void PushMusic(const MusicEntry& entry);
+    bool PushMusic(const MusicEntry& entry);
     // Back to the entry below, or to silence.
     void PopMusic(int32_t fadeOut, int32_t fadeIn);
     void ClearMusicStack() { m_musicStack.clear(); }

@@ -274,11 +274,12 @@ void CGameConfig::ChangeMusic(int32_t soundId, int32_t fadeOut, int32_t fadeIn)
     }
 }
 
-void CGameConfig::PushMusic(const MusicEntry& entry)
+bool CGameConfig::PushMusic(const MusicEntry& entry)
 {
-    if (m_musicStack.size() >= kMaxMusicStack) m_musicStack.erase(m_musicStack.begin());
+    if (m_musicStack.size() >= kMaxMusicStack) return false;
     m_musicStack.push_back(entry);
     ChangeMusic(entry.soundId, entry.fadeOut, entry.fadeIn);
+    return true;
 }
 
 void CGameConfig::PopMusic(int32_t fadeOut, int32_t fadeIn)

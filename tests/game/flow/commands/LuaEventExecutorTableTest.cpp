@@ -167,7 +167,7 @@ for i = 1, 40 do MyEventExecutor:AddSceneObj(1, 500, 500) end
              EXPECT_EQ(t.executor.GetRegisteredGlobalVals(), std::set<std::string>{"g_gold"})
                  << "no name a save cannot hold";
              ASSERT_EQ(t.config.GetMusicStack().size(), CGameConfig::kMaxMusicStack);
-             EXPECT_EQ(t.config.GetMusicStack().back().soundId, 3100) << "the newest on top";
+             EXPECT_LT(t.config.GetMusicStack().back().soundId, 3100) << "a push onto a full stack is refused";
              size_t added = 0;
              for (const ScenePlacement& p : GetSceneObjManager()->GetPlacements())
                  added += p.code == 1 && p.x == 500 && p.y == 500 ? 1 : 0;
@@ -952,56 +952,73 @@ TEST_F(ExecutorTableTest, TheGameWindowsHostsReachTheRolesTheEffectsAndTheHero)
 }
 
 // Each command that keeps what it makes keeps at most its bound: a loop that
-// runs past it leaves the bound's worth, and one script error says why.
+// runs past it leaves the bound's worth, one script error says why, and the
+// refused calls answer so (false, or -1 where the command answers an id or
+// a count) while the first call answered as done.
 // The items' rows come first: the game's bound on items holds for all three.
 TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
 {
     struct Bound {
         const char* command;
-        const char* call;  // inside a loop over i
+        const char* call;      // inside a loop over i
+        const char* refused;   // what a refused call answers
         size_t most;
         std::function<size_t(T&)> kept;
     };
     const std::vector<Bound> bounds = {
-        {"CMainRole.AddItem", "MyMainRole:AddItem(1001)", size_t(CMainRole::kMostBagSlots),
+        {"CMainRole.AddItem", "MyMainRole:AddItem(1001)", "false", size_t(CMainRole::kMostBagSlots),
          [](T&) {
              size_t used = 0;
              for (const BagEntry& e : Hero().GetBag()) used += e.count > 0 ? 1 : 0;
              return used;
          }},
-        {"AddDropItem", "MyEventExecutor:AddDropItem(1001, 700, 700)", CZOLTMap::kMostDropItems,
+        {"AddDropItem", "MyEventExecutor:AddDropItem(1001, 700, 700)", "-1", CZOLTMap::kMostDropItems,
          [](T& t) { return t.Map().GetDropItems().size(); }},
-        {"CreateItem", "MyEventExecutor:CreateItem(2002)", CGameDataManager::kMostItemInstances,
+        {"CreateItem", "MyEventExecutor:CreateItem(2002)", "-1", CGameDataManager::kMostItemInstances,
          [](T&) { return CGameDataManager::GetSingleton().GetItemInstances().size(); }},
-        {"AddMapObject", "MyEventExecutor:AddMapObject(2, 900, 700)", CZOLTMap::kMostMapObjects,
+        {"AddMapObject", "MyEventExecutor:AddMapObject(2, 900, 700)", "-1", CZOLTMap::kMostMapObjects,
          [](T& t) { return t.Map().GetMapObjects().size(); }},
-        {"AddEventRectToCurMap", "MyEventExecutor:AddEventRectToCurMap(0, 0, 10, 10, 5000 + i)",
+        {"AddEventRectToCurMap", "MyEventExecutor:AddEventRectToCurMap(0, 0, 10, 10, 5000 + i)", "false",
          CZOLTMap::kMostEventRegions, [](T& t) { return t.Map().GetRegions().size(); }},
-        {"AddEffect", "MyEventExecutor:AddEffect(effectEvent, 500, 500)", CEffect2DManager::kMostRunningForScripts,
+        {"AddEffect", "MyEventExecutor:AddEffect(effectEvent, 500, 500)", "-1", CEffect2DManager::kMostRunningForScripts,
          [](T&) { return GetEffect2DManager()->GetRunningElements().size(); }},
-        {"SetLockMapDialog", "MyEventExecutor:SetLockMapDialog(905, i, -1)", CGameArea::kMostLockMapDialogs,
+        {"SetLockMapDialog", "MyEventExecutor:SetLockMapDialog(905, i, -1)", "false", CGameArea::kMostLockMapDialogs,
          [](T& t) { return t.area->GetLockMapDialogs().size(); }},
-        {"AddVideoToStoryPlayer", "MyEventExecutor:AddVideoToStoryPlayer('../Video/intro.ogv', true)",
+        {"AddVideoToStoryPlayer", "MyEventExecutor:AddVideoToStoryPlayer('../Video/intro.ogv', true)", "false",
          CStoryPlayer::kMostQueuedItems, [](T& t) { return t.area->GetStoryPlayer()->GetQueue().size(); }},
-        {"AddDialogToStoryPlayer", "MyEventExecutor:AddDialogToStoryPlayer(1010, i)", CStoryPlayer::kMostTimedDialogs,
-         [](T& t) { return t.area->GetStoryPlayer()->GetTimedDialogs().size(); }},
+        {"AddDialogToStoryPlayer", "MyEventExecutor:AddDialogToStoryPlayer(1010, i)", "false",
+         CStoryPlayer::kMostTimedDialogs, [](T& t) { return t.area->GetStoryPlayer()->GetTimedDialogs().size(); }},
+        {"RegistMapVal", "MyEventExecutor:RegistMapVal('v' .. i)", "false", CSaveManager::kMaxScriptVariables,
+         [](T& t) { return t.executor.GetRegisteredMapVals().size(); }},
+        {"PushMusic", "MyEventExecutor:PushMusic(3000 + i, 0, 0)", "false", CGameConfig::kMaxMusicStack,
+         [](T& t) { return t.config.GetMusicStack().size(); }},
     };
     // The sample's first effect event, and the elements it starts at once.
     const auto& events = GetEffect2DManager()->GetEvents();
     ASSERT_FALSE(events.empty());
     ASSERT_EQ(Run("effectEvent = " + std::to_string(events.begin()->first)), "");
     const size_t eventRows = events.begin()->second.size();
+    config.ClearMusicStack();
     for (const Bound& bound : bounds) {
         SCOPED_TRACE(bound.command);
-        const std::string script = "for i = 1, " + std::to_string(bound.most + 50) + " do " + bound.call + " end";
+        const std::string refused = bound.refused;
+        const std::string script = "first, last = nil, nil for i = 1, " + std::to_string(bound.most + 50) +
+                                   " do local answer = " + bound.call +
+                                   " if i == 1 then first = answer end last = answer end "
+                                   "firstDone = first ~= " + refused + " and first ~= nil and 1 or 0 "
+                                   "lastRefused = last == " + refused + " and 1 or 0";
         ASSERT_EQ(Run(script), "");
         const size_t kept = bound.kept(*this);
         EXPECT_GE(kept, bound.most);
         EXPECT_LE(kept, bound.most + (std::string(bound.command) == "AddEffect" ? eventRows - 1 : 0));
+        EXPECT_EQ(Var("firstDone"), 1) << "a call with room answers as done";
+        EXPECT_EQ(Var("lastRefused"), 1) << "a refused call answers " << refused;
         const std::string log = Log(), error = std::string("Lua script error: ") + bound.command + ": ";
         ASSERT_NE(log.find(error), std::string::npos) << error;
         EXPECT_EQ(log.find(error), log.rfind(error)) << "said once";
     }
+    // The stack keeps the first pushes: the refused ones changed nothing.
+    EXPECT_EQ(config.GetMusicStack().back().soundId, 3000 + int32_t(CGameConfig::kMaxMusicStack));
     // Changing what is kept takes no room, and does not make the refusals
     // of new ones speak again.
     ASSERT_EQ(Run("for i = 1, 10 do MyEventExecutor:SetLockMapDialog(906, 1, -1) "
