@@ -42,15 +42,29 @@ class DataRoot {
 public:
     explicit DataRoot(const std::string& settings)
     {
-        m_dir.Write("GameData.dat", TestSupport::SampleDataRoot() + "/ZOLTData.pak\n");
-        m_dir.Write("GameCFG.vycfg", "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 768\n" + settings);
-        m_dir.Write("bin/log/.keep", "");
+        Write(settings);
         TestSupport::LinkTree(TestSupport::SampleDataRoot() + "/Gui", m_dir / "Gui");
+    }
+    // The same with a font file of the given bytes (the code-page tables
+    // linked beside it).
+    DataRoot(const std::string& settings, const std::string& fontBytes)
+    {
+        Write(settings);
+        for (const char* table : {"GBtable.dat", "BIG5table.dat"})
+            TestSupport::LinkTree(TestSupport::SampleDataRoot() + "/Gui/" + table, m_dir / ("Gui/" + std::string(table)));
+        m_dir.Write("Gui/wqy-microhei.ttc", fontBytes);
     }
     std::string Bin() const { return m_dir / "bin"; }
     std::string operator/(const std::string& name) const { return m_dir / name; }
 
 private:
+    void Write(const std::string& settings)
+    {
+        m_dir.Write("GameData.dat", TestSupport::SampleDataRoot() + "/ZOLTData.pak\n");
+        m_dir.Write("GameCFG.vycfg", "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 768\n" + settings);
+        m_dir.Write("bin/log/.keep", "");
+    }
+
     TestSupport::ScratchDir m_dir;
 };
 
@@ -435,6 +449,31 @@ TEST(ZOLTApplicationStartup, ASettingsWriteThatThrowsAtExitLeavesTheExitWholeAnd
     EXPECT_NO_THROW(program.application.reset());
     EXPECT_EQ(TestSupport::ReadFileBytes(program.Root() / "GameCFG.vycfg"), before);
     EXPECT_EQ(TestSupport::ReadFileBytes(program.Root() / "Save/eternal.dat").size(), 6804u);
+}
+
+// A font file that does not open as a font, or opens but renders no glyph
+// at the sizes asked for, leaves no text to show: the start stops with the
+// message the entry point shows, naming the file and the size, and the
+// player's files stay as they were.
+TEST(ZOLTApplicationStartup, AFontFileUsableAtNoSizeStopsTheStartNamingIt)
+{
+    const std::string font = TestSupport::ReadFileBytes(TestSupport::SampleDataRoot() + "/Gui/wqy-microhei.ttc");
+    ASSERT_GT(font.size(), 4096u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"not a font", std::string(5000, 'x')}, Case{"empty", std::string()},
+                          Case{"the head of a font without its glyphs", font.substr(0, 4096)}}) {
+        SCOPED_TRACE(c.what);
+        const DataRoot root(kFontSizes, c.bytes);
+        const std::string before = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
+        const std::string failure = StartAndStop(root);
+        EXPECT_NE(failure.find("The font file ../Gui/wqy-microhei.ttc"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("at size 12 (the setting FontType0)"), std::string::npos) << failure;
+        EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
+        EXPECT_FALSE(TestSupport::PathExistsForTest(root / "Save/eternal.dat"));
+    }
 }
 
 // The exit's writes of the settings and the records fail (a full disk,
