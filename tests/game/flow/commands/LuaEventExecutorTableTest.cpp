@@ -1032,3 +1032,75 @@ TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
 }
 
 } // namespace
+
+namespace {
+
+// Items left on the ground of a map the hero leaves go with the map, as a
+// sold or used item goes: their instances are freed. What the hero or his
+// party holds stays, even an instance that also lay on that ground; a save
+// taken on the map holds the ground's items, and a long session of drops
+// and map changes never runs out of item instances.
+TEST_F(ExecutorTableTest, ItemsLeftOnTheGroundOfAMapTheHeroLeavesAreFreedAndWhatHeHoldsIsKept)
+{
+    CMainRole& hero = *GetRoleManager()->GetMainRole();
+    CGameDataManager& data = CGameDataManager::GetSingleton();
+    // Two items on the village's ground, a third that a script also puts
+    // on the hero, a fourth that his partner's record wears.
+    ASSERT_EQ(Run("g1 = MyEventExecutor:AddDropItem(1001, 700, 700) g2 = MyEventExecutor:AddDropItem(2001, 720, 700) "
+                  "worn = MyEventExecutor:AddDropItem(1001, 740, 700) MyMainRole:ChangeEquip(0, worn) "
+                  "kept = MyEventExecutor:AddDropItem(1001, 760, 700) MyMainRole:AddItem(1001)"),
+              "");
+    const int32_t g1 = Var("g1"), g2 = Var("g2"), worn = Var("worn"), kept = Var("kept");
+    for (int32_t id : {g1, g2, worn, kept}) ASSERT_GE(id, 0);
+    hero.AddPartner(201, 1);
+    hero.SetPartnerRecordEquip(201, 5, kept);
+    const int32_t bagged = hero.GetBag()[0].itemId;
+    ASSERT_GE(bagged, 0);
+    ASSERT_EQ(hero.GetEquip(0), worn);
+
+    // A save taken on the map holds the items of its ground.
+    CSaveManager* saves = GetSaveManager();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->SaveGame(5));
+    ASSERT_NE(saves->ReadSlot(5), nullptr);
+    std::set<int32_t> saved;
+    for (const SavedItem& item : saves->GetArrays().items) saved.insert(item.id);
+    for (int32_t id : {g1, g2, worn, kept, bagged}) EXPECT_EQ(saved.count(id), 1u) << id;
+
+    const size_t before = data.GetItemInstances().size();
+    area->RequestMapChange(2);
+    area->SetMapReady();
+    area->UpdateSession();
+    ASSERT_EQ(GetMapManager()->GetCurrentMapId(), 2);
+    EXPECT_TRUE(Map().GetDropItems().empty());
+    EXPECT_EQ(data.FindItem(g1), nullptr);
+    EXPECT_EQ(data.FindItem(g2), nullptr);
+    EXPECT_NE(data.FindItem(worn), nullptr) << "the hero wears it";
+    EXPECT_NE(data.FindItem(kept), nullptr) << "his partner wears it";
+    EXPECT_NE(data.FindItem(bagged), nullptr) << "it lies in his bag";
+    EXPECT_EQ(hero.GetEquip(0), worn);
+    EXPECT_EQ(data.GetItemInstances().size(), before - 2);
+
+    // More drops over the session than the game holds items: each map
+    // change takes its ground's items with it.
+    const size_t rounds = CGameDataManager::kMostItemInstances / CZOLTMap::kMostDropItems + 2;
+    for (size_t round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Run("dropped = 0 for i = 1, " + std::to_string(CZOLTMap::kMostDropItems) +
+                      " do if MyEventExecutor:AddDropItem(2001, 700, 700 + i % 64) >= 0 then dropped = dropped + 1 end "
+                      "end"),
+                  "");
+        ASSERT_EQ(Var("dropped"), int32_t(CZOLTMap::kMostDropItems));
+        area->RequestMapChange(round % 2 == 0 ? 1 : 2);
+        area->SetMapReady();
+        area->UpdateSession();
+    }
+    EXPECT_LT(data.GetItemInstances().size(), before + CZOLTMap::kMostDropItems);
+    ASSERT_EQ(Run("made = MyEventExecutor:CreateItem(2002)"), "");
+    EXPECT_GE(Var("made"), 0) << "item creation still has room";
+    EXPECT_NE(data.FindItem(worn), nullptr);
+    EXPECT_NE(data.FindItem(kept), nullptr);
+    EXPECT_NE(data.FindItem(bagged), nullptr);
+}
+
+} // namespace
