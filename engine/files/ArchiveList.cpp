@@ -8,7 +8,12 @@
 int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const std::string& settingsPath,
                         std::vector<std::string>* problems)
 {
+    // Only the password is looked for: the settings' other keys are not kept.
     CConfigFile settings;
+    CConfigFile::ReadBounds bounds;
+    bounds.mostKeys = 0;
+    bounds.keptKeys = {kArchivePasswordKey};
+    settings.SetReadBounds(std::move(bounds));
     std::string password;
     if (settings.Load(settingsPath, true) && settings.GetStringTo(kArchivePasswordKey, password))
         fs.SetArchivePassword(password);

@@ -126,16 +126,34 @@ void ParseLines(CConfigFile& config, std::istream& in, const char* sourceName)
     }
 }
 
-// The whole file through the pack file system (an archive entry wins over
-// the disk), or straight from the disk before the pack file system exists.
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+// The file's first `limit` bytes and one more (which tells a longer file),
+// through the pack file system (an archive entry wins over the disk), or
+// straight from the disk before the pack file system exists.
+bool ReadFileHead(const std::string& path, size_t limit, std::string& bytes)
 {
     bytes.clear();
+    const size_t wanted = limit + 1;
+    char chunk[64 * 1024];
     if (CPackFileSystem* packFiles = GetPackFileSystem()) {
-        return packFiles->ReadWholeFile(path, bytes);
+        const int32_t handle = packFiles->Open(path, "rb");
+        if (handle < 0) return false;
+        while (bytes.size() < wanted) {
+            const size_t asked = std::min(sizeof chunk, wanted - bytes.size());
+            const int32_t read = packFiles->Read(handle, chunk, static_cast<int32_t>(asked));
+            if (read <= 0) break;
+            bytes.append(chunk, static_cast<size_t>(read));
+        }
+        packFiles->Close(handle);
+        return true;
     }
-
-    return Sys::ReadFileBytes(path, bytes);
+    std::FILE* file = Sys::OpenFile(path, "rb");
+    if (!file) return false;
+    size_t read = 0;
+    while (bytes.size() < wanted && (read = std::fread(chunk, 1, std::min(sizeof chunk, wanted - bytes.size()), file)) > 0)
+        bytes.append(chunk, read);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
 }
 
 } // namespace
@@ -143,11 +161,22 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 bool CConfigFile::Load(const std::string& path, bool build)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    if (!ReadFileHead(path, m_bounds.mostBytes, bytes)) {
         return false;
     }
+    if (bytes.size() > m_bounds.mostBytes) {
+        // Whole lines only: a line cut at the bound would read as another value.
+        const size_t lastLineEnd = bytes.rfind('\n', m_bounds.mostBytes - 1);
+        bytes.resize(lastLineEnd == std::string::npos || m_bounds.mostBytes == 0 ? 0 : lastLineEnd + 1);
+        if (!m_cutAtSize)
+            LogLine("Config file %s is larger than %zu bytes; what lies past them is not read", path.c_str(),
+                    m_bounds.mostBytes);
+        m_cutAtSize = true;
+    }
     std::istringstream in(bytes);
+    m_source = path;
     ParseLines(*this, in, path.c_str());
+    m_source = "(text)";
     if (build) {
         Build();
     }
@@ -167,6 +196,17 @@ bool CConfigFile::ParseStream(std::istream& in, bool build)
         Build();
     }
     return true;
+}
+
+bool CConfigFile::TakesKey(const std::string& key)
+{
+    if (m_raw.size() < m_bounds.mostKeys || m_bounds.keptKeys.count(key)) return true;
+    if (!m_droppedKeys)
+        LogLine("Config file %s holds more than %zu keys; the keys past them that the program does not read are "
+                "dropped",
+                m_source.c_str(), m_bounds.mostKeys);
+    m_droppedKeys = true;
+    return false;
 }
 
 void CConfigFile::ParseLine(const std::string& rawLine)
@@ -233,6 +273,9 @@ void CConfigFile::ParseLine(const std::string& rawLine)
         value.resize(kMaxValueLength);
     }
 
+    if (!m_raw.count(key) && !TakesKey(key)) {
+        return;
+    }
     RawEntry& entry = m_raw[key];
     entry.value = value;
     entry.section = section;

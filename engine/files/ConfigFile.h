@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,28 @@ public:
         int32_t section = SectionInt;
     };
 
+    // What one read takes in: a file's first mostBytes bytes (whole lines;
+    // what lies past them is not read) and at most mostKeys keys. Past
+    // mostKeys a new key is dropped unless it is one of keptKeys (the keys
+    // the program reads). Each bound, when it drops something, is logged
+    // once for the object. The defaults are far above any file the game
+    // reads (its registry names a hundred files).
+    static constexpr size_t kMostBytes = size_t(4) << 20;
+    static constexpr size_t kMostKeys = 16384;
+    struct ReadBounds {
+        size_t mostBytes = kMostBytes;
+        size_t mostKeys = kMostKeys;
+        std::set<std::string> keptKeys;
+    };
+    void SetReadBounds(ReadBounds bounds) { m_bounds = std::move(bounds); }
+    const ReadBounds& GetReadBounds() const { return m_bounds; }
+    // Whether the last read left something out for a bound.
+    bool DroppedKeys() const { return m_droppedKeys; }
+    bool CutAtSize() const { return m_cutAtSize; }
+
     // Reads through the pack file system, so an archive entry of the same
     // relative name wins over the disk file. False when it does not open.
+    // Reads at most the bounds' bytes and keys (SetReadBounds).
     bool Load(const std::string& path, bool build);
     bool LoadFromString(const std::string& text, bool build);
     bool ParseStream(std::istream& in, bool build);
@@ -52,10 +73,17 @@ public:
 
 private:
     bool ReadsBackAs(const std::string& line, int32_t section, const std::string& key) const;
+    // False when the key bound drops a new key (logged the first time).
+    bool TakesKey(const std::string& key);
     void AppendEntry(std::string& text, const char* marker, int32_t section, const std::string& key,
                      const std::string& value) const;
 
     std::map<std::string, RawEntry> m_raw;
+    ReadBounds m_bounds;
+    bool m_droppedKeys = false;
+    bool m_cutAtSize = false;
+    // The file (or "(text)") being read, for the log.
+    std::string m_source = "(text)";
     bool m_built = false;
     std::map<std::string, std::string> m_strings;
     std::map<std::string, int32_t> m_ints;

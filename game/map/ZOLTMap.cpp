@@ -386,6 +386,15 @@ void CZOLTMap::RemoveSceneItem(int32_t itemId)
     m_dropItems.erase(found);
 }
 
+std::vector<int32_t> CZOLTMap::TakeDropItems()
+{
+    std::vector<int32_t> ids;
+    ids.reserve(m_dropItems.size());
+    for (const auto& item : m_dropItems) ids.push_back(item.first);
+    for (const int32_t id : ids) RemoveSceneItem(id);
+    return ids;
+}
+
 // ---- connections ------------------------------------------------------------
 
 void CZOLTMap::SetConnectionEffect(const std::shared_ptr<CMapMarkerEffect>& effect)

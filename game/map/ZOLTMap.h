@@ -180,6 +180,9 @@ public:
     // Shows an existing item instance on the ground (nothing for an unknown id).
     void AddSceneItem(int32_t itemId, const VyLib::IntPos& position);
     void RemoveSceneItem(int32_t itemId);
+    // Every item leaves the ground and the scene; their ids, ascending. The
+    // item instances stay: the caller frees those nobody holds.
+    std::vector<int32_t> TakeDropItems();
     bool HasDropItem(int32_t itemId) const { return m_dropItems.count(itemId) != 0; }
     // By item id, ascending.
     const std::map<int32_t, DropItem>& GetDropItems() const { return m_dropItems; }

@@ -442,6 +442,11 @@ public:
     void GatherDroppedItem(int32_t itemId) { m_gatheredDrops.push_back(itemId); }
     void AddGatheredItems(bool showSummary);
     const std::vector<int32_t>& GetGatheredDrops() const { return m_gatheredDrops; }
+    // Whether the hero or his party holds the item instance: in the bag, in
+    // an equipment slot, among the drops and stacked items waiting to come
+    // to him, or in a partner's equipment (the partner in the field's or a
+    // partner record's).
+    bool HoldsItem(int32_t itemId) const;
 
     // The hero's state flag, clear from construction: while it is set the
     // colour flashes of the screen effects pass him by, but for events 30

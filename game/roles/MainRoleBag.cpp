@@ -3,6 +3,7 @@
 // ability points, souls, prescriptions and the stacked items.
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "effects/effect/EffectManager.h"
@@ -391,6 +392,25 @@ void CMainRole::PushStackItem(int32_t baseCode, int32_t count)
     const int64_t pending = had + std::clamp<int64_t>(count, -int64_t(had), std::max<int64_t>(0, room));
     if (pending == 0 && had == 0) return;
     m_stackedItems[baseCode] = static_cast<int32_t>(pending);
+}
+
+bool CMainRole::HoldsItem(int32_t itemId) const
+{
+    if (itemId < 0) return false;
+    const auto holds = [itemId](const auto& ids) {
+        return std::find(std::begin(ids), std::end(ids), itemId) != std::end(ids);
+    };
+    if (holds(m_equip) || holds(m_gatheredDrops)) return true;
+    for (const BagEntry& entry : m_bag)
+        if (entry.itemId == itemId) return true;
+    for (const auto& gathered : m_gatheredItems)
+        if (gathered.second == itemId) return true;
+    for (const auto& partner : m_partners)
+        if (partner.second.equip5 == itemId || partner.second.equip6 == itemId) return true;
+    if (const CPartnerRole* partner = GetCurrentPartner())
+        for (int32_t slot = 0; slot < CPartnerRole::kEquipSlotCount; ++slot)
+            if (partner->GetEquip(slot) == itemId) return true;
+    return false;
 }
 
 void CMainRole::PushStackCalculatedItem(int32_t itemId)

@@ -5,16 +5,26 @@
 // pcall: a script error is the most any of them may give, never a crash, a
 // hang or a runaway allocation. The commands that keep what they make also
 // run in loops of up to 131,071 calls, with codes that make something: what
-// they keep stays within its bound. After each script the game runs a frame
+// they keep stays within its bound: the item instances, the bag, the map's
+// objects, regions and dropped items, the running 2-D effects, the dialog
+// locks, the story player's queue and timed dialogs, the registered names
+// and the music stack. After each script the game runs a frame
 // (and enters a map a command asked for).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "effects/screen/Effect2DManager.h"
 #include "game/data/GameDataManager.h"
+#include "game/flow/commands/LuaEventExecutor.h"
+#include "game/flow/config/GameConfig.h"
+#include "game/flow/records/SaveManager.h"
 #include "game/flow/session/GameArea.h"
+#include "game/map/MapManager.h"
+#include "game/map/ZOLTMap.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "script/ScriptSlot.h"
@@ -68,7 +78,7 @@ const char* const kKeepers[] = {
     "E:PushMusic(3000 + %d %% 4, 0, %d %% 2)",
 };
 
-// What the loops may not pass.
+// What the loops may not pass: every store a command keeps things in.
 void CheckBounds(const FuzzSample::Game& game)
 {
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
@@ -81,6 +91,21 @@ void CheckBounds(const FuzzSample::Game& game)
     const CRoleManager* roles = GetRoleManager();
     if (const CMainRole* hero = roles ? roles->GetMainRole() : nullptr)
         FuzzCheck(hero->GetBagSize() <= CMainRole::kMostBagSlots);
+    const CMapManager* maps = GetMapManager();
+    if (const CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr) {
+        FuzzCheck(map->GetMapObjects().size() <= CZOLTMap::kMostMapObjects);
+        FuzzCheck(map->GetRegions().size() <= CZOLTMap::kMostEventRegions);
+        FuzzCheck(map->GetDropItems().size() <= CZOLTMap::kMostDropItems);
+    }
+    if (const CEffect2DManager* effects = GetEffect2DManager()) {
+        // The last event a script may start begins below the bound and
+        // starts all of its elements.
+        size_t widest = 1;
+        for (const auto& event : effects->GetEvents()) widest = std::max(widest, event.second.size());
+        FuzzCheck(effects->GetRunningElements().size() < CEffect2DManager::kMostRunningForScripts + widest);
+    }
+    FuzzCheck(game.executor->GetRegisteredMapVals().size() <= CSaveManager::kMaxScriptVariables);
+    FuzzCheck(game.config->GetMusicStack().size() <= CGameConfig::kMaxMusicStack);
 }
 
 // Reads the input front to back; past its end every read is 0.

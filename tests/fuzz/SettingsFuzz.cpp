@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the game's settings reader as the settings file
 // of a data root of its own: the game configuration reads and checks them,
 // the options are applied and written back. Every numeric setting a reader
-// then sees lies in its range (a refused one is missing and says why), and
-// what is written back reads back as the same values.
+// then sees lies in its range (a refused one is missing and says why), the
+// keys kept stay within the settings' bound, and what is written back reads
+// back as the same values.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CGameConfig config;
     const CConfigFile& settings = config.GetSettingFile();
+    // The game's own keys and at most kMostSettingKeys in all besides them.
+    const size_t mostKept = CGameConfig::kMostSettingKeys + CGameConfig::GetSettingKeys().size();
+    FuzzCheck(settings.GetRawEntries().size() <= mostKept);
     for (const SettingRange& range : CGameConfig::GetSettingRanges()) {
         int32_t value = 0;
         if (settings.GetInt(range.key, value)) {
@@ -87,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(config.SaveOptions());
     CConfigFile written;
     FuzzCheck(written.Load("../GameCFG.vycfg", true));
+    FuzzCheck(written.GetRawEntries().size() <= mostKept);
     for (const auto& [key, entry] : config.GetSettingFile().GetRawEntries()) {
         int32_t before = 0, after = 0;
         if (entry.section != CConfigFile::SectionInt || !config.GetSettingFile().GetInt(key, before)) continue;

@@ -122,6 +122,49 @@ TEST_F(LuaStateLimitsTest, TheCollectorKeepsABoundedStep)
     EXPECT_EQ(1000000000, scripts.CallInt0(2, "Steps"));
 }
 
+// A full collection or a step walks the heap in one instruction: each such
+// call is charged and reads the clock. With a time limit already passed at
+// the second look, two of them fail the call long before the count hook
+// would look (a few instructions); two calls that walk nothing do not.
+TEST_F(LuaStateLimitsTest, TheChargedCollectorCallsReadTheClock)
+{
+    LuaStateLimits limits = SmallLimits();
+    limits.timeLimitMs = -1;
+    CLuaScriptManager scripts(limits);
+    ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("collector", R"(
+        function Answer() return 42 end
+        function CollectTwice() collectgarbage("collect") collectgarbage() return 1 end
+        function StepTwice() collectgarbage("step") collectgarbage("step", 0) return 1 end
+        function CountTwice() collectgarbage("count") collectgarbage("count") return 42 end
+    )")));
+    for (const char* name : {"CollectTwice", "StepTwice"}) ExpectFailedCall(scripts, name, limits.memoryCap);
+    EXPECT_EQ(42, scripts.CallInt0(2, "CountTwice"));
+}
+
+// The collector stays incremental: asked for the generational mode it
+// keeps ending its cycles step by step (a generational collector's steps
+// would each run a whole minor cycle and never report the end of one).
+TEST_F(LuaStateLimitsTest, TheCollectorRefusesTheGenerationalMode)
+{
+    CLuaScriptManager scripts;
+    ASSERT_EQ(2, scripts.LoadScript(2, root.AddScript("collector", R"(
+        function StepsToACycleEnd()
+            for i = 1, 10000 do
+                if collectgarbage("step", 0) then return i end
+            end
+            return 0
+        end
+        function Generational()
+            collectgarbage("generational")
+            return StepsToACycleEnd()
+        end
+    )")));
+    EXPECT_GT(scripts.CallInt0(2, "StepsToACycleEnd"), 0) << "the incremental collector ends its cycles";
+    EXPECT_GT(scripts.CallInt0(2, "Generational"), 0);
+    EXPECT_GT(scripts.CallInt0(2, "StepsToACycleEnd"), 0) << "and goes on doing so";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 // Stopped at its bounds, the chunk leaves its slot with what it made so far
 // and defines nothing more.
 TEST_F(LuaStateLimitsTest, AScriptThatRunsAwayWhileLoadingIsStoppedThere)

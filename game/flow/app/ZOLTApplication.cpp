@@ -178,7 +178,8 @@ void CZOLTApplication::Init()
     if (CEffectManager* effects = GetEffectManager()) effects->SetMaxAutoEffects(autoEffects);
 
     // The three interface fonts have nothing to fall back on: without their
-    // settings the program stops with a message.
+    // settings, or a font file usable at their sizes, the program stops with
+    // a message.
     static const char* const kFontNames[3] = {"BaseSmallTextType", "BaseTextType", "BaseBigTextType"};
     static const char* const kFontSizes[3] = {"FontType0", "FontType1", "FontType2"};
     std::string fontFile;
@@ -196,7 +197,14 @@ void CZOLTApplication::Init()
         }
         int32_t size = 0;
         if (!settings.GetInt(kFontSizes[n], size)) throw "A font size setting (FontType0 to FontType2) is missing";
-        if (!graphics->LoadFont(kFontNames[n], fontFile, size)) LogLine("Font %s could not be made", kFontNames[n]);
+        // A font file that opens at no size (or not at all) would leave the
+        // game without text: the start stops and the player is told.
+        if (!graphics->LoadFont(kFontNames[n], fontFile, size)) {
+            g_startFailure = "The font file " + fontFile + " (the registry's FontFile) cannot be used at size " +
+                             std::to_string(size) + " (the setting " + kFontSizes[n] +
+                             "): it does not open as a font, or has no usable glyphs at that size.";
+            throw g_startFailure.c_str();
+        }
     }
     settings.GetInt("FontFixX", m_fontAdjust[0]);
     settings.GetInt("FontFixY", m_fontAdjust[1]);

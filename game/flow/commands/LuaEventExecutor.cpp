@@ -65,20 +65,21 @@ int32_t CLuaEventExecutor::GetCurMapId() const
     return maps ? maps->GetCurrentMapId() : -1;
 }
 
-void CLuaEventExecutor::AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id)
+bool CLuaEventExecutor::AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id)
 {
     if (!CommandSupport::OnMap("AddEventRectToCurMap", left, top) ||
         !CommandSupport::OnMap("AddEventRectToCurMap", right, bottom))
-        return;
+        return false;
     const CMapManager* maps = GetMapManager();
     CZOLTMap* map = maps ? maps->GetCurrentMap() : nullptr;
-    if (!map) return;
+    if (!map) return false;
     // Replacing a region takes no room.
     if (!map->GetRegions().count(id) &&
         !CommandSupport::HasRoom("AddEventRectToCurMap", map->GetRegions().size() >= CZOLTMap::kMostEventRegions,
                                  "a map holds at most " + std::to_string(CZOLTMap::kMostEventRegions) + " regions"))
-        return;
+        return false;
     map->AddEventRegion(VyLib::IntRect(left, top, right, bottom), id, 0);
+    return true;
 }
 
 void CLuaEventExecutor::AutoSave()
@@ -91,15 +92,16 @@ void CLuaEventExecutor::SkipAutoSave()
     if (CGameArea* area = GetGameArea()) area->SkipAutoSave();
 }
 
-void CLuaEventExecutor::SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination)
+bool CLuaEventExecutor::SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination)
 {
     CGameArea* area = GetGameArea();
-    if (!area) return;
+    if (!area) return false;
     // Changing a lock's dialog takes no room.
     if (area->GetLockMapDialogs().count({connection, destination}) ||
         CommandSupport::HasRoom("SetLockMapDialog", area->GetLockMapDialogs().size() >= CGameArea::kMostLockMapDialogs,
                                 "at most " + std::to_string(CGameArea::kMostLockMapDialogs) + " locks have dialogs"))
-        area->SetLockMapDialog(connection, destination, dialog);
+        return area->SetLockMapDialog(connection, destination, dialog);
+    return false;
 }
 
 void CLuaEventExecutor::BindHotKeySkill(int32_t position, int32_t skill)

@@ -27,8 +27,10 @@ public:
     void AddLog(const char* text);
     // -1 without a map manager.
     int32_t GetCurMapId() const;
-    // An event region (kind 0) on the current map; nothing without a map.
-    void AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id);
+    // An event region (kind 0) on the current map. False when none was
+    // stored: without a map, for coordinates past any map, or when the map
+    // holds its most regions.
+    bool AddEventRectToCurMap(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t id);
     // Ends the running game with the result (1 or more finished, -1 lost,
     // 0 back to the title); nothing outside a game.
     void EndGame(int32_t result);
@@ -37,7 +39,9 @@ public:
     // outside a running game.
     void AutoSave();
     void SkipAutoSave();
-    void SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination);
+    // False when the dialog was not set: outside a running game, or when a
+    // new lock finds the most locks with dialogs there are.
+    bool SetLockMapDialog(int32_t dialog, int32_t connection, int32_t destination);
     // Shortcut slots: a skill the hero knows on F1-F10, a bag slot on the
     // keys 1-0 (positions 1-10; another position takes the first free key).
     void BindHotKeySkill(int32_t position, int32_t skill);
@@ -53,9 +57,11 @@ public:
 
     // The script values a saved game stores: integer variables of the
     // global-events slot and of the map slot, by dotted name. The names only
-    // gather; one registered twice stays once.
-    void RegistGlobalVal(const char* name);
-    void RegistMapVal(const char* name);
+    // gather; one registered twice stays once. True when the name is
+    // registered, false when it was refused (a name a save cannot hold, or
+    // no room left).
+    bool RegistGlobalVal(const char* name);
+    bool RegistMapVal(const char* name);
     const std::set<std::string>& GetRegisteredGlobalVals() const { return m_globalVals; }
     const std::set<std::string>& GetRegisteredMapVals() const { return m_mapVals; }
     // The variable of the slot; 0 when the slot holds no script, and 0 with

@@ -20,16 +20,18 @@ namespace {
 
 constexpr double kRadiansPerDegree = 3.1415927 / 180.0;
 
-// The number of elements the event started.
+// The number of elements the event started; -1 when the call was refused
+// (a point past any map, or the most elements running).
 int32_t AddEffect(CLuaEventExecutor*, int32_t eventId, int32_t x, int32_t y)
 {
     CEffect2DManager* effects = GetEffect2DManager();
-    if (!CommandSupport::OnMap("AddEffect", x, y) || !effects) return 0;
+    if (!CommandSupport::OnMap("AddEffect", x, y)) return -1;
+    if (!effects) return 0;
     if (!CommandSupport::HasRoom("AddEffect",
                                  effects->GetRunningElements().size() >= CEffect2DManager::kMostRunningForScripts,
                                  "at most " + std::to_string(CEffect2DManager::kMostRunningForScripts) +
                                      " effect elements run at once"))
-        return 0;
+        return -1;
     const VyLib::IntPos at(x, y);
     return effects->AddEffect(eventId, &at, nullptr, 0.0f);
 }

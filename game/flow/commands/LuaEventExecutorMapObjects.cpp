@@ -28,18 +28,25 @@ CZOLTMap* CurrentMap()
     return maps ? maps->GetCurrentMap() : nullptr;
 }
 
-// True when a script may add one more object to the map.
-bool RoomForObject(const char* command, const CZOLTMap& map)
+// True when a script may add one more object of the code to the map: an
+// object whose data gives it a save point of its own takes a region too.
+bool RoomForObject(const char* command, const CZOLTMap& map, int32_t code)
 {
-    return CommandSupport::HasRoom(command, map.GetMapObjects().size() >= CZOLTMap::kMostMapObjects,
-                                   "a map holds at most " + std::to_string(CZOLTMap::kMostMapObjects) + " objects");
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const MapObjectData* record = data ? data->FindMapObjectData(code) : nullptr;
+    const bool takesRegion = record && record->objCol6 == CMapObj::kSavePoint;
+    return CommandSupport::HasRoom(command,
+                                   map.GetMapObjects().size() >= CZOLTMap::kMostMapObjects ||
+                                       (takesRegion && map.GetRegions().size() >= CZOLTMap::kMostEventRegions),
+                                   "a map holds at most " + std::to_string(CZOLTMap::kMostMapObjects) +
+                                       " objects and " + std::to_string(CZOLTMap::kMostEventRegions) + " regions");
 }
 
 int32_t AddMapObject(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 {
     CZOLTMap* map = CurrentMap();
     if (!CommandSupport::OnMap("AddMapObject", x, y)) return -1;
-    return map && RoomForObject("AddMapObject", *map) ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
+    return map && RoomForObject("AddMapObject", *map, code) ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;
 }
 
 void RemoveMapObject(CLuaEventExecutor*, int32_t id)
@@ -75,18 +82,21 @@ int32_t GetAutoMapObjId(CLuaEventExecutor*, int32_t code)
 
 // The save statue of the code at the point; without a record of its own
 // save point, a save point of 160 x 160 around the point. The object's id,
-// or, for a save point of its own, 0.
+// or, for a save point of its own, 0; 0 without a map, -1 when the call
+// was refused (a point past any map, or a map that holds its most objects
+// or regions).
 int32_t AddSavePoint(CLuaEventExecutor*, int32_t x, int32_t y, int32_t code)
 {
     CZOLTMap* map = CurrentMap();
-    if (!map || !CommandSupport::OnMap("AddSavePoint", x, y)) return 0;
+    if (!map) return 0;
+    if (!CommandSupport::OnMap("AddSavePoint", x, y)) return -1;
     // A save statue takes an object, a save point of its own a region.
     if (!CommandSupport::HasRoom("AddSavePoint",
                                  map->GetMapObjects().size() >= CZOLTMap::kMostMapObjects ||
                                      map->GetRegions().size() >= CZOLTMap::kMostEventRegions,
                                  "a map holds at most " + std::to_string(CZOLTMap::kMostMapObjects) + " objects and " +
                                      std::to_string(CZOLTMap::kMostEventRegions) + " regions"))
-        return 0;
+        return -1;
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     const MapObjectData* record = data ? data->FindMapObjectData(code) : nullptr;
     const int32_t id = record ? map->AddMapObject(code, VyLib::IntPos(x, y), -1) : -1;

@@ -60,12 +60,14 @@ double MapDistance(CLuaEventExecutor*, const VyLib::IntPos& a, const VyLib::IntP
     return map ? std::sqrt(static_cast<double>(map->DistanceSquared(a, b))) : 0.0;
 }
 
-void AddSceneObj(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
+// False when no decoration was added (a point past any map, no scene, or
+// the most added decorations).
+bool AddSceneObj(CLuaEventExecutor*, int32_t code, int32_t x, int32_t y)
 {
-    if (!CommandSupport::OnMap("AddSceneObj", x, y)) return;
-    if (CSceneObjManager* objects = GetSceneObjManager())
-        CommandSupport::HasRoom("AddSceneObj", !objects->AddSceneObj(code, x, y),
-                                "the map holds as many added decorations as it may");
+    if (!CommandSupport::OnMap("AddSceneObj", x, y)) return false;
+    CSceneObjManager* objects = GetSceneObjManager();
+    return objects && CommandSupport::HasRoom("AddSceneObj", !objects->AddSceneObj(code, x, y),
+                                              "the map holds as many added decorations as it may");
 }
 
 void RemoveSceneObj(CLuaEventExecutor*, int32_t code)

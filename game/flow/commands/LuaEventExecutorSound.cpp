@@ -1,13 +1,17 @@
 // The script commands of music and sounds. The music is the game's stack
 // of entries (the game configuration's); sounds go to the audio manager.
-// Without either they do nothing and answer false.
+// Without either they do nothing and answer false; a push onto a full
+// stack is refused (false), with one script error.
 #include "game/flow/commands/LuaEventExecutorCommands.h"
 
 extern "C" {
 #include <lua.h>
 }
 
+#include <string>
+
 #include "engine/audio/AudioManager.h"
+#include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/flow/config/GameConfig.h"
 
 namespace {
@@ -20,9 +24,17 @@ void ChangeMusic(CLuaEventExecutor*, int32_t soundId, int32_t fadeOut, int32_t f
     config->PushMusic(MusicEntry{soundId, fadeOut, fadeIn});
 }
 
-void PushMusic(CLuaEventExecutor*, int32_t soundId, int32_t fadeOut, int32_t fadeIn)
+// False when the entry was not pushed: without a configuration, or onto a
+// stack that holds its most entries.
+bool PushMusic(CLuaEventExecutor*, int32_t soundId, int32_t fadeOut, int32_t fadeIn)
 {
-    if (CGameConfig* config = GetGameConfig()) config->PushMusic(MusicEntry{soundId, fadeOut, fadeIn});
+    CGameConfig* config = GetGameConfig();
+    if (!config) return false;
+    if (!CommandSupport::HasRoom("PushMusic", config->GetMusicStack().size() >= CGameConfig::kMaxMusicStack,
+                                 "the music stack holds at most " + std::to_string(CGameConfig::kMaxMusicStack) +
+                                     " entries"))
+        return false;
+    return config->PushMusic(MusicEntry{soundId, fadeOut, fadeIn});
 }
 
 void PopMusic(CLuaEventExecutor*, int32_t fadeOut, int32_t fadeIn)

@@ -78,14 +78,17 @@ void SetTipsOverAutoHideMenu(CLuaEventExecutor*, bool close)
     if (CTipsManager* tips = GetTipsManager()) tips->SetCloseMenuAfterTips(close);
 }
 
-void AddDialogToStoryPlayer(CLuaEventExecutor*, int32_t dialog, int32_t time)
+// False when nothing was queued (no story player, or the most dialogs).
+bool AddDialogToStoryPlayer(CLuaEventExecutor*, int32_t dialog, int32_t time)
 {
     CStoryPlayer* story = Story();
-    if (story && CommandSupport::HasRoom("AddDialogToStoryPlayer",
-                                         story->GetTimedDialogs().size() >= CStoryPlayer::kMostTimedDialogs,
-                                         "a story holds at most " + std::to_string(CStoryPlayer::kMostTimedDialogs) +
-                                             " timed dialogs"))
-        story->AddDialog(dialog, time);
+    if (!story || !CommandSupport::HasRoom("AddDialogToStoryPlayer",
+                                           story->GetTimedDialogs().size() >= CStoryPlayer::kMostTimedDialogs,
+                                           "a story holds at most " + std::to_string(CStoryPlayer::kMostTimedDialogs) +
+                                               " timed dialogs"))
+        return false;
+    story->AddDialog(dialog, time);
+    return true;
 }
 
 // A story that may queue one more video or animation of the name.
@@ -106,16 +109,22 @@ CStoryPlayer* StoryWithRoom(const char* command, const char* name)
                : nullptr;
 }
 
-void AddVideoToStoryPlayer(CLuaEventExecutor*, const char* name, bool canSkip)
+// False when nothing was queued (no story player, a name too long, or the
+// most videos and animations).
+bool AddVideoToStoryPlayer(CLuaEventExecutor*, const char* name, bool canSkip)
 {
-    if (CStoryPlayer* story = StoryWithRoom("AddVideoToStoryPlayer", name))
-        story->AddVideo(CommandSupport::TextOf(name), canSkip);
+    CStoryPlayer* story = StoryWithRoom("AddVideoToStoryPlayer", name);
+    if (!story) return false;
+    story->AddVideo(CommandSupport::TextOf(name), canSkip);
+    return true;
 }
 
-void AddVyAniToStoryPlayer(CLuaEventExecutor*, const char* name)
+bool AddVyAniToStoryPlayer(CLuaEventExecutor*, const char* name)
 {
-    if (CStoryPlayer* story = StoryWithRoom("AddVyAniToStoryPlayer", name))
-        story->AddAnimation(CommandSupport::TextOf(name));
+    CStoryPlayer* story = StoryWithRoom("AddVyAniToStoryPlayer", name);
+    if (!story) return false;
+    story->AddAnimation(CommandSupport::TextOf(name));
+    return true;
 }
 
 void InvokeGlobalEvent(CLuaEventExecutor*, int32_t event)

@@ -45,26 +45,27 @@ void SetGameLevelCommand(CLuaEventExecutor*, int32_t level) { SetGameLevel(level
 namespace {
 
 // A name a save can keep (at most 40 bytes), while the save keeps room for
-// it.
-void Register(const char* command, std::set<std::string>& names, const char* name)
+// it. True when the name is registered.
+bool Register(const char* command, std::set<std::string>& names, const char* name)
 {
     const std::string text = TextOf(name);
     if (text.empty() || text.size() > SaveFormat::kScriptVarNameBytes) {
         CommandSupport::ReportBadArgument(command, "a name of 1 to 40 bytes is registered, no other");
-        return;
+        return false;
     }
     // A name registered again takes no room.
-    if (names.count(text) ||
-        CommandSupport::HasRoom(command, names.size() >= CSaveManager::kMaxScriptVariables,
-                                "a save keeps no more registered names"))
-        names.insert(text);
+    if (!names.count(text) && !CommandSupport::HasRoom(command, names.size() >= CSaveManager::kMaxScriptVariables,
+                                                        "a save keeps no more registered names"))
+        return false;
+    names.insert(text);
+    return true;
 }
 
 } // namespace
 
-void CLuaEventExecutor::RegistGlobalVal(const char* name) { Register("RegistGlobalVal", m_globalVals, name); }
+bool CLuaEventExecutor::RegistGlobalVal(const char* name) { return Register("RegistGlobalVal", m_globalVals, name); }
 
-void CLuaEventExecutor::RegistMapVal(const char* name) { Register("RegistMapVal", m_mapVals, name); }
+bool CLuaEventExecutor::RegistMapVal(const char* name) { return Register("RegistMapVal", m_mapVals, name); }
 
 int32_t CLuaEventExecutor::GetGlobalVal(const char* name) const
 {

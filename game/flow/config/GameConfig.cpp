@@ -1,5 +1,6 @@
 #include "game/flow/config/GameConfig.h"
 
+#include <exception>
 #include <string>
 
 #include "engine/audio/AudioManager.h"
@@ -15,6 +16,7 @@
 #include "game/flow/records/SaveManager.h"
 #include "script/DialogBoard.h"
 #include "gui/VyWindowManager.h"
+#include "platform/MessageBox.h"
 #include "platform/Path.h"
 #include "platform/SafeFile.h"
 
@@ -84,6 +86,11 @@ void CGameConfig::LoadFiles()
         LogLine("%zu names of temporary files of settings writes that did not end are no plain files; they stay",
                 stale.left);
     m_settings = std::make_unique<CConfigFile>();
+    CConfigFile::ReadBounds bounds;
+    bounds.mostBytes = kMostSettingBytes;
+    bounds.mostKeys = kMostSettingKeys;
+    bounds.keptKeys = GetSettingKeys();
+    m_settings->SetReadBounds(std::move(bounds));
     if (!m_settings->Load(kSettingsPath, true))
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");
     CheckSettingRanges();
@@ -147,6 +154,20 @@ void CGameConfig::CreateGlobalObjects()
     m_loadingBar->SetRedrawInterval(redrawMs);
 }
 
+namespace {
+
+// Why a write failed, in the player's words.
+const char* FailureWords(SaveFailure failure)
+{
+    switch (failure) {
+    case SaveFailure::NoRoom: return "the disk is full";
+    case SaveFailure::ReadOnly: return "the folder may not be written";
+    default: return "the file could not be written";
+    }
+}
+
+} // namespace
+
 void CGameConfig::SaveAtExit()
 {
     // Written only while the pack file system exists, as in the normal
@@ -159,8 +180,44 @@ void CGameConfig::SaveAtExit()
         LogLine("The start did not complete: the settings and records are not written");
         return;
     }
-    if (m_optionsLoaded) SaveOptions();
-    if (m_collectionData) m_collectionData->SaveEternalRecord();
+    // Nothing may leave the destructor: a write that fails for want of
+    // memory is logged, and the other write still happens.
+    std::string told;
+    if (m_optionsLoaded) {
+        bool written = false;
+        try {
+            written = SaveOptions();
+        } catch (const std::exception& error) {
+            m_settingsWriteFailure = SaveFailure::Other;
+            LogLine("The settings %s were not written (%s); the old file is kept", kSettingsPath, error.what());
+        }
+        if (!written)
+            told += std::string("Your settings were not saved: ") + FailureWords(m_settingsWriteFailure) + ". " +
+                    kSettingsPath + " keeps what it held.\n";
+    }
+    if (m_collectionData) {
+        bool written = false;
+        try {
+            written = m_collectionData->SaveEternalRecord();
+        } catch (const std::exception& error) {
+            LogLine("The records %s were not written (%s); the old file is kept", CCollectionData::kRecordPath,
+                    error.what());
+        }
+        if (!written)
+            told += std::string("Your collection of titles and monster pictures was not saved: ") +
+                    FailureWords(m_collectionData->GetLastWriteFailure()) + ". " + CCollectionData::kRecordPath +
+                    " keeps what it held.\n";
+    }
+    // The game's window is closing and can show nothing more: the player
+    // is told in a box of its own before the program ends.
+    if (!told.empty()) {
+        told.pop_back();
+        try {
+            Sys::ShowMessageBox(told, "Not saved", Sys::MessageBoxButtons::Ok, Sys::MessageBoxIcon::Warning);
+        } catch (const std::exception& error) {
+            LogLine("The box telling what was not saved could not be shown (%s)", error.what());
+        }
+    }
 }
 
 void CGameConfig::LoadSoundList()

@@ -26,7 +26,10 @@
 // the settings at start-up and SaveOptions writes them all back, safely, when
 // the configuration is destroyed at exit (only once the start completed, so
 // a start that failed never overwrites the player's settings or records with
-// what it could not read). The music is a stack of entries
+// what it could not read). A write at exit that fails (a full disk, a folder
+// that may not be written) is told in a message box of its own, the game's
+// window being gone by then; nothing leaves the destructor. The music is a
+// stack of entries
 // with timed cross-fades on the real clock (it runs on while the game is
 // paused), a music volume of its own and mutes for music and sound, played
 // through the audio manager; without one the music does nothing and the
@@ -43,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +55,7 @@ namespace VyLib {
 class SoundInstance;
 }
 class CDialogBoard;
+enum class SaveFailure : int32_t;
 class CSaveManager;
 class CCollectionData;
 class CConfigFile;
@@ -147,6 +152,13 @@ public:
     // checked as soon as the file is read (GameConfigOptions.cpp): every
     // reader sees a value in range or, for a refused one, no key.
     static const std::vector<SettingRange>& GetSettingRanges();
+    // The settings file is read up to kMostSettingBytes and kMostSettingKeys
+    // (a game has a few dozen settings): past them the keys the program
+    // does not read are dropped, with one log line, and not written back.
+    static constexpr size_t kMostSettingBytes = size_t(1) << 20;
+    static constexpr size_t kMostSettingKeys = 256;
+    // Every key of the settings file the program reads.
+    static const std::set<std::string>& GetSettingKeys();
     // Why the file's value of a refused setting was not taken (it names the
     // setting, its value and its range), or an empty text.
     std::string GetRefusedSetting(const std::string& key) const;
@@ -213,8 +225,12 @@ public:
     // The application's size and full-screen flag, written back at exit.
     void SetDisplayForSave(int32_t width, int32_t height, bool fullScreen);
     void LoadOptions();
-    // True only when the whole file reached the disk; a failure is logged.
+    // True only when the whole file reached the disk; a failure is logged
+    // and kept (GetSettingsWriteFailure).
     bool SaveOptions();
+    // Why the last write of the settings failed; SaveFailure::None after a
+    // whole one, and before any.
+    SaveFailure GetSettingsWriteFailure() const { return m_settingsWriteFailure; }
     // The application's start completed: from now on the exit writes the
     // options and the records back. Until then it writes nothing.
     void MarkStarted() { m_started = true; }
@@ -254,10 +270,10 @@ public:
     // fade; an id below 0 only fades out. A start already pending keeps its
     // time and takes the new id.
     void ChangeMusic(int32_t soundId, int32_t fadeOut, int32_t fadeIn);
-    // The stack holds at most kMaxMusicStack entries: past that the deepest
-    // one goes.
+    // The stack holds at most kMaxMusicStack entries: a push onto a full
+    // stack is refused (false) and changes nothing.
     static constexpr size_t kMaxMusicStack = 64;
-    void PushMusic(const MusicEntry& entry);
+    bool PushMusic(const MusicEntry& entry);
     // Back to the entry below, or to silence.
     void PopMusic(int32_t fadeOut, int32_t fadeIn);
     void ClearMusicStack() { m_musicStack.clear(); }
@@ -327,6 +343,7 @@ private:
     float m_savedMusicVolume = -1.0f;
     float m_savedSoundVolume = -1.0f;
 
+    SaveFailure m_settingsWriteFailure{};
     std::vector<std::string> m_loadProblems;
     std::map<std::string, std::string> m_refusedSettings;
     std::unique_ptr<CConfigFile> m_resources;

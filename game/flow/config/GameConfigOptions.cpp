@@ -1,6 +1,8 @@
 // The player's options in the settings file and the background music.
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,7 +10,9 @@
 #include "engine/audio/AudioManager.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
+#include "engine/files/PackFileSystem.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/SaveManager.h"
 #include "script/DialogBoard.h"
 #include "platform/SafeFile.h"
 
@@ -60,6 +64,18 @@ const std::vector<SettingRange> kSettingRanges = {
 } // namespace
 
 const std::vector<SettingRange>& CGameConfig::GetSettingRanges() { return kSettingRanges; }
+
+const std::set<std::string>& CGameConfig::GetSettingKeys()
+{
+    static const std::set<std::string> keys = [] {
+        std::set<std::string> all = {"FullScreen",  "UseParticle",      "MusicMute",        "SoundMute",
+                                     "FragEffect",  "Shadow",           "SpriteBatchMerge", "AutoSaveSnapShot",
+                                     "LayoutEditor", kArchivePasswordKey};
+        for (const SettingRange& range : kSettingRanges) all.insert(range.key);
+        return all;
+    }();
+    return keys;
+}
 
 void CGameConfig::CheckSettingRanges()
 {
@@ -157,9 +173,12 @@ bool CGameConfig::SaveOptions()
     settings.SaveToString(text);
     std::string error;
     if (!Sys::WriteFileSafely(kSettingsPath, text, &error)) {
+        m_settingsWriteFailure = SaveFailureOf(errno);
+        if (m_settingsWriteFailure == SaveFailure::None) m_settingsWriteFailure = SaveFailure::Other;
         LogLine("The settings %s were not written (%s); the old file is kept", kSettingsPath, error.c_str());
         return false;
     }
+    m_settingsWriteFailure = SaveFailure::None;
     return true;
 }
 
@@ -255,11 +274,12 @@ void CGameConfig::ChangeMusic(int32_t soundId, int32_t fadeOut, int32_t fadeIn)
     }
 }
 
-void CGameConfig::PushMusic(const MusicEntry& entry)
+bool CGameConfig::PushMusic(const MusicEntry& entry)
 {
-    if (m_musicStack.size() >= kMaxMusicStack) m_musicStack.erase(m_musicStack.begin());
+    if (m_musicStack.size() >= kMaxMusicStack) return false;
     m_musicStack.push_back(entry);
     ChangeMusic(entry.soundId, entry.fadeOut, entry.fadeIn);
+    return true;
 }
 
 void CGameConfig::PopMusic(int32_t fadeOut, int32_t fadeIn)

@@ -1,5 +1,6 @@
 #include "game/flow/records/CollectionData.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "engine/graphics/GraphicsManager.h"
 #include "engine/text/SafeFormat.h"
 #include "game/flow/records/EternalRecord.h"
+#include "game/flow/records/SaveManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "platform/Path.h"
 #include "platform/SafeFile.h"
@@ -129,8 +131,9 @@ bool CCollectionData::SaveEternalRecord()
     if (m_fileDamaged) {
         m_damagedCopy = Sys::KeepFileAside(kRecordPath, "damaged");
         if (m_damagedCopy.empty() && Sys::PathExists(kRecordPath)) {
+            const SaveFailure failure = SaveFailureOf(errno);
             LogLine("The damaged records file %s could not be kept aside; it is not overwritten", kRecordPath);
-            return false;
+            return WriteFailed(failure);
         }
         m_fileDamaged = false;
         if (!m_damagedCopy.empty()) LogLine("The damaged records file was kept as %s", m_damagedCopy.c_str());
@@ -138,10 +141,19 @@ bool CCollectionData::SaveEternalRecord()
     Sys::MakeDirectory(kSaveFolder);
     std::string error;
     if (!Sys::WriteFileSafely(kRecordPath, WriteEternalRecord(record), &error)) {
+        const SaveFailure failure = SaveFailureOf(errno);
         LogLine("The records file %s was not written (%s); the old file is kept", kRecordPath, error.c_str());
-        return false;
+        return WriteFailed(failure);
     }
+    m_lastWriteFailure = SaveFailure::None;
     return true;
+}
+
+bool CCollectionData::WriteFailed(SaveFailure failure)
+{
+    m_lastWriteFailure = failure == SaveFailure::None ? SaveFailure::Other : failure;
+    if (m_writeFailureSink) m_writeFailureSink(m_lastWriteFailure);
+    return false;
 }
 
 int32_t CCollectionData::GetGameRecord(const std::string& name) const

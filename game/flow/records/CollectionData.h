@@ -9,8 +9,9 @@
 // normal exit (through the game configuration).
 //
 // The file is written safely (a temporary file beside it, flushed, renamed
-// over the old one); a failed write is logged and reported as false, and the
-// old file stays whole. A file that is short, too long or holds an
+// over the old one); a failed write is logged, reported as false and told
+// to the player through the write-failure sink, and the old file stays
+// whole. A file that is short, too long or holds an
 // impossible record count is read as far as it goes and kept aside as
 // "eternal.dat.damaged" (numbered when that exists) before the first write
 // replaces it. The record never overruns: at most 1000 pictures, 100 titles
@@ -26,6 +27,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+enum class SaveFailure : int32_t;
 
 class CCollectionData {
 public:
@@ -63,7 +66,8 @@ public:
     const std::set<int32_t>& GetCollectedMonsters() const { return m_collectedMonsters; }
     const std::map<std::string, int32_t>& GetGameRecords() const { return m_gameRecords; }
 
-    // True only when the whole file reached the disk.
+    // True only when the whole file reached the disk. A failure is logged,
+    // kept (GetLastWriteFailure) and handed to the write-failure sink.
     bool SaveEternalRecord();
     void LoadEternalRecord();
     void LoadLists();
@@ -77,6 +81,15 @@ public:
     static constexpr int32_t kMonsterNoticeString = 901;
     static constexpr int32_t kTitleNoticeSound = 3092;
     static constexpr int32_t kMonsterNoticeSound = 3093;
+
+    // Where a failed write of the file is told to the player: the running
+    // game's notice queue. Without one a failure is logged only (the exit
+    // tells it in a box of its own).
+    using WriteFailureSink = std::function<void(SaveFailure failure)>;
+    void SetWriteFailureSink(WriteFailureSink sink) { m_writeFailureSink = std::move(sink); }
+    // Why the last write failed; SaveFailure::None after a whole one, and
+    // before any.
+    SaveFailure GetLastWriteFailure() const { return m_lastWriteFailure; }
 
     // Where the damaged file read at start was kept aside (empty when none).
     const std::string& GetDamagedCopyPath() const { return m_damagedCopy; }
@@ -95,6 +108,10 @@ private:
     bool m_fileDamaged = false;
     std::string m_damagedCopy;
     NoticeSink m_noticeSink;
+    WriteFailureSink m_writeFailureSink;
+    SaveFailure m_lastWriteFailure{};
+    // A write failed for the cause: kept, and told through the sink.
+    bool WriteFailed(SaveFailure failure);
     // The kinds whose refusal was logged: bits of 1 << Full.
     enum Full : uint32_t { kRecordsFull, kTitlesFull, kMonstersFull };
     uint32_t m_fullLogged = 0;

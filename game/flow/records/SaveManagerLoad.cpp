@@ -200,6 +200,10 @@ void RestoreMap(CZOLTMap& map, const SaveGameBlock& block, const SaveArrays& arr
     map.SetLocked(block.mapLocked == 1);
     map.UpdateConnectionUnderRole();
     map.ClearMapObjects();
+    // A map entered again keeps what lay on its ground, by the ids of the
+    // item table the load has just replaced: those ids now name the saved
+    // game's items, so the ground is cleared (a save keeps no ground).
+    map.TakeDropItems();
     CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     for (const SavedMapObject& saved : arrays.mapObjects) {
         if (map.AddMapObject(saved.dataCode, VyLib::IntPos(saved.x, saved.y), saved.id) == -1) {

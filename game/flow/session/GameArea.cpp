@@ -980,6 +980,12 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     m.maps->RemoveMapObjects();
     OnTechnicalTarget(-1);
     m.effects->ReleaseOldMapResources();
+    // The map is left (one asked for again is kept as it is): the items on
+    // its ground go with it, their instances freed unless the hero, his
+    // party or a window holds them.
+    if (mapId != m.maps->GetCurrentMapId())
+        m.maps->FreeGroundItems(
+            [&m](int32_t item) { return m.hero->HeroHoldsItem(item) || m.screen->WindowsHoldItem(item); });
     m.play->ReportProgress(0.1f, "Loading the map", true);
     m.maps->ChangeMap(mapId);
     m.roles->LoadMapSceneObjects();

@@ -97,10 +97,12 @@ CGameWindow::CGameWindow(const CGameServices& services) : m_services(services)
     });
     // Titles and monster pictures collected during the game are announced
     // in its notice queue.
-    if (CCollectionData* records = GetCollectionData())
+    if (CCollectionData* records = GetCollectionData()) {
         records->SetNoticeSink([this](const std::string& text, const std::string& attached, int32_t sound) {
             PushIconMessage(text, -1, attached, sound, -1);
         });
+        records->SetWriteFailureSink([this](SaveFailure failure) { TellRecordsNotSaved(failure); });
+    }
     AddEventHandler(paintEvent, this, &CGameWindow::OnPaint);
     AddEventHandler(afterSubWndPaintEvent, this, &CGameWindow::OnAfterSubWndPaint);
     AddEventHandler(showEvent, this, &CGameWindow::OnShow);
@@ -123,7 +125,10 @@ CGameWindow::~CGameWindow()
 {
     CMainRole::SetGameEndHandler(nullptr);
     CMainRole::SetMenuBlinkHandler(nullptr);
-    if (CCollectionData* records = GetCollectionData()) records->SetNoticeSink(nullptr);
+    if (CCollectionData* records = GetCollectionData()) {
+        records->SetNoticeSink(nullptr);
+        records->SetWriteFailureSink(nullptr);
+    }
     m_tips.reset();
     // A game that ends from an open main-menu page (the system menu's exit)
     // never hears the page close: the clock it paused runs again.
@@ -499,6 +504,22 @@ void CGameWindow::TellSave(const SlotWriteResult& done)
     const CDialogBoard* board = GetDialogBoard();
     IconMessage message;
     message.entries.push_back(IconMessage::Entry{-1, -1, board ? board->FormatDialogText(text) : std::string()});
+    PushIconMessage(std::move(message));
+}
+
+void CGameWindow::TellRecordsNotSaved(SaveFailure failure)
+{
+    int32_t text = kRecordsNotSavedText;
+    if (failure == SaveFailure::NoRoom) text = kRecordsNotSavedNoRoomText;
+    if (failure == SaveFailure::ReadOnly) text = kRecordsNotSavedReadOnlyText;
+    const CDialogBoard* board = GetDialogBoard();
+    const std::string caption = board ? board->FormatDialogText(text) : std::string();
+    // Every collection while the disk stays full fails alike: one notice
+    // of it waits at a time.
+    for (const IconMessage& waiting : m_iconMessages)
+        if (waiting.entries.size() == 1 && waiting.entries.front().caption == caption) return;
+    IconMessage message;
+    message.entries.push_back(IconMessage::Entry{-1, -1, caption});
     PushIconMessage(std::move(message));
 }
 

@@ -30,6 +30,7 @@
 
 class CDragDropManager;
 struct SlotWriteResult;
+enum class SaveFailure : int32_t;
 class CGameArea;
 class CGameStoryHost;
 class CGameMissionHost;
@@ -207,6 +208,12 @@ private:
     // The notices of a save that was not written: no room on the disk, a
     // save folder that may not be written, any other failure.
     static constexpr int32_t kNotSavedNoRoomText = 10079, kNotSavedReadOnlyText = 10080, kNotSavedText = 10081;
+    // A write of the cross-game records that failed (a title or picture
+    // collected, a script's write) is told the same way, once while its
+    // notice waits: no room, a folder that may not be written, any other.
+    void TellRecordsNotSaved(SaveFailure failure);
+    static constexpr int32_t kRecordsNotSavedNoRoomText = 10082, kRecordsNotSavedReadOnlyText = 10083,
+                             kRecordsNotSavedText = 10084;
     void OnIconMessageClosed(VyEventArg* arg);
     // What the hero gained, as icon messages (GameWindowIconMessages.cpp).
     void ConnectIconMessageHandlers();

@@ -1,12 +1,15 @@
 #include "engine/files/ConfigFile.h"
 
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/files/LogSystem.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -21,6 +24,20 @@ struct LineCase {
 };
 
 const std::string kLongKey(250, 'k');
+
+// A log of its own, in a folder of its own that is the working one while
+// it lives.
+class LogCapture {
+public:
+    LogCapture() : m_folder(m_dir.Write("log/.keep", "")), m_cwd(m_dir.Path()), m_log(std::make_unique<CLogSystem>()) {}
+    std::string Text() const { return TestSupport::ReadFileBytes(m_dir / m_log->GetFileName()); }
+
+private:
+    TestSupport::ScratchDir m_dir;
+    std::string m_folder;
+    TestSupport::WorkingDir m_cwd;
+    std::unique_ptr<CLogSystem> m_log;
+};
 
 } // namespace
 
@@ -396,4 +413,75 @@ TEST(ConfigFileFilesTest, EntriesThatCannotReadBackAreLeftOutAndTheRestIsWritten
     int32_t size = 0;
     EXPECT_TRUE(back.GetInt("FontType1", size));
     EXPECT_EQ(size, 14);
+}
+
+// Past its key bound a read drops the new keys it was not told to keep, and
+// says so once; keys already read may still change, and the kept ones
+// enter wherever they stand.
+TEST(ConfigFileFilesTest, ARunOfKeysPastTheKeyBoundDropsAllButTheKeptOnes)
+{
+    TestSupport::ScratchDir dir;
+    std::string text = "[INT]Early = 1\n";
+    for (int i = 0; i < 500; ++i) text += "[INT]Junk" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    text += "[INT]Early = 2\n[STR]Wanted = yes\n[INT]Zed = 7\n";
+    const std::string path = dir.Write("many.vycfg", text);
+    LogCapture log;
+    CConfigFile config;
+    CConfigFile::ReadBounds bounds;
+    bounds.mostKeys = 10;
+    bounds.keptKeys = {"Wanted", "Zed"};
+    config.SetReadBounds(bounds);
+    ASSERT_TRUE(config.Load(path, true));
+    EXPECT_EQ(config.GetRawEntries().size(), 12u);
+    EXPECT_TRUE(config.DroppedKeys());
+    int32_t value = 0;
+    EXPECT_TRUE(config.GetInt("Early", value));
+    EXPECT_EQ(value, 2) << "a key already read is read again";
+    EXPECT_TRUE(config.GetInt("Junk8", value));
+    EXPECT_FALSE(config.GetInt("Junk9", value));
+    EXPECT_FALSE(config.GetInt("Junk499", value));
+    ASSERT_NE(config.GetString("Wanted"), nullptr);
+    EXPECT_TRUE(config.GetInt("Zed", value));
+    EXPECT_EQ(value, 7);
+    const std::string said = "many.vycfg holds more than 10 keys";
+    const std::string lines = log.Text();
+    ASSERT_NE(lines.find(said), std::string::npos) << lines;
+    EXPECT_EQ(lines.find(said), lines.rfind(said)) << "said once";
+    // What is written back is what was kept.
+    std::string written;
+    config.SaveToString(written);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 12);
+}
+
+// A file past the byte bound is read up to the last whole line within it;
+// a line the bound cuts is not read (it would read as another value).
+TEST(ConfigFileFilesTest, AFilePastTheByteBoundIsReadUpToItsLastWholeLine)
+{
+    TestSupport::ScratchDir dir;
+    const std::string first = "[INT]First = 1\n";       // 15 bytes
+    const std::string cut = "[INT]Volume = 100\n";      // cut after "= 1"
+    const std::string path = dir.Write("big.vycfg", first + cut + "[INT]Last = 3\n");
+    for (const size_t bound : {first.size() + cut.size() - 3, first.size(), first.size() - 1, size_t(0)}) {
+        SCOPED_TRACE(bound);
+        LogCapture log;
+        CConfigFile config;
+        CConfigFile::ReadBounds bounds;
+        bounds.mostBytes = bound;
+        config.SetReadBounds(bounds);
+        ASSERT_TRUE(config.Load(path, true));
+        EXPECT_TRUE(config.CutAtSize());
+        int32_t value = 0;
+        EXPECT_EQ(config.GetInt("First", value), bound >= first.size());
+        EXPECT_FALSE(config.GetInt("Volume", value));
+        EXPECT_FALSE(config.GetInt("Last", value));
+        EXPECT_NE(log.Text().find("big.vycfg is larger than " + std::to_string(bound) + " bytes"), std::string::npos);
+    }
+    CConfigFile whole;
+    CConfigFile::ReadBounds exact;
+    exact.mostBytes = first.size() + cut.size() + 14;
+    whole.SetReadBounds(exact);
+    ASSERT_TRUE(whole.Load(path, true));
+    EXPECT_FALSE(whole.CutAtSize()) << "a file of exactly the bound is whole";
+    int32_t value = 0;
+    EXPECT_TRUE(whole.GetInt("Last", value));
 }

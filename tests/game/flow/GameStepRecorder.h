@@ -380,6 +380,11 @@ public:
     void RemoveMapRoles() override { Note("remove map roles"); }
     void HeroForceStop() override { Note("hero stops"); }
     void RemoveMapObjects() override { Note("remove map objects"); }
+    size_t FreeGroundItems(const std::function<bool(int32_t)>&) override
+    {
+        Note("free ground items");
+        return 0;
+    }
     void LoadMapSceneObjects() override { Note("scene objects of the map"); }
     void ResetHeroView() override { Note("reset hero view"); }
     void ReleaseOldMapResources() override { Note("release old map"); }

@@ -269,6 +269,12 @@ int32_t CHeroServices::HeroTakeItemForDrop(int32_t source, int32_t slot)
     return item != -1 && hero->ChangeEquip(slot, -1) ? item : -1;
 }
 
+bool CHeroServices::HeroHoldsItem(int32_t itemId) const
+{
+    const CMainRole* hero = Hero();
+    return hero && hero->HoldsItem(itemId);
+}
+
 int32_t CHeroServices::HeroSoulCount(int32_t soulCode) const
 {
     const CMainRole* hero = Hero();

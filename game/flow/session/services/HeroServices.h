@@ -101,6 +101,9 @@ public:
     // slot (source 1) or an equipment slot (source 2, taken off). Its item
     // id, or -1 when refused.
     virtual int32_t HeroTakeItemForDrop(int32_t source, int32_t slot);
+    // Whether the hero or his party holds the item instance (CMainRole::
+    // HoldsItem); false without a hero.
+    virtual bool HeroHoldsItem(int32_t itemId) const;
     virtual int32_t HeroSoulCount(int32_t soulCode) const;
     virtual bool HeroUseSoul(int32_t soulCode);
     // Walks to the map point under the screen point, to free ground near it.

@@ -60,6 +60,20 @@ void CMapServices::RemoveMapObjects()
     map->RemoveEventRegionsOfKind(CZOLTMap::kSavePointRegion);
 }
 
+size_t CMapServices::FreeGroundItems(const std::function<bool(int32_t itemId)>& held)
+{
+    CZOLTMap* map = GetCurrentMap();
+    if (!map) return 0;
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    size_t freed = 0;
+    for (const int32_t item : map->TakeDropItems()) {
+        if (!data || (held && held(item))) continue;
+        data->RemoveItem(item);
+        ++freed;
+    }
+    return freed;
+}
+
 void CMapServices::ChangeMap(int32_t mapId)
 {
     if (CMapManager* maps = GetMapManager()) maps->ChangeMap(mapId);

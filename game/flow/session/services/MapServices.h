@@ -1,7 +1,9 @@
 // CMapServices: the map manager, the current map and its connections, and
 // the map camera, as the running game asks them. Part of CGameServices.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,10 @@ public:
     // manager keeps a map that is asked for again, whose entry makes them
     // again), then the map manager makes the new one.
     virtual void RemoveMapObjects();
+    // The map is left: the items lying on its ground leave the scene, and
+    // each item instance that `held` does not claim is freed (as a sold or
+    // used item is). The number freed.
+    virtual size_t FreeGroundItems(const std::function<bool(int32_t itemId)>& held);
     virtual void ChangeMap(int32_t mapId);
 
     // Connections: the destination's owner map (-1 when unknown) and arrival.

@@ -1,5 +1,7 @@
 #include "game/flow/session/services/ScreenServices.h"
 
+#include <algorithm>
+
 #include <OGRE/OgreCamera.h>
 #include <ois/OISKeyboard.h>
 
@@ -10,6 +12,8 @@
 #include "game/flow/frontend/GameOverVyWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/windows/trade/ComposeShopWindow.h"
+#include "game/windows/trade/GameCompoundWindow.h"
 #include "game/windows/trade/GameShopWindow.h"
 #include "gui/VyWindowManager.h"
 
@@ -76,6 +80,19 @@ bool CScreenServices::IsShopWindowBusy() const
     const CGameWindow* game = FindGameWindow();
     const CGameShopWindow* shop = game ? game->GetShopWindow() : nullptr;
     return shop && shop->IsVisible() && shop->IsQuickSellKeyDown();
+}
+
+bool CScreenServices::WindowsHoldItem(int32_t itemId) const
+{
+    const CGameWindow* game = FindGameWindow();
+    if (!game || itemId < 0) return false;
+    if (const CComposeShopWindow* compose = game->GetComposeShopWindow())
+        for (int32_t slot = 0; slot < CComposeShopWindow::kSlotCount; ++slot)
+            if (compose->GetSlotItem(slot) == itemId) return true;
+    if (const CGameCompoundWindow* compound = game->GetCompoundWindow())
+        for (const CGameCompoundWindow::MaterialCell& cell : compound->GetCells())
+            if (std::find(cell.items.begin(), cell.items.end(), itemId) != cell.items.end()) return true;
+    return false;
 }
 
 void CScreenServices::SetCursor(int32_t cursor)

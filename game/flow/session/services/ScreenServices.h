@@ -21,6 +21,9 @@ public:
     // held, so that a click on the bag sells; false while the game has no
     // shop window.
     virtual bool IsShopWindowBusy() const;
+    // Whether a window of the running game holds the item instance: a slot
+    // of the compose window, a cell of the compound window.
+    virtual bool WindowsHoldItem(int32_t itemId) const;
     // A save point's function: the game window's system page opens for
     // saving, the other main-menu pages locked.
     virtual void OpenSaveWindow();

@@ -5,15 +5,20 @@
 // in what is drawn.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <ois/OISMouse.h>
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "effects/effect/EffectManager.h"
+#include "engine/app/EngineAdapter.h"
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/records/CollectionData.h"
@@ -37,15 +42,29 @@ class DataRoot {
 public:
     explicit DataRoot(const std::string& settings)
     {
-        m_dir.Write("GameData.dat", TestSupport::SampleDataRoot() + "/ZOLTData.pak\n");
-        m_dir.Write("GameCFG.vycfg", "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 768\n" + settings);
-        m_dir.Write("bin/log/.keep", "");
+        Write(settings);
         TestSupport::LinkTree(TestSupport::SampleDataRoot() + "/Gui", m_dir / "Gui");
+    }
+    // The same with a font file of the given bytes (the code-page tables
+    // linked beside it).
+    DataRoot(const std::string& settings, const std::string& fontBytes)
+    {
+        Write(settings);
+        for (const char* table : {"GBtable.dat", "BIG5table.dat"})
+            TestSupport::LinkTree(TestSupport::SampleDataRoot() + "/Gui/" + table, m_dir / ("Gui/" + std::string(table)));
+        m_dir.Write("Gui/wqy-microhei.ttc", fontBytes);
     }
     std::string Bin() const { return m_dir / "bin"; }
     std::string operator/(const std::string& name) const { return m_dir / name; }
 
 private:
+    void Write(const std::string& settings)
+    {
+        m_dir.Write("GameData.dat", TestSupport::SampleDataRoot() + "/ZOLTData.pak\n");
+        m_dir.Write("GameCFG.vycfg", "[INT]ApplicationWidth = 1024\n[INT]ApplicationHeight = 768\n" + settings);
+        m_dir.Write("bin/log/.keep", "");
+    }
+
     TestSupport::ScratchDir m_dir;
 };
 
@@ -373,6 +392,147 @@ TEST(ZOLTApplicationStartup, AFontSizePastAnyFontStopsTheStartWithItsRange)
                                           std::to_string(c.value) + "; it must lie between 6 and 72.");
         EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
     }
+}
+
+// A settings file of many keys the game never reads: the start keeps the
+// game's own (wherever they stand) and a bounded number of the others, says
+// once that it dropped the rest, and the exit writes back a file of that
+// bounded size, and the records.
+TEST(ZOLTApplicationStartup, ASettingsFileOfManyUnknownKeysIsCutToItsBoundAndTheExitWritesBoth)
+{
+    std::string junk;
+    for (int i = 0; i < 20000; ++i) junk += "[INT]Junk" + std::to_string(100000 + i) + " = " + std::to_string(i) + "\n";
+    Program program(junk + kFontSizes + "[INT]UseParticle = 0\n[INT]ZzzLast = 5\n");
+    const DataRoot& root = program.Root();
+    ASSERT_NE(GetGameConfig(), nullptr);
+    EXPECT_FALSE(GetGameConfig()->IsParticleEnabled()) << "a key the game reads is kept past the bound";
+    const std::string logName = GetLogSystem() ? GetLogSystem()->GetFileName() : std::string();
+    program.application.reset();
+
+    CConfigFile settings;
+    ASSERT_TRUE(settings.LoadFromString(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), true));
+    EXPECT_LE(settings.GetRawEntries().size(),
+              CGameConfig::kMostSettingKeys + CGameConfig::GetSettingKeys().size());
+    int32_t value = -1;
+    EXPECT_TRUE(settings.GetInt("UseParticle", value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(settings.GetInt("FontType2", value));
+    EXPECT_TRUE(settings.GetInt("Junk100000", value)) << "the first unknown keys are kept";
+    EXPECT_FALSE(settings.GetInt("ZzzLast", value)) << "an unknown key past the bound is dropped";
+    EXPECT_EQ(TestSupport::ReadFileBytes(root / "Save/eternal.dat").size(), 6804u);
+    if (!logName.empty()) {
+        const std::string log = TestSupport::ReadFileBytes(root / ("bin/" + logName));
+        const std::string said = "holds more than " + std::to_string(CGameConfig::kMostSettingKeys) + " keys";
+        ASSERT_NE(log.find(said), std::string::npos);
+        EXPECT_EQ(log.find(said), log.rfind(said)) << "said once";
+    }
+}
+
+// The write-back of the settings ends in an exception (here the engine's
+// answer runs out of memory): the exit goes on, keeps the old settings
+// file and still writes the records.
+TEST(ZOLTApplicationStartup, ASettingsWriteThatThrowsAtExitLeavesTheExitWholeAndTheRecordsWritten)
+{
+    class ThrowingEngine : public CEngineAdapter {
+    public:
+        bool Setup(Sys::NativeWindow) override { return true; }
+        bool OnWindowMessage(const Sys::WindowMessage&) override { return false; }
+        void SaveScreenshot(const char*) override {}
+        bool RenderOneFrame() override { return true; }
+        void SetAmbientLight(int32_t, int32_t, int32_t) override {}
+        bool IsShadowsEnabled() override { throw std::bad_alloc(); }
+    } engine;
+    Program program(std::string(kFontSizes) + "[INT]UseParticle = 0\n");
+    const std::string before = TestSupport::ReadFileBytes(program.Root() / "GameCFG.vycfg");
+    ASSERT_NE(GetGameConfig(), nullptr);
+    GetGameConfig()->SetEngineAdapter(&engine);
+    EXPECT_NO_THROW(program.application.reset());
+    EXPECT_EQ(TestSupport::ReadFileBytes(program.Root() / "GameCFG.vycfg"), before);
+    EXPECT_EQ(TestSupport::ReadFileBytes(program.Root() / "Save/eternal.dat").size(), 6804u);
+}
+
+// A font file that does not open as a font, or opens but renders no glyph
+// at the sizes asked for, leaves no text to show: the start stops with the
+// message the entry point shows, naming the file and the size, and the
+// player's files stay as they were.
+TEST(ZOLTApplicationStartup, AFontFileUsableAtNoSizeStopsTheStartNamingIt)
+{
+    const std::string font = TestSupport::ReadFileBytes(TestSupport::SampleDataRoot() + "/Gui/wqy-microhei.ttc");
+    ASSERT_GT(font.size(), 4096u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    for (const Case& c : {Case{"not a font", std::string(5000, 'x')}, Case{"empty", std::string()},
+                          Case{"the head of a font without its glyphs", font.substr(0, 4096)}}) {
+        SCOPED_TRACE(c.what);
+        const DataRoot root(kFontSizes, c.bytes);
+        const std::string before = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
+        const std::string failure = StartAndStop(root);
+        EXPECT_NE(failure.find("The font file ../Gui/wqy-microhei.ttc"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("at size 12 (the setting FontType0)"), std::string::npos) << failure;
+        EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
+        EXPECT_FALSE(TestSupport::PathExistsForTest(root / "Save/eternal.dat"));
+    }
+}
+
+// The exit's writes of the settings and the records fail (a full disk,
+// folders where the files go): the game's window is gone by then, so one
+// box of its own tells the player what was not saved and why; the old
+// files are kept.
+TEST(ZOLTApplicationStartup, WritesThatFailAtExitAreToldInABox)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(const DataRoot& root);
+        void (*mend)();
+        const char* why;
+    };
+    static rlimit s_limit{};
+    static void (*s_signal)(int) = SIG_DFL;
+    const Case cases[] = {
+        {"a full disk",
+         // No file of this process may grow past 10 bytes.
+         [](const DataRoot&) {
+             s_signal = std::signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &s_limit);
+             rlimit limited = s_limit;
+             limited.rlim_cur = 10;
+             setrlimit(RLIMIT_FSIZE, &limited);
+         },
+         [] {
+             setrlimit(RLIMIT_FSIZE, &s_limit);
+             std::signal(SIGXFSZ, s_signal);
+         },
+         "the disk is full"},
+        {"folders where the files go",
+         [](const DataRoot& root) {
+             std::filesystem::remove(root / "GameCFG.vycfg");
+             std::filesystem::create_directories(root / "GameCFG.vycfg/kept");
+             std::filesystem::create_directories(root / "Save/eternal.dat/kept");
+         },
+         [] {}, "the file could not be written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program program{std::string(kFontSizes)};
+        TestSupport::RecordedMessageBoxes boxes;
+        c.spoil(program.Root());
+        program.application.reset();
+        c.mend();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        const Sys::MessageBoxRequest& box = boxes.Boxes()[0];
+        EXPECT_EQ(box.caption, "Not saved");
+        EXPECT_NE(box.text.find(std::string("Your settings were not saved: ") + c.why), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find(std::string("Your collection of titles and monster pictures was not saved: ") + c.why),
+                  std::string::npos)
+            << box.text;
+    }
+    // Writes that reach the disk tell nothing.
+    Program program{std::string(kFontSizes)};
+    TestSupport::RecordedMessageBoxes boxes;
+    program.application.reset();
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace

@@ -167,7 +167,7 @@ for i = 1, 40 do MyEventExecutor:AddSceneObj(1, 500, 500) end
              EXPECT_EQ(t.executor.GetRegisteredGlobalVals(), std::set<std::string>{"g_gold"})
                  << "no name a save cannot hold";
              ASSERT_EQ(t.config.GetMusicStack().size(), CGameConfig::kMaxMusicStack);
-             EXPECT_EQ(t.config.GetMusicStack().back().soundId, 3100) << "the newest on top";
+             EXPECT_LT(t.config.GetMusicStack().back().soundId, 3100) << "a push onto a full stack is refused";
              size_t added = 0;
              for (const ScenePlacement& p : GetSceneObjManager()->GetPlacements())
                  added += p.code == 1 && p.x == 500 && p.y == 500 ? 1 : 0;
@@ -952,56 +952,73 @@ TEST_F(ExecutorTableTest, TheGameWindowsHostsReachTheRolesTheEffectsAndTheHero)
 }
 
 // Each command that keeps what it makes keeps at most its bound: a loop that
-// runs past it leaves the bound's worth, and one script error says why.
+// runs past it leaves the bound's worth, one script error says why, and the
+// refused calls answer so (false, or -1 where the command answers an id or
+// a count) while the first call answered as done.
 // The items' rows come first: the game's bound on items holds for all three.
 TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
 {
     struct Bound {
         const char* command;
-        const char* call;  // inside a loop over i
+        const char* call;      // inside a loop over i
+        const char* refused;   // what a refused call answers
         size_t most;
         std::function<size_t(T&)> kept;
     };
     const std::vector<Bound> bounds = {
-        {"CMainRole.AddItem", "MyMainRole:AddItem(1001)", size_t(CMainRole::kMostBagSlots),
+        {"CMainRole.AddItem", "MyMainRole:AddItem(1001)", "false", size_t(CMainRole::kMostBagSlots),
          [](T&) {
              size_t used = 0;
              for (const BagEntry& e : Hero().GetBag()) used += e.count > 0 ? 1 : 0;
              return used;
          }},
-        {"AddDropItem", "MyEventExecutor:AddDropItem(1001, 700, 700)", CZOLTMap::kMostDropItems,
+        {"AddDropItem", "MyEventExecutor:AddDropItem(1001, 700, 700)", "-1", CZOLTMap::kMostDropItems,
          [](T& t) { return t.Map().GetDropItems().size(); }},
-        {"CreateItem", "MyEventExecutor:CreateItem(2002)", CGameDataManager::kMostItemInstances,
+        {"CreateItem", "MyEventExecutor:CreateItem(2002)", "-1", CGameDataManager::kMostItemInstances,
          [](T&) { return CGameDataManager::GetSingleton().GetItemInstances().size(); }},
-        {"AddMapObject", "MyEventExecutor:AddMapObject(2, 900, 700)", CZOLTMap::kMostMapObjects,
+        {"AddMapObject", "MyEventExecutor:AddMapObject(2, 900, 700)", "-1", CZOLTMap::kMostMapObjects,
          [](T& t) { return t.Map().GetMapObjects().size(); }},
-        {"AddEventRectToCurMap", "MyEventExecutor:AddEventRectToCurMap(0, 0, 10, 10, 5000 + i)",
+        {"AddEventRectToCurMap", "MyEventExecutor:AddEventRectToCurMap(0, 0, 10, 10, 5000 + i)", "false",
          CZOLTMap::kMostEventRegions, [](T& t) { return t.Map().GetRegions().size(); }},
-        {"AddEffect", "MyEventExecutor:AddEffect(effectEvent, 500, 500)", CEffect2DManager::kMostRunningForScripts,
+        {"AddEffect", "MyEventExecutor:AddEffect(effectEvent, 500, 500)", "-1", CEffect2DManager::kMostRunningForScripts,
          [](T&) { return GetEffect2DManager()->GetRunningElements().size(); }},
-        {"SetLockMapDialog", "MyEventExecutor:SetLockMapDialog(905, i, -1)", CGameArea::kMostLockMapDialogs,
+        {"SetLockMapDialog", "MyEventExecutor:SetLockMapDialog(905, i, -1)", "false", CGameArea::kMostLockMapDialogs,
          [](T& t) { return t.area->GetLockMapDialogs().size(); }},
-        {"AddVideoToStoryPlayer", "MyEventExecutor:AddVideoToStoryPlayer('../Video/intro.ogv', true)",
+        {"AddVideoToStoryPlayer", "MyEventExecutor:AddVideoToStoryPlayer('../Video/intro.ogv', true)", "false",
          CStoryPlayer::kMostQueuedItems, [](T& t) { return t.area->GetStoryPlayer()->GetQueue().size(); }},
-        {"AddDialogToStoryPlayer", "MyEventExecutor:AddDialogToStoryPlayer(1010, i)", CStoryPlayer::kMostTimedDialogs,
-         [](T& t) { return t.area->GetStoryPlayer()->GetTimedDialogs().size(); }},
+        {"AddDialogToStoryPlayer", "MyEventExecutor:AddDialogToStoryPlayer(1010, i)", "false",
+         CStoryPlayer::kMostTimedDialogs, [](T& t) { return t.area->GetStoryPlayer()->GetTimedDialogs().size(); }},
+        {"RegistMapVal", "MyEventExecutor:RegistMapVal('v' .. i)", "false", CSaveManager::kMaxScriptVariables,
+         [](T& t) { return t.executor.GetRegisteredMapVals().size(); }},
+        {"PushMusic", "MyEventExecutor:PushMusic(3000 + i, 0, 0)", "false", CGameConfig::kMaxMusicStack,
+         [](T& t) { return t.config.GetMusicStack().size(); }},
     };
     // The sample's first effect event, and the elements it starts at once.
     const auto& events = GetEffect2DManager()->GetEvents();
     ASSERT_FALSE(events.empty());
     ASSERT_EQ(Run("effectEvent = " + std::to_string(events.begin()->first)), "");
     const size_t eventRows = events.begin()->second.size();
+    config.ClearMusicStack();
     for (const Bound& bound : bounds) {
         SCOPED_TRACE(bound.command);
-        const std::string script = "for i = 1, " + std::to_string(bound.most + 50) + " do " + bound.call + " end";
+        const std::string refused = bound.refused;
+        const std::string script = "first, last = nil, nil for i = 1, " + std::to_string(bound.most + 50) +
+                                   " do local answer = " + bound.call +
+                                   " if i == 1 then first = answer end last = answer end "
+                                   "firstDone = first ~= " + refused + " and first ~= nil and 1 or 0 "
+                                   "lastRefused = last == " + refused + " and 1 or 0";
         ASSERT_EQ(Run(script), "");
         const size_t kept = bound.kept(*this);
         EXPECT_GE(kept, bound.most);
         EXPECT_LE(kept, bound.most + (std::string(bound.command) == "AddEffect" ? eventRows - 1 : 0));
+        EXPECT_EQ(Var("firstDone"), 1) << "a call with room answers as done";
+        EXPECT_EQ(Var("lastRefused"), 1) << "a refused call answers " << refused;
         const std::string log = Log(), error = std::string("Lua script error: ") + bound.command + ": ";
         ASSERT_NE(log.find(error), std::string::npos) << error;
         EXPECT_EQ(log.find(error), log.rfind(error)) << "said once";
     }
+    // The stack keeps the first pushes: the refused ones changed nothing.
+    EXPECT_EQ(config.GetMusicStack().back().soundId, 3000 + int32_t(CGameConfig::kMaxMusicStack));
     // Changing what is kept takes no room, and does not make the refusals
     // of new ones speak again.
     ASSERT_EQ(Run("for i = 1, 10 do MyEventExecutor:SetLockMapDialog(906, 1, -1) "
@@ -1012,6 +1029,78 @@ TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
     EXPECT_EQ(log.find(error), log.rfind(error));
     EXPECT_EQ(Run("local v = 'v' for i = 1, 11 do v = v .. v end MyEventExecutor:AddVideoToStoryPlayer(v, true)"), "");
     EXPECT_NE(Log().find("AddVideoToStoryPlayer: a name of at most 1024 bytes"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Items left on the ground of a map the hero leaves go with the map, as a
+// sold or used item goes: their instances are freed. What the hero or his
+// party holds stays, even an instance that also lay on that ground; a save
+// taken on the map holds the ground's items, and a long session of drops
+// and map changes never runs out of item instances.
+TEST_F(ExecutorTableTest, ItemsLeftOnTheGroundOfAMapTheHeroLeavesAreFreedAndWhatHeHoldsIsKept)
+{
+    CMainRole& hero = *GetRoleManager()->GetMainRole();
+    CGameDataManager& data = CGameDataManager::GetSingleton();
+    // Two items on the village's ground, a third that a script also puts
+    // on the hero, a fourth that his partner's record wears.
+    ASSERT_EQ(Run("g1 = MyEventExecutor:AddDropItem(1001, 700, 700) g2 = MyEventExecutor:AddDropItem(2001, 720, 700) "
+                  "worn = MyEventExecutor:AddDropItem(1001, 740, 700) MyMainRole:ChangeEquip(0, worn) "
+                  "kept = MyEventExecutor:AddDropItem(1001, 760, 700) MyMainRole:AddItem(1001)"),
+              "");
+    const int32_t g1 = Var("g1"), g2 = Var("g2"), worn = Var("worn"), kept = Var("kept");
+    for (int32_t id : {g1, g2, worn, kept}) ASSERT_GE(id, 0);
+    hero.AddPartner(201, 1);
+    hero.SetPartnerRecordEquip(201, 5, kept);
+    const int32_t bagged = hero.GetBag()[0].itemId;
+    ASSERT_GE(bagged, 0);
+    ASSERT_EQ(hero.GetEquip(0), worn);
+
+    // A save taken on the map holds the items of its ground.
+    CSaveManager* saves = GetSaveManager();
+    ASSERT_NE(saves, nullptr);
+    ASSERT_TRUE(saves->SaveGame(5));
+    ASSERT_NE(saves->ReadSlot(5), nullptr);
+    std::set<int32_t> saved;
+    for (const SavedItem& item : saves->GetArrays().items) saved.insert(item.id);
+    for (int32_t id : {g1, g2, worn, kept, bagged}) EXPECT_EQ(saved.count(id), 1u) << id;
+
+    const size_t before = data.GetItemInstances().size();
+    area->RequestMapChange(2);
+    area->SetMapReady();
+    area->UpdateSession();
+    ASSERT_EQ(GetMapManager()->GetCurrentMapId(), 2);
+    EXPECT_TRUE(Map().GetDropItems().empty());
+    EXPECT_EQ(data.FindItem(g1), nullptr);
+    EXPECT_EQ(data.FindItem(g2), nullptr);
+    EXPECT_NE(data.FindItem(worn), nullptr) << "the hero wears it";
+    EXPECT_NE(data.FindItem(kept), nullptr) << "his partner wears it";
+    EXPECT_NE(data.FindItem(bagged), nullptr) << "it lies in his bag";
+    EXPECT_EQ(hero.GetEquip(0), worn);
+    EXPECT_EQ(data.GetItemInstances().size(), before - 2);
+
+    // More drops over the session than the game holds items: each map
+    // change takes its ground's items with it.
+    const size_t rounds = CGameDataManager::kMostItemInstances / CZOLTMap::kMostDropItems + 2;
+    for (size_t round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Run("dropped = 0 for i = 1, " + std::to_string(CZOLTMap::kMostDropItems) +
+                      " do if MyEventExecutor:AddDropItem(2001, 700, 700 + i % 64) >= 0 then dropped = dropped + 1 end "
+                      "end"),
+                  "");
+        ASSERT_EQ(Var("dropped"), int32_t(CZOLTMap::kMostDropItems));
+        area->RequestMapChange(round % 2 == 0 ? 1 : 2);
+        area->SetMapReady();
+        area->UpdateSession();
+    }
+    EXPECT_LT(data.GetItemInstances().size(), before + CZOLTMap::kMostDropItems);
+    ASSERT_EQ(Run("made = MyEventExecutor:CreateItem(2002)"), "");
+    EXPECT_GE(Var("made"), 0) << "item creation still has room";
+    EXPECT_NE(data.FindItem(worn), nullptr);
+    EXPECT_NE(data.FindItem(kept), nullptr);
+    EXPECT_NE(data.FindItem(bagged), nullptr);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // Collecting across games in the program under Xvfb, on a copy of the
 // sample data root: a wolf killed in a game is announced and collected, the
 // finished game's score screen counts it, and back on the title the
-// collection window shows the wolf's model turning in its preview.
+// collection window shows the wolf's model turning in its preview. A kill
+// whose records cannot be written shows the player that they were not
+// saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -168,3 +171,89 @@ TEST(CollectionRenderTest, AWolfKilledInAGameTurnsInTheCollectionsPreviewAfterwa
     EXPECT_GT(CountUnlike(first, board, 440, 330, 840, 580), 1500) << "the wolf's model on the board";
     EXPECT_GT(CountDiffering(first, later, 440, 330, 840, 580), 300) << "the model has turned";
 }
+
+namespace {
+
+// A wolf killed while the records file cannot be written (a folder stands
+// where it goes): after the kill's notices the box shows that the
+// collection was not saved, and why, in ink of its own.
+TEST(CollectionRenderTest, AWolfKilledWhileTheRecordsCannotBeWrittenShowsTheyWereNotSaved)
+{
+    ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
+    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    const std::string testFolder = fs::current_path().string();
+    TestSupport::ScratchDir dir;
+    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
+    TestSupport::WorkingDir workingDir((root / "bin").string());
+
+    CZOLTApplication application;
+    application.SetNoLoop(true);
+    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+    ApplicationDriver driver(application, testFolder, "collection_not_saved_");
+    CVyWindowManager* windows = application.GetWindowManager();
+    auto* title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
+    ASSERT_NE(title, nullptr);
+    title->SetState(CTitleVyWindow::kMenu);
+    driver.FramesFor(400);
+    driver.Click(532, 440);
+    driver.FramesFor(400);
+    driver.Click(532, 380);
+    ASSERT_TRUE(driver.FramesUntil([] {
+        const CMapManager* maps = GetMapManager();
+        return GetGameArea() && maps && maps->GetCurrentMapId() == 1 && !GetGameArea()->IsMapChangePending();
+    })) << "the game reaches the village";
+    driver.SkipIntroStory();
+    driver.FramesFor(300);
+
+    fs::create_directories(root / "Save" / "eternal.dat" / "kept");
+    CRoleManager* roles = GetRoleManager();
+    CCombatRole* wolf = nullptr;
+    for (const auto& entry : roles->GetRoles())
+        if (auto* role = dynamic_cast<CCombatRole*>(entry.second))
+            if (role->GetCode() == kWolfCode && !role->IsDead()) wolf = role;
+    ASSERT_NE(wolf, nullptr) << "the village has wolves";
+    auto* game = dynamic_cast<CGameWindow*>(windows->FindScreen(CZOLTWindowFactory::kGame));
+    ASSERT_NE(game, nullptr);
+    wolf->Die(static_cast<int32_t>(GetGraphicsManager()->GetGameTime()), roles->GetMainRole()->GetId());
+    driver.Frames(3);
+    ASSERT_TRUE(GetCollectionData()->HasMonsterRecord(kWolfCode)) << "collected all the same";
+
+    // The player closes the kill's notices up to the one that tells.
+    const std::string told = "Your collection was not saved: its file could not be written.";
+    const auto telling = [&] {
+        const CGameWindow::IconMessage* front = game->GetFrontIconMessage();
+        return front && front->entries.size() == 1 && front->entries[0].caption == told;
+    };
+    for (int i = 0; i < 200 && game->GetIconMessageCount() > 0 && !telling(); ++i) {
+        if (game->GetIconMessageBox()->IsVisible()) game->GetIconMessageBox()->FireClose();
+        driver.Frames(1);
+    }
+    ASSERT_TRUE(telling());
+    driver.FramesFor(500);
+    CIconMessageBoxSubWindow* box = game->GetIconMessageBox();
+    ASSERT_TRUE(box->IsVisible());
+    ASSERT_EQ(box->GetEntries().size(), 1u);
+    EXPECT_EQ(box->GetEntries()[0].text, told);
+    const VyLib::IntRect at = box->GetAbsRect();
+    const Ogre::Image shown = driver.Shot("told.png");
+    // The rest of the notices closed too, the box is gone.
+    for (int i = 0; i < 200 && (game->GetIconMessageCount() > 0 || box->IsVisible()); ++i) {
+        if (box->IsVisible() && !box->IsFadingOut()) box->FireClose();
+        driver.Frames(1);
+    }
+    driver.FramesFor(600);
+    ASSERT_FALSE(box->IsVisible());
+    const Ogre::Image closed = driver.Shot("closed.png");
+    const int left = std::max(0, at.left), top = std::max(0, at.top);
+    const int right = std::min(int(shown.getWidth()), at.right), bottom = std::min(int(shown.getHeight()), at.bottom);
+    ASSERT_LT(left, right);
+    ASSERT_LT(top, bottom);
+    EXPECT_GT(CountDiffering(shown, closed, left, top, right, bottom), (right - left) * (bottom - top) / 4)
+        << "the box is drawn";
+    // Inside its frame, ink unlike the board: the words.
+    const uint32_t board = RenderTest::Rgb(shown, left + 8, top + 8);
+    EXPECT_GT(CountUnlike(shown, board, left + 8, top + 8, right - 8, bottom - 8), 300) << "the words are drawn";
+}
+
+} // namespace

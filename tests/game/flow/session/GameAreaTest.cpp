@@ -199,6 +199,7 @@ TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
         "hero stops",
         "remove map objects",
         "release old map",
+        "free ground items",
         "progress 0.1 Loading the map",
         "change map 5",
         "scene objects of the map",

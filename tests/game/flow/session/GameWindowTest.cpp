@@ -16,6 +16,8 @@
 #include "engine/files/TextTableReader.h"
 #include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/records/CollectionData.h"
+#include "game/flow/records/EternalRecord.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/flow/records/SaveSlotFile.h"
 #include "platform/Path.h"
@@ -661,65 +663,6 @@ TEST_F(GameWindowLoadTest, ASaveIsToldOnceItsFileIsOnTheDisk)
 rlimit g_limit{};
 void (*g_signal)(int) = SIG_DFL;
 
-// A save whose file cannot be written tells the player so, and why; it is
-// never told as saved. (A folder that may not be written cannot be made
-// here, where the tests may run with every right: SaveFailureOf's own test
-// covers it.)
-TEST_F(GameWindowLoadTest, ASaveThatCannotBeWrittenIsToldAsNotSavedWithWhy)
-{
-    CGameWindow* window = OpenLoaded();
-    ASSERT_NE(window, nullptr);
-    CSaveManager* saves = GetSaveManager();
-    ASSERT_NE(saves, nullptr);
-    struct Case {
-        const char* what;
-        int32_t slot;
-        void (*spoil)(const std::string& path);
-        void (*mend)();
-        const char* told;
-    };
-    const Case cases[] = {
-        {"a file bigger than the game may write", 3,
-         // Files of this process may not grow past 4096 bytes, as on a
-         // full disk.
-         [](const std::string&) {
-             g_signal = std::signal(SIGXFSZ, SIG_IGN);
-             getrlimit(RLIMIT_FSIZE, &g_limit);
-             rlimit limited = g_limit;
-             limited.rlim_cur = 4096;
-             setrlimit(RLIMIT_FSIZE, &limited);
-         },
-         [] {
-             setrlimit(RLIMIT_FSIZE, &g_limit);
-             std::signal(SIGXFSZ, g_signal);
-         },
-         "The game was not saved: the disk is full."},
-        {"a folder where the slot's file goes", 4,
-         [](const std::string& path) { std::filesystem::create_directories(path + "/kept"); }, [] {},
-         "The game was not saved: its file could not be written."},
-    };
-    for (const Case& c : cases) {
-        const std::string path = Sys::ResolvePath(SaveSlotFileName(c.slot));
-        saves->SetSaveSlot(c.slot);
-        c.spoil(path);
-        window->OnUpdate(FrontEndTest::g_tick);
-        saves->FinishSlotWrites();
-        c.mend();
-        window->OnUpdate(FrontEndTest::g_tick);
-        std::vector<std::string> told;
-        while (const CGameWindow::IconMessage* message = window->GetFrontIconMessage()) {
-            for (const auto& entry : message->entries) told.push_back(entry.caption);
-            window->GetIconMessageBox()->FireClose();   // the player closes it
-        }
-        // The box fades out, and the game's clock runs again.
-        for (int frame = 0; frame < 10; ++frame) {
-            FrontEndTest::g_tick += 100;
-            m_manager.Update(FrontEndTest::g_tick);
-        }
-        EXPECT_EQ(told, std::vector<std::string>{c.told}) << c.what;
-    }
-}
-
 // A game holding more of something than a load takes is not saved, since
 // the save could never be loaded: the slot's file keeps its last save byte
 // for byte, the list still shows that save, and the player is told.
@@ -766,6 +709,73 @@ TEST_F(GameWindowLoadTest, AGameLargerThanALoadTakesIsNotSavedAndThePlayerIsTold
     saves->ReadSlotHeaders();
     EXPECT_EQ(saves->GetSlotState(5), SaveSlotState::Saved);
     EXPECT_EQ(saves->CheckLoad(5), LoadRefusal::None);
+}
+
+// A monster picture collected in play whose records cannot be written
+// (a full disk, a folder where the file goes): after the collection's own
+// notice the player reads that the collection was not saved, and why. Each
+// further failure while that notice waits adds none; once it was read, the
+// next failure is told again.
+TEST_F(GameWindowLoadTest, ACollectionWhoseRecordsCannotBeWrittenIsToldAsNotSavedWithWhy)
+{
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
+    CCollectionData* records = GetCollectionData();
+    ASSERT_NE(records, nullptr);
+    struct Case {
+        const char* what;
+        void (*spoil)();
+        void (*mend)();
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a full disk",
+         [] {
+             g_signal = std::signal(SIGXFSZ, SIG_IGN);
+             getrlimit(RLIMIT_FSIZE, &g_limit);
+             rlimit limited = g_limit;
+             limited.rlim_cur = 4096;
+             setrlimit(RLIMIT_FSIZE, &limited);
+         },
+         [] {
+             setrlimit(RLIMIT_FSIZE, &g_limit);
+             std::signal(SIGXFSZ, g_signal);
+         },
+         "Your collection was not saved: the disk is full."},
+        {"a folder where the records file goes",
+         [] { std::filesystem::create_directories(Sys::ResolvePath(CCollectionData::kRecordPath) + "/kept"); },
+         [] { std::filesystem::remove_all(Sys::ResolvePath(CCollectionData::kRecordPath)); },
+         "Your collection was not saved: its file could not be written."},
+    };
+    int32_t monster = 101;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        records->AddMonsterRecord(monster++);
+        records->AddMonsterRecord(monster++);
+        c.mend();
+        std::vector<std::string> told;
+        while (const CGameWindow::IconMessage* message = window->GetFrontIconMessage()) {
+            if (!message->text.empty()) told.push_back("collected");
+            for (const auto& entry : message->entries)
+                if (!entry.caption.empty()) told.push_back(entry.caption);
+            window->GetIconMessageBox()->FireClose();
+        }
+        for (int frame = 0; frame < 10; ++frame) {
+            FrontEndTest::g_tick += 100;
+            m_manager.Update(FrontEndTest::g_tick);
+        }
+        EXPECT_EQ(told, (std::vector<std::string>{"collected", c.told, "collected"}));
+        EXPECT_TRUE(records->HasMonsterRecord(monster - 1)) << "kept in memory for the next write";
+    }
+    // The next write that reaches the disk keeps every picture.
+    records->AddMonsterRecord(monster);
+    EXPECT_EQ(window->GetIconMessageCount(), 1u) << "the collection's notice alone";
+    const std::string bytes = TestSupport::ReadFileBytes(Sys::ResolvePath(CCollectionData::kRecordPath));
+    EternalRecord written;
+    ASSERT_TRUE(ReadEternalRecord(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), written));
+    EXPECT_EQ(std::count_if(written.monsterIds.begin(), written.monsterIds.end(), [](int32_t id) { return id > -1; }),
+              5);
 }
 
 TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnByAThirdOfWhatIsLeft)
