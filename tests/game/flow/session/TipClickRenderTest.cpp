@@ -1,6 +1,7 @@
 // A click that puts a tip away clicks nothing beneath it: the system menu's
 // first tip stands over the save slots, and the click on it saves nothing
-// and leaves the menu open.
+// and leaves the menu open. The tip's blue frame stands round the menu's
+// buttons.
 #include <gtest/gtest.h>
 
 #include <OGRE/OgreColourValue.h>
@@ -25,6 +26,7 @@
 #include "game/map/MapManager.h"
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
+#include "gui/ButtonSubWindow.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/VyWindowManager.h"
 #include "script/DialogBoard.h"
@@ -123,7 +125,31 @@ TEST(TipClickRenderTest, TheClickThatPutsTheSystemMenusTipAwaySavesNothingIntoTh
     frames(2);
     ASSERT_GE(slots->GetHoverRow(), 1) << "a slot's row under the tip";
     const int32_t row = slots->GetHoverRow();
-    Shot(*ogre, "tip_over_slots.png");
+    const Ogre::Image withTip = Shot(*ogre, "tip_over_slots.png");
+    // The tip's blue frame stands round the menu's five buttons, just
+    // outside them, and runs over none of the windows beside them: not over
+    // the buttons' faces, nor the slot list.
+    const VyLib::IntRect buttons(system->GetExitButton()->GetAbsRect().left,
+                                 system->GetExitButton()->GetAbsRect().top,
+                                 system->GetCollectionButton()->GetAbsRect().right,
+                                 system->GetCollectionButton()->GetAbsRect().bottom);
+    const VyLib::IntRect frame = tips->CurrentFrameRect();
+    EXPECT_TRUE(frame.left < buttons.left && frame.top < buttons.top && frame.right > buttons.right &&
+                frame.bottom > buttons.bottom && frame.left >= buttons.left - 8 && frame.right <= buttons.right + 8)
+        << "the frame " << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom
+        << " round the buttons " << buttons.left << "," << buttons.top << "," << buttons.right << ","
+        << buttons.bottom;
+    const uint32_t kBlue = 0x2a7cff;
+    auto blue = [&](const VyLib::IntRect& r) { return RenderTest::CountNear(withTip, r, kBlue, 40); };
+    const int32_t height = buttons.Height();
+    EXPECT_GT(blue(VyLib::IntRect(buttons.left - 4, buttons.top, buttons.left, buttons.bottom)), height)
+        << "down the buttons' left";
+    EXPECT_GT(blue(VyLib::IntRect(buttons.right, buttons.top, buttons.right + 4, buttons.bottom)), height)
+        << "down the buttons' right";
+    EXPECT_GT(blue(VyLib::IntRect(buttons.left, buttons.top - 4, buttons.right, buttons.top)), buttons.Width())
+        << "along their top";
+    EXPECT_EQ(blue(buttons), 0) << "nothing over the buttons";
+    EXPECT_EQ(blue(VyLib::IntRect(list.left + 226, list.top, list.right, list.bottom)), 0) << "nor over the list";
 
     manager->mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
     manager->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
