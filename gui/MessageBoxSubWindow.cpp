@@ -15,6 +15,9 @@ CMessageBoxSubWindow::CMessageBoxSubWindow(const std::string& text, int32_t butt
 {
     m_captureMouseOutside = true;
     SetTopMost(true);
+    // While it shows, it holds the windows it stands in up to the screen:
+    // nothing else takes a click until it is answered or closed.
+    SetModal(true);
     if (m_useImage) {
         const CGraphicsManager* graphics = GetGraphicsManager();
         if (graphics && !boardName.empty()) m_boardImage = graphics->FindImage(boardName, "Default");

@@ -1,12 +1,14 @@
 // CMessageBoxSubWindow: a top-most text box with optional OK and Cancel
 // buttons that fades in and out (200 ms).
 //
-// Built in code with its board, buttons and handlers; made by a layout
-// ("MessageBox") it is a plain window until code sets it up. While visible
-// it takes every mouse event its parent passes on: a button click fires the
-// OK or Cancel list and hides the box, a right release anywhere hides it, a
-// left release inside hides a box without buttons. It owns its board and
-// deletes its two buttons.
+// Built in code with its board, buttons and handlers, it is modal: while
+// visible it holds the windows it stands in up to the screen (each stands in
+// front of its siblings, for the mouse and in the drawing order) and takes
+// every mouse event: a button click fires the OK or Cancel list and hides
+// the box, a right release anywhere hides it, a left release inside hides a
+// box without buttons; no other window acts on a click meanwhile. Made by a
+// layout ("MessageBox") it is a plain window until code sets it up. It owns
+// its board and deletes its two buttons.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -367,11 +367,17 @@ void CVyWindow::Render()
     VyEventArg arg;
     arg.window = this;
     FireEventHandlers(paintEvent, &arg);
+    // Top-most children, and a child that holds a shown question, are drawn
+    // after the others.
     for (size_t i = m_children.size(); i-- > 0;) {
-        if (i < m_children.size() && m_children[i]->m_visible && m_children[i]->m_layer != 0) m_children[i]->Render();
+        if (i >= m_children.size()) continue;
+        CVyWindow* child = m_children[i];
+        if (child->m_visible && child->m_layer != 0 && !child->HoldsModal()) child->Render();
     }
     for (size_t i = m_children.size(); i-- > 0;) {
-        if (i < m_children.size() && m_children[i]->m_visible && m_children[i]->m_layer == 0) m_children[i]->Render();
+        if (i >= m_children.size()) continue;
+        CVyWindow* child = m_children[i];
+        if (child->m_visible && (child->m_layer == 0 || child->HoldsModal())) child->Render();
     }
     FireEventHandlers(afterSubWndPaintEvent, &arg);
     if (graphics) {
@@ -398,6 +404,15 @@ void CVyWindow::OnMouseMove(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Mov
 void CVyWindow::OnMouseWheel(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Wheel, arg); }
 void CVyWindow::OnMousePress(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Press, arg); }
 void CVyWindow::OnMouseRelease(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Release, arg); }
+
+bool CVyWindow::HoldsModal() const
+{
+    if (!m_visible) return false;
+    if (m_modal) return true;
+    for (const CVyWindow* child : m_children)
+        if (child->HoldsModal()) return true;
+    return false;
+}
 
 void CVyWindow::BringToFront()
 {
@@ -442,10 +457,14 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
             break;
         }
         CVyWindow* child = m_children[i];
-        if (!child->m_visible || child->m_layer != 0) continue;
+        if (!child->m_visible) continue;
+        // A child that holds a shown question is top-most too, and takes the
+        // event wherever the pointer is: the question decides what it does.
+        const bool holds = child->HoldsModal();
+        if (child->m_layer != 0 && !holds) continue;
         const bool inside = PointInRect(m_mouseX, m_mouseY, child->m_absRect);
         childHeldPoint = childHeldPoint || inside;
-        if (inside || child->m_captureMouseOutside) child->DispatchMouse(kind, arg);
+        if (inside || child->m_captureMouseOutside || holds) child->DispatchMouse(kind, arg);
         topMostTook = true;
         break;
     }

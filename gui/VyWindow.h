@@ -8,7 +8,11 @@
 // layer 0 (top-most) in a pass of its own. A press, release or wheel step
 // reaches only the front-most child under the pointer (and children that
 // capture the mouse outside themselves and are not under it): a click taken
-// by a window on top never reaches a window beneath it. It draws nothing itself: paint
+// by a window on top never reaches a window beneath it. A shown modal window
+// (a question) holds every window above it up to the screen: each of them
+// stands in front of its siblings as a top-most child does, for the mouse
+// and for drawing, and hands it the mouse wherever the pointer is, so that
+// nothing else acts on a click while it asks. It draws nothing itself: paint
 // handlers do, in screen coordinates. Properties come from layout files
 // (XML read through the pack file system); every value is checked, and a bad
 // one is logged with the file, row and column and leaves the field as it was.
@@ -75,6 +79,12 @@ public:
     void SetAcceptFocus(bool accept) { m_acceptFocus = accept; }
     bool AcceptsFocus() const { return m_acceptFocus; }
     void SetCaptureMouseOutside(bool capture) { m_captureMouseOutside = capture; }
+    // A modal window holds its ancestors while it is visible (see above).
+    void SetModal(bool modal) { m_modal = modal; }
+    bool IsModal() const { return m_modal; }
+    // This window is visible and is, or holds in its visible subtree, a
+    // modal window.
+    bool HoldsModal() const;
     void SetToolTip(const std::string& text) { m_toolTip = text; }
     const std::string& GetToolTip() const { return m_toolTip; }
     uint32_t GetToolTipTime() const { return m_toolTipTime; }
@@ -175,6 +185,7 @@ protected:
     bool m_visible = true;
     bool m_inputLocked = false;
     bool m_captureMouseOutside = false;
+    bool m_modal = false;
     std::vector<CVyWindow*> m_children;
     std::vector<CVyWindow*> m_ownedChildren;
     std::string m_name;

@@ -48,6 +48,8 @@ CDialogBoard::CDialogBoard(int32_t revealSpeed) : m_revealSpeed(revealSpeed)
     AddEventHandler(showEvent, this, &CDialogBoard::OnShowBoard);
     AddKeyEventHandler(keyPressEvent, this, &CDialogBoard::OnKeyPressEvent);
     AddMouseEventHandler(lButtonPressEvent, this, &CDialogBoard::OnMouseClick);
+    AddMouseEventHandler(rButtonPressEvent, this, &CDialogBoard::OnRightPress);
+    AddMouseEventHandler(rButtonReleaseEvent, this, &CDialogBoard::OnRightRelease);
     Show(false, 0);
     const CVyWindowManager* windows = GetWindowManager();
     if (windows && windows->GetScreenWidth() > 0)
@@ -726,6 +728,21 @@ void CDialogBoard::OnMouseClick(VyMouseEventArg* arg)
     Advance();
 }
 
+void CDialogBoard::OnRightPress(VyMouseEventArg* arg)
+{
+    if (arg) arg->continueFlag = false;
+    m_rightPressTaken = true;
+}
+
+void CDialogBoard::OnRightRelease(VyMouseEventArg* arg)
+{
+    if (!m_rightPressTaken) return;
+    m_rightPressTaken = false;
+    if (arg) arg->continueFlag = false;
+    m_now = RealNow();
+    if (!InputLocked()) Advance();
+}
+
 void CDialogBoard::Close()
 {
     CStoryHost& host = GetStoryHost();
@@ -736,6 +753,7 @@ void CDialogBoard::Close()
     if (m_clockPausedByBoard && host.IsClockStopped()) host.SetClockPaused(false);
     m_clockPausedByBoard = false;
     m_inputLockUntil = 0;
+    m_rightPressTaken = false;
     const int32_t state = host.GetPlayState();
     if ((state == 0 || state == 1) && !host.IsUIShown() && !host.IsShopVisible()) host.SetUIShown(true, 100.0f);
     Show(false, static_cast<int32_t>(kOpenTime));

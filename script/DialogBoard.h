@@ -139,6 +139,11 @@ public:
     void Dismiss();
     void OnKey(VyKeyEventArg* arg);
     void OnMouseClick(VyMouseEventArg* arg);
+    // A right click on the board turns its page as a left click does (it
+    // chooses no option), on the release; the board takes both halves, so
+    // the click reaches no window under it.
+    void OnRightPress(VyMouseEventArg* arg);
+    void OnRightRelease(VyMouseEventArg* arg);
     void OnGameWindowClick(VyEventArg* arg);
     // Hides the board at once (the game-over screen).
     void HideNow();
@@ -234,6 +239,8 @@ private:
     int32_t m_pictureId = -1;
     std::shared_ptr<CSpriteAnim> m_picture;
     bool m_advanceLock = false;
+    // The board took the press of a right click: its release is the board's.
+    bool m_rightPressTaken = false;
     std::vector<std::function<void()>> m_endFunctions;
     bool m_clockPausedByBoard = false;
     uint32_t m_inputLockUntil = 0;

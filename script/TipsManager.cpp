@@ -157,23 +157,42 @@ void CTipsManager::Update()
     m_scriptShowedTip = false;
 }
 
-VyLib::IntRect CTipsManager::CurrentFrameRect() const
+const CVyWindow* CTipsManager::CurrentFrameWindow() const
 {
     const auto found = m_tips.find(m_current);
-    if (!m_tipsOn || found == m_tips.end() || !found->second.enabled) return VyLib::IntRect(0, 0, 0, 0);
-    VyLib::IntRect rect = found->second.frame;
-    if (rect.Width() <= 0 || rect.Height() <= 0) return VyLib::IntRect(0, 0, 0, 0);
+    if (!m_tipsOn || found == m_tips.end() || !found->second.enabled) return nullptr;
+    const VyLib::IntRect& frame = found->second.frame;
+    if (frame.Width() <= 0 || frame.Height() <= 0) return nullptr;
+    // A frame marks a part of its window: with the window closed it marks
+    // nothing.
     const CVyWindow* window = m_windows[found->second.window];
-    if (window && window->IsVisible()) rect = rect.Offset(window->GetAbsRect().left, window->GetAbsRect().top);
-    return rect;
+    return window && window->IsVisible() ? window : nullptr;
+}
+
+VyLib::IntRect CTipsManager::CurrentFrameRect() const
+{
+    const CVyWindow* window = CurrentFrameWindow();
+    if (!window) return VyLib::IntRect(0, 0, 0, 0);
+    return m_tips.at(m_current).frame.Offset(window->GetAbsRect().left, window->GetAbsRect().top);
 }
 
 void CTipsManager::Render()
 {
-    const VyLib::IntRect rect = CurrentFrameRect();
+    const CVyWindow* window = CurrentFrameWindow();
     CGraphicsManager* graphics = GetGraphicsManager();
-    if (!graphics || !m_frame || rect.Width() <= 0) return;
+    if (!graphics || !m_frame || !window) return;
+    // Cut to its window: a frame never runs over the windows beside it.
+    const VyLib::IntRect* previous = graphics->GetClipRect();
+    const VyLib::IntRect kept = previous ? *previous : VyLib::IntRect(0, 0, 0, 0);
+    VyLib::IntRect clip = window->GetAbsRect();
+    if (previous) {
+        clip = VyLib::IntRect(std::max(clip.left, kept.left), std::max(clip.top, kept.top),
+                              std::min(clip.right, kept.right), std::min(clip.bottom, kept.bottom));
+    }
+    if (clip.Width() <= 0 || clip.Height() <= 0) return;
     graphics->SetDrawLayer(6);
-    m_frame->Draw(rect, 0xffffffff, 0, 4);
+    graphics->SetClipRect(&clip);
+    m_frame->Draw(CurrentFrameRect(), 0xffffffff, 0, 4);
+    graphics->SetClipRect(previous ? &kept : nullptr);
     graphics->SetDrawLayer(4);
 }

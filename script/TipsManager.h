@@ -78,13 +78,17 @@ public:
     // Saved games: the shows of a tip that exists.
     void SetTipShows(int32_t tip, int32_t shows);
     // The tip frame's rectangle on the screen for the current tip (empty
-    // when none would be drawn).
+    // when none is drawn: no frame, or its window is closed). It is drawn
+    // cut to its window's rectangle.
     VyLib::IntRect CurrentFrameRect() const;
 
 private:
     bool CanShow(const TipRecord& tip) const { return tip.enabled && tip.shows < tip.maxShows; }
     void ShowTip(int32_t tip);
     bool IsDialogOver() const;
+    // The open window the current tip's frame stands in; null when no frame
+    // is drawn.
+    const CVyWindow* CurrentFrameWindow() const;
 
     int32_t m_current = -1;
     std::map<int32_t, TipRecord> m_tips;

@@ -274,6 +274,8 @@ void CGameSystemWindow::OnUpdate(uint32_t)
     // The buttons stand in the hosted windows' left column and are drawn
     // over them (a draw layer above): they stand in front of them for the
     // mouse too, as a click goes to the front-most window under the pointer.
+    // A question of a hosted window (or the menu's own) holds the page: while
+    // it shows, it stands in front of the buttons and takes every click.
     for (CButtonSubWindow* button : {m_exitButton, m_optionButton, m_loadButton, m_saveButton, m_collectionButton})
         if (button->GetZOrder() != kButtonOrder) button->SetZOrder(kButtonOrder);
 }

@@ -210,6 +210,65 @@ TEST_F(WindowTest, AVisibleTopMostChildSwallowsTheMouseEvenWhenThePointerIsOutsi
     EXPECT_EQ(m_calls, (std::vector<std::string>{"top hide", "normal move 10,10", "screen move 10,10"}));
 }
 
+// A question shown in a window that a sibling stands in front of (a page's
+// button over the list that asks): while it shows, it holds every window
+// above it up to the screen. Clicks, moves and wheels anywhere go to it and
+// to nothing else, and it is drawn after the page's other windows; once it
+// is hidden the button takes its clicks again.
+TEST_F(WindowTest, AShownModalWindowHoldsEveryWindowAboveItForTheMouseAndTheDrawing)
+{
+    Probe* side = AddProbe(m_screen, "side", VyLib::IntRect(500, 0, 600, 100));
+    Probe* page = AddProbe(m_screen, "page", VyLib::IntRect(0, 0, 400, 400));
+    Probe* host = AddProbe(page, "host", VyLib::IntRect(0, 0, 300, 300));
+    Probe* button = AddProbe(page, "button", VyLib::IntRect(10, 10, 40, 40));
+    Probe* question = AddProbe(host, "question", VyLib::IntRect(100, 100, 200, 200));
+    question->SetTopMost(true);
+    question->SetModal(true);
+    question->SetCaptureMouseOutside(true);
+    button->SetZOrder(1);
+    m_screen->SortChildren();
+    question->Show(false, 0);
+    EXPECT_FALSE(page->HoldsModal());
+
+    m_calls.clear();
+    Press(20, 20);
+    Release(20, 20);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"button press 20,20", "page press 20,20", "screen press 20,20",
+                                                 "button release 20,20", "page release 20,20",
+                                                 "screen release 20,20"}))
+        << "no question: the button in front takes the click";
+
+    question->Show(true, 0);
+    EXPECT_TRUE(page->HoldsModal());
+    EXPECT_TRUE(host->HoldsModal());
+    EXPECT_FALSE(side->HoldsModal());
+    for (const VyLib::IntPos& at : {VyLib::IntPos(20, 20), VyLib::IntPos(350, 350), VyLib::IntPos(550, 50),
+                                    VyLib::IntPos(900, 700)}) {
+        SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+        m_calls.clear();
+        Move(at.x, at.y);
+        Press(at.x, at.y);
+        Release(at.x, at.y);
+        Move(at.x, at.y, 120);
+        const std::string p = std::to_string(at.x) + "," + std::to_string(at.y);
+        EXPECT_EQ(m_calls, (std::vector<std::string>{"question move " + p, "question press " + p,
+                                                     "question release " + p, "question move " + p,
+                                                     "question wheel " + p}))
+            << "the question alone hears the mouse";
+    }
+
+    m_calls.clear();
+    m_manager.Render();
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"screen paint", "side paint", "page paint", "button paint",
+                                                 "host paint", "question paint"}))
+        << "the page that holds it after its sibling, the host after the button";
+
+    question->Show(false, 0);
+    m_calls.clear();
+    Press(20, 20);
+    EXPECT_EQ(m_calls.front(), "button press 20,20") << "the question gone, the button takes its clicks";
+}
+
 TEST_F(WindowTest, PressingAChildBringsItToTheFrontAfterTheNextSort)
 {
     Probe* a = AddProbe(m_screen, "a", VyLib::IntRect(0, 0, 100, 100));

@@ -597,3 +597,73 @@ TEST_F(DialogBoardTest, AnOpeningBoardStandsInFrontOfTheWindowPressedBeforeIt)
     screen.RemoveChild(&page);
     screen.RemoveChild(board.get());
 }
+
+// A right click on the board (over a shop that closes on a right release)
+// turns its page as a left click does, on the release, and the board takes
+// both halves of it: the shop beneath hears nothing and stays. Once the
+// board is put away, the next right click is the shop's. On a question's
+// page a right click chooses nothing.
+TEST_F(DialogBoardTest, ARightClickOnTheBoardTurnsItsPageAndReachesNoWindowBeneathIt)
+{
+    struct Shop : CVyWindow {
+        Shop()
+        {
+            SetRect(100, 100, 500, 400);
+            AddMouseEventHandler(rButtonPressEvent, this, &Shop::OnPress);
+            AddMouseEventHandler(rButtonReleaseEvent, this, &Shop::OnRelease);
+        }
+        void OnPress(VyMouseEventArg*) { ++presses; }
+        void OnRelease(VyMouseEventArg*) { ++releases; }
+        int presses = 0, releases = 0;
+    } shop;
+    struct Screen : CVyWindow {
+        Screen()
+        {
+            SetRect(0, 0, 1024, 768);
+            AddMouseEventHandler(rButtonReleaseEvent, this, &Screen::OnRelease);
+        }
+        void OnRelease(VyMouseEventArg*) { ++releases; }
+        int releases = 0;
+    } screen;
+    screen.AddChild(&shop, false);
+    screen.AddChild(board.get(), false);
+    auto rightClick = [&] {
+        VyMouseEventArg press;
+        press.button = 1;
+        press.x = 200;
+        press.y = 200;
+        screen.OnMousePress(&press);
+        VyMouseEventArg release;
+        release.button = 1;
+        release.x = 200;
+        release.y = 200;
+        screen.OnMouseRelease(&release);
+    };
+
+    board->AddDialog(2);   // two pages
+    ShowWhole();
+    screen.SortChildren();
+    ASSERT_EQ(screen.GetChildren().front(), board.get());
+    rightClick();
+    EXPECT_EQ(Front(), "Second page") << "the first page is turned";
+    Frame(10000);
+    rightClick();
+    EXPECT_TRUE(board->IsDialogOver()) << "the last page is put away";
+    EXPECT_EQ(shop.presses + shop.releases + screen.releases, 0) << "nothing beneath heard the clicks";
+    Frame(CDialogBoard::kOpenTime + 1);
+    board->CVyWindow::Update(g_tick);
+    ASSERT_FALSE(board->IsVisible());
+    rightClick();
+    EXPECT_EQ(shop.releases, 1) << "the board gone, the shop's right click closes it";
+
+    board->AddDialog(200000 + 1);
+    ShowWhole();
+    screen.SortChildren();
+    rightClick();
+    Frame(16);
+    EXPECT_EQ(board->GetCurrent().selection, 1) << "the question stays open";
+    EXPECT_EQ(board->GetQueue().size(), 1u);
+    EXPECT_EQ(shop.releases, 1);
+    screen.RemoveChild(board.get());
+    screen.RemoveChild(&shop);
+}

@@ -99,7 +99,9 @@ void AddSystemMenu(std::vector<NamedPicture>& images)
     AddButton(images, "SaveSysBtn", 200, 40, 0x3060a0, "Save", 18, "SaveSysBtnDiable");
     AddButton(images, "CollectionSysBtn", 200, 40, 0x8040a0, "Collection", 18, "CollectionSysBtnDiable");
 
-    Picture board(400, 200, 0xf8e8dcc0);
+    // The exit question's board is whole: no button of the page it stands
+    // over shows through it.
+    Picture board(400, 200, 0xffe8dcc0);
     board.FrameRect(0, 0, 400, 200, 0xff805030);
     board.FrameRect(2, 2, 398, 198, 0xff805030);
     images.push_back({"PublicMessageWindowBoard", board});

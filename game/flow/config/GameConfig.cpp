@@ -133,7 +133,7 @@ void CGameConfig::CreateGlobalObjects()
         LogLine("The interface positions %s could not be read", file.c_str());
     if (m_moviePlayerMaker) m_moviePlayer = m_moviePlayerMaker();
     m_dialogBoard = std::make_unique<CDialogBoard>(40);
-    if (m_dialogSpeedSet) m_dialogBoard->SetRevealSpeed(m_dialogSpeed);
+    m_dialogBoard->SetRevealSpeed(m_dialogSpeed);
     if (m_dialogStyleSet) m_dialogBoard->SetStyleOverride(m_dialogStyle);
     m_saveManager = std::make_unique<CSaveManager>();
     LoadIntroductionTable();

@@ -239,6 +239,9 @@ public:
     bool IsFragEffectEnabled() const { return m_fragEffects; }
     bool IsAutoSaveSnapShot() const { return m_autoSaveSnapShot; }
     // The dialog board holds the dialog speed and style once it exists.
+    // Without a "DialogSpeed" setting the text shows at the options page's
+    // "Fast" choice.
+    static constexpr int32_t kDefaultDialogSpeed = 50;
     int32_t GetDialogSpeed() const;
     int32_t GetDialogStyle() const;
     int32_t GetVoiceStyle() const { return m_voiceStyle; }
@@ -320,11 +323,11 @@ private:
     bool m_particles = true;
     bool m_fragEffects = true;
     bool m_autoSaveSnapShot = false;
-    // Until the board exists; it keeps its own values unless the options
-    // named these.
-    int32_t m_dialogSpeed = 0;
+    // Until the board exists. The board takes the speed (a choice of the
+    // options page even when the settings name none); it keeps its own
+    // style unless the options named one.
+    int32_t m_dialogSpeed = kDefaultDialogSpeed;
     int32_t m_dialogStyle = 0;
-    bool m_dialogSpeedSet = false;
     bool m_dialogStyleSet = false;
     int32_t m_voiceStyle = 0;
     int32_t m_usingName = -1;

@@ -195,7 +195,6 @@ int32_t CGameConfig::GetDialogStyle() const
 void CGameConfig::SetDialogSpeed(int32_t speed)
 {
     m_dialogSpeed = speed;
-    m_dialogSpeedSet = true;
     if (m_dialogBoard) m_dialogBoard->SetRevealSpeed(speed);
 }
 

@@ -57,7 +57,7 @@ CSaveLoadVyWindow::CSaveLoadVyWindow(const std::string& mode) : m_mode(mode)
     m_confirmBox->SetBoardOffset(boardOffset.x, boardOffset.y);
     AddEventHandler(m_confirmBox->okEvent, this, &CSaveLoadVyWindow::OnConfirm);
     AddEventHandler(m_confirmBox->cancelEvent, this, &CSaveLoadVyWindow::OnCancel);
-    m_confirmBox->SetDisplayParam(6);
+    m_confirmBox->SetDisplayParam(kQuestionLayer);
 
     // Why a slot was not loaded: the same board, with an OK button only.
     m_refusalBox = new CMessageBoxSubWindow("", 1, "PublicMessageWindowBoard", false, true, "GamePublicOKBtn", "");
@@ -67,7 +67,7 @@ CSaveLoadVyWindow::CSaveLoadVyWindow(const std::string& mode) : m_mode(mode)
     m_refusalBox->SetTextColor(0xffffffff);
     m_refusalBox->SetShadowOffset(2, 2);
     m_refusalBox->SetBoardOffset(boardOffset.x, boardOffset.y);
-    m_refusalBox->SetDisplayParam(6);
+    m_refusalBox->SetDisplayParam(kQuestionLayer);
 
     const std::string up[3] = {"ZOLTScrollUp", "ZOLTScrollUp", "ZOLTScrollUp"};
     const std::string down[3] = {"ZOLTScrollDown", "ZOLTScrollDown", "ZOLTScrollDown"};
@@ -173,8 +173,10 @@ void CSaveLoadVyWindow::OnRelease(VyMouseEventArg* arg)
     const SlotState state = StateOfSlot(slot);
     CGraphicsManager* graphics = GetGraphicsManager();
     auto ask = [&](int32_t question) {
+        // The answer does what was asked, whatever the mode is by then.
         m_pendingSlot = slot;
-        m_confirmBox->ShowMessage(graphics ? graphics->GetString(question) : std::string());
+        m_pendingSave = m_saveMode != 0;
+        ShowQuestion(m_confirmBox, graphics ? graphics->GetString(question) : std::string());
     };
     if (m_saveMode) {
         if (slot == 0) PlayInterfaceSound(kSoundAutosaveRefused);
@@ -195,7 +197,7 @@ void CSaveLoadVyWindow::OnConfirm(VyEventArg*)
 {
     CSaveManager* saves = GetSaveManager();
     const CGameConfig* config = GetGameConfig();
-    if (!m_saveMode) {
+    if (!m_pendingSave) {
         // A slot the game cannot be rebuilt from (damaged meanwhile, or
         // holding what the game does not know) is not loaded: the player
         // stays here and reads why.
@@ -204,7 +206,7 @@ void CSaveLoadVyWindow::OnConfirm(VyEventArg*)
             LogLine("Save/load: slot %d is not loaded (refusal %d)", m_pendingSlot, static_cast<int>(refusal));
             if (saves) saves->SetLoadSlot(-1);
             PlayInterfaceSound(kSoundNotLoadable);
-            m_refusalBox->ShowMessage(RefusalMessage(refusal, saves));
+            ShowQuestion(m_refusalBox, RefusalMessage(refusal, saves));
         } else {
             if (saves) saves->SetLoadSlot(m_pendingSlot);
             LogLine("Save/load: load slot %d", m_pendingSlot);
@@ -217,6 +219,14 @@ void CSaveLoadVyWindow::OnConfirm(VyEventArg*)
         ChooseSaveSlot(m_pendingSlot);
     }
     m_pendingSlot = -1;
+}
+
+void CSaveLoadVyWindow::ShowQuestion(CMessageBoxSubWindow* box, const std::string& text)
+{
+    // Drawn over the host's windows, whatever draw layer the host gave this
+    // window's subtree.
+    box->SetDisplayParam(kQuestionLayer);
+    box->ShowMessage(text);
 }
 
 void CSaveLoadVyWindow::OnCancel(VyEventArg*)

@@ -14,7 +14,10 @@
 // slots cannot be loaded. Showing the window reads the slots' headers
 // only; the slot the player chooses to load is read whole and checked (the
 // save manager's CheckLoad): one whose file is damaged or whose game cannot
-// be rebuilt is not loaded, the window stays, and a box tells why.
+// be rebuilt is not loaded, the window stays, and a box tells why. A
+// question holds its host's page while it shows (no other window there
+// takes a click), and its answer does what it asked, whatever the mode is
+// by then.
 //
 // The game configuration makes it at start-up; hosts show it and it hides
 // itself. It owns its grid, its scroll bar and its question box. Main
@@ -67,6 +70,8 @@ public:
     static constexpr int32_t kRows = 16;
     static constexpr int32_t kLastScroll = 85;
     static constexpr int32_t kFadeTime = 200;
+    // The draw layer of the question boxes, above every page's windows.
+    static constexpr int32_t kQuestionLayer = 6;
     static constexpr int32_t kLoadQuestion = 43;
     static constexpr int32_t kSaveQuestion = 44;
     static constexpr int32_t kEmptyText = 56;
@@ -87,6 +92,7 @@ private:
     int32_t RowAt(int32_t x, int32_t y) const;
     int32_t Scroll() const;
     void ChooseSaveSlot(int32_t slot);
+    void ShowQuestion(CMessageBoxSubWindow* box, const std::string& text);
     void PaintRow(int32_t row, int32_t x, int32_t y);
 
     int32_t m_saveMode = 0;
@@ -97,6 +103,9 @@ private:
     ImageRecord m_thumbnail;
     int32_t m_hoverRow = -1;
     int32_t m_pendingSlot = -1;
+    // What the question about m_pendingSlot asked: to save into it (or to
+    // load it).
+    bool m_pendingSave = false;
     std::string m_mode;
     std::function<void()> m_closeGameMenu;
 };

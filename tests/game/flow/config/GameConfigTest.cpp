@@ -209,7 +209,8 @@ TEST_F(GameConfigTables, GlobalObjectsReadTheTablesAndMakeTheRecords)
     // The dialog board and the save manager the game asks during play.
     ASSERT_NE(config.GetDialogBoard(), nullptr);
     EXPECT_TRUE(config.GetDialogBoard()->IsDialogOver());
-    EXPECT_EQ(config.GetDialogBoard()->GetRevealSpeed(), 40) << "no options read: the board's own speed";
+    EXPECT_EQ(config.GetDialogBoard()->GetRevealSpeed(), CGameConfig::kDefaultDialogSpeed)
+        << "no options read: the options page's \"Fast\" choice";
     EXPECT_EQ(config.GetDialogBoard()->GetStyleOverride(), 1);
     ASSERT_NE(GetSaveManager(), nullptr);
     EXPECT_EQ(GetSaveManager()->GetLoadSlot(), -1) << "a new game by default";

@@ -9,12 +9,17 @@
 #include "game/flow/app/ZOLTWindowFactory.h"
 #include "game/flow/frontend/OptionWindow.h"
 #include "gui/ButtonSubWindow.h"
+#include "script/DialogBoard.h"
 #include "tests/game/flow/FrontEndTestSupport.h"
 
 namespace {
 
 class OptionTest : public FrontEndTest::Fixture {
 protected:
+    explicit OptionTest(const std::string& settings = std::string()) : Fixture(settings) {}
+    // The settings file is read before the global objects are made, as the
+    // program does at start.
+    void BeforeGlobalObjects() override { m_config->LoadOptions(); }
     void SetUp() override
     {
         Fixture::SetUp();
@@ -54,14 +59,37 @@ TEST_F(OptionTest, OnShowEachGroupDisablesTheButtonOfItsCurrentValue)
     EXPECT_EQ(State("WindowedBtn"), 3);
     EXPECT_EQ(State("FullScreenBtn"), 0);
     EXPECT_EQ(State("ParticleOpenBtn"), 3);
-    for (const char* name : {"SlowBtn", "MiddleBtn", "FastBtn", "ImmediateBtn"})
-        EXPECT_EQ(State(name), 0) << name << ": the dialog board's own 40 ms at start, which no button stands for";
     m_config->SetDialogSpeed(0);
     m_options->Show(false, 0);
     m_options->Show(true, 0);
     EXPECT_EQ(State("ImmediateBtn"), 3) << "text speed 0";
     EXPECT_EQ(State("Voice1Btn"), 3);
     EXPECT_EQ(m_options->GetMode(), "OutOfGame");
+}
+
+// A first start (a settings file without "DialogSpeed") lights the text
+// speed the game uses, one of the page's choices, and so does the file the
+// game writes back at exit.
+class FreshOptionTest : public OptionTest {};
+class WrittenBackOptionTest : public OptionTest {
+protected:
+    WrittenBackOptionTest() : OptionTest("[INT]DialogSpeed = 50\n") {}
+};
+
+TEST_F(FreshOptionTest, AFirstStartLightsTheTextSpeedTheGameUses)
+{
+    EXPECT_EQ(m_config->GetDialogBoard()->GetRevealSpeed(), 50) << "the text shows at the \"Fast\" choice";
+    EXPECT_EQ(State("FastBtn"), 3);
+    for (const char* name : {"SlowBtn", "MiddleBtn", "ImmediateBtn"}) EXPECT_EQ(State(name), 0) << name;
+    ASSERT_TRUE(m_config->SaveOptions());
+    EXPECT_NE(TestSupport::ReadFileBytes((m_dir / "GameCFG.vycfg")).find("[INT]DialogSpeed = 50"), std::string::npos)
+        << "written back as the choice";
+}
+
+TEST_F(WrittenBackOptionTest, TheSpeedTheGameWroteBackIsLitAgain)
+{
+    EXPECT_EQ(m_config->GetDialogBoard()->GetRevealSpeed(), 50);
+    EXPECT_EQ(State("FastBtn"), 3);
 }
 
 // The difficulty is chosen when a game starts and only shown here: at the

@@ -291,6 +291,36 @@ TEST_F(SaveLoadTest, SaveModeSavesAnEmptySlotAtOnceAndAsksBeforeOverwriting)
     EXPECT_EQ(m_menuClosed, 3);
 }
 
+// The answer does what the question asked, even when the mode changed under
+// it (as a host's Load or Save button could switch it): an overwrite stays
+// an overwrite and loads nothing, a load stays a load and saves nothing.
+TEST_F(SaveLoadTest, AnAnswerDoesWhatItsQuestionAskedWhateverTheModeBecame)
+{
+    m_manager.AddScreen(CZOLTWindowFactory::kGame, new CVyWindow);   // a game runs
+    const struct {
+        int32_t askedIn, answeredIn;
+        int32_t saveSlot, loadSlot;
+    } cases[] = {{1, 0, 3, -1}, {0, 1, -1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.askedIn ? "overwrite" : "load");
+        m_manager.SetActiveScreen(kScreen);
+        Saves().SetSaveSlot(-1);
+        Saves().SetLoadSlot(-1);
+        Open(c.askedIn);
+        ClickRow(3);
+        ASSERT_TRUE(Box()->IsVisible());
+        m_window->SetSaveMode(c.answeredIn);
+        VyEventArg ok;
+        ok.window = Box()->GetOKButton();
+        Box()->GetOKButton()->buttonClickEvent.Fire(&ok);
+        EXPECT_EQ(Saves().GetSaveSlot(), c.saveSlot);
+        EXPECT_EQ(Saves().GetLoadSlot(), c.loadSlot);
+        EXPECT_EQ(m_manager.GetActiveScreenId() == CZOLTWindowFactory::kLoading, c.loadSlot != -1);
+        for (int i = 0; i < 15; ++i) Frame();
+        m_window->Show(false, 0);
+    }
+}
+
 TEST_F(SaveLoadTest, CancelClearsTheLoadSlotAndARightClickClosesTheQuestionThenTheWindow)
 {
     Open(0);

@@ -1,6 +1,7 @@
 // A click that puts a tip away clicks nothing beneath it: the system menu's
 // first tip stands over the save slots, and the click on it saves nothing
-// and leaves the menu open.
+// and leaves the menu open. A right click on a tip puts it away too (the
+// shop's first-visit tip), and the next right click closes the shop.
 #include <gtest/gtest.h>
 
 #include <OGRE/OgreColourValue.h>
@@ -25,6 +26,9 @@
 #include "game/map/MapManager.h"
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
+#include "game/windows/trade/GameShopWindow.h"
+#include "gui/ButtonSubWindow.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/VyWindowManager.h"
 #include "script/DialogBoard.h"
@@ -40,6 +44,9 @@ namespace fs = std::filesystem;
 // The system menu's tip ("System menu: save, load and change the options
 // here.").
 constexpr int32_t kSystemMenuTip = 1;
+// The trader's shop and its first-visit tip.
+constexpr int32_t kTraderShop = 2;
+constexpr int32_t kShopTip = 2;
 
 std::set<std::string> SaveFiles(const fs::path& root)
 {
@@ -123,7 +130,31 @@ TEST(TipClickRenderTest, TheClickThatPutsTheSystemMenusTipAwaySavesNothingIntoTh
     frames(2);
     ASSERT_GE(slots->GetHoverRow(), 1) << "a slot's row under the tip";
     const int32_t row = slots->GetHoverRow();
-    Shot(*ogre, "tip_over_slots.png");
+    const Ogre::Image withTip = Shot(*ogre, "tip_over_slots.png");
+    // The tip's blue frame stands round the menu's five buttons, just
+    // outside them, and runs over none of the windows beside them: not over
+    // the buttons' faces, nor the slot list.
+    const VyLib::IntRect buttons(system->GetExitButton()->GetAbsRect().left,
+                                 system->GetExitButton()->GetAbsRect().top,
+                                 system->GetCollectionButton()->GetAbsRect().right,
+                                 system->GetCollectionButton()->GetAbsRect().bottom);
+    const VyLib::IntRect frame = tips->CurrentFrameRect();
+    EXPECT_TRUE(frame.left < buttons.left && frame.top < buttons.top && frame.right > buttons.right &&
+                frame.bottom > buttons.bottom && frame.left >= buttons.left - 8 && frame.right <= buttons.right + 8)
+        << "the frame " << frame.left << "," << frame.top << "," << frame.right << "," << frame.bottom
+        << " round the buttons " << buttons.left << "," << buttons.top << "," << buttons.right << ","
+        << buttons.bottom;
+    const uint32_t kBlue = 0x2a7cff;
+    auto blue = [&](const VyLib::IntRect& r) { return RenderTest::CountNear(withTip, r, kBlue, 40); };
+    const int32_t height = buttons.Height();
+    EXPECT_GT(blue(VyLib::IntRect(buttons.left - 4, buttons.top, buttons.left, buttons.bottom)), height)
+        << "down the buttons' left";
+    EXPECT_GT(blue(VyLib::IntRect(buttons.right, buttons.top, buttons.right + 4, buttons.bottom)), height)
+        << "down the buttons' right";
+    EXPECT_GT(blue(VyLib::IntRect(buttons.left, buttons.top - 4, buttons.right, buttons.top)), buttons.Width())
+        << "along their top";
+    EXPECT_EQ(blue(buttons), 0) << "nothing over the buttons";
+    EXPECT_EQ(blue(VyLib::IntRect(list.left + 226, list.top, list.right, list.bottom)), 0) << "nor over the list";
 
     manager->mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
     manager->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
@@ -151,4 +182,114 @@ TEST(TipClickRenderTest, TheClickThatPutsTheSystemMenusTipAwaySavesNothingIntoTh
     EXPECT_TRUE(framesUntil(
         [&] { return slots->GetConfirmBox()->IsVisible() || SaveFiles(workingDir.Root()) != savesBefore; }, 100))
         << "the slot takes a click of its own";
+}
+
+TEST(TipClickRenderTest, ARightClickPutsTheShopsTipAwayAndTheNextClosesTheShop)
+{
+    RenderTest::OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    RenderTest::UseDisplay useDisplay(server.display);
+    TestSupport::OwnDataRoot workingDir;
+    CZOLTApplication application;
+    application.SetNoLoop(true);
+    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+    CVyWindowManager* manager = application.GetWindowManager();
+    CGameWindow* game = nullptr;
+    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
+    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
+    auto framesUntil = [&frames](const std::function<bool()>& done, int limit) {
+        for (int i = 0; i < limit && !done(); ++i) frames(1);
+        return done();
+    };
+    CMapManager* maps = GetMapManager();
+    ASSERT_NE(maps, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return maps->GetCurrentMapId() == 1; }, 50));
+    auto* ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
+    ASSERT_NE(ogre, nullptr);
+    CDialogBoard* board = GetDialogBoard();
+    CTipsManager* tips = GetTipsManager();
+    ASSERT_TRUE(board && tips);
+    frames(30);
+    SessionTest::CloseNotices(application, *game, 0);
+
+    // The shop opens (as the trader's talk opens it) with its tip, which
+    // the village's script switches on as it first opens.
+    tips->SetTipEnabled(true, kShopTip);
+    ASSERT_TRUE(game->EnterShop(kTraderShop));
+    CGameShopWindow* shop = game->GetShopWindow();
+    ASSERT_TRUE(framesUntil([&] { return !board->IsDialogOver(); }, 50)) << "the tip with the shop";
+    ASSERT_EQ(tips->GetCurrentTip(), kShopTip);
+    ASSERT_TRUE(framesUntil([&] { return board->IsBoxReady() && board->IsTextRevealed(); }, 300));
+    // Clicks right after a board opens are not taken; this one comes later.
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    ASSERT_TRUE(framesUntil([&] { return graphics->GetRealTime() > board->GetInputLockUntil(); }, 300));
+    frames(5);
+    ASSERT_TRUE(shop->IsVisible());
+    const VyLib::IntRect box = board->GetBoxRect();
+    const VyLib::IntRect shopRect = shop->GetAbsRect();
+    const Ogre::Image withTip = Shot(*ogre, "shop_tip.png");
+    // The tip's board on screen: its parchment over the box's middle.
+    const VyLib::IntRect boxMiddle(box.left + box.Width() / 4, box.top + box.Height() / 4,
+                                   box.right - box.Width() / 4, box.bottom - box.Height() / 4);
+    auto parchment = [&](const Ogre::Image& shot) {
+        int n = 0;
+        for (int32_t y = boxMiddle.top; y < boxMiddle.bottom; y += 2)
+            for (int32_t x = boxMiddle.left; x < boxMiddle.right; x += 2) {
+                const uint32_t c = RenderTest::Rgb(shot, x, y);
+                // Light and warm: the parchment (text ink aside).
+                n += ((c >> 16) & 0xff) > 0xb0 && ((c >> 8) & 0xff) > 0x90 && (c & 0xff) < ((c >> 16) & 0xff);
+            }
+        return n * 400 / std::max(1, boxMiddle.Width() * boxMiddle.Height());
+    };
+    ASSERT_GT(parchment(withTip), 40) << "the tip's board shows (per cent of its middle)";
+    // Its blue frame along the top of the goods (8 cells of 30 from 22, 52
+    // of the shop), cut to the shop: none of it beside or below the shop,
+    // over the main menu's bar.
+    auto blue = [&](const VyLib::IntRect& r) { return RenderTest::CountNear(withTip, r, 0x2a7cff, 40); };
+    const int32_t goodsLeft = shopRect.left + 22, goodsTop = shopRect.top + 52;
+    EXPECT_GT(blue(VyLib::IntRect(goodsLeft, goodsTop - 4, goodsLeft + 8 * 30 - 2, goodsTop)), 8 * 30)
+        << "along the goods' top";
+    EXPECT_EQ(blue(VyLib::IntRect(shopRect.right, shopRect.top, shopRect.right + 100, shopRect.bottom + 60)), 0)
+        << "nothing beside the shop";
+    EXPECT_EQ(blue(VyLib::IntRect(shopRect.left, shopRect.bottom, shopRect.right, shopRect.bottom + 60)), 0)
+        << "nothing below it";
+
+    // A right click over the shop, on the tip: the tip goes, the shop stays.
+    OIS::MouseState mouse;
+    mouse.X.abs = (shopRect.left + shopRect.right) / 2;
+    mouse.Y.abs = (shopRect.top + shopRect.bottom) / 2;
+    ASSERT_TRUE(PointInRect(mouse.X.abs, mouse.Y.abs, board->GetAbsRect())) << "the board covers the screen";
+    manager->mouseMoved(OIS::MouseEvent(nullptr, mouse));
+    frames(2);
+    manager->mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Right);
+    frames(1);
+    manager->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Right);
+    ASSERT_TRUE(framesUntil([&] { return board->IsDialogOver() && tips->IsIdle(); }, 50))
+        << "the right click put the tip away";
+    frames(40);
+    EXPECT_FALSE(board->IsVisible());
+    EXPECT_TRUE(shop->IsVisible()) << "the click was the tip's alone";
+    const Ogre::Image tipGone = Shot(*ogre, "shop_tip_right_clicked.png");
+    EXPECT_LT(parchment(tipGone), 10) << "no tip on screen";
+    // The shop's dark page where its goods stand.
+    EXPECT_GT(RenderTest::CountNear(tipGone,
+                                    VyLib::IntRect(shopRect.left + 4, shopRect.bottom - 14, shopRect.right - 30,
+                                                   shopRect.bottom - 4),
+                                    0x402818, 40),
+              100)
+        << "the shop on screen";
+
+    // The next right click is the shop's: it closes.
+    manager->mousePressed(OIS::MouseEvent(nullptr, mouse), OIS::MB_Right);
+    frames(1);
+    manager->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Right);
+    ASSERT_TRUE(framesUntil([&] { return !shop->IsVisible(); }, 50)) << "the right click closed the shop";
+    frames(20);
+    const Ogre::Image closed = Shot(*ogre, "shop_right_clicked.png");
+    EXPECT_LT(RenderTest::CountNear(closed,
+                                    VyLib::IntRect(shopRect.left + 4, shopRect.bottom - 14, shopRect.right - 30,
+                                                   shopRect.bottom - 4),
+                                    0x402818, 12),
+              100)
+        << "the shop is gone from the screen";
 }

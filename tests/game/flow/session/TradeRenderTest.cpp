@@ -238,11 +238,11 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         for (int i = 0; i < 100 && !(tipBoard->IsBoxReady() && tipBoard->IsTextRevealed()); ++i) frames(1);
         const Ogre::Image tipShot = shot("trade_tip.png");
         const VyLib::IntRect tipFrame = tips->CurrentFrameRect();
-        EXPECT_EQ(tipFrame.left, shop->GetAbsRect().left + 14);
-        EXPECT_GT(NearColour(tipShot, VyLib::IntRect(tipFrame.left, tipFrame.top, tipFrame.left + 4, tipFrame.bottom),
+        EXPECT_EQ(tipFrame.left, shop->GetAbsRect().left + 18);
+        EXPECT_GT(NearColour(tipShot, VyLib::IntRect(tipFrame.left, tipFrame.top, tipFrame.right, tipFrame.top + 4),
                              0x2a7cff),
                   150)
-            << "the tip's blue frame down the goods' left side";
+            << "the tip's blue frame along the goods' top";
         for (int i = 0; i < 6 && !tipBoard->IsDialogOver(); ++i) {
             EXPECT_EQ(Xdotool(server.display, "key Return"), 0);
             frames(15);
