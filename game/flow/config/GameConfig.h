@@ -239,9 +239,9 @@ public:
     bool IsFragEffectEnabled() const { return m_fragEffects; }
     bool IsAutoSaveSnapShot() const { return m_autoSaveSnapShot; }
     // The dialog board holds the dialog speed and style once it exists.
-    // Without a "DialogSpeed" setting the text shows at the options page's
-    // "Fast" choice.
-    static constexpr int32_t kDefaultDialogSpeed = 50;
+    // Without a "DialogSpeed" setting the text shows at once, the options
+    // page's "Immediate" choice.
+    static constexpr int32_t kDefaultDialogSpeed = 0;
     int32_t GetDialogSpeed() const;
     int32_t GetDialogStyle() const;
     int32_t GetVoiceStyle() const { return m_voiceStyle; }

@@ -210,7 +210,7 @@ TEST_F(GameConfigTables, GlobalObjectsReadTheTablesAndMakeTheRecords)
     ASSERT_NE(config.GetDialogBoard(), nullptr);
     EXPECT_TRUE(config.GetDialogBoard()->IsDialogOver());
     EXPECT_EQ(config.GetDialogBoard()->GetRevealSpeed(), CGameConfig::kDefaultDialogSpeed)
-        << "no options read: the options page's \"Fast\" choice";
+        << "no options read: the options page's \"Immediate\" choice";
     EXPECT_EQ(config.GetDialogBoard()->GetStyleOverride(), 1);
     ASSERT_NE(GetSaveManager(), nullptr);
     EXPECT_EQ(GetSaveManager()->GetLoadSlot(), -1) << "a new game by default";

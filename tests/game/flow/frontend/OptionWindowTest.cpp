@@ -73,23 +73,23 @@ TEST_F(OptionTest, OnShowEachGroupDisablesTheButtonOfItsCurrentValue)
 class FreshOptionTest : public OptionTest {};
 class WrittenBackOptionTest : public OptionTest {
 protected:
-    WrittenBackOptionTest() : OptionTest("[INT]DialogSpeed = 50\n") {}
+    WrittenBackOptionTest() : OptionTest("[INT]DialogSpeed = 0\n") {}
 };
 
 TEST_F(FreshOptionTest, AFirstStartLightsTheTextSpeedTheGameUses)
 {
-    EXPECT_EQ(m_config->GetDialogBoard()->GetRevealSpeed(), 50) << "the text shows at the \"Fast\" choice";
-    EXPECT_EQ(State("FastBtn"), 3);
-    for (const char* name : {"SlowBtn", "MiddleBtn", "ImmediateBtn"}) EXPECT_EQ(State(name), 0) << name;
+    EXPECT_EQ(m_config->GetDialogBoard()->GetRevealSpeed(), 0) << "the text shows at once: the \"Immediate\" choice";
+    EXPECT_EQ(State("ImmediateBtn"), 3);
+    for (const char* name : {"SlowBtn", "MiddleBtn", "FastBtn"}) EXPECT_EQ(State(name), 0) << name;
     ASSERT_TRUE(m_config->SaveOptions());
-    EXPECT_NE(TestSupport::ReadFileBytes((m_dir / "GameCFG.vycfg")).find("[INT]DialogSpeed = 50"), std::string::npos)
+    EXPECT_NE(TestSupport::ReadFileBytes((m_dir / "GameCFG.vycfg")).find("[INT]DialogSpeed = 0"), std::string::npos)
         << "written back as the choice";
 }
 
 TEST_F(WrittenBackOptionTest, TheSpeedTheGameWroteBackIsLitAgain)
 {
-    EXPECT_EQ(m_config->GetDialogBoard()->GetRevealSpeed(), 50);
-    EXPECT_EQ(State("FastBtn"), 3);
+    EXPECT_EQ(m_config->GetDialogBoard()->GetRevealSpeed(), 0);
+    EXPECT_EQ(State("ImmediateBtn"), 3);
 }
 
 // The difficulty is chosen when a game starts and only shown here: at the
