@@ -154,7 +154,9 @@ public:
     bool IsOpen() const { return m_shownSince != 0; }
     bool IsBoxReady() const;
     bool CanTextShow() const { return !IsOpen() || IsBoxReady(); }
-    bool IsTextRevealed() const { return m_textBoard.IsRevealDone(); }
+    // The current line's text has begun to show and shows whole (a line
+    // still opening has shown nothing yet, whatever the text speed).
+    bool IsTextRevealed() const { return m_revealBegun && m_textBoard.IsRevealDone(); }
     const VyLib::IntRect& GetBoxRect() const { return m_box; }
     const VyLib::IntRect& GetTargetRect() const { return m_target; }
     const VyLib::IntRect& GetTextRect() const { return m_textRect; }

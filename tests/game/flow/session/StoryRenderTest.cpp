@@ -137,6 +137,7 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     while (board->GetCurrent().selection == -1 && advanced < 20) {
         key(OIS::KC_RETURN);
         ++advanced;
+        frames(1);
         framesUntil([&] { return board->IsBoxReady() && board->IsTextRevealed(); }, 300);
     }
     ASSERT_EQ(board->GetCurrent().selection, 1);
@@ -184,6 +185,9 @@ TEST(StoryRenderTest, TheElderTalksTheStoryPlaysTheForestSceneEndsAndATipShowsOn
     EXPECT_EQ(tips->GetTips().at(1).shows, 1);
     framesUntil([&] { return board->IsBoxReady() && board->IsTextRevealed(); }, 300);
     ogre->GetRenderWindow()->writeContentsToFile("story_tip.png");
+    // A tip on the battle map holds the keys for its first second.
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    ASSERT_TRUE(framesUntil([&] { return graphics->GetRealTime() > board->GetInputLockUntil(); }, 300));
     key(OIS::KC_RETURN);
     ASSERT_TRUE(framesUntil([&] { return board->IsDialogOver() && tips->IsIdle(); }, 50));
     frames(10);

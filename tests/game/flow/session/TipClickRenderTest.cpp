@@ -108,6 +108,10 @@ TEST(TipClickRenderTest, TheClickThatPutsTheSystemMenusTipAwaySavesNothingIntoTh
     ASSERT_TRUE(framesUntil([&] { return !board->IsDialogOver(); }, 50)) << "the tip with the menu";
     ASSERT_EQ(tips->GetCurrentTip(), kSystemMenuTip);
     ASSERT_TRUE(framesUntil([&] { return board->IsBoxReady() && board->IsTextRevealed(); }, 300));
+    // The village is a battle map: the tip holds the mouse for its first
+    // second of real time.
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    ASSERT_TRUE(framesUntil([&] { return graphics->GetRealTime() > board->GetInputLockUntil(); }, 300));
     frames(5);
     CGameSystemWindow* system = game->GetSystemWindow();
     ASSERT_TRUE(system->IsVisible());
