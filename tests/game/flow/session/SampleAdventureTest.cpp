@@ -22,7 +22,9 @@ extern "C" {
 #include "game/data/Attack.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/records/CollectionData.h"
+#include "game/data/CombatModifier.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
@@ -101,16 +103,26 @@ protected:
         area->SetMapReady();
         Frames(2);
     }
-    CCombatRole* FindAlpha()
+    CCombatRole* FindAlpha() { return FindFighter(kAlphaWolf); }
+    // The first living fighter of the role code on the map (waiting up to
+    // 50 frames for the spawn tables to place it).
+    CCombatRole* FindFighter(int32_t code)
     {
         for (int i = 0; i < 50; ++i) {
             for (const auto& role : GetRoleManager()->GetRoles()) {
                 auto* fighter = dynamic_cast<CCombatRole*>(&*role.second);
-                if (fighter && fighter->GetCode() == kAlphaWolf) return fighter;
+                if (fighter && fighter->GetCode() == code && !fighter->IsDead()) return fighter;
             }
             Frames(1);
         }
         return nullptr;
+    }
+    // A new game's first skills, and the thrust the elder teaches.
+    void LearnTheThrust()
+    {
+        ASSERT_EQ(luaL_dostring(scripts.GetState(0), "for _, s in ipairs(g_firstSkills) do MyMainRole:LearnSkill(s) end"),
+                  0);
+        ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:LearnSkill(14)"), 0);
     }
     int32_t Flag(int32_t flag) const { return GetEventFlagManager()->GetEventFlagValue(flag); }
 
@@ -680,3 +692,205 @@ TEST_F(SampleAdventure, EveryFullChargeHeldOnTheFightingAlphaWolfStrikesItWithTh
     EXPECT_GT(damage, 6 * 30) << seen;
     EXPECT_TRUE(boxes.Boxes().empty());
 }
+
+// The README's boss step, with what a fight puts between the hold and its
+// thrust: a full charge let go while a bite holds the hero, while a stun
+// holds him or while a bandit's knives strike him (through the hold and at
+// the release), or held through a notice that stops the game, gives the
+// thrust as soon as he can act; one that cannot strike yet (no foe named,
+// its foe beyond reach) waits whole for the next release or for the foe.
+// A full charge is never lost without a trace.
+TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThatStopsTheGame)
+{
+    constexpr int32_t kBandit = 102, kKnives = 4;
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    CCombatRole* bandit = FindFighter(kBandit);
+    ASSERT_NE(bandit, nullptr);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    LearnTheThrust();
+    hero->SetBindSkill(hero->GetLeftSkill());
+    const VyLib::IntPos den = alpha->GetPosition();
+    CZOLTWalkHelpMap* walk = GetMapManager()->GetCurrentWalkHelp();
+    const auto place = [&](CCombatRole& role, int32_t dx, int32_t dy) {
+        role.SetMapPosition(walk->FindStandPosition(role, VyLib::IntPos(den.x + dx, den.y + dy), 40, false));
+    };
+    place(*hero, -80, 0);
+    // The bandit's own controller is held: the test makes it throw.
+    bandit->SetAIPaused(true);
+    bandit->StopIfMoving();
+    place(*bandit, -300, 40);
+    std::vector<int32_t> thrusts;   // the thrust's hit codes on the wolf
+    int knives = 0;                 // the knives that struck the hero
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+        if (!attack.skill) return;
+        if (&target == alpha && attack.skill->code == kChargedThrust) thrusts.push_back(hit.code);
+        if (&target == hero && attack.skill->code == kKnives && hit.code >= kHitCodeHit) ++knives;
+    });
+    bool throwing = false;
+    // A frame of the fight: the hero whole again (he is not to fall in the
+    // test), the bandit throwing whenever it can.
+    const auto frame = [&] {
+        hero->SetHP(hero->GetMaxHP());
+        if (throwing && bandit->CanUseSkill(kKnives, CurrentGameTime())) {
+            bandit->SetMP(bandit->GetMaxMP());
+            bandit->UseSkill(kKnives, hero->GetId(), -1, -1, 1.0f, false);
+        }
+        Frames(1);
+    };
+    // The press on the wolf (through the game area, as a click holds the
+    // button, or on the hero): the charge starts and the hero cuts at it;
+    // held until the bar is full.
+    // The hero beside the wolf, wherever the fight took them.
+    const auto beside = [&] {
+        const VyLib::IntPos at = alpha->GetPosition();
+        hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(at.x - 70, at.y), 40, false));
+    };
+    const auto hold = [&](bool throughTheArea) {
+        alpha->SetHP(alpha->GetMaxHP());
+        beside();
+        if (throughTheArea)
+            area->SetMouseHeld(true);
+        else
+            hero->StoreSkillStart();
+        hero->QueueCombo();
+        hero->AttackRole(alpha->GetId());
+        for (int i = 0; i < 60 && hero->GetChargePercent() < 100; ++i) frame();
+        return hero->GetChargePercent() == 100;
+    };
+    const auto release = [&](int32_t target) { hero->StoreSkillRelease(target, alpha->GetPosition()); };
+    // The thrust resolved on the wolf (a hit, a block or a miss) within n frames.
+    const auto struckWithin = [&](int n) {
+        const size_t before = thrusts.size();
+        for (int i = 0; i < n && thrusts.size() == before; ++i) frame();
+        return thrusts.size() > before;
+    };
+    const auto pause = [&](bool paused) {
+        GetGameStateController()->SetClockPaused(paused);
+        Frames(3);
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 25; ++i) frame();
+        area->SetMouseHeld(false);
+        hero->StoreSkillCancel(true);
+    };
+    Frames(2);
+    ASSERT_FALSE(area->IsInputBlocked());
+
+    // Let go while a bite holds him: the thrust once the bite lets go.
+    ASSERT_TRUE(hold(false));
+    hero->ExtendHurtWindow(CurrentGameTime(), 300);
+    release(alpha->GetId());
+    EXPECT_NE(hero->GetCurrentSkill(), kChargedThrust) << "not while held";
+    EXPECT_TRUE(struckWithin(50)) << "bitten at the release";
+    settle();
+
+    // Let go while stunned: the thrust once the stun is over.
+    ASSERT_TRUE(hold(false));
+    hero->ApplyBadBuffer(CurrentGameTime(), 400, std::make_shared<CombatModifier>(CombatModifier{12, 0, 0, 0, 0}));
+    ASSERT_TRUE(hero->IsStunned());
+    release(alpha->GetId());
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        EXPECT_NE(hero->GetCurrentSkill(), kChargedThrust) << "not while stunned";
+    }
+    EXPECT_TRUE(struckWithin(60)) << "stunned at the release";
+    EXPECT_FALSE(hero->IsStunned());
+    settle();
+
+    // Knives strike him through the hold, and one as he lets go.
+    throwing = true;
+    const int beforeHold = knives;
+    ASSERT_TRUE(hold(false));
+    for (int i = 0; i < 120 && knives == beforeHold; ++i) frame();
+    ASSERT_GT(knives, beforeHold) << "the bandit's knives reach the hero";
+    const int beforeRelease = knives;
+    for (int i = 0; i < 150 && knives == beforeRelease; ++i) frame();
+    ASSERT_GT(knives, beforeRelease);
+    EXPECT_EQ(hero->GetChargePercent(), 100);
+    release(alpha->GetId());
+    EXPECT_TRUE(struckWithin(150)) << "knives at the release";
+    throwing = false;
+    settle();
+
+    // A notice stops the game during the hold: the button is let go with no
+    // release, and the full charge waits whole, unfaded, for the release.
+    ASSERT_TRUE(hold(true));
+    pause(true);
+    EXPECT_TRUE(area->IsInputBlocked());
+    EXPECT_FALSE(area->IsMouseHeld()) << "the notice lets the button go";
+    EXPECT_EQ(hero->GetChargePercent(), 100);
+    pause(false);
+    const size_t beforeNotice = thrusts.size();
+    for (int i = 0; i < 50; ++i) frame();
+    EXPECT_EQ(hero->GetChargePercent(), 100) << "kept whole after the notice";
+    EXPECT_EQ(thrusts.size(), beforeNotice) << "and waiting for the release";
+    beside();
+    release(alpha->GetId());
+    EXPECT_TRUE(struckWithin(60)) << "released after the notice";
+    settle();
+
+    // A notice while the thrust waits for a bite to let go: it comes after.
+    ASSERT_TRUE(hold(false));
+    hero->ExtendHurtWindow(CurrentGameTime(), 300);
+    release(alpha->GetId());
+    pause(true);
+    pause(false);
+    EXPECT_TRUE(struckWithin(60)) << "a notice while the thrust waited";
+    settle();
+
+    // Part of a charge held through a notice is kept, and the next hold
+    // goes on from it.
+    alpha->SetHP(alpha->GetMaxHP());
+    area->SetMouseHeld(true);
+    for (int i = 0; i < 10; ++i) frame();
+    const int32_t part = hero->GetChargePercent();
+    EXPECT_GT(part, 20);
+    EXPECT_LT(part, 100);
+    pause(true);
+    pause(false);
+    EXPECT_EQ(hero->GetChargePercent(), part) << "kept through the notice";
+    area->SetMouseHeld(true);
+    for (int i = 0; i < 12; ++i) frame();
+    EXPECT_EQ(hero->GetChargePercent(), 100) << "the next hold goes on from it";
+    settle();
+
+    // Let go with no foe named (pressed beside every foe): the thrust, which
+    // needs one, cannot strike; the charge waits whole for the next release.
+    ASSERT_TRUE(hold(false));
+    const size_t before = thrusts.size();
+    release(-1);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(thrusts.size(), before);
+    EXPECT_EQ(hero->GetChargePercent(), 100) << "no foe named: kept";
+    release(alpha->GetId());
+    EXPECT_TRUE(struckWithin(60)) << "the next release";
+    settle();
+
+    // Let go at the wolf beyond the hero's reach: it waits until he is
+    // within it.
+    alpha->SetAIPaused(true);
+    alpha->StopIfMoving();
+    ASSERT_TRUE(hold(false));
+    for (int i = 0; i < 25; ++i) frame();
+    const VyLib::IntPos wolfAt = alpha->GetPosition();
+    hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(wolfAt.x - 320, wolfAt.y), 40, false));
+    hero->ClearCommand();
+    hero->StopIfMoving();
+    release(alpha->GetId());
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(hero->GetCurrentSkill() == kChargedThrust, false) << "not at a foe beyond reach";
+    EXPECT_EQ(hero->GetChargePercent(), 100);
+    beside();
+    EXPECT_TRUE(struckWithin(60)) << "the foe within reach again";
+    settle();
+    alpha->SetAIPaused(false);
+
+    CCombatRole::SetHitObserver(nullptr);
+    EXPECT_EQ(thrusts.size(), 7u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
