@@ -37,9 +37,11 @@ extern "C" {
 #include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
 #include "script/ScriptSlot.h"
 #include "script/StoryHost.h"
 #include "script/StoryPlayer.h"
+#include "tests/game/flow/RegistryMissionHost.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -894,3 +896,76 @@ TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThat
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// The README's step 2: clicked once the wolves are dead, the elder pays for
+// them and for the pelts, takes three pelts and sends the Ranger (as when
+// the hero walks into his yard), and does not start his first talk again.
+// What he says follows his tasks: his first talk, a reminder of the tasks
+// once his question is answered, the way on once he has paid.
+TEST_F(SampleAdventure, ClickedWithTheWolvesDeadTheElderPaysForHisTasksAndSendsTheRanger)
+{
+    constexpr int32_t kElder = 301, kRanger = 6000, kPelt = 4002;
+    // The missions' host of a running program without its window: the
+    // tables through the registry, the hero's bag and purse.
+    struct HeroMissionHost : RegistryMissionHost {
+        static CMainRole* Hero() { return GetRoleManager()->GetMainRole(); }
+        int32_t GetHeroItemCount(int32_t itemCode) const override { return Hero()->GetRoleHasItemCount(itemCode); }
+        void ChangeHeroMoney(int32_t amount) override { Hero()->ChangeMoney(amount); }
+        void AddHeroExp(int32_t exp) override { Hero()->AddExp(exp); }
+    } missionHost;
+    SetMissionHost(&missionHost);
+    ASSERT_TRUE(GetMissionManager()->LoadMissionData());
+    CMainRole* hero = StartInTheVillage();
+    ASSERT_NE(hero, nullptr);
+    std::vector<int32_t> said;
+    GetRoleManager()->SetDialogSink([&said](int32_t dialog) { said.push_back(dialog); });
+    CActionRole* elder = GetRoleManager()->FindRoleByCode(kElder);
+    ASSERT_NE(elder, nullptr);
+    // East of his yard (whose region pays as well): here the click pays.
+    const VyLib::IntPos at = elder->GetPosition();
+    hero->SetMapPosition(VyLib::IntPos(at.x + 100, at.y));
+    const auto talk = [&] {
+        said.clear();
+        hero->AttackRole(elder->GetId());
+        Frames(40);
+    };
+    talk();
+    EXPECT_EQ(said, (std::vector<int32_t>{100001})) << "his first talk: his pages and his question";
+    // "No thanks": his tasks begin.
+    GetEventFlagManager()->SetEventFlagValue(12, 1);
+    Frames(2);
+    ASSERT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
+    talk();
+    EXPECT_EQ(said, (std::vector<int32_t>{1042})) << "a reminder of his tasks";
+
+    // The village's two wolves fall to the hero, who gathers their four pelts.
+    for (int i = 0; i < 2; ++i) {
+        CCombatRole* wolf = FindFighter(kGreyWolf);
+        ASSERT_NE(wolf, nullptr);
+        wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+        Frames(2);
+    }
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "for i = 1, 4 do MyMainRole:AddItem(4002) end"), 0);
+    Frames(3);
+    ASSERT_EQ(Flag(13), 1) << "the wolves' task done";
+    ASSERT_EQ(Flag(15), 1) << "the pelts' task done";
+    EXPECT_LT(hero->GetPartnerState(kRanger), 0);
+    const int32_t money = hero->GetMoney();
+    talk();
+    EXPECT_TRUE(said.empty()) << "no first talk again: he pays";
+    EXPECT_EQ(Flag(13), 2);
+    EXPECT_EQ(Flag(15), 2);
+    EXPECT_EQ(hero->GetMoney(), money + 100 + 60) << "the pay for both tasks";
+    EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 1) << "he takes three pelts";
+    EXPECT_GE(hero->GetPartnerState(kRanger), 1) << "and sends the Ranger";
+    const CGameConfig* game = GetGameConfig();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetRoleParam(kRanger), nullptr);
+    EXPECT_EQ(game->GetRoleParam(kRanger)->model, "ranger") << "the Ranger loads as himself";
+
+    talk();
+    EXPECT_EQ(said, (std::vector<int32_t>{1043})) << "then the way on";
+    EXPECT_EQ(hero->GetMoney(), money + 160) << "paid once";
+    GetRoleManager()->SetDialogSink(nullptr);
+    SetMissionHost(nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
