@@ -32,6 +32,7 @@ extern "C" {
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/roles/ai/LuaAI.h"
 #include "game/windows/skills/HeroSkillHost.h"
 #include "game/windows/trade/ComposeShopWindow.h"
 #include "script/DialogBoard.h"
@@ -967,5 +968,77 @@ TEST_F(SampleAdventure, ClickedWithTheWolvesDeadTheElderPaysForHisTasksAndSendsT
     EXPECT_EQ(hero->GetMoney(), money + 160) << "paid once";
     GetRoleManager()->SetDialogSink(nullptr);
     SetMissionHost(nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The README's forest: the alpha wolf heeds only the hero, and the Ranger
+// cannot bring it down alone. Before the hero strikes it the Ranger leaves
+// it to him; struck once (the blow that takes it into its second phase,
+// whose howl starts its timer again), it takes others' blows for six
+// seconds of the hero's blow, then no more, and while the hero stands still
+// after that it keeps its HP.
+TEST_F(SampleAdventure, TheRangerCannotBringTheAlphaWolfDownAloneAfterTheHerosBlow)
+{
+    constexpr int32_t kRanger = 6000, kHeedFlag = 850, kCut = 11;
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    LearnTheThrust();
+    hero->AddPartner(kRanger, 1);
+    ASSERT_TRUE(hero->CallPartner(kRanger));
+    const CPartnerRole* ranger = hero->GetCurrentPartner();
+    ASSERT_NE(ranger, nullptr);
+    const VyLib::IntPos den = alpha->GetPosition();
+    CZOLTWalkHelpMap* walk = GetMapManager()->GetCurrentWalkHelp();
+    hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(den.x - 80, den.y), 40, false));
+    hero->CatchPartner(80);
+    // The Ranger's blows on the wolf that took HP, by game time; the hero's.
+    std::vector<std::pair<uint32_t, int32_t>> rangerBlows;
+    int heroHits = 0;
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+        if (&target != alpha || hit.delta >= 0) return;
+        if (attack.attackerId == ranger->GetId()) rangerBlows.push_back({CurrentGameTime(), hit.delta});
+        if (attack.attackerId == hero->GetId()) ++heroHits;
+    });
+    // The hero stands in the den (whole again each frame: he is not to fall).
+    const auto standFor = [&](uint32_t ms) {
+        const uint32_t end = CurrentGameTime() + ms;
+        while (CurrentGameTime() < end && !alpha->IsDead()) {
+            hero->SetHP(hero->GetMaxHP());
+            Frames(1);
+        }
+    };
+    standFor(15000);
+    EXPECT_TRUE(rangerBlows.empty()) << "the Ranger leaves the wolf to the hero";
+    EXPECT_EQ(alpha->GetHP(), alpha->GetMaxHP());
+    EXPECT_EQ(Flag(kHeedFlag), 0);
+
+    // The hero's blow, which takes it below half its HP: it howls.
+    for (int i = 0; i < 100 && heroHits == 0; ++i) {
+        if (!hero->IsAttacking(CurrentGameTime())) hero->UseSkill(kCut, alpha->GetId(), den.x, den.y, 1.0f, false);
+        hero->SetHP(hero->GetMaxHP());
+        Frames(1);
+    }
+    ASSERT_GT(heroHits, 0) << "the hero's cut struck the wolf";
+    const uint32_t struck = CurrentGameTime();
+    alpha->SetHP(alpha->GetMaxHP() * 2 / 5);
+    standFor(2000);
+    const auto* bossScript = dynamic_cast<const CLuaAI*>(alpha->GetAI());
+    ASSERT_NE(bossScript, nullptr);
+    EXPECT_EQ(scripts.GetIntVariable(bossScript->GetScriptSlot(), "g_phase"), 2) << "its howl";
+    EXPECT_EQ(Flag(kHeedFlag), 1) << "it heeds others' blows for a while after the hero's";
+    standFor(struck + 8000 - CurrentGameTime());
+    EXPECT_EQ(Flag(kHeedFlag), 0) << "six seconds on, only the hero's, though its howl started its timer again";
+    const int32_t hp = alpha->GetHP();
+    standFor(20000);
+    CCombatRole::SetHitObserver(nullptr);
+    ASSERT_FALSE(alpha->IsDead()) << "the Ranger did not bring it down";
+    EXPECT_GE(alpha->GetHP(), hp) << "nor took its HP";
+    EXPECT_EQ(std::count_if(rangerBlows.begin(), rangerBlows.end(), [&](const auto& b) { return b.first > struck + 8000; }),
+              0)
+        << "the Ranger left it to the hero";
     EXPECT_TRUE(boxes.Boxes().empty());
 }
