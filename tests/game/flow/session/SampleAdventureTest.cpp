@@ -1042,3 +1042,61 @@ TEST_F(SampleAdventure, TheRangerCannotBringTheAlphaWolfDownAloneAfterTheHerosBl
         << "the Ranger left it to the hero";
     EXPECT_TRUE(boxes.Boxes().empty());
 }
+
+// The score's hit rate: the hero's swings that did damage of all his
+// swings, a swing that missed counted too; the whirlwind's blows (a sweep
+// the score does not count as a swing) are no hits of a swing.
+TEST_F(SampleAdventure, TheScoresHitRateCountsTheHerosSwingsThatMissed)
+{
+    constexpr int32_t kCut = 11;
+    CMainRole* hero = StartInTheVillage();
+    ASSERT_NE(hero, nullptr);
+    // Whether a blow lands is the test's to say.
+    ASSERT_EQ(luaL_dostring(scripts.GetState(ScriptSlot::kCombatFormula),
+                            "g_landed = false "
+                            "function HitOrMiss(a, t, s) return g_landed end "
+                            "function BlockOrNot(a, t, s) return false end "
+                            "function IsCritical(a, t, s) return false end"),
+              0);
+    std::vector<CCombatRole*> wolves;
+    for (const auto& role : GetRoleManager()->GetRoles()) {
+        auto* fighter = dynamic_cast<CCombatRole*>(&*role.second);
+        if (fighter && fighter->GetCode() == kGreyWolf) wolves.push_back(fighter);
+    }
+    ASSERT_EQ(wolves.size(), 2u);
+    const VyLib::IntPos at = hero->GetPosition();
+    for (size_t i = 0; i < wolves.size(); ++i) {
+        wolves[i]->SetAIPaused(true);
+        wolves[i]->StopIfMoving();
+        wolves[i]->SetMapPosition(VyLib::IntPos(at.x + 50, at.y - 20 + 40 * static_cast<int32_t>(i)));
+    }
+    std::vector<int32_t> codes;
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+        if (attack.attackerId == hero->GetId() && target.GetRoleKind() == kRoleEnemy) codes.push_back(hit.code);
+    });
+    const auto strike = [&](int32_t skill, bool lands) {
+        for (CCombatRole* wolf : wolves) wolf->SetHP(wolf->GetMaxHP());
+        ASSERT_EQ(luaL_dostring(scripts.GetState(ScriptSlot::kCombatFormula), lands ? "g_landed = true" : "g_landed = false"),
+                  0);
+        for (int i = 0; i < 50 && hero->IsAttacking(CurrentGameTime()); ++i) Frames(1);
+        const size_t before = codes.size();
+        ASSERT_TRUE(hero->UseSkill(skill, wolves[0]->GetId(), wolves[0]->GetPosition().x, wolves[0]->GetPosition().y,
+                                   1.0f, false));
+        for (int i = 0; i < 50 && (codes.size() == before || hero->IsAttacking(CurrentGameTime())); ++i) Frames(1);
+        ASSERT_GT(codes.size(), before);
+    };
+    strike(kCut, false);
+    strike(kCut, false);
+    strike(kCut, true);
+    strike(kWhirlwind, true);
+    CCombatRole::SetHitObserver(nullptr);
+    std::string seen;
+    for (const int32_t c : codes) seen += std::to_string(c) + " ";
+    Frames(2);
+    scripts.CallFunction(ScriptSlot::kNameTitle, "EndGame");
+    Frames(2);
+    EXPECT_EQ(Flag(220), 3) << "three cuts swung: " << seen;
+    EXPECT_EQ(Flag(219), 1) << "one of them did damage: " << seen;
+    EXPECT_GT(Flag(218), Flag(219)) << "the whirlwind's blows did damage too (the kill rate's hits): " << seen;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
