@@ -208,4 +208,8 @@ function OnFlagChange(flag, value)
     end
 end
 function OnScheduleOver() end
-function MapObjFunc(x, y, a, b, c, d, e) end
+-- The village's map objects that run this script: the shrine (a = 1)
+-- heals the hero who clicked it.
+function MapObjFunc(x, y, a, b, c, d, e)
+    if a == 1 then ShrineHeals() end
+end

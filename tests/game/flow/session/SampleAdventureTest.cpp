@@ -30,6 +30,7 @@ extern "C" {
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/MapObj.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
 #include "game/roles/ai/LuaAI.h"
@@ -401,21 +402,48 @@ TEST_F(SampleAdventure, TheAlphaWolfsBossScriptStartsOnce)
     scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
 }
 
-TEST_F(SampleAdventure, TheShrineHealsTheHeroWhoWalksIntoIt)
+// The shrine stands in the village where its region heals (the map object
+// "shrine" on the square the walk grid keeps for it); walking into the
+// region heals the hero, and so does a click on the shrine.
+TEST_F(SampleAdventure, TheShrineStandsInTheVillageAndHealsTheHeroWhoWalksIntoItOrClicksIt)
 {
+    constexpr int32_t kShrineObject = 5;
     Enter(kVillage);
     area->GetStoryPlayer()->Skip();
     Frames(1);
     CMainRole* hero = GetRoleManager()->GetMainRole();
     ASSERT_NE(hero, nullptr);
+    const CZOLTMap* village = GetMapManager()->GetCurrentMap();
+    int32_t shrine = -1;
+    for (const auto& entry : village->GetMapObjects()) {
+        const auto* object = dynamic_cast<const CMapObj*>(entry.second.second.get());
+        if (object && object->GetObjectCode() == kShrineObject) {
+            shrine = entry.first;
+            EXPECT_LT(std::abs(object->GetX() - 864) + std::abs(object->GetY() - 800), 4) << "in the healing region";
+            // Its (stand-in) model has nothing to play: an activation is over at once.
+            if (auto* model = dynamic_cast<RoleTest::FakeModel*>(object->model.get())) model->done = true;
+        }
+    }
+    ASSERT_NE(shrine, -1) << "the shrine stands in the village";
+    const MapObjectData* data = CGameDataManager::GetSingleton().FindMapObjectData(kShrineObject);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->resourceName, "shrine") << "its own model";
+
     hero->SetHP(5);
     hero->SetMP(0);
-    hero->SetMapPosition(VyLib::IntPos(865, 800));
+    hero->SetMapPosition(VyLib::IntPos(820, 800));
     Frames(3);
     EXPECT_EQ(hero->GetHP(), hero->GetMaxHP());
     EXPECT_EQ(hero->GetMP(), hero->GetMaxMP());
     EXPECT_EQ(scripts.GetIntVariable(1, "g_shrineHeals"), 1);
     EXPECT_EQ(Flag(kAlphaDownFlag), 0) << "the shrine no longer ends the game";
+
+    // Still in its region: a click on the shrine heals him again.
+    hero->SetHP(5);
+    hero->MoveToMapObject(shrine);
+    for (int i = 0; i < 50 && hero->GetHP() == 5; ++i) Frames(1);
+    EXPECT_EQ(hero->GetHP(), hero->GetMaxHP());
+    EXPECT_EQ(scripts.GetIntVariable(1, "g_shrineHeals"), 2);
 }
 
 TEST_F(SampleAdventure, TheAlphaWolfsFallWinsTheGame)
