@@ -419,7 +419,11 @@ TEST_F(SampleAdventure, TheShrineStandsInTheVillageAndHealsTheHeroWhoWalksIntoIt
         const auto* object = dynamic_cast<const CMapObj*>(entry.second.second.get());
         if (object && object->GetObjectCode() == kShrineObject) {
             shrine = entry.first;
-            EXPECT_LT(std::abs(object->GetX() - 864) + std::abs(object->GetY() - 800), 4) << "in the healing region";
+            // On the square its walk grid keeps (832..896, 768..832), in
+            // the healing region (800..930, 740..860).
+            EXPECT_EQ(object->GetX(), 864);
+            EXPECT_GE(object->GetY(), 768);
+            EXPECT_LE(object->GetY(), 832);
             // Its (stand-in) model has nothing to play: an activation is over at once.
             if (auto* model = dynamic_cast<RoleTest::FakeModel*>(object->model.get())) model->done = true;
         }
