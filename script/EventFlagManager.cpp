@@ -1,5 +1,6 @@
 #include "script/EventFlagManager.h"
 
+#include "engine/math/GameMath.h"
 #include "script/LuaScriptManager.h"
 #include "script/MissionManager.h"
 #include "script/ScriptSlot.h"
@@ -8,15 +9,25 @@ namespace {
 
 CEventFlagManager* g_flagManager = nullptr;
 
+int ReadFlag(int flag) { return g_flagManager ? g_flagManager->GetEventFlagValue(flag) : 0; }
+
 } // namespace
 
 CEventFlagManager* GetEventFlagManager() { return g_flagManager; }
 
-CEventFlagManager::CEventFlagManager() { g_flagManager = this; }
+// The flags are what the tables' flag-or-constant values read (the
+// characters' talks choose by them).
+CEventFlagManager::CEventFlagManager()
+{
+    g_flagManager = this;
+    SetFlagValueReader(&ReadFlag);
+}
 
 CEventFlagManager::~CEventFlagManager()
 {
-    if (g_flagManager == this) g_flagManager = nullptr;
+    if (g_flagManager != this) return;
+    g_flagManager = nullptr;
+    SetFlagValueReader(nullptr);
 }
 
 int32_t CEventFlagManager::GetEventFlagValue(int32_t index) const

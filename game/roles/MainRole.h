@@ -363,8 +363,12 @@ public:
     void StoreSkillStart();
     void StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point);
     void StoreSkillCancel(bool reset);
-    // The game area's name for a cancel.
-    void StoreSkillStop(bool reset) { StoreSkillCancel(reset); }
+    // The hero stops charging: with reset the charge is lost (a forced
+    // stop, death); without, the hold ended with no release (the game
+    // paused, the pointer left the window): a full charge is kept whole for
+    // the next release, with its waiting power attack, and a part of one
+    // fades as after an early release.
+    void StoreSkillStop(bool reset);
     void PowerAttack(int32_t targetId, const VyLib::IntPos& point, const SkillData* skill);
     int32_t GetCurrentCharge() const;
     int32_t GetChargePercent() const;
@@ -625,6 +629,12 @@ private:
     int32_t ComputeChargeFull() const;
     // Whether a power attack may start now; else it waits for the update.
     bool CanStartPowerAttack(uint32_t now) const;
+    bool HasPendingPowerAttack() const { return m_pendingTarget != -1 || m_pendingPoint != VyLib::IntPos(-1, -1); }
+    // A power attack named at a living foe beyond its reach waits for the
+    // foe to come within it (struck now, it would strike nothing).
+    bool PowerAttackReaches(int32_t targetId, const SkillData* skill) const;
+    // A full charge no longer grows nor fades: it waits whole for a release.
+    void KeepFullCharge();
     void UpdatePartner(int32_t now);
     PartnerRecord* PartnerRecordOf(int32_t code);
     // The partner in the field, or null once the role manager no longer holds it.

@@ -20,6 +20,7 @@
 #include "game/flow/session/GameStateController.h"
 #include "game/roles/MainRole.h"
 #include "game/roles/MainRoleSupport.h"
+#include "game/roles/RoleManager.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
 
@@ -583,6 +584,27 @@ void CMainRole::StoreSkillCancel(bool reset)
     if (linked != -1) CallGlobal1("StoreSkillCancel", linked);
 }
 
+void CMainRole::StoreSkillStop(bool reset)
+{
+    if (reset) {
+        StoreSkillCancel(true);
+        return;
+    }
+    if (m_chargeStart == 0) return;
+    if (GetChargePercent() >= 100)
+        KeepFullCharge();
+    else
+        StoreSkillCancel(false);
+}
+
+void CMainRole::KeepFullCharge()
+{
+    m_chargeBank = GetCurrentCharge();
+    m_chargeStart = 0;
+    m_fadeStart = 0;
+    m_fadeSpeed = 0;
+}
+
 void CMainRole::StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point)
 {
     if (!m_chargeEnabled) return;
@@ -603,7 +625,7 @@ void CMainRole::StoreSkillRelease(int32_t targetId, const VyLib::IntPos& point)
     const auto& attack = GetCurrentAttack();
     const SkillData* running = attack && IsAttacking(now) ? GetSkill(GetCurrentSkill()) : nullptr;
     if (running && running->skillCase == 1) return;
-    if (CanStartPowerAttack(now)) {
+    if (CanStartPowerAttack(now) && PowerAttackReaches(targetId, GetSkill(linked))) {
         PowerAttack(targetId, point, GetSkill(linked));
     } else {
         m_pendingTarget = targetId;
@@ -616,7 +638,14 @@ void CMainRole::PowerAttack(int32_t targetId, const VyLib::IntPos& point, const 
     if (skill && (targetId != -1 || point != VyLib::IntPos(-1, -1))) {
         SwitchWeaponFor(*skill);
         const bool chained = IsAttacking(static_cast<uint32_t>(GameTime()));
-        UseSkill(skill->code, targetId, point.x, point.y, 1.0f, chained);
+        if (!UseSkill(skill->code, targetId, point.x, point.y, 1.0f, chained)) {
+            // Refused (its foe fell, or none was named for a skill that
+            // needs one): the charge waits whole for the next release.
+            m_pendingTarget = -1;
+            m_pendingPoint = VyLib::IntPos(-1, -1);
+            KeepFullCharge();
+            return;
+        }
         if (CLuaScriptManager* scripts = GetLuaScriptManager())
             scripts->CallFunction(ScriptSlot::kNameTitle, "PowerAttack");
     }
@@ -636,6 +665,13 @@ void CMainRole::SetChargeEnabled(bool on)
 void CMainRole::UpdateCharge(int32_t now)
 {
     const int32_t linked = LinkedSkill(GetSkill(m_boundSkill));
+    // A power attack let go at full charge fires once the hero can act,
+    // even when the end of rage has since raised the charge it needs.
+    if (HasPendingPowerAttack() && CanStartPowerAttack(uint32_t(now)) &&
+        PowerAttackReaches(m_pendingTarget, GetSkill(linked))) {
+        PowerAttack(m_pendingTarget, m_pendingPoint, GetSkill(linked));
+        return;
+    }
     if (GetChargePercent() < 100) {
         m_chargeReadyShown = false;
         const SkillData* running = IsAttacking(uint32_t(now)) ? GetSkill(GetCurrentSkill()) : nullptr;
@@ -650,8 +686,6 @@ void CMainRole::UpdateCharge(int32_t now)
         if (StoreSkillReadyHandler()) StoreSkillReadyHandler()(linked);
         m_chargeReadyShown = true;
     }
-    if (CanStartPowerAttack(uint32_t(now)) && (m_pendingPoint != VyLib::IntPos(-1, -1) || m_pendingTarget != -1))
-        PowerAttack(m_pendingTarget, m_pendingPoint, GetSkill(linked));
 }
 
 bool CMainRole::CanStartPowerAttack(uint32_t now) const
@@ -659,6 +693,16 @@ bool CMainRole::CanStartPowerAttack(uint32_t now) const
     // A bite that holds the hero (or a stun) keeps the power attack
     // waiting: fired then, the skill would be refused and the charge lost.
     return CanChainAttack(now) && !IsInHurtWindow(now) && !IsStunned();
+}
+
+bool CMainRole::PowerAttackReaches(int32_t targetId, const SkillData* skill) const
+{
+    if (targetId == -1 || !skill) return true;
+    const CRoleManager* roles = GetRoleManager();
+    const auto* foe = roles ? dynamic_cast<const CCombatRole*>(roles->FindRole(targetId)) : nullptr;
+    // A foe gone or fallen: the skill refuses it, and the charge is kept.
+    if (!foe || foe->IsDead()) return true;
+    return CanAttackRole(foe, skill->code);
 }
 
 void CMainRole::OnAttributesRecalculated()

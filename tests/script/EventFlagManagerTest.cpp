@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/math/GameMath.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -134,3 +135,21 @@ end
 }
 
 } // namespace
+
+// The tables' flag-or-constant values (a character's talk chosen by a flag)
+// read this manager's flags while it lives.
+TEST(EventFlagManagerReaderTest, TheTablesFlagValuesReadTheManagersFlags)
+{
+    EXPECT_EQ(FlagValueOrConstant(12), 0);
+    {
+        CEventFlagManager flags;
+        flags.SetFlagDirect(12, 3);
+        EXPECT_EQ(FlagValueOrConstant(12), 3);
+        EXPECT_EQ(FlagValueOrConstant(-4), 3) << "a constant stays one";
+        flags.SetEventFlagValue(12, 5);
+        EXPECT_EQ(FlagValueOrConstant(12), 3) << "a write waits for the frame";
+        flags.ApplyPendingChanges();
+        EXPECT_EQ(FlagValueOrConstant(12), 5);
+    }
+    EXPECT_EQ(FlagValueOrConstant(12), 0) << "with the manager gone every flag reads 0";
+}

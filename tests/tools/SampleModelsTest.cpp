@@ -70,6 +70,7 @@ TEST_F(SampleModels, EveryRoleModelHasItsBonesAnimationsAndTexturedMaterial)
         {"wolf", "wolf.png", {"root", "head", "tail"}},
         {"bandit", "bandit.png", {"root", "head", "hand_r"}},
         {"healer", "healer.png", {"root", "head", "hand_r"}},
+        {"ranger", "ranger.png", {"root", "head", "hand_r"}},
         {"elder", "elder.png", {"root", "head", "hand_r"}},
         {"trader", "trader.png", {"root", "head", "hand_r"}},
         {"smith", "smith.png", {"root", "head", "hand_r"}},

@@ -1,7 +1,8 @@
 // The sample game's map-object and dropped-item models, built in code like
 // the roles' (ModelBuilder): the chest "chest_wood" (its lid swings up in
 // "open"), the gate "gate_iron" (its bars sink into the ground in "open"),
-// the save statue "save_statue", the forest's "barrel", and one small model per item picture of
+// the save statue "save_statue", the village's healing shrine "shrine", the forest's "barrel", and one small model
+// per item picture of
 // the item table's map-model column ("drop_sword", "drop_bottle", ...).
 // They are archive entries at the top level with their own material script
 // "ZoltMapObjects.material".
@@ -75,6 +76,25 @@ ModelRecipe Statue()
     return m;
 }
 
+// The village's healing shrine, of sandstone: a plinth, four pillars round
+// a small altar and a roof of three tiers with a finial, on the square of
+// ground it stands on (64 by 64).
+ModelRecipe Shrine()
+{
+    ModelRecipe m = Base("shrine", 0xffc8a070);
+    m.boxes = {{"root", {0, 0, 3}, {34, 34, 3}},
+               {"root", {-24, -24, 26}, {3, 3, 20}},
+               {"root", {24, -24, 26}, {3, 3, 20}},
+               {"root", {-24, 24, 26}, {3, 3, 20}},
+               {"root", {24, 24, 26}, {3, 3, 20}},
+               {"root", {0, 0, 14}, {8, 8, 8}},
+               {"root", {0, 0, 50}, {40, 40, 4}},
+               {"root", {0, 0, 58}, {28, 28, 4}},
+               {"root", {0, 0, 65}, {15, 15, 3}},
+               {"root", {0, 0, 73}, {3, 3, 5}}};
+    return m;
+}
+
 // A dropped item: a flat block of the item's colour lying on the ground
 // with a bright top, big enough to be pointed at.
 ModelRecipe Drop(const std::string& name, uint32_t colour, const Vector3& half)
@@ -90,6 +110,7 @@ std::vector<ModelRecipe> MapObjectModels()
         Chest(),
         Gate(),
         Statue(),
+        Shrine(),
         Drop("barrel", 0xff8a5a2a, Vector3(18, 18, 26)),
         Drop("drop_sword", 0xffe8e8f0, Vector3(24, 5, 4)),
         Drop("drop_armour", 0xff986030, Vector3(16, 12, 6)),

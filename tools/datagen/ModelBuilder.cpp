@@ -312,6 +312,8 @@ std::vector<ModelRecipe> SampleModels()
     models.push_back(Wolf());
     models.push_back(Humanoid("bandit", 0xff805030, 1.05f, false));
     models.push_back(Humanoid("healer", 0xff40b070, 0.95f, false));
+    // The Ranger, the partner the elder sends: an olive hunter's coat.
+    models.push_back(Humanoid("ranger", 0xff6e7b34, 1.0f, false));
     models.push_back(Humanoid("elder", 0xff9070b0, 0.9f, false));
     models.push_back(Humanoid("trader", 0xffe0b020, 0.95f, false));
     models.push_back(Humanoid("smith", 0xffc03828, 1.1f, false));

@@ -71,7 +71,7 @@ struct ModelRecipe {
 // The animations every role model has.
 const std::vector<std::string>& RoleAnimationNames();
 
-// The sample game's models: "hero", "wolf", "bandit", "healer", "elder"
+// The sample game's models: "hero", "wolf", "bandit", "healer", "ranger", "elder"
 // and "sword" (bones "trail_a" at the hilt and "trail_b" at the tip; the
 // hero's right hand carries bones of the same names), and the hero's part
 // meshes over the one skeleton "kestavin" (see HeroPartModels).

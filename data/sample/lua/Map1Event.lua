@@ -158,7 +158,9 @@ function ShrineHeals()
     MyEventExecutor:AddLog("the shrine heals the hero")
 end
 g_talkedTo = -1
--- The trader (302) opens his shop (2); the smith (303) his anvil.
+-- The trader (302) opens his shop (2); the smith (303) his anvil; the
+-- elder (301), talked to with a task done, pays for it as in his yard.
+NPC_ELDER = 301
 NPC_TRADER = 302
 NPC_SMITH = 303
 SHOP_TRADER = 2
@@ -174,6 +176,8 @@ function OnTalkToNPC(npc)
     elseif npc == NPC_SMITH then
         MyEventExecutor:EnterComposeWindow()
         VisitShop(1)
+    elseif npc == NPC_ELDER then
+        ElderPaysOnReturn()
     end
 end
 -- The chest's story flag unlocks the gate. The elder's question (dialog
@@ -204,4 +208,8 @@ function OnFlagChange(flag, value)
     end
 end
 function OnScheduleOver() end
-function MapObjFunc(x, y, a, b, c, d, e) end
+-- The village's map objects that run this script: the shrine (a = 1)
+-- heals the hero who clicked it.
+function MapObjFunc(x, y, a, b, c, d, e)
+    if a == 1 then ShrineHeals() end
+end

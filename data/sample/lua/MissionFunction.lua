@@ -5,8 +5,10 @@ g_lettersDelivered = 0
 function DeliverLetter(missionCode) g_lettersDelivered = g_lettersDelivered + 1 end
 function LetterDelivered(missionCode, a, b) return g_lettersDelivered > 0 end
 
--- The elder's tasks. Flag 13: the wolves are gone (the elder pays when the
--- hero comes back to him); flag 15: the pelts are gathered.
+-- The elder's tasks. Flag 13: 1 once the wolves are gone (the elder pays
+-- when the hero comes back to him), 2 once he paid; flag 15 the same for
+-- the pelts. What the elder says when clicked follows them
+-- (NPCDialogList.txt).
 FLAG_WOLVES_CLEARED = 13
 FLAG_PELTS_GATHERED = 15
 -- The score screen's count of missions done.
@@ -21,7 +23,10 @@ function WolvesCleared(missionCode)
     if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_WOLVES_CLEARED, 1) end
     CountMissionDone()
 end
-function ElderPaysForWolves(missionCode) AddLog("mission " .. missionCode .. ": the elder pays for the wolves") end
+function ElderPaysForWolves(missionCode)
+    if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_WOLVES_CLEARED, 2) end
+    AddLog("mission " .. missionCode .. ": the elder pays for the wolves")
+end
 function PeltsGathered(missionCode)
     AddLog("mission " .. missionCode .. ": three pelts gathered")
     if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_PELTS_GATHERED, 1) end
@@ -35,5 +40,6 @@ function ElderPaysForPelts(missionCode)
     if MyMainRole then
         for i = 1, PELTS_ASKED do MyMainRole:LoseItem(PELT) end
     end
+    if MyEventFlagManager then MyEventFlagManager:SetEventFlagValue(FLAG_PELTS_GATHERED, 2) end
     AddLog("mission " .. missionCode .. ": the elder pays for the pelts")
 end

@@ -12,8 +12,8 @@ FLAG_LEVEL = 202          -- the hero's level at the end
 FLAG_ENEMIES = 203        -- enemies defeated
 FLAG_GOLD = 204           -- the hero's money at the end
 FLAG_SAVES = 215          -- games saved
-FLAG_HITS = 219           -- the hero's hits that did damage ...
-FLAG_SWINGS = 220         -- ... of his swings
+FLAG_HITS = 219           -- the hero's swings that did damage ...
+FLAG_SWINGS = 220         -- ... of his swings (his cuts and thrusts; a miss or a block is a swing too)
 FLAG_MAPS_VISITED = 225   -- maps visited ...
 FLAG_MAPS_TOTAL = 226     -- ... of the maps of the game
 FLAG_MAPS_SEEN = 227      -- which maps were visited: bit n for map n
@@ -28,7 +28,7 @@ FLAG_ITEMS_USED = 121     -- items the hero used (drunk, eaten, read, given to h
 FLAG_EQUIPMENT = 123      -- the pieces of equipment the hero has worn ...
 FLAG_EQUIPMENT_SEEN = 229 -- ... which ones: bit n for item code 1000 + n
 FLAG_KILLING_BLOWS = 217  -- the hero's hits that felled their foe ...
-FLAG_KILL_HITS = 218      -- ... of his hits that did damage (the kill rate)
+FLAG_KILL_HITS = 218      -- ... of his hits that did damage, a foe a swing reached (the kill rate)
 FLAG_BLOCKS = 221         -- blows the hero blocked ...
 FLAG_BLOWS_TAKEN = 222    -- ... of the blows that reached him (the block rate)
 FLAG_CRITICALS = 223      -- the hero's critical hits ...
@@ -100,11 +100,12 @@ function EndGame()
 		SetFlag(FLAG_LEVEL, MyMainRole.data.level)
 		SetFlag(FLAG_GOLD, MyMainRole:GetMoney())
 	end
-	-- A swing that sweeps round hits more than once: the rate stays within 100 %.
+	-- (A game saved while the hits were counted a foe at a time may hold
+	-- more of them than swings: the rate stays within 100 %.)
 	if GetFlag(FLAG_SWINGS) < GetFlag(FLAG_HITS) then SetFlag(FLAG_SWINGS, GetFlag(FLAG_HITS)) end
-	-- The kill and critical rates are shares of the hits that did damage.
-	SetFlag(FLAG_KILL_HITS, GetFlag(FLAG_HITS))
-	SetFlag(FLAG_CRITICAL_HITS, GetFlag(FLAG_HITS))
+	-- The critical rate is a share of the hits that did damage, as the kill
+	-- rate is.
+	SetFlag(FLAG_CRITICAL_HITS, GetFlag(FLAG_KILL_HITS))
 	SetFlag(FLAG_SCORE, GetFlag(FLAG_MAPS_VISITED) * 100 + GetFlag(FLAG_ENEMIES) * 10)
 	if MyEventExecutor then
 		MyEventExecutor:AddOneToGameRecord("gameEndCount")
@@ -116,7 +117,8 @@ function EndGame()
 			", maps " .. GetFlag(FLAG_MAPS_VISITED) .. "/" .. GetFlag(FLAG_MAPS_TOTAL) .. ", items used " ..
 			GetFlag(FLAG_ITEMS_USED) .. ", equipment " .. GetFlag(FLAG_EQUIPMENT) .. ", gold " ..
 			(MyMainRole and MyMainRole:GetMoney() or 0) .. ", killing blows " .. GetFlag(FLAG_KILLING_BLOWS) ..
-			" of " .. GetFlag(FLAG_HITS) .. " hits, critical " .. GetFlag(FLAG_CRITICALS) .. ", blocked " ..
+			" of " .. GetFlag(FLAG_KILL_HITS) .. " hits, swings " .. GetFlag(FLAG_SWINGS) .. " (" ..
+			GetFlag(FLAG_HITS) .. " did damage), critical " .. GetFlag(FLAG_CRITICALS) .. ", blocked " ..
 			GetFlag(FLAG_BLOCKS) .. " of " .. GetFlag(FLAG_BLOWS_TAKEN) .. " blows, composed " ..
 			GetFlag(FLAG_COMPOSITIONS))
 	end
@@ -127,8 +129,22 @@ function ChangeEmotion(n) end
 function OnScheduleOver() end
 function GetTitle(titleId) AddLog("the name title " .. titleId .. " is earned") end
 function TalkToNpc(npc) end
-function NormalAttack() AddOne(FLAG_SWINGS) end
-function PowerAttack() AddOne(FLAG_SWINGS) end
+-- A swing: a cut or the thrust ("NormalAttack" comes with each, the
+-- thrust's too, so "PowerAttack" counts nothing more). It counts as a hit
+-- once the first of its blows does damage, however many foes it reaches;
+-- the blows of another attack (the whirlwind's) are not its own.
+g_swingSkill = -1
+g_swingLanded = true
+function HeroAttackSkill()
+	if MyMainRole == nil or MyMainRole.data == nil then return -1 end
+	return MyMainRole.data.curSkill
+end
+function NormalAttack()
+	AddOne(FLAG_SWINGS)
+	g_swingSkill = HeroAttackSkill()
+	g_swingLanded = false
+end
+function PowerAttack() end
 -- The hits of the last hit combo, and the best one of the game.
 g_lastHitCombo = 0
 g_bestHitCombo = 0
@@ -145,7 +161,12 @@ function BlockAttack(attacker)
 	AddOne(FLAG_BLOCKS)
 	AddOne(FLAG_BLOWS_TAKEN)
 end
-function MakeHurt(damage) AddOne(FLAG_HITS) end
+function MakeHurt(damage)
+	AddOne(FLAG_KILL_HITS)
+	if g_swingLanded or g_swingSkill < 0 or HeroAttackSkill() ~= g_swingSkill then return end
+	g_swingLanded = true
+	AddOne(FLAG_HITS)
+end
 function MakeCriticalHurt(damage) AddOne(FLAG_CRITICALS) end
 function GetCriticalHurt() end
 function GetBadBuffer() end

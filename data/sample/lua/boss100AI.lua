@@ -13,11 +13,15 @@
 -- and walks back; at rest in its den it licks its wounds (REGEN per cent
 -- of its health a second). It heeds only the hero: another's blow (the
 -- partner's) is shaken off unless the hero has struck it within HEED ms,
--- so the partner cannot bring it down alone.
+-- so the partner cannot bring it down alone. Whether it heeds others now
+-- it keeps in story flag HEED_FLAG (a flag of the forest's own, cleared
+-- when the map changes): the partner's controller leaves it alone while
+-- the flag is 0.
 
 SIGHT = 300
 DEN = 240
 HEED = 6000
+HEED_FLAG = 850
 REGEN = 4
 HOME_NEAR = 24
 REST_EVERY = 4000
@@ -32,6 +36,28 @@ g_home = nil
 g_heroStruck = nil
 g_shaken = 0
 g_lastLick = 0
+g_heeding = 0
+
+-- The script's own clock, in ms since the wolf woke. The role's timer
+-- starts again at the howl (its rests count from there); what must outlast
+-- the howl (the hero's last blow, the last lick) is timed on this clock.
+g_clockBase = 0
+function Clock(me) return g_clockBase + me:Time() end
+function RestartTimer(me)
+    g_clockBase = g_clockBase + me:Time()
+    me:ResetTimer()
+end
+
+-- Whether the hero struck it within HEED ms; the flag follows.
+function Heeding(me)
+    local heeding = 0
+    if g_heroStruck ~= nil and Clock(me) - g_heroStruck <= HEED then heeding = 1 end
+    if heeding ~= g_heeding and MyEventFlagManager then
+        MyEventFlagManager:SetEventFlagValue(HEED_FLAG, heeding)
+    end
+    g_heeding = heeding
+    return heeding == 1
+end
 
 function SetPhase(me, phase)
     if g_phase == phase then return end
@@ -40,7 +66,7 @@ function SetPhase(me, phase)
     if phase == 2 then
         me:ForceStop()
         me:PlayAction(4, false)  -- its howl
-        me:ResetTimer()
+        RestartTimer(me)
         me:Wait(1000)
     end
 end
@@ -115,10 +141,10 @@ function KeepToDen(me)
     local dx, dy = data.pos.x - home.x, data.pos.y - home.y
     if dx * dx + dy * dy > HOME_NEAR * HOME_NEAR then
         me:WalkTo(home.x, home.y)
-        g_lastLick = me:Time()
+        g_lastLick = Clock(me)
         return
     end
-    local now = me:Time()
+    local now = Clock(me)
     if data.HP < data.maxHP and now - g_lastLick >= 1000 then
         local lick = (data.maxHP * REGEN - (data.maxHP * REGEN) % 100) / 100
         if lick < 1 then lick = 1 end
@@ -130,6 +156,7 @@ end
 
 function AIAction(me)
     g_actions = g_actions + 1
+    Heeding(me)
     local data = me.data
     if g_phase == 1 and data.maxHP > 0 and data.HP * 2 < data.maxHP then
         SetPhase(me, 2)
@@ -163,10 +190,10 @@ end
 function AIAttacked(hit, me, attacker, damage, hurtTime)
     if hit == nil or hit.id ~= me.data.id then return end
     g_hits = g_hits + 1
-    local now = me:Time()
     if attacker == HeroId() then
-        g_heroStruck = now
-    elseif damage > 0 and hit.HP > 0 and (g_heroStruck == nil or now - g_heroStruck > HEED) then
+        g_heroStruck = Clock(me)
+        Heeding(me)
+    elseif damage > 0 and hit.HP > 0 and not Heeding(me) then
         hit.HP = Least(hit.maxHP, hit.HP + damage)
         g_shaken = g_shaken + 1
         if g_shaken == 1 then AddLog("Alpha wolf: shakes off a blow that is not the hero's") end

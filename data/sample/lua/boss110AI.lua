@@ -7,7 +7,9 @@
 -- place at once. It walks up to its target and strikes with its strongest
 -- damaging skill that reaches; when the hero is badly hurt it mends him
 -- first. A target that strays farther than LEASH px from the hero is let go,
--- and the healer goes back to him.
+-- and the healer goes back to him. A foe that heeds only the hero (the
+-- forest's alpha wolf) is left to him: it is struck only while its own
+-- script's flag says the hero has struck it lately.
 -- The hero is "MyMainRole" (its "data" is his role proxy).
 
 FOLLOW = 150
@@ -16,6 +18,11 @@ RING = 50
 LEASH = 450
 MEND_BELOW = 40   -- per cent of the hero's HP
 STEP = 300        -- ms between two walking goals
+
+-- The foes that heed only the hero, by role code: the story flag in which
+-- each one's script says whether it heeds others now (the alpha wolf's,
+-- boss100AI.lua).
+HEEDS_ONLY_HERO = { [105] = 850 }
 
 -- The partners this controller drives, by role code, named as their role
 -- parameters name them: the log says which one acts.
@@ -26,6 +33,7 @@ g_actions = 0
 g_strikes = 0
 g_switches = 0
 g_mends = 0
+g_leftAlone = 0
 g_strike = {}
 g_mend = -1
 g_nextStep = 0
@@ -89,6 +97,12 @@ function Mend(me, hero)
     return true
 end
 
+function Strikable(foe)
+    local flag = HEEDS_ONLY_HERO[foe.code]
+    if flag == nil then return true end
+    return MyEventFlagManager ~= nil and MyEventFlagManager:GetEventFlagValue(flag) ~= 0
+end
+
 function Fight(me)
     local data = me.data
     for _, code in ipairs(g_strike) do
@@ -122,6 +136,12 @@ function AIAction(me)
     if me.target < 0 then
         local found = FoeNear(me, hero)
         if found >= 0 then me.target = found end
+    end
+    if me.target >= 0 and me.targetData ~= nil and not Strikable(me.targetData) then
+        if g_leftAlone == 0 then AddLog(g_name .. ": leaves the foe to the hero") end
+        g_leftAlone = g_leftAlone + 1
+        me.target = -1
+        g_nextStep = 0
     end
     if me.target >= 0 then
         Fight(me)

@@ -262,14 +262,17 @@ void CGameArea::SetMouseHeld(bool held)
 {
     m_buttonHeld = held;
     m_nextTrackingTime = 0;
-    m_pressedRole = -1;
     if (held) {
+        m_pressedRole = -1;
         m_pressTime = CurrentGameTime();
         m_services.hero->HeroStoreSkillStart();
         return;
     }
     if (CDragDropManager* drag = GetDragDropManager()) drag->CancelDrag(true);
-    m_services.hero->HeroStoreSkillStop(true);
+    // Let go with no release (a notice paused the game, the pointer left
+    // the window): a full charge waits for the next release, which still
+    // aims at the foe the button was pressed on.
+    m_services.hero->HeroStoreSkillStop(false);
 }
 
 void CGameArea::RunClickStep()
@@ -531,6 +534,7 @@ void CGameArea::UpdateSession()
         if (m_pendingMap != -1) {
             ChangeMapNow(m_pendingMap);
             SetMouseHeld(false);
+            m_pressedRole = -1;
             m_pendingMap = -1;
             mapChanged = true;
             autoSaveAllowed = false;

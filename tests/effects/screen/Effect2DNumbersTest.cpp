@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/text/TextTable.h"
+#include "engine/files/TextTableReader.h"
 #include "tests/effects/screen/Effect2DTestSupport.h"
+#include "tests/support/FixedWidthFont.h"
 
 using Effect2DTest::Row;
 using Effect2DTest::World;
@@ -296,4 +299,34 @@ TEST_F(Effect2DNumbersTest, AFloatingTextRevealsFromTheLeftThenFadesAndGoes)
     EXPECT_LT(draws[0].colour >> 24, 0xbfu) << "fading in its last 500 ms";
     world.Step(301);
     EXPECT_TRUE(world.manager->GetFloatingTexts().empty());
+}
+
+// A skill's floating name is drawn in its text style's font (a big one): its
+// board, and with it the reveal's clip, is measured in that font, whatever
+// smaller font is current. Measured in the current font, it would stand
+// narrower and cut the name short.
+TEST_F(Effect2DNumbersTest, AFloatingTextsBoardIsMeasuredInItsStylesFontNotInTheCurrentOne)
+{
+    Tables();
+    world.AddImage("PublicSimpleBoard4", 4, 4);
+    world.graphics.SetFontFactory(TestSupport::MakeFixedWidthFont);
+    ASSERT_TRUE(world.graphics.LoadFont("Big", "big", 32));       // 16 px a character
+    ASSERT_TRUE(world.graphics.LoadFont("Small", "small", 20));   // 10 px a character
+    world.graphics.SetFontSlot(0, "Big");
+    world.graphics.SetFontSlot(2, "Small");
+    world.graphics.LoadStrings("../NoSuchFile.txt");   // the facade's text table, empty
+    CTextTableReader styles;
+    styles.OpenFromString("128 FloatingName 0,0 255,255,255 1 0\n");   // centred, the big font
+    world.graphics.GetTextTable()->ReadStyles(styles);
+    world.graphics.SetFont("Small");
+    world.manager.reset();
+    world.manager = std::make_unique<CEffect2DManager>();
+    world.manager->AddFloatingText("Fireball", 300, 200, world.graphics.GetRealTime(), 1200, false);
+    world.Step(200);
+    const auto draws = world.DrawPhase(3);
+    ASSERT_FALSE(draws.empty()) << "the board";
+    const TestSupport::SurfaceDraw& board = draws[0];
+    constexpr int32_t kWidth = 8 * 16;
+    EXPECT_EQ(board.x, 300 - kWidth / 2) << "centred on the name as the big font writes it";
+    EXPECT_EQ(static_cast<int32_t>(static_cast<float>(board.source.Width()) * board.scaleX + 0.5f), kWidth);
 }

@@ -323,7 +323,7 @@ TEST_F(SampleGame, LoadsEveryTableWithoutAnErrorLine)
     EXPECT_EQ(manager.GetMapAutoEnemyTable().count(2), 7u);
     EXPECT_EQ(manager.GetMapAutoNPCTable().count(1), 3u) << "the elder, the trader and the smith";
     EXPECT_EQ(manager.GetMapAutoBornPosTable().count(2), 2u);
-    EXPECT_EQ(manager.GetMapAutoObjTable().count(1), 3u);
+    EXPECT_EQ(manager.GetMapAutoObjTable().count(1), 4u) << "the chest, the statue, the shrine and the gate";
     EXPECT_EQ(manager.GetMapAutoObjTable().count(2), 2u);
 }
 

@@ -288,7 +288,7 @@ TEST(GameAreaSample, ARefusedLoadEntersTheMapWholeOrChangesNothing)
             for (const auto& role : GetRoleManager()->GetRoles()) ++kinds[role.second->GetRoleKind()];
             EXPECT_EQ(kinds[kRoleNPC], 3) << "the elder, the trader and the smith";
             EXPECT_EQ(kinds[kRoleEnemy], 2) << "the two wolves";
-            EXPECT_EQ(GetMapManager()->GetCurrentMap()->GetMapObjects().size(), 3u);
+            EXPECT_EQ(GetMapManager()->GetCurrentMap()->GetMapObjects().size(), 4u);
             EXPECT_EQ(game.scripts.GetIntVariable(0, "g_lastMap"), 1) << "the global script heard of the map";
             EXPECT_EQ(game.scripts.GetIntVariable(1, "g_enteredMap"), 1) << "the village's script runs";
 
@@ -354,7 +354,7 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             area.UpdateSession();
             const CZOLTMap* village = GetMapManager()->GetCurrentMap();
             ASSERT_NE(village, nullptr);
-            EXPECT_EQ(village->GetMapObjects().size(), 3u) << "the chest, the statue and the gate, entry " << entry;
+            EXPECT_EQ(village->GetMapObjects().size(), 4u) << "the chest, the statue, the shrine and the gate, entry " << entry;
             std::map<int32_t, int32_t> kinds;
             for (const auto& role : GetRoleManager()->GetRoles()) ++kinds[role.second->GetRoleKind()];
             EXPECT_EQ(kinds[kRoleNPC], 3) << "the elder, the trader and the smith, entry " << entry;

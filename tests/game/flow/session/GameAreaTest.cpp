@@ -726,6 +726,32 @@ TEST_F(GameAreaInputTest, AChargeHeldOnAFoeThatMovedAwayIsReleasedAtThatFoe)
     EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050"})) << "pressed beside every foe";
 }
 
+// A notice that stops the game during a hold lets the button go without a
+// release: the hero keeps what he charged (a full charge whole), and the
+// release that comes once the notice is put away still aims at the foe the
+// button was pressed on.
+TEST_F(GameAreaInputTest, ANoticeThatStopsTheGameDuringAHoldKeepsTheChargeForTheReleaseAfterIt)
+{
+    m_managers.roles = {{7, Around(40, 50), 10, 0, 0, false}};
+    m_area->SetMousePosition(40, 50);
+    Step();
+    m_area->OnLeftPress(40, 50);
+    Step();
+    m_managers.hero.clear();
+    m_managers.clockStopped = true;
+    Step();
+    EXPECT_TRUE(m_area->IsInputBlocked());
+    EXPECT_FALSE(m_area->IsMouseHeld());
+    EXPECT_EQ(m_managers.hero, (Calls{"stop charge"})) << "not reset";
+    m_managers.clockStopped = false;
+    m_managers.roles = {{7, Around(300, 50), 10, 0, 0, false}};
+    Step();
+    ASSERT_FALSE(m_area->IsInputBlocked());
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release 7 at 1040,2050"}));
+}
+
 TEST_F(GameAreaInputTest, TheReleaseStepLetsGoAndReleasesTheChargedSkillAtThePoint)
 {
     m_area->SetMousePosition(40, 50);

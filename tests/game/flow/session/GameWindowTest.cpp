@@ -276,7 +276,8 @@ TEST_F(GameWindowTest, ReleaseOutsideTheScreenLetsGoAndCancelsTheDrag)
     EXPECT_FALSE(m_window->GetGameArea()->IsMouseHeld());
     EXPECT_EQ(back, 5);
     EXPECT_FALSE(GetDragDropManager()->IsDragging());
-    EXPECT_EQ(m_managers.hero, (Calls{"stop charge reset"})) << "no release step: only the button is let go";
+    EXPECT_EQ(m_managers.hero, (Calls{"stop charge"}))
+        << "no release step: only the button is let go, a full charge kept for the next release";
 }
 
 TEST_F(GameWindowTest, PressesInsideTheScreenStoreAClickOfTheFrame)

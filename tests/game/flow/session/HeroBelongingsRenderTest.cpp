@@ -21,6 +21,7 @@
 
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/files/LogSystem.h"
+#include "game/data/FormulaBridge.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/CursorPicker.h"
@@ -48,6 +49,9 @@ using RenderTest::Xdotool;
 constexpr int32_t kSword = 1001;
 constexpr int32_t kHealer = 201;
 constexpr int32_t kPotion = 2001;
+// The public drop list of a village wolf's level: the healing potion, a
+// mana potion, iron ore.
+constexpr int32_t kManaPotion = 2002, kOre = 3001;
 constexpr int32_t kKeyOne = 2;
 
 std::string ReadText(const std::string& path)
@@ -159,8 +163,14 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
             frames(2);
         };
 
-        // The first wolf falls and drops the sword, and nothing else (a
-        // potion beside it would change the three the key counts below).
+        // Nothing falls by chance in the test: no potion from a wolf's own
+        // drops (the hero, walking over one, would pick it up and make the
+        // key's three four), nothing of the public lists (beside the sword it
+        // could take the click meant for the sword).
+        ASSERT_TRUE(SessionTest::FixDropOdds({{kPotion, 0}, {kManaPotion, 0}, {kOre, 0}}));
+        ASSERT_EQ(FormulaDropRate(wolves[1], 10000, kPotion), 0);
+        ASSERT_EQ(FormulaDropRate(wolves[1], 10000, kSword), 10000) << "the other odds stay the sample's";
+        // The first wolf falls and drops the sword, and nothing else.
         for (int32_t& odds : wolves[0]->GetAttributes().dropOdds) odds = 0;
         wolves[0]->GetAttributes().dropItems[0] = kSword;
         wolves[0]->GetAttributes().dropOdds[0] = 10000;
@@ -216,13 +226,6 @@ TEST(HeroBelongingsRenderTest, TheHeroPicksUpAndWieldsAWolfsSwordLevelsUpAndWalk
         frames(3);
 
         // The second wolf's kill makes 40 experience and more: the first level.
-        // It drops no potion either: the hero, walking over one, would pick
-        // it up and make the key's three four.
-        {
-            RoleData& second = wolves[1]->GetAttributes();
-            for (size_t i = 0; i < std::size(second.dropItems); ++i)
-                if (second.dropItems[i] == kPotion) second.dropOdds[i] = 0;
-        }
         ASSERT_TRUE(kill(wolves[1]));
         closeNotices();
         EXPECT_EQ(hero->GetLevel(), 1);

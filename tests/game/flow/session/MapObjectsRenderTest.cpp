@@ -4,7 +4,8 @@
 // unlocks the gate), the drops lie on the ground with their names and are
 // clicked and picked up one after the other, the unlocked gate opens once
 // and goes, a click beside the save statue walks the hero into its save
-// point, and a click on the statue opens the system page for saving (its
+// point (the healing shrine stands in view), and a click on the statue
+// opens the system page for saving (its
 // first-visit tip read by a click leaves the page open) where a slot is
 // saved into. Screenshots show the chest,
 // the dropped items with a name over one of them and the hero at the
@@ -59,6 +60,7 @@ using RenderTest::Xdotool;
 constexpr int32_t kChest = 1;
 constexpr int32_t kStatue = 3;
 constexpr int32_t kGate = 4;
+constexpr int32_t kShrine = 5;
 // The sample's tip of the system page.
 constexpr int32_t kSystemPageTip = 1;
 
@@ -249,6 +251,16 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
             VyLib::IntRect(statueScreen.x - 30, statueScreen.y - 110, statueScreen.x + 30, statueScreen.y + 5),
             [](const Ogre::ColourValue& c) { return c.r > 0.6f && c.g > 0.6f && c.b > 0.55f; });
         EXPECT_GT(stonePixels, 150) << "the statue at " << statueScreen.x << "," << statueScreen.y;
+        // The healing shrine west of it, where its region heals, in the same
+        // view: its sandstone tiers and pillars.
+        const CMapObj* shrine = FindObject(*village, kShrine);
+        ASSERT_NE(shrine, nullptr) << "the village's shrine";
+        const VyLib::IntPos shrineScreen(village->MapXToScreenX(shrine->GetX()), village->MapYToScreenY(shrine->GetY()));
+        const int sandstonePixels = CountPixels(
+            statueShot,
+            VyLib::IntRect(shrineScreen.x - 45, shrineScreen.y - 100, shrineScreen.x + 45, shrineScreen.y + 10),
+            [](const Ogre::ColourValue& c) { return c.r > 0.5f && c.r > c.g + 0.08f && c.g > c.b + 0.1f && c.g > 0.4f; });
+        EXPECT_GT(sandstonePixels, 1000) << "the shrine at " << shrineScreen.x << "," << shrineScreen.y;
 
         // A click on the statue: the hero uses it and the system page opens
         // for saving, the other pages locked, with the page's tip up on this

@@ -130,7 +130,11 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
         frames(1);
     }
     ASSERT_TRUE(missions->IsSlideShown()) << "the progress in the message bar";
-    frames(40);
+    // The shot once the bar has slid in, while it stays (two seconds of game
+    // time, which a loaded machine's frames run through in few frames).
+    for (int i = 0; i < 200 && missions->IsSlideShown() && missions->GetSlideOffset() != 0; ++i) frames(1);
+    ASSERT_TRUE(missions->IsSlideShown());
+    ASSERT_EQ(missions->GetSlideOffset(), 0);
     ogre->GetRenderWindow()->writeContentsToFile("mission_progress.png");
     const Ogre::Image progressShot = RenderTest::LoadPng("mission_progress.png");
     const VyLib::IntRect bar(1024 / 2 - 250, 768 / 2 - 220 - 18, 1024 / 2 + 250, 768 / 2 - 220 + 18);

@@ -4,7 +4,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "game/flow/app/ZOLTApplication.h"
@@ -12,6 +20,8 @@
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "gui/VyWindowManager.h"
 #include "script/EventFlagManager.h"
+#include "script/LuaScriptManager.h"
+#include "script/ScriptSlot.h"
 
 namespace SessionTest {
 
@@ -30,6 +40,32 @@ inline ::testing::AssertionResult EnterNewGame(CZOLTApplication& application, CG
     game->LoadStep();
     if (CEventFlagManager* flags = GetEventFlagManager()) flags->SetFlagDirect(kIntroSeenFlag, 1);
     manager->SetActiveScreen(CGameWindow::kScreenId);
+    return ::testing::AssertionSuccess();
+}
+
+// What falls by chance made certain, for a test that counts what the hero
+// holds: the combat formulas' drop rate gives each item code named here its
+// odds out of 10000 (0: it never drops), from a role's own list and from
+// the public lists alike; other items keep the sample's odds. Call it once
+// the game has loaded its scripts.
+inline ::testing::AssertionResult FixDropOdds(const std::map<int32_t, int32_t>& odds)
+{
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    lua_State* formulas = scripts ? scripts->GetState(ScriptSlot::kCombatFormula) : nullptr;
+    if (!formulas) return ::testing::AssertionFailure() << "no combat formulas";
+    std::string chunk = "g_fixedDropOdds = {";
+    for (const auto& [code, chance] : odds) chunk += "[" + std::to_string(code) + "] = " + std::to_string(chance) + ", ";
+    chunk += "}\n"
+             "if g_sampleDropRate == nil then g_sampleDropRate = DropRate end\n"
+             "function DropRate(role, odds, itemCode)\n"
+             "    local fixed = g_fixedDropOdds[itemCode]\n"
+             "    if fixed ~= nil then return fixed end\n"
+             "    return g_sampleDropRate(role, odds, itemCode)\n"
+             "end\n";
+    if (luaL_dostring(formulas, chunk.c_str()) != 0) {
+        const char* why = lua_tostring(formulas, -1);
+        return ::testing::AssertionFailure() << (why ? why : "the drop rate did not load");
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -114,6 +114,15 @@ TEST(RageRenderTest, AFullGaugeAndVStartRageItsFlashAndTimeBarShowTheGameSlowsAn
     // A wolf that fell is announced, with its spirit: the notices hold the
     // game until they are closed.
     SessionTest::CloseNotices(application, *game, 20, 40);
+    // The fight is over: the hero stops cutting and the pack holds still (a
+    // cut or a bite after rage would put some MOR back into the gauge that
+    // rage has emptied).
+    hero->ForceStop(true);
+    for (const auto& entry : roles->GetRoles())
+        if (entry.second->GetRoleKind() == kRoleEnemy) {
+            entry.second->SetAIPaused(true);
+            entry.second->StopIfMoving();
+        }
     // A full gauge without a long fight.
     hero->SetMOR(100);
     frames(2);

@@ -22,22 +22,28 @@ extern "C" {
 #include "game/data/Attack.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/records/CollectionData.h"
+#include "game/data/CombatModifier.h"
 #include "game/flow/session/GameArea.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
 #include "game/roles/CombatRole.h"
 #include "game/roles/MainRole.h"
+#include "game/roles/MapObj.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/roles/ai/LuaAI.h"
 #include "game/windows/skills/HeroSkillHost.h"
 #include "game/windows/trade/ComposeShopWindow.h"
 #include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
+#include "script/MissionManager.h"
 #include "script/ScriptSlot.h"
 #include "script/StoryHost.h"
 #include "script/StoryPlayer.h"
+#include "tests/game/flow/RegistryMissionHost.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -101,16 +107,26 @@ protected:
         area->SetMapReady();
         Frames(2);
     }
-    CCombatRole* FindAlpha()
+    CCombatRole* FindAlpha() { return FindFighter(kAlphaWolf); }
+    // The first living fighter of the role code on the map (waiting up to
+    // 50 frames for the spawn tables to place it).
+    CCombatRole* FindFighter(int32_t code)
     {
         for (int i = 0; i < 50; ++i) {
             for (const auto& role : GetRoleManager()->GetRoles()) {
                 auto* fighter = dynamic_cast<CCombatRole*>(&*role.second);
-                if (fighter && fighter->GetCode() == kAlphaWolf) return fighter;
+                if (fighter && fighter->GetCode() == code && !fighter->IsDead()) return fighter;
             }
             Frames(1);
         }
         return nullptr;
+    }
+    // A new game's first skills, and the thrust the elder teaches.
+    void LearnTheThrust()
+    {
+        ASSERT_EQ(luaL_dostring(scripts.GetState(0), "for _, s in ipairs(g_firstSkills) do MyMainRole:LearnSkill(s) end"),
+                  0);
+        ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:LearnSkill(14)"), 0);
     }
     int32_t Flag(int32_t flag) const { return GetEventFlagManager()->GetEventFlagValue(flag); }
 
@@ -386,21 +402,52 @@ TEST_F(SampleAdventure, TheAlphaWolfsBossScriptStartsOnce)
     scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
 }
 
-TEST_F(SampleAdventure, TheShrineHealsTheHeroWhoWalksIntoIt)
+// The shrine stands in the village where its region heals (the map object
+// "shrine" on the square the walk grid keeps for it); walking into the
+// region heals the hero, and so does a click on the shrine.
+TEST_F(SampleAdventure, TheShrineStandsInTheVillageAndHealsTheHeroWhoWalksIntoItOrClicksIt)
 {
+    constexpr int32_t kShrineObject = 5;
     Enter(kVillage);
     area->GetStoryPlayer()->Skip();
     Frames(1);
     CMainRole* hero = GetRoleManager()->GetMainRole();
     ASSERT_NE(hero, nullptr);
+    const CZOLTMap* village = GetMapManager()->GetCurrentMap();
+    int32_t shrine = -1;
+    for (const auto& entry : village->GetMapObjects()) {
+        const auto* object = dynamic_cast<const CMapObj*>(entry.second.second.get());
+        if (object && object->GetObjectCode() == kShrineObject) {
+            shrine = entry.first;
+            // On the square its walk grid keeps (832..896, 768..832), in
+            // the healing region (800..930, 740..860).
+            EXPECT_EQ(object->GetX(), 864);
+            EXPECT_GE(object->GetY(), 768);
+            EXPECT_LE(object->GetY(), 832);
+            // Its (stand-in) model has nothing to play: an activation is over at once.
+            if (auto* model = dynamic_cast<RoleTest::FakeModel*>(object->model.get())) model->done = true;
+        }
+    }
+    ASSERT_NE(shrine, -1) << "the shrine stands in the village";
+    const MapObjectData* data = CGameDataManager::GetSingleton().FindMapObjectData(kShrineObject);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->resourceName, "shrine") << "its own model";
+
     hero->SetHP(5);
     hero->SetMP(0);
-    hero->SetMapPosition(VyLib::IntPos(865, 800));
+    hero->SetMapPosition(VyLib::IntPos(820, 800));
     Frames(3);
     EXPECT_EQ(hero->GetHP(), hero->GetMaxHP());
     EXPECT_EQ(hero->GetMP(), hero->GetMaxMP());
     EXPECT_EQ(scripts.GetIntVariable(1, "g_shrineHeals"), 1);
     EXPECT_EQ(Flag(kAlphaDownFlag), 0) << "the shrine no longer ends the game";
+
+    // Still in its region: a click on the shrine heals him again.
+    hero->SetHP(5);
+    hero->MoveToMapObject(shrine);
+    for (int i = 0; i < 50 && hero->GetHP() == 5; ++i) Frames(1);
+    EXPECT_EQ(hero->GetHP(), hero->GetMaxHP());
+    EXPECT_EQ(scripts.GetIntVariable(1, "g_shrineHeals"), 2);
 }
 
 TEST_F(SampleAdventure, TheAlphaWolfsFallWinsTheGame)
@@ -678,5 +725,410 @@ TEST_F(SampleAdventure, EveryFullChargeHeldOnTheFightingAlphaWolfStrikesItWithTh
     EXPECT_GE(std::count_if(codes.begin(), codes.end(), [](int32_t c) { return c >= kHitCodeHit; }), 6)
         << "most of them hit: " << seen;
     EXPECT_GT(damage, 6 * 30) << seen;
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The README's boss step, with what a fight puts between the hold and its
+// thrust: a full charge let go while a bite holds the hero, while a stun
+// holds him or while a bandit's knives strike him (through the hold and at
+// the release), or held through a notice that stops the game, gives the
+// thrust as soon as he can act; one that cannot strike yet (no foe named,
+// its foe beyond reach) waits whole for the next release or for the foe.
+// A full charge is never lost without a trace.
+TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThatStopsTheGame)
+{
+    constexpr int32_t kBandit = 102, kKnives = 4;
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    CCombatRole* bandit = FindFighter(kBandit);
+    ASSERT_NE(bandit, nullptr);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    LearnTheThrust();
+    hero->SetBindSkill(hero->GetLeftSkill());
+    const VyLib::IntPos den = alpha->GetPosition();
+    CZOLTWalkHelpMap* walk = GetMapManager()->GetCurrentWalkHelp();
+    const auto place = [&](CCombatRole& role, int32_t dx, int32_t dy) {
+        role.SetMapPosition(walk->FindStandPosition(role, VyLib::IntPos(den.x + dx, den.y + dy), 40, false));
+    };
+    place(*hero, -80, 0);
+    // The bandit's own controller is held: the test makes it throw.
+    bandit->SetAIPaused(true);
+    bandit->StopIfMoving();
+    place(*bandit, -300, 40);
+    std::vector<int32_t> thrusts;   // the thrust's hit codes on the wolf
+    int knives = 0;                 // the knives that struck the hero
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+        if (!attack.skill) return;
+        if (&target == alpha && attack.skill->code == kChargedThrust) thrusts.push_back(hit.code);
+        if (&target == hero && attack.skill->code == kKnives && hit.code >= kHitCodeHit) ++knives;
+    });
+    bool throwing = false;
+    // A frame of the fight: the hero whole again (he is not to fall in the
+    // test), the bandit throwing whenever it can.
+    const auto frame = [&] {
+        hero->SetHP(hero->GetMaxHP());
+        if (throwing && bandit->CanUseSkill(kKnives, CurrentGameTime())) {
+            bandit->SetMP(bandit->GetMaxMP());
+            bandit->UseSkill(kKnives, hero->GetId(), -1, -1, 1.0f, false);
+        }
+        Frames(1);
+    };
+    // The press on the wolf (through the game area, as a click holds the
+    // button, or on the hero): the charge starts and the hero cuts at it;
+    // held until the bar is full.
+    // The hero beside the wolf, wherever the fight took them.
+    const auto beside = [&] {
+        const VyLib::IntPos at = alpha->GetPosition();
+        hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(at.x - 70, at.y), 40, false));
+    };
+    const auto hold = [&](bool throughTheArea) {
+        alpha->SetHP(alpha->GetMaxHP());
+        beside();
+        if (throughTheArea)
+            area->SetMouseHeld(true);
+        else
+            hero->StoreSkillStart();
+        hero->QueueCombo();
+        hero->AttackRole(alpha->GetId());
+        for (int i = 0; i < 60 && hero->GetChargePercent() < 100; ++i) frame();
+        return hero->GetChargePercent() == 100;
+    };
+    const auto release = [&](int32_t target) { hero->StoreSkillRelease(target, alpha->GetPosition()); };
+    // The thrust resolved on the wolf (a hit, a block or a miss) within n frames.
+    const auto struckWithin = [&](int n) {
+        const size_t before = thrusts.size();
+        for (int i = 0; i < n && thrusts.size() == before; ++i) frame();
+        return thrusts.size() > before;
+    };
+    const auto pause = [&](bool paused) {
+        GetGameStateController()->SetClockPaused(paused);
+        Frames(3);
+    };
+    const auto settle = [&] {
+        for (int i = 0; i < 25; ++i) frame();
+        area->SetMouseHeld(false);
+        hero->StoreSkillCancel(true);
+    };
+    Frames(2);
+    ASSERT_FALSE(area->IsInputBlocked());
+
+    // Let go while a bite holds him: the thrust once the bite lets go.
+    ASSERT_TRUE(hold(false));
+    hero->ExtendHurtWindow(CurrentGameTime(), 300);
+    release(alpha->GetId());
+    EXPECT_NE(hero->GetCurrentSkill(), kChargedThrust) << "not while held";
+    EXPECT_TRUE(struckWithin(50)) << "bitten at the release";
+    settle();
+
+    // Let go while stunned: the thrust once the stun is over.
+    ASSERT_TRUE(hold(false));
+    hero->ApplyBadBuffer(CurrentGameTime(), 400, std::make_shared<CombatModifier>(CombatModifier{12, 0, 0, 0, 0}));
+    ASSERT_TRUE(hero->IsStunned());
+    release(alpha->GetId());
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        EXPECT_NE(hero->GetCurrentSkill(), kChargedThrust) << "not while stunned";
+    }
+    EXPECT_TRUE(struckWithin(60)) << "stunned at the release";
+    EXPECT_FALSE(hero->IsStunned());
+    settle();
+
+    // Knives strike him through the hold, and one as he lets go.
+    throwing = true;
+    const int beforeHold = knives;
+    ASSERT_TRUE(hold(false));
+    for (int i = 0; i < 120 && knives == beforeHold; ++i) frame();
+    ASSERT_GT(knives, beforeHold) << "the bandit's knives reach the hero";
+    const int beforeRelease = knives;
+    for (int i = 0; i < 150 && knives == beforeRelease; ++i) frame();
+    ASSERT_GT(knives, beforeRelease);
+    EXPECT_EQ(hero->GetChargePercent(), 100);
+    release(alpha->GetId());
+    EXPECT_TRUE(struckWithin(150)) << "knives at the release";
+    throwing = false;
+    settle();
+
+    // A notice stops the game during the hold: the button is let go with no
+    // release, and the full charge waits whole, unfaded, for the release.
+    ASSERT_TRUE(hold(true));
+    pause(true);
+    EXPECT_TRUE(area->IsInputBlocked());
+    EXPECT_FALSE(area->IsMouseHeld()) << "the notice lets the button go";
+    EXPECT_EQ(hero->GetChargePercent(), 100);
+    pause(false);
+    const size_t beforeNotice = thrusts.size();
+    for (int i = 0; i < 50; ++i) frame();
+    EXPECT_EQ(hero->GetChargePercent(), 100) << "kept whole after the notice";
+    EXPECT_EQ(thrusts.size(), beforeNotice) << "and waiting for the release";
+    beside();
+    release(alpha->GetId());
+    EXPECT_TRUE(struckWithin(60)) << "released after the notice";
+    settle();
+
+    // A notice while the thrust waits for a bite to let go: it comes after.
+    ASSERT_TRUE(hold(false));
+    hero->ExtendHurtWindow(CurrentGameTime(), 300);
+    release(alpha->GetId());
+    pause(true);
+    pause(false);
+    EXPECT_TRUE(struckWithin(60)) << "a notice while the thrust waited";
+    settle();
+
+    // Part of a charge held through a notice is kept, and the next hold
+    // goes on from it.
+    alpha->SetHP(alpha->GetMaxHP());
+    area->SetMouseHeld(true);
+    for (int i = 0; i < 10; ++i) frame();
+    const int32_t part = hero->GetChargePercent();
+    EXPECT_GT(part, 20);
+    EXPECT_LT(part, 100);
+    pause(true);
+    pause(false);
+    EXPECT_EQ(hero->GetChargePercent(), part) << "kept through the notice";
+    area->SetMouseHeld(true);
+    for (int i = 0; i < 12; ++i) frame();
+    EXPECT_EQ(hero->GetChargePercent(), 100) << "the next hold goes on from it";
+    settle();
+
+    // Let go with no foe named (pressed beside every foe): the thrust, which
+    // needs one, cannot strike; the charge waits whole for the next release.
+    ASSERT_TRUE(hold(false));
+    const size_t before = thrusts.size();
+    release(-1);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(thrusts.size(), before);
+    EXPECT_EQ(hero->GetChargePercent(), 100) << "no foe named: kept";
+    release(alpha->GetId());
+    EXPECT_TRUE(struckWithin(60)) << "the next release";
+    settle();
+
+    // Let go at the wolf beyond the hero's reach: it waits until he is
+    // within it.
+    alpha->SetAIPaused(true);
+    alpha->StopIfMoving();
+    ASSERT_TRUE(hold(false));
+    for (int i = 0; i < 25; ++i) frame();
+    const VyLib::IntPos wolfAt = alpha->GetPosition();
+    hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(wolfAt.x - 320, wolfAt.y), 40, false));
+    hero->ClearCommand();
+    hero->StopIfMoving();
+    release(alpha->GetId());
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(hero->GetCurrentSkill() == kChargedThrust, false) << "not at a foe beyond reach";
+    EXPECT_EQ(hero->GetChargePercent(), 100);
+    beside();
+    EXPECT_TRUE(struckWithin(60)) << "the foe within reach again";
+    settle();
+    alpha->SetAIPaused(false);
+
+    CCombatRole::SetHitObserver(nullptr);
+    EXPECT_EQ(thrusts.size(), 7u);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The README's step 2: clicked once the wolves are dead, the elder pays for
+// them and for the pelts, takes three pelts and sends the Ranger (as when
+// the hero walks into his yard), and does not start his first talk again.
+// What he says follows his tasks: his first talk, a reminder of the tasks
+// once his question is answered, the way on once he has paid.
+TEST_F(SampleAdventure, ClickedWithTheWolvesDeadTheElderPaysForHisTasksAndSendsTheRanger)
+{
+    constexpr int32_t kElder = 301, kRanger = 6000, kPelt = 4002;
+    // The missions' host of a running program without its window: the
+    // tables through the registry, the hero's bag and purse.
+    struct HeroMissionHost : RegistryMissionHost {
+        static CMainRole* Hero() { return GetRoleManager()->GetMainRole(); }
+        int32_t GetHeroItemCount(int32_t itemCode) const override { return Hero()->GetRoleHasItemCount(itemCode); }
+        void ChangeHeroMoney(int32_t amount) override { Hero()->ChangeMoney(amount); }
+        void AddHeroExp(int32_t exp) override { Hero()->AddExp(exp); }
+    } missionHost;
+    SetMissionHost(&missionHost);
+    ASSERT_TRUE(GetMissionManager()->LoadMissionData());
+    CMainRole* hero = StartInTheVillage();
+    ASSERT_NE(hero, nullptr);
+    std::vector<int32_t> said;
+    GetRoleManager()->SetDialogSink([&said](int32_t dialog) { said.push_back(dialog); });
+    CActionRole* elder = GetRoleManager()->FindRoleByCode(kElder);
+    ASSERT_NE(elder, nullptr);
+    // East of his yard (whose region pays as well): here the click pays.
+    const VyLib::IntPos at = elder->GetPosition();
+    hero->SetMapPosition(VyLib::IntPos(at.x + 100, at.y));
+    const auto talk = [&] {
+        said.clear();
+        hero->AttackRole(elder->GetId());
+        Frames(40);
+    };
+    talk();
+    EXPECT_EQ(said, (std::vector<int32_t>{100001})) << "his first talk: his pages and his question";
+    // "No thanks": his tasks begin.
+    GetEventFlagManager()->SetEventFlagValue(12, 1);
+    Frames(2);
+    ASSERT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
+    talk();
+    EXPECT_EQ(said, (std::vector<int32_t>{1042})) << "a reminder of his tasks";
+
+    // The village's two wolves fall to the hero, who gathers their four pelts.
+    for (int i = 0; i < 2; ++i) {
+        CCombatRole* wolf = FindFighter(kGreyWolf);
+        ASSERT_NE(wolf, nullptr);
+        wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+        Frames(2);
+    }
+    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "for i = 1, 4 do MyMainRole:AddItem(4002) end"), 0);
+    Frames(3);
+    ASSERT_EQ(Flag(13), 1) << "the wolves' task done";
+    ASSERT_EQ(Flag(15), 1) << "the pelts' task done";
+    EXPECT_LT(hero->GetPartnerState(kRanger), 0);
+    const int32_t money = hero->GetMoney();
+    talk();
+    EXPECT_TRUE(said.empty()) << "no first talk again: he pays";
+    EXPECT_EQ(Flag(13), 2);
+    EXPECT_EQ(Flag(15), 2);
+    EXPECT_EQ(hero->GetMoney(), money + 100 + 60) << "the pay for both tasks";
+    EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 1) << "he takes three pelts";
+    EXPECT_GE(hero->GetPartnerState(kRanger), 1) << "and sends the Ranger";
+    const CGameConfig* game = GetGameConfig();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->GetRoleParam(kRanger), nullptr);
+    EXPECT_EQ(game->GetRoleParam(kRanger)->model, "ranger") << "the Ranger loads as himself";
+
+    talk();
+    EXPECT_EQ(said, (std::vector<int32_t>{1043})) << "then the way on";
+    EXPECT_EQ(hero->GetMoney(), money + 160) << "paid once";
+    GetRoleManager()->SetDialogSink(nullptr);
+    SetMissionHost(nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The README's forest: the alpha wolf heeds only the hero, and the Ranger
+// cannot bring it down alone. Before the hero strikes it the Ranger leaves
+// it to him; struck once (the blow that takes it into its second phase,
+// whose howl starts its timer again), it takes others' blows for six
+// seconds of the hero's blow, then no more, and while the hero stands still
+// after that it keeps its HP.
+TEST_F(SampleAdventure, TheRangerCannotBringTheAlphaWolfDownAloneAfterTheHerosBlow)
+{
+    constexpr int32_t kRanger = 6000, kHeedFlag = 850, kCut = 11;
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+    Enter(kForest);
+    CCombatRole* alpha = FindAlpha();
+    ASSERT_NE(alpha, nullptr);
+    CMainRole* hero = GetRoleManager()->GetMainRole();
+    ASSERT_NE(hero, nullptr);
+    LearnTheThrust();
+    hero->AddPartner(kRanger, 1);
+    ASSERT_TRUE(hero->CallPartner(kRanger));
+    const CPartnerRole* ranger = hero->GetCurrentPartner();
+    ASSERT_NE(ranger, nullptr);
+    const VyLib::IntPos den = alpha->GetPosition();
+    CZOLTWalkHelpMap* walk = GetMapManager()->GetCurrentWalkHelp();
+    hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(den.x - 80, den.y), 40, false));
+    hero->CatchPartner(80);
+    // The Ranger's blows on the wolf that took HP, by game time; the hero's.
+    std::vector<std::pair<uint32_t, int32_t>> rangerBlows;
+    int heroHits = 0;
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+        if (&target != alpha || hit.delta >= 0) return;
+        if (attack.attackerId == ranger->GetId()) rangerBlows.push_back({CurrentGameTime(), hit.delta});
+        if (attack.attackerId == hero->GetId()) ++heroHits;
+    });
+    // The hero stands in the den (whole again each frame: he is not to fall).
+    const auto standFor = [&](uint32_t ms) {
+        const uint32_t end = CurrentGameTime() + ms;
+        while (CurrentGameTime() < end && !alpha->IsDead()) {
+            hero->SetHP(hero->GetMaxHP());
+            Frames(1);
+        }
+    };
+    standFor(15000);
+    EXPECT_TRUE(rangerBlows.empty()) << "the Ranger leaves the wolf to the hero";
+    EXPECT_EQ(alpha->GetHP(), alpha->GetMaxHP());
+    EXPECT_EQ(Flag(kHeedFlag), 0);
+
+    // The hero's blow, which takes it below half its HP: it howls.
+    for (int i = 0; i < 100 && heroHits == 0; ++i) {
+        if (!hero->IsAttacking(CurrentGameTime())) hero->UseSkill(kCut, alpha->GetId(), den.x, den.y, 1.0f, false);
+        hero->SetHP(hero->GetMaxHP());
+        Frames(1);
+    }
+    ASSERT_GT(heroHits, 0) << "the hero's cut struck the wolf";
+    const uint32_t struck = CurrentGameTime();
+    alpha->SetHP(alpha->GetMaxHP() * 2 / 5);
+    standFor(2000);
+    const auto* bossScript = dynamic_cast<const CLuaAI*>(alpha->GetAI());
+    ASSERT_NE(bossScript, nullptr);
+    EXPECT_EQ(scripts.GetIntVariable(bossScript->GetScriptSlot(), "g_phase"), 2) << "its howl";
+    EXPECT_EQ(Flag(kHeedFlag), 1) << "it heeds others' blows for a while after the hero's";
+    standFor(struck + 8000 - CurrentGameTime());
+    EXPECT_EQ(Flag(kHeedFlag), 0) << "six seconds on, only the hero's, though its howl started its timer again";
+    const int32_t hp = alpha->GetHP();
+    standFor(20000);
+    CCombatRole::SetHitObserver(nullptr);
+    ASSERT_FALSE(alpha->IsDead()) << "the Ranger did not bring it down";
+    EXPECT_GE(alpha->GetHP(), hp) << "nor took its HP";
+    EXPECT_EQ(std::count_if(rangerBlows.begin(), rangerBlows.end(), [&](const auto& b) { return b.first > struck + 8000; }),
+              0)
+        << "the Ranger left it to the hero";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// The score's hit rate: the hero's swings that did damage of all his
+// swings, a swing that missed counted too; the whirlwind's blows (a sweep
+// the score does not count as a swing) are no hits of a swing.
+TEST_F(SampleAdventure, TheScoresHitRateCountsTheHerosSwingsThatMissed)
+{
+    constexpr int32_t kCut = 11;
+    CMainRole* hero = StartInTheVillage();
+    ASSERT_NE(hero, nullptr);
+    // Whether a blow lands is the test's to say.
+    ASSERT_EQ(luaL_dostring(scripts.GetState(ScriptSlot::kCombatFormula),
+                            "g_landed = false "
+                            "function HitOrMiss(a, t, s) return g_landed end "
+                            "function BlockOrNot(a, t, s) return false end "
+                            "function IsCritical(a, t, s) return false end"),
+              0);
+    std::vector<CCombatRole*> wolves;
+    for (const auto& role : GetRoleManager()->GetRoles()) {
+        auto* fighter = dynamic_cast<CCombatRole*>(&*role.second);
+        if (fighter && fighter->GetCode() == kGreyWolf) wolves.push_back(fighter);
+    }
+    ASSERT_EQ(wolves.size(), 2u);
+    const VyLib::IntPos at = hero->GetPosition();
+    for (size_t i = 0; i < wolves.size(); ++i) {
+        wolves[i]->SetAIPaused(true);
+        wolves[i]->StopIfMoving();
+        wolves[i]->SetMapPosition(VyLib::IntPos(at.x + 50, at.y - 20 + 40 * static_cast<int32_t>(i)));
+    }
+    std::vector<int32_t> codes;
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+        if (attack.attackerId == hero->GetId() && target.GetRoleKind() == kRoleEnemy) codes.push_back(hit.code);
+    });
+    const auto strike = [&](int32_t skill, bool lands) {
+        for (CCombatRole* wolf : wolves) wolf->SetHP(wolf->GetMaxHP());
+        ASSERT_EQ(luaL_dostring(scripts.GetState(ScriptSlot::kCombatFormula), lands ? "g_landed = true" : "g_landed = false"),
+                  0);
+        for (int i = 0; i < 50 && hero->IsAttacking(CurrentGameTime()); ++i) Frames(1);
+        const size_t before = codes.size();
+        ASSERT_TRUE(hero->UseSkill(skill, wolves[0]->GetId(), wolves[0]->GetPosition().x, wolves[0]->GetPosition().y,
+                                   1.0f, false));
+        for (int i = 0; i < 50 && (codes.size() == before || hero->IsAttacking(CurrentGameTime())); ++i) Frames(1);
+        ASSERT_GT(codes.size(), before);
+    };
+    strike(kCut, false);
+    strike(kCut, false);
+    strike(kCut, true);
+    strike(kWhirlwind, true);
+    CCombatRole::SetHitObserver(nullptr);
+    std::string seen;
+    for (const int32_t c : codes) seen += std::to_string(c) + " ";
+    Frames(2);
+    scripts.CallFunction(ScriptSlot::kNameTitle, "EndGame");
+    Frames(2);
+    EXPECT_EQ(Flag(220), 3) << "three cuts swung: " << seen;
+    EXPECT_EQ(Flag(219), 1) << "one of them did damage: " << seen;
+    EXPECT_GT(Flag(218), Flag(219)) << "the whirlwind's blows did damage too (the kill rate's hits): " << seen;
     EXPECT_TRUE(boxes.Boxes().empty());
 }
