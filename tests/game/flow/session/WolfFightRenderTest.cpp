@@ -211,14 +211,32 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsPeltA
             ASSERT_EQ(pointAtRole(wolf), 0);
             ASSERT_EQ(Xdotool(server.display, "click 1"), 0);
         };
+        // A click as each cut begins chains the next one, as a player
+        // keeps the rhythm by eye whatever the frame rate; between cuts a
+        // click every twelve frames walks up to the wolf and starts one.
+        // A bite that holds the hero as the next cut is due breaks the
+        // chain, and the pack bites often: until a chained cut has hit, the
+        // wolf is kept from falling, as a player keeps clicking.
+        int32_t cutStart = -1;
+        bool untilChained = false;
         auto fightFor = [&](int n, const std::function<bool()>& done) {
-            for (int i = 0; i < n && !wolf->IsDead() && !done(); ++i) {
+            for (int i = 0, idle = 0; i < n && !wolf->IsDead() && !done(); ++i) {
+                if (untilChained && wolf->GetHP() < wolf->GetMaxHP() / 2 && log.find("skill 12:") == std::string::npos)
+                    wolf->SetHP(wolf->GetMaxHP());
                 frames(1);
                 if (!shotAHit && wolf->GetHP() < wolf->GetMaxHP()) {
                     ogre->GetRenderWindow()->writeContentsToFile("wolf_fight_hit.png");
                     shotAHit = true;
                 }
-                if (i % 12 == 0 && !wolf->IsDead()) clickTheWolf();
+                if (wolf->IsDead()) break;
+                const std::shared_ptr<CAttack>& cut = hero->GetCurrentAttack();
+                if (cut && hero->IsAttacking(GameNow())) {
+                    if (cut->startTime != cutStart && !hero->IsComboQueued()) clickTheWolf();
+                    cutStart = cut->startTime;
+                    idle = 0;
+                } else if (idle++ % 12 == 0) {
+                    clickTheWolf();
+                }
             }
         };
         fightFor(1000, [&] { return shotAHit; });
@@ -241,6 +259,7 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsPeltA
         // clicks and the whirlwind, it could fall to the combo's first cut
         // (a critical hit) before the second one came.
         if (!wolf->IsDead()) wolf->SetHP(wolf->GetMaxHP());
+        untilChained = true;
         fightFor(3000, [] { return false; });
         std::printf("%s", log.c_str());
         const uint32_t now = static_cast<uint32_t>(GetGraphicsManager()->GetGameTime());
