@@ -52,6 +52,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FuzzCheck(std::memcmp(alpha.data(), reader.GetAlpha().data() + first, width * n) == 0);
             }
             FuzzCheck(!rows.ReadRows(1, colour.data(), alpha.data()));
+            // The same rows as 4-byte pixels: each the colour's three bytes and the alpha.
+            CImageSetFile pixelRows;
+            FuzzCheck(pixelRows.OpenMemory(file, fileSize));
+            std::vector<uint8_t> pixels(width * static_cast<size_t>(block) * 4);
+            for (int32_t top = 0; top < reader.GetHeight(); top += block) {
+                const int32_t n = std::min(block, reader.GetHeight() - top);
+                FuzzCheck(pixelRows.ReadPixelRows(n, pixels.data()));
+                const size_t first = static_cast<size_t>(top) * width;
+                for (size_t i = 0; i < width * static_cast<size_t>(n); ++i) {
+                    FuzzCheck(std::memcmp(&pixels[i * 4], reader.GetColour().data() + (first + i) * 3, 3) == 0);
+                    FuzzCheck(pixels[i * 4 + 3] == reader.GetAlpha()[first + i]);
+                }
+            }
+            FuzzCheck(!pixelRows.ReadPixelRows(1, pixels.data()));
         }
     } else {
         CSpriteFile reader;
