@@ -29,9 +29,9 @@ bool CSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t height, c
     if (!rows(height, quads.data())) return false;
     std::vector<uint8_t> colour(pixels * 3), alpha(pixels);
     for (size_t i = 0; i < pixels; ++i) {
-        colour[i * 3] = quads[i * 4];
+        colour[i * 3] = quads[i * 4 + 2];
         colour[i * 3 + 1] = quads[i * 4 + 1];
-        colour[i * 3 + 2] = quads[i * 4 + 2];
+        colour[i * 3 + 2] = quads[i * 4];
         alpha[i] = quads[i * 4 + 3];
     }
     return LoadPixels(display, width, height, colour.data(), alpha.data());

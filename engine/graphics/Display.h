@@ -28,7 +28,7 @@ enum SurfaceKind : int32_t {
 };
 
 // Hands on the next `rows` rows of a picture: width x rows pixels of 4
-// bytes, blue, green, red and alpha; false when it cannot.
+// bytes, red, green, blue and alpha; false when it cannot.
 using PixelRowSource = std::function<bool(int32_t rows, uint8_t* pixels)>;
 
 class CSurface {

@@ -43,8 +43,9 @@ public:
     // colour and width x rows bytes of alpha. False when the picture has
     // fewer rows left (nothing is written then) or none is open.
     bool ReadRows(int32_t rows, uint8_t* colour, uint8_t* alpha);
-    // The same rows as width x rows pixels of 4 bytes: blue, green, red,
-    // alpha (what a 32-bit ARGB texture holds), decoded straight into them.
+    // The same rows as width x rows pixels of 4 bytes: red, green, blue,
+    // alpha (the order the OpenGL render system uploads as it is, where the
+    // reverse costs it a reordering pass), decoded straight into them.
     bool ReadPixelRows(int32_t rows, uint8_t* pixels);
     void Clear();
 

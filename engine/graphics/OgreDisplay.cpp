@@ -144,7 +144,7 @@ bool COgreSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t heigh
     if (!texture || !rows || width <= 0 || height <= 0) return false;
     m_width = width;
     m_height = height;
-    // The rows come as the texture holds them: decoded straight into the
+    // The rows come as the upload takes them: decoded straight into the
     // block that is uploaded, with the colour key applied where it is on.
     thread_local std::vector<uint8_t> block;   // one block, kept for every picture
     const size_t perBlock = RowsPerBlock(width);
@@ -157,11 +157,13 @@ bool COgreSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t heigh
             if (!rows(static_cast<int32_t>(n), block.data())) return false;
             if (keyed) {
                 for (uint8_t* p = block.data(), *end = p + n * static_cast<size_t>(width) * 4; p != end; p += 4) {
-                    const uint32_t rgb = (static_cast<uint32_t>(p[0]) << 16) | (p[1] << 8) | p[2];
+                    const uint32_t rgb = (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
                     if (rgb == key) p[3] = 0;
                 }
             }
-            const Ogre::PixelBox box(static_cast<uint32_t>(width), static_cast<uint32_t>(n), 1, Ogre::PF_A8R8G8B8,
+            // Bytes red, green, blue, alpha: the render system uploads them
+            // as they are into the texture (of any 32-bit colour format).
+            const Ogre::PixelBox box(static_cast<uint32_t>(width), static_cast<uint32_t>(n), 1, Ogre::PF_A8B8G8R8,
                                      block.data());
             texture->getBuffer()->blitFromMemory(box, Ogre::Box(0, static_cast<uint32_t>(top),
                                                                 static_cast<uint32_t>(width),

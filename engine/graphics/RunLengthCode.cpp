@@ -67,9 +67,9 @@ bool CRunLengthCursor::NextPixels(uint8_t* d, const uint8_t* alpha, size_t pixel
             const size_t n = std::min(m_literalBytes / 3, pixels);
             const uint8_t* s = m_source + m_position;
             for (size_t i = 0; i < n; ++i, s += 3, d += 4) {
-                d[0] = s[0];
+                d[0] = s[2];
                 d[1] = s[1];
-                d[2] = s[2];
+                d[2] = s[0];
                 d[3] = alpha[i];
             }
             m_position += n * 3;
@@ -80,10 +80,10 @@ bool CRunLengthCursor::NextPixels(uint8_t* d, const uint8_t* alpha, size_t pixel
         }
         if (m_repeats > 0) {
             const size_t n = std::min(m_repeats, pixels);
-            const uint32_t value = static_cast<uint32_t>(m_value[0]) | static_cast<uint32_t>(m_value[1]) << 8 |
-                                   static_cast<uint32_t>(m_value[2]) << 16;
+            const uint32_t value = static_cast<uint32_t>(m_value[2]) | static_cast<uint32_t>(m_value[1]) << 8 |
+                                   static_cast<uint32_t>(m_value[0]) << 16;
             for (size_t i = 0; i < n; ++i, d += 4) {
-                // Bytes in memory: the value's three, then the alpha.
+                // Bytes in memory: the value's three reversed, then the alpha.
                 const uint32_t pixel = value | static_cast<uint32_t>(alpha[i]) << 24;
                 d[0] = static_cast<uint8_t>(pixel);
                 d[1] = static_cast<uint8_t>(pixel >> 8);

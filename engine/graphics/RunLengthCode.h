@@ -24,9 +24,10 @@ public:
     // short. Never reads or writes out of bounds.
     bool Next(uint8_t* destination, size_t bytes);
     // For 3-byte values: the next `pixels` values, each written as a 4-byte
-    // pixel of its three bytes and the pixel's byte of `alpha` (pixels
-    // bytes): a colour plane and its alpha plane made one picture in one
-    // pass. False as Next, and for other value sizes.
+    // pixel of its three bytes in reverse order and the pixel's byte of
+    // `alpha` (pixels bytes): a blue, green, red plane and its alpha plane
+    // made one picture of red, green, blue, alpha pixels in one pass. False
+    // as Next, and for other value sizes.
     bool NextPixels(uint8_t* destination, const uint8_t* alpha, size_t pixels);
 
 private:

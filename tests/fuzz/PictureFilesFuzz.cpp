@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FuzzCheck(std::memcmp(alpha.data(), reader.GetAlpha().data() + first, width * n) == 0);
             }
             FuzzCheck(!rows.ReadRows(1, colour.data(), alpha.data()));
-            // The same rows as 4-byte pixels: each the colour's three bytes and the alpha.
+            // The same rows as 4-byte pixels: each the colour's three bytes reversed and the alpha.
             CImageSetFile pixelRows;
             FuzzCheck(pixelRows.OpenMemory(file, fileSize));
             std::vector<uint8_t> pixels(width * static_cast<size_t>(block) * 4);
@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FuzzCheck(pixelRows.ReadPixelRows(n, pixels.data()));
                 const size_t first = static_cast<size_t>(top) * width;
                 for (size_t i = 0; i < width * static_cast<size_t>(n); ++i) {
-                    FuzzCheck(std::memcmp(&pixels[i * 4], reader.GetColour().data() + (first + i) * 3, 3) == 0);
+                    const uint8_t* colour3 = reader.GetColour().data() + (first + i) * 3;
+                    FuzzCheck(pixels[i * 4] == colour3[2] && pixels[i * 4 + 1] == colour3[1] &&
+                              pixels[i * 4 + 2] == colour3[0]);
                     FuzzCheck(pixels[i * 4 + 3] == reader.GetAlpha()[first + i]);
                 }
             }

@@ -79,7 +79,7 @@ TEST(ImageSetFile, ReadsThePictureARowBlockAtATimeAsWhole)
 
 // Runs of one colour and of changing colours, with alpha runs that end
 // elsewhere, read as 4-byte pixels in blocks of every size: each pixel is
-// its colour's three bytes and its alpha, as the planes hold them.
+// its colour's red, green, blue and its alpha, as the planes hold them.
 TEST(ImageSetFile, ReadsThePictureAsFourBytePixelsARowBlockAtATime)
 {
     Picture picture(37, 9, 0xff204060);
@@ -102,9 +102,10 @@ TEST(ImageSetFile, ReadsThePictureAsFourBytePixelsARowBlockAtATime)
         }
         ASSERT_EQ(pixels.size(), 37u * 9 * 4);
         for (size_t i = 0; i < 37u * 9; ++i) {
-            ASSERT_EQ(pixels[i * 4], colour[i * 3]) << "pixel " << i << ", blocks of " << block;
+            // The planes hold blue, green, red.
+            ASSERT_EQ(pixels[i * 4], colour[i * 3 + 2]) << "pixel " << i << ", blocks of " << block;
             ASSERT_EQ(pixels[i * 4 + 1], colour[i * 3 + 1]) << "pixel " << i;
-            ASSERT_EQ(pixels[i * 4 + 2], colour[i * 3 + 2]) << "pixel " << i;
+            ASSERT_EQ(pixels[i * 4 + 2], colour[i * 3]) << "pixel " << i;
             ASSERT_EQ(pixels[i * 4 + 3], alpha[i]) << "pixel " << i;
         }
         uint8_t spare[37 * 4] = {};
