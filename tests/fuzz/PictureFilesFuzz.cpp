@@ -2,8 +2,9 @@
 // chooses the reader (even: image set, odd: sprite); the rest is the file.
 // A reader must refuse or accept without reading or writing out of bounds,
 // and what it accepts must be self-consistent. An image set is also read a
-// block of rows at a time (1 to 8 rows, from the first byte), which must
-// accept exactly what the whole reading accepts and give the same planes.
+// block of rows at a time (1 to 8 rows, from the first byte), as planes and
+// as 4-byte pixels, which must accept exactly what the whole reading
+// accepts and give the same colours and alpha.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
