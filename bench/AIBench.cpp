@@ -52,8 +52,10 @@ struct Village {
     Village()
     {
         RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg");
-        auto grid = std::make_unique<CWalkGrid>("village.wgm", 4096, 3072);
-        ok = folder.ok && grid->GetWidth() > 0;
+        // Loaded on its own: a grid whose file is missing would stand there
+        // all blocked, with its size.
+        auto grid = std::make_unique<CWalkGrid>(4096, 3072, 10, 10);
+        ok = folder.ok && grid->Load("village.wgm");
         auto village = std::make_unique<CZOLTMap>();
         village->SetPictureSize(4096, 3072);
         village->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
@@ -122,8 +124,14 @@ void BM_Tick100WolvesHuntingHeroAndPartnerOnTheVillage_TwoSecondHunts(benchmark:
         state.SkipWithError("the hero or the partner could not be created");
         return;
     }
-    hero->SetMapPosition(village.RandomOpenPoint(*hero, ground));
-    partner->SetMapPosition(village.RandomOpenPoint(*partner, ground));
+    const VyLib::IntPos heroAt = village.RandomOpenPoint(*hero, ground);
+    const VyLib::IntPos partnerAt = village.RandomOpenPoint(*partner, ground);
+    if (heroAt == VyLib::IntPos(-1, -1) || partnerAt == VyLib::IntPos(-1, -1)) {
+        state.SkipWithError("no open ground for the hero and the partner");
+        return;
+    }
+    hero->SetMapPosition(heroAt);
+    partner->SetMapPosition(partnerAt);
     std::vector<CEnemyRole*> wolves;
     for (int i = 0; i < kWolves; ++i)
         if (CEnemyRole* wolf = roles.CreateEnemy(101, 1, -1)) wolves.push_back(wolf);
@@ -150,7 +158,7 @@ void BM_Tick100WolvesHuntingHeroAndPartnerOnTheVillage_TwoSecondHunts(benchmark:
             placed = placed && wolf->GetAI();
         }
     };
-    int64_t frames = 0, moving = 0;
+    int64_t frames = 0, moving = 0, preyMoving = 0;
     BenchSupport::TimeFrames(
         state, kTicksPerHunt,
         [&] {
@@ -164,11 +172,17 @@ void BM_Tick100WolvesHuntingHeroAndPartnerOnTheVillage_TwoSecondHunts(benchmark:
                     prey->MoveTo(to.x, to.y, true);
                 }
             for (const auto& entry : roles.GetRoles()) moving += entry.second->IsMoving() ? 1 : 0;
+            preyMoving += (hero->IsMoving() ? 1 : 0) + (partner->IsMoving() ? 1 : 0);
             ++frames;
         },
         spreadThePack);
     if (!placed) {
         state.SkipWithError("the pack could not be spread round its prey or given its controller");
+        return;
+    }
+    // A pack that never moves measured no hunt.
+    if (moving == preyMoving) {
+        state.SkipWithError("no wolf of the pack moved");
         return;
     }
     state.counters["moving_roles_per_tick"] = static_cast<double>(moving) / static_cast<double>(frames);

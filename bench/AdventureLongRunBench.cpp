@@ -15,8 +15,10 @@
 // elder is talked to (his pages clicked through, the second answer of his
 // question chosen), the wolves drawn onto open ground and fought, what they
 // dropped picked up, the elder's pay fetched in his yard, a potion bought
-// from the trader; then the walk east round the shrine into the forest, its
-// cut-scene, the archers and casters that come near fought (for at most 40
+// from the trader (the tips his shop raises on a first visit read and put
+// away with a click, the shop left by its close button); then the walk
+// east round the shrine into the forest, its cut-scene, the archers and
+// casters that come near fought (for at most 40
 // seconds: the spawn points send more), the boss (turning on any foe that
 // closes in) with rage (V once the gauge is full) and the charged skill (the
 // button held on him until the charge is full), a potion (key 1) whenever
@@ -48,7 +50,10 @@
 // that are warnings or errors ("log_warnings", goal: none; each distinct one
 // goes to the standard error stream); the rounds that came round to the
 // score screen ("plays") and those that got stuck ("stuck_rounds"); and the
-// game minutes run ("game_minutes").
+// game minutes run ("game_minutes"). A run that gave up (a stuck round
+// that found no way back to the title), played no round to the score
+// screen, or came back to the title fewer than twice (no growth between
+// rounds to measure) ends with an error.
 #include <benchmark/benchmark.h>
 
 #include <OGRE/OgreRenderWindow.h>
@@ -96,6 +101,7 @@
 #include "script/LuaScriptManager.h"
 #include "script/MissionManager.h"
 #include "script/StoryPlayer.h"
+#include "script/TipsManager.h"
 
 namespace {
 
@@ -195,6 +201,8 @@ public:
     double rssAfterLastRound = 0.0;
     // Why the run ended before its frames did (empty when it ran them all).
     std::string abandoned;
+    // The rounds that came back to the title (played or stuck).
+    int roundsAtTitle = 0;
 
     int FramesRun() const { return m_frames; }
 
@@ -213,6 +221,7 @@ public:
                                  static_cast<double>(m_frames) / (60.0 * kFramesPerSecond), stuck.why.c_str(),
                                  Where().c_str());
                     Screenshot("long_run_stuck_" + std::to_string(round) + ".png");
+                    m_shopping = false;
                     try {
                         BackToTitle();
                     } catch (const Stuck& lost) {
@@ -222,6 +231,7 @@ public:
                 }
                 if (round == 1) rssAfterFirstRound = ProgramFigures::ResidentMb();
                 rssAfterLastRound = ProgramFigures::ResidentMb();
+                ++roundsAtTitle;
                 ReportRound(round);
             }
         } catch (const RunOver&) {
@@ -390,11 +400,7 @@ private:
             Click(Centre(box->GetAbsRect()));
             return;
         }
-        if (CGameShopWindow* shop = game->GetShopWindow(); shop && shop->IsVisible() && !m_shopping) {
-            const VyLib::IntRect rect = shop->GetAbsRect();
-            m_program.Click(rect.left + 40, rect.bottom - 10, OIS::MB_Right);
-            return;
-        }
+        // A dialog (a tip too) stands in front of every window.
         if (CDialogBoard* board = GetDialogBoard(); board && board->IsOpen()) {
             if (!board->IsTextRevealed()) return;
             const VyLib::IntRect& options = board->GetOptionsRect();
@@ -403,6 +409,10 @@ private:
                                     options.top + CDialogBoard::kOptionRowHeight * 3 / 2));
             else
                 Click(Centre(board->GetBoxRect()));
+            return;
+        }
+        if (CGameShopWindow* shop = game->GetShopWindow(); shop && shop->IsVisible() && !m_shopping) {
+            Click(Centre(shop->GetCloseButton()->GetAbsRect()));
             return;
         }
         if (const CGameArea* area = GetGameArea())
@@ -607,6 +617,9 @@ private:
         m_shopping = true;
         ClickRoleUntil(trader, [&] { return shop->IsVisible(); }, 20 * kFramesPerSecond, "the trader's shop did not open");
         Steps(30);
+        // The shop's first visit raises its tip in front of it: read and
+        // put away first, as a player does.
+        PutAwayTips("the shop's tip did not go away");
         if (shop->GetShopCode() != kTraderShop) throw Stuck{"another shop opened"};
         const VyLib::IntRect rect = shop->GetAbsRect();
         const VyLib::IntPos cell = shop->GetGrid().GetCellPos(0);
@@ -616,13 +629,30 @@ private:
         for (int i = 0; i < 2 * kFramesPerSecond && !dialog->IsVisible(); ++i) Step();
         if (dialog->IsVisible()) {
             Steps(25);
+            PutAwayTips("the quantity question's tip did not go away");
             Click(Centre(dialog->GetOkButton()->GetAbsRect()));
             Steps(25);
         }
-        m_program.Click(rect.left + 40, rect.bottom - 10, OIS::MB_Right);
-        WaitFor([&] { return !shop->IsVisible(); }, 2 * kFramesPerSecond, "the shop did not close", false);
+        // The shop's close button, clicked until the shop has gone (a tip
+        // that came meanwhile put away first).
+        for (int attempt = 0; shop->IsVisible(); ++attempt) {
+            if (attempt == 3) throw Stuck{"the shop did not close"};
+            PutAwayTips("a tip over the shop did not go away");
+            Click(Centre(shop->GetCloseButton()->GetAbsRect()));
+            for (int i = 0; i < kFramesPerSecond && shop->IsVisible(); ++i) Step();
+        }
         m_shopping = false;
     }
+
+    // No tip shows or waits and no dialog stands: frames until then, each
+    // tip's pages clicked through once its text stands (KeepPlayGoing).
+    bool TipsAway() const
+    {
+        const CTipsManager* tips = GetTipsManager();
+        const CDialogBoard* board = GetDialogBoard();
+        return (!tips || tips->IsIdle()) && (!board || !board->IsOpen());
+    }
+    void PutAwayTips(const std::string& why) { WaitFor([&] { return TipsAway(); }, 30 * kFramesPerSecond, why); }
 
     void Village()
     {
@@ -714,6 +744,8 @@ private:
                         KeepPlayGoing();
                         Steps(10);
                     }
+                    // A tip or a dialog in front takes the clicks: put away first.
+                    PutAwayTips("a tip or a dialog stayed in front");
                     // The main menu's system button, or Escape while the bar is hidden.
                     CGameSystemWindow* system = Game()->GetSystemWindow();
                     CButtonSubWindow* button = Game()->GetMainMenu()->GetButton(0);
@@ -803,19 +835,28 @@ void BM_AdventurePlay_10GameMinutes(benchmark::State& state)
         state.counters["rss_start_mb"] = play.rssAfterFirstRound;
         state.counters["rss_end_mb"] = play.rssAfterLastRound;
         state.counters["rss_stop_mb"] = rssEnd;
-        state.counters["rss_growth_pct"] =
-            play.rssAfterFirstRound > 0.0
-                ? (play.rssAfterLastRound - play.rssAfterFirstRound) * 100.0 / play.rssAfterFirstRound
-                : 0.0;
+        if (play.roundsAtTitle >= 2 && play.rssAfterFirstRound > 0.0)
+            state.counters["rss_growth_pct"] =
+                (play.rssAfterLastRound - play.rssAfterFirstRound) * 100.0 / play.rssAfterFirstRound;
         state.counters["script_budget_hits"] =
             scripts ? static_cast<double>(scripts->GetBudgetHitCount() - budgetHitsBefore) : -1.0;
         std::map<std::string, int> distinct;
         state.counters["log_warnings"] = CountLogWarnings(distinct);
         for (const auto& [text, times] : distinct) std::fprintf(stderr, "log warning (%d times): %s\n", times, text.c_str());
-        if (!play.abandoned.empty()) std::fprintf(stderr, "the run was abandoned: %s\n", play.abandoned.c_str());
         state.counters["plays"] = play.plays;
         state.counters["stuck_rounds"] = play.stuckRounds;
         state.counters["game_minutes"] = static_cast<double>(play.FramesRun()) / (60.0 * kFramesPerSecond);
+        // A run that gave up, played no round to its end or never came back
+        // to the title twice measured no growth between rounds.
+        std::string failed;
+        if (!play.abandoned.empty()) failed = "the run was abandoned: " + play.abandoned;
+        else if (play.plays == 0) failed = "no round was played to the score screen";
+        else if (play.roundsAtTitle < 2)
+            failed = "fewer than two rounds came back to the title: no growth between them was measured";
+        if (!failed.empty()) {
+            state.SkipWithError(failed.c_str());
+            break;
+        }
     }
 }
 BENCHMARK(BM_AdventurePlay_10GameMinutes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

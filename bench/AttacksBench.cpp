@@ -276,6 +276,13 @@ void BM_BattleTickOfTheHeroFourAlliesAnd100Foes(benchmark::State& state)
     }
     CCombatRole::SetHitObserver(nullptr);
     if (field.ReportScriptFailures(state)) return;
+    // A battle in which no skill started or no hit landed in a second of
+    // ticks is not the battle asked for (the library's first short runs of
+    // a tick or so prove nothing either way).
+    if ((started == 0 || hits == 0) && state.iterations() >= 60) {
+        state.SkipWithError(started == 0 ? "no role used a skill" : "no hit landed");
+        return;
+    }
     const double ticks = static_cast<double>(state.iterations());
     state.counters["median_us"] = Percentile(micros, 0.5);
     state.counters["p99_us"] = Percentile(micros, 0.99);
@@ -321,7 +328,7 @@ void BM_Fire1000AttackAreasAgainst100Roles(benchmark::State& state)
     }
     std::vector<std::shared_ptr<CAttack>> held;
     held.reserve(1000);
-    int64_t landed = 0;
+    int64_t landed = 0, made = 0;
     CCombatRole::SetHitObserver([&landed](const CCombatRole&, const CAttack&, const HitRecord& hit) {
         if (hit.code >= kHitCodeHit) ++landed;
     });
@@ -335,6 +342,7 @@ void BM_Fire1000AttackAreasAgainst100Roles(benchmark::State& state)
             CCombatRole* attacker = attackers[static_cast<size_t>(i % 100)];
             held.push_back(field.attacks->CreateAttack(attacker->GetRoleId(), -1, attacker->GetPosition(),
                                                        0.0f, &skill, 1.0f, 100.0f, 1.0f, false));
+            made += held.back() ? 1 : 0;
         }
         g_tick += 200;
         field.graphics->UpdateFrameTime(60, 100);
@@ -344,6 +352,10 @@ void BM_Fire1000AttackAreasAgainst100Roles(benchmark::State& state)
     CCombatRole::SetHitObserver(nullptr);
     held.clear();
     if (field.ReportScriptFailures(state)) return;
+    if (made != 1000 * static_cast<int64_t>(state.iterations()) || landed == 0) {
+        state.SkipWithError(landed == 0 ? "no attack area hit a role" : "attacks could not be made");
+        return;
+    }
     state.counters["hits_per_tick"] = static_cast<double>(landed) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * 1000);
 }

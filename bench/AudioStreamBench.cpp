@@ -175,10 +175,19 @@ void StreamMusic(benchmark::State& state, bool fromArchive)
     }
     // The same quarter-second chunks as the stream's.
     const size_t chunkBytes = static_cast<size_t>(kRate) & ~size_t(3);
+    // Each side's every run streams the whole music, or its time is of less.
+    const int64_t plainFrames = PlainStream(MusicPath(), chunkBytes, buffer);
+    if (plainFrames == 0) {
+        state.SkipWithError("the plain libraries do not stream the music");
+        alDeleteBuffers(1, &buffer);
+        return;
+    }
+    int64_t shortRuns = 0;
     BenchSupport::TimePaired(
-        state, frames, [&] { benchmark::DoNotOptimize(OurStream(music, buffer)); },
-        [&] { benchmark::DoNotOptimize(PlainStream(MusicPath(), chunkBytes, buffer)); });
+        state, frames, [&] { shortRuns += OurStream(music, buffer) != frames; },
+        [&] { shortRuns += PlainStream(MusicPath(), chunkBytes, buffer) != plainFrames; });
     alDeleteBuffers(1, &buffer);
+    if (shortRuns != 0) state.SkipWithError("a timed run streamed less than the whole music");
 }
 
 void BM_StreamedMusic_60sStereo44k_OursVsPlain(benchmark::State& state) { StreamMusic(state, false); }
@@ -241,18 +250,20 @@ void BM_WholeSound_2sStereo22k_OursVsPlain(benchmark::State& state)
         sound.Open(EffectPath());
         frames = static_cast<int64_t>(sound.GetDecodedBytes() / 4);
     }
-    if (frames == 0) {
-        state.SkipWithError("the sound does not decode");
+    if (frames == 0 || PlainWholeSound(EffectPath()) != frames) {
+        state.SkipWithError(frames == 0 ? "the sound does not decode" : "the plain libraries decode another sound");
         return;
     }
+    int64_t shortRuns = 0;
     BenchSupport::TimePaired(
         state, frames,
         [&] {
             VyLib::CVyOggAudio sound;
             sound.Open(EffectPath());
-            benchmark::DoNotOptimize(sound.GetDecodedBytes());
+            shortRuns += static_cast<int64_t>(sound.GetDecodedBytes() / 4) != frames;
         },
-        [&] { benchmark::DoNotOptimize(PlainWholeSound(EffectPath())); });
+        [&] { shortRuns += PlainWholeSound(EffectPath()) != frames; });
+    if (shortRuns != 0) state.SkipWithError("a timed run decoded less than the whole sound");
 }
 BENCHMARK(BM_WholeSound_2sStereo22k_OursVsPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
 

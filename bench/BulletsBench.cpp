@@ -172,6 +172,10 @@ void BM_Step2000BulletsOver100Foes(benchmark::State& state)
                     micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
             }
             if (!refilled) state.SkipWithError("a fallen foe or a bullet could not be replaced");
+            // Bullets that never hit in a second of steps measured no hit
+            // tests that found anything (the library's first short runs of a
+            // step or so prove nothing either way).
+            else if (hits == 0 && state.iterations() >= 60) state.SkipWithError("no bullet hit a foe");
             const double steps = static_cast<double>(state.iterations());
             state.counters["median_us"] = Percentile(micros, 0.5);
             state.counters["p99_us"] = Percentile(micros, 0.99);

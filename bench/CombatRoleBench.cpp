@@ -136,6 +136,7 @@ void BM_RecalcAttributes_Wolf_ThreeBuffs_VsBareLuaCalls(benchmark::State& state)
         return;
     }
     constexpr int kBatch = 100;
+    int64_t bareFailures = 0;
     BenchSupport::TimePaired(
         state, kBatch,
         [&] {
@@ -144,11 +145,13 @@ void BM_RecalcAttributes_Wolf_ThreeBuffs_VsBareLuaCalls(benchmark::State& state)
         [&] {
             for (int i = 0; i < kBatch; ++i) {
                 ClearDerived(bare->GetAttributes());
-                BareFormulaCalls(lua, proxy);
+                bareFailures += BareFormulaCalls(lua, proxy) ? 0 : 1;
             }
         });
     benchmark::DoNotOptimize(wolf->GetAttributes().attack);
     luaL_unref(lua, LUA_REGISTRYINDEX, proxy);
+    // A failed call stopped short of the work it was timed for.
+    if (arena.scripts->GetFailedCallCount() != 0 || bareFailures != 0) state.SkipWithError("formula calls failed");
 }
 BENCHMARK(BM_RecalcAttributes_Wolf_ThreeBuffs_VsBareLuaCalls)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -169,6 +172,8 @@ void BM_RoleBasicParamAndRoleParam_Wolf_ScriptHost(benchmark::State& state)
     }
     benchmark::DoNotOptimize(wolf->GetAttributes().attack);
     state.SetItemsProcessed(state.iterations());
+    if (arena.scripts->GetFailedCallCount() != 0 || wolf->GetAttributes().maxHP <= 0)
+        state.SkipWithError("the formula calls failed");
 }
 BENCHMARK(BM_RoleBasicParamAndRoleParam_Wolf_ScriptHost)->UseRealTime();
 
@@ -230,6 +235,10 @@ void BM_Tick100RolesCarrying20Modifiers_OneGameMinute(benchmark::State& state)
             if (!wolves[r]->IsDead()) carry(r, static_cast<uint32_t>(now));
         }
     });
+    if (arena.scripts->GetFailedCallCount() != 0) {
+        state.SkipWithError("formula calls failed");
+        return;
+    }
     int64_t alive = 0;
     for (CEnemyRole* wolf : wolves) alive += wolf->IsDead() ? 0 : 1;
     state.counters["alive_at_end"] = static_cast<double>(alive);

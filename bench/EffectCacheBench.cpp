@@ -82,13 +82,20 @@ void BM_AcquireFromIdleInstance(benchmark::State& state)
 {
     World& w = TheWorld();
     CEffectManager manager;
-    manager.ShowEffect(w.path, true, 1.0f);
+    if (!manager.ShowEffect(w.path, true, 1.0f)) {
+        state.SkipWithError("the effect file did not load");
+        return;
+    }
     w.Advance(400);
     manager.Update();   // played to its end: idle
     for (auto _ : state) {
         EffectHandle hit = manager.ShowEffect(w.path, true, 1.0f);
         benchmark::DoNotOptimize(hit.get());
         state.PauseTiming();
+        if (!hit) {
+            state.SkipWithError("no effect was handed out");
+            break;
+        }
         hit.reset();
         w.Advance(400);
         manager.Update();
@@ -104,10 +111,18 @@ void BM_AcquireAsCloneOfTheFirstInstance(benchmark::State& state)
     CEffectManager manager;
     manager.GetCache().SetExpiry(0);   // a dropped clone goes at the next step
     EffectHandle first = manager.ShowEffect(w.path, false, 1.0f);
+    if (!first) {
+        state.SkipWithError("the effect file did not load");
+        return;
+    }
     for (auto _ : state) {
         EffectHandle clone = manager.ShowEffect(w.path, true, 1.0f);
         benchmark::DoNotOptimize(clone.get());
         state.PauseTiming();
+        if (!clone) {
+            state.SkipWithError("no clone was handed out");
+            break;
+        }
         clone.reset();
         w.Advance(400);
         manager.Update();
@@ -125,6 +140,10 @@ void BM_AcquireByFirstParse(benchmark::State& state)
         EffectHandle hit = manager.ShowEffect(w.path, true, 1.0f);
         benchmark::DoNotOptimize(hit.get());
         state.PauseTiming();
+        if (!hit) {
+            state.SkipWithError("the effect file did not load");
+            break;
+        }
         hit.reset();
         manager.Clear();
         state.ResumeTiming();
@@ -140,6 +159,10 @@ void BM_ManagerStepWith500PlayingEffects(benchmark::State& state)
     std::vector<EffectHandle> held;
     for (int i = 0; i < 500; ++i) {
         held.push_back(manager.ShowEffect(w.path, false, 1.0f));
+        if (!held.back()) {
+            state.SkipWithError("the effect file did not load");
+            return;
+        }
         held.back()->Play(true, 1.0f, true);
     }
     for (auto _ : state) {
@@ -147,6 +170,10 @@ void BM_ManagerStepWith500PlayingEffects(benchmark::State& state)
         w.Advance(16);
         state.ResumeTiming();
         manager.Update();
+    }
+    if (manager.GetCache().ActiveCount() != 500) {
+        state.SkipWithError("the 500 effects did not all play");
+        return;
     }
     state.counters["effects"] = double(manager.GetCache().ActiveCount());
     state.SetItemsProcessed(state.iterations() * 500);
@@ -169,6 +196,11 @@ void BM_FilesParsedInA3600FrameFightOf4HitsAFrame(benchmark::State& state)
         }
         parses = GetEffectParseCount() - before;
         state.counters["instances"] = double(manager.GetCache().StoredCount());
+    }
+    // Not parsed at all: no effect was shown.
+    if (parses == 0) {
+        state.SkipWithError("the effect file was never parsed");
+        return;
     }
     state.counters["parses"] = double(parses);
     state.SetItemsProcessed(state.iterations() * 3600 * 4);

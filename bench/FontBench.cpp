@@ -35,6 +35,7 @@ public:
     bool SetArea(int32_t, int32_t, int32_t, int32_t, int32_t) override { return true; }
     bool DrawSurface(int32_t, int32_t, VyLib::CSurface*, const VyLib::IntRect*, float, float, uint32_t, float) override
     {
+        ++draws;
         return true;
     }
     bool DrawSurfaceRotated(double, int32_t, int32_t, VyLib::CSurface*, const VyLib::IntRect*, float, float, uint32_t,
@@ -55,6 +56,8 @@ public:
     }
     bool LoadSurface(VyLib::CSurface*&, const char*) override { return false; }
     void SetDrawLayer(int32_t) override {}
+
+    int64_t draws = 0;   // glyphs drawn
 };
 
 const char* const kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -82,7 +85,13 @@ void BM_DrawGbkLine40_FirstTime(benchmark::State& state)
         font->DrawText(&display, line.c_str(), 0, 0, 0xffffffff, 0, -1.0f);
         state.PauseTiming();
         font.reset();
+        const bool drawn = display.draws == kLineLength;
+        display.draws = 0;
         state.ResumeTiming();
+        if (!drawn) {
+            state.SkipWithError("the line's 40 glyphs were not all drawn (no font?)");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kLineLength);   // glyphs; per ms = items_per_second / 1000
 }
@@ -94,7 +103,13 @@ void BM_DrawGbkLine40_Cached(benchmark::State& state)
     CFontFace font(kFont, 16);
     const std::string line = GbkLine(0x5F00);
     font.DrawText(&display, line.c_str(), 0, 0, 0xffffffff, 0, -1.0f);
+    if (display.draws != kLineLength) {
+        state.SkipWithError("the line's 40 glyphs were not all drawn (no font?)");
+        return;
+    }
     for (auto _ : state) font.DrawText(&display, line.c_str(), 0, 0, 0xffffffff, 0, -1.0f);
+    if (display.draws != kLineLength * (state.iterations() + 1))
+        state.SkipWithError("a timed line did not draw its 40 glyphs");
     state.SetItemsProcessed(state.iterations() * kLineLength);   // glyphs; per ms = items_per_second / 1000
 }
 BENCHMARK(BM_DrawGbkLine40_Cached)->Unit(benchmark::kMicrosecond);

@@ -166,6 +166,9 @@ StartTimes StartOnce()
         }
     }
     if (times.firstFrame < 0 && times.error.empty()) times.error = "the program drew no frame (no display?)";
+    // Every step's line came, or its figure would read -1.
+    if (times.error.empty() && (times.log < 0 || times.window < 0 || times.init < 0))
+        times.error = "the log lacked a step's line on the way to the first frame";
     return times;
 }
 

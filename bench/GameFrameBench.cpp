@@ -18,8 +18,12 @@
 // map, on the real clock as a player has it. The frame times' median and
 // 99th percentile are counters, the rate is frames per second, and the
 // processor time of all threads per frame and per iteration (see
-// bench/FrameTiming.h); "roles" and "scene_objects" say what the village
-// held, since whatever the game places there is what is measured.
+// bench/FrameTiming.h); "draw_calls_per_frame" counts every draw of a frame
+// on every render target (the window's and the textures rendered into on
+// the way, "texture_draw_calls_per_frame" those alone; the goal is at most
+// 25 for the standing frame), "sprite_batches_per_frame" the sprite
+// batcher's share; "roles" and "scene_objects" say what the village held,
+// since whatever the game places there is what is measured.
 //
 // BM_VillageWalkFrame_600Frames_FixedStep60Hz: the same frames while the
 // hero walks back and forth across the village (see below), the whole run
@@ -31,10 +35,9 @@
 #include <cmath>
 #include <string>
 
-#include <OGRE/OgreRenderWindow.h>
-
 #include "bench/FrameTiming.h"
 #include "bench/ProgramDriver.h"
+#include "tests/support/DrawCallCounter.h"
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/graphics/Ogre2dManager.h"
 #include "game/flow/session/GameArea.h"
@@ -154,22 +157,33 @@ bool TimeVillageFrames(benchmark::State& state, Program& program, bool fixedCloc
         state.SkipWithError(error.c_str());
         return false;
     }
-    // Draw calls: the sprite batcher's and the whole frame's (3-D objects,
-    // shadows and the sprite batches), as OGRE counts them.
+    // Draw calls: the sprite batcher's and the whole frame's on every render
+    // target (the window's 3-D objects and sprite batches, and whatever is
+    // rendered into textures on the way: shadows, previews), as OGRE counts
+    // them target by target; those into textures also apart.
     const auto* engine = dynamic_cast<const COgreEngineAdapter*>(program.Application().GetEngineAdapter());
     Ogre2dManager* batcher = engine ? engine->GetSpriteBatcher() : nullptr;
-    Ogre::RenderWindow* window = engine ? engine->GetRenderWindow() : nullptr;
-    int64_t spriteBatches = 0, drawCalls = 0, counted = 0;
+    TestSupport::DrawCallCounter draws;
+    int64_t spriteBatches = 0, drawCalls = 0, textureDrawCalls = 0, counted = 0;
     BenchSupport::TimeFrames(state, 600, [&] {
         if (batcher) batcher->ResetBatchCount();
+        draws.Reset();
         frame();
         if (batcher) spriteBatches += static_cast<int64_t>(batcher->GetBatchCount());
-        if (window) drawCalls += static_cast<int64_t>(window->getStatistics().batchCount);
+        drawCalls += static_cast<int64_t>(draws.Draws());
+        textureDrawCalls += static_cast<int64_t>(draws.DrawsIntoTextures());
         ++counted;
     });
     if (counted > 0) {
         state.counters["sprite_batches_per_frame"] = static_cast<double>(spriteBatches) / static_cast<double>(counted);
         state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(counted);
+        state.counters["texture_draw_calls_per_frame"] =
+            static_cast<double>(textureDrawCalls) / static_cast<double>(counted);
+    }
+    // Frames that drew nothing measured no frame of the village.
+    if (drawCalls == 0) {
+        state.SkipWithError("the frames drew nothing");
+        return false;
     }
     if (!MapIsCurrent() || CurrentMapName() != "village") {
         state.SkipWithError("the game left the village while it was timed");

@@ -45,7 +45,9 @@ void BM_BossAIUpdateAgainstABareCallOfItsAction(benchmark::State& state)
         CMapManager maps;
         auto village = std::make_unique<CZOLTMap>();
         village->SetPictureSize(4096, 3072);
-        village->SetWalkGrid(std::make_unique<CWalkGrid>("village.wgm", 4096, 3072));
+        auto grid = std::make_unique<CWalkGrid>(4096, 3072, 10, 10);
+        const bool gridLoaded = grid->Load("village.wgm");
+        village->SetWalkGrid(std::move(grid));
         maps.AdoptMap(1, std::move(village));
         CSceneObjManager scene;
         maps.GetCurrentWalkHelp()->SetObjectQuery(&scene);
@@ -67,12 +69,15 @@ void BM_BossAIUpdateAgainstABareCallOfItsAction(benchmark::State& state)
         }
         auto* ai = boss ? dynamic_cast<CLuaAI*>(boss->GetAI()) : nullptr;
         lua_State* lua = ai ? scripts.GetState(ai->GetScriptSlot()) : nullptr;
-        if (!lua) {
+        if (!gridLoaded) {
+            state.SkipWithError("the sample village's walk grid did not load");
+        } else if (!lua) {
             state.SkipWithError("the sample boss script did not start");
         } else {
             const CLuaRole* me = ai->GetContext();
             constexpr int kBatch = 200;
             int32_t now = 1000;
+            int64_t plainFailures = 0;
             BenchSupport::TimePaired(
                 state, kBatch,
                 [&] {
@@ -82,9 +87,15 @@ void BM_BossAIUpdateAgainstABareCallOfItsAction(benchmark::State& state)
                     for (int i = 0; i < kBatch; ++i) {
                         lua_getglobal(lua, "AIAction");
                         lua_rawgetp(lua, LUA_REGISTRYINDEX, me);
-                        if (lua_pcall(lua, 1, 0, 0) != LUA_OK) lua_pop(lua, 1);
+                        if (lua_pcall(lua, 1, 0, 0) != LUA_OK) {
+                            lua_pop(lua, 1);
+                            ++plainFailures;
+                        }
                     }
                 });
+            // A call that failed stopped short of the work it was timed for.
+            if (scripts.GetFailedCallCount() != 0 || plainFailures != 0)
+                state.SkipWithError("the boss's script calls failed");
         }
         SetRoleModelLoader(nullptr);
     }

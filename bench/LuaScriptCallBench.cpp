@@ -72,6 +72,9 @@ lua_State* PlainState()
     return lua;
 }
 
+// The plain calls that failed (the error message popped instead).
+int64_t g_plainFailures = 0;
+
 int32_t PlainMix(lua_State* lua, int32_t a)
 {
     lua_getglobal(lua, "Mix");
@@ -79,8 +82,18 @@ int32_t PlainMix(lua_State* lua, int32_t a)
     lua_pushnumber(lua, 3);
     int32_t result = 0;
     if (lua_pcall(lua, 2, 1, 0) == LUA_OK) result = static_cast<int32_t>(lua_tonumber(lua, -1));
+    else ++g_plainFailures;
     lua_pop(lua, 1);
     return result;
+}
+
+// Both sides answer Mix(5, 3) = 13 before they are timed; empty when they
+// do, else why not.
+std::string CheckMix(CLuaScriptManager& scripts, int32_t slot, lua_State* plain)
+{
+    if (scripts.CallInt2B(slot, "Mix", 5, 3) != 13) return "the host's call of the formula does not answer 13";
+    if (PlainMix(plain, 5) != 13) return "the plain call of the formula does not answer 13";
+    return std::string();
 }
 
 // A run whose calls failed (or gave the wrong answers) timed something
@@ -90,6 +103,8 @@ void ReportFailures(benchmark::State& state, const CLuaScriptManager& scripts, i
     std::string why;
     if (scripts.GetFailedCallCount() != 0)
         why = std::to_string(scripts.GetFailedCallCount()) + " script calls failed";
+    else if (g_plainFailures != 0)
+        why = std::to_string(g_plainFailures) + " plain calls failed";
     else if (got != expected)
         why = "the calls gave " + std::to_string(got) + " where " + std::to_string(expected) + " was expected";
     if (!why.empty()) state.SkipWithError(why.c_str());
@@ -104,6 +119,12 @@ void BM_FormulaCall_TwoNumbersInOneOut_HostVsPlain(benchmark::State& state)
         return;
     }
     lua_State* plain = PlainState();
+    g_plainFailures = 0;
+    if (const std::string why = CheckMix(scripts, 2, plain); !why.empty()) {
+        lua_close(plain);
+        state.SkipWithError(why.c_str());
+        return;
+    }
     int64_t sum = 0;
     int32_t i = 0;
     BenchSupport::TimePaired(
@@ -130,6 +151,15 @@ void BM_FormulaCall_TwoNumbersInOneOut_AlternatingSlots_HostVsPlain(benchmark::S
         return;
     }
     lua_State* plain[2] = {PlainState(), PlainState()};
+    g_plainFailures = 0;
+    std::string why = CheckMix(scripts, 2, plain[0]);
+    if (why.empty()) why = CheckMix(scripts, 3, plain[1]);
+    if (!why.empty()) {
+        lua_close(plain[0]);
+        lua_close(plain[1]);
+        state.SkipWithError(why.c_str());
+        return;
+    }
     int64_t sum = 0;
     int32_t i = 0;
     BenchSupport::TimePaired(
@@ -157,6 +187,7 @@ void BM_FormulaCall_SkillRecordInBooleanOut_ScriptHost(benchmark::State& state)
         state.SkipWithError("the formula script did not load");
         return;
     }
+    g_plainFailures = 0;   // no plain side here
     SkillData skill;
     int64_t hits = 0;
     int64_t expected = 0;

@@ -241,14 +241,22 @@ void BM_MapChangeInGame(benchmark::State& state)
 void BM_MapChangeHeadless_NoImagesNoRedraws(benchmark::State& state)
 {
     SampleRoot root;
+    if (!root.ok) {
+        state.SkipWithError("the sample archive did not open");
+        return;
+    }
     CMapManager manager;
     // Each change goes from the other map, so that nothing is left over.
     const int32_t id = static_cast<int32_t>(state.range(0));
     const int32_t other = id == 1 ? 2 : 1;
     for (auto _ : state) {
         state.PauseTiming();
-        manager.ChangeMap(other);
+        const bool fromOther = manager.ChangeMap(other);
         state.ResumeTiming();
+        if (!fromOther) {
+            state.SkipWithError("the other sample map did not open");
+            break;
+        }
         if (!manager.ChangeMap(id)) {
             state.SkipWithError("the sample map did not open");
             break;
@@ -260,6 +268,10 @@ void BM_MapChangeHeadless_NoImagesNoRedraws(benchmark::State& state)
 void BM_MapChangePicture(benchmark::State& state)
 {
     SampleRoot root;
+    if (!root.ok) {
+        state.SkipWithError("the sample archive did not open");
+        return;
+    }
     for (auto _ : state) {
         std::unique_ptr<CZOLTMap> map = NewMap(state.range(0));
         map->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
@@ -275,16 +287,23 @@ void BM_MapChangePicture(benchmark::State& state)
 void BM_MapChangeWalkGrid(benchmark::State& state)
 {
     SampleRoot root;
+    if (!root.ok) {
+        state.SkipWithError("the sample archive did not open");
+        return;
+    }
     const std::string file = std::string(MapName(state.range(0))) + ".wgm";
     const int32_t width = state.range(0) == 1 ? 4096 : 1600;
     const int32_t height = state.range(0) == 1 ? 3072 : 1200;
+    // A grid whose file does not load stands all blocked with its size:
+    // the file is tried on its own first.
+    CWalkGrid probe(width, height, 10, 10);
+    if (!probe.Load(file)) {
+        state.SkipWithError("the sample map's walk grid did not open");
+        return;
+    }
     for (auto _ : state) {
         CWalkGrid grid(file, width, height);
         benchmark::DoNotOptimize(grid.GetWidth());
-        if (grid.GetWidth() == 0) {
-            state.SkipWithError("the sample map's walk grid did not open");
-            break;
-        }
     }
     state.SetLabel(MapName(state.range(0)));
 }
@@ -295,9 +314,18 @@ void BM_MapChangeWalkHelp(benchmark::State& state)
     std::unique_ptr<CZOLTMap> map = NewMap(state.range(0));
     map->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
     map->Open(MapName(state.range(0)), true);
+    CWalkGrid probe(1, 1, 10, 10);
+    if (!root.ok || map->GetPixelWidth() == 0 || !probe.Load(std::string(MapName(state.range(0))) + ".wgm")) {
+        state.SkipWithError("the sample map's picture or walk grid did not open");
+        return;
+    }
     for (auto _ : state) {
         CZOLTWalkHelpMap help(map.get());
         benchmark::DoNotOptimize(help.GetWidth());
+        if (help.GetRegionCount() == 0) {
+            state.SkipWithError("the walk help built no region");
+            break;
+        }
     }
     state.counters["cells"] = static_cast<double>(map->GetGridWidth()) * map->GetGridHeight();
     state.SetLabel(MapName(state.range(0)));

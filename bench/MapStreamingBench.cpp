@@ -81,6 +81,11 @@ void BM_ScrollStreamedVillage10sGameTime(benchmark::State& state)
         }
         std::sort(frameMicros.begin(), frameMicros.end());
         const double seconds = (graphics.GetGameTime() - gameTimeAtStart) / 1000.0;
+        // No tile read at all, or no game time gone: nothing was streamed.
+        if (peakBytes == 0 || seconds <= 0.0) {
+            state.SkipWithError(peakBytes == 0 ? "no tile of the village was read" : "the game clock did not run");
+            break;
+        }
         state.counters["blocking_reads_per_s"] =
             static_cast<double>(map.GetBlockingReadCount() - readsAtStart) / seconds;
         state.counters["frame_p99_us"] = frameMicros[frameMicros.size() * 99 / 100];

@@ -163,6 +163,10 @@ void BM_MultiMeshFrame_100x4PartsCrossFading_WithSkeletonPoseAndBoneMatrices_Ski
     Poser poser;
     size_t bones = 0;
     for (Ogre::Entity* entity : entities) bones += entity->getSkeleton()->getNumBones();
+    if (entities.size() != 400 || bones == 0) {
+        state.SkipWithError("the crowd's 400 animated parts were not made (sample models missing?)");
+        return;
+    }
     uint32_t now = static_cast<uint32_t>(scene.graphics.GetGameTime());
     int frame = 0;
     std::vector<double> frames, updates, poses, skins;
@@ -203,6 +207,10 @@ void BM_MaterialsMadePerFrame_100MultiMeshesRetintedEachFrame(benchmark::State& 
 {
     Scene& scene = TheScene();
     auto crowd = MakeCrowd(100);
+    if (PartEntities(crowd).size() != 400) {
+        state.SkipWithError("the crowd's 400 parts were not made (sample models missing?)");
+        return;
+    }
     for (auto& body : crowd) body->SetTint(1, 1, 1, 0);   // warm-up: the one copy per part
     const int32_t before = VyLib::CVyMesh::GetMaterialCopyCount();
     uint32_t now = static_cast<uint32_t>(scene.graphics.GetGameTime());
@@ -233,11 +241,19 @@ void BM_UpdateSwordTrails_20Trails(benchmark::State& state)
     std::vector<Ogre::HardwareVertexBuffer*> buffers;
     for (int i = 0; i < 20; ++i) {
         auto sword = scene.graphics.GetMesh("sword", true);
+        if (!sword || !sword->GetEntity()) {
+            state.SkipWithError("the sample sword did not load");
+            return;
+        }
         sword->PlayAnimation("swing", true, 0, 1.0f, true);
         auto set = std::make_unique<VyLib::CVySwordTrailSet>(sword);
         set->DefineTrail(0, "trail_a", "trail_b");
         sword->SetPosition(i * 50, 0, 0);
         set->StartTrail(0, 0xFFFFFFF, 300, "SwordTrail/Glow", 10.0f);
+        if (set->GetTrails().empty()) {
+            state.SkipWithError("the sword's trail did not start");
+            return;
+        }
         buffers.push_back(set->GetTrails().front()->GetRibbon()->getSections()[0]->getRenderOperation()
                               ->vertexData->vertexBufferBinding->getBuffer(0).get());
         swords.push_back(sword);
@@ -284,6 +300,10 @@ void BM_BuildShatter_5000TriangleMesh50Fragments(benchmark::State& state)
     for (auto _ : state) {
         CShatterEffect shatter(&model, params, 1.0f);
         benchmark::DoNotOptimize(shatter.GetFragments().size());
+        if (shatter.GetFragments().empty()) {
+            state.SkipWithError("the shatter made no fragment");
+            break;
+        }
     }
     state.counters["triangles"] = double(model.GetEntity()->getMesh()->getSubMesh(0)->indexData->indexCount / 3);
     state.SetItemsProcessed(state.iterations());
@@ -312,8 +332,14 @@ void BM_BuildShatter_FragmentsAsked_OfA10000TriangleMesh(benchmark::State& state
         CShatterEffect shatter(&model, params, 1.0f);
         fragments = static_cast<size_t>(shatter.GetFragmentCount());
     }
+    const size_t triangles = model.GetEntity()->getMesh()->getSubMesh(0)->indexData->indexCount / 3;
+    // Fewer fragments asked than there are triangles: some must be made.
+    if (fragments == 0 && static_cast<size_t>(params.fragNum) <= triangles) {
+        state.SkipWithError("the shatter made no fragment");
+        return;
+    }
     state.counters["fragments"] = static_cast<double>(fragments);
-    state.counters["triangles"] = double(model.GetEntity()->getMesh()->getSubMesh(0)->indexData->indexCount / 3);
+    state.counters["triangles"] = double(triangles);
 }
 BENCHMARK(BM_BuildShatter_FragmentsAsked_OfA10000TriangleMesh)->Arg(100000)->Arg(5000)->Unit(benchmark::kMillisecond);
 

@@ -29,9 +29,11 @@
 //
 // The player's own work per picture follows: the conversion from the
 // decoder's planes into a ring picture in each form (the scalar reference,
-// SSE2, AVX2; heap allocations counted: goal none), paired with a memcpy of
-// the same 1.2 MB RGBA picture ("vs_plain": the copy's time over the
-// conversion's, the goal near 1 for the best form).
+// SSE2, AVX2; heap allocations counted: goal none), as the player pays it
+// (rows fresh from the decoder, a destination written two pictures ago),
+// paired with a memcpy of the same 1.2 MB RGBA picture into a destination
+// as cold ("vs_plain": the copy's time over the conversion's, the goal near
+// 1 for the best form: the picture costs the writing of its bytes).
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
 #include <sched.h>
@@ -292,7 +294,7 @@ private:
 
 double g_textureUploadMs = -1.0;   // per picture, once BM_MovieTextureUpload has run
 
-void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCore)
+void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCore, bool withSound)
 {
     std::optional<PinnedToOneCore> pin;
     if (oneCore) {
@@ -338,6 +340,10 @@ void PairWithPlain(benchmark::State& state, const std::string& movie, bool oneCo
         if (ours > 0.0) wallRatios.push_back(plain / ours);
         pictures += kFrames;
         ++iteration;
+    }
+    if (withSound && plainSamples == 0) {
+        state.SkipWithError("the movie's sound track was not decoded");
+        return;
     }
     auto median = [](std::vector<double>& values) {
         std::sort(values.begin(), values.end());
@@ -430,7 +436,7 @@ BENCHMARK(BM_MovieTextureUpload_640x480)->Unit(benchmark::kMicrosecond)->UseReal
 
 void BM_MoviePlayerVsPlainTheora_640x480_90Pictures_IntoMemory(benchmark::State& state)
 {
-    PairWithPlain(state, Movie(), state.range(0) == 1);
+    PairWithPlain(state, Movie(), state.range(0) == 1, false);
 }
 BENCHMARK(BM_MoviePlayerVsPlainTheora_640x480_90Pictures_IntoMemory)
     ->ArgName("one_core")
@@ -442,7 +448,7 @@ BENCHMARK(BM_MoviePlayerVsPlainTheora_640x480_90Pictures_IntoMemory)
 
 void BM_MoviePlayerVsPlainTheoraVorbis_640x480_90Pictures_MonoSound22kHz_IntoMemory(benchmark::State& state)
 {
-    PairWithPlain(state, MovieWithSound(), state.range(0) == 1);
+    PairWithPlain(state, MovieWithSound(), state.range(0) == 1, true);
 }
 BENCHMARK(BM_MoviePlayerVsPlainTheoraVorbis_640x480_90Pictures_MonoSound22kHz_IntoMemory)
     ->ArgName("one_core")
@@ -452,40 +458,97 @@ BENCHMARK(BM_MoviePlayerVsPlainTheoraVorbis_640x480_90Pictures_MonoSound22kHz_In
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The worker's conversion of a decoded picture, from the decoder's planes
-// into a ring picture, paired with a memcpy of the RGBA picture.
+// A picture of the ring's size, on a 64-byte boundary as the clip's are.
+class AlignedPicture {
+public:
+    AlignedPicture() : m_storage(static_cast<size_t>(kWidth * kHeight * 4) + 63)
+    {
+        const auto at = reinterpret_cast<uintptr_t>(m_storage.data());
+        m_pixels = m_storage.data() + (64 - at % 64) % 64;
+    }
+    uint8_t* Pixels() { return m_pixels; }
+
+private:
+    std::vector<uint8_t> m_storage;
+    uint8_t* m_pixels = nullptr;
+};
+
+// The conversion as the player pays it: each picture of the movie decoded
+// in turn (untimed), its rows converted band by band as the decoder hands
+// them on, fresh from it, into a ring of two pictures as the clip's (the
+// picture written two pictures ago: cold), the conversions' time summed
+// per picture; paired with a memcpy of the converted picture into a ring of
+// two of its own, as cold: what writing the picture once costs. Both on the
+// steady clock, band by band (a processor clock's own cost would be much of
+// a band's); "vs_plain" is the copy's time over the conversion's, the median
+// of the pictures, "conversion_us" and "copy_us" their medians.
 void BM_PictureConversionVsCopy_640x480(benchmark::State& state)
 {
     const auto form = static_cast<Video::PictureConverter>(state.range(0));
-    Video::COggTheoraDecoder decoder;
-    decoder.OpenMemory(Movie().data(), Movie().size());
-    double time = 0.0;
-    decoder.NextFrame(time);
-    const Video::YCbCrPicture planes = decoder.GetPicture();
     const size_t bytes = static_cast<size_t>(kWidth * kHeight * 4);
-    // Two pictures each, as the ring has, written in turn.
-    std::vector<uint8_t> rgba[2] = {std::vector<uint8_t>(bytes), std::vector<uint8_t>(bytes)};
-    std::vector<uint8_t> copies[2] = {std::vector<uint8_t>(bytes), std::vector<uint8_t>(bytes)};
-    if (planes.width != kWidth || !Video::ConvertPictureWith(form, planes, rgba[0].data(), kWidth * 4)) {
-        state.SkipWithError(planes.width != kWidth ? "no picture decoded" : "this processor lacks the form");
+    AlignedPicture ring[2], copies[2];
+    {
+        Video::COggTheoraDecoder probe;
+        double time = 0.0;
+        std::vector<uint8_t> picture(bytes);
+        if (!probe.OpenMemory(Movie().data(), Movie().size()) || !probe.NextFrame(time) ||
+            probe.GetPicture().width != kWidth) {
+            state.SkipWithError("no picture decoded");
+            return;
+        }
+        if (!Video::ConvertPictureWith(form, probe.GetPicture(), picture.data(), kWidth * 4)) {
+            state.SkipWithError("this processor lacks the form");
+            return;
+        }
+    }
+    auto decoder = std::make_unique<Video::COggTheoraDecoder>();
+    decoder->OpenMemory(Movie().data(), Movie().size());
+    std::vector<double> conversions, copiesUs, ratios;
+    int64_t allocations = 0, turn = 0, shortPictures = 0;
+    for (auto _ : state) {
+        uint8_t* slot = ring[turn & 1].Pixels();
+        double converted = 0.0;
+        int rows = 0;
+        const auto convert = [&](const Video::YCbCrPicture& planes, int first, int end) {
+            const int64_t before = TestSupport::AllocationCount();
+            const Clock::time_point start = Clock::now();
+            Video::ConvertPictureRowsWith(form, planes, first, end, slot, kWidth * 4);
+            converted += Seconds(Clock::now() - start);
+            allocations += TestSupport::AllocationCount() - before;
+            rows += end - first;
+        };
+        double time = 0.0;
+        if (!decoder->NextFrame(time, convert)) {
+            // The movie's end: from its start again.
+            decoder = std::make_unique<Video::COggTheoraDecoder>();
+            decoder->OpenMemory(Movie().data(), Movie().size());
+            if (!decoder->NextFrame(time, convert)) {
+                state.SkipWithError("the movie did not decode again");
+                return;
+            }
+        }
+        shortPictures += rows < kHeight ? 1 : 0;
+        const Clock::time_point start = Clock::now();
+        std::memcpy(copies[turn & 1].Pixels(), slot, bytes);
+        const double copied = Seconds(Clock::now() - start);
+        benchmark::DoNotOptimize(copies[turn & 1].Pixels());
+        state.SetIterationTime(converted);
+        conversions.push_back(converted * 1e6);
+        copiesUs.push_back(copied * 1e6);
+        if (converted > 0.0) ratios.push_back(copied / converted);
+        ++turn;
+    }
+    if (shortPictures != 0) {
+        state.SkipWithError("a picture's rows were not all converted");
         return;
     }
-    Video::ConvertPictureWith(form, planes, rgba[1].data(), kWidth * 4);
-    int turn = 0;
-    int64_t allocations = 0;
-    BenchSupport::TimePaired(
-        state, 1,
-        [&] {
-            const int64_t before = TestSupport::AllocationCount();
-            Video::ConvertPictureWith(form, planes, rgba[turn & 1].data(), kWidth * 4);
-            allocations += TestSupport::AllocationCount() - before;
-            benchmark::DoNotOptimize(rgba[turn & 1].data());
-        },
-        [&] {
-            std::memcpy(copies[turn & 1].data(), rgba[turn & 1].data(), bytes);
-            benchmark::DoNotOptimize(copies[turn & 1].data());
-            ++turn;
-        });
+    auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["conversion_us"] = median(conversions);
+    state.counters["copy_us"] = median(copiesUs);
+    state.counters["vs_plain"] = median(ratios);
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["best"] = form == Video::BestPictureConverter();
 }

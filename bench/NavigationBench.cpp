@@ -209,6 +209,11 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
     const VyLib::IntRect noBounds(-1, -1, -1, -1);
     std::vector<double> micros, answeredMicros, failedMicros;
     WaypointList route;
+    if (grid->queries.empty()) {
+        state.SkipWithError("no pair of connected cells to plan between (no regions?)");
+        help.SetRouteTightening(true);
+        return;
+    }
     for (auto _ : state) {
         for (const Query& q : grid->queries) {
             role.SetPosition(q.start);
@@ -255,6 +260,13 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
     };
     const Quality kept = measure(grid->queries);
     const Quality all = measure(grid->allQueries);
+    help.SetRouteTightening(true);
+    // Routes between cells the walk help keeps, all unanswered: the planner
+    // timed is broken, not slow or fast.
+    if (kept.reached == 0) {
+        state.SkipWithError("no route reached its goal");
+        return;
+    }
     auto pct = [](int n, size_t of) { return of ? 100.0 * n / static_cast<double>(of) : 0; };
     state.SetItemsProcessed(static_cast<int64_t>(micros.size()));
     state.counters["mean_us"] = Mean(micros);
@@ -273,7 +285,6 @@ void BM_FindRegionPath(benchmark::State& state, BenchGrid* grid, bool tighten)
     state.counters["corner_cuts"] = kept.cuts + all.cuts;
     state.counters["failed_cuts"] = kept.failedCuts + all.failedCuts;
     state.counters["regions"] = help.GetRegionCount();
-    help.SetRouteTightening(true);
 }
 
 void BM_WalkHelpBuild(benchmark::State& state, BenchGrid* grid)
@@ -285,6 +296,10 @@ void BM_WalkHelpBuild(benchmark::State& state, BenchGrid* grid)
         CZOLTWalkHelpMap help(grid->map.get());
         benchmark::DoNotOptimize(help.GetRegionCount());
         peakMiB = std::max(peakMiB, static_cast<double>(g_heapPeak.load() - before) / kMiB);
+        if (help.GetRegionCount() == 0) {
+            state.SkipWithError("the walk help built no region over the grid");
+            break;
+        }
     }
     state.counters["peak_MiB"] = peakMiB;
     state.counters["kept_MiB"] = grid->keptMiB;
@@ -331,6 +346,10 @@ void BM_FindCellPathTenRoles(benchmark::State& state, BenchGrid* grid)
     }
     std::vector<double> micros;
     int detoured = 0;
+    if (cases.empty()) {
+        state.SkipWithError("no route with a first leg long enough to stand ten roles on");
+        return;
+    }
     for (auto _ : state) {
         for (const Case& c : cases) {
             WaypointList route = c.route;

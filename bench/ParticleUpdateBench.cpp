@@ -197,6 +197,11 @@ void BM_ParticleFrame_OursVsOgre(benchmark::State& state)
         ours.Update(0.0f, kFrame);
         theirs->_update(kFrame);
     }
+    // Both full before they are timed, or neither measures what it is named for.
+    if (LiveParticles(ours) == 0 || theirs->getNumParticles() == 0) {
+        state.SkipWithError(LiveParticles(ours) == 0 ? "our system emitted nothing" : "OGRE's system emitted nothing");
+        return;
+    }
     Side our, their;
     bool oursFirst = true;
     for (auto _ : state) {
@@ -238,6 +243,10 @@ void BM_ScriptedParticlesBusyTimeline(benchmark::State& state)
     }
     emitter.Play();
     for (float t = 0.0f; t < kLifetime; t += kFrame) emitter.Update(0.0f, kFrame);
+    if (LiveParticles(emitter) == 0) {
+        state.SkipWithError("the system emitted nothing");
+        return;
+    }
     Side our;
     for (auto _ : state) {
         const double ms = our.Frame(LiveParticles(emitter), [&] { emitter.Update(0.0f, kFrame); });

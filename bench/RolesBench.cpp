@@ -37,8 +37,10 @@ struct Village {
     Village()
     {
         RegisterArchiveList(files, "../GameData.dat", "../GameCFG.vycfg");
-        auto grid = std::make_unique<CWalkGrid>("village.wgm", 4096, 3072);
-        ok = folder.ok && grid->GetWidth() > 0;
+        // Loaded on its own: a grid whose file is missing would stand there
+        // all blocked, with its size.
+        auto grid = std::make_unique<CWalkGrid>(4096, 3072, 10, 10);
+        ok = folder.ok && grid->Load("village.wgm");
         auto village = std::make_unique<CZOLTMap>();
         village->SetPictureSize(4096, 3072);
         village->SetViewRect(VyLib::IntRect(0, 0, 1024, 768));
@@ -122,6 +124,12 @@ void BM_Tick100WalkingRolesOnTheVillage(benchmark::State& state)
                 ++plans;
             }
         for (CEnemyRole* wolf : wolves) moving += wolf->IsMoving() ? 1 : 0;
+    }
+    // Wolves that never walk in a second of ticks measure no walking (the
+    // library's first short runs of a tick or so prove nothing either way).
+    if (moving == 0 && state.iterations() >= 60) {
+        state.SkipWithError("no wolf walked");
+        return;
     }
     state.counters["plans_per_tick"] = static_cast<double>(plans) / static_cast<double>(state.iterations());
     state.counters["moving_roles_per_tick"] = static_cast<double>(moving) / static_cast<double>(state.iterations());

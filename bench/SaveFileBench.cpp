@@ -83,8 +83,11 @@ void BM_SaveFile_WriteAndReadInMemory_MidGame(benchmark::State& state)
         const std::string file = WriteSaveFile(header, block, arrays);
         const bool ok = ReadSaveFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), read, readArrays);
         times.push_back(Ms(Clock::now() - start));
-        if (!ok) state.SkipWithError("the file did not read back");
         bytes = file.size();
+        if (!ok) {
+            state.SkipWithError("the file did not read back");
+            break;
+        }
     }
     Report(state, times, bytes);
 }
@@ -100,21 +103,27 @@ void BM_SaveSlot_WriteToDiskSafely_MidGame(benchmark::State& state)
     const std::string file = WriteSaveFile(saves.GetSlotHeader(3), block, saves.GetArrays());
     const std::string plainPath = root.root + "/Save/plain.sav";
     std::vector<double> ours, plain, ratios;
-    bool oursFirst = true;
+    bool oursFirst = true, written = true, plainWritten = true;
     for (auto _ : state) {
         double oursMs = 0.0, plainMs = 0.0;
         for (int turn = 0; turn < 2; ++turn) {
             const Clock::time_point start = Clock::now();
             if ((turn == 0) == oursFirst) {
-                if (!saves.WriteSlot(3, block)) state.SkipWithError("the slot was not written");
+                written = saves.WriteSlot(3, block) && written;
                 oursMs = Ms(Clock::now() - start);
             } else {
+                bool whole = false;
                 if (std::FILE* out = std::fopen(plainPath.c_str(), "wb")) {
-                    std::fwrite(file.data(), 1, file.size(), out);
-                    std::fclose(out);
+                    whole = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+                    whole = std::fclose(out) == 0 && whole;
                 }
                 plainMs = Ms(Clock::now() - start);
+                plainWritten = whole && plainWritten;
             }
+        }
+        if (!written || !plainWritten) {
+            state.SkipWithError(!written ? "the slot was not written" : "the plain write failed");
+            return;
         }
         oursFirst = !oursFirst;
         ours.push_back(oursMs);
@@ -138,13 +147,20 @@ void BM_SaveSlot_ReadFromDisk_MidGame(benchmark::State& state)
     SaveGameBlock block;
     MidGame(block, saves.GetArrays());
     saves.GetSlotHeader(3) = SaveSamples::Header(3600);
-    saves.WriteSlot(3, block);
+    if (!saves.WriteSlot(3, block)) {
+        state.SkipWithError("the slot was not written");
+        return;
+    }
     const size_t bytes = WriteSaveFile(saves.GetSlotHeader(3), block, saves.GetArrays()).size();
     std::vector<double> times;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        if (!saves.ReadSlot(3)) state.SkipWithError("the slot did not read");
+        const bool read = saves.ReadSlot(3) != nullptr;
         times.push_back(Ms(Clock::now() - start));
+        if (!read) {
+            state.SkipWithError("the slot did not read");
+            break;
+        }
     }
     Report(state, times, bytes);
 }
@@ -159,14 +175,25 @@ void BM_SaveSlot_ReadHeadersOfTenSavedSlots_MidGame(benchmark::State& state)
     MidGame(block, saves.GetArrays());
     for (int32_t slot = 0; slot < 10; ++slot) {
         saves.GetSlotHeader(slot) = SaveSamples::Header(3600);
-        saves.WriteSlot(slot, block);
+        if (!saves.WriteSlot(slot, block)) {
+            state.SkipWithError("a slot was not written");
+            return;
+        }
     }
     const size_t bytes = WriteSaveFile(saves.GetSlotHeader(0), block, saves.GetArrays()).size();
     std::vector<double> times;
     for (auto _ : state) {
+        // Emptied, so that only the read fills them again.
+        for (int32_t slot = 0; slot < 10; ++slot) saves.GetSlotHeader(slot).playSeconds = 0;
         const Clock::time_point start = Clock::now();
         saves.ReadSlotHeaders();
         times.push_back(Ms(Clock::now() - start));
+        bool all = true;
+        for (int32_t slot = 0; slot < 10; ++slot) all = all && !saves.GetSlotHeader(slot).IsEmpty();
+        if (!all) {
+            state.SkipWithError("the ten saved slots' headers did not read");
+            break;
+        }
     }
     Report(state, times, bytes);
 }

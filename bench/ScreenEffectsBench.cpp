@@ -10,6 +10,8 @@
 // show how well the digits, boards and glyphs share their textures.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -206,7 +208,7 @@ void BM_ScreenEffectsFrame(benchmark::State& state)
                 manager.AddFloatingText(kNames[i % 4], 60 + (i % 10) * 95, 60 + (i / 10) * 70, graphics.GetRealTime(),
                                         1000000000, false);
             spawnNumbers(kNumbers);
-            size_t batches = 0, sprites = 0, frames = 0, alive = 0;
+            size_t batches = 0, sprites = 0, frames = 0, alive = 0, fewest = SIZE_MAX, emptyFrames = 0;
             BenchSupport::TimeFrames(state, kFramesPerIteration, [&] {
                 g_tick += kFrameMs;
                 graphics.UpdateFrameTime(1000, 1000000);
@@ -217,11 +219,20 @@ void BM_ScreenEffectsFrame(benchmark::State& state)
                     manager.Draw(phase, false);
                 }
                 batches += display.FlushFrame();
-                sprites += display.TakeSprites();
-                alive += manager.GetNumberGroups().size() + manager.GetFloatingTexts().size();
+                const size_t drawn = display.TakeSprites();
+                sprites += drawn;
+                emptyFrames += drawn == 0 ? 1 : 0;
+                const size_t living = manager.GetNumberGroups().size() + manager.GetFloatingTexts().size();
+                alive += living;
+                fewest = std::min(fewest, living);
                 ++frames;
             });
-            if (frames > 0) {
+            // A frame that drew nothing, or fewer than the 1,000 effects alive,
+            // is not the frame the benchmark is named for.
+            if (frames == 0 || emptyFrames != 0 || fewest < static_cast<size_t>(kNumbers + kTexts)) {
+                state.SkipWithError(emptyFrames != 0 ? "a frame drew nothing (images or font missing?)"
+                                                     : "fewer than 1,000 effects were alive in a frame");
+            } else {
                 state.counters["batches_per_frame"] = static_cast<double>(batches) / static_cast<double>(frames);
                 state.counters["sprites_per_frame"] = static_cast<double>(sprites) / static_cast<double>(frames);
                 state.counters["alive"] = static_cast<double>(alive) / static_cast<double>(frames);

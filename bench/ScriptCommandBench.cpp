@@ -95,11 +95,20 @@ void RunPaired(benchmark::State& state, const char* ours, const char* plain)
         state.SkipWithError("the script did not load");
         return;
     }
-    int64_t sum = 0;
+    // Both loops do the same work: the same sum from a batch of each.
+    const int64_t oursOnce = scripts.CallInt1B(0, ours, kCallsPerBatch);
+    const int64_t plainOnce = scripts.CallInt1B(0, plain, kCallsPerBatch);
+    if (scripts.GetFailedCallCount() != 0 || oursOnce != plainOnce) {
+        state.SkipWithError("the command's loop and the bare loop fail or answer differently");
+        return;
+    }
+    int64_t oursSum = 0, plainSum = 0;
     BenchSupport::TimePaired(
-        state, kCallsPerBatch, [&] { sum += scripts.CallInt1B(0, ours, kCallsPerBatch); },
-        [&] { sum += scripts.CallInt1B(0, plain, kCallsPerBatch); });
-    benchmark::DoNotOptimize(sum);
+        state, kCallsPerBatch, [&] { oursSum += scripts.CallInt1B(0, ours, kCallsPerBatch); },
+        [&] { plainSum += scripts.CallInt1B(0, plain, kCallsPerBatch); });
+    benchmark::DoNotOptimize(oursSum + plainSum);
+    if (scripts.GetFailedCallCount() != 0 || oursSum != plainSum)
+        state.SkipWithError("a timed loop failed or answered otherwise than its peer");
 }
 
 void BM_CommandRoundTrip_NoArgumentsIntegerBack_CommandVsBareFunction(benchmark::State& state)

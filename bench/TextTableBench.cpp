@@ -26,9 +26,17 @@ void BM_ReadTable_1000Rows12Columns(benchmark::State& state)
     for (auto _ : state) {
         CTextTableReader reader;
         reader.OpenFromString(text);
-        int columns = 0;
-        while (reader.ReadRow()) columns += reader.GetColumnCount();
+        int rows = 0, columns = 0;
+        while (reader.ReadRow()) {
+            ++rows;
+            columns += reader.GetColumnCount();
+        }
         benchmark::DoNotOptimize(columns);
+        // Every row read with its twelve columns, or the time is of something else.
+        if (rows != 1000 || columns != 12000) {
+            state.SkipWithError("the table did not read as 1,000 rows of 12 columns");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }

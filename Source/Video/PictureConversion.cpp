@@ -69,7 +69,18 @@ inline void Channels(__m128i y16, const ChromaTerms128& t, __m128i& r, __m128i& 
     b = _mm_srai_epi16(_mm_add_epi16(c, t.blue), 5);
 }
 
-template <int ShiftX>
+// A vector of output pixels stored: with Stream straight to memory past the
+// caches (aligned addresses only), for a picture nobody reads before it has
+// been written whole; it then costs the writing of its bytes, where a plain
+// store first reads every line it writes into the cache.
+template <bool Stream>
+inline void Store(__m128i* at, __m128i pixels)
+{
+    if (Stream) _mm_stream_si128(at, pixels);
+    else _mm_storeu_si128(at, pixels);
+}
+
+template <int ShiftX, bool Stream>
 int RowSse2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* out, int width)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -102,10 +113,10 @@ int RowSse2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* 
         const __m128i rgLo = _mm_unpacklo_epi8(r, g), rgHi = _mm_unpackhi_epi8(r, g);
         const __m128i baLo = _mm_unpacklo_epi8(b, opaque), baHi = _mm_unpackhi_epi8(b, opaque);
         __m128i* o = reinterpret_cast<__m128i*>(out + static_cast<ptrdiff_t>(x) * 4);
-        _mm_storeu_si128(o, _mm_unpacklo_epi16(rgLo, baLo));
-        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(rgLo, baLo));
-        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(rgHi, baHi));
-        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(rgHi, baHi));
+        Store<Stream>(o, _mm_unpacklo_epi16(rgLo, baLo));
+        Store<Stream>(o + 1, _mm_unpackhi_epi16(rgLo, baLo));
+        Store<Stream>(o + 2, _mm_unpacklo_epi16(rgHi, baHi));
+        Store<Stream>(o + 3, _mm_unpackhi_epi16(rgHi, baHi));
     }
     return x;
 }
@@ -165,7 +176,15 @@ __attribute__((target("avx2"))) inline void ChromaTerms32(const uint8_t* cb, con
     }
 }
 
+template <bool Stream>
+__attribute__((target("avx2"))) inline void Store(__m256i* at, __m256i pixels)
+{
+    if (Stream) _mm256_stream_si256(at, pixels);
+    else _mm256_storeu_si256(at, pixels);
+}
+
 // 32 pixels of luma with their chroma terms to 128 bytes of RGBA.
+template <bool Stream>
 __attribute__((target("avx2"))) inline void Pixels32(const uint8_t* luma, const ChromaTerms256& lo,
                                                      const ChromaTerms256& hi, uint8_t* out)
 {
@@ -185,13 +204,13 @@ __attribute__((target("avx2"))) inline void Pixels32(const uint8_t* luma, const 
     const __m256i p2 = _mm256_unpacklo_epi16(rgHi, baHi);   // 8-11 | 24-27
     const __m256i p3 = _mm256_unpackhi_epi16(rgHi, baHi);   // 12-15 | 28-31
     __m256i* o = reinterpret_cast<__m256i*>(out);
-    _mm256_storeu_si256(o, _mm256_permute2x128_si256(p0, p1, 0x20));
-    _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
-    _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
-    _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+    Store<Stream>(o, _mm256_permute2x128_si256(p0, p1, 0x20));
+    Store<Stream>(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    Store<Stream>(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    Store<Stream>(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
 }
 
-template <int ShiftX>
+template <int ShiftX, bool Stream>
 __attribute__((target("avx2"))) int RowAvx2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* out,
                                             int width)
 {
@@ -199,13 +218,13 @@ __attribute__((target("avx2"))) int RowAvx2(const uint8_t* luma, const uint8_t* 
     for (; x + 32 <= width; x += 32) {
         ChromaTerms256 lo, hi;
         ChromaTerms32<ShiftX>(cb, cr, x, lo, hi);
-        Pixels32(luma + x, lo, hi, out + static_cast<ptrdiff_t>(x) * 4);
+        Pixels32<Stream>(luma + x, lo, hi, out + static_cast<ptrdiff_t>(x) * 4);
     }
     return x;
 }
 
 // Two rows that share their chroma row: its terms once for both.
-template <int ShiftX>
+template <int ShiftX, bool Stream>
 __attribute__((target("avx2"))) int RowPairAvx2(const uint8_t* luma, const uint8_t* luma2, const uint8_t* cb,
                                                 const uint8_t* cr, uint8_t* out, uint8_t* out2, int width)
 {
@@ -213,8 +232,8 @@ __attribute__((target("avx2"))) int RowPairAvx2(const uint8_t* luma, const uint8
     for (; x + 32 <= width; x += 32) {
         ChromaTerms256 lo, hi;
         ChromaTerms32<ShiftX>(cb, cr, x, lo, hi);
-        Pixels32(luma + x, lo, hi, out + static_cast<ptrdiff_t>(x) * 4);
-        Pixels32(luma2 + x, lo, hi, out2 + static_cast<ptrdiff_t>(x) * 4);
+        Pixels32<Stream>(luma + x, lo, hi, out + static_cast<ptrdiff_t>(x) * 4);
+        Pixels32<Stream>(luma2 + x, lo, hi, out2 + static_cast<ptrdiff_t>(x) * 4);
     }
     return x;
 }
@@ -222,7 +241,8 @@ __attribute__((target("avx2"))) int RowPairAvx2(const uint8_t* luma, const uint8
 using RowPairFunction = int (*)(const uint8_t* luma, const uint8_t* luma2, const uint8_t* cb, const uint8_t* cr,
                                 uint8_t* out, uint8_t* out2, int width);
 
-void ConvertRows(const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pitch, RowFunction rows,
+// Rows [first, end) of the picture.
+void ConvertRows(const YCbCrPicture& p, int first, int end, uint8_t* rgba, ptrdiff_t pitch, RowFunction rows,
                  RowPairFunction pairs = nullptr)
 {
     const int sx = p.chromaShiftX, sy = p.chromaShiftY;
@@ -230,14 +250,14 @@ void ConvertRows(const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pitch, RowFunct
         uint32_t* pixels = reinterpret_cast<uint32_t*>(out);
         for (int x = from; x < p.width; ++x) pixels[x] = PixelOf(luma[x], cb[x >> sx], cr[x >> sx]);
     };
-    for (int y = 0; y < p.height;) {
+    for (int y = first; y < end;) {
         const ptrdiff_t row = p.y + y, chromaRow = row >> sy;
         const uint8_t* luma = p.plane[0] + row * p.stride[0] + p.x;
         const uint8_t* cb = p.plane[1] + chromaRow * p.stride[1] + (p.x >> sx);
         const uint8_t* cr = p.plane[2] + chromaRow * p.stride[2] + (p.x >> sx);
         uint8_t* out = rgba + static_cast<ptrdiff_t>(y) * pitch;
         // An even row and the next share a halved chroma row.
-        if (pairs && sy == 1 && (row & 1) == 0 && y + 1 < p.height) {
+        if (pairs && sy == 1 && (row & 1) == 0 && y + 1 < end) {
             const uint8_t* luma2 = luma + p.stride[0];
             uint8_t* out2 = out + pitch;
             const int x = pairs(luma, luma2, cb, cr, out, out2, p.width);
@@ -257,12 +277,10 @@ bool HasAvx2()
     return has;
 }
 
-} // namespace
-
-void ConvertPictureReference(const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pitch)
+void ReferenceRows(const YCbCrPicture& p, int first, int end, uint8_t* rgba, ptrdiff_t pitch)
 {
     const int sx = p.chromaShiftX, sy = p.chromaShiftY;
-    for (int y = 0; y < p.height; ++y) {
+    for (int y = first; y < end; ++y) {
         const ptrdiff_t row = p.y + y, chromaRow = row >> sy;
         const uint8_t* luma = p.plane[0] + row * p.stride[0];
         const uint8_t* cb = p.plane[1] + chromaRow * p.stride[1];
@@ -275,33 +293,67 @@ void ConvertPictureReference(const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pit
     }
 }
 
-bool ConvertPictureWith(PictureConverter form, const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pitch)
+} // namespace
+
+void ConvertPictureReference(const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pitch)
 {
+    ReferenceRows(p, 0, p.height, rgba, pitch);
+}
+
+bool ConvertPictureRowsWith(PictureConverter form, const YCbCrPicture& p, int first, int end, uint8_t* rgba,
+                            ptrdiff_t pitch)
+{
+    if (form == PictureConverter::kAvx2 && !HasAvx2()) return false;
+    first = first < 0 ? 0 : first;
+    end = end > p.height ? p.height : end;
+    if (first >= end) return true;
     // The vector rows start on a whole chroma sample: a picture that begins
     // half-way through one takes the reference.
     const bool whole = p.chromaShiftX == 0 || (p.chromaShiftX == 1 && (p.x & 1) == 0);
+    // Every row's vector part starts on a vector boundary: stored past the
+    // caches, then fenced so that the bytes stand before anyone is told.
+    auto aligned = [&](uintptr_t bytes) {
+        return reinterpret_cast<uintptr_t>(rgba) % bytes == 0 && static_cast<uintptr_t>(pitch) % bytes == 0;
+    };
     switch (form) {
-    case PictureConverter::kReference: ConvertPictureReference(p, rgba, pitch); return true;
+    case PictureConverter::kReference: ReferenceRows(p, first, end, rgba, pitch); return true;
     case PictureConverter::kSse2:
-        if (!whole) ConvertPictureReference(p, rgba, pitch);
-        else ConvertRows(p, rgba, pitch, p.chromaShiftX ? RowSse2<1> : RowSse2<0>);
-        return true;
+        if (!whole) ReferenceRows(p, first, end, rgba, pitch);
+        else if (aligned(16)) ConvertRows(p, first, end, rgba, pitch, p.chromaShiftX ? RowSse2<1, true> : RowSse2<0, true>);
+        else ConvertRows(p, first, end, rgba, pitch, p.chromaShiftX ? RowSse2<1, false> : RowSse2<0, false>);
+        break;
     case PictureConverter::kAvx2:
-        if (!HasAvx2()) return false;
-        if (!whole) ConvertPictureReference(p, rgba, pitch);
-        else if (p.chromaShiftX) ConvertRows(p, rgba, pitch, RowAvx2<1>, RowPairAvx2<1>);
-        else ConvertRows(p, rgba, pitch, RowAvx2<0>, RowPairAvx2<0>);
-        return true;
+        if (!whole) ReferenceRows(p, first, end, rgba, pitch);
+        else if (aligned(32) && p.chromaShiftX)
+            ConvertRows(p, first, end, rgba, pitch, RowAvx2<1, true>, RowPairAvx2<1, true>);
+        else if (aligned(32))
+            ConvertRows(p, first, end, rgba, pitch, RowAvx2<0, true>, RowPairAvx2<0, true>);
+        else if (p.chromaShiftX)
+            ConvertRows(p, first, end, rgba, pitch, RowAvx2<1, false>, RowPairAvx2<1, false>);
+        else
+            ConvertRows(p, first, end, rgba, pitch, RowAvx2<0, false>, RowPairAvx2<0, false>);
+        break;
     }
-    return false;
+    _mm_sfence();
+    return true;
+}
+
+bool ConvertPictureWith(PictureConverter form, const YCbCrPicture& p, uint8_t* rgba, ptrdiff_t pitch)
+{
+    return ConvertPictureRowsWith(form, p, 0, p.height, rgba, pitch);
 }
 
 PictureConverter BestPictureConverter() { return HasAvx2() ? PictureConverter::kAvx2 : PictureConverter::kSse2; }
 
-void ConvertPicture(const YCbCrPicture& picture, uint8_t* rgba, ptrdiff_t pitch)
+void ConvertPictureRows(const YCbCrPicture& picture, int firstRow, int endRow, uint8_t* rgba, ptrdiff_t pitch)
 {
     static const PictureConverter best = BestPictureConverter();
-    ConvertPictureWith(best, picture, rgba, pitch);
+    ConvertPictureRowsWith(best, picture, firstRow, endRow, rgba, pitch);
+}
+
+void ConvertPicture(const YCbCrPicture& picture, uint8_t* rgba, ptrdiff_t pitch)
+{
+    ConvertPictureRows(picture, 0, picture.height, rgba, pitch);
 }
 
 } // namespace Video

@@ -12,6 +12,10 @@
 // where the processor has it), 16 or 32 pixels a step in 16-bit lanes that
 // keep a thirty-second of a level, so each channel lies within one level of
 // the reference. Neither allocates; both read only the picture's own pixels.
+// Where the destination's rows start on vector boundaries, the vector forms
+// write past the caches (streaming stores, fenced at the end): a picture
+// that goes to a texture later costs the writing of its bytes, not a read of
+// every line first.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -35,5 +39,14 @@ void ConvertPictureReference(const YCbCrPicture& picture, uint8_t* rgba, ptrdiff
 // False, and nothing written, when this processor lacks the form.
 bool ConvertPictureWith(PictureConverter form, const YCbCrPicture& picture, uint8_t* rgba, ptrdiff_t pitch);
 PictureConverter BestPictureConverter();
+
+// Only the picture's rows firstRow to endRow - 1 (0 the top row shown),
+// each written where the whole picture's conversion writes it (rgba is the
+// top row's start): a picture converted a band of rows at a time, in any
+// order, comes out as ConvertPicture makes it whole. Rows outside the
+// picture are left out.
+void ConvertPictureRows(const YCbCrPicture& picture, int firstRow, int endRow, uint8_t* rgba, ptrdiff_t pitch);
+bool ConvertPictureRowsWith(PictureConverter form, const YCbCrPicture& picture, int firstRow, int endRow,
+                            uint8_t* rgba, ptrdiff_t pitch);
 
 } // namespace Video

@@ -93,6 +93,8 @@ bool COggTheoraDecoder::Open(ReadFunction read)
         m_error = "theora decoder refuses the stream";
         return false;
     }
+    th_stripe_callback stripes{this, &COggTheoraDecoder::OnStripe};
+    th_decode_ctl(m_decoder, TH_DECCTL_SET_STRIPE_CB, &stripes, sizeof stripes);
     m_width = static_cast<int>(m_theoraInfo.pic_width);
     m_height = static_cast<int>(m_theoraInfo.pic_height);
     m_frameDuration = m_theoraInfo.fps_numerator && m_theoraInfo.fps_denominator
@@ -226,6 +228,33 @@ bool COggTheoraDecoder::ReadHeaders()
     return true;
 }
 
+bool COggTheoraDecoder::NextFrame(double& time, const RowsDecoded& rows)
+{
+    m_rows = &rows;
+    m_rowsHanded = 0;
+    const bool got = NextFrame(time);
+    m_rows = nullptr;
+    // A repeated picture (no rows decoded) or rows the decoder did not
+    // report: the whole picture, as it stands in the planes.
+    if (got && m_rowsHanded < m_height) {
+        const YCbCrPicture picture = GetPicture();
+        if (picture.width > 0) rows(picture, 0, picture.height);
+    }
+    return got;
+}
+
+void COggTheoraDecoder::OnStripe(void* self, th_ycbcr_buffer planes, int firstFragmentRow, int endFragmentRow)
+{
+    auto* decoder = static_cast<COggTheoraDecoder*>(self);
+    if (!decoder->m_rows) return;
+    const YCbCrPicture picture = decoder->PictureOf(planes);
+    const int first = std::max(firstFragmentRow * 8 - picture.y, 0);
+    const int end = std::min(endFragmentRow * 8 - picture.y, picture.height);
+    if (first >= end) return;
+    (*decoder->m_rows)(picture, first, end);
+    decoder->m_rowsHanded += end - first;
+}
+
 bool COggTheoraDecoder::NextFrame(double& time)
 {
     if (!m_decoder || m_videoEnded) return false;
@@ -241,6 +270,7 @@ bool COggTheoraDecoder::NextFrame(double& time)
         }
         if (got < 0) continue; // a hole in the data
         ogg_int64_t granule = 0;
+        m_rowsHanded = 0;   // the rows of this packet's picture
         const int result = th_decode_packetin(m_decoder, &packet, &granule);
         if (result == 0) m_haveFrame = true;
         if ((result == 0 || result == TH_DUPFRAME) && m_haveFrame) {
@@ -253,9 +283,14 @@ bool COggTheoraDecoder::NextFrame(double& time)
 
 YCbCrPicture COggTheoraDecoder::GetPicture()
 {
-    YCbCrPicture picture;
     th_ycbcr_buffer planes;
-    if (!m_decoder || !m_haveFrame || th_decode_ycbcr_out(m_decoder, planes) != 0) return picture;
+    if (!m_decoder || !m_haveFrame || th_decode_ycbcr_out(m_decoder, planes) != 0) return YCbCrPicture();
+    return PictureOf(planes);
+}
+
+YCbCrPicture COggTheoraDecoder::PictureOf(th_ycbcr_buffer planes) const
+{
+    YCbCrPicture picture;
     for (int p = 0; p < 3; ++p) {
         picture.plane[p] = planes[p].data;
         picture.stride[p] = planes[p].stride;

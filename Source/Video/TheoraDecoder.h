@@ -54,6 +54,15 @@ public:
     // Decodes the next picture; its presentation time (seconds) in `time`.
     // False at the end of the video stream.
     bool NextFrame(double& time);
+    // Picture rows firstRow to endRow - 1 (0 the top row shown) are decoded
+    // for good, readable in `picture` while the call lasts.
+    using RowsDecoded = std::function<void(const YCbCrPicture& picture, int firstRow, int endRow)>;
+    // As NextFrame, handing the picture's rows to `rows` band by band as the
+    // decoder finishes them, while they are still in the processor's cache
+    // (the bands come from the bottom up); every row of the picture comes
+    // at least once, the whole picture at once when the packet repeats the
+    // last one.
+    bool NextFrame(double& time, const RowsDecoded& rows);
     // The last decoded picture's planes, as the decoder holds them until the
     // next NextFrame (width and height 0 before the first picture).
     YCbCrPicture GetPicture();
@@ -65,6 +74,10 @@ public:
     bool IsVideoEnded() const { return m_videoEnded; }
 
 private:
+    // The decoder's report of finished fragment rows (top-down, in 8-pixel
+    // luma rows).
+    static void OnStripe(void* self, th_ycbcr_buffer planes, int firstFragmentRow, int endFragmentRow);
+    YCbCrPicture PictureOf(th_ycbcr_buffer planes) const;
     bool ReadPage();
     bool RoutePage(ogg_page& page);
     bool ReadHeaders();
@@ -98,6 +111,9 @@ private:
     double m_frameDuration = 0.0;
     int64_t m_frameIndex = -1;
     bool m_haveFrame = false;
+    // While NextFrame hands rows on: where to, and how many went.
+    const RowsDecoded* m_rows = nullptr;
+    int m_rowsHanded = 0;
 };
 
 } // namespace Video

@@ -118,12 +118,18 @@ void CTheoraVideoClip::DecodeLoop()
             const int slot = (m_head + m_count) % kSlots;
             lock.unlock();
             double time = 0.0;
-            const bool got = m_decoder->NextFrame(time);
-            if (got) {
-                std::vector<uint8_t>& picture = m_slots[slot];
-                picture.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4);
-                m_decoder->ConvertFrame(picture.data(), m_width * 4);
+            // Converted band by band as the decoder finishes it, from planes
+            // still in the processor's cache.
+            if (!m_slotPixels[slot]) {
+                std::vector<uint8_t>& storage = m_slots[slot];
+                storage.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4 + 63);
+                const auto at = reinterpret_cast<uintptr_t>(storage.data());
+                m_slotPixels[slot] = storage.data() + ((64 - at % 64) % 64);
             }
+            uint8_t* picture = m_slotPixels[slot];
+            const bool got = m_decoder->NextFrame(time, [picture, this](const YCbCrPicture& planes, int first, int end) {
+                ConvertPictureRows(planes, first, end, picture, m_width * 4);
+            });
             lock.lock();
             if (got) {
                 m_slotMs[slot] = time * 1000.0;
@@ -192,7 +198,7 @@ void CTheoraVideoClip::BlitFrameCheck()
     }
     if (show >= 0) {
         // The worker writes only into free slots, so this one is stable.
-        if (m_sink) m_sink->ShowFrame(m_slots[show].data(), m_width, m_height, m_width * 4);
+        if (m_sink) m_sink->ShowFrame(m_slotPixels[show], m_width, m_height, m_width * 4);
         m_shownFrame = m_slotFrame[show];
         m_shownEndMs = m_slotMs[show] + m_frameMs;
         if (m_handler) m_handler->displayedFrame(m_shownFrame);

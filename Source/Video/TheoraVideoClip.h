@@ -1,5 +1,6 @@
 // Playback of one Ogg Theora movie. A worker thread decodes pictures ahead
-// and converts each to RGBA straight from the decoder's planes into a ring
+// and converts each to RGBA straight from the decoder's planes, band by band
+// as the decoder finishes them (while they are in the cache), into a ring
 // of two pictures (allocated once: the next picture is decoded while one is
 // shown, some 30 times quicker than a picture lasts; more slots only cost
 // memory to map at every start), and decodes the sound into a PCM queue.
@@ -132,8 +133,11 @@ private:
     bool m_stop = false;
     bool m_videoDone = false;
     bool m_audioDone = false;
-    // RGBA pictures in rows of m_width x 4 bytes, made on their first use.
+    // RGBA pictures in rows of m_width x 4 bytes, made on their first use,
+    // each starting on a 64-byte boundary of its storage (the conversion
+    // writes aligned rows past the caches).
     std::vector<uint8_t> m_slots[kSlots];
+    uint8_t* m_slotPixels[kSlots] = {};
     double m_slotMs[kSlots] = {};
     int32_t m_slotFrame[kSlots] = {};
     int m_head = 0;

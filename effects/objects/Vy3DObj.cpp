@@ -93,6 +93,7 @@ void CVy3DObj::EnterRenderToTextureMode()
 void CVy3DObj::ReleaseRenderTexture()
 {
     if (!m_textureCreated) return;
+    m_renderOnDraw.Watch(nullptr);
     m_surface.reset();
     if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->ReleaseUnusedSurfaces();
     auto& textures = Ogre::TextureManager::getSingleton();
@@ -113,9 +114,11 @@ void CVy3DObj::MakeRenderTexture()
         viewport->setOverlaysEnabled(false);
         viewport->setClearEveryFrame(true);
         viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 0));
+        m_renderOnDraw.Watch(target);
         if (CGraphicsManager* graphics = GetGraphicsManager())
             m_surface = graphics->LoadSurface(m_renderTargetName, static_cast<uint32_t>(texture->getHandle()), true);
     } catch (const Ogre::Exception&) {
+        m_renderOnDraw.Watch(nullptr);
         return;
     }
     m_textureCreated = true;
@@ -141,6 +144,8 @@ void CVy3DObj::DrawRenderTexture(int32_t x, int32_t y) const
     CGraphicsManager* graphics = GetGraphicsManager();
     VyLib::CDisplay* display = graphics ? graphics->GetDisplay() : nullptr;
     if (!display || !m_surface) return;
+    // The picture drawn this frame is rendered in it.
+    m_renderOnDraw.Wake();
     display->DrawSurface(x - m_drawOriginX, y - m_drawOriginY, m_surface.get(), nullptr, 1.0f, 1.0f, 0xffffffff,
                          -1.0f);
 }

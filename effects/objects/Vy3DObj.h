@@ -10,9 +10,9 @@
 // Render-to-texture mode: the object lives in a private preview scene
 // ("OgreCharaterScene%d", camera "OgreCharaterCamara%d" looking down at 30
 // degrees, one unit per texel, two lights), is rendered into the texture
-// "CharacterRenderTarget%d" every frame and drawn as a 2-D picture: setting
-// its position draws the texture with its texel (width / 2, 0.9 x height)
-// at that point. Enter the mode before loading the model.
+// "CharacterRenderTarget%d" in each frame that draws it and drawn as a 2-D
+// picture: setting its position draws the texture with its texel (width / 2,
+// 0.9 x height) at that point. Enter the mode before loading the model.
 // Main thread only.
 #pragma once
 #include <OGRE/OgreQuaternion.h>
@@ -21,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <string>
+
+#include "engine/graphics/PreviewScene.h"
 
 namespace Ogre {
 class Camera;
@@ -146,6 +148,8 @@ private:
     int32_t m_textureHeight = 256;
     bool m_textureCreated = false;
     std::shared_ptr<CSurface> m_surface;
+    // Rendered in the frames that draw the picture only.
+    PreviewScene::CRenderOnDraw m_renderOnDraw;
 };
 
 } // namespace VyLib

@@ -1,7 +1,7 @@
 // A character view: a 3-D character model shown as a 2-D picture. The model
 // lives in a private scene with its own camera, is rendered into a texture
-// every frame, and the texture is drawn through the 2-D display at a screen
-// point. One view holds several models under integer ids and shows one of
+// in each frame that draws it, and the texture is drawn through the 2-D
+// display at a screen point. One view holds several models under integer ids and shows one of
 // them at a time. The display's factory makes views
 // (CDisplay::CreateCharacter); the graphics facade keeps them by name and
 // updates them once per frame on the game clock. Main thread only.

@@ -25,8 +25,16 @@ bool CSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t height, c
 {
     if (width <= 0 || height <= 0 || !rows) return false;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint8_t> quads(pixels * 4);
+    if (!rows(height, quads.data())) return false;
     std::vector<uint8_t> colour(pixels * 3), alpha(pixels);
-    return rows(height, colour.data(), alpha.data()) && LoadPixels(display, width, height, colour.data(), alpha.data());
+    for (size_t i = 0; i < pixels; ++i) {
+        colour[i * 3] = quads[i * 4 + 2];
+        colour[i * 3 + 1] = quads[i * 4 + 1];
+        colour[i * 3 + 2] = quads[i * 4];
+        alpha[i] = quads[i * 4 + 3];
+    }
+    return LoadPixels(display, width, height, colour.data(), alpha.data());
 }
 
 int32_t CSurface::GetBytesPerPixel() const

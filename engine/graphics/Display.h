@@ -27,10 +27,9 @@ enum SurfaceKind : int32_t {
     kSurfaceDXT5 = 3,
 };
 
-// Hands on the next `rows` rows of a picture: width x rows x 3 bytes of
-// colour (blue, green, red) and width x rows bytes of alpha; false when it
-// cannot.
-using PixelRowSource = std::function<bool(int32_t rows, uint8_t* colour, uint8_t* alpha)>;
+// Hands on the next `rows` rows of a picture: width x rows pixels of 4
+// bytes, red, green, blue and alpha; false when it cannot.
+using PixelRowSource = std::function<bool(int32_t rows, uint8_t* pixels)>;
 
 class CSurface {
 public:
@@ -40,8 +39,9 @@ public:
     virtual bool LoadPixels(CDisplay* display, int32_t width, int32_t height, const uint8_t* colour,
                             const uint8_t* alpha) = 0;
     virtual bool Init(CDisplay* display, int32_t width, int32_t height) = 0;
-    // The picture of LoadPixels taken from `rows` a block of rows at a
-    // time; by default gathered whole and handed to LoadPixels.
+    // The picture taken from `rows` a block of rows at a time, as LoadPixels
+    // takes its colour and alpha; by default gathered whole and handed to
+    // LoadPixels.
     virtual bool LoadPixelRows(CDisplay* display, int32_t width, int32_t height, const PixelRowSource& rows);
     virtual void* Lock() = 0;
     virtual void Unlock() = 0;

@@ -128,7 +128,7 @@ bool CGraphicsManager::LoadImageSet(const std::string& file, const std::string& 
     }
     const std::shared_ptr<VyLib::CSurface> surface = CreateSurfaceFromRows(
         file, reader.GetWidth(), reader.GetHeight(),
-        [&reader](int32_t rows, uint8_t* colour, uint8_t* alpha) { return reader.ReadRows(rows, colour, alpha); }, 0);
+        [&reader](int32_t rows, uint8_t* pixels) { return reader.ReadPixelRows(rows, pixels); }, 0);
     if (!surface) return false;
 
     std::string index;

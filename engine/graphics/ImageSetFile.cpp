@@ -62,6 +62,18 @@ bool CImageSetFile::ReadRows(int32_t rows, uint8_t* colour, uint8_t* alpha)
     return true;
 }
 
+bool CImageSetFile::ReadPixelRows(int32_t rows, uint8_t* pixels)
+{
+    if (rows < 0 || rows > m_rowsLeft) return false;
+    const size_t count = static_cast<size_t>(m_width) * static_cast<size_t>(rows);
+    m_alphaBlock.resize(count);
+    // The blocks were checked to decode into exactly their planes.
+    if (!m_alphaRows.Next(m_alphaBlock.data(), count) || !m_colourRows.NextPixels(pixels, m_alphaBlock.data(), count))
+        return false;
+    m_rowsLeft -= rows;
+    return true;
+}
+
 bool CImageSetFile::ParseFile(const uint8_t* bytes, size_t size)
 {
     CByteReader reader(bytes, size);
@@ -119,6 +131,7 @@ void CImageSetFile::Clear()
     m_colour.shrink_to_fit();
     m_alpha.clear();
     m_alpha.shrink_to_fit();
+    m_alphaBlock.clear();
     m_error.clear();
 }
 

@@ -43,6 +43,10 @@ public:
     // colour and width x rows bytes of alpha. False when the picture has
     // fewer rows left (nothing is written then) or none is open.
     bool ReadRows(int32_t rows, uint8_t* colour, uint8_t* alpha);
+    // The same rows as width x rows pixels of 4 bytes: red, green, blue,
+    // alpha (the order the OpenGL render system uploads as it is, where the
+    // reverse costs it a reordering pass), decoded straight into them.
+    bool ReadPixelRows(int32_t rows, uint8_t* pixels);
     void Clear();
 
     int32_t GetRectCount() const { return static_cast<int32_t>(m_rects.size()); }
@@ -78,4 +82,6 @@ private:
     CRunLengthCursor m_colourRows;
     CRunLengthCursor m_alphaRows;
     int32_t m_rowsLeft = 0;
+    // ReadPixelRows' alpha of a block of rows, kept from block to block.
+    std::vector<uint8_t> m_alphaBlock;
 };

@@ -144,15 +144,30 @@ bool COgreSurface::LoadPixelRows(CDisplay* display, int32_t width, int32_t heigh
     if (!texture || !rows || width <= 0 || height <= 0) return false;
     m_width = width;
     m_height = height;
-    thread_local std::vector<uint8_t> colour, alpha;   // one block, kept for every picture
+    // The rows come as the upload takes them: decoded straight into the
+    // block that is uploaded, with the colour key applied where it is on.
+    thread_local std::vector<uint8_t> block;   // one block, kept for every picture
     const size_t perBlock = RowsPerBlock(width);
-    colour.resize(std::min(perBlock, static_cast<size_t>(height)) * static_cast<size_t>(width) * 3);
-    alpha.resize(colour.size() / 3);
+    block.resize(std::min(perBlock, static_cast<size_t>(height)) * static_cast<size_t>(width) * 4);
+    const bool keyed = display && display->IsColorKeyEnabled();
+    const uint32_t key = display ? display->GetColorKey() : 0;
     try {
         for (size_t top = 0; top < static_cast<size_t>(height); top += perBlock) {
             const size_t n = std::min(perBlock, static_cast<size_t>(height) - top);
-            if (!rows(static_cast<int32_t>(n), colour.data(), alpha.data())) return false;
-            UploadRows(display, *texture, width, top, n, colour.data(), alpha.data());
+            if (!rows(static_cast<int32_t>(n), block.data())) return false;
+            if (keyed) {
+                for (uint8_t* p = block.data(), *end = p + n * static_cast<size_t>(width) * 4; p != end; p += 4) {
+                    const uint32_t rgb = (static_cast<uint32_t>(p[2]) << 16) | (p[1] << 8) | p[0];
+                    if (rgb == key) p[3] = 0;
+                }
+            }
+            // Bytes red, green, blue, alpha: the render system uploads them
+            // as they are into the texture (of any 32-bit colour format).
+            const Ogre::PixelBox box(static_cast<uint32_t>(width), static_cast<uint32_t>(n), 1, Ogre::PF_A8B8G8R8,
+                                     block.data());
+            texture->getBuffer()->blitFromMemory(box, Ogre::Box(0, static_cast<uint32_t>(top),
+                                                                static_cast<uint32_t>(width),
+                                                                static_cast<uint32_t>(top + n)));
         }
     } catch (const Ogre::Exception&) {
         return false;

@@ -25,7 +25,7 @@ public:
     bool LoadPixels(CDisplay* display, int32_t width, int32_t height, const uint8_t* colour,
                     const uint8_t* alpha) override;
     bool Init(CDisplay* display, int32_t width, int32_t height) override;
-    // Converted and uploaded a block of rows at a time: no whole-picture buffer.
+    // Decoded and uploaded a block of rows at a time: no whole-picture buffer.
     bool LoadPixelRows(CDisplay* display, int32_t width, int32_t height, const PixelRowSource& rows) override;
     void* Lock() override;
     void Unlock() override;

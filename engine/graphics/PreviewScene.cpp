@@ -2,6 +2,7 @@
 
 #include <OGRE/OgreCamera.h>
 #include <OGRE/OgreLight.h>
+#include <OGRE/OgreRenderTarget.h>
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreSceneNode.h>
 
@@ -42,5 +43,24 @@ void AddLights(Ogre::SceneManager* sceneManager)
         node->setDirection(-l.position.normalisedCopy(), Ogre::Node::TS_WORLD);
     }
 }
+
+void CRenderOnDraw::Watch(Ogre::RenderTarget* target)
+{
+    if (m_target) {
+        m_target->removeListener(this);
+        m_target->setActive(true);
+    }
+    m_target = target;
+    if (!m_target) return;
+    m_target->setActive(false);
+    m_target->addListener(this);
+}
+
+void CRenderOnDraw::Wake() const
+{
+    if (m_target) m_target->setActive(true);
+}
+
+void CRenderOnDraw::postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) { event.source->setActive(false); }
 
 } // namespace PreviewScene

@@ -36,18 +36,66 @@ bool CRunLengthCursor::Next(uint8_t* d, size_t bytes)
             bytes -= n * m_valueSize;
             continue;
         }
-        if (m_position >= m_length) return false;
-        const int c = static_cast<int8_t>(m_source[m_position++]);
-        if (c >= 0) {
-            const size_t literal = static_cast<size_t>(c + 1) * m_valueSize;
-            if (m_length - m_position < literal) return false;
-            m_literalBytes = literal;
-        } else {
-            if (m_length - m_position < m_valueSize) return false;
-            m_value = m_source + m_position;
-            m_position += m_valueSize;
-            m_repeats = static_cast<size_t>(1 - c);
+        if (!StartPacket()) return false;
+    }
+    return true;
+}
+
+bool CRunLengthCursor::StartPacket()
+{
+    if (m_position >= m_length) return false;
+    const int c = static_cast<int8_t>(m_source[m_position++]);
+    if (c >= 0) {
+        const size_t literal = static_cast<size_t>(c + 1) * m_valueSize;
+        if (m_length - m_position < literal) return false;
+        m_literalBytes = literal;
+    } else {
+        if (m_length - m_position < m_valueSize) return false;
+        m_value = m_source + m_position;
+        m_position += m_valueSize;
+        m_repeats = static_cast<size_t>(1 - c);
+    }
+    return true;
+}
+
+bool CRunLengthCursor::NextPixels(uint8_t* d, const uint8_t* alpha, size_t pixels)
+{
+    if (m_valueSize != 3) return false;
+    while (pixels > 0) {
+        if (m_literalBytes > 0) {
+            // Values are taken whole: a literal run holds whole values.
+            const size_t n = std::min(m_literalBytes / 3, pixels);
+            const uint8_t* s = m_source + m_position;
+            for (size_t i = 0; i < n; ++i, s += 3, d += 4) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+                d[3] = alpha[i];
+            }
+            m_position += n * 3;
+            m_literalBytes -= n * 3;
+            alpha += n;
+            pixels -= n;
+            continue;
         }
+        if (m_repeats > 0) {
+            const size_t n = std::min(m_repeats, pixels);
+            const uint32_t value = static_cast<uint32_t>(m_value[2]) | static_cast<uint32_t>(m_value[1]) << 8 |
+                                   static_cast<uint32_t>(m_value[0]) << 16;
+            for (size_t i = 0; i < n; ++i, d += 4) {
+                // Bytes in memory: the value's three reversed, then the alpha.
+                const uint32_t pixel = value | static_cast<uint32_t>(alpha[i]) << 24;
+                d[0] = static_cast<uint8_t>(pixel);
+                d[1] = static_cast<uint8_t>(pixel >> 8);
+                d[2] = static_cast<uint8_t>(pixel >> 16);
+                d[3] = static_cast<uint8_t>(pixel >> 24);
+            }
+            m_repeats -= n;
+            alpha += n;
+            pixels -= n;
+            continue;
+        }
+        if (!StartPacket()) return false;
     }
     return true;
 }

@@ -23,8 +23,18 @@ public:
     // with fewer written, when the stream ends first or a packet is cut
     // short. Never reads or writes out of bounds.
     bool Next(uint8_t* destination, size_t bytes);
+    // For 3-byte values: the next `pixels` values, each written as a 4-byte
+    // pixel of its three bytes in reverse order and the pixel's byte of
+    // `alpha` (pixels bytes): a blue, green, red plane and its alpha plane
+    // made one picture of red, green, blue, alpha pixels in one pass. False
+    // as Next, and for other value sizes.
+    bool NextPixels(uint8_t* destination, const uint8_t* alpha, size_t pixels);
 
 private:
+    // Reads the next packet's control byte (and a repeated value); false
+    // when the stream has ended or the packet is cut short.
+    bool StartPacket();
+
     const uint8_t* m_source = nullptr;
     size_t m_length = 0;
     size_t m_position = 0;

@@ -125,6 +125,7 @@ void CVyOgreCharacter::BuildScene()
 void CVyOgreCharacter::ReleaseTexture()
 {
     if (!IsTextureCreated()) return;
+    m_renderOnDraw.Watch(nullptr);
     TextureReleased();
     if (CGraphicsManager* graphics = GetGraphicsManager()) graphics->ReleaseUnusedSurfaces();
     auto& textures = Ogre::TextureManager::getSingleton();
@@ -148,12 +149,21 @@ void CVyOgreCharacter::CreateRenderTexture()
         viewport->setOverlaysEnabled(false);
         viewport->setClearEveryFrame(true);
         viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 0));
+        m_renderOnDraw.Watch(target);
         if (CGraphicsManager* graphics = GetGraphicsManager())
             surface = graphics->LoadSurface(m_renderTargetName, static_cast<uint32_t>(texture->getHandle()), true);
     } catch (const Ogre::Exception&) {
+        m_renderOnDraw.Watch(nullptr);
         return;
     }
     TextureMade(std::move(surface));
+}
+
+void CVyOgreCharacter::Draw(int32_t x, int32_t y, CDisplay* display)
+{
+    // The view drawn this frame is rendered in it.
+    if (display && IsTextureCreated()) m_renderOnDraw.Wake();
+    CCharacter::Draw(x, y, display);
 }
 
 void CVyOgreCharacter::DisableAll(Model& model)

@@ -1,6 +1,7 @@
 // A character view on OGRE: a scene of its own ("OgreCharaterScene<n>")
 // with an orthographic camera 30 degrees above the ground and two lights,
-// rendered every frame into the texture "CharacterRenderTarget<n>".
+// rendered into the texture "CharacterRenderTarget<n>" in each frame that
+// draws the view.
 //
 // With the outline on, each model gets a copy of its mesh turned inside out
 // (every triangle's winding reversed) and pushed out along the normals by
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "engine/graphics/Character.h"
+#include "engine/graphics/PreviewScene.h"
 
 namespace Ogre {
 class AnimationState;
@@ -34,6 +36,7 @@ public:
     CVyOgreCharacter(bool outline, float outlineThickness, int32_t width, int32_t height);
     ~CVyOgreCharacter() override;
 
+    void Draw(int32_t x, int32_t y, CDisplay* display) override;
     bool SelectModel(int32_t id) override;
     bool IsAnimationDone() const override;
     void SetScale(float scale) override;
@@ -92,6 +95,7 @@ private:
     std::map<int32_t, Model> m_models;
     Model* m_current = nullptr;
     int32_t m_currentId = -1;
+    PreviewScene::CRenderOnDraw m_renderOnDraw;
 };
 
 } // namespace VyLib

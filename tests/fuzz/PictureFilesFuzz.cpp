@@ -2,8 +2,9 @@
 // chooses the reader (even: image set, odd: sprite); the rest is the file.
 // A reader must refuse or accept without reading or writing out of bounds,
 // and what it accepts must be self-consistent. An image set is also read a
-// block of rows at a time (1 to 8 rows, from the first byte), which must
-// accept exactly what the whole reading accepts and give the same planes.
+// block of rows at a time (1 to 8 rows, from the first byte), as planes and
+// as 4-byte pixels, which must accept exactly what the whole reading
+// accepts and give the same colours and alpha.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 FuzzCheck(std::memcmp(alpha.data(), reader.GetAlpha().data() + first, width * n) == 0);
             }
             FuzzCheck(!rows.ReadRows(1, colour.data(), alpha.data()));
+            // The same rows as 4-byte pixels: each the colour's three bytes reversed and the alpha.
+            CImageSetFile pixelRows;
+            FuzzCheck(pixelRows.OpenMemory(file, fileSize));
+            std::vector<uint8_t> pixels(width * static_cast<size_t>(block) * 4);
+            for (int32_t top = 0; top < reader.GetHeight(); top += block) {
+                const int32_t n = std::min(block, reader.GetHeight() - top);
+                FuzzCheck(pixelRows.ReadPixelRows(n, pixels.data()));
+                const size_t first = static_cast<size_t>(top) * width;
+                for (size_t i = 0; i < width * static_cast<size_t>(n); ++i) {
+                    const uint8_t* colour3 = reader.GetColour().data() + (first + i) * 3;
+                    FuzzCheck(pixels[i * 4] == colour3[2] && pixels[i * 4 + 1] == colour3[1] &&
+                              pixels[i * 4 + 2] == colour3[0]);
+                    FuzzCheck(pixels[i * 4 + 3] == reader.GetAlpha()[first + i]);
+                }
+            }
+            FuzzCheck(!pixelRows.ReadPixelRows(1, pixels.data()));
         }
     } else {
         CSpriteFile reader;

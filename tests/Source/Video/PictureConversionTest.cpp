@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -166,24 +167,34 @@ TEST(PictureConversionTest, TheReferenceGivesStudioRangeColoursTheirFullRangeVal
 }
 
 // A movie whose picture is not a whole number of 16-pixel blocks, so the
-// encoder offsets it in a larger frame; every picture the decoder converts
-// (the player's form) against the reference on the same planes.
+// encoder offsets it in a larger frame.
+constexpr int kMovieWidth = 150, kMovieHeight = 90, kMovieFrames = 12;
+const std::string& OffsetMovie()
+{
+    static const std::string movie = [] {
+        MediaWriter::MovieOptions options;
+        options.width = kMovieWidth;
+        options.height = kMovieHeight;
+        options.frames = kMovieFrames;
+        return MediaWriter::EncodeTheoraMovie(options, [](int f, int w, int h, std::vector<uint8_t>& rgb) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint8_t* p = &rgb[static_cast<size_t>((y * w + x) * 3)];
+                    p[0] = static_cast<uint8_t>(x * 255 / w);
+                    p[1] = static_cast<uint8_t>(y * 255 / h + f * 9);
+                    p[2] = static_cast<uint8_t>((x ^ y) * 3 + f);
+                }
+        });
+    }();
+    return movie;
+}
+
+// Every picture the decoder converts (the player's form) against the
+// reference on the same planes.
 TEST(PictureConversionTest, TheDecodersPicturesMatchTheReferenceOnAGeneratedMovie)
 {
-    constexpr int kWidth = 150, kHeight = 90, kFrames = 12;
-    MediaWriter::MovieOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.frames = kFrames;
-    const std::string movie = MediaWriter::EncodeTheoraMovie(options, [](int f, int w, int h, std::vector<uint8_t>& rgb) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint8_t* p = &rgb[static_cast<size_t>((y * w + x) * 3)];
-                p[0] = static_cast<uint8_t>(x * 255 / w);
-                p[1] = static_cast<uint8_t>(y * 255 / h + f * 9);
-                p[2] = static_cast<uint8_t>((x ^ y) * 3 + f);
-            }
-    });
+    constexpr int kWidth = kMovieWidth, kHeight = kMovieHeight, kFrames = kMovieFrames;
+    const std::string& movie = OffsetMovie();
     Video::COggTheoraDecoder decoder;
     ASSERT_TRUE(decoder.OpenMemory(movie.data(), movie.size())) << decoder.GetError();
     std::vector<uint8_t> shown(kWidth * kHeight * 4), reference(kWidth * kHeight * 4);
@@ -202,6 +213,74 @@ TEST(PictureConversionTest, TheDecodersPicturesMatchTheReferenceOnAGeneratedMovi
         ++pictures;
     }
     EXPECT_EQ(pictures, kFrames);
+}
+
+// The player converts each picture band by band as the decoder hands its
+// rows on: every row of every picture comes, and the bands make the
+// picture the whole conversion makes of the finished planes, byte for byte.
+TEST(PictureConversionTest, RowsConvertedAsTheDecoderHandsThemOnMakeTheWholePicture)
+{
+    Video::COggTheoraDecoder decoder;
+    ASSERT_TRUE(decoder.OpenMemory(OffsetMovie().data(), OffsetMovie().size())) << decoder.GetError();
+    const int pitch = kMovieWidth * 4 + 8;
+    std::vector<uint8_t> banded(static_cast<size_t>(pitch * kMovieHeight)), whole(banded.size());
+    double time = 0.0;
+    int pictures = 0;
+    for (;;) {
+        std::fill(banded.begin(), banded.end(), 0x5a);
+        std::vector<int> handed(kMovieHeight, 0);
+        int bands = 0;
+        const bool got = decoder.NextFrame(time, [&](const YCbCrPicture& planes, int first, int end) {
+            ASSERT_LE(0, first);
+            ASSERT_LT(first, end);
+            ASSERT_LE(end, kMovieHeight);
+            for (int row = first; row < end; ++row) ++handed[static_cast<size_t>(row)];
+            Video::ConvertPictureRows(planes, first, end, banded.data(), pitch);
+            ++bands;
+        });
+        if (!got) break;
+        SCOPED_TRACE("picture " + std::to_string(pictures));
+        EXPECT_GT(bands, 1) << "a picture of 90 rows comes in bands";
+        for (int row = 0; row < kMovieHeight; ++row) ASSERT_GE(handed[static_cast<size_t>(row)], 1) << "row " << row;
+        Video::ConvertPicture(decoder.GetPicture(), whole.data(), pitch);
+        for (int y = 0; y < kMovieHeight; ++y)
+            ASSERT_EQ(0, std::memcmp(&banded[static_cast<size_t>(y * pitch)], &whole[static_cast<size_t>(y * pitch)],
+                                     kMovieWidth * 4))
+                << "row " << y;
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, kMovieFrames);
+}
+
+// Bands of rows in any order, each a row or a few, make the picture the
+// whole conversion makes, in every form and chroma layout (a band may
+// split the pair of rows that share a chroma row).
+TEST(PictureConversionTest, BandsOfRowsInAnyOrderMakeTheWholePicture)
+{
+    struct Case {
+        const char* what;
+        int shiftX, shiftY, x, y, width, height;
+    };
+    const Case cases[] = {
+        {"4:2:0", 1, 1, 2, 3, 70, 38}, {"4:2:0 odd left edge", 1, 1, 5, 1, 61, 40}, {"4:4:4", 0, 0, 3, 2, 121, 29}};
+    std::vector<PictureConverter> forms = VectorForms();
+    forms.push_back(PictureConverter::kReference);
+    for (const Case& c : cases)
+        for (PictureConverter form : forms) {
+            SCOPED_TRACE(std::string(c.what) + ", form " + std::to_string(static_cast<int>(form)));
+            const Planes planes(128, 48, c.shiftX, c.shiftY, 9);
+            const YCbCrPicture picture = planes.Picture(c.x, c.y, c.width, c.height);
+            const int pitch = c.width * 4;
+            std::vector<uint8_t> whole(static_cast<size_t>(pitch * c.height)), banded(whole.size(), 0x5a);
+            ASSERT_TRUE(Video::ConvertPictureWith(form, picture, whole.data(), pitch));
+            // Bottom up in bands of 1 to 5 rows, as a decoder may hand them on.
+            for (int end = c.height, size = 1; end > 0; size = size % 5 + 1) {
+                const int first = std::max(0, end - size);
+                ASSERT_TRUE(Video::ConvertPictureRowsWith(form, picture, first, end, banded.data(), pitch));
+                end = first;
+            }
+            EXPECT_EQ(banded, whole);
+        }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // shows, a tint adds its colour, a zero alpha hides the model. Run under
 // Xvfb; screenshots are read back by their pixels.
 #include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreEntity.h>
 #include <OGRE/OgreImage.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "effects/objects/VyMesh.h"
 #include "effects/objects/VySwordTrail.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "tests/support/DrawCallCounter.h"
 #include "tests/support/RenderTestSupport.h"
 
 namespace {
@@ -218,6 +220,42 @@ TEST_F(VyMeshRenderTest, AFlatObjectIsDrawnAsAPictureWithItsFeetAtItsPosition)
     flat->SetRenderTextureSize(512, 512);
     EXPECT_EQ(flat->GetDrawOriginY(), 460);
     ASSERT_NE(flat->GetSurface(), nullptr);
+}
+
+// A flat object's texture is rendered in the frames that draw its picture
+// and in no other: a hidden window's preview costs no draw calls, and the
+// frame that draws it shows the model.
+TEST_F(VyMeshRenderTest, AFlatObjectsTextureIsRenderedOnlyInTheFramesThatDrawIt)
+{
+    auto flat = std::make_shared<CVyMesh>();
+    flat->EnterRenderToTextureMode();
+    ASSERT_TRUE(flat->Load("hero"));
+    meshes.push_back(flat);
+    flat->SetScale(2.0f);
+    flat->PlayAnimation("stand", true, 0, 1.0f, true);
+    const size_t parts = flat->GetEntity()->getNumSubEntities();
+    ASSERT_GT(parts, 0u);
+    const auto blue = [](int r, int, int b) { return b > 150 && r < 100; };
+
+    TestSupport::DrawCallCounter draws;
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(adapter->RenderOneFrame());
+        EXPECT_EQ(draws.Draws(), 0u) << "nothing drawn: neither the window nor the texture";
+    }
+    flat->SetPosition(300, 700, 0);   // draws the picture for this frame
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    EXPECT_EQ(draws.DrawsIntoTextures(), parts) << "the model into its texture";
+    EXPECT_EQ(draws.Draws(), parts + 1) << "and the picture on the window";
+    EXPECT_GT(Count(Screenshot("flat_hero_drawn.png"), 236, 470, 364, 700, blue), 2000);
+
+    draws.Reset();
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    EXPECT_EQ(draws.Draws(), 0u) << "not drawn again: not rendered again";
+    flat->SetPosition(300, 700, 0);
+    draws.Reset();
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    EXPECT_EQ(draws.DrawsIntoTextures(), parts);
+    EXPECT_GT(Count(Screenshot("flat_hero_drawn_again.png"), 236, 470, 364, 700, blue), 2000);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/graphics/Ogre2dManager.h"
 #include "engine/graphics/OgreDisplay.h"
 #include "platform/MessageBox.h"
+#include "tests/support/DrawCallCounter.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -158,23 +159,32 @@ TEST_F(OgreEngineAdapterRenderTest, AnEngineExceptionInAFrameIsShownOnceAndTheFr
 
 // The shadow plane's own pass is fully transparent: with shadows on and the
 // plane shown, a frame draws the plane only in the receiver pass that lays
-// the shadows on it, never in the scene's own render.
+// the shadows on it, never in the scene's own render. Counted on every
+// render target, the shadow texture's included.
 TEST_F(OgreEngineAdapterRenderTest, TheShadowPlaneTakesADrawCallOnlyToReceiveShadows)
 {
     adapter->SetShadowsEnabled(true);
     adapter->SetLightAndPlaneVisible(true);
     Ogre2dManager* sprites = adapter->GetSpriteBatcher();
-    // The frame's draw calls other than the sprite batches.
+    TestSupport::DrawCallCounter draws;
+    // The frame's draw calls other than the sprite batches, and those into
+    // the shadow texture.
+    int64_t intoShadows = 0;
     auto sceneDraws = [&] {
         sprites->ResetBatchCount();
         DrawWhiteGround();
+        // Every target there is now: the shadow textures are made in the
+        // first frame with shadows, and counted from the next on.
+        draws.Reset();
         EXPECT_TRUE(adapter->RenderOneFrame());
-        return static_cast<int64_t>(adapter->GetRenderWindow()->getStatistics().batchCount) -
-               static_cast<int64_t>(sprites->GetBatchCount());
+        intoShadows = static_cast<int64_t>(draws.DrawsIntoTextures());
+        return static_cast<int64_t>(draws.Draws()) - static_cast<int64_t>(sprites->GetBatchCount());
     };
     EXPECT_EQ(sceneDraws(), 0) << "nothing casts a shadow: the plane is not drawn";
     EXPECT_EQ(DarkPixels("plane_only.png"), 0);
     AddCaster();
-    EXPECT_EQ(sceneDraws(), 2) << "the box, and the plane once to receive its shadow";
+    EXPECT_EQ(sceneDraws(), 3) << "the box into the shadow texture and onto the window, and the plane once to "
+                                  "receive its shadow";
+    EXPECT_EQ(intoShadows, 1) << "the box into the shadow texture";
     EXPECT_GT(DarkPixels("plane_and_caster.png"), 200) << "the box's shadow on the ground";
 }

@@ -77,6 +77,42 @@ TEST(ImageSetFile, ReadsThePictureARowBlockAtATimeAsWhole)
     EXPECT_EQ(c, std::vector<uint8_t>(6 * 5 * 3, 0xEE));
 }
 
+// Runs of one colour and of changing colours, with alpha runs that end
+// elsewhere, read as 4-byte pixels in blocks of every size: each pixel is
+// its colour's red, green, blue and its alpha, as the planes hold them.
+TEST(ImageSetFile, ReadsThePictureAsFourBytePixelsARowBlockAtATime)
+{
+    Picture picture(37, 9, 0xff204060);
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 10; x < 30; ++x)
+            picture.Set(x, y, (static_cast<uint32_t>(x * 7 + y) << 24) | (static_cast<uint32_t>(x * 13) << 16) |
+                                  (static_cast<uint32_t>(y * 29) << 8) | static_cast<uint32_t>(x ^ y));
+    picture.FillRect(31, 2, 36, 7, 0x80ff0000);
+    const std::string file = WriteImageSetFile(picture, {{0, 0, 37, 9}});
+    const std::vector<uint8_t> colour = picture.ColourPlane(), alpha = picture.AlphaPlane();
+    for (const int32_t block : {1, 2, 4, 9}) {
+        CImageSetFile reader;
+        ASSERT_TRUE(reader.OpenMemory(Data(file), file.size())) << reader.GetError();
+        std::vector<uint8_t> pixels;
+        for (int32_t top = 0; top < 9; top += block) {
+            const int32_t n = std::min(block, 9 - top);
+            std::vector<uint8_t> rows(37 * n * 4, 0xEE);
+            ASSERT_TRUE(reader.ReadPixelRows(n, rows.data())) << block << " " << top;
+            pixels.insert(pixels.end(), rows.begin(), rows.end());
+        }
+        ASSERT_EQ(pixels.size(), 37u * 9 * 4);
+        for (size_t i = 0; i < 37u * 9; ++i) {
+            // The planes hold blue, green, red.
+            ASSERT_EQ(pixels[i * 4], colour[i * 3 + 2]) << "pixel " << i << ", blocks of " << block;
+            ASSERT_EQ(pixels[i * 4 + 1], colour[i * 3 + 1]) << "pixel " << i;
+            ASSERT_EQ(pixels[i * 4 + 2], colour[i * 3]) << "pixel " << i;
+            ASSERT_EQ(pixels[i * 4 + 3], alpha[i]) << "pixel " << i;
+        }
+        uint8_t spare[37 * 4] = {};
+        EXPECT_FALSE(reader.ReadPixelRows(1, spare)) << "no row is left";
+    }
+}
+
 TEST(ImageSetFile, ReadsThePictureOfAFileWithoutRectangles)
 {
     const std::string file = WriteImageSetFile(SmallPicture(), {});
