@@ -4,10 +4,12 @@
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreException.h>
 #include <OGRE/OgreMaterialManager.h>
+#include <OGRE/OgrePass.h>
 #include <OGRE/OgreSceneNode.h>
 #include <OGRE/OgreSkeletonInstance.h>
 #include <OGRE/OgreSubEntity.h>
 #include <OGRE/OgreTagPoint.h>
+#include <OGRE/OgreTechnique.h>
 
 #include <cmath>
 
@@ -24,6 +26,22 @@ namespace {
 
 // Process-wide numbering of the effects' material copies.
 uint64_t g_effectMaterialCounter = 0;
+
+// Whether every pass of the material blends by the lit diffuse alpha, so
+// that a diffuse alpha of 0 draws nothing at all.
+bool FadesByDiffuseAlpha(const Ogre::Material& material)
+{
+    const Ogre::Technique* technique = material.getNumTechniques() > 0 ? material.getTechnique(0) : nullptr;
+    if (!technique || technique->getNumPasses() == 0) return false;
+    for (const Ogre::Pass* pass : technique->getPasses()) {
+        if (pass->getSourceBlendFactor() != Ogre::SBF_SOURCE_ALPHA ||
+            pass->getDestBlendFactor() != Ogre::SBF_ONE_MINUS_SOURCE_ALPHA || !pass->getLightingEnabled() ||
+            (pass->getVertexColourTracking() & Ogre::TVC_DIFFUSE) != 0 || pass->hasVertexProgram() ||
+            pass->hasFragmentProgram())
+            return false;
+    }
+    return true;
+}
 
 Ogre::Entity* EntityOf(CVy3DObj* object)
 {
@@ -270,10 +288,14 @@ void CVyMultiEffect::ApplyValues(const AlphaKey& v, bool ambientToo)
     Ogre::Entity* entity = LiveEntity(m_mesh);
     if (!entity) return;
     for (size_t i = 0; i < entity->getNumSubEntities(); ++i) {
-        const Ogre::MaterialPtr& material = entity->getSubEntity(i)->getMaterial();
+        Ogre::SubEntity* sub = entity->getSubEntity(i);
+        const Ogre::MaterialPtr& material = sub->getMaterial();
         if (!material) continue;
         if (ambientToo) material->setAmbient(v.r, v.g, v.b);
         material->setDiffuse(v.r, v.g, v.b, v.a);
+        // Faded out wholly (a carrier of elements that shows nothing of its
+        // own), the mesh takes no draw call; the elements on its bones show.
+        sub->setVisible(v.a > 0.0f || !FadesByDiffuseAlpha(*material));
     }
     if (m_mesh->GetSceneNode()) m_mesh->GetSceneNode()->setScale(v.sx, v.sy, v.sz);
 }

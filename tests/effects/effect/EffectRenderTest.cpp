@@ -19,6 +19,7 @@
 #include "effects/objects/MeshFactory.h"
 #include "effects/objects/VyMesh.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "tests/support/DrawCallCounter.h"
 #include "tests/support/RenderTestSupport.h"
 
 namespace {
@@ -112,6 +113,21 @@ TEST_F(EffectRenderTest, SampleEffectsShowWhereTheyArePlacedAndEnd)
     const Ogre::Image later = Screenshot("effects_later.png");
     EXPECT_EQ(Count(later, 112, 250, 312, 450, kAnyLight), 0) << "the spark has gone";
     EXPECT_GT(Count(later, 662, 250, 862, 450, kGreen), 400) << "the aura plays on";
+}
+
+// The map connection's marker hangs its rings and light on a carrier mesh
+// whose keys keep it wholly transparent: the carrier takes no draw call of
+// the frame, the three elements on its bone take theirs and show.
+TEST_F(EffectRenderTest, AWhollyFadedCarrierTakesNoDrawCallAndItsElementsShow)
+{
+    EffectHandle marker = Show("c1-jinchuquan", 0, 0);
+    marker->Play(true, 1.0f, true);
+    Run(100);
+    TestSupport::DrawCallCounter draws;
+    ASSERT_TRUE(adapter->RenderOneFrame());
+    EXPECT_EQ(draws.Draws(), 3u) << "the ring, the inner ring and the light, not the carrier";
+    const auto kCyan = [](int r, int g, int b) { return b > 120 && g > 100 && r < g - 30; };
+    EXPECT_GT(Count(Screenshot("marker.png"), 412, 250, 612, 450, kCyan), 400) << "the marker shows";
 }
 
 TEST_F(EffectRenderTest, AnExplosionShattersItsRockIntoFragments)
