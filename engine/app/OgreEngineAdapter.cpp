@@ -422,14 +422,18 @@ void COgreEngineAdapter::SetLightAndPlaneVisible(bool visible)
     m_shadowPlane->setVisible(visible && m_shadowsEnabled);
 }
 
+// The whole scene is left out of the frames by the scene's visibility mask,
+// never by the objects' own visibility: what was hidden before (a role's
+// other model, an idle effect, the shadow plane with shadows off) stays
+// hidden when the scene shows again, and what is made meanwhile waits too.
 void COgreEngineAdapter::HideScene()
 {
-    if (m_sceneManager) m_sceneManager->getRootSceneNode()->setVisible(false, true);
+    if (m_sceneManager) m_sceneManager->setVisibilityMask(0);
 }
 
 void COgreEngineAdapter::ShowScene()
 {
-    if (m_sceneManager) m_sceneManager->getRootSceneNode()->setVisible(true, true);
+    if (m_sceneManager) m_sceneManager->setVisibilityMask(0xFFFFFFFF);
 }
 
 Sys::NativeWindow COgreEngineAdapter::GetRenderWindowHandle() const

@@ -101,6 +101,37 @@ private:
 
 } // namespace
 
+// A hidden scene draws none of its objects, the 2-D still drawn; shown
+// again, an object hidden on its own before stays hidden, and one made while
+// the scene was hidden shows.
+TEST_F(OgreEngineAdapterRenderTest, AHiddenSceneShownAgainKeepsWhatWasHiddenBefore)
+{
+    Ogre::SceneManager* scene = adapter->GetSceneManager();
+    Ogre::Entity* hidden = scene->createEntity("hidden", Ogre::SceneManager::PT_CUBE);
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(200, 0, 60))->attachObject(hidden);
+    hidden->setVisible(false);
+    AddCaster();
+    Ogre2dManager* sprites = adapter->GetSpriteBatcher();
+    TestSupport::DrawCallCounter draws;
+    auto sceneDraws = [&] {
+        sprites->ResetBatchCount();
+        DrawWhiteGround();
+        draws.Reset();
+        EXPECT_TRUE(adapter->RenderOneFrame());
+        EXPECT_GT(sprites->GetBatchCount(), 0u) << "the 2-D is drawn either way";
+        return static_cast<int64_t>(draws.Draws()) - static_cast<int64_t>(sprites->GetBatchCount());
+    };
+    sceneDraws();   // the objects' first frame
+    EXPECT_EQ(sceneDraws(), 1) << "the box";
+    adapter->HideScene();
+    Ogre::Entity* made = scene->createEntity("made", Ogre::SceneManager::PT_CUBE);
+    scene->getRootSceneNode()->createChildSceneNode(Ogre::Vector3(-200, 0, 60))->attachObject(made);
+    EXPECT_EQ(sceneDraws(), 0) << "nothing of the scene";
+    adapter->ShowScene();
+    EXPECT_EQ(sceneDraws(), 2) << "the box and the one made meanwhile, not the one hidden before";
+    EXPECT_FALSE(hidden->isVisible());
+}
+
 TEST_F(OgreEngineAdapterRenderTest, ShadowsSwitchedOnFallOnTheGroundFromTheEnginesOwnPrograms)
 {
     AddCaster();
