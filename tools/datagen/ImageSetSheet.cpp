@@ -25,16 +25,25 @@ void AddImageSet(DataGenContext& context, const std::string& stem, const std::ve
 {
     int32_t width = sheetWidth;
     for (const NamedPicture& image : images) width = std::max(width, image.picture.width + 2 * kRing);
-    std::vector<VyLib::IntRect> rects;
+    // Laid out tallest first, so that each row holds pictures of about its
+    // height: the sheet, which the game decodes and uploads whole, stays
+    // small. The index keeps the pictures' own order.
+    std::vector<size_t> order(images.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&images](size_t a, size_t b) {
+        return images[a].picture.height > images[b].picture.height;
+    });
+    std::vector<VyLib::IntRect> rects(images.size());
     int32_t x = 0, y = 0, rowHeight = 0;
-    for (const NamedPicture& image : images) {
+    for (const size_t i : order) {
+        const NamedPicture& image = images[i];
         const int32_t cellWidth = image.picture.width + 2 * kRing, cellHeight = image.picture.height + 2 * kRing;
         if (x > 0 && x + cellWidth > width) {
             x = 0;
             y += rowHeight;
             rowHeight = 0;
         }
-        rects.emplace_back(x + kRing, y + kRing, x + kRing + image.picture.width, y + kRing + image.picture.height);
+        rects[i] = VyLib::IntRect(x + kRing, y + kRing, x + kRing + image.picture.width, y + kRing + image.picture.height);
         x += cellWidth;
         rowHeight = std::max(rowHeight, cellHeight);
     }
