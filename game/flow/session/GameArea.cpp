@@ -977,7 +977,16 @@ void CGameArea::ChangeMapNow(int32_t mapId)
 {
     const CGameServices& m = m_services;
     m.play->SetLoadingShown(true);
+    // The window closed while the switch screen shows (its reports hear
+    // it): the program ends with the map as it stands, neither left nor
+    // entered, or, once loaded, without its scripts run.
+    auto ending = [&m, mapId] {
+        if (!m.play->IsProgramEnding()) return false;
+        LogLine("Game area: the program ends; the change to map %d is left", mapId);
+        return true;
+    };
     m.play->ReportProgress(0.0f, "Clearing state", true);
+    if (ending()) return;
     m.combat->ClearForMapChange();
     m.roles->RemoveMapRoles();
     m.hero->HeroForceStop();
@@ -1012,9 +1021,11 @@ void CGameArea::ChangeMapNow(int32_t mapId)
         m_connectionOrigin = -1;
     }
     m.story->ClearTemporaryFlags();
+    if (ending()) return;
     bool loaded = false;
     if (m.saves->GetLoadSlot() != -1) {
         m.play->ReportProgress(0.65f, "Loading the saved progress", true);
+        if (ending()) return;
         loaded = m.saves->LoadSavedGame();
         if (loaded) {
             // The load made the hero anew: the game listens to the new one.
@@ -1029,6 +1040,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     }
     if (!loaded) {
         m.play->ReportProgress(0.7f, "Loading characters", true);
+        if (ending()) return;
         m.story->LoadScript(kMapSlot, "../Data/Lua/Map" + std::to_string(mapId) + "Event.lua");
         m.combat->AddAutoRecords(mapId);
         m.story->CallScript(kGlobalSlot, "ChangeMap", {double(mapId)});

@@ -49,6 +49,8 @@ public:
     std::vector<std::string> log;
     int32_t playState = 0;
     bool halted = false;
+    bool programEnding = false;
+    std::function<void()> onChangeMap;
     bool clockStopped = false;
     bool shopBusy = false;
     bool dialogOver = true;
@@ -119,6 +121,7 @@ public:
         // The game's texts are GBK; the log reads them as UTF-8.
         Note("progress " + Num(fraction) + " " + Sys::Utf16ToUtf8(Sys::ToUtf16(text, Sys::CodePage::Gbk)));
     }
+    bool IsProgramEnding() const override { return programEnding; }
     void SetSceneShown(bool shown) override { Note(shown ? "scene shown" : "scene hidden"); }
     void StopParty() override { Note("stop party"); }
     int32_t GetRagingGameSpeed() const override { return 60; }
@@ -388,7 +391,11 @@ public:
     void LoadMapSceneObjects() override { Note("scene objects of the map"); }
     void ResetHeroView() override { Note("reset hero view"); }
     void ReleaseOldMapResources() override { Note("release old map"); }
-    void ChangeMap(int32_t mapId) override { Note("change map " + std::to_string(mapId)); }
+    void ChangeMap(int32_t mapId) override
+    {
+        Note("change map " + std::to_string(mapId));
+        if (onChangeMap) onChangeMap();
+    }
     void StartDirectorOnMap(int32_t mapId) override { Note("director on map " + std::to_string(mapId)); }
     void ReattachParty() override { Note("party"); }
     void ClearTemporaryFlags() override { Note("temporary flags"); }

@@ -1,5 +1,6 @@
 #include "game/flow/session/services/PlayServices.h"
 
+#include "engine/app/VyApplication.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/frontend/LoadingBar.h"
@@ -67,6 +68,12 @@ void CPlayServices::SetLoadingBase(float base)
 void CPlayServices::ReportProgress(float fraction, const char* text, bool redraw)
 {
     if (CLoadingBar* bar = LoadingBar()) bar->SetProgress(fraction, text ? text : "", redraw);
+}
+
+bool CPlayServices::IsProgramEnding() const
+{
+    const CVyApplication* application = GetApplication();
+    return application && application->IsQuitRequested();
 }
 
 void CPlayServices::DrawLoadingBar()

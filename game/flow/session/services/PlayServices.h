@@ -22,6 +22,8 @@ public:
     // The loading bar (a report with redraw draws the screen at once).
     virtual void SetLoadingBase(float base);
     virtual void ReportProgress(float fraction, const char* text, bool redraw);
+    // The window was closed (a report hears it): the program is to end.
+    virtual bool IsProgramEnding() const;
     // Over the map-switch screen.
     virtual void DrawLoadingBar();
 };

@@ -230,6 +230,30 @@ TEST_F(GameAreaTest, MapChangeWaitsForTheSwitchScreenAndAnIdleDialogBoard)
     EXPECT_FALSE(m_area->IsInputBlocked());
 }
 
+// The window closed while the switch screen showed: heard at the first
+// report, the map stands as it was, nothing of it cleared; heard while the
+// map loaded, its scripts are not run.
+TEST_F(GameAreaTest, AMapChangeTheProgramsEndInterruptsLeavesTheMapAsItStandsOrItsScriptsUnrun)
+{
+    m_area->RequestMapChange(5);
+    m_area->SetMapReady();
+    m_managers.programEnding = true;
+    Calls got = Step();
+    ASSERT_NE(std::find(got.begin(), got.end(), "progress 0 Clearing state"), got.end());
+    for (const char* step : {"clear combat", "remove map roles", "remove map objects", "free ground items",
+                             "change map 5", "call 0 ChangeMap 5"})
+        EXPECT_EQ(std::find(got.begin(), got.end(), step), got.end()) << step;
+
+    m_managers.programEnding = false;
+    m_managers.onChangeMap = [this] { m_managers.programEnding = true; };
+    m_area->RequestMapChange(6);
+    m_area->SetMapReady();
+    got = Step();
+    ASSERT_NE(std::find(got.begin(), got.end(), "change map 6"), got.end());
+    for (const char* step : {"load 1 ../Data/Lua/Map6Event.lua", "call 0 ChangeMap 6", "call 1 InitMap -1"})
+        EXPECT_EQ(std::find(got.begin(), got.end(), step), got.end()) << step;
+}
+
 TEST_F(GameAreaTest, MapChangeDetailsByMapAndLoadKind)
 {
     // Map 600 halves the hero; a loading save calls the map's LoadGame quietly.
