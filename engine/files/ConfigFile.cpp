@@ -201,7 +201,7 @@ bool CConfigFile::ParseStream(std::istream& in, bool build)
 bool CConfigFile::TakesKey(const std::string& key)
 {
     if (m_raw.size() < m_bounds.mostKeys || m_bounds.keptKeys.count(key)) return true;
-    if (!m_droppedKeys)
+    if (!m_droppedKeys && m_bounds.mostKeys > 0)
         LogLine("Config file %s holds more than %zu keys; the keys past them that the program does not read are "
                 "dropped",
                 m_source.c_str(), m_bounds.mostKeys);

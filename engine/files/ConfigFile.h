@@ -24,7 +24,8 @@ public:
     // what lies past them is not read) and at most mostKeys keys. Past
     // mostKeys a new key is dropped unless it is one of keptKeys (the keys
     // the program reads). Each bound, when it drops something, is logged
-    // once for the object. The defaults are far above any file the game
+    // once for the object; a read with mostKeys 0 asks for keptKeys alone
+    // and drops the rest without a word. The defaults are far above any file the game
     // reads (its registry names a hundred files).
     static constexpr size_t kMostBytes = size_t(4) << 20;
     static constexpr size_t kMostKeys = 16384;

@@ -451,6 +451,16 @@ TEST(ConfigFileFilesTest, ARunOfKeysPastTheKeyBoundDropsAllButTheKeptOnes)
     std::string written;
     config.SaveToString(written);
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 12);
+
+    // A read that asks for named keys alone takes them and says nothing.
+    LogCapture quiet;
+    CConfigFile named;
+    bounds.mostKeys = 0;
+    named.SetReadBounds(bounds);
+    ASSERT_TRUE(named.Load(path, true));
+    EXPECT_EQ(named.GetRawEntries().size(), 2u);
+    EXPECT_NE(named.GetString("Wanted"), nullptr);
+    EXPECT_EQ(quiet.Text().find("holds more than"), std::string::npos) << quiet.Text();
 }
 
 // A file past the byte bound is read up to the last whole line within it;
