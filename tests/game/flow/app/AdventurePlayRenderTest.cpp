@@ -419,8 +419,12 @@ protected:
             // while it turns, the thrust waits for the next release.)
             const bool thrustFirst = charge && ThrustsOnTheAlpha(program.Log()).second == 0;
             if (round % 6 == (charge ? 4 : 3) && !thrustFirst) program.Key("F1");
-            // Rage is kept for the boss: V once its gauge is full.
-            if (charge && round % 2 == 1) program.Key("v");
+            // Rage is kept for the boss: V once its gauge is full (the HUD's
+            // Rage button lit red).
+            if (charge && Pixels(look, 0xc02010, 292, 12, 348, 44) > 600) {
+                program.Key("v");
+                ++rageAsks;
+            }
             std::vector<Foe> foes;
             // At the den the alpha wolf's pale coat is aimed at first: the
             // thrust is held on it.
@@ -557,6 +561,8 @@ protected:
 
     // The fewest MP the HUD showed in a fight.
     int lowestMp = 208;
+    // The Vs pressed at the den with the rage gauge shown full.
+    int rageAsks = 0;
     // The foes clicked by their colour: grey, teal, black robe, brown.
     int struckByKind[4] = {0, 0, 0, 0};
     // The elder's purple middle less his foot point on the screen.
@@ -1087,7 +1093,9 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     skipGrey = false;
     EXPECT_TRUE(Fight(program, "boss", [&] { return InLog(program, "Game over: mode"); }, 300, true)) << program.Log();
     log = program.Log();
-    EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
+    // A strong hero may fell the wolf before the gauge fills; once full,
+    // V starts rage (a V as the wolf falls may come too late).
+    if (rageAsks >= 2) EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
     {
         // The charged thrust (skill 14), held on the wolf and let go, struck
         // it and took HP.
