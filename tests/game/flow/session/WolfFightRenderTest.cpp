@@ -230,7 +230,11 @@ TEST(WolfFightRenderTest, ClicksAndASlotKeyKillAVillageWolfAClickPicksUpItsPeltA
                 }
                 if (wolf->IsDead()) break;
                 const std::shared_ptr<CAttack>& cut = hero->GetCurrentAttack();
-                if (cut && hero->IsAttacking(GameNow())) {
+                // A notice or tip that holds the game stops the clock in the
+                // middle of a cut: it is clicked away as a player does.
+                const CGameStateController* state = GetGameStateController();
+                const bool held = state && (state->IsHalted() || state->IsClockStopped());
+                if (!held && cut && hero->IsAttacking(GameNow())) {
                     if (cut->startTime != cutStart && !hero->IsComboQueued()) clickTheWolf();
                     cutStart = cut->startTime;
                     idle = 0;
