@@ -67,33 +67,50 @@ Ogre::Image Shot(const COgreEngineAdapter& ogre, const std::string& name)
 
 } // namespace
 
-TEST(TipClickRenderTest, TheClickThatPutsTheSystemMenusTipAwaySavesNothingIntoTheSlotBeneathIt)
-{
-    RenderTest::OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::OwnDataRoot workingDir;
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    CVyWindowManager* manager = application.GetWindowManager();
-    CGameWindow* game = nullptr;
-    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
-    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
-    auto framesUntil = [&frames](const std::function<bool()>& done, int limit) {
+// A new game in the village of a data root and an X server of its own, its
+// notices closed: the tips' board and manager at hand.
+class TipClickRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(server.pid, 0);
+        application.SetNoLoop(true);
+        ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+        manager = application.GetWindowManager();
+        ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
+        maps = GetMapManager();
+        ASSERT_NE(maps, nullptr);
+        ASSERT_TRUE(framesUntil([this] { return maps->GetCurrentMapId() == 1; }, 50));
+        ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
+        ASSERT_NE(ogre, nullptr);
+        board = GetDialogBoard();
+        tips = GetTipsManager();
+        ASSERT_TRUE(board && tips);
+        frames(30);
+        SessionTest::CloseNotices(application, *game, 0);
+    }
+
+    void frames(int n) { SessionTest::RunFrames(application, n); }
+    bool framesUntil(const std::function<bool()>& done, int limit)
+    {
         for (int i = 0; i < limit && !done(); ++i) frames(1);
         return done();
-    };
-    CMapManager* maps = GetMapManager();
-    ASSERT_NE(maps, nullptr);
-    ASSERT_TRUE(framesUntil([&] { return maps->GetCurrentMapId() == 1; }, 50));
-    auto* ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
-    ASSERT_NE(ogre, nullptr);
-    CDialogBoard* board = GetDialogBoard();
-    CTipsManager* tips = GetTipsManager();
-    ASSERT_TRUE(board && tips);
-    frames(30);
-    SessionTest::CloseNotices(application, *game, 0);
+    }
+
+    RenderTest::OwnXServer server;
+    RenderTest::UseDisplay useDisplay{server.display};
+    TestSupport::OwnDataRoot workingDir;
+    CZOLTApplication application;
+    CVyWindowManager* manager = nullptr;
+    CGameWindow* game = nullptr;
+    CMapManager* maps = nullptr;
+    COgreEngineAdapter* ogre = nullptr;
+    CDialogBoard* board = nullptr;
+    CTipsManager* tips = nullptr;
+};
+
+TEST_F(TipClickRenderTest, TheClickThatPutsTheSystemMenusTipAwaySavesNothingIntoTheSlotBeneathIt)
+{
     tips->SetTipEnabled(true, kSystemMenuTip);
     const std::set<std::string> savesBefore = SaveFiles(workingDir.Root());
 
@@ -188,33 +205,8 @@ TEST(TipClickRenderTest, TheClickThatPutsTheSystemMenusTipAwaySavesNothingIntoTh
         << "the slot takes a click of its own";
 }
 
-TEST(TipClickRenderTest, ARightClickPutsTheShopsTipAwayAndTheNextClosesTheShop)
+TEST_F(TipClickRenderTest, ARightClickPutsTheShopsTipAwayAndTheNextClosesTheShop)
 {
-    RenderTest::OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::OwnDataRoot workingDir;
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    CVyWindowManager* manager = application.GetWindowManager();
-    CGameWindow* game = nullptr;
-    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
-    auto frames = [&application](int n) { SessionTest::RunFrames(application, n); };
-    auto framesUntil = [&frames](const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit && !done(); ++i) frames(1);
-        return done();
-    };
-    CMapManager* maps = GetMapManager();
-    ASSERT_NE(maps, nullptr);
-    ASSERT_TRUE(framesUntil([&] { return maps->GetCurrentMapId() == 1; }, 50));
-    auto* ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
-    ASSERT_NE(ogre, nullptr);
-    CDialogBoard* board = GetDialogBoard();
-    CTipsManager* tips = GetTipsManager();
-    ASSERT_TRUE(board && tips);
-    frames(30);
-    SessionTest::CloseNotices(application, *game, 0);
 
     // The shop opens (as the trader's talk opens it) with its tip, which
     // the village's script switches on as it first opens.
