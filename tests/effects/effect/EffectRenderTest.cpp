@@ -1,6 +1,7 @@
 // The sample effects played through the effect manager in the game's scene,
 // found on screen by their pixels. Run under Xvfb.
 #include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreControllerManager.h>
 #include <OGRE/OgreImage.h>
 #include <OGRE/OgreMaterialManager.h>
 #include <OGRE/OgrePass.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,9 +31,21 @@ uint32_t Tick() { return g_tick; }
 
 class EffectRenderTest : public RenderTest::OgreRenderTest {
 protected:
+    static constexpr uint32_t kFrameMs = 20;
+
     void SetUp() override
     {
         RenderTest::OgreRenderTest::SetUp();
+        // The engine runs particle systems on its own clock, the time the
+        // last frame took to draw: on a busy machine frames last longer and
+        // particles emit more at a time, rise further and die sooner. Each
+        // frame here is 20 ms of the engine's clock as it is of the game's.
+        // Particles and the shatter's fragments draw from the C library's
+        // random numbers, which start alike in every test (whatever ran
+        // before it in the program). So a number of frames gives one
+        // picture at any load.
+        Ogre::ControllerManager::getSingleton().setFrameDelay(kFrameMs / 1000.0f);
+        std::srand(1);
         ASSERT_EQ(RegisterArchiveList(packFileSystem, "../GameData.dat", "../GameCFG.vycfg"), 1);
         VyLib::InstallMeshFactory(graphics);
         manager = std::make_unique<CEffectManager>();
@@ -55,8 +69,8 @@ protected:
     // Frames of the game: the clock moves on, the manager steps, the engine draws.
     void Run(uint32_t ms)
     {
-        for (uint32_t done = 0; done < ms; done += 20) {
-            g_tick += 20;
+        for (uint32_t done = 0; done < ms; done += kFrameMs) {
+            g_tick += kFrameMs;
             graphics.UpdateFrameTime(60, 10);
             manager->Update();
             ASSERT_TRUE(adapter->RenderOneFrame());
