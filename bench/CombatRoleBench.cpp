@@ -41,6 +41,7 @@ extern "C" {
 #include "game/roles/RoleModel.h"
 #include "script/LuaScriptCall.h"
 #include "script/LuaScriptManager.h"
+#include "script/LuaStateLimits.h"
 #include "game/data/RoleDataLuaProxy.h"
 
 namespace {
@@ -97,13 +98,17 @@ void ClearDerived(RoleData& a)
 }
 
 // The two formula calls on the wolf's proxy through the plain Lua C API;
-// false when one failed.
+// false when one failed. Each starts a whole budget of the state, as each
+// call of the host does: calls sharing one would run out of its time on a
+// slow enough machine.
 bool BareFormulaCalls(lua_State* lua, int proxy)
 {
     bool ok = true;
+    LuaStateBounds& bounds = ScriptLimits::BoundsOf(lua);
     for (const char* name : {"RoleBasicParam", "RoleParam"}) {
         lua_getglobal(lua, name);
         lua_rawgeti(lua, LUA_REGISTRYINDEX, proxy);
+        ScriptLimits::StartBudget(bounds);
         if (lua_pcall(lua, 1, 0, 0) != LUA_OK) {
             lua_pop(lua, 1);
             ok = false;

@@ -2,7 +2,11 @@
 // a target across the sample village, one CLuaAI update (the script object's
 // tick and the typed call of "AIAction") against a bare protected call of the
 // same Lua function with the same script object, in the same state. vs_plain
-// is the bare call's rate over ours (goal: at least 1 / 1.5).
+// is the bare call's rate over ours (goal: at least 1 / 1.5). Both run on the
+// same terms: the host gives each of its calls a whole instruction and time
+// budget, and so does the bench each bare call (the state's count hook runs
+// under both); bare calls sharing one budget over a batch would run out of
+// its time whenever the machine is slow.
 #include <benchmark/benchmark.h>
 
 extern "C" {
@@ -11,6 +15,7 @@ extern "C" {
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "bench/NullModel.h"
 #include "bench/PairedTiming.h"
@@ -28,6 +33,7 @@ extern "C" {
 #include "game/roles/ai/AIFactory.h"
 #include "game/roles/ai/LuaAI.h"
 #include "script/LuaScriptManager.h"
+#include "script/LuaStateLimits.h"
 
 namespace {
 
@@ -75,9 +81,11 @@ void BM_BossAIUpdateAgainstABareCallOfItsAction(benchmark::State& state)
             state.SkipWithError("the sample boss script did not start");
         } else {
             const CLuaRole* me = ai->GetContext();
+            LuaStateBounds& bounds = ScriptLimits::BoundsOf(lua);
             constexpr int kBatch = 200;
             int32_t now = 1000;
             int64_t plainFailures = 0;
+            std::string plainError;
             BenchSupport::TimePaired(
                 state, kBatch,
                 [&] {
@@ -87,15 +95,24 @@ void BM_BossAIUpdateAgainstABareCallOfItsAction(benchmark::State& state)
                     for (int i = 0; i < kBatch; ++i) {
                         lua_getglobal(lua, "AIAction");
                         lua_rawgetp(lua, LUA_REGISTRYINDEX, me);
+                        ScriptLimits::StartBudget(bounds);
                         if (lua_pcall(lua, 1, 0, 0) != LUA_OK) {
+                            if (plainError.empty()) {
+                                const char* text = lua_tostring(lua, -1);
+                                plainError = text ? text : "(no message)";
+                            }
                             lua_pop(lua, 1);
                             ++plainFailures;
                         }
                     }
                 });
             // A call that failed stopped short of the work it was timed for.
-            if (scripts.GetFailedCallCount() != 0 || plainFailures != 0)
-                state.SkipWithError("the boss's script calls failed");
+            if (scripts.GetFailedCallCount() != 0 || plainFailures != 0) {
+                const std::string why = std::to_string(scripts.GetFailedCallCount()) + " of the host's and " +
+                                        std::to_string(plainFailures) + " of the bare calls of the boss's script failed" +
+                                        (plainError.empty() ? std::string() : "; the first bare one: " + plainError);
+                state.SkipWithError(why.c_str());
+            }
         }
         SetRoleModelLoader(nullptr);
     }
