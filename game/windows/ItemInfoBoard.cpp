@@ -20,7 +20,9 @@ constexpr const char* kFrameName = "PublicSimpleBoard";
 constexpr int32_t kNineFrame = 1;
 constexpr int32_t kEntryStyle = 122;
 constexpr int32_t kStarPosition = 121;
-constexpr uint32_t kTagShadow = 0x99000000, kTagColour = 0xFF5569F5;
+// A light blue over a dark shadow: the tags stand on the compose dialog's
+// dark plates, where a deep blue could hardly be read.
+constexpr uint32_t kTagShadow = 0x99000000, kTagColour = 0xFFBCD0FF;
 // Tags this long are lifted so that two lines of them fit the slot.
 constexpr size_t kLongTag = 25;
 

@@ -342,7 +342,7 @@ TEST_F(ItemInfoBoardRows, AModifierTagIsDrawnOverItsShadowAndLiftedWhenLong)
     EXPECT_EQ(lines[0].text, "Str+5");
     EXPECT_EQ(lines[0].colour, 0x99000000u);
     EXPECT_EQ(VyLib::IntPos(lines[0].x, lines[0].y), VyLib::IntPos(41, 61));
-    EXPECT_EQ(lines[1].colour, 0xFF5569F5u);
+    EXPECT_EQ(lines[1].colour, 0xFFBCD0FFu);
     EXPECT_EQ(VyLib::IntPos(lines[1].x, lines[1].y), VyLib::IntPos(40, 60));
 
     // 25 bytes or more go 5 px up.
