@@ -20,7 +20,9 @@ constexpr const char* kFrameName = "PublicSimpleBoard";
 constexpr int32_t kNineFrame = 1;
 constexpr int32_t kEntryStyle = 122;
 constexpr int32_t kStarPosition = 121;
-constexpr uint32_t kTagShadow = 0x99000000, kTagColour = 0xFF5569F5;
+// A light blue over a dark shadow: the tags stand on the compose dialog's
+// dark plates, where a deep blue could hardly be read.
+constexpr uint32_t kTagShadow = 0x99000000, kTagColour = 0xFFBCD0FF;
 // Tags this long are lifted so that two lines of them fit the slot.
 constexpr size_t kLongTag = 25;
 
@@ -349,11 +351,20 @@ void CItemInfoBoard::ShowItem(const ItemData* item, int32_t x, int32_t y, int32_
     const CombatModifier useSet{9, item->UseValue(0), item->UseValue(1), 0, 0};
     const bool hasUseSet = data->FindDefaultModData(useSet.param1, useSet.param2) != nullptr;
 
+    const bool priced = priceFactor > -1.0f;
+    // A shop's goods are item bases, not rolled yet: of a piece of equipment
+    // the board lists only the rows every piece bought carries (odds 100 or
+    // more: a purchase never drops them nor trims them away).
+    const bool unrolled = priced && !selling && equipment;
+    const auto listed = [unrolled](const ItemEffectRow& row) {
+        return RowShown(row) && (!unrolled || row.odds >= 100);
+    };
+
     int32_t lines = 0;
     CombatModifier modifier;
     if (equipment) {
         for (const ItemEffectRow& row : item->effectRows)
-            if (RowShown(row) && RowModifier(row, modifier)) lines += ModifierLines(modifier);
+            if (listed(row) && RowModifier(row, modifier)) lines += ModifierLines(modifier);
         if (soul && soulData) {
             lines += 2;
             for (const CombatModifier& m : soul->modifiers) lines += ModifierLines(m);
@@ -374,9 +385,8 @@ void CItemInfoBoard::ShowItem(const ItemData* item, int32_t x, int32_t y, int32_
         default: break;
         }
     }
-    const bool priced = priceFactor > -1.0f;
-    // An unrolled shop item shows no effect lines.
-    const bool showList = !priced || selling || (priceFactor >= 0.01f && !equipment);
+    // Sold-out goods (price factor 0) show no list.
+    const bool showList = !priced || selling || priceFactor >= 0.01f;
     if (!showList) lines = 0;
 
     const int32_t height = 60 + (priced ? 6 : 0) + kLineHeight * lines;
@@ -397,7 +407,7 @@ void CItemInfoBoard::ShowItem(const ItemData* item, int32_t x, int32_t y, int32_
     }
     if (showList && equipment) {
         for (const ItemEffectRow& row : item->effectRows) {
-            if (!RowShown(row) || !RowModifier(row, modifier)) continue;
+            if (!listed(row) || !RowModifier(row, modifier)) continue;
             Describe(modifier, row.odds < 100 ? 103 : 102, at.x, ly);
         }
         if (soul && soulData) {

@@ -116,7 +116,8 @@ void AddQuestionButtons(std::vector<NamedPicture>& images)
 
 // The collection window: tab buttons, arrows, its boards and the three
 // pieces of the frame around the name title in use. Placed by interface
-// positions 620-640 (UIPosition.txt).
+// positions 620-640 (UIPosition.txt). The boards are whole: neither the map
+// nor the title's picture shows through the names on them.
 void AddCollectionWindow(DataGenContext& context)
 {
     std::vector<NamedPicture> images;
@@ -135,9 +136,9 @@ void AddCollectionWindow(DataGenContext& context)
         p.FrameRect(3, 3, w - 3, h - 3, 0xff805030);
         return p;
     };
-    images.push_back({"MonsterPicListBoard", board(240, 600, 0xe0182018)});
-    images.push_back({"MonsterPicBackBoard", board(560, 600, 0xe0101828)});
-    images.push_back({"NameTitleBackBorad", board(820, 600, 0xe0201810)});
+    images.push_back({"MonsterPicListBoard", board(240, 600, 0xff182018)});
+    images.push_back({"MonsterPicBackBoard", board(560, 600, 0xff101828)});
+    images.push_back({"NameTitleBackBorad", board(820, 600, 0xff201810)});
     for (int piece = 0; piece < 3; ++piece) {
         Picture p(8, 30, 0x60f0c060);
         p.FillRect(0, 0, 8, 2, 0xfff0c060);

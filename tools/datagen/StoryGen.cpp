@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr uint32_t kParchment = 0xf4f0e4c8;
+// Whole: nothing of the map or of a story's movie shows through a line.
+constexpr uint32_t kParchment = 0xfff0e4c8;
 constexpr uint32_t kInk = 0xff6a4424;
 constexpr int32_t kPieceHeight = 80;
 constexpr int32_t kBand = 10;   // clear rows above and below the body

@@ -1,6 +1,7 @@
 // Flat panels in their own colours so that the player tells them apart:
 // the shop is walnut with a gold frame, the quantity dialog slate blue,
-// the compound window green, the compose windows dark red. Interface
+// the compound window green, the compose windows dark red. Each is whole,
+// so that nothing of the map (its houses, the roles) shows through it. Interface
 // positions 100-112 (compound), 400-411 (shop), 503 and 681-686 (quantity
 // dialog) of the sample's table match these pictures.
 #include "tools/datagen/TradeGen.h"
@@ -68,7 +69,7 @@ void AddTradePictures(std::vector<NamedPicture>& images)
     // The shop, narrow enough to stand left of the main menu: 8 x 5 goods
     // cells of 30 from (22, 52), tabs at (20, 20) 90 apart, the close button
     // at (250, 6), the scroll bar at the right.
-    Picture shop = Panel(284, 270, 0xf0402818, "");
+    Picture shop = Panel(284, 270, 0xff402818, "");
     Slots(shop, 22, 52, 8, 5, 30, 28, 0xff281810);
     DrawLabel(shop, "Trader", 226, 44, 14, 0xfff0d0);
     images.push_back({"ShopWindowBack", shop});
@@ -89,7 +90,7 @@ void AddTradePictures(std::vector<NamedPicture>& images)
 
     // The quantity dialog: add buttons over the digits (ones at the right),
     // reduce buttons under them, Max at the left, OK and Cancel below.
-    Picture quantity(220, 132, 0xf0203048);
+    Picture quantity(220, 132, 0xff203048);
     quantity.FrameRect(0, 0, 220, 132, 0xffa0c0f0);
     DrawLabel(quantity, "Quantity", 50, 12, 14, 0xe0f0ff);
     quantity.FillRect(76, 42, 182, 62, 0xff101828);
@@ -104,7 +105,7 @@ void AddTradePictures(std::vector<NamedPicture>& images)
 
     // The compound window: prescriptions 8 x 4 from (20, 40), four material
     // cells of 48 from (20, 216), the product at (240, 216).
-    Picture compound = Panel(370, 300, 0xf0183820, "Prescriptions");
+    Picture compound = Panel(370, 300, 0xff183820, "Prescriptions");
     Slots(compound, 20, 40, 8, 4, 40, 36, 0xff102814);
     Slots(compound, 20, 216, 4, 1, 48, 40, 0xff102814);
     compound.FillRect(240, 216, 280, 256, 0xff304020);
@@ -150,7 +151,7 @@ void GenerateComposePictures(DataGenContext& context)
     // The compose shop: three slots of 36 at (40, 60) 119 apart, the
     // compose button at (190, 190).
     std::vector<NamedPicture> shop;
-    Picture back = Panel(370, 240, 0xf0401418, "Smithy");
+    Picture back = Panel(370, 240, 0xff401418, "Smithy");
     static const char* const kSlotNames[3] = {"Piece", "Piece", "Spark"};
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t x = 40 + 119 * i;
@@ -167,7 +168,7 @@ void GenerateComposePictures(DataGenContext& context)
     // The dialog: the two pieces' rows in columns at 158 and 379, the
     // result's at 686, ten rows from y 138, 37 apart; OK and Cancel below.
     std::vector<NamedPicture> dialog;
-    Picture board = Panel(880, 560, 0xf0301012, "Compose");
+    Picture board = Panel(880, 560, 0xff301012, "Compose");
     static const int32_t kColumns[3] = {158, 379, 686};
     static const char* const kHeads[3] = {"First piece", "Second piece", "Result"};
     for (int32_t c = 0; c < 3; ++c) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -109,7 +110,8 @@ const char* const kStyles =
     "140\tPlainText\t0,0\t255,255,255\t0\t2\t0\n185\tPlainText\t0,0\t255,255,255\t0\t2\t0\n"
     "253\tPairText\t0,0\t255,255,255\t0\t2\t0\n256\tPlainText\t0,0\t255,255,255\t0\t2\t0\n"
     "161\tNumText\t0,0\t255,255,255\t0\t2\t0\n164\tNumText\t0,0\t255,255,255\t0\t2\t0\n"
-    "255\tPlainText\t0,0\t255,255,255\t0\t2\t0\n";
+    "255\tPlainText\t0,0\t255,255,255\t0\t2\t0\n102\tPlainText\t0,0\t255,255,255\t0\t2\t0\n"
+    "103\tPlainText\t0,0\t255,255,255\t0\t2\t0\n";
 
 // skillCode level name case skillParams MP type cooldown col8 col9 col10 col11 icon col13 col14 col15
 // attackType col17 requireMOR col19 col20 entries...
@@ -340,7 +342,7 @@ TEST_F(ItemInfoBoardRows, AModifierTagIsDrawnOverItsShadowAndLiftedWhenLong)
     EXPECT_EQ(lines[0].text, "Str+5");
     EXPECT_EQ(lines[0].colour, 0x99000000u);
     EXPECT_EQ(VyLib::IntPos(lines[0].x, lines[0].y), VyLib::IntPos(41, 61));
-    EXPECT_EQ(lines[1].colour, 0xFF5569F5u);
+    EXPECT_EQ(lines[1].colour, 0xFFBCD0FFu);
     EXPECT_EQ(VyLib::IntPos(lines[1].x, lines[1].y), VyLib::IntPos(40, 60));
 
     // 25 bytes or more go 5 px up.
@@ -353,6 +355,39 @@ TEST_F(ItemInfoBoardRows, AModifierTagIsDrawnOverItsShadowAndLiftedWhenLong)
     // A row that describes nothing draws nothing.
     board.DrawModifierTag(ItemEffectRow{3, 99, 1, 100, 0}, 40, 60, 140);
     EXPECT_TRUE(board.GetLines().empty());
+}
+
+TEST_F(ItemInfoBoardRows, AShopsEquipmentListsTheRowsEveryPieceBoughtCarries)
+{
+    // A knife of two fixed rows (odds 100) and one by chance (odds 40).
+    data.Read(&Loader::ReadItemTable, "1006 Knife m 1 p 0 0,2,0,0,0 4 16 50 0 1 0,0,5,100,0 0,2,3,40,1 0,4,2,100,0\n");
+    const ItemData* knife = data.manager.FindItemBase(1006);
+    struct Case {
+        const char* where;
+        float factor;
+        bool selling;
+        Rows rows;
+        std::vector<std::string> texts;   // the list lines
+    } cases[] = {
+        // On the buy list: the price, then the fixed rows in the table's order.
+        {"buying", 1.0f, false, {{100, -1}, {101, 84}, {106, 64}, {102, 0}, {102, 0}}, {"Str+5", "Con+2"}},
+        // Sold out: no price and no list.
+        {"sold out", 0.0f, false, {{100, -1}, {101, 84}, {106, 66}}, {}},
+        // A piece of the hero's own, in the bag or sold: every row it has.
+        {"in the bag", -1.0f, false, {{100, -1}, {101, 84}, {102, 0}, {103, 0}, {102, 0}}, {"Str+5", "Vit+3", "Con+2"}},
+        {"selling", 0.5f, true, {{100, -1}, {101, 84}, {106, 65}, {102, 0}, {103, 0}, {102, 0}},
+         {"Str+5", "Vit+3", "Con+2"}},
+    };
+    for (const Case& c : cases) {
+        board.ShowItem(knife, 0, 0, 0, c.factor, c.selling);
+        EXPECT_EQ(RowsOf(board), c.rows) << c.where;
+        std::vector<std::string> texts;
+        for (const CItemInfoBoard::Line& line : board.GetLines())
+            if (line.style == 102 || line.style == 103) texts.push_back(line.text);
+        EXPECT_EQ(texts, c.texts) << c.where;
+        const int32_t priceRow = c.factor > -1.0f ? 6 : 0;
+        EXPECT_EQ(Height(), 60 + priceRow + 16 * int32_t(c.texts.size())) << c.where;
+    }
 }
 
 TEST_F(ItemInfoBoardRows, AScrollOfADefaultSetCountsTheSetsLinesInItsHeight)

@@ -406,13 +406,13 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         ASSERT_EQ(composer->ResultRowCount(), 4) << "the second sword's two rows and the spark's two";
         const VyLib::IntRect dialogRect = composer->GetAbsRect();
         // Each effect row is labelled by the board's tag: a shadow, then the
-        // text in its own blue.
+        // text in its own light blue.
         move(VyLib::IntPos(dialogRect.left + 20, dialogRect.bottom - 20));
         const std::vector<CItemInfoBoard::Line> tag = data.GetItemInfoBoard()->GetLines();
         ASSERT_EQ(tag.size(), 2u);
         EXPECT_EQ(tag[0].style, 170);
         EXPECT_EQ(tag[0].colour, 0x99000000u);
-        EXPECT_EQ(tag[1].colour, 0xFF5569F5u);
+        EXPECT_EQ(tag[1].colour, 0xFFBCD0FFu);
         EXPECT_FALSE(tag[1].text.empty());
         // The first sword's first row into the result's first row.
         drag(VyLib::IntPos(dialogRect.left + CComposeWindow::ColumnX(0) + 80, dialogRect.top + CComposeWindow::RowY(0) + 18),
