@@ -40,6 +40,7 @@ CMessageBoxSubWindow::CMessageBoxSubWindow(const std::string& text, int32_t butt
     AddEventHandler(paintEvent, this, &CMessageBoxSubWindow::OnPaint);
     AddMouseEventHandler(lButtonReleaseEvent, this, &CMessageBoxSubWindow::OnClose);
     AddMouseEventHandler(rButtonReleaseEvent, this, &CMessageBoxSubWindow::OnClose);
+    AddKeyEventHandler(keyPressEvent, this, &CMessageBoxSubWindow::OnKey);
 }
 
 CMessageBoxSubWindow::~CMessageBoxSubWindow()
@@ -75,6 +76,19 @@ void CMessageBoxSubWindow::OnClose(VyMouseEventArg* arg)
         return;
     }
     if (m_buttons == 0 && PointInRect(arg->x, arg->y, m_absRect)) Show(false, kFadeTime);
+}
+
+void CMessageBoxSubWindow::OnKey(VyKeyEventArg* arg)
+{
+    if (!arg || arg->key != kEscapeKey || !m_visible || IsFadingOut()) return;
+    if (m_cancelButton) {
+        // No, as its button says it.
+        VyEventArg answer;
+        answer.window = m_cancelButton;
+        OnClick(&answer);
+        return;
+    }
+    Show(false, kFadeTime);
 }
 
 void CMessageBoxSubWindow::PlaceButtons()

@@ -6,7 +6,10 @@
 // front of its siblings, for the mouse and in the drawing order) and takes
 // every mouse event: a button click fires the OK or Cancel list and hides
 // the box, a right release anywhere hides it, a left release inside hides a
-// box without buttons; no other window acts on a click meanwhile. Made by a
+// box without buttons; no other window acts on a click meanwhile. It holds
+// the keys as well (the window manager gives them to it): Escape answers
+// as its Cancel button does, and closes a box without one as a right click
+// does; every other key does nothing while it asks. Made by a
 // layout ("MessageBox") it is a plain window until code sets it up. It owns
 // its board and deletes its two buttons.
 #pragma once
@@ -50,10 +53,12 @@ public:
     EventHandlerList<VyEventArg> cancelEvent;
 
     static constexpr int32_t kFadeTime = 200;
+    static constexpr uint8_t kEscapeKey = 1;
 
 private:
     void OnClick(VyEventArg* arg);
     void OnClose(VyMouseEventArg* arg);
+    void OnKey(VyKeyEventArg* arg);
     void OnPaint(VyEventArg* arg);
     void PlaceButtons();
 

@@ -372,12 +372,12 @@ void CVyWindow::Render()
     for (size_t i = m_children.size(); i-- > 0;) {
         if (i >= m_children.size()) continue;
         CVyWindow* child = m_children[i];
-        if (child->m_visible && child->m_layer != 0 && !child->HoldsModal()) child->Render();
+        if (child->m_visible && child->m_layer != 0 && !child->ShowsModal()) child->Render();
     }
     for (size_t i = m_children.size(); i-- > 0;) {
         if (i >= m_children.size()) continue;
         CVyWindow* child = m_children[i];
-        if (child->m_visible && (child->m_layer == 0 || child->HoldsModal())) child->Render();
+        if (child->m_visible && (child->m_layer == 0 || child->ShowsModal())) child->Render();
     }
     FireEventHandlers(afterSubWndPaintEvent, &arg);
     if (graphics) {
@@ -405,13 +405,34 @@ void CVyWindow::OnMouseWheel(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Wh
 void CVyWindow::OnMousePress(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Press, arg); }
 void CVyWindow::OnMouseRelease(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Release, arg); }
 
-bool CVyWindow::HoldsModal() const
+bool CVyWindow::HoldsModal() const { return HoldsModal(false); }
+
+bool CVyWindow::ShowsModal() const { return HoldsModal(true); }
+
+bool CVyWindow::HoldsModal(bool fadingOutCounts) const
 {
-    if (!m_visible) return false;
+    if (!m_visible || (!fadingOutCounts && IsFadingOut())) return false;
     if (m_modal) return true;
     for (const CVyWindow* child : m_children)
-        if (child->HoldsModal()) return true;
+        if (child->HoldsModal(fadingOutCounts)) return true;
     return false;
+}
+
+CVyWindow* CVyWindow::FindHeldModal()
+{
+    if (!HoldsModal()) return nullptr;
+    CVyWindow* window = this;
+    while (!window->m_modal) {
+        CVyWindow* next = nullptr;
+        for (CVyWindow* child : window->m_children)
+            if (child->HoldsModal()) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        window = next;
+    }
+    return window;
 }
 
 void CVyWindow::BringToFront()
@@ -457,7 +478,9 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
             break;
         }
         CVyWindow* child = m_children[i];
-        if (!child->m_visible) continue;
+        // A top-most child that fades out (a question just answered) takes
+        // nothing: the click goes to the windows it stood over.
+        if (!child->m_visible || child->IsFadingOut()) continue;
         // A child that holds a shown question is top-most too, and takes the
         // event wherever the pointer is: the question decides what it does.
         const bool holds = child->HoldsModal();

@@ -8,11 +8,14 @@
 // layer 0 (top-most) in a pass of its own. A press, release or wheel step
 // reaches only the front-most child under the pointer (and children that
 // capture the mouse outside themselves and are not under it): a click taken
-// by a window on top never reaches a window beneath it. A shown modal window
+// by a window on top never reaches a window beneath it; a top-most child that
+// fades out takes nothing. A shown modal window
 // (a question) holds every window above it up to the screen: each of them
 // stands in front of its siblings as a top-most child does, for the mouse
 // and for drawing, and hands it the mouse wherever the pointer is, so that
-// nothing else acts on a click while it asks. It draws nothing itself: paint
+// nothing else acts on a click while it asks; the window manager gives it
+// the keys too. Once it fades out (answered) it holds nothing, though it is
+// drawn in front until it is gone. It draws nothing itself: paint
 // handlers do, in screen coordinates. Properties come from layout files
 // (XML read through the pack file system); every value is checked, and a bad
 // one is logged with the file, row and column and leaves the field as it was.
@@ -83,8 +86,16 @@ public:
     void SetModal(bool modal) { m_modal = modal; }
     bool IsModal() const { return m_modal; }
     // This window is visible and is, or holds in its visible subtree, a
-    // modal window.
+    // modal window that asks: neither fading out. A question that fades
+    // out once answered holds nothing.
     bool HoldsModal() const;
+    // The same, a question fading out included: it is still drawn in front
+    // until it is gone.
+    bool ShowsModal() const;
+    // The asking modal window this window's subtree holds (this window
+    // itself when it is one), following the front-most child that holds
+    // one; null when it holds none. The window manager gives it the keys.
+    CVyWindow* FindHeldModal();
     void SetToolTip(const std::string& text) { m_toolTip = text; }
     const std::string& GetToolTip() const { return m_toolTip; }
     uint32_t GetToolTipTime() const { return m_toolTipTime; }
@@ -212,6 +223,8 @@ private:
     // Takes the child out of this window's lists without deleting it; true
     // when this window owned it.
     bool TakeChild(CVyWindow* child);
+    // HoldsModal, with or without a modal window that fades out.
+    bool HoldsModal(bool fadingOutCounts) const;
     enum class MouseKind { Move, Wheel, Press, Release };
     void DispatchMouse(MouseKind kind, VyMouseEventArg* arg);
     // The index after `child`, which was at `at` before a handler ran: the

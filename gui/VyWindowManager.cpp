@@ -287,7 +287,19 @@ void CVyWindowManager::SetScreenSize(int32_t width, int32_t height)
 void CVyWindowManager::OnChar(int32_t character)
 {
     CVyWindow::DispatchScope scope;
-    if (!m_inputLocked && m_focusWindow) m_focusWindow->OnChar(character);
+    if (m_inputLocked) return;
+    if (CVyWindow* target = GetKeyWindow()) target->OnChar(character);
+}
+
+CVyWindow* CVyWindowManager::GetKeyWindow() const
+{
+    CVyWindow* screen = GetActiveScreen();
+    CVyWindow* question = screen ? screen->FindHeldModal() : nullptr;
+    if (!question) return m_focusWindow;
+    // A focus inside the question (a box to type in) keeps its keys.
+    for (CVyWindow* window = m_focusWindow; window; window = window->GetParent())
+        if (window == question) return m_focusWindow;
+    return question;
 }
 
 void CVyWindowManager::SendMouseMove(int32_t x, int32_t y)
@@ -310,7 +322,9 @@ bool CVyWindowManager::keyPressed(const OIS::KeyEvent& event)
     arg.key = static_cast<uint8_t>(event.key);
     FireEventHandlers(globalKeyHandlers, &arg);
     if (m_reservedKeys.test(arg.key)) return true;
-    if (m_focusWindow) m_focusWindow->OnKeyPress(static_cast<uint8_t>(event.key));
+    // A question holds the keys as it holds the mouse: it hears them, and
+    // the focus window nothing.
+    if (CVyWindow* target = GetKeyWindow()) target->OnKeyPress(static_cast<uint8_t>(event.key));
     // Characters follow their key, as GBK bytes one at a time (a double-byte
     // character arrives as its lead byte, then its trail byte).
     const uint32_t code = event.text;
@@ -329,7 +343,7 @@ bool CVyWindowManager::keyReleased(const OIS::KeyEvent& event)
     CVyWindow::DispatchScope scope;
     if (m_inputLocked) return false;
     if (m_reservedKeys.test(static_cast<uint8_t>(event.key))) return true;
-    if (m_focusWindow) m_focusWindow->OnKeyRelease(static_cast<uint8_t>(event.key));
+    if (CVyWindow* target = GetKeyWindow()) target->OnKeyRelease(static_cast<uint8_t>(event.key));
     return true;
 }
 

@@ -5,7 +5,9 @@
 // game's factory, and the input objects (OIS keyboard and mouse on the
 // render window, never grabbing either). It feeds the active screen with
 // the frame update, the drawing and the mouse, and the key-focus window
-// with keys and characters (GBK bytes, converted from OIS's code points).
+// with keys and characters (GBK bytes, converted from OIS's code points);
+// while the active screen holds a question (a shown modal window) the
+// question hears the keys instead, as it alone hears the mouse.
 // Screens are deleted on request between frames, never the active one;
 // windows closed by a handler go when the notification or frame that ran
 // it ends (CVyWindow::DispatchScope). A window that is deleted clears every
@@ -68,6 +70,10 @@ public:
     // ---- Focus, dragging, input lock.
     void SetFocusWindow(CVyWindow* window) { m_focusWindow = window; }
     CVyWindow* GetFocusWindow() const { return m_focusWindow; }
+    // The window that hears keys and characters: the question the active
+    // screen holds (CVyWindow::FindHeldModal) while one asks, unless the
+    // focus window lies inside it; else the focus window.
+    CVyWindow* GetKeyWindow() const;
     void SetDragWindow(CVyWindow* window) { m_dragWindow = window; }
     CVyWindow* GetDragWindow() const { return m_dragWindow; }
     void RequestSort() { m_needsSort = true; }

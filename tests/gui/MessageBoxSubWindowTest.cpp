@@ -1,5 +1,5 @@
-// The message box: where its buttons go, which list a click fires, and
-// which releases close it.
+// The message box: where its buttons go, which list a click fires, which
+// releases close it, and what keys do while it asks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,4 +103,39 @@ TEST_F(MessageBoxTest, ARightReleaseAnywhereClosesItALeftReleaseOnlyInsideABoxWi
     Settle();
     EXPECT_FALSE(asking->IsVisible());
     EXPECT_TRUE(m_answers.calls.empty());
+}
+
+// Keys reach a shown box through the window manager (it holds them): Escape
+// answers as Cancel does, or closes a box without Cancel as a right click
+// does; Enter, Space and the other keys do nothing. A box fading out hears
+// no more keys.
+TEST_F(MessageBoxTest, EscapeAnswersNoOtherKeysDoNothing)
+{
+    auto key = [this](OIS::KeyCode code) {
+        m_manager.keyPressed(OIS::KeyEvent(nullptr, code, 0));
+        m_manager.keyReleased(OIS::KeyEvent(nullptr, code, 0));
+    };
+    CMessageBoxSubWindow* asking = Make(2);
+    for (OIS::KeyCode code : {OIS::KC_RETURN, OIS::KC_SPACE, OIS::KC_T, OIS::KC_1, OIS::KC_F1, OIS::KC_NUMPADENTER})
+        key(code);
+    Settle();
+    EXPECT_TRUE(asking->IsVisible());
+    EXPECT_TRUE(m_answers.calls.empty()) << "Enter and Space are no answer";
+    key(OIS::KC_ESCAPE);
+    EXPECT_EQ(m_answers.calls, (std::vector<std::string>{"cancel"}));
+    EXPECT_TRUE(asking->IsFadingOut());
+    key(OIS::KC_ESCAPE);
+    EXPECT_EQ(m_answers.calls, (std::vector<std::string>{"cancel"})) << "answered once";
+    Settle();
+    EXPECT_FALSE(asking->IsVisible());
+
+    m_answers.calls.clear();
+    CMessageBoxSubWindow* notice = Make(1);
+    key(OIS::KC_RETURN);
+    Settle();
+    EXPECT_TRUE(notice->IsVisible());
+    key(OIS::KC_ESCAPE);
+    Settle();
+    EXPECT_FALSE(notice->IsVisible());
+    EXPECT_TRUE(m_answers.calls.empty()) << "closed as a right click closes it: no OK";
 }

@@ -247,6 +247,71 @@ TEST_F(ManagerTest, AReservedKeyReachesOnlyTheGlobalHandlers)
     EXPECT_EQ(releases.count, 1);
 }
 
+// A question (a shown modal window) holds the keys as it holds the mouse:
+// its press, characters and release go to it, not to the focus window
+// behind it, while the global handlers still hear the press. A focus inside
+// the question keeps its keys; a question that fades out (answered) holds
+// nothing, and the focus window hears the keys again.
+TEST_F(ManagerTest, AShownQuestionHearsTheKeysInsteadOfTheFocusWindowUntilItFadesOut)
+{
+    GlobalKeys global;
+    AddKeyEventHandler(m_manager.globalKeyHandlers, &global, &GlobalKeys::OnKey);
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* game = new FocusProbe("game", &m_calls, VyLib::IntRect(0, 0, 1024, 768));
+    auto* page = new FocusProbe("page", &m_calls, VyLib::IntRect(100, 100, 500, 500));
+    auto* question = new FocusProbe("question", &m_calls, VyLib::IntRect(50, 50, 250, 150));
+    auto* edit = new FocusProbe("edit", &m_calls, VyLib::IntRect(10, 10, 100, 30));
+    screen->AddChild(game, true);
+    game->AddChild(page, true);
+    page->AddChild(question, true);
+    question->AddChild(edit, true);
+    question->SetTopMost(true);
+    question->SetModal(true);
+    struct Releases {
+        std::vector<std::string>* log;
+        std::string name;
+        void On(VyKeyEventArg* arg) { log->push_back(name + " up " + std::to_string(arg->key)); }
+    } gameUp{&m_calls, "game"}, questionUp{&m_calls, "question"};
+    AddKeyEventHandler(game->keyReleaseEvent, &gameUp, &Releases::On);
+    AddKeyEventHandler(question->keyReleaseEvent, &questionUp, &Releases::On);
+    auto key = [this](OIS::KeyCode code, unsigned int text) {
+        KeyDown(code, text);
+        m_manager.keyReleased(OIS::KeyEvent(nullptr, code, 0));
+    };
+    question->Show(false, 0);
+    m_manager.SetFocusWindow(game);
+    m_calls.clear();
+
+    key(OIS::KC_T, 't');
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"game key 20", "game char 116", "game up 20"})) << "no question";
+
+    question->Show(true, 200);
+    m_manager.Update(g_tick);
+    m_calls.clear();
+    key(OIS::KC_T, 't');
+    key(OIS::KC_ESCAPE, 27);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"question key 20", "question char 116", "question up 20",
+                                                 "question key 1", "question char 27", "question up 1"}))
+        << "the question fading in already asks: the game hears nothing";
+    EXPECT_EQ(m_manager.GetKeyWindow(), question);
+    EXPECT_EQ(global.keys, (std::vector<int>{0x14, 0x14, 0x01}));
+
+    m_manager.SetFocusWindow(edit);
+    m_calls.clear();
+    KeyDown(OIS::KC_A, 'a');
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"edit key 30", "edit char 97"})) << "the focus inside it keeps it";
+    m_manager.SetFocusWindow(game);
+
+    g_tick += 300;
+    m_manager.Update(g_tick);
+    question->Show(false, 200);
+    m_calls.clear();
+    key(OIS::KC_I, 'i');
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"game key 23", "game char 105", "game up 23"}))
+        << "answered and fading out, it holds nothing";
+    EXPECT_EQ(m_manager.GetKeyWindow(), game);
+}
+
 TEST_F(ManagerTest, LockedInputIsRefusedByEveryListenerUntilUnlocked)
 {
     CVyWindow* screen = m_manager.SetActiveScreen(1);

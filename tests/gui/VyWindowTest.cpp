@@ -205,7 +205,15 @@ TEST_F(WindowTest, AVisibleTopMostChildSwallowsTheMouseEvenWhenThePointerIsOutsi
     Move(10, 10, 120);
     EXPECT_TRUE(m_calls.empty()) << m_calls.front();
 
-    top->Show(false, 0);
+    // Fading out, it takes nothing: the click reaches the window beneath.
+    top->Show(false, 200);
+    Press(10, 10);
+    Release(10, 10);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"normal press 10,10", "screen press 10,10", "normal release 10,10",
+                                                 "screen release 10,10"}));
+    m_calls.clear();
+    g_tick += 300;
+    m_manager.Update(g_tick);
     Move(10, 10);
     EXPECT_EQ(m_calls, (std::vector<std::string>{"top hide", "normal move 10,10", "screen move 10,10"}));
 }
@@ -242,6 +250,8 @@ TEST_F(WindowTest, AShownModalWindowHoldsEveryWindowAboveItForTheMouseAndTheDraw
     EXPECT_TRUE(page->HoldsModal());
     EXPECT_TRUE(host->HoldsModal());
     EXPECT_FALSE(side->HoldsModal());
+    EXPECT_EQ(m_screen->FindHeldModal(), question);
+    EXPECT_EQ(side->FindHeldModal(), nullptr);
     for (const VyLib::IntPos& at : {VyLib::IntPos(20, 20), VyLib::IntPos(350, 350), VyLib::IntPos(550, 50),
                                     VyLib::IntPos(900, 700)}) {
         SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
@@ -262,6 +272,25 @@ TEST_F(WindowTest, AShownModalWindowHoldsEveryWindowAboveItForTheMouseAndTheDraw
     EXPECT_EQ(m_calls, (std::vector<std::string>{"screen paint", "side paint", "page paint", "button paint",
                                                  "host paint", "question paint"}))
         << "the page that holds it after its sibling, the host after the button";
+
+    // Answered, it fades out: it holds nothing, though it is drawn in front
+    // until it is gone.
+    g_tick += 400;   // no double click with the presses above
+    question->Show(false, 200);
+    EXPECT_FALSE(page->HoldsModal());
+    EXPECT_TRUE(page->ShowsModal());
+    EXPECT_EQ(m_screen->FindHeldModal(), nullptr);
+    m_calls.clear();
+    Press(20, 20);
+    Release(20, 20);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"button press 20,20", "page press 20,20", "screen press 20,20",
+                                                 "button release 20,20", "page release 20,20",
+                                                 "screen release 20,20"}))
+        << "the question fading out, the button takes its clicks";
+    m_calls.clear();
+    m_manager.Render();
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"screen paint", "side paint", "page paint", "button paint",
+                                                 "host paint", "question paint"}));
 
     question->Show(false, 0);
     m_calls.clear();

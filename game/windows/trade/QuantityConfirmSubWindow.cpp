@@ -13,6 +13,7 @@ namespace {
 constexpr int32_t kDigitStep = 681, kFirstAdd = 682, kFirstReduce = 683, kOkAt = 684, kCancelAt = 685, kMaxAt = 686;
 constexpr int32_t kMaxSound = 3066, kAddSound = 3064, kReduceSound = 3065;
 constexpr int32_t kLimitNoteStyle = 324;
+constexpr uint8_t kEscapeKey = 1;
 constexpr int32_t kPlaceValues[CQuantityConfirmSubWindow::kDigitButtons] = {1, 10, 100};
 
 CButtonSubWindow* MakeButton(const char* name, const std::string& image, VyLib::IntPos at)
@@ -32,6 +33,8 @@ CQuantityConfirmSubWindow::CQuantityConfirmSubWindow()
     SetTopMost(true);
     SetAcceptFocus(false);
     SetCaptureMouseOutside(true);
+    // A question: while it shows, no page key or game key acts behind it.
+    SetModal(true);
     const CGraphicsManager* graphics = GetGraphicsManager();
     m_board = graphics ? graphics->FindImage("ShopQuantityBack") : nullptr;
     SetRect(0, 0, m_board ? m_board->GetWidth() : 0, m_board ? m_board->GetHeight() : 0);
@@ -52,6 +55,7 @@ CQuantityConfirmSubWindow::CQuantityConfirmSubWindow()
     AddEventHandler(paintEvent, this, &CQuantityConfirmSubWindow::OnPaint);
     AddEventHandler(showEvent, this, &CQuantityConfirmSubWindow::OnShow);
     AddMouseEventHandler(rButtonReleaseEvent, this, &CQuantityConfirmSubWindow::OnRightRelease);
+    AddKeyEventHandler(keyPressEvent, this, &CQuantityConfirmSubWindow::OnKey);
     UpdateButtons();
 }
 
@@ -144,6 +148,11 @@ void CQuantityConfirmSubWindow::OnRightRelease(VyMouseEventArg* arg)
 {
     if (arg) arg->continueFlag = false;
     FireResult(0);
+}
+
+void CQuantityConfirmSubWindow::OnKey(VyKeyEventArg* arg)
+{
+    if (arg && arg->key == kEscapeKey && IsVisible() && !IsFadingOut()) FireResult(0);
 }
 
 void CQuantityConfirmSubWindow::OnPaint(VyEventArg*)

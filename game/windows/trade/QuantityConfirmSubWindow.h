@@ -4,7 +4,9 @@
 // hundreds (a digit button never carries into or borrows from the next
 // digit), a Max button, OK and Cancel. It shows the quantity and the total
 // (quantity x unit price) and reports OK (param 1) or Cancel (param 0)
-// through resultEvent; it stays visible until its owner hides it. It knows
+// through resultEvent; it stays visible until its owner hides it. While it
+// asks it holds the keys as it holds the mouse (a modal window): Escape
+// answers Cancel, other keys do nothing. It knows
 // nothing of what is counted: the owner keeps its own reference in the
 // item reference. The owner may give a note that says why the quantity
 // stops where it does (not enough gold for more); the dialog shows it, in
@@ -74,6 +76,7 @@ private:
     void OnShow(VyEventArg* arg);
     void OnClick(VyEventArg* arg);
     void OnRightRelease(VyMouseEventArg* arg);
+    void OnKey(VyKeyEventArg* arg);
     void FireResult(int32_t ok);
 
     CButtonSubWindow* m_ok = nullptr;       // children, owned by the tree

@@ -3,11 +3,16 @@
 // title?") and the save/load window's question on the title is opened, and
 // a click lands where every other button of the page stands (the system
 // page's buttons, the main menu's bar, the page's close button, a slot row,
-// the scroll bar's arrows, the title's buttons). Nothing of the page acts:
-// the mode, the slot files and the question stay as they were. Then the
-// question's own "Yes" does what it asked: the overwrite writes the slot,
-// the quit goes to the title, the load loads the overwritten game. Clicks
-// go through the window manager, as the program's input does.
+// the scroll bar's arrows, the title's buttons), and every key the game
+// binds is pressed (the page keys, the shortcut keys 1..0 and F1..F10, V,
+// X, Space, M, Enter). Nothing of the page or the game acts: the page, the
+// mode, the slot files, the hero's potions and the question stay as they
+// were. Escape answers No: the question goes, the page stays, nothing is
+// written. Then the question's own "Yes" does what it asked: the overwrite
+// writes the slot, the quit goes to the title, the load loads the
+// overwritten game. A question answered holds nothing while it fades out:
+// a click right after the answer acts. Clicks and keys go through the
+// window manager, as the program's input does.
 #include <gtest/gtest.h>
 
 #include <OGRE/OgreImage.h>
@@ -31,6 +36,7 @@
 #include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/records/SaveManager.h"
+#include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/map/MapManager.h"
 #include "game/roles/MainRole.h"
@@ -38,6 +44,7 @@
 #include "game/windows/GameMainMenu.h"
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
+#include "game/windows/minimap/GameMiniMap.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/ScrollBarSubWindow.h"
@@ -49,6 +56,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The sample's healing potion, three of which the village puts on key 1.
+constexpr int32_t kPotion = 2001;
 
 // Every slot file by name, with its bytes.
 std::map<std::string, std::string> SaveFiles(const fs::path& root)
@@ -130,6 +140,29 @@ public:
         Frames(2);
     }
     void ClickIn(const VyLib::IntRect& r) { Click(VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2)); }
+    // A click with no frame between its move, press and release: the real
+    // clock stands still, so a fade that runs when it starts still runs
+    // when it ends.
+    void ClickNow(const VyLib::IntRect& r)
+    {
+        OIS::MouseState state;
+        state.X.abs = (r.left + r.right) / 2;
+        state.Y.abs = (r.top + r.bottom) / 2;
+        m_manager->mouseMoved(OIS::MouseEvent(nullptr, state));
+        m_manager->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        m_manager->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+    }
+    // Presses and lets go of the key with no frame after it.
+    void KeyNow(OIS::KeyCode key)
+    {
+        m_manager->keyPressed(OIS::KeyEvent(nullptr, key, 0));
+        m_manager->keyReleased(OIS::KeyEvent(nullptr, key, 0));
+    }
+    // Presses (and lets go of) each key, a frame after each.
+    void Keys(const std::vector<OIS::KeyCode>& keys)
+    {
+        for (OIS::KeyCode key : keys) Key(key);
+    }
     // Clicks every target where it does not stand under the question's own
     // buttons, with a few frames after each; the names of those clicked.
     std::vector<std::string> ClickEach(const std::vector<Target>& targets, const CMessageBoxSubWindow& question)
@@ -204,6 +237,64 @@ struct SystemPageState {
     }
 };
 
+// Every key the game binds but Escape: the main menu's page keys, the
+// shortcut keys 1..0 and F1..F10, rage, the charge, the dash, the minimap;
+// and Enter, which no question takes for Yes.
+std::vector<OIS::KeyCode> GameKeys()
+{
+    std::vector<OIS::KeyCode> keys = {OIS::KC_T, OIS::KC_I, OIS::KC_E, OIS::KC_Q, OIS::KC_S, OIS::KC_P, OIS::KC_C};
+    for (int k = OIS::KC_1; k <= OIS::KC_0; ++k) keys.push_back(static_cast<OIS::KeyCode>(k));
+    for (int k = OIS::KC_F1; k <= OIS::KC_F10; ++k) keys.push_back(static_cast<OIS::KeyCode>(k));
+    for (OIS::KeyCode key : {OIS::KC_V, OIS::KC_X, OIS::KC_SPACE, OIS::KC_M, OIS::KC_RETURN}) keys.push_back(key);
+    return keys;
+}
+
+// What a key behind a question could change in the game: the main menu's
+// page, the minimap, the last key the game heard, and the hero's potions,
+// charge, mana, place and shortcut slots.
+struct GameKeyState {
+    bool pageShown = false;
+    int32_t page = -1;
+    int32_t menuButton = -1;
+    bool minimapExpanded = false;
+    uint8_t lastKey = 0;
+    int32_t potions = -1;
+    bool charge = false;
+    int32_t mp = -1;
+    VyLib::IntPos place;
+    std::vector<int32_t> slots;
+
+    static GameKeyState Of(const CGameWindow& game)
+    {
+        GameKeyState s;
+        s.pageShown = game.GetMainMenuPage()->IsVisible();
+        s.page = game.GetMainMenuPage()->GetCurrentPage();
+        s.menuButton = game.GetMainMenu()->GetSelectedButton();
+        s.minimapExpanded = game.GetMiniMap()->IsExpanded();
+        const CGameArea* area = game.GetGameArea();
+        s.lastKey = area->GetLastKey();
+        if (const CMainRole* hero = GetRoleManager()->GetMainRole()) {
+            s.potions = hero->GetRoleHasItemCount(kPotion);
+            s.charge = hero->GetReadyFlag();
+            s.mp = hero->GetMP();
+            s.place = hero->GetPosition();
+        }
+        for (int key : {OIS::KC_1, OIS::KC_F1})
+            if (const CGameArea::ShortcutSlot* slot = area->GetShortcutSlot(key)) {
+                s.slots.push_back(slot->kind);
+                s.slots.push_back(slot->code);
+                s.slots.push_back(slot->remaining);
+            }
+        return s;
+    }
+    bool operator==(const GameKeyState& o) const
+    {
+        return pageShown == o.pageShown && page == o.page && menuButton == o.menuButton &&
+               minimapExpanded == o.minimapExpanded && lastKey == o.lastKey && potions == o.potions &&
+               charge == o.charge && mp == o.mp && place.x == o.place.x && place.y == o.place.y && slots == o.slots;
+    }
+};
+
 // Pixels of the question's board where a page button stands: the board is
 // drawn over the button, so they are the board's.
 int BoardOverButton(const Ogre::Image& shot, const VyLib::IntRect& board, const VyLib::IntRect& button,
@@ -214,6 +305,40 @@ int BoardOverButton(const Ogre::Image& shot, const VyLib::IntRect& board, const 
                               std::min(board.right - 4, button.right), std::min(board.bottom - 4, button.bottom));
     if (both.left >= both.right || both.top >= both.bottom) return -1;
     return RenderTest::CountNear(shot, both, boardColour, 3) * 100 / (both.Width() * both.Height());
+}
+
+// The new game of the sample in the village, its notices closed, with a
+// first save in slot 1 made from the system page's save list (which closes
+// the menu). The title goes as the loading screen takes it away: the one
+// that shows when the game ends is made anew.
+::testing::AssertionResult StartWithSlotOne(CZOLTApplication& application, QuestionDriver& driver,
+                                            CGameWindow*& game, const fs::path& root)
+{
+    CVyWindowManager* manager = application.GetWindowManager();
+    ::testing::AssertionResult entered = SessionTest::EnterNewGame(application, game);
+    if (!entered) return entered;
+    if (!manager->QueueScreenDestroy(CZOLTWindowFactory::kTitle)) return ::testing::AssertionFailure() << "no title";
+    CMapManager* maps = GetMapManager();
+    if (!driver.FramesUntil([&] { return maps->GetCurrentMapId() == 1; }, 50))
+        return ::testing::AssertionFailure() << "the village did not load";
+    driver.Frames(30);
+    SessionTest::CloseNotices(application, *game, 0);
+    CSaveLoadVyWindow* list = GetGameConfig()->GetSaveLoadWindow();
+    CGameSystemWindow* system = game->GetSystemWindow();
+    list->SetSaveMode(1);
+    driver.Key(OIS::KC_ESCAPE);
+    if (!driver.FramesUntil([&] { return system->IsVisible() && list->IsVisible(); }, 50))
+        return ::testing::AssertionFailure() << "Escape did not open the system page";
+    driver.Frames(20);
+    if (system->GetMode() != CGameSystemWindow::kSaveMode)
+        return ::testing::AssertionFailure() << "the system page is not in save mode";
+    driver.Click(RowPoint(*list, 1));
+    if (!driver.FramesUntil([&] { return SaveFiles(root).count("ZOLT1.sav") > 0; }, 100))
+        return ::testing::AssertionFailure() << "slot 1 was not saved";
+    driver.Frames(20);
+    if (system->IsVisible()) return ::testing::AssertionFailure() << "the save did not close the menu";
+    SessionTest::CloseNotices(application, *game, 50);   // "Saved."
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
@@ -233,14 +358,7 @@ TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
     ASSERT_NE(ogre, nullptr);
     QuestionDriver driver(application, *ogre);
     CGameWindow* game = nullptr;
-    ASSERT_TRUE(SessionTest::EnterNewGame(application, game));
-    // The title goes as the loading screen takes it away: the one that
-    // shows when the game ends is made anew.
-    ASSERT_TRUE(manager->QueueScreenDestroy(CZOLTWindowFactory::kTitle));
-    CMapManager* maps = GetMapManager();
-    ASSERT_TRUE(driver.FramesUntil([&] { return maps->GetCurrentMapId() == 1; }, 50));
-    driver.Frames(30);
-    SessionTest::CloseNotices(application, *game, 0);
+    ASSERT_TRUE(StartWithSlotOne(application, driver, game, root));
     CSaveLoadVyWindow* list = GetGameConfig()->GetSaveLoadWindow();
     CSaveManager* saves = GetSaveManager();
     ASSERT_TRUE(list && saves);
@@ -252,17 +370,10 @@ TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
     auto asked = [&](const CMessageBoxSubWindow* box) {
         return driver.FramesUntil([&] { return box->IsVisible() && box->GetAlpha() == 255; }, 50);
     };
+    auto gone = [&](const CMessageBoxSubWindow* box) {
+        return driver.FramesUntil([&] { return !box->IsVisible(); }, 50);
+    };
 
-    // A first save into the empty slot 1, from the save list.
-    list->SetSaveMode(1);
-    ASSERT_TRUE(openMenu());
-    driver.Frames(20);
-    ASSERT_EQ(system->GetMode(), CGameSystemWindow::kSaveMode);
-    driver.Click(RowPoint(*list, 1));
-    ASSERT_TRUE(driver.FramesUntil([&] { return SaveFiles(root).count("ZOLT1.sav") > 0; }, 100)) << "slot 1 saved";
-    driver.Frames(20);
-    ASSERT_FALSE(system->IsVisible()) << "the save closed the menu";
-    SessionTest::CloseNotices(application, *game, 50);   // "Saved."
     CMainRole* hero = GetRoleManager()->GetMainRole();
     ASSERT_NE(hero, nullptr);
     const int32_t firstMoney = hero->GetMoney();
@@ -294,6 +405,39 @@ TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
     EXPECT_GT(covered, 0) << "the question stands over some of the page's buttons";
     SystemPageState before = SystemPageState::Of(*game, *list, root);
     ASSERT_EQ(before.pendingSlot, 1);
+    // The game's keys do nothing under it either: no page opens, the page
+    // stays, no shortcut is used, no potion drunk. Escape answers No: the
+    // question goes, the page stays, nothing is written.
+    const GameKeyState keysBefore = GameKeyState::Of(*game);
+    ASSERT_TRUE(keysBefore.pageShown);
+    ASSERT_GT(keysBefore.potions, 0) << "the village's potions on key 1";
+    driver.Keys(GameKeys());
+    driver.Frames(5);
+    EXPECT_TRUE(GameKeyState::Of(*game) == keysBefore) << "a key acted behind the question";
+    SystemPageState keyed = SystemPageState::Of(*game, *list, root);
+    EXPECT_EQ(keyed.mode, before.mode);
+    EXPECT_EQ(keyed.saveMode, before.saveMode);
+    EXPECT_EQ(keyed.pendingSlot, 1);
+    EXPECT_EQ(keyed.scroll, before.scroll);
+    EXPECT_TRUE(keyed.files == before.files) << "no slot was written";
+    EXPECT_TRUE(question->IsVisible() && !question->IsFadingOut()) << "the question stands";
+    EXPECT_EQ(question->GetText(), overwriteText);
+    EXPECT_TRUE(system->IsVisible() && list->IsVisible()) << "the page stays";
+    driver.Shot("question_overwrite_keys.png");
+    driver.Key(OIS::KC_ESCAPE);
+    EXPECT_TRUE(gone(question)) << "Escape answers No";
+    driver.Frames(10);
+    keyed = SystemPageState::Of(*game, *list, root);
+    EXPECT_EQ(keyed.mode, CGameSystemWindow::kSaveMode);
+    EXPECT_EQ(keyed.pendingSlot, -1) << "the slot no longer asked about";
+    EXPECT_TRUE(keyed.files == before.files) << "No writes nothing";
+    EXPECT_TRUE(GameKeyState::Of(*game) == keysBefore) << "Escape answered, and the page stays";
+    EXPECT_TRUE(system->IsVisible() && list->IsVisible());
+    EXPECT_EQ(saves->GetSaveSlot(), -1);
+    driver.Shot("question_overwrite_no.png");
+    // Asked again, for the clicks.
+    driver.Click(RowPoint(*list, 1));
+    ASSERT_TRUE(asked(question));
     const std::vector<std::string> clicked = driver.ClickEach(SystemPageTargets(*game, *list), *question);
     driver.Wheel(RowPoint(*list, 3), -120);
     EXPECT_GE(clicked.size(), 14u);
@@ -330,7 +474,10 @@ TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
     ASSERT_TRUE(asked(question)) << "an occupied slot asks before it is loaded";
     driver.Shot("question_load.png");
     before = SystemPageState::Of(*game, *list, root);
+    const GameKeyState loadKeys = GameKeyState::Of(*game);
+    driver.Keys(GameKeys());
     driver.ClickEach(SystemPageTargets(*game, *list), *question);
+    EXPECT_TRUE(GameKeyState::Of(*game) == loadKeys) << "a key acted behind the question";
     after = SystemPageState::Of(*game, *list, root);
     EXPECT_EQ(after.mode, CGameSystemWindow::kLoadMode);
     EXPECT_EQ(after.saveMode, 0);
@@ -361,6 +508,20 @@ TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
     }
     EXPECT_GT(covered, 0);
     before = SystemPageState::Of(*game, *list, root);
+    // Keys: nothing; Escape answers No and the game goes on.
+    const GameKeyState quitKeys = GameKeyState::Of(*game);
+    driver.Keys(GameKeys());
+    driver.Frames(5);
+    EXPECT_TRUE(GameKeyState::Of(*game) == quitKeys) << "a key acted behind the question";
+    EXPECT_TRUE(quit->IsVisible() && !quit->IsFadingOut());
+    driver.Key(OIS::KC_ESCAPE);
+    EXPECT_TRUE(gone(quit)) << "Escape answers No";
+    driver.Frames(10);
+    EXPECT_TRUE(GameKeyState::Of(*game) == quitKeys) << "the page stays";
+    EXPECT_TRUE(system->IsVisible());
+    EXPECT_EQ(manager->FindScreen(CZOLTWindowFactory::kGame), game) << "the game goes on";
+    driver.ClickIn(system->GetExitButton()->GetAbsRect());
+    ASSERT_TRUE(asked(quit));
     driver.ClickEach(SystemPageTargets(*game, *list), *quit);
     after = SystemPageState::Of(*game, *list, root);
     EXPECT_EQ(after.mode, before.mode);
@@ -401,6 +562,20 @@ TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
     titleTargets.push_back({"scroll down", list->GetScrollBar()->GetDownButton()->GetAbsRect()});
     const std::map<std::string, std::string> filesAtTitle = SaveFiles(root);
     const int32_t scroll = list->GetScrollBar()->GetPosition();
+    // The keys do nothing on the title either; Escape answers No and leaves
+    // the list open (without the question it would close the list).
+    driver.Keys(GameKeys());
+    EXPECT_TRUE(question->IsVisible() && !question->IsFadingOut());
+    EXPECT_EQ(list->GetPendingSlot(), 1);
+    driver.Key(OIS::KC_ESCAPE);
+    EXPECT_TRUE(gone(question)) << "Escape answers No";
+    driver.Frames(10);
+    EXPECT_TRUE(list->IsVisible() && !list->IsFadingOut()) << "the list stays";
+    EXPECT_EQ(list->GetPendingSlot(), -1);
+    EXPECT_EQ(saves->GetLoadSlot(), -1);
+    EXPECT_EQ(manager->FindScreen(CZOLTWindowFactory::kGame), nullptr) << "no game started";
+    driver.Click(RowPoint(*list, 1));
+    ASSERT_TRUE(asked(question));
     driver.ClickEach(titleTargets, *question);
     EXPECT_TRUE(question->IsVisible() && !question->IsFadingOut());
     EXPECT_EQ(list->GetSaveMode(), 0);
@@ -424,4 +599,87 @@ TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
     driver.Frames(10);
     EXPECT_EQ(GetRoleManager()->GetMainRole()->GetMoney(), overwrittenMoney)
         << "the game written over, with the hero's money of the overwrite";
+}
+
+// A question answered fades out for 200 ms and holds nothing meanwhile: a
+// click that lands right after the answer (no frame between them, so the
+// fade still runs) acts. Load after No to "Quit to title?", Save after
+// Escape to "Load this save?" (where the question's board stood over the
+// button), and the slot row after No to "Overwrite this save?", which asks
+// again.
+TEST(QuestionHoldRenderTest, AClickRightAfterAnAnswerActs)
+{
+    RenderTest::OwnXServer server;
+    ASSERT_GT(server.pid, 0);
+    RenderTest::UseDisplay useDisplay(server.display);
+    TestSupport::OwnDataRoot workingDir;
+    const fs::path root = workingDir.Root();
+    CZOLTApplication application;
+    application.SetNoLoop(true);
+    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+    auto* ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
+    ASSERT_NE(ogre, nullptr);
+    QuestionDriver driver(application, *ogre);
+    CGameWindow* game = nullptr;
+    ASSERT_TRUE(StartWithSlotOne(application, driver, game, root));
+    CSaveLoadVyWindow* list = GetGameConfig()->GetSaveLoadWindow();
+    CSaveManager* saves = GetSaveManager();
+    CGameSystemWindow* system = game->GetSystemWindow();
+    CMessageBoxSubWindow* quit = system->GetConfirmBox();
+    CMessageBoxSubWindow* question = list->GetConfirmBox();
+    auto asked = [&](const CMessageBoxSubWindow* box) {
+        return driver.FramesUntil([&] { return box->IsVisible() && box->GetAlpha() == 255; }, 50);
+    };
+    const std::map<std::string, std::string> files = SaveFiles(root);
+
+    list->SetSaveMode(1);
+    driver.Key(OIS::KC_ESCAPE);
+    ASSERT_TRUE(driver.FramesUntil([&] { return system->IsVisible() && list->IsVisible(); }, 50));
+    driver.Frames(20);
+    ASSERT_EQ(system->GetMode(), CGameSystemWindow::kSaveMode);
+
+    // "Quit to title?", No, and at once Load.
+    driver.ClickIn(system->GetExitButton()->GetAbsRect());
+    ASSERT_TRUE(asked(quit));
+    driver.ClickNow(quit->GetCancelButton()->GetAbsRect());
+    ASSERT_TRUE(quit->IsFadingOut()) << "No answered it";
+    driver.ClickNow(system->GetLoadButton()->GetAbsRect());
+    EXPECT_TRUE(quit->IsFadingOut()) << "the click landed while it faded out";
+    driver.Frames(20);
+    driver.Shot("question_quit_then_load.png");
+    EXPECT_EQ(system->GetMode(), CGameSystemWindow::kLoadMode) << "Load acted";
+    EXPECT_EQ(list->GetSaveMode(), 0);
+    EXPECT_FALSE(quit->IsVisible());
+    EXPECT_TRUE(system->IsVisible());
+
+    // "Load this save?", Escape, and at once Save where the board stood.
+    driver.Click(RowPoint(*list, 1));
+    ASSERT_TRUE(asked(question));
+    driver.KeyNow(OIS::KC_ESCAPE);
+    ASSERT_TRUE(question->IsFadingOut()) << "Escape answered it";
+    driver.ClickNow(system->GetSaveButton()->GetAbsRect());
+    EXPECT_TRUE(question->IsFadingOut()) << "the click landed while it faded out";
+    driver.Frames(20);
+    EXPECT_EQ(system->GetMode(), CGameSystemWindow::kSaveMode) << "Save acted";
+    EXPECT_EQ(list->GetSaveMode(), 1);
+    EXPECT_FALSE(question->IsVisible());
+    EXPECT_EQ(saves->GetLoadSlot(), -1) << "nothing is to be loaded";
+
+    // "Overwrite this save?", No, and at once the same row: it asks again.
+    driver.Click(RowPoint(*list, 1));
+    ASSERT_TRUE(asked(question));
+    driver.ClickNow(question->GetCancelButton()->GetAbsRect());
+    ASSERT_TRUE(question->IsFadingOut()) << "No answered it";
+    const VyLib::IntPos row = RowPoint(*list, 1);
+    driver.ClickNow(VyLib::IntRect(row.x, row.y, row.x + 1, row.y + 1));
+    EXPECT_TRUE(question->IsVisible() && !question->IsFadingOut()) << "the row's click asked again";
+    EXPECT_EQ(list->GetPendingSlot(), 1);
+    ASSERT_TRUE(asked(question));
+    driver.Shot("question_asked_again.png");
+    driver.KeyNow(OIS::KC_ESCAPE);
+    driver.Frames(20);
+    EXPECT_FALSE(question->IsVisible());
+    EXPECT_TRUE(system->IsVisible());
+    EXPECT_TRUE(SaveFiles(root) == files) << "no slot was written";
+    EXPECT_EQ(saves->GetSaveSlot(), -1);
 }

@@ -5,7 +5,8 @@
 // pelt with a Ctrl-click in his bag (the sell cursor shows while Ctrl is
 // held) and buys an equipment skill from the trader's second shelf, whose
 // goods the information board describes (the shop opened again takes every
-// key, Escape closes it); he talks to the smith, drags the sword he wears
+// key, Escape closes it; its quantity question holds the keys, Escape
+// answers Cancel there); he talks to the smith, drags the sword he wears
 // into the compose shop and leaves (the sword goes back to his hand), comes
 // back and drags it, a second sword and an ember spark in, drags an effect
 // row (each row labelled with its effect) into the result and composes; he
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -176,6 +178,8 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
         auto shot = [&](const std::string& name) {
             ogre->GetRenderWindow()->writeContentsToFile(name);
+            if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
+                ogre->GetRenderWindow()->writeContentsToFile(std::string(keep) + "/" + name);
             return RenderTest::LoadPng(name);
         };
         auto move = [&](const VyLib::IntPos& p) {
@@ -350,6 +354,31 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         ASSERT_TRUE(shop->IsVisible());
         frames(30);
         EXPECT_TRUE(tipBoard->IsDialogOver()) << "the tip showed its once";
+        // Asked how many potions, the shop holds its keys: the system key,
+        // the potion's key and Enter do nothing; Escape answers Cancel and
+        // leaves the shop open. Nothing is bought, no potion drunk.
+        ASSERT_EQ(shop->GetTabShelf(0), 0);
+        click(Centre(shop->GetTab(0)->GetAbsRect()));
+        click(VyLib::IntPos(shopRect.left + cell0.x + 16, shopRect.top + cell0.y + 16));
+        for (int i = 0; i < 30 && !dialog->IsVisible(); ++i) frames(1);
+        ASSERT_TRUE(dialog->IsVisible());
+        frames(25);
+        const int32_t moneyAsked = hero->GetMoney(), potionsAsked = hero->GetRoleHasItemCount(kPotion);
+        for (const char* key : {"t", "1", "Return", "space"}) {
+            ASSERT_EQ(Xdotool(server.display, std::string("key ") + key), 0);
+            frames(5);
+        }
+        EXPECT_TRUE(dialog->IsVisible() && !dialog->IsFadingOut()) << "the question stands";
+        EXPECT_TRUE(shop->IsVisible());
+        EXPECT_FALSE(game->GetMainMenuPage()->IsVisible()) << "no page over the shop";
+        shot("trade_quantity_keys.png");
+        ASSERT_EQ(Xdotool(server.display, "key Escape"), 0);
+        for (int i = 0; i < 60 && dialog->IsVisible(); ++i) frames(1);
+        EXPECT_FALSE(dialog->IsVisible()) << "Escape answers Cancel";
+        EXPECT_TRUE(shop->IsVisible()) << "and leaves the shop open";
+        EXPECT_EQ(hero->GetMoney(), moneyAsked);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), potionsAsked);
+        frames(10);
         ASSERT_EQ(Xdotool(server.display, "key t"), 0);
         frames(20);
         EXPECT_FALSE(game->GetMainMenuPage()->IsVisible()) << "no page over the shop";

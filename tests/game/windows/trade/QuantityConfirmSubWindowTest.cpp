@@ -101,4 +101,36 @@ TEST_F(QuantityDialogTest, ClicksStepTheQuantityWithTheirSoundsAndReportTheAnswe
     EXPECT_TRUE(dialog->IsVisible()) << "the owner hides it";
 }
 
+// Shown, it holds the keys of the game window it stands in: Escape answers
+// Cancel, Enter and the game's keys do nothing, and the game window hears
+// none of them. Hidden, it holds nothing.
+TEST_F(QuantityDialogTest, EscapeAnswersCancelAndTheGameHearsNoKeyWhileItAsks)
+{
+    struct Keys {
+        std::vector<int> heard;
+        void On(VyKeyEventArg* arg) { heard.push_back(arg->key); }
+    } gameKeys;
+    AddKeyEventHandler(game->keyPressEvent, &gameKeys, &Keys::On);
+    m_manager.SetFocusWindow(game);
+    auto key = [this](OIS::KeyCode code) {
+        m_manager.keyPressed(OIS::KeyEvent(nullptr, code, 0));
+        m_manager.keyReleased(OIS::KeyEvent(nullptr, code, 0));
+    };
+    dialog->SetRange(0, 5);
+    dialog->SetQuantity(3);
+    dialog->Show(true, 0);
+    for (OIS::KeyCode code : {OIS::KC_RETURN, OIS::KC_SPACE, OIS::KC_T, OIS::KC_1, OIS::KC_F1, OIS::KC_V})
+        key(code);
+    EXPECT_TRUE(results.params.empty());
+    EXPECT_EQ(dialog->GetQuantity(), 3);
+    key(OIS::KC_ESCAPE);
+    EXPECT_EQ(results.params, (std::vector<int32_t>{0}));
+    EXPECT_TRUE(gameKeys.heard.empty());
+
+    dialog->Show(false, 0);
+    key(OIS::KC_ESCAPE);
+    EXPECT_EQ(gameKeys.heard, (std::vector<int>{1}));
+    EXPECT_EQ(results.params.size(), 1u);
+}
+
 } // namespace
