@@ -62,6 +62,7 @@ function InitMap(connection)
     end
     AddEventRegions()
     LockGateUntilFlag()
+    KeepTasksPaid()
     PlayIntroOnce()
 end
 
@@ -91,6 +92,7 @@ end
 -- A saved game comes back into the village: the bag is the saved one.
 function LoadGame(connection)
     g_arrivedThrough = connection
+    KeepTasksPaid()
     if MyEventExecutor and MyMainRole then
         MyEventExecutor:AddLog("back in the village with " .. MyMainRole:GetRoleHasItemCount(2001) .. " healing potions")
     end
@@ -133,6 +135,22 @@ function SendRanger()
         CountForScore(FLAG_PARTNERS)
         MyEventExecutor:AddLog("the ranger joins the hero")
     end
+end
+-- Which of his tasks the elder has paid for, kept in story flag 14 for his
+-- talks (NPCDialogList.txt): 1 the wolves, 2 the pelts, 3 both. It follows
+-- flags 13 and 15 (2 once paid) whenever they change, and when the hero
+-- comes into the village or a game is loaded there (a game saved before
+-- the flag was kept).
+FLAG_WOLVES_TASK = 13
+FLAG_PELTS_TASK = 15
+FLAG_TASKS_PAID = 14
+TASK_PAID = 2
+function KeepTasksPaid()
+    if not MyEventFlagManager then return end
+    local paid = 0
+    if MyEventFlagManager:GetEventFlagValue(FLAG_WOLVES_TASK) == TASK_PAID then paid = paid + 1 end
+    if MyEventFlagManager:GetEventFlagValue(FLAG_PELTS_TASK) == TASK_PAID then paid = paid + 2 end
+    MyEventFlagManager:SetEventFlagValue(FLAG_TASKS_PAID, paid)
 end
 function ElderPaysOnReturn()
     if not MyEventExecutor then return end
@@ -196,6 +214,7 @@ function OnFlagChange(flag, value)
         MyEventExecutor:MassSetLockMapObject(g_gateCode, false)
         MyEventExecutor:AddLog("the gate is unlocked")
     end
+    if flag == FLAG_WOLVES_TASK or flag == FLAG_PELTS_TASK then KeepTasksPaid() end
     if value ~= 1 then return end
     if flag == FLAG_HEAR_STORY or flag == FLAG_LEAVE_ELDER then
         MyEventExecutor:EnableTips(TIP_SYSTEM_MENU, true)

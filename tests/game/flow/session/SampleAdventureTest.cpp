@@ -929,78 +929,202 @@ TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThat
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-// The README's step 2: clicked once the wolves are dead, the elder pays for
-// them and for the pelts, takes three pelts and sends the Ranger (as when
-// the hero walks into his yard), and does not start his first talk again.
-// What he says follows his tasks: his first talk, a reminder of the tasks
-// once his question is answered, the way on once he has paid.
-TEST_F(SampleAdventure, ClickedWithTheWolvesDeadTheElderPaysForHisTasksAndSendsTheRanger)
-{
-    constexpr int32_t kElder = 301, kRanger = 6000, kPelt = 4002;
-    // The missions' host of a running program without its window: the
-    // tables through the registry, the hero's bag and purse.
+namespace {
+
+// The elder's tasks in a new game: the missions' host of a running program
+// without its window (the tables through the registry, the hero's bag and
+// purse), the hero east of the elder's yard (whose region pays as well:
+// here only a click pays), and what the elder says when clicked.
+class ElderTasks : public SampleAdventure {
+protected:
+    static constexpr int32_t kElder = 301, kRanger = 6000, kPelt = 4002;
+    static constexpr int32_t kWolvesPay = 100, kPeltsPay = 60;
+    // Reminders: both tasks, the way on, the pelts, the wolves.
+    static constexpr int32_t kBothTasks = 1042, kWayOn = 1043, kPeltsLeft = 1044, kWolvesLeft = 1045;
+
     struct HeroMissionHost : RegistryMissionHost {
         static CMainRole* Hero() { return GetRoleManager()->GetMainRole(); }
         int32_t GetHeroItemCount(int32_t itemCode) const override { return Hero()->GetRoleHasItemCount(itemCode); }
         void ChangeHeroMoney(int32_t amount) override { Hero()->ChangeMoney(amount); }
         void AddHeroExp(int32_t exp) override { Hero()->AddExp(exp); }
-    } missionHost;
-    SetMissionHost(&missionHost);
-    ASSERT_TRUE(GetMissionManager()->LoadMissionData());
-    CMainRole* hero = StartInTheVillage();
-    ASSERT_NE(hero, nullptr);
-    std::vector<int32_t> said;
-    GetRoleManager()->SetDialogSink([&said](int32_t dialog) { said.push_back(dialog); });
-    CActionRole* elder = GetRoleManager()->FindRoleByCode(kElder);
-    ASSERT_NE(elder, nullptr);
-    // East of his yard (whose region pays as well): here the click pays.
-    const VyLib::IntPos at = elder->GetPosition();
-    hero->SetMapPosition(VyLib::IntPos(at.x + 100, at.y));
-    const auto talk = [&] {
+    };
+
+    void SetUp() override
+    {
+        SampleAdventure::SetUp();
+        SetMissionHost(&missionHost);
+        ASSERT_TRUE(GetMissionManager()->LoadMissionData());
+        hero = StartInTheVillage();
+        ASSERT_NE(hero, nullptr);
+        GetRoleManager()->SetDialogSink([this](int32_t dialog) { said.push_back(dialog); });
+        elder = GetRoleManager()->FindRoleByCode(kElder);
+        ASSERT_NE(elder, nullptr);
+        const VyLib::IntPos at = elder->GetPosition();
+        hero->SetMapPosition(VyLib::IntPos(at.x + 100, at.y));
+    }
+    void TearDown() override
+    {
+        GetRoleManager()->SetDialogSink(nullptr);
+        SetMissionHost(nullptr);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        SampleAdventure::TearDown();
+    }
+
+    // A click on the elder: what he says from his talks' table, and the
+    // money he pays (through the village's script).
+    int32_t Talk()
+    {
         said.clear();
+        const int32_t money = hero->GetMoney();
         hero->AttackRole(elder->GetId());
         Frames(40);
-    };
-    talk();
-    EXPECT_EQ(said, (std::vector<int32_t>{100001})) << "his first talk: his pages and his question";
-    // "No thanks": his tasks begin.
-    GetEventFlagManager()->SetEventFlagValue(12, 1);
-    Frames(2);
-    ASSERT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
-    talk();
-    EXPECT_EQ(said, (std::vector<int32_t>{1042})) << "a reminder of his tasks";
-
-    // The village's two wolves fall to the hero, who gathers their four pelts.
-    for (int i = 0; i < 2; ++i) {
-        CCombatRole* wolf = FindFighter(kGreyWolf);
-        ASSERT_NE(wolf, nullptr);
-        wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+        return hero->GetMoney() - money;
+    }
+    // "No thanks" to his question: his tasks begin.
+    void Answer()
+    {
+        GetEventFlagManager()->SetEventFlagValue(12, 1);
         Frames(2);
     }
-    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "for i = 1, 4 do MyMainRole:AddItem(4002) end"), 0);
-    Frames(3);
+    // The village's two wolves fall to the hero.
+    void KillTheWolves()
+    {
+        for (int i = 0; i < 2; ++i) {
+            CCombatRole* wolf = FindFighter(kGreyWolf);
+            ASSERT_NE(wolf, nullptr);
+            wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+            Frames(2);
+        }
+    }
+    void GainPelts(int n)
+    {
+        const std::string gain = "for i = 1, " + std::to_string(n) + " do MyMainRole:AddItem(4002) end";
+        ASSERT_EQ(luaL_dostring(scripts.GetState(1), gain.c_str()), 0);
+        Frames(3);
+    }
+    // The trader's sale takes pelts out of the bag one by one.
+    void SellPelts(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            int32_t slot = 0;
+            while (slot < hero->GetBagSize() && hero->GetBagItemCode(slot) != kPelt) ++slot;
+            ASSERT_LT(slot, hero->GetBagSize()) << "a pelt to sell";
+            const int32_t id = hero->RemoveBagItem(slot);
+            ASSERT_NE(id, -1);
+            CGameDataManager::GetSingletonPtr()->RemoveItem(id);
+        }
+        Frames(3);
+    }
+    int32_t PeltsHeld() const { return hero->GetRoleHasItemCount(kPelt); }
+    int32_t MissionState(int32_t code) const
+    {
+        const CMission* mission = GetMissionManager()->GetMissionPtr(code);
+        return mission ? mission->GetState() : -1;
+    }
+
+    HeroMissionHost missionHost;
+    CMainRole* hero = nullptr;
+    CActionRole* elder = nullptr;
+    std::vector<int32_t> said;
+};
+
+} // namespace
+
+// The README's step 2: clicked once the wolves are dead, the elder pays for
+// them and for the pelts, takes three pelts and sends the Ranger (as when
+// the hero walks into his yard), and does not start his first talk again.
+// What he says follows his tasks: his first talk, a reminder of the tasks
+// once his question is answered, the way on once he has paid.
+TEST_F(ElderTasks, ClickedWithTheWolvesDeadTheElderPaysForHisTasksAndSendsTheRanger)
+{
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{100001})) << "his first talk: his pages and his question";
+    Answer();
+    ASSERT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
+    Talk();
+    EXPECT_EQ(said, (std::vector<int32_t>{kBothTasks})) << "a reminder of his tasks";
+
+    // The village's two wolves fall to the hero, who gathers their four pelts.
+    KillTheWolves();
+    GainPelts(4);
     ASSERT_EQ(Flag(13), 1) << "the wolves' task done";
     ASSERT_EQ(Flag(15), 1) << "the pelts' task done";
     EXPECT_LT(hero->GetPartnerState(kRanger), 0);
-    const int32_t money = hero->GetMoney();
-    talk();
+    EXPECT_EQ(Talk(), kWolvesPay + kPeltsPay) << "the pay for both tasks";
     EXPECT_TRUE(said.empty()) << "no first talk again: he pays";
     EXPECT_EQ(Flag(13), 2);
     EXPECT_EQ(Flag(15), 2);
-    EXPECT_EQ(hero->GetMoney(), money + 100 + 60) << "the pay for both tasks";
-    EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 1) << "he takes three pelts";
+    EXPECT_EQ(PeltsHeld(), 1) << "he takes three pelts";
     EXPECT_GE(hero->GetPartnerState(kRanger), 1) << "and sends the Ranger";
     const CGameConfig* game = GetGameConfig();
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->GetRoleParam(kRanger), nullptr);
     EXPECT_EQ(game->GetRoleParam(kRanger)->model, "ranger") << "the Ranger loads as himself";
 
-    talk();
-    EXPECT_EQ(said, (std::vector<int32_t>{1043})) << "then the way on";
-    EXPECT_EQ(hero->GetMoney(), money + 160) << "paid once";
-    GetRoleManager()->SetDialogSink(nullptr);
-    SetMissionHost(nullptr);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(Talk(), 0) << "paid once";
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn})) << "then the way on";
+    SellPelts(1);
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn})) << "the pelt left over is the hero's to sell";
+}
+
+// Pelts sold at the trader until fewer than three are left take the pelts'
+// task back to open: the elder, who paid for the wolves, asks for the
+// pelts instead of falling silent, and pays for them once three are held
+// again, the task counted done once.
+TEST_F(ElderTasks, PeltsSoldBelowThreeAreAskedForAgainAndPaidOnceThreeAreBack)
+{
+    Answer();
+    KillTheWolves();
+    GainPelts(4);
+    ASSERT_EQ(Flag(15), 1);
+    ASSERT_EQ(Flag(126), 2) << "both tasks done";
+    SellPelts(2);
+    EXPECT_EQ(PeltsHeld(), 2);
+    EXPECT_EQ(MissionState(2), 2) << "the pelts' task is open again";
+    EXPECT_EQ(Flag(15), 3) << "once gathered, now missing";
+
+    EXPECT_EQ(Talk(), kWolvesPay) << "he pays for the wolves, not for the pelts";
+    EXPECT_TRUE(said.empty()) << "the village's script thanks";
+    EXPECT_GE(hero->GetPartnerState(kRanger), 1);
+    EXPECT_EQ(PeltsHeld(), 2) << "he takes no pelt";
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kPeltsLeft})) << "he asks for the pelts";
+
+    GainPelts(1);
+    EXPECT_EQ(MissionState(2), 3);
+    EXPECT_EQ(Flag(15), 1);
+    EXPECT_EQ(Flag(126), 2) << "the pelts' task counted done once";
+    EXPECT_EQ(Talk(), kPeltsPay) << "three held again: he pays";
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(PeltsHeld(), 0);
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn}));
+}
+
+// Each state of the two tasks has the elder talk or pay: pelts paid for
+// before the wolves are gone (pelts from the trader or the forest), pelts
+// sold below three with the wolves still about.
+TEST_F(ElderTasks, TheElderTalksOrPaysInEveryStateOfHisTasks)
+{
+    Answer();
+    GainPelts(3);
+    SellPelts(1);
+    ASSERT_EQ(MissionState(2), 2);
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kBothTasks})) << "both open again";
+    GainPelts(1);
+    EXPECT_EQ(Talk(), kPeltsPay);
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kWolvesLeft})) << "the wolves are left";
+    KillTheWolves();
+    EXPECT_EQ(Talk(), kWolvesPay);
+    EXPECT_TRUE(said.empty());
+    EXPECT_GE(hero->GetPartnerState(kRanger), 1);
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn}));
+    EXPECT_EQ(Flag(126), 2);
 }
 
 // The README's forest: the alpha wolf heeds only the hero, and the Ranger
