@@ -63,6 +63,7 @@ function InitMap(connection)
     AddEventRegions()
     LockGateUntilFlag()
     KeepTasksPaid()
+    MendPeltsFlag()
     PlayIntroOnce()
 end
 
@@ -93,6 +94,7 @@ end
 function LoadGame(connection)
     g_arrivedThrough = connection
     KeepTasksPaid()
+    MendPeltsFlag()
     if MyEventExecutor and MyMainRole then
         MyEventExecutor:AddLog("back in the village with " .. MyMainRole:GetRoleHasItemCount(2001) .. " healing potions")
     end
@@ -151,6 +153,17 @@ function KeepTasksPaid()
     if MyEventFlagManager:GetEventFlagValue(FLAG_WOLVES_TASK) == TASK_PAID then paid = paid + 1 end
     if MyEventFlagManager:GetEventFlagValue(FLAG_PELTS_TASK) == TASK_PAID then paid = paid + 2 end
     MyEventFlagManager:SetEventFlagValue(FLAG_TASKS_PAID, paid)
+end
+-- A game saved while pelts once gathered were fewer than three again kept
+-- flag 15 at 1, where the elder waits to pay: it reads "missing again" (3).
+MISSION_ACTIVE = 2
+PELTS_MISSING_AGAIN = 3
+function MendPeltsFlag()
+    if not MyEventExecutor or not MyEventFlagManager then return end
+    if MyEventFlagManager:GetEventFlagValue(FLAG_PELTS_TASK) == 1 and
+            MyEventExecutor:MissionState(MISSION_PELTS) == MISSION_ACTIVE then
+        MyEventFlagManager:SetEventFlagValue(FLAG_PELTS_TASK, PELTS_MISSING_AGAIN)
+    end
 end
 function ElderPaysOnReturn()
     if not MyEventExecutor then return end

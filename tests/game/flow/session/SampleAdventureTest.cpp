@@ -1128,6 +1128,28 @@ TEST_F(ElderTasks, TheElderTalksOrPaysInEveryStateOfHisTasks)
     EXPECT_EQ(Flag(126), 2);
 }
 
+// A game saved by an earlier build while pelts once gathered were fewer
+// than three again kept flag 15 at 1, where the elder only waits to pay:
+// back in the village, the flag reads "missing again" and he asks for them.
+TEST_F(ElderTasks, AnEarlierGameSavedWithPeltsMissingAgainHasTheElderAskForThem)
+{
+    Answer();
+    GainPelts(2);
+    ASSERT_EQ(MissionState(2), 2);
+    GetEventFlagManager()->SetFlagDirect(15, 1);
+    GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+    Enter(kForest);
+    Enter(kVillage);
+    Frames(2);
+    EXPECT_EQ(Flag(15), 3);
+    hero = GetRoleManager()->GetMainRole();
+    elder = GetRoleManager()->FindRoleByCode(kElder);
+    ASSERT_NE(elder, nullptr);
+    hero->SetMapPosition(VyLib::IntPos(elder->GetPosition().x + 100, elder->GetPosition().y));
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kBothTasks}));
+}
+
 namespace {
 
 // The forest's alpha wolf in its den, the hero beside it with the Ranger
