@@ -11,10 +11,10 @@
 
 namespace Sys {
 
-CFolderLock::CFolderLock(const std::string& folder, const std::string& name)
+CFolderLock::CFolderLock(const std::string& folder)
 {
-    const std::string path = ResolvePath(folder + "/" + name);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const std::string path = ResolvePath(folder);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         m_error = "cannot open " + path + ": " + std::strerror(errno);
         return;

@@ -44,7 +44,7 @@ const std::vector<std::string> kFormulaHooks = {
     "RandomEquipPriceFactor", "ComponentLevel", "DecompoundOrNot", "BonusItem", "MissionColor"};
 
 const std::vector<std::string> kMissionHooks = {"WolvesTaken", "WolvesCleared", "ElderPaysForWolves", "PeltsGathered",
-                                                "ElderPaysForPelts"};
+                                                "PeltsCounted", "ElderPaysForPelts"};
 
 const std::vector<std::string> kNameTitleHooks = {
     "InitNameTitleLua", "EndNameTitleLua", "GameTimePass", "EnterMap", "LoadGame", "SaveGame", "EndGame",

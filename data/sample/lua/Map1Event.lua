@@ -62,6 +62,8 @@ function InitMap(connection)
     end
     AddEventRegions()
     LockGateUntilFlag()
+    KeepTasksPaid()
+    MendPeltsFlag()
     PlayIntroOnce()
 end
 
@@ -91,6 +93,8 @@ end
 -- A saved game comes back into the village: the bag is the saved one.
 function LoadGame(connection)
     g_arrivedThrough = connection
+    KeepTasksPaid()
+    MendPeltsFlag()
     if MyEventExecutor and MyMainRole then
         MyEventExecutor:AddLog("back in the village with " .. MyMainRole:GetRoleHasItemCount(2001) .. " healing potions")
     end
@@ -132,6 +136,33 @@ function SendRanger()
         MyMainRole:AddPartner(RANGER, 1)
         CountForScore(FLAG_PARTNERS)
         MyEventExecutor:AddLog("the ranger joins the hero")
+    end
+end
+-- Which of his tasks the elder has paid for, kept in story flag 14 for his
+-- talks (NPCDialogList.txt): 1 the wolves, 2 the pelts, 3 both. It follows
+-- flags 13 and 15 (2 once paid) whenever they change, and when the hero
+-- comes into the village or a game is loaded there (a game saved before
+-- the flag was kept).
+FLAG_WOLVES_TASK = 13
+FLAG_PELTS_TASK = 15
+FLAG_TASKS_PAID = 14
+TASK_PAID = 2
+function KeepTasksPaid()
+    if not MyEventFlagManager then return end
+    local paid = 0
+    if MyEventFlagManager:GetEventFlagValue(FLAG_WOLVES_TASK) == TASK_PAID then paid = paid + 1 end
+    if MyEventFlagManager:GetEventFlagValue(FLAG_PELTS_TASK) == TASK_PAID then paid = paid + 2 end
+    MyEventFlagManager:SetEventFlagValue(FLAG_TASKS_PAID, paid)
+end
+-- A game saved while pelts once gathered were fewer than three again kept
+-- flag 15 at 1, where the elder waits to pay: it reads "missing again" (3).
+MISSION_ACTIVE = 2
+PELTS_MISSING_AGAIN = 3
+function MendPeltsFlag()
+    if not MyEventExecutor or not MyEventFlagManager then return end
+    if MyEventFlagManager:GetEventFlagValue(FLAG_PELTS_TASK) == 1 and
+            MyEventExecutor:MissionState(MISSION_PELTS) == MISSION_ACTIVE then
+        MyEventFlagManager:SetEventFlagValue(FLAG_PELTS_TASK, PELTS_MISSING_AGAIN)
     end
 end
 function ElderPaysOnReturn()
@@ -196,6 +227,7 @@ function OnFlagChange(flag, value)
         MyEventExecutor:MassSetLockMapObject(g_gateCode, false)
         MyEventExecutor:AddLog("the gate is unlocked")
     end
+    if flag == FLAG_WOLVES_TASK or flag == FLAG_PELTS_TASK then KeepTasksPaid() end
     if value ~= 1 then return end
     if flag == FLAG_HEAR_STORY or flag == FLAG_LEAVE_ELDER then
         MyEventExecutor:EnableTips(TIP_SYSTEM_MENU, true)

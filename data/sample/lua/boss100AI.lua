@@ -13,14 +13,17 @@
 -- and walks back; at rest in its den it licks its wounds (REGEN per cent
 -- of its health a second). It heeds only the hero: another's blow (the
 -- partner's) is shaken off unless the hero has struck it within HEED ms,
--- so the partner cannot bring it down alone. Whether it heeds others now
--- it keeps in story flag HEED_FLAG (a flag of the forest's own, cleared
--- when the map changes): the partner's controller leaves it alone while
--- the flag is 0.
+-- and the last third of its health is the hero's alone (down to it, it
+-- heeds no one else, and the combat formulas make another's blow miss it),
+-- so the partner joins in only while the hero keeps striking and the last
+-- blow is the hero's. Whether it heeds others now it keeps in story flag
+-- HEED_FLAG (a flag of the forest's own, cleared when the map changes):
+-- the partner's controller leaves it alone while the flag is 0.
 
 SIGHT = 300
 DEN = 240
-HEED = 6000
+HEED = 3000
+LAST_SHARE = 3   -- the hero's alone: the last third of its health
 HEED_FLAG = 850
 REGEN = 4
 HOME_NEAR = 24
@@ -48,10 +51,14 @@ function RestartTimer(me)
     me:ResetTimer()
 end
 
--- Whether the hero struck it within HEED ms; the flag follows.
+-- Whether the hero struck it within HEED ms while more than its last
+-- third of health is left; the flag follows.
 function Heeding(me)
     local heeding = 0
-    if g_heroStruck ~= nil and Clock(me) - g_heroStruck <= HEED then heeding = 1 end
+    local data = me.data
+    if g_heroStruck ~= nil and Clock(me) - g_heroStruck <= HEED and data.HP * LAST_SHARE > data.maxHP then
+        heeding = 1
+    end
     if heeding ~= g_heeding and MyEventFlagManager then
         MyEventFlagManager:SetEventFlagValue(HEED_FLAG, heeding)
     end

@@ -9,7 +9,8 @@
 -- first. A target that strays farther than LEASH px from the hero is let go,
 -- and the healer goes back to him. A foe that heeds only the hero (the
 -- forest's alpha wolf) is left to him: it is struck only while its own
--- script's flag says the hero has struck it lately.
+-- script's flag says the hero has struck it lately (and it is not yet
+-- down to the last of its health, which is the hero's to take).
 -- The hero is "MyMainRole" (its "data" is his role proxy).
 
 FOLLOW = 150

@@ -61,7 +61,22 @@ end
 
 -- Hit decisions --------------------------------------------------------------
 
+-- The foes that heed only the hero, by role code (the forest's alpha wolf,
+-- boss100AI.lua): the last third of their HP is the hero's to take. A blow
+-- of another (the hero's partner) misses such a foe once it is down to it,
+-- as it lands, so that no blow of his started before can fell it either
+-- (the partner's strongest blow takes less than a third of the wolf's HP).
+HEEDS_ONLY_HERO = { [105] = true }
+local function heroId()
+	if MyMainRole ~= nil and MyMainRole.data ~= nil then return MyMainRole.data.id end
+	return 0   -- the first role a game makes
+end
+local function leftToHero(attacker, target)
+	return HEEDS_ONLY_HERO[target.code] and attacker.id ~= heroId() and target.HP * 3 <= target.maxHP
+end
+
 function HitOrMiss(attacker, target, skill)
+	if leftToHero(attacker, target) then return false end
 	local chance = 90 + (attacker.hitRate - target.dodge) / 10 + attacker.agility / 20
 	return Random(100) < Between(20, chance, 100)
 end

@@ -18,8 +18,9 @@ int main()
 {
     // One copy of the game a data folder (the one above the working
     // folder): a second would write its stale settings and records over
-    // those of the first.
-    const Sys::CFolderLock lock("..", "ZOLT.lock");
+    // those of the first. The lock is the folder's own, so a copy on
+    // another data root (one made of links to this one's files) runs.
+    const Sys::CFolderLock lock("..");
     if (lock.IsTakenByAnother()) {
         Sys::ShowMessageBox("The game is already running on this data folder.");
         return 1;

@@ -33,6 +33,11 @@ constexpr const char* kGameOverImageKey = "GameOverImageFile";
 constexpr const char* kGameScoreImageKey = "GameScoreImageFile";
 // The highest value reference that names a story flag.
 constexpr int32_t kLastFlagReference = 1000;
+// What a rate whose count is 0 reads.
+constexpr const char* kNoRate = "-";
+
+// A value reference that names a story flag (the others are constants).
+bool NamesFlag(int32_t reference) { return reference >= 0 && reference <= kLastFlagReference; }
 
 CVyWindow* GameScreen()
 {
@@ -176,7 +181,7 @@ void CGameOverVyWindow::OnPaint(VyEventArg*)
 
 int32_t CGameOverVyWindow::Value(int32_t reference) const
 {
-    if (reference >= 0 && reference <= kLastFlagReference) return m_services.story->GetEventFlagValue(reference);
+    if (NamesFlag(reference)) return m_services.story->GetEventFlagValue(reference);
     return ~reference;
 }
 
@@ -218,6 +223,10 @@ void CGameOverVyWindow::DrawStatistic(int32_t cell, bool firstBlock)
         graphics->DrawNumberStyled(s.style, Wrap(a), graphics->GetString(s.extra), at.x, at.y);
     } else if (k == 1039) {
         graphics->DrawImageTextStyled(s.style, Format(graphics->GetString(k), Wrap(a), Wrap(b)), at.x, at.y);
+    } else if (k == 1040 && b == 0 && NamesFlag(s.extra)) {
+        // A rate of a count still at 0 (no swing, no blow taken, no hit):
+        // there is no rate to show, neither 0 % nor 100 %.
+        graphics->DrawImageTextStyled(s.style, kNoRate, at.x, at.y);
     } else if (k == 1040) {
         const double percent = static_cast<double>(a) * 100.0 / static_cast<double>(percentDivisor);
         graphics->DrawImageTextStyled(s.style, Format(graphics->GetString(k), percent), at.x, at.y);

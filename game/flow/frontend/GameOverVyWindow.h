@@ -8,7 +8,9 @@
 // and the message box; a release meanwhile advances the dialog and closes
 // the message box.
 // Then it shows the game-over picture, or for a finished game the score
-// picture with 21 statistics read from story flags. A mouse-button or key
+// picture with 21 statistics read from story flags (a rate of a count that
+// is still 0, such as the hit rate of a game without a swing, reads a
+// dash). A mouse-button or key
 // release then cleans up the game and returns to the title's main menu.
 //
 // Main thread only.

@@ -2,6 +2,8 @@
 // the test's own is sent the window manager's close request at the title
 // and in the middle of the load of a new game. Each time it ends within a
 // few seconds, in order, with the player's settings and records written.
+// Beside it, the one copy a data root: a copy on a root made of links to a
+// held root's files runs, one on the held root itself is refused.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +12,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/FolderLock.h"
 #include "tests/game/flow/ProgramProcess.h"
+#include "tests/support/LinkedDataRoot.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -125,4 +129,27 @@ TEST_F(CloseRequestRenderTest, DuringTheLoadOfANewGameTheProgramEndsAtOnceWithTh
     const size_t request = log.find("Window: close requested");
     EXPECT_LT(log.find("Loading 1%"), request);
     EXPECT_EQ(log.find("LuaLog: entered the village", request), std::string::npos) << log;
+}
+
+// The play's run beside a player's game: the player's data root is held (as
+// the game running on it holds it), the play's root is made of links to
+// its files. The play's copy starts, runs to the title and ends in order;
+// a copy started on the held root itself ends at once, before its log.
+TEST_F(CloseRequestRenderTest, ACopyOnADataRootOfItsOwnRunsBesideTheGameOfTheRootItIsLinkedTo)
+{
+    const fs::path players = FreshRoot();
+    const Sys::CFolderLock game(players.string());
+    ASSERT_TRUE(game.IsHeld()) << game.Error();
+    dirs.emplace_back();
+    const fs::path play = TestSupport::LinkDataRoot(players, fs::path(dirs.back().Path()) / "root");
+
+    Program program(play / "bin", server.display);
+    ASSERT_TRUE(program.WaitForLog("First frame drawn")) << program.Log();
+    ASSERT_TRUE(program.WaitForWindow());
+    EXPECT_GE(CloseAndWait(program), 0.0) << program.Log();
+    ExpectPlayersFilesWritten(play, program.Log());
+
+    Program second(players / "bin", server.display);
+    EXPECT_FALSE(second.WaitForExit(20)) << "refused: it ends with status 1";
+    EXPECT_TRUE(fs::is_empty(players / "bin" / "log")) << "it ended before its log began";
 }

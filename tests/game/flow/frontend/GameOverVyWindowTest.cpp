@@ -228,8 +228,9 @@ TEST_F(GameOverTest, FinishedGameShowsTheScorePictureWithItsStatisticsInImageDig
         {200, 98765}, {201, 3725},              // score; play time 1 h 2 min 5 s
         {202, 42},    {203, -17},               // a negative count keeps its sign
         {120, 5},     {126, 5},   {216, 9},     // a count of a total
-        {219, 3},                               // rate over a total of 0: of 100
+        {219, 3},     {220, 100},               // three in a hundred
         {221, 1},     {222, 3},                 // one third
+        {223, 0},     {224, 4},                 // none of four
     };
     SetMode(1);
     ASSERT_NE(m_screen->GetPicture(), nullptr);
@@ -254,7 +255,36 @@ TEST_F(GameOverTest, FinishedGameShowsTheScorePictureWithItsStatisticsInImageDig
     EXPECT_EQ(DrawnText("ScoreSmallNum", Cell(table, 10)), "0/0");
     EXPECT_EQ(DrawnText("ScoreSmallNum", Cell(table, 12)), "3.0%");
     EXPECT_EQ(DrawnText("ScoreSmallNum", Cell(table, 13)), "33.3%");
-    EXPECT_EQ(DrawnText("ScoreSmallNum", Cell(table, 15)), "0.0%");
+    EXPECT_EQ(DrawnText("ScoreSmallNum", Cell(table, 14)), "0.0%");
+}
+
+// The four rates (hit, block, critical, kill) read a dash while the count
+// they are a share of is 0: a game won by the whirlwind alone, whose blows
+// are no swings, has no hit rate, neither 0 % nor 100 %, and a hero who was
+// never struck has no block rate; the kill rate of its hits still shows.
+TEST_F(GameOverTest, ARateOfACountStillAtNothingReadsADash)
+{
+    m_managers.flags = {
+        {219, 0}, {220, 0},   // no swing
+        {221, 0}, {222, 0},   // no blow taken
+        {223, 0}, {224, 6},   // six hits, no critical
+        {217, 2}, {218, 5},   // two of the whirlwind's five hits felled their foe
+    };
+    SetMode(1);
+    FrameAt(2000);
+    ASSERT_TRUE(PictureDrawn());
+    const CGridLayout& table = m_screen->GetTableGrid();
+    const struct {
+        int32_t cell;
+        const char* text;
+    } rows[] = {{12, "-"}, {13, "-"}, {14, "0.0%"}, {15, "40.0%"}};
+    for (const auto& row : rows)
+        EXPECT_EQ(DrawnText("ScoreSmallNum", Cell(table, row.cell)), row.text) << "cell " << row.cell;
+    // It is the count of the total that is 0: hits counted without a
+    // swing give no rate either.
+    m_managers.flags[219] = 3;
+    FrameAt(2100);
+    EXPECT_EQ(DrawnText("ScoreSmallNum", Cell(table, 12)), "-");
 }
 
 TEST_F(GameOverTest, ReleaseReturnsToTheTitleMenuOnlyOnceThePictureShows)

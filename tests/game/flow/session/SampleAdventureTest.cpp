@@ -11,6 +11,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -929,150 +930,415 @@ TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThat
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-// The README's step 2: clicked once the wolves are dead, the elder pays for
-// them and for the pelts, takes three pelts and sends the Ranger (as when
-// the hero walks into his yard), and does not start his first talk again.
-// What he says follows his tasks: his first talk, a reminder of the tasks
-// once his question is answered, the way on once he has paid.
-TEST_F(SampleAdventure, ClickedWithTheWolvesDeadTheElderPaysForHisTasksAndSendsTheRanger)
-{
-    constexpr int32_t kElder = 301, kRanger = 6000, kPelt = 4002;
-    // The missions' host of a running program without its window: the
-    // tables through the registry, the hero's bag and purse.
+namespace {
+
+// The elder's tasks in a new game: the missions' host of a running program
+// without its window (the tables through the registry, the hero's bag and
+// purse), the hero east of the elder's yard (whose region pays as well:
+// here only a click pays), and what the elder says when clicked.
+class ElderTasks : public SampleAdventure {
+protected:
+    static constexpr int32_t kElder = 301, kRanger = 6000, kPelt = 4002;
+    static constexpr int32_t kWolvesPay = 100, kPeltsPay = 60;
+    // Reminders: both tasks, the way on, the pelts, the wolves.
+    static constexpr int32_t kBothTasks = 1042, kWayOn = 1043, kPeltsLeft = 1044, kWolvesLeft = 1045;
+
     struct HeroMissionHost : RegistryMissionHost {
         static CMainRole* Hero() { return GetRoleManager()->GetMainRole(); }
         int32_t GetHeroItemCount(int32_t itemCode) const override { return Hero()->GetRoleHasItemCount(itemCode); }
         void ChangeHeroMoney(int32_t amount) override { Hero()->ChangeMoney(amount); }
         void AddHeroExp(int32_t exp) override { Hero()->AddExp(exp); }
-    } missionHost;
-    SetMissionHost(&missionHost);
-    ASSERT_TRUE(GetMissionManager()->LoadMissionData());
-    CMainRole* hero = StartInTheVillage();
-    ASSERT_NE(hero, nullptr);
-    std::vector<int32_t> said;
-    GetRoleManager()->SetDialogSink([&said](int32_t dialog) { said.push_back(dialog); });
-    CActionRole* elder = GetRoleManager()->FindRoleByCode(kElder);
-    ASSERT_NE(elder, nullptr);
-    // East of his yard (whose region pays as well): here the click pays.
-    const VyLib::IntPos at = elder->GetPosition();
-    hero->SetMapPosition(VyLib::IntPos(at.x + 100, at.y));
-    const auto talk = [&] {
+    };
+
+    void SetUp() override
+    {
+        SampleAdventure::SetUp();
+        SetMissionHost(&missionHost);
+        ASSERT_TRUE(GetMissionManager()->LoadMissionData());
+        hero = StartInTheVillage();
+        ASSERT_NE(hero, nullptr);
+        GetRoleManager()->SetDialogSink([this](int32_t dialog) { said.push_back(dialog); });
+        elder = GetRoleManager()->FindRoleByCode(kElder);
+        ASSERT_NE(elder, nullptr);
+        const VyLib::IntPos at = elder->GetPosition();
+        hero->SetMapPosition(VyLib::IntPos(at.x + 100, at.y));
+    }
+    void TearDown() override
+    {
+        GetRoleManager()->SetDialogSink(nullptr);
+        SetMissionHost(nullptr);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        SampleAdventure::TearDown();
+    }
+
+    // A click on the elder: what he says from his talks' table, and the
+    // money he pays (through the village's script).
+    int32_t Talk()
+    {
         said.clear();
+        const int32_t money = hero->GetMoney();
         hero->AttackRole(elder->GetId());
         Frames(40);
-    };
-    talk();
-    EXPECT_EQ(said, (std::vector<int32_t>{100001})) << "his first talk: his pages and his question";
-    // "No thanks": his tasks begin.
-    GetEventFlagManager()->SetEventFlagValue(12, 1);
-    Frames(2);
-    ASSERT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
-    talk();
-    EXPECT_EQ(said, (std::vector<int32_t>{1042})) << "a reminder of his tasks";
-
-    // The village's two wolves fall to the hero, who gathers their four pelts.
-    for (int i = 0; i < 2; ++i) {
-        CCombatRole* wolf = FindFighter(kGreyWolf);
-        ASSERT_NE(wolf, nullptr);
-        wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+        return hero->GetMoney() - money;
+    }
+    // "No thanks" to his question: his tasks begin.
+    void Answer()
+    {
+        GetEventFlagManager()->SetEventFlagValue(12, 1);
         Frames(2);
     }
-    ASSERT_EQ(luaL_dostring(scripts.GetState(1), "for i = 1, 4 do MyMainRole:AddItem(4002) end"), 0);
-    Frames(3);
+    // The village's two wolves fall to the hero.
+    void KillTheWolves()
+    {
+        for (int i = 0; i < 2; ++i) {
+            CCombatRole* wolf = FindFighter(kGreyWolf);
+            ASSERT_NE(wolf, nullptr);
+            wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+            Frames(2);
+        }
+    }
+    void GainPelts(int n)
+    {
+        const std::string gain = "for i = 1, " + std::to_string(n) + " do MyMainRole:AddItem(4002) end";
+        ASSERT_EQ(luaL_dostring(scripts.GetState(1), gain.c_str()), 0);
+        Frames(3);
+    }
+    // The trader's sale takes pelts out of the bag one by one.
+    void SellPelts(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            int32_t slot = 0;
+            while (slot < hero->GetBagSize() && hero->GetBagItemCode(slot) != kPelt) ++slot;
+            ASSERT_LT(slot, hero->GetBagSize()) << "a pelt to sell";
+            const int32_t id = hero->RemoveBagItem(slot);
+            ASSERT_NE(id, -1);
+            CGameDataManager::GetSingletonPtr()->RemoveItem(id);
+        }
+        Frames(3);
+    }
+    int32_t PeltsHeld() const { return hero->GetRoleHasItemCount(kPelt); }
+    int32_t MissionState(int32_t code) const
+    {
+        const CMission* mission = GetMissionManager()->GetMissionPtr(code);
+        return mission ? mission->GetState() : -1;
+    }
+
+    HeroMissionHost missionHost;
+    CMainRole* hero = nullptr;
+    CActionRole* elder = nullptr;
+    std::vector<int32_t> said;
+};
+
+} // namespace
+
+// The README's step 2: clicked once the wolves are dead, the elder pays for
+// them and for the pelts, takes three pelts and sends the Ranger (as when
+// the hero walks into his yard), and does not start his first talk again.
+// What he says follows his tasks: his first talk, a reminder of the tasks
+// once his question is answered, the way on once he has paid.
+TEST_F(ElderTasks, ClickedWithTheWolvesDeadTheElderPaysForHisTasksAndSendsTheRanger)
+{
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{100001})) << "his first talk: his pages and his question";
+    Answer();
+    ASSERT_EQ(hero->GetSkillLevel(kChargedThrust), 1);
+    Talk();
+    EXPECT_EQ(said, (std::vector<int32_t>{kBothTasks})) << "a reminder of his tasks";
+
+    // The village's two wolves fall to the hero, who gathers their four pelts.
+    KillTheWolves();
+    GainPelts(4);
     ASSERT_EQ(Flag(13), 1) << "the wolves' task done";
     ASSERT_EQ(Flag(15), 1) << "the pelts' task done";
     EXPECT_LT(hero->GetPartnerState(kRanger), 0);
-    const int32_t money = hero->GetMoney();
-    talk();
+    EXPECT_EQ(Talk(), kWolvesPay + kPeltsPay) << "the pay for both tasks";
     EXPECT_TRUE(said.empty()) << "no first talk again: he pays";
     EXPECT_EQ(Flag(13), 2);
     EXPECT_EQ(Flag(15), 2);
-    EXPECT_EQ(hero->GetMoney(), money + 100 + 60) << "the pay for both tasks";
-    EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 1) << "he takes three pelts";
+    EXPECT_EQ(PeltsHeld(), 1) << "he takes three pelts";
     EXPECT_GE(hero->GetPartnerState(kRanger), 1) << "and sends the Ranger";
     const CGameConfig* game = GetGameConfig();
     ASSERT_NE(game, nullptr);
     ASSERT_NE(game->GetRoleParam(kRanger), nullptr);
     EXPECT_EQ(game->GetRoleParam(kRanger)->model, "ranger") << "the Ranger loads as himself";
 
-    talk();
-    EXPECT_EQ(said, (std::vector<int32_t>{1043})) << "then the way on";
-    EXPECT_EQ(hero->GetMoney(), money + 160) << "paid once";
-    GetRoleManager()->SetDialogSink(nullptr);
-    SetMissionHost(nullptr);
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(Talk(), 0) << "paid once";
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn})) << "then the way on";
+    SellPelts(1);
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn})) << "the pelt left over is the hero's to sell";
 }
 
-// The README's forest: the alpha wolf heeds only the hero, and the Ranger
-// cannot bring it down alone. Before the hero strikes it the Ranger leaves
-// it to him; struck once (the blow that takes it into its second phase,
-// whose howl starts its timer again), it takes others' blows for six
-// seconds of the hero's blow, then no more, and while the hero stands still
-// after that it keeps its HP.
-TEST_F(SampleAdventure, TheRangerCannotBringTheAlphaWolfDownAloneAfterTheHerosBlow)
+// Pelts sold at the trader until fewer than three are left take the pelts'
+// task back to open: the elder, who paid for the wolves, asks for the
+// pelts instead of falling silent, and pays for them once three are held
+// again, the task counted done once.
+TEST_F(ElderTasks, PeltsSoldBelowThreeAreAskedForAgainAndPaidOnceThreeAreBack)
 {
-    constexpr int32_t kRanger = 6000, kHeedFlag = 850, kCut = 11;
+    Answer();
+    KillTheWolves();
+    GainPelts(4);
+    ASSERT_EQ(Flag(15), 1);
+    ASSERT_EQ(Flag(126), 2) << "both tasks done";
+    SellPelts(2);
+    EXPECT_EQ(PeltsHeld(), 2);
+    EXPECT_EQ(MissionState(2), 2) << "the pelts' task is open again";
+    EXPECT_EQ(Flag(15), 3) << "once gathered, now missing";
+
+    EXPECT_EQ(Talk(), kWolvesPay) << "he pays for the wolves, not for the pelts";
+    EXPECT_TRUE(said.empty()) << "the village's script thanks";
+    EXPECT_GE(hero->GetPartnerState(kRanger), 1);
+    EXPECT_EQ(PeltsHeld(), 2) << "he takes no pelt";
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kPeltsLeft})) << "he asks for the pelts";
+
+    GainPelts(1);
+    EXPECT_EQ(MissionState(2), 3);
+    EXPECT_EQ(Flag(15), 1);
+    EXPECT_EQ(Flag(126), 2) << "the pelts' task counted done once";
+    EXPECT_EQ(Talk(), kPeltsPay) << "three held again: he pays";
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(PeltsHeld(), 0);
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn}));
+}
+
+// Each state of the two tasks has the elder talk or pay: pelts paid for
+// before the wolves are gone (pelts from the trader or the forest), pelts
+// sold below three with the wolves still about.
+TEST_F(ElderTasks, TheElderTalksOrPaysInEveryStateOfHisTasks)
+{
+    Answer();
+    GainPelts(3);
+    SellPelts(1);
+    ASSERT_EQ(MissionState(2), 2);
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kBothTasks})) << "both open again";
+    GainPelts(1);
+    EXPECT_EQ(Talk(), kPeltsPay);
+    EXPECT_TRUE(said.empty());
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kWolvesLeft})) << "the wolves are left";
+    KillTheWolves();
+    EXPECT_EQ(Talk(), kWolvesPay);
+    EXPECT_TRUE(said.empty());
+    EXPECT_GE(hero->GetPartnerState(kRanger), 1);
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn}));
+    EXPECT_EQ(Flag(126), 2);
+}
+
+// A game saved by an earlier build while pelts once gathered were fewer
+// than three again kept flag 15 at 1, where the elder only waits to pay:
+// back in the village, the flag reads "missing again" and he asks for them.
+TEST_F(ElderTasks, AnEarlierGameSavedWithPeltsMissingAgainHasTheElderAskForThem)
+{
+    Answer();
+    GainPelts(2);
+    ASSERT_EQ(MissionState(2), 2);
+    GetEventFlagManager()->SetFlagDirect(15, 1);
     GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
     Enter(kForest);
-    CCombatRole* alpha = FindAlpha();
-    ASSERT_NE(alpha, nullptr);
-    CMainRole* hero = GetRoleManager()->GetMainRole();
-    ASSERT_NE(hero, nullptr);
-    LearnTheThrust();
-    hero->AddPartner(kRanger, 1);
-    ASSERT_TRUE(hero->CallPartner(kRanger));
-    const CPartnerRole* ranger = hero->GetCurrentPartner();
-    ASSERT_NE(ranger, nullptr);
-    const VyLib::IntPos den = alpha->GetPosition();
-    CZOLTWalkHelpMap* walk = GetMapManager()->GetCurrentWalkHelp();
-    hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(den.x - 80, den.y), 40, false));
-    hero->CatchPartner(80);
-    // The Ranger's blows on the wolf that took HP, by game time; the hero's.
-    std::vector<std::pair<uint32_t, int32_t>> rangerBlows;
-    int heroHits = 0;
-    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
-        if (&target != alpha || hit.delta >= 0) return;
-        if (attack.attackerId == ranger->GetId()) rangerBlows.push_back({CurrentGameTime(), hit.delta});
-        if (attack.attackerId == hero->GetId()) ++heroHits;
-    });
-    // The hero stands in the den (whole again each frame: he is not to fall).
-    const auto standFor = [&](uint32_t ms) {
+    Enter(kVillage);
+    Frames(2);
+    EXPECT_EQ(Flag(15), 3);
+    hero = GetRoleManager()->GetMainRole();
+    elder = GetRoleManager()->FindRoleByCode(kElder);
+    ASSERT_NE(elder, nullptr);
+    hero->SetMapPosition(VyLib::IntPos(elder->GetPosition().x + 100, elder->GetPosition().y));
+    EXPECT_EQ(Talk(), 0);
+    EXPECT_EQ(said, (std::vector<int32_t>{kBothTasks}));
+}
+
+namespace {
+
+// The forest's alpha wolf in its den, the hero beside it with the Ranger
+// called into the field, every blow on the wolf noted.
+class AlphaDen : public SampleAdventure {
+protected:
+    static constexpr int32_t kRanger = 6000, kHeedFlag = 850, kCut = 11, kSlash = 1;
+    static constexpr uint32_t kHeed = 3000;   // the wolf's heed of others after the hero's blow
+
+    // One blow on the wolf: who struck, when, how it went.
+    struct Blow {
+        int32_t attacker;
+        uint32_t time;
+        HitRecord hit;
+    };
+
+    void SetUp() override
+    {
+        SampleAdventure::SetUp();
+        GetEventFlagManager()->SetFlagDirect(kForestSceneFlag, 1);
+        Enter(kForest);
+        alpha = FindAlpha();
+        ASSERT_NE(alpha, nullptr);
+        hero = GetRoleManager()->GetMainRole();
+        ASSERT_NE(hero, nullptr);
+        LearnTheThrust();
+        hero->AddPartner(kRanger, 1);
+        ASSERT_TRUE(hero->CallPartner(kRanger));
+        ranger = hero->GetCurrentPartner();
+        ASSERT_NE(ranger, nullptr);
+        den = alpha->GetPosition();
+        CZOLTWalkHelpMap* walk = GetMapManager()->GetCurrentWalkHelp();
+        hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(den.x - 80, den.y), 40, false));
+        hero->CatchPartner(80);
+        CCombatRole::SetHitObserver([this](const CCombatRole& target, const CAttack& attack, const HitRecord& hit) {
+            if (&target == alpha) blows.push_back({attack.attackerId, CurrentGameTime(), hit});
+        });
+    }
+    void TearDown() override
+    {
+        CCombatRole::SetHitObserver(nullptr);
+        EXPECT_TRUE(boxes.Boxes().empty());
+        SampleAdventure::TearDown();
+    }
+
+    // The hero stands in the den (whole again each frame: he is not to
+    // fall), the wolf the only foe left (the caster, the bandits and the
+    // wolves of the lairs fall as they come, or the Ranger fights them);
+    // `each` runs every frame.
+    void StandFor(uint32_t ms, const std::function<void()>& each = [] {})
+    {
         const uint32_t end = CurrentGameTime() + ms;
         while (CurrentGameTime() < end && !alpha->IsDead()) {
             hero->SetHP(hero->GetMaxHP());
+            std::vector<CCombatRole*> others;
+            for (const auto& role : GetRoleManager()->GetRoles()) {
+                auto* foe = dynamic_cast<CCombatRole*>(&*role.second);
+                if (foe && foe != alpha && foe->GetRoleKind() == kRoleEnemy && !foe->IsDead()) others.push_back(foe);
+            }
+            for (CCombatRole* foe : others) foe->Die(static_cast<int32_t>(CurrentGameTime()), -1);
+            each();
             Frames(1);
         }
-    };
-    standFor(15000);
-    EXPECT_TRUE(rangerBlows.empty()) << "the Ranger leaves the wolf to the hero";
+    }
+    // The hero cuts at the wolf whenever his last cut is over.
+    void Cut()
+    {
+        if (!hero->IsAttacking(CurrentGameTime())) hero->UseSkill(kCut, alpha->GetId(), den.x, den.y, 1.0f, false);
+    }
+    // The blows of a role that took HP, from the time on.
+    size_t Damaging(int32_t attacker, uint32_t from = 0) const
+    {
+        return static_cast<size_t>(std::count_if(blows.begin(), blows.end(), [&](const Blow& b) {
+            return b.attacker == attacker && b.time >= from && b.hit.delta < 0;
+        }));
+    }
+    // When the hero's last blow reached the wolf (one it blocked or that
+    // missed too: the wolf heeds it all the same).
+    uint32_t HerosLastBlow() const
+    {
+        uint32_t last = 0;
+        for (const Blow& b : blows)
+            if (b.attacker == hero->GetId() && b.hit.code >= kHitCodeBlocked) last = b.time;
+        return last;
+    }
+
+    CCombatRole* alpha = nullptr;
+    CMainRole* hero = nullptr;
+    CPartnerRole* ranger = nullptr;
+    VyLib::IntPos den;
+    std::vector<Blow> blows;
+};
+
+} // namespace
+
+// The README's forest: the alpha wolf heeds only the hero, and the Ranger
+// joins in only while the hero keeps striking it. Before the hero strikes
+// it the Ranger leaves it to him; while the hero cuts (the first blow takes
+// it into its second phase, whose howl starts its timer again) the Ranger's
+// blows land too; three seconds after the hero's last blow it takes no one
+// else's, and while the hero stands still after that it keeps its HP.
+TEST_F(AlphaDen, TheRangerJoinsInOnlyWhileTheHeroKeepsStriking)
+{
+    StandFor(15000);
+    EXPECT_EQ(Damaging(ranger->GetId()), 0u) << "the Ranger leaves the wolf to the hero";
     EXPECT_EQ(alpha->GetHP(), alpha->GetMaxHP());
     EXPECT_EQ(Flag(kHeedFlag), 0);
 
-    // The hero's blow, which takes it below half its HP: it howls.
-    for (int i = 0; i < 100 && heroHits == 0; ++i) {
-        if (!hero->IsAttacking(CurrentGameTime())) hero->UseSkill(kCut, alpha->GetId(), den.x, den.y, 1.0f, false);
-        hero->SetHP(hero->GetMaxHP());
-        Frames(1);
-    }
-    ASSERT_GT(heroHits, 0) << "the hero's cut struck the wolf";
-    const uint32_t struck = CurrentGameTime();
-    alpha->SetHP(alpha->GetMaxHP() * 2 / 5);
-    standFor(2000);
+    // The hero cuts for eight seconds; the wolf is kept below half its HP
+    // (it howls) and above its last third.
+    const int32_t wounded = alpha->GetMaxHP() * 2 / 5;
+    bool heeded = false;
+    StandFor(8000, [&] {
+        Cut();
+        if (Damaging(hero->GetId()) > 0) alpha->SetHP(wounded);
+        heeded = heeded || Flag(kHeedFlag) == 1;
+    });
+    ASSERT_GT(Damaging(hero->GetId()), 0u) << "the hero's cuts struck the wolf";
+    EXPECT_TRUE(heeded) << "it heeds others' blows while the hero strikes";
+    EXPECT_GT(Damaging(ranger->GetId()), 0u) << "the Ranger joins in";
     const auto* bossScript = dynamic_cast<const CLuaAI*>(alpha->GetAI());
     ASSERT_NE(bossScript, nullptr);
     EXPECT_EQ(scripts.GetIntVariable(bossScript->GetScriptSlot(), "g_phase"), 2) << "its howl";
-    EXPECT_EQ(Flag(kHeedFlag), 1) << "it heeds others' blows for a while after the hero's";
-    standFor(struck + 8000 - CurrentGameTime());
-    EXPECT_EQ(Flag(kHeedFlag), 0) << "six seconds on, only the hero's, though its howl started its timer again";
+
+    // The hero stands still (his last cut lands first): a blow of the
+    // Ranger's already under way may land, then none.
+    StandFor(1000);
+    const uint32_t struck = HerosLastBlow();
+    StandFor(struck + kHeed + 1500 - CurrentGameTime());
+    EXPECT_EQ(Flag(kHeedFlag), 0) << "only the hero's, though its howl started its timer again";
     const int32_t hp = alpha->GetHP();
-    standFor(20000);
-    CCombatRole::SetHitObserver(nullptr);
+    const uint32_t quiet = CurrentGameTime();
+    StandFor(20000);
     ASSERT_FALSE(alpha->IsDead()) << "the Ranger did not bring it down";
     EXPECT_GE(alpha->GetHP(), hp) << "nor took its HP";
-    EXPECT_EQ(std::count_if(rangerBlows.begin(), rangerBlows.end(), [&](const auto& b) { return b.first > struck + 8000; }),
-              0)
-        << "the Ranger left it to the hero";
-    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(Damaging(ranger->GetId(), quiet), 0u) << "the Ranger left it to the hero";
+}
+
+// The last third of the wolf's HP is the hero's: down to it, the wolf heeds
+// no one else even while the hero strikes, the Ranger leaves it, a blow of
+// his already under way misses, and the blow that fells it is the hero's.
+TEST_F(AlphaDen, TheLastBlowOnTheAlphaWolfIsTheHeros)
+{
+    // The hero strikes on and on while the wolf is held at its last HP
+    // (more than one of his cuts takes).
+    constexpr int32_t kLast = 40;
+    uint32_t down = 0;
+    StandFor(8000, [&] {
+        Cut();
+        if (Damaging(hero->GetId()) == 0) return;
+        alpha->SetHP(kLast);
+        if (down == 0) down = CurrentGameTime();
+    });
+    ASSERT_NE(down, 0u) << "the hero's cuts struck the wolf";
+    EXPECT_EQ(Flag(kHeedFlag), 0) << "at its last third it heeds no one but the hero";
+    EXPECT_EQ(Damaging(ranger->GetId(), down), 0u) << "the Ranger leaves it to the hero";
+
+    // A blow of the Ranger's that was under way as the wolf came down to
+    // its last third.
+    ranger->SetAIPaused(true);
+    CZOLTWalkHelpMap* walk = GetMapManager()->GetCurrentWalkHelp();
+    const size_t before = blows.size();
+    const auto rangersBlows = [&] {
+        std::vector<int32_t> codes;
+        for (size_t i = before; i < blows.size(); ++i)
+            if (blows[i].attacker == ranger->GetId()) codes.push_back(blows[i].hit.code);
+        return codes;
+    };
+    StandFor(5000, [&] {
+        if (!rangersBlows().empty() || ranger->IsAttacking(CurrentGameTime())) return;
+        const VyLib::IntPos at = alpha->GetPosition();
+        ranger->SetMapPosition(walk->FindStandPosition(*ranger, VyLib::IntPos(at.x + 40, at.y), 40, false));
+        ranger->UseSkill(kSlash, alpha->GetId(), at.x, at.y, 1.0f, false);
+    });
+    const std::vector<int32_t> codes = rangersBlows();
+    ASSERT_FALSE(codes.empty()) << "the Ranger's slash reached the wolf";
+    for (const int32_t code : codes)
+        EXPECT_TRUE(code == kHitCodeMissed || code == kHitCodeBlocked) << "a miss (or the wolf's block): " << code;
+    EXPECT_GE(alpha->GetHP(), kLast) << "no blow of his took HP";
+    ASSERT_FALSE(alpha->IsDead());
+
+    // The hero's cuts fell it.
+    StandFor(30000, [&] { Cut(); });
+    ASSERT_TRUE(alpha->IsDead());
+    Frames(2);
+    const auto last = std::find_if(blows.rbegin(), blows.rend(), [](const Blow& b) { return b.hit.delta < 0; });
+    ASSERT_NE(last, blows.rend());
+    EXPECT_EQ(last->attacker, hero->GetId()) << "the last blow is the hero's";
+    EXPECT_EQ(Flag(kAlphaDownFlag), 1) << "the game is won";
 }
 
 // The score's hit rate: the hero's swings that did damage of all his
