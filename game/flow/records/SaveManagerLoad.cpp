@@ -414,15 +414,13 @@ bool CSaveManager::LoadGame()
             window->SetBaseColour(block.baseRed, block.baseGreen, block.baseBlue);
     // 26, 27, 28.
     if (scripts) RestoreScripts(*scripts, GetSlotHeader(slot).mapId, arrays);
-    // 29. The array is within the game's bound; only locks the game held
-    // before the load can leave no room.
+    // 29. The loaded game has the saved locks alone, as it has the saved
+    // flags: those the running game set before go. The array is within the
+    // game's bound, so every saved lock finds room.
     if (area) {
-        size_t refused = 0;
+        area->ClearLockMapDialogs();
         for (const SavedDialogLock& lock : arrays.dialogLocks)
-            if (!area->SetLockMapDialog(lock.connectionId, lock.destinationId, lock.dialogId)) ++refused;
-        if (refused)
-            LogLine("LoadGame: %zu dialog locks of slot %d were not restored: the game holds at most %zu", refused,
-                    static_cast<int>(slot), CGameArea::kMostLockMapDialogs);
+            area->SetLockMapDialog(lock.connectionId, lock.destinationId, lock.dialogId);
     }
     // 30.
     for (const SavedAutoObject& row : arrays.autoObjects)

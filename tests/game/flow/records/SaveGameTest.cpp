@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -404,6 +405,28 @@ TEST_F(SaveGameTest, DialogLocksLoadUpToTheGamesOwnBound)
     EXPECT_EQ(m_area->GetLockMapDialogs().size(), CGameArea::kMostLockMapDialogs);
     EXPECT_EQ(m_area->FindLockMapDialog(1000, 7), 50);
     EXPECT_EQ(m_area->FindLockMapDialog(2023, 7), 1073);
+}
+
+// A loaded game has the saved dialog locks and no other, as it has the
+// saved flags: those the running game set after the save, or before a load
+// of a slot saved without any, are gone.
+TEST_F(SaveGameTest, ALoadedGameHasTheSavedDialogLocksAlone)
+{
+    constexpr int32_t kSaved = 84, kWithout = 83;
+    ASSERT_TRUE(Save(kWithout));
+    ASSERT_TRUE(m_area->SetLockMapDialog(3, 2, 40));
+    ASSERT_TRUE(m_area->SetLockMapDialog(-1, 2, 41));
+    ASSERT_TRUE(Save(kSaved));
+    ASSERT_TRUE(m_area->SetLockMapDialog(3, 2, 90));    // changed after the save
+    ASSERT_TRUE(m_area->SetLockMapDialog(5, -1, 91));   // new after the save
+    m_saves.SetLoadSlot(kSaved);
+    ASSERT_TRUE(m_saves.LoadGame());
+    using Locks = std::map<std::pair<int32_t, int32_t>, int32_t>;
+    EXPECT_EQ(m_area->GetLockMapDialogs(), (Locks{{{3, 2}, 40}, {{-1, 2}, 41}}));
+    EXPECT_EQ(m_area->FindLockMapDialog(5, 7), -1);
+    m_saves.SetLoadSlot(kWithout);
+    ASSERT_TRUE(m_saves.LoadGame());
+    EXPECT_TRUE(m_area->GetLockMapDialogs().empty());
 }
 
 // A save names its map in its header and in its block: both must agree,
