@@ -301,6 +301,17 @@ void RestoreHeroBuffs(CMainRole& hero, const SaveArrays& arrays, const SaveTimeS
     hero.SetRagingFlag(raging);
 }
 
+void FreeUnheldItems(CGameDataManager& data, const CGameArea* area, const CMainRole& hero)
+{
+    std::vector<int32_t> unheld;
+    for (const auto& entry : data.GetItemInstances()) {
+        const int32_t item = entry.first;
+        if (!(area ? area->HoldsItem(item) : hero.HoldsItem(item))) unheld.push_back(item);
+    }
+    for (const int32_t item : unheld) data.RemoveItem(item);
+    if (!unheld.empty()) LogLine("LoadGame: %zu saved items nothing holds were freed", unheld.size());
+}
+
 } // namespace
 
 bool CSaveManager::LoadGame()
@@ -466,6 +477,10 @@ bool CSaveManager::LoadGame()
             partner->SetEXP(record->exp);
         }
     }
+    // The instances that nothing of the rebuilt game holds (those that lay
+    // on the ground at saving, in slots saved so) go: the load keeps no
+    // ground, and nothing would ever free them.
+    FreeUnheldItems(data, area, *hero);
     // 35.
     if (missions) missions->ResumeAfterLoad();
     if (director) {

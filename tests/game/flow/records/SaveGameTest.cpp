@@ -429,6 +429,69 @@ TEST_F(SaveGameTest, ALoadedGameHasTheSavedDialogLocksAlone)
     EXPECT_TRUE(m_area->GetLockMapDialogs().empty());
 }
 
+// Items lying on the ground when the game is saved do not come back with a
+// load (a save keeps no ground) nor stay behind in the item table: over
+// save and load cycles, each with a thousand items dropped in the village
+// first, the slot holds the items the hero holds and no more, and after
+// each load the table holds only those.
+TEST_F(SaveGameTest, ItemsOnTheGroundAtASaveNeitherPileUpInTheSlotNorStayAfterALoad)
+{
+    constexpr int32_t kSlot = 1, kDropped = 1000;
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const int32_t sword = data->CreateItem(kSword, UniformRoll(), UniformRoll());
+    ASSERT_TRUE(Hero()->GainItem(sword));
+    ASSERT_TRUE(Hero()->EquipFromBag(Hero()->FindBagSlot(sword), -1));
+    ASSERT_TRUE(Hero()->GainItem(data->CreateItem(kSword, UniformRoll(), UniformRoll())));
+    int32_t worn = 0;
+    while (worn < 7 && Hero()->GetEquip(worn) != sword) ++worn;
+    ASSERT_LT(worn, 7);
+    const auto held = [&] {
+        size_t count = 0;
+        for (const auto& entry : data->GetItemInstances()) count += Hero()->HoldsItem(entry.first) ? 1 : 0;
+        return count;
+    };
+    const size_t kept = held();
+    ASSERT_GE(kept, 2u);
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        ASSERT_NE(village, nullptr);
+        for (int32_t i = 0; i < kDropped; ++i)
+            village->AddSceneItem(data->CreateItem(kPotion, UniformRoll(), UniformRoll()),
+                                  VyLib::IntPos(500 + i % 40, 700 + i / 40));
+        ASSERT_EQ(village->GetDropItems().size(), size_t(kDropped)) << cycle;
+        ASSERT_TRUE(Save(kSlot)) << cycle;
+        EXPECT_EQ(village->GetDropItems().size(), size_t(kDropped)) << "a save changes nothing of the game";
+        std::unique_ptr<SlotContent> saved = ReadBack(kSlot);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->arrays.items.size(), kept) << cycle;
+        m_saves.SetLoadSlot(kSlot);
+        ASSERT_TRUE(m_saves.LoadGame()) << cycle;
+        EXPECT_EQ(data->GetItemInstances().size(), kept) << cycle;
+        EXPECT_EQ(held(), kept) << cycle;
+        EXPECT_TRUE(GetMapManager()->GetCurrentMap()->GetDropItems().empty()) << cycle;
+        EXPECT_EQ(Hero()->GetEquip(worn), sword) << cycle;
+    }
+}
+
+// A slot written by an earlier build kept every item instance, those on the
+// ground too: loaded, the instances nothing holds are freed.
+TEST_F(SaveGameTest, ALoadFreesTheSavedInstancesNothingHolds)
+{
+    constexpr int32_t kSlot = 82;
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    SaveGameBlock block = m_saves.GetBlock();
+    const size_t kept = m_saves.GetArrays().items.size();
+    for (int32_t i = 0; i < 50; ++i) m_saves.GetArrays().items.push_back(SavedItem{30000 + i, kPotion, 0, -1, {}});
+    m_saves.GetArrays().SyncCounts(block);
+    ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    EXPECT_EQ(data->GetItemInstances().size(), kept);
+    EXPECT_EQ(data->GetItemInstances().count(30000), 0u);
+}
+
 // A save names its map in its header and in its block: both must agree,
 // and the map must be one of the map list. A file of an earlier build,
 // whose block names no map (its word 0), goes by its header; a word other
