@@ -21,6 +21,7 @@ extern "C" {
 
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/GameDataManager.h"
@@ -492,6 +493,95 @@ TEST_F(SaveGameTest, ALoadFreesTheSavedInstancesNothingHolds)
     EXPECT_EQ(data->GetItemInstances().count(30000), 0u);
 }
 
+// A slot whose counts and sizes are right but which holds no game the
+// program could have saved is refused as damaged, its cause in the log, the
+// slot's file and the running game untouched: a good header on a block of
+// zeros (the file cut after it), a hero at a level his data does not have,
+// or wearing an item the slot does not hold. Read as the nearest version
+// the game knows, one it does not know (below the oldest, above the
+// current) is refused by its version instead. What a new game or this
+// build saves loads.
+TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamaged)
+{
+    constexpr int32_t kSlot = 81;
+    ASSERT_TRUE(Save(kSlot));
+    const std::string path = Sys::ResolvePath(SaveSlotFileName(kSlot));
+    const std::string game = TestSupport::ReadFileBytes(path);
+    ASSERT_GT(game.size(), size_t(SaveFormat::kArraysOffset));
+    const auto withVersion = [](std::string file, int32_t version) {
+        for (size_t i = 0; i < 4; ++i) file[SaveFormat::kBlockOffset + i] = char(uint32_t(version) >> (8 * i));
+        return file;
+    };
+    const auto zeros = [&](int32_t version) {
+        return withVersion(game.substr(0, SaveFormat::kBlockOffset) + std::string(SaveFormat::kBlockSize, '\0'),
+                           version);
+    };
+    const auto spoiled = [&](void (*spoil)(SaveGameBlock&, SaveArrays&)) {
+        EXPECT_NE(m_saves.ReadSlot(kSlot), nullptr);
+        SaveGameBlock block = m_saves.GetBlock();
+        SaveArrays arrays = m_saves.GetArrays();
+        spoil(block, arrays);
+        arrays.SyncCounts(block);
+        return WriteSaveFile(m_saves.GetSlotHeader(kSlot), block, arrays);
+    };
+    const SaveSlotHeader header = m_saves.GetSlotHeader(kSlot);
+    const std::string newGame = WriteSaveFile(header, SaveGameBlock(), SaveArrays());
+    const std::string levelTooHigh = spoiled([](SaveGameBlock& b, SaveArrays&) { b.heroLevel = 99; });
+    const std::string levelBelow = spoiled([](SaveGameBlock& b, SaveArrays&) { b.heroLevel = -1; });
+    const std::string wearsNothingHeld = spoiled([](SaveGameBlock& b, SaveArrays&) { b.equipment[2] = 4242; });
+    const std::string damaged = "The save slot 81 is damaged (its hero ";
+    const struct {
+        const char* what;
+        std::string file;
+        LoadRefusal refusal;
+        std::string told;   // the log's one line of the check
+    } cases[] = {
+        {"a block of zeros (version 0)", zeros(0), LoadRefusal::Unreadable,
+         damaged + "wears item 0 in equipment slot 0, which the slot does not hold)"},
+        {"a block of zeros of the current version", zeros(SaveFormat::kVersion), LoadRefusal::Unreadable,
+         damaged + "wears item 0 in equipment slot 0"},
+        {"a block of zeros of a version above the current", zeros(12345), LoadRefusal::UnknownVersion,
+         "saved in version 12345, which the game does not know; read as version 9, it holds no game it can load"},
+        {"a block of zeros of a version below the oldest", zeros(-7), LoadRefusal::UnknownVersion,
+         "saved in version -7, which the game does not know; read as version -1"},
+        {"a hero above his data's levels", levelTooHigh, LoadRefusal::Unreadable,
+         damaged + "is at level 99, which his role's data does not have)"},
+        {"a hero below his data's levels", levelBelow, LoadRefusal::Unreadable, damaged + "is at level -1"},
+        {"a hero wearing an item the slot does not hold", wearsNothingHeld, LoadRefusal::Unreadable,
+         damaged + "wears item 4242 in equipment slot 2"},
+        {"this build's save", game, LoadRefusal::None, ""},
+        {"this build's save marked with a later version", withVersion(game, 12345), LoadRefusal::None, ""},
+        {"a new game's block", newGame, LoadRefusal::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+        m_saves.ReadSlotHeaders();
+        ASSERT_EQ(m_saves.GetSlotState(kSlot), SaveSlotState::Saved) << "listed by its header";
+        {
+            CLogSystem log;
+            EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal);
+            const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+            if (!c.told.empty()) {
+                EXPECT_NE(text.find(c.told), std::string::npos) << text;
+                EXPECT_EQ(text.find("slot 81"), text.rfind("slot 81")) << "told once: " << text;
+            } else {
+                EXPECT_EQ(text.find("slot 81"), std::string::npos) << text;
+            }
+        }
+        EXPECT_EQ(m_saves.GetSlotState(kSlot),
+                  c.refusal == LoadRefusal::Unreadable ? SaveSlotState::Damaged : SaveSlotState::Saved);
+        CMainRole* hero = Hero();
+        const int32_t money = hero->GetMoney();
+        m_saves.SetLoadSlot(kSlot);
+        EXPECT_EQ(m_saves.LoadGame(), c.refusal == LoadRefusal::None);
+        EXPECT_EQ(TestSupport::ReadFileBytes(path), c.file) << "the slot's file stays";
+        if (c.refusal == LoadRefusal::None) continue;
+        EXPECT_EQ(Hero(), hero) << "the running game stays as it was";
+        EXPECT_EQ(hero->GetMoney(), money);
+    }
+}
+
 // A save names its map in its header and in its block: both must agree,
 // and the map must be one of the map list. A file of an earlier build,
 // whose block names no map (its word 0), goes by its header; a word other
@@ -577,7 +667,19 @@ TEST_F(SaveGameTest, AVersionBelowTheOldestLoadsOnlyAsTheOldestAndIsElseRefusedA
         for (size_t i = 0; i < 4; ++i)
             file[SaveFormat::kBlockOffset + i] = char(uint32_t(c.version) >> (8 * i));
         std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
-        EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal) << c.version << " " << c.withRolesAndMissions;
+        {
+            CLogSystem log;
+            EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal) << c.version << " " << c.withRolesAndMissions;
+            // A misread file is told by its version, once, and not by what
+            // the misread bytes seemed to hold.
+            const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+            const std::string version = "in version " + std::to_string(c.version) + ",";
+            if (c.refusal == LoadRefusal::UnknownVersion) {
+                EXPECT_NE(text.find(version), std::string::npos) << text;
+                EXPECT_EQ(text.find(version), text.rfind(version)) << text;
+                EXPECT_EQ(text.find("unknown base"), std::string::npos) << text;
+            }
+        }
         EXPECT_EQ(m_saves.GetReadVersion(), c.version);
         CMainRole* hero = Hero();
         m_saves.SetLoadSlot(kSlot);
