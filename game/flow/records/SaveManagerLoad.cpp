@@ -510,8 +510,8 @@ bool CSaveManager::LoadGame()
         }
     }
     // The instances that nothing of the rebuilt game holds (those that lay
-    // on the ground at saving, in slots saved so) go: the load keeps no
-    // ground, and nothing would ever free them.
+    // on the ground at saving, in slots of earlier builds) go: the load
+    // keeps no ground, and nothing would ever free them.
     FreeUnheldItems(data, area, *hero);
     // 35.
     if (missions) missions->ResumeAfterLoad();

@@ -430,11 +430,11 @@ TEST_F(SaveGameTest, ALoadedGameHasTheSavedDialogLocksAlone)
     EXPECT_TRUE(m_area->GetLockMapDialogs().empty());
 }
 
-// Items lying on the ground when the game is saved do not come back with a
-// load (a save keeps no ground) nor stay behind in the item table: over
-// save and load cycles, each with a thousand items dropped in the village
-// first, the slot holds the items the hero holds and no more, and after
-// each load the table holds only those.
+// Items lying on the ground when the game is saved neither go into the slot
+// (a save keeps no ground) nor stay behind in the item table: over save and
+// load cycles, each with a thousand items dropped in the village first, the
+// slot holds the items the hero holds and no more, and after each load the
+// table holds only those.
 TEST_F(SaveGameTest, ItemsOnTheGroundAtASaveNeitherPileUpInTheSlotNorStayAfterALoad)
 {
     constexpr int32_t kSlot = 1, kDropped = 1000;
@@ -474,8 +474,8 @@ TEST_F(SaveGameTest, ItemsOnTheGroundAtASaveNeitherPileUpInTheSlotNorStayAfterAL
     }
 }
 
-// A slot written by an earlier build kept every item instance, those on the
-// ground too: loaded, the instances nothing holds are freed.
+// A slot of an earlier build kept every item instance, those on the ground
+// too: loaded, the instances nothing holds are freed.
 TEST_F(SaveGameTest, ALoadFreesTheSavedInstancesNothingHolds)
 {
     constexpr int32_t kSlot = 82;
