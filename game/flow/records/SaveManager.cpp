@@ -370,7 +370,8 @@ LoadRefusal CSaveManager::TellRefusal(int32_t slot, LoadRefusal refusal, const s
     if (UnknownVersion(m_readVersion)) {
         LogLine("The save slot %d was saved in version %d, which the game does not know; read as version %d, it "
                 "holds no game it can load, and nothing is loaded from it",
-                static_cast<int>(slot), static_cast<int>(m_readVersion), static_cast<int>(VersionReadAs(m_readVersion)));
+                static_cast<int>(slot), static_cast<int>(m_readVersion),
+                static_cast<int>(VersionReadAs(m_readVersion)));
         return LoadRefusal::UnknownVersion;
     }
     if (refusal == LoadRefusal::Unreadable) {
