@@ -273,14 +273,33 @@ void CFontFace::DrawTextW(VyLib::CDisplay* display, const char16_t* text, size_t
     // Every glyph first, so that a page touched by new glyphs goes up once.
     for (size_t i = 0; i < length; ++i)
         if (text[i] != 0) LoadGlyph(text[i]);
+    // A Latin word wraps whole when a blank before it on its line lets it:
+    // it starts the next line instead of breaking where the width runs
+    // out. Ideographs, and a word wider than a whole line, wrap one
+    // character at a time.
+    const auto latin = [](char16_t c) { return c > u' ' && c < 0x80; };
     int32_t dx = 0;
     int32_t dy = 0;
     for (size_t i = 0; i < length; ++i) {
         const char16_t code = text[i];
         if (code == 0) continue;
-        if (maxWidth > 0 && dx + m_glyphs[code].advance > maxWidth) {
-            dy += m_cellHeight;
-            dx = 0;
+        if (maxWidth > 0) {
+            bool wrap = dx + m_glyphs[code].advance > maxWidth;
+            // A blank that reaches the width ends its line where it stands.
+            if (wrap && code == u' ') {
+                dy += m_cellHeight;
+                dx = 0;
+                continue;
+            }
+            if (!wrap && dx > 0 && latin(code) && (i == 0 || !latin(text[i - 1]))) {
+                int32_t word = 0;
+                for (size_t j = i; j < length && latin(text[j]); ++j) word += m_glyphs[text[j]].advance;
+                wrap = dx + word > maxWidth;
+            }
+            if (wrap) {
+                dy += m_cellHeight;
+                dx = 0;
+            }
         }
         dx += DrawGlyph(display, code, x + dx, y + dy, colour, depth);
     }

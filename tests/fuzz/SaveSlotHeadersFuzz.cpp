@@ -80,7 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What the load check says agrees.
     const LoadRefusal refusal = saves.CheckLoad(kSlot);
     if (refusal == LoadRefusal::None && (!loaded || state != SaveSlotState::Saved)) std::abort();
-    if (refusal == LoadRefusal::UnknownVersion && saves.GetReadVersion() >= SaveFormat::kOldestVersion) std::abort();
+    const int32_t version = saves.GetReadVersion();
+    if (refusal == LoadRefusal::UnknownVersion && version >= SaveFormat::kOldestVersion &&
+        version <= SaveFormat::kVersion)
+        std::abort();
     root.Leave();
     return 0;
 }

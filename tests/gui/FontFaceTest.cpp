@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/files/PackFileSystem.h"
 #include "gui/FontFace.h"
@@ -122,6 +123,88 @@ TEST_F(FontFaceTest, WrapsAtTheMaximumWidthOnlyWhenOneIsGiven)
     font.DrawTextW(&display, text, 100, 50, 0xffffffff, 0, 0.0f);
     ASSERT_EQ(display.draws.size(), 3u);
     EXPECT_EQ(pen(2), VyLib::IntPos(100 + 2 * advance, 50));
+}
+
+// The lines Latin text is drawn on, with its blanks: `gbk` is drawn, `shown`
+// is the same text as it reads on screen (the table's blanks as spaces).
+std::vector<std::string> DrawnLines(CFontFace& font, const std::string& gbk, const std::string& shown, int32_t maxWidth)
+{
+    TestSupport::RecordingDisplay display;
+    font.DrawText(&display, gbk.c_str(), 0, 0, 0xffffffff, maxWidth, 0.0f);
+    std::vector<std::string> lines(1);
+    size_t drawn = 0;
+    int32_t lastTop = 0;
+    for (const char c : shown) {
+        // A blank has no picture: it goes with the line it follows.
+        if (c == ' ') {
+            lines.back() += c;
+            continue;
+        }
+        if (drawn >= display.draws.size()) break;
+        const int32_t top = display.draws[drawn].y - font.GetGlyph(char16_t(c)).topOffset;
+        if (drawn++ > 0 && top != lastTop) lines.emplace_back();
+        lastTop = top;
+        lines.back() += c;
+    }
+    return lines;
+}
+
+// Latin text wraps between words: a word that does not fit the rest of its
+// line starts the next one whole, a blank that reaches the width ends its
+// line, and only a word wider than a whole line breaks inside it.
+TEST_F(FontFaceTest, LatinTextWrapsBetweenWordsAndBreaksOnlyAWordWiderThanALine)
+{
+    CFontFace font(kFontFile, 14);
+    ASSERT_TRUE(font.IsValid());
+    const int32_t word = font.GetTextWidthW(u"game");
+    const int32_t blank = font.GetTextWidthW(u" ");
+    const struct {
+        const char* gbk;
+        const char* shown;
+        int32_t width;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"the game cannot", "the game cannot", 2 * word + blank, {"the game ", "cannot"}},
+        {"game cannot", "game cannot", 2 * word + blank, {"game ", "cannot"}},
+        {"game\xa1\xa1" "cannot", "game cannot", 2 * word + blank, {"game ", "cannot"}},   // the table's blank
+        {"game game", "game game", word, {"game ", "game"}},   // the blank at the width ends the line
+        {"game game", "game game", 0, {"game game"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DrawnLines(font, c.gbk, c.shown, c.width), c.expected) << c.gbk << " in " << c.width;
+    // A word wider than a line fills each line it needs.
+    const std::vector<std::string> cut = DrawnLines(font, "a unbreakableword", "a unbreakableword", 2 * word);
+    ASSERT_GE(cut.size(), 3u);
+    EXPECT_EQ(cut[0], "a ");
+    std::string rejoined;
+    for (size_t i = 1; i < cut.size(); ++i) {
+        EXPECT_LE(font.GetTextWidth(cut[i].c_str()), 2 * word) << cut[i];
+        rejoined += cut[i];
+    }
+    EXPECT_EQ(rejoined, "unbreakableword");
+}
+
+// The box that refuses a save of a version the game does not know (350
+// pixels of text) breaks its lines between words at every size the game
+// draws, the table's blanks included.
+TEST_F(FontFaceTest, TheRefusalOfAnUnknownVersionBreaksItsLinesBetweenWords)
+{
+    const std::string shown =
+        "This save cannot be loaded: it was saved in version -1234, which the game cannot read.";
+    std::string gbk;
+    for (const char c : shown) gbk += c == ' ' ? std::string("\xa1\xa1") : std::string(1, c);
+    for (int32_t size : {12, 14, 18}) {
+        CFontFace font(kFontFile, size);
+        ASSERT_TRUE(font.IsValid());
+        const std::vector<std::string> lines = DrawnLines(font, gbk, shown, 350);
+        EXPECT_GE(lines.size(), 2u) << size << ": the text is wider than the box";
+        std::string rejoined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i + 1 < lines.size()) EXPECT_EQ(lines[i].back(), ' ') << size << ": \"" << lines[i] << "\"";
+            rejoined += lines[i];
+        }
+        EXPECT_EQ(rejoined, shown) << size;
+    }
 }
 
 TEST_F(FontFaceTest, GbkAndUtf16FormsAgree)

@@ -85,8 +85,14 @@ std::vector<std::string> SlotFileNames()
     return names;
 }
 
-// A version the game reads only as its oldest, unsure of its layout.
-bool BelowTheOldest(int32_t version) { return version < SaveFormat::kOldestVersion; }
+// A version the game does not know: it reads one below the oldest as the
+// oldest and one above the current as the current, unsure of the layout.
+bool UnknownVersion(int32_t version) { return version < SaveFormat::kOldestVersion || version > SaveFormat::kVersion; }
+// The version an unknown one is read as.
+int32_t VersionReadAs(int32_t version)
+{
+    return version < SaveFormat::kOldestVersion ? SaveFormat::kOldestVersion : std::min(version, SaveFormat::kVersion);
+}
 } // namespace
 
 SaveFailure SaveFailureOf(int errorNumber)
@@ -321,10 +327,11 @@ const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
         ReadSaveFile(Bytes(bytes), bytes.size(), m_block, m_arrays, &why))
         return &m_block;
     m_slotStates[size_t(slot)] = SaveSlotState::Damaged;
-    if (BelowTheOldest(m_readVersion))
-        LogLine("The save slot file %s was saved in version %d, below the oldest the game reads, and does not read "
-                "as that (%s); nothing is loaded from it",
-                path.c_str(), static_cast<int>(m_readVersion), why.c_str());
+    if (UnknownVersion(m_readVersion))
+        LogLine("The save slot file %s was saved in version %d, which the game does not know, and does not read as "
+                "version %d (%s); nothing is loaded from it",
+                path.c_str(), static_cast<int>(m_readVersion), static_cast<int>(VersionReadAs(m_readVersion)),
+                why.c_str());
     else
         LogLine("The save slot file %s is damaged (%s); nothing is loaded from it", path.c_str(), why.c_str());
     return nullptr;
@@ -347,11 +354,32 @@ LoadRefusal CSaveManager::CheckLoad(int32_t slot, RebuildCheck rebuild)
     ReadSlotHeader(slot, Sys::ResolvePath(kSaveFolder));
     if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return LoadRefusal::Unreadable;
     const SaveGameBlock* block = ReadSlot(slot);
-    LoadRefusal refusal = LoadRefusal::Unreadable;
-    if (block) refusal = rebuild ? rebuild(GetSlotHeader(slot), *block, GetArrays()) : LoadRefusal::None;
-    // Read as the oldest version, a file of a version below it that does
-    // not load was most likely misread: the player is told its version.
-    if (refusal != LoadRefusal::None && BelowTheOldest(m_readVersion)) refusal = LoadRefusal::UnknownVersion;
+    // A file that does not read whole was told of by the read.
+    if (!block) return UnknownVersion(m_readVersion) ? LoadRefusal::UnknownVersion : LoadRefusal::Unreadable;
+    if (!rebuild) return LoadRefusal::None;
+    std::string why;
+    const LoadRefusal refusal = rebuild(GetSlotHeader(slot), *block, GetArrays(), &why);
+    return refusal == LoadRefusal::None ? refusal : TellRefusal(slot, refusal, why);
+}
+
+LoadRefusal CSaveManager::TellRefusal(int32_t slot, LoadRefusal refusal, const std::string& why)
+{
+    // Read as the nearest version it knows, a file of a version the game
+    // does not know that does not load was most likely misread: what the
+    // misread bytes seemed to hold says nothing, its version does.
+    if (UnknownVersion(m_readVersion)) {
+        LogLine("The save slot %d was saved in version %d, which the game does not know; read as version %d, it "
+                "holds no game it can load, and nothing is loaded from it",
+                static_cast<int>(slot), static_cast<int>(m_readVersion),
+                static_cast<int>(VersionReadAs(m_readVersion)));
+        return LoadRefusal::UnknownVersion;
+    }
+    if (refusal == LoadRefusal::Unreadable) {
+        m_slotStates[size_t(slot)] = SaveSlotState::Damaged;
+        LogLine("The save slot %d is damaged (%s); nothing is loaded from it", static_cast<int>(slot), why.c_str());
+        return refusal;
+    }
+    LogLine("The save slot %d does not load: %s", static_cast<int>(slot), why.c_str());
     return refusal;
 }
 

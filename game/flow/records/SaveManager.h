@@ -31,7 +31,9 @@
 // has its every count checked: a file cut short, holding counts its bytes
 // cannot hold or counts beyond the format's limits reads as damaged then,
 // its state says so until the headers are read again, and ReadSlot loads
-// nothing from it; the other slots are not affected.
+// nothing from it; so does one the load check finds holding no game the
+// program could have saved (CheckRebuild). The other slots are not
+// affected.
 // Main thread only (the slot writer's thread only writes files).
 #pragma once
 #include <cstdint>
@@ -79,7 +81,8 @@ enum class LoadRefusal : int32_t {
     UnknownMapObject = 5, // a map object's data is not in the data
     UnknownMap = 6,       // the header's map is not in the map list
     MapMismatch = 7,      // the header names another map than the block holds
-    UnknownVersion = 8,   // saved in a version below the oldest, and not readable as that
+    UnknownVersion = 8,   // saved in a version the game does not know (below the oldest or above the
+                          // current), and not readable as the nearest it knows
 };
 
 // How a background write of a slot ended.
@@ -196,18 +199,23 @@ public:
     // passing the rebuild check (CheckRebuild where the program set it,
     // SetRebuildCheck; the front end lies below the running game). Reads
     // that slot's header and then the slot, and no other file. A file
-    // saved in a version below the oldest is read as the oldest; when that
-    // read or its rebuild fails, the refusal is UnknownVersion
-    // (GetReadVersion names the version).
+    // saved in a version below the oldest is read as the oldest, one above
+    // the current as the current; when that read or its rebuild fails, the
+    // refusal is UnknownVersion (GetReadVersion names the version).
     LoadRefusal CheckLoad(int32_t slot);
     // As CheckLoad, always with CheckRebuild.
     bool IsLoadable(int32_t slot);
     // What a rebuild needs of a slot read whole: no array longer than
     // MostLoaded, its map in the map list and the one its block was saved
-    // on, and only the hero, item bases and map objects the data has.
+    // on, a game the program could have saved (Unreadable else: no hero at
+    // a level his data lacks, nor wearing an item the slot does not hold),
+    // and only the hero, item bases and map objects the data has. The cause
+    // of a refusal goes to `why` (logged by CheckLoad and LoadGame, once).
     // Before a game has its data (on the title), the data is read for it.
-    static LoadRefusal CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays);
-    using RebuildCheck = LoadRefusal (*)(const SaveSlotHeader&, const SaveGameBlock&, const SaveArrays&);
+    static LoadRefusal CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
+                                    std::string* why = nullptr);
+    using RebuildCheck = LoadRefusal (*)(const SaveSlotHeader&, const SaveGameBlock&, const SaveArrays&,
+                                         std::string*);
     // The check CheckLoad applies (null: none).
     static void SetRebuildCheck(RebuildCheck check);
     // The most elements of an array a load takes: what the game holds of
@@ -223,6 +231,11 @@ public:
 
 private:
     LoadRefusal CheckLoad(int32_t slot, RebuildCheck rebuild);
+    // The rebuild check refused the slot ReadSlot read last: the log tells
+    // why, or, for a version the game does not know, that version; a slot
+    // holding no game the program could have saved shows as damaged.
+    // Returns the refusal the player is told.
+    LoadRefusal TellRefusal(int32_t slot, LoadRefusal refusal, const std::string& why);
     // The slot's file in the save folder `folder` (resolved), or in the
     // save folder.
     std::string SlotPath(int32_t slot, const std::string& folder) const;

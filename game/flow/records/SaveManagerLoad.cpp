@@ -46,52 +46,85 @@ std::shared_ptr<CombatModifier> ToModifier(const SavedModifier& m)
 }
 
 // The first array of a slot longer than the game holds; false when none is.
-bool Overfull(const SaveGameBlock& block)
+bool Overfull(const SaveGameBlock& block, std::string& why)
 {
     for (int32_t i = 0; i < int32_t(SaveFormat::kArrayCount); ++i) {
         const SaveArray array = SaveArray(i);
         const int32_t count = CountOf(block, array);
         const size_t most = CSaveManager::MostLoaded(array);
         if (count >= 0 && size_t(count) <= most) continue;
-        LogLine("LoadGame: the slot holds %d %s, more than the game holds (%zu)", static_cast<int>(count),
-                SaveArrayName(array), most);
+        why = "the slot holds " + std::to_string(count) + " " + SaveArrayName(array) + ", more than the game holds (" +
+              std::to_string(most) + ")";
         return true;
     }
     return false;
 }
 
+// What no game the program saves holds, though every count and size is
+// right (a block of zeros, a block of another layout read as this one):
+// the hero at a level his role's data does not give him (the game only
+// ever sets him to a level of its rows), or wearing an item instance the
+// slot does not hold (a save keeps every instance the hero wears; an empty
+// slot is -1). False with the first such thing in `why`.
+bool HoldsAPossibleGame(const SaveGameBlock& block, const SaveArrays& arrays, const CGameDataManager& data,
+                        std::string& why)
+{
+    int32_t level = block.heroLevel;
+    if (data.FindRoleData(block.heroCode, level) && level != block.heroLevel) {
+        why = "its hero is at level " + std::to_string(block.heroLevel) + ", which his role's data does not have";
+        return false;
+    }
+    for (size_t slot = 0; slot < block.equipment.size(); ++slot) {
+        const int32_t item = block.equipment[slot];
+        if (item == -1) continue;
+        const bool held = std::any_of(arrays.items.begin(), arrays.items.end(),
+                                      [item](const SavedItem& saved) { return saved.id == item; });
+        if (held) continue;
+        why = "its hero wears item " + std::to_string(item) + " in equipment slot " + std::to_string(slot) +
+              ", which the slot does not hold";
+        return false;
+    }
+    return true;
+}
+
 // What the rebuild cannot do without: no array longer than the game holds,
-// a map of the map list, the one the block was saved on, the hero's role,
-// the base of every item instance and the data of every map object.
-// Checked before anything of the running game changes.
+// a map of the map list, the one the block was saved on, a game the
+// program could have saved (else Unreadable: the slot is damaged), the
+// hero's role, the base of every item instance and the data of every map
+// object. Checked before anything of the running game changes; the cause
+// of a refusal goes to `why`, for the caller to tell.
 LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
-                             const CGameDataManager& data)
+                             const CGameDataManager& data, std::string& why)
 {
     const CGameConfig* config = GetGameConfig();
-    if (!config) return LoadRefusal::Unreadable;
-    if (Overfull(block)) return LoadRefusal::TooMuch;
+    if (!config) {
+        why = "the game has no configuration";
+        return LoadRefusal::Unreadable;
+    }
+    if (Overfull(block, why)) return LoadRefusal::TooMuch;
     if (!config->GetMaps().count(header.mapId)) {
-        LogLine("LoadGame: the slot's map %d is not in the map list", static_cast<int>(header.mapId));
+        why = "the slot's map " + std::to_string(header.mapId) + " is not in the map list";
         return LoadRefusal::UnknownMap;
     }
     if (block.mapKept == 1 && block.mapId != header.mapId) {
-        LogLine("LoadGame: the slot's header names map %d, its game was saved on map %d",
-                static_cast<int>(header.mapId), static_cast<int>(block.mapId));
+        why = "the slot's header names map " + std::to_string(header.mapId) + ", its game was saved on map " +
+              std::to_string(block.mapId);
         return LoadRefusal::MapMismatch;
     }
     if (!config->GetRoleParam(block.heroCode)) {
-        LogLine("LoadGame: the hero's role %d is unknown", static_cast<int>(block.heroCode));
+        why = "the hero's role " + std::to_string(block.heroCode) + " is unknown";
         return LoadRefusal::UnknownHero;
     }
+    if (!HoldsAPossibleGame(block, arrays, data, why)) return LoadRefusal::Unreadable;
     for (const SavedItem& item : arrays.items)
         if (!data.FindItemBase(item.baseCode)) {
-            LogLine("LoadGame: item %d has the unknown base %d", static_cast<int>(item.id), static_cast<int>(item.baseCode));
+            why = "item " + std::to_string(item.id) + " has the unknown base " + std::to_string(item.baseCode);
             return LoadRefusal::UnknownItem;
         }
     for (const SavedMapObject& object : arrays.mapObjects)
         if (!data.FindMapObjectData(object.dataCode)) {
-            LogLine("LoadGame: map object %d has the unknown data %d", static_cast<int>(object.id),
-                    static_cast<int>(object.dataCode));
+            why = "map object " + std::to_string(object.id) + " has the unknown data " +
+                  std::to_string(object.dataCode);
             return LoadRefusal::UnknownMapObject;
         }
     return LoadRefusal::None;
@@ -301,6 +334,17 @@ void RestoreHeroBuffs(CMainRole& hero, const SaveArrays& arrays, const SaveTimeS
     hero.SetRagingFlag(raging);
 }
 
+void FreeUnheldItems(CGameDataManager& data, const CGameArea* area, const CMainRole& hero)
+{
+    std::vector<int32_t> unheld;
+    for (const auto& entry : data.GetItemInstances()) {
+        const int32_t item = entry.first;
+        if (!(area ? area->HoldsItem(item) : hero.HoldsItem(item))) unheld.push_back(item);
+    }
+    for (const int32_t item : unheld) data.RemoveItem(item);
+    if (!unheld.empty()) LogLine("LoadGame: %zu saved items nothing holds were freed", unheld.size());
+}
+
 } // namespace
 
 bool CSaveManager::LoadGame()
@@ -314,11 +358,10 @@ bool CSaveManager::LoadGame()
     const SaveArrays& arrays = GetArrays();
     CGameDataManager* known = CGameDataManager::GetSingletonPtr();
     if (!known || !GetRoleManager()) return false;
-    if (CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known) != LoadRefusal::None) {
-        if (GetReadVersion() < SaveFormat::kOldestVersion)
-            LogLine("LoadGame: slot %d was saved in version %d, below the oldest the game reads; read as that, "
-                    "it does not load",
-                    static_cast<int>(slot), static_cast<int>(GetReadVersion()));
+    std::string why;
+    const LoadRefusal refusal = CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known, why);
+    if (refusal != LoadRefusal::None) {
+        TellRefusal(slot, refusal, why);
         return false;
     }
 
@@ -414,15 +457,13 @@ bool CSaveManager::LoadGame()
             window->SetBaseColour(block.baseRed, block.baseGreen, block.baseBlue);
     // 26, 27, 28.
     if (scripts) RestoreScripts(*scripts, GetSlotHeader(slot).mapId, arrays);
-    // 29. The array is within the game's bound; only locks the game held
-    // before the load can leave no room.
+    // 29. The loaded game has the saved locks alone, as it has the saved
+    // flags: those the running game set before go. The array is within the
+    // game's bound, so every saved lock finds room.
     if (area) {
-        size_t refused = 0;
+        area->ClearLockMapDialogs();
         for (const SavedDialogLock& lock : arrays.dialogLocks)
-            if (!area->SetLockMapDialog(lock.connectionId, lock.destinationId, lock.dialogId)) ++refused;
-        if (refused)
-            LogLine("LoadGame: %zu dialog locks of slot %d were not restored: the game holds at most %zu", refused,
-                    static_cast<int>(slot), CGameArea::kMostLockMapDialogs);
+            area->SetLockMapDialog(lock.connectionId, lock.destinationId, lock.dialogId);
     }
     // 30.
     for (const SavedAutoObject& row : arrays.autoObjects)
@@ -468,6 +509,10 @@ bool CSaveManager::LoadGame()
             partner->SetEXP(record->exp);
         }
     }
+    // The instances that nothing of the rebuilt game holds (those that lay
+    // on the ground at saving, in slots of earlier builds) go: the load
+    // keeps no ground, and nothing would ever free them.
+    FreeUnheldItems(data, area, *hero);
     // 35.
     if (missions) missions->ResumeAfterLoad();
     if (director) {
@@ -490,7 +535,7 @@ bool CSaveManager::IsLoadable(int32_t slot)
 }
 
 LoadRefusal CSaveManager::CheckRebuild(const SaveSlotHeader& header, const SaveGameBlock& block,
-                                       const SaveArrays& arrays)
+                                       const SaveArrays& arrays, std::string* why)
 {
     // On the title no game has read its data yet: it is read for the check.
     std::unique_ptr<CGameDataManager> scratch;
@@ -500,7 +545,10 @@ LoadRefusal CSaveManager::CheckRebuild(const SaveSlotHeader& header, const SaveG
         scratch->LoadAll();
         data = scratch.get();
     }
-    return CheckRebuildWith(header, block, arrays, *data);
+    std::string cause;
+    const LoadRefusal refusal = CheckRebuildWith(header, block, arrays, *data, cause);
+    if (why) *why = cause;
+    return refusal;
 }
 
 size_t CSaveManager::MostLoaded(SaveArray array)

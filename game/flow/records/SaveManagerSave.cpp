@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -160,10 +161,13 @@ void StoreRoles(const CRoleManager& roles, SaveArrays& arrays)
     }
 }
 
-// Step 7.
-void StoreItems(const CGameDataManager& data, SaveArrays& arrays)
+// Step 7: the instances something holds. Those that lie on the ground
+// alone are not kept: a save keeps no ground, and a load would find them
+// held by nothing.
+void StoreItems(const CGameDataManager& data, const std::function<bool(int32_t)>& held, SaveArrays& arrays)
 {
     for (const auto& entry : data.GetItemInstances()) {
+        if (!held(entry.first)) continue;
         SavedItem saved;
         saved.id = entry.first;
         saved.baseCode = entry.second.baseCode;
@@ -360,7 +364,8 @@ bool CSaveManager::SaveGame(int32_t slot, SlotWriting writing)
     }
     // 6, 7, 8.
     StoreRoles(*roles, arrays);
-    if (const CGameDataManager* data = CGameDataManager::GetSingletonPtr()) StoreItems(*data, arrays);
+    if (const CGameDataManager* data = CGameDataManager::GetSingletonPtr())
+        StoreItems(*data, [&](int32_t item) { return area ? area->HoldsItem(item) : hero->HoldsItem(item); }, arrays);
     // 9.
     if (CLuaScriptManager* scripts = GetLuaScriptManager()) {
         const CLuaEventExecutor* executor = GetLuaEventExecutor();

@@ -455,6 +455,11 @@ bool CGameArea::SetLockMapDialog(int32_t connection, int32_t destination, int32_
     return true;
 }
 
+bool CGameArea::HoldsItem(int32_t itemId) const
+{
+    return m_services.hero->HeroHoldsItem(itemId) || m_services.screen->WindowsHoldItem(itemId);
+}
+
 int32_t CGameArea::FindLockMapDialog(int32_t connection, int32_t destination) const
 {
     for (const auto& key : {std::make_pair(connection, destination), std::make_pair(connection, -1),
@@ -996,9 +1001,7 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     // The map is left (one asked for again is kept as it is): the items on
     // its ground go with it, their instances freed unless the hero, his
     // party or a window holds them.
-    if (mapId != m.maps->GetCurrentMapId())
-        m.maps->FreeGroundItems(
-            [&m](int32_t item) { return m.hero->HeroHoldsItem(item) || m.screen->WindowsHoldItem(item); });
+    if (mapId != m.maps->GetCurrentMapId()) m.maps->FreeGroundItems([this](int32_t item) { return HoldsItem(item); });
     m.play->ReportProgress(0.1f, "Loading the map", true);
     m.maps->ChangeMap(mapId);
     m.roles->LoadMapSceneObjects();

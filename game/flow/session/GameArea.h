@@ -105,6 +105,13 @@ public:
     int32_t FindLockMapDialog(int32_t connection, int32_t destination) const;
     // Every lock: (connection, destination) → dialog.
     const std::map<std::pair<int32_t, int32_t>, int32_t>& GetLockMapDialogs() const { return m_lockMapDialogs; }
+    // Every lock goes (a loaded game takes the saved ones alone).
+    void ClearLockMapDialogs() { m_lockMapDialogs.clear(); }
+    // Whether something of the running game holds the item instance: the
+    // hero or his party (bag, equipment, drops on their way to him,
+    // partners' equipment) or a window (compose slots, compound cells). An
+    // instance nothing holds but the ground goes with the ground.
+    bool HoldsItem(int32_t itemId) const;
     // On the current map's blocked-connection list: param2 the connection,
     // param3 the destination.
     void OnBlockedConnection(VyEventArg* arg);

@@ -1058,14 +1058,18 @@ TEST_F(ExecutorTableTest, ItemsLeftOnTheGroundOfAMapTheHeroLeavesAreFreedAndWhat
     ASSERT_GE(bagged, 0);
     ASSERT_EQ(hero.GetEquip(0), worn);
 
-    // A save taken on the map holds the items of its ground.
+    // A save taken on the map holds what the hero and his party hold, not
+    // the items of its ground (a save keeps no ground), and leaves the
+    // ground as it is.
     CSaveManager* saves = GetSaveManager();
     ASSERT_NE(saves, nullptr);
     ASSERT_TRUE(saves->SaveGame(5));
     ASSERT_NE(saves->ReadSlot(5), nullptr);
     std::set<int32_t> saved;
     for (const SavedItem& item : saves->GetArrays().items) saved.insert(item.id);
-    for (int32_t id : {g1, g2, worn, kept, bagged}) EXPECT_EQ(saved.count(id), 1u) << id;
+    for (int32_t id : {worn, kept, bagged}) EXPECT_EQ(saved.count(id), 1u) << id;
+    for (int32_t id : {g1, g2}) EXPECT_EQ(saved.count(id), 0u) << id;
+    EXPECT_TRUE(Map().HasDropItem(g1));
 
     const size_t before = data.GetItemInstances().size();
     area->RequestMapChange(2);

@@ -178,10 +178,11 @@ TEST_F(SaveLoadTest, ASlotTheGameCannotBeRebuiltFromStaysListedAndABoxTellsWhy)
 }
 
 // The list shows each slot from its header; the slot the player chooses is
-// read whole. A file whose arrays are damaged, or whose version lies below
-// the oldest and does not read as that, is listed as a save and refused
-// when chosen, with a box that says why (naming the version); the slot
-// then shows as damaged.
+// read whole. A file whose arrays are damaged, whose block holds no game
+// the program could have saved, or whose version lies below the oldest and
+// does not read as that, is listed as a save and refused when chosen, with
+// a box that says why (naming the version); the slot then shows as
+// damaged.
 TEST_F(SaveLoadTest, ASlotFoundDamagedWhenChosenIsRefusedWithABoxAndThenShowsAsDamaged)
 {
     const std::string path = m_dir / "Save/ZOLT3.sav";
@@ -191,6 +192,10 @@ TEST_F(SaveLoadTest, ASlotFoundDamagedWhenChosenIsRefusedWithABoxAndThenShowsAsD
         std::string told;
     } cases[] = {
         {"arrays cut short", [](std::string& file) { file.resize(file.size() - 3); },
+         m_graphics.GetString(CSaveLoadVyWindow::RefusalText(LoadRefusal::Unreadable))},
+        // Whole by its counts and sizes, but no game the program saves.
+        {"a block of zeros, the file cut after it",
+         [](std::string& file) { file = file.substr(0, 40016) + std::string(27404, '\0'); },
          m_graphics.GetString(CSaveLoadVyWindow::RefusalText(LoadRefusal::Unreadable))},
         {"a version below the oldest",
          [](std::string& file) {

@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@ extern "C" {
 
 #include "engine/app/EngineAdapter.h"
 #include "engine/files/ConfigFile.h"
+#include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/data/GameDataManager.h"
@@ -406,6 +408,180 @@ TEST_F(SaveGameTest, DialogLocksLoadUpToTheGamesOwnBound)
     EXPECT_EQ(m_area->FindLockMapDialog(2023, 7), 1073);
 }
 
+// A loaded game has the saved dialog locks and no other, as it has the
+// saved flags: those the running game set after the save, or before a load
+// of a slot saved without any, are gone.
+TEST_F(SaveGameTest, ALoadedGameHasTheSavedDialogLocksAlone)
+{
+    constexpr int32_t kSaved = 84, kWithout = 83;
+    ASSERT_TRUE(Save(kWithout));
+    ASSERT_TRUE(m_area->SetLockMapDialog(3, 2, 40));
+    ASSERT_TRUE(m_area->SetLockMapDialog(-1, 2, 41));
+    ASSERT_TRUE(Save(kSaved));
+    ASSERT_TRUE(m_area->SetLockMapDialog(3, 2, 90));    // changed after the save
+    ASSERT_TRUE(m_area->SetLockMapDialog(5, -1, 91));   // new after the save
+    m_saves.SetLoadSlot(kSaved);
+    ASSERT_TRUE(m_saves.LoadGame());
+    using Locks = std::map<std::pair<int32_t, int32_t>, int32_t>;
+    EXPECT_EQ(m_area->GetLockMapDialogs(), (Locks{{{3, 2}, 40}, {{-1, 2}, 41}}));
+    EXPECT_EQ(m_area->FindLockMapDialog(5, 7), -1);
+    m_saves.SetLoadSlot(kWithout);
+    ASSERT_TRUE(m_saves.LoadGame());
+    EXPECT_TRUE(m_area->GetLockMapDialogs().empty());
+}
+
+// Items lying on the ground when the game is saved neither go into the slot
+// (a save keeps no ground) nor stay behind in the item table: over save and
+// load cycles, each with a thousand items dropped in the village first, the
+// slot holds the items the hero holds and no more, and after each load the
+// table holds only those.
+TEST_F(SaveGameTest, ItemsOnTheGroundAtASaveNeitherPileUpInTheSlotNorStayAfterALoad)
+{
+    constexpr int32_t kSlot = 1, kDropped = 1000;
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const int32_t sword = data->CreateItem(kSword, UniformRoll(), UniformRoll());
+    ASSERT_TRUE(Hero()->GainItem(sword));
+    ASSERT_TRUE(Hero()->EquipFromBag(Hero()->FindBagSlot(sword), -1));
+    ASSERT_TRUE(Hero()->GainItem(data->CreateItem(kSword, UniformRoll(), UniformRoll())));
+    int32_t worn = 0;
+    while (worn < 7 && Hero()->GetEquip(worn) != sword) ++worn;
+    ASSERT_LT(worn, 7);
+    const auto held = [&] {
+        size_t count = 0;
+        for (const auto& entry : data->GetItemInstances()) count += Hero()->HoldsItem(entry.first) ? 1 : 0;
+        return count;
+    };
+    const size_t kept = held();
+    ASSERT_GE(kept, 2u);
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        ASSERT_NE(village, nullptr);
+        for (int32_t i = 0; i < kDropped; ++i)
+            village->AddSceneItem(data->CreateItem(kPotion, UniformRoll(), UniformRoll()),
+                                  VyLib::IntPos(500 + i % 40, 700 + i / 40));
+        ASSERT_EQ(village->GetDropItems().size(), size_t(kDropped)) << cycle;
+        ASSERT_TRUE(Save(kSlot)) << cycle;
+        EXPECT_EQ(village->GetDropItems().size(), size_t(kDropped)) << "a save changes nothing of the game";
+        std::unique_ptr<SlotContent> saved = ReadBack(kSlot);
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->arrays.items.size(), kept) << cycle;
+        m_saves.SetLoadSlot(kSlot);
+        ASSERT_TRUE(m_saves.LoadGame()) << cycle;
+        EXPECT_EQ(data->GetItemInstances().size(), kept) << cycle;
+        EXPECT_EQ(held(), kept) << cycle;
+        EXPECT_TRUE(GetMapManager()->GetCurrentMap()->GetDropItems().empty()) << cycle;
+        EXPECT_EQ(Hero()->GetEquip(worn), sword) << cycle;
+    }
+}
+
+// A slot of an earlier build kept every item instance, those on the ground
+// too: loaded, the instances nothing holds are freed.
+TEST_F(SaveGameTest, ALoadFreesTheSavedInstancesNothingHolds)
+{
+    constexpr int32_t kSlot = 82;
+    ASSERT_TRUE(Save(kSlot));
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    SaveGameBlock block = m_saves.GetBlock();
+    const size_t kept = m_saves.GetArrays().items.size();
+    for (int32_t i = 0; i < 50; ++i) m_saves.GetArrays().items.push_back(SavedItem{30000 + i, kPotion, 0, -1, {}});
+    m_saves.GetArrays().SyncCounts(block);
+    ASSERT_TRUE(m_saves.WriteSlot(kSlot, block));
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    EXPECT_EQ(data->GetItemInstances().size(), kept);
+    EXPECT_EQ(data->GetItemInstances().count(30000), 0u);
+}
+
+// A slot whose counts and sizes are right but which holds no game the
+// program could have saved is refused as damaged, its cause in the log, the
+// slot's file and the running game untouched: a good header on a block of
+// zeros (the file cut after it), a hero at a level his data does not have,
+// or wearing an item the slot does not hold. Read as the nearest version
+// the game knows, one it does not know (below the oldest, above the
+// current) is refused by its version instead. What a new game or this
+// build saves loads.
+TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamaged)
+{
+    constexpr int32_t kSlot = 81;
+    ASSERT_TRUE(Save(kSlot));
+    const std::string path = Sys::ResolvePath(SaveSlotFileName(kSlot));
+    const std::string game = TestSupport::ReadFileBytes(path);
+    ASSERT_GT(game.size(), size_t(SaveFormat::kArraysOffset));
+    const auto withVersion = [](std::string file, int32_t version) {
+        for (size_t i = 0; i < 4; ++i) file[SaveFormat::kBlockOffset + i] = char(uint32_t(version) >> (8 * i));
+        return file;
+    };
+    const auto zeros = [&](int32_t version) {
+        return withVersion(game.substr(0, SaveFormat::kBlockOffset) + std::string(SaveFormat::kBlockSize, '\0'),
+                           version);
+    };
+    const auto spoiled = [&](void (*spoil)(SaveGameBlock&, SaveArrays&)) {
+        EXPECT_NE(m_saves.ReadSlot(kSlot), nullptr);
+        SaveGameBlock block = m_saves.GetBlock();
+        SaveArrays arrays = m_saves.GetArrays();
+        spoil(block, arrays);
+        arrays.SyncCounts(block);
+        return WriteSaveFile(m_saves.GetSlotHeader(kSlot), block, arrays);
+    };
+    const SaveSlotHeader header = m_saves.GetSlotHeader(kSlot);
+    const std::string newGame = WriteSaveFile(header, SaveGameBlock(), SaveArrays());
+    const std::string levelTooHigh = spoiled([](SaveGameBlock& b, SaveArrays&) { b.heroLevel = 99; });
+    const std::string levelBelow = spoiled([](SaveGameBlock& b, SaveArrays&) { b.heroLevel = -1; });
+    const std::string wearsNothingHeld = spoiled([](SaveGameBlock& b, SaveArrays&) { b.equipment[2] = 4242; });
+    const std::string damaged = "The save slot 81 is damaged (its hero ";
+    const struct {
+        const char* what;
+        std::string file;
+        LoadRefusal refusal;
+        std::string told;   // the log's one line of the check
+    } cases[] = {
+        {"a block of zeros (version 0)", zeros(0), LoadRefusal::Unreadable,
+         damaged + "wears item 0 in equipment slot 0, which the slot does not hold)"},
+        {"a block of zeros of the current version", zeros(SaveFormat::kVersion), LoadRefusal::Unreadable,
+         damaged + "wears item 0 in equipment slot 0"},
+        {"a block of zeros of a version above the current", zeros(12345), LoadRefusal::UnknownVersion,
+         "saved in version 12345, which the game does not know; read as version 9, it holds no game it can load"},
+        {"a block of zeros of a version below the oldest", zeros(-7), LoadRefusal::UnknownVersion,
+         "saved in version -7, which the game does not know; read as version -1"},
+        {"a hero above his data's levels", levelTooHigh, LoadRefusal::Unreadable,
+         damaged + "is at level 99, which his role's data does not have)"},
+        {"a hero below his data's levels", levelBelow, LoadRefusal::Unreadable, damaged + "is at level -1"},
+        {"a hero wearing an item the slot does not hold", wearsNothingHeld, LoadRefusal::Unreadable,
+         damaged + "wears item 4242 in equipment slot 2"},
+        {"this build's save", game, LoadRefusal::None, ""},
+        {"this build's save marked with a later version", withVersion(game, 12345), LoadRefusal::None, ""},
+        {"a new game's block", newGame, LoadRefusal::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.file;
+        m_saves.ReadSlotHeaders();
+        ASSERT_EQ(m_saves.GetSlotState(kSlot), SaveSlotState::Saved) << "listed by its header";
+        {
+            CLogSystem log;
+            EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal);
+            const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+            if (!c.told.empty()) {
+                EXPECT_NE(text.find(c.told), std::string::npos) << text;
+                EXPECT_EQ(text.find("slot 81"), text.rfind("slot 81")) << "told once: " << text;
+            } else {
+                EXPECT_EQ(text.find("slot 81"), std::string::npos) << text;
+            }
+        }
+        EXPECT_EQ(m_saves.GetSlotState(kSlot),
+                  c.refusal == LoadRefusal::Unreadable ? SaveSlotState::Damaged : SaveSlotState::Saved);
+        CMainRole* hero = Hero();
+        const int32_t money = hero->GetMoney();
+        m_saves.SetLoadSlot(kSlot);
+        EXPECT_EQ(m_saves.LoadGame(), c.refusal == LoadRefusal::None);
+        EXPECT_EQ(TestSupport::ReadFileBytes(path), c.file) << "the slot's file stays";
+        if (c.refusal == LoadRefusal::None) continue;
+        EXPECT_EQ(Hero(), hero) << "the running game stays as it was";
+        EXPECT_EQ(hero->GetMoney(), money);
+    }
+}
+
 // A save names its map in its header and in its block: both must agree,
 // and the map must be one of the map list. A file of an earlier build,
 // whose block names no map (its word 0), goes by its header; a word other
@@ -491,7 +667,19 @@ TEST_F(SaveGameTest, AVersionBelowTheOldestLoadsOnlyAsTheOldestAndIsElseRefusedA
         for (size_t i = 0; i < 4; ++i)
             file[SaveFormat::kBlockOffset + i] = char(uint32_t(c.version) >> (8 * i));
         std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
-        EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal) << c.version << " " << c.withRolesAndMissions;
+        {
+            CLogSystem log;
+            EXPECT_EQ(m_saves.CheckLoad(kSlot), c.refusal) << c.version << " " << c.withRolesAndMissions;
+            // A misread file is told by its version, once, and not by what
+            // the misread bytes seemed to hold.
+            const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+            const std::string version = "in version " + std::to_string(c.version) + ",";
+            if (c.refusal == LoadRefusal::UnknownVersion) {
+                EXPECT_NE(text.find(version), std::string::npos) << text;
+                EXPECT_EQ(text.find(version), text.rfind(version)) << text;
+                EXPECT_EQ(text.find("unknown base"), std::string::npos) << text;
+            }
+        }
         EXPECT_EQ(m_saves.GetReadVersion(), c.version);
         CMainRole* hero = Hero();
         m_saves.SetLoadSlot(kSlot);
