@@ -117,6 +117,9 @@ protected:
             const int32_t hp = play.hero->GetHP();
             const bool open = page->IsVisible();
             play.Frames(1);
+            if (keepWolvesUp)
+                for (size_t w = 0; w < wolves.size(); ++w)
+                    if (CCombatRole* wolf = Wolf(w); wolf && !wolf->IsDead()) wolf->SetHP(wolf->GetMaxHP());
             pageOpened = pageOpened || open || page->IsVisible();
             statueUsed = statueUsed || statue->GetState() == CMapObj::kActivating;
             if (open && page->IsVisible()) hpLostWhileOpen += std::max(0, hp - play.hero->GetHP());
@@ -138,6 +141,7 @@ protected:
     std::set<std::string> savesBefore;
     bool pageOpened = false;
     bool statueUsed = false;
+    bool keepWolvesUp = false;   // the wolves' HP made whole every frame
     int32_t hpLostWhileOpen = 0;
 };
 
@@ -148,6 +152,8 @@ TEST_F(StatueFightRenderTest, ClicksOnTheWolvesOnTheStatueStrikeThemAndOpenNoPag
     CCursorPicker* picker = area->GetCursorPicker();
     CCombatRole* wolf = Wolf(0);
     ASSERT_NE(wolf, nullptr);
+    // The wolves stand where they are put until the fight.
+    for (size_t i = 0; i < wolves.size(); ++i) Wolf(i)->SetAIPaused(true);
     // The pointer rests on the wolf where its body stands over the statue's:
     // the wolf, in front, is what it points at.
     const VyLib::IntRect body = *wolf->GetRect();
@@ -177,16 +183,26 @@ TEST_F(StatueFightRenderTest, ClicksOnTheWolvesOnTheStatueStrikeThemAndOpenNoPag
     EXPECT_FALSE(pageOpened);
     play.Shot("statue_fight_release.png");
 
-    // The fight on the statue: clicks as a player's (pressed a moment, then
-    // let go) on a wolf wherever it stands, until both are down or a while
-    // has passed. The hero is kept standing.
+    // The fight on the statue: the wolves come back to it and bite; clicks
+    // as a player's (pressed a moment, then let go) on a wolf wherever it
+    // stands, sixty times. The wolves and the hero are kept standing; a
+    // press is made once the pointer is on a wolf (a press on the bare
+    // statue rightly uses it).
+    for (size_t i = 0; i < wolves.size(); ++i) {
+        Wolf(i)->SetMapPosition(
+            walk->FindStandPosition(*Wolf(i), VyLib::IntPos(statue->GetX() + 50 * int32_t(i), statue->GetY() + 10),
+                                    40, false));
+        Wolf(i)->SetAIPaused(false);
+    }
+    keepWolvesUp = true;
     int clicks = 0;
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 60; ++round) {
         CCombatRole* target = nullptr;
         for (size_t i = 0; i < wolves.size() && !target; ++i)
             if (CCombatRole* w = Wolf(i); w && !w->IsDead()) target = w;
         if (!target) break;
         play.Move(BodyOf(*target));
+        if (picker->GetHoverKind() != CCursorPicker::kRole) continue;
         ASSERT_EQ(play.Xdo("mousedown 1"), 0);
         Frames(5);
         ASSERT_EQ(play.Xdo("mouseup 1"), 0);
@@ -221,8 +237,11 @@ TEST_F(StatueFightRenderTest, TheStatuesPageOpenedAsANoticeCameStopsTheClockOnce
     play.game->ResetMainMenu(false);
     ASSERT_TRUE(page->IsVisible()) << "the save page opens";
     ASSERT_TRUE(GetGameStateController()->IsClockStopped());
-    // The player clicks the notice away (a click counts once it has shown
-    // a moment).
+    // The player clicks the notice away, once it has shown a moment (a
+    // second of real time; a click sooner is not taken).
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    const uint32_t shownAt = graphics->GetRealTime();
+    ASSERT_TRUE(FramesUntil([&] { return graphics->GetRealTime() - shownAt > 1200; }, 100000));
     const VyLib::IntRect r = box->GetAbsRect();
     const VyLib::IntPos onBox((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     for (int i = 0; i < 10 && box->IsVisible() && play.game->GetIconMessageCount() > 0; ++i) {
