@@ -92,9 +92,7 @@ void CIconMessageBoxSubWindow::FireClose()
 
 void CIconMessageBoxSubWindow::OnShow(VyEventArg*)
 {
-    CGameStateController* controller = GetGameStateController();
-    m_clockWasRunning = controller && !controller->IsClockStopped();
-    if (controller) controller->SetClockPaused(true);
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(this, true);
 
     const VyLib::IntPos base = UIPosition(kBaseSize), cell = UIPosition(kCellSize);
     int32_t width = base.x, height = base.y;
@@ -120,8 +118,8 @@ void CIconMessageBoxSubWindow::OnShow(VyEventArg*)
 
 void CIconMessageBoxSubWindow::OnHide(VyEventArg*)
 {
-    if (!m_clockWasRunning) return;
-    if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(false);
+    // A clock something else stopped stays stopped.
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(this, false);
 }
 
 void CIconMessageBoxSubWindow::OnRelease(VyMouseEventArg* arg)

@@ -1,8 +1,8 @@
 // CIconMessageBoxSubWindow: the notice of a running game that tells the
 // player what happened: a message text and a column of up to twelve
 // entries, each an optional icon, an optional count and an optional line of
-// text. While it is shown the game clock stands still (unless it already
-// did). A click closes it once it has been shown for a second; the game
+// text. While it is shown it holds the game clock still (a clock something
+// else stopped stays stopped when it closes). A click closes it once it has been shown for a second; the game
 // window, which keeps the queue of messages, also closes it on a key press
 // (FireClose).
 //
@@ -68,6 +68,5 @@ private:
     int32_t m_iconOffset = 0;
     std::vector<IconEntry> m_entries;
     std::string m_message;
-    bool m_clockWasRunning = true;
     uint32_t m_shownAt = 0;
 };

@@ -345,8 +345,13 @@ void CGameArea::ReleaseStep(int32_t x, int32_t y)
     // Let go where the foe it was pressed on no longer stands (it moved),
     // the charge is released at that foe.
     const int32_t hoveredRole = m_picker ? m_picker->GetHoveredRole() : -1;
-    m.hero->HeroStoreSkillRelease(hoveredRole != -1 ? hoveredRole : m_pressedRole, point);
+    const int32_t pressedRole = m_pressedRole;
+    m.hero->HeroStoreSkillRelease(hoveredRole != -1 ? hoveredRole : pressedRole, point);
     m_pressedRole = -1;
+    // A press on a foe strikes that foe: let go where it no longer stands
+    // (it fell, or stepped off the pointer), the release takes up nothing
+    // that lies or stands behind it, an item or the save statue.
+    if (pressedRole != -1) return;
     const int32_t dropItem = m_picker ? m_picker->GetHoveredDropItem() : -1;
     if (dropItem != -1) m.hero->HeroApproachDropItem(dropItem);
     const int32_t mapObject = m_picker ? m_picker->GetHoveredMapObject() : -1;

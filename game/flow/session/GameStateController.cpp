@@ -65,10 +65,26 @@ bool CGameStateController::IsClockStopped() const { return ReadTimeScale() == 0;
 
 void CGameStateController::SetClockPaused(bool pause)
 {
+    m_pausedByCall = pause;
     if (pause)
         WriteTimeScale(0);
     else
         ApplySpeed();
+}
+
+void CGameStateController::HoldClock(const void* holder, bool hold)
+{
+    const auto found = std::find(m_clockHolders.begin(), m_clockHolders.end(), holder);
+    if (hold == (found != m_clockHolders.end())) return;
+    if (hold) {
+        m_clockHolders.push_back(holder);
+        WriteTimeScale(0);
+        return;
+    }
+    m_clockHolders.erase(found);
+    // A pause asked for meanwhile (rage's freeze, a script) outlasts the
+    // window: it ends with its own resume.
+    if (m_clockHolders.empty() && !m_pausedByCall) ApplySpeed();
 }
 
 void CGameStateController::SetTimeStep(int32_t scale)
@@ -80,7 +96,8 @@ void CGameStateController::SetTimeStep(int32_t scale)
     }
     SyncSpeedFromClock();
     m_speedFactor = static_cast<float>(std::min(scale, kMostSpeed)) / static_cast<float>(m_baseSpeed);
-    WriteTimeScale(scale);
+    m_pausedByCall = false;
+    if (!IsClockHeld()) WriteTimeScale(scale);
 }
 
 void CGameStateController::ChangeSpeedPercent(int32_t percent, bool divide)
@@ -109,7 +126,7 @@ int32_t CGameStateController::ComputeTimeScale() const
     return static_cast<int32_t>(scale);
 }
 
-void CGameStateController::ApplySpeed() { WriteTimeScale(ComputeTimeScale()); }
+void CGameStateController::ApplySpeed() { WriteTimeScale(IsClockHeld() ? 0 : ComputeTimeScale()); }
 
 void CGameStateController::SyncSpeedFromClock()
 {

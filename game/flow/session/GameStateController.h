@@ -21,6 +21,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "gui/EventHandler.h"
 
@@ -73,7 +74,19 @@ public:
     // Speed and pause, on the game clock of the graphics facade. Without a
     // facade nothing is written and the clock reads as stopped.
     bool IsClockStopped() const;
+    // While a window that stops the game holds the clock (HoldClock), a
+    // resume, a new time step or a speed change leaves it standing: only
+    // the speed is kept for when the last holder lets go.
     void SetClockPaused(bool pause);
+    // A window that stops the game while it shows (the main menu's pages,
+    // the shops, a notice) holds the clock from its opening to its closing,
+    // however it opened: the clock stands still while any window holds it,
+    // and runs again at the speed set meanwhile once the last lets go,
+    // unless a pause asked for meanwhile (SetClockPaused, a time step of 0)
+    // still stands. A holder that holds already, or lets go of nothing,
+    // changes nothing.
+    void HoldClock(const void* holder, bool hold);
+    bool IsClockHeld() const { return !m_clockHolders.empty(); }
     // 0 pauses; otherwise the scale is written as given and the factor
     // becomes scale / base speed. Negative scales are ignored.
     void SetTimeStep(int32_t scale);
@@ -93,6 +106,8 @@ public:
 
 private:
     std::function<void()> m_rageCancel;
+    std::vector<const void*> m_clockHolders;
+    bool m_pausedByCall = false;   // the last SetClockPaused asked for a pause
     int32_t m_state = kFreePlay;
     int32_t m_lastPlayingState = kFreePlay;
     int32_t m_baseSpeed = kNormalSpeed;

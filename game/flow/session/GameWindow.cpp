@@ -131,8 +131,8 @@ CGameWindow::~CGameWindow()
     }
     m_tips.reset();
     // A game that ends from an open main-menu page (the system menu's exit)
-    // never hears the page close: the clock it paused runs again.
-    if (m_mainMenuPage && m_mainMenuPage->IsVisible()) m_services.play->SetClockPaused(false);
+    // never hears the page close: the clock it held runs again.
+    if (m_mainMenuPage && m_mainMenuPage->IsVisible()) m_services.play->HoldClock(m_mainMenuPage, false);
     DestroyTradeWindows();
     // The in-game windows, in their order: the page frame first, the main
     // menu after the pages, the icon message box near the end.
@@ -450,14 +450,17 @@ bool CGameWindow::AddPageWindow(int32_t row, CVyWindow* window)
 
 void CGameWindow::OnMainMenuOpened(VyEventArg*)
 {
-    m_services.play->SetClockPaused(true);
+    // The pages stop the game from their opening to their closing, however
+    // they opened (a key, the main menu, the HUD, the save statue, a
+    // script): nothing else that resumes the clock meanwhile starts it.
+    m_services.play->HoldClock(m_mainMenuPage, true);
     // The pages take the screen: the minimap steps aside while they are open.
     if (m_miniMap && m_miniMap->IsVisible()) m_miniMap->Show(false, CMainMenuSubWindow::kFadeTime);
 }
 
 void CGameWindow::OnMainMenuClosed(VyEventArg*)
 {
-    m_services.play->SetClockPaused(false);
+    m_services.play->HoldClock(m_mainMenuPage, false);
     // A minimap still fading out counts as hidden (a page closed at once).
     if (m_miniMap && m_uiShown && (!m_miniMap->IsVisible() || m_miniMap->IsFadingOut()))
         m_miniMap->Show(true, CMainMenuSubWindow::kFadeTime);

@@ -210,7 +210,7 @@ void CComposeShopWindow::Reset()
 
 void CComposeShopWindow::Close()
 {
-    if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(false);
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(this, false);
     ReturnItems();
     ForgetGoneItems();
     m_composeButton->SetState(CButtonSubWindow::kDisabled);
@@ -226,7 +226,7 @@ void CComposeShopWindow::Close()
 
 void CComposeShopWindow::OnShow(VyEventArg*)
 {
-    if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(true);
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(this, true);
     if (!m_open) {
         m_open = true;
         m_uiWasShown = m_isUIShown && m_isUIShown();

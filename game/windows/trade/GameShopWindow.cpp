@@ -173,7 +173,7 @@ void CGameShopWindow::BindDialog(bool bind)
 
 void CGameShopWindow::OnShow(VyEventArg*)
 {
-    if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(true);
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(this, true);
     m_quickSell = false;
     m_uiWasShown = !m_isUIShown || m_isUIShown();
     if (!m_uiWasShown && m_setUIShown) m_setUIShown(true, float(kFadeTime));
@@ -231,7 +231,7 @@ void CGameShopWindow::OnHide(VyEventArg*)
     BindDialog(false);
     m_dialog = nullptr;
     if (m_itemWindow) m_itemWindow->SetPriceFactor(-1.0f);
-    if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(false);
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(this, false);
 }
 
 void CGameShopWindow::SelectShelf(int32_t tab)

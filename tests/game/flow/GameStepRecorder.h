@@ -126,6 +126,7 @@ public:
     void StopParty() override { Note("stop party"); }
     int32_t GetRagingGameSpeed() const override { return 60; }
     void SetClockPaused(bool paused) override { Note(paused ? "clock paused" : "clock resumed"); }
+    void HoldClock(const void*, bool hold) override { Note(hold ? "clock held" : "clock let go"); }
     void StartRageShow() override { Note("rage show starts"); }
     void EndRageShow() override { Note("rage show ends"); }
     void HeroEndRage() override { Note("hero ends rage"); }

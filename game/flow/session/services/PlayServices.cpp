@@ -45,6 +45,11 @@ void CPlayServices::SetClockPaused(bool paused)
     if (CGameStateController* controller = GetGameStateController()) controller->SetClockPaused(paused);
 }
 
+void CPlayServices::HoldClock(const void* holder, bool hold)
+{
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(holder, hold);
+}
+
 void CPlayServices::SetLoadingShown(bool shown)
 {
     if (CGameStateController* controller = GetGameStateController()) controller->SetLoadingShown(shown);

@@ -14,6 +14,8 @@ public:
     // The game clock's time scale is 0.
     virtual bool IsClockStopped() const;
     virtual void SetClockPaused(bool paused);
+    // A window that stops the game holds the clock while it shows.
+    virtual void HoldClock(const void* holder, bool hold);
     // While shown, roles that load advance the loading bar.
     virtual void SetLoadingShown(bool shown);
     virtual void SetHasPartner(bool hasPartner);

@@ -750,6 +750,35 @@ TEST_F(GameAreaInputTest, AChargeHeldOnAFoeThatMovedAwayIsReleasedAtThatFoe)
     EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050"})) << "pressed beside every foe";
 }
 
+// A press on a foe strikes the foe: the foe that steps off the pointer (or
+// falls) before the release leaves the save statue or an item behind it
+// under the pointer, and the release takes up neither; a press on the
+// statue itself still walks to it.
+TEST_F(GameAreaInputTest, AReleaseAfterAPressOnAFoeTakesUpNothingThatStoodBehindIt)
+{
+    m_managers.mapObjects = {{3, Around(40, 50), -1}};
+    for (const bool item : {false, true}) {
+        m_managers.dropItems.clear();
+        if (item) m_managers.dropItems = {{2, Around(40, 50), -1}};
+        m_managers.roles = {{7, Around(40, 50), 10, 0, 0, false}};
+        m_area->SetMousePosition(40, 50);
+        Step();
+        m_area->OnLeftPress(40, 50);
+        Step();
+        m_managers.roles = {{7, Around(300, 50), 10, 0, 0, false}};
+        Step();
+        m_managers.hero.clear();
+        m_area->OnLeftRelease(40, 50);
+        EXPECT_EQ(m_managers.hero, (Calls{"release 7 at 1040,2050"})) << (item ? "the item" : "the statue");
+    }
+    m_managers.dropItems.clear();
+    m_area->OnLeftPress(40, 50);
+    Step();
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050", "use object 3"})) << "pressed on the statue";
+}
+
 // A notice that stops the game during a hold lets the button go without a
 // release: the hero keeps what he charged (a full charge whole), and the
 // release that comes once the notice is put away still aims at the foe the

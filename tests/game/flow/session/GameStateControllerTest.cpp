@@ -2,6 +2,7 @@
 // as the game clock of the graphics facade sees it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
@@ -169,6 +170,59 @@ TEST_F(GameStateControllerTest, TinySpeedsRoundUpToOneAndDirectScalesBecomeTheBa
     EXPECT_EQ(graphics.GetTimeScale(), 6000);
     controller.SetTimeStep(-5);
     EXPECT_EQ(graphics.GetTimeScale(), 6000) << "negative steps are ignored";
+}
+
+// A window that stops the game holds the clock from its opening to its
+// closing, whoever else resumes it meanwhile; the clock runs again, at the
+// speed set meanwhile, once the last holder lets go, unless a pause asked
+// for meanwhile still stands.
+TEST_F(GameStateControllerTest, WindowsHoldTheClockUntilTheLastLetsGo)
+{
+    int page = 0, notice = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int32_t scale;   // the time scale afterwards
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {// A notice first, the save statue's page in the same moment: the
+         // notice closing leaves the page's clock standing.
+         {"notice shows", [&] { controller.HoldClock(&notice, true); }, 0},
+         {"page opens", [&] { controller.HoldClock(&page, true); }, 0},
+         {"notice closes", [&] { controller.HoldClock(&notice, false); }, 0},
+         {"page closes", [&] { controller.HoldClock(&page, false); }, 10000}},
+        {// Resumes, time steps and speed changes while a page is open keep
+         // only their speed for later: twice the speed, then half of it.
+         {"page opens", [&] { controller.HoldClock(&page, true); }, 0},
+         {"a resume", [&] { controller.SetClockPaused(false); }, 0},
+         {"a time step", [&] { controller.SetTimeStep(20000); }, 0},
+         {"a slow motion", [&] { controller.ChangeSpeedPercent(50, false); }, 0},
+         {"the page held twice", [&] { controller.HoldClock(&page, true); }, 0},
+         {"page closes", [&] { controller.HoldClock(&page, false); }, 10000},
+         {"page lets go again", [&] { controller.HoldClock(&page, false); }, 10000}},
+        {// A pause asked for while a page is open (rage's freeze) outlasts
+         // the page and ends with its own resume.
+         {"page opens", [&] { controller.HoldClock(&page, true); }, 0},
+         {"a pause", [&] { controller.SetClockPaused(true); }, 0},
+         {"page closes", [&] { controller.HoldClock(&page, false); }, 0},
+         {"the resume", [&] { controller.SetClockPaused(false); }, 10000}},
+        {// A pause before the page, resumed while it is open: the page's
+         // closing starts the clock.
+         {"a pause", [&] { controller.SetTimeStep(0); }, 0},
+         {"page opens", [&] { controller.HoldClock(&page, true); }, 0},
+         {"the resume", [&] { controller.SetTimeStep(10000); }, 0},
+         {"page closes", [&] { controller.HoldClock(&page, false); }, 10000}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        controller.SetTimeStep(10000);
+        ASSERT_FALSE(controller.IsClockHeld());
+        for (const Step& step : cases[c]) {
+            step.run();
+            EXPECT_EQ(graphics.GetTimeScale(), step.scale) << "case " << c << ": " << step.what;
+        }
+        EXPECT_FALSE(controller.IsClockHeld()) << "case " << c;
+        EXPECT_EQ(RunFrames(3) > 0, graphics.GetTimeScale() > 0) << "case " << c;
+    }
 }
 
 } // namespace

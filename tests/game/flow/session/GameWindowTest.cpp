@@ -338,14 +338,14 @@ TEST_F(GameWindowTest, EscapeOpensTheSystemPageWhichHoldsTheClockUntilItCloses)
     Key(0x01);
     EXPECT_EQ(page->GetCurrentPage(), 7) << "the system menu";
     EXPECT_EQ(m_window->GetMainMenu()->GetSelectedButton(), 0);
-    EXPECT_EQ(m_managers.log, Calls{"clock paused"});
+    EXPECT_EQ(m_managers.log, Calls{"clock held"});
     EXPECT_EQ(m_window->GetGameArea()->GetLastKey(), 0) << "taken";
 
     Key(0x01);
     GuiTest::g_tick += 300;
     m_manager.Update(GuiTest::g_tick);
     EXPECT_FALSE(page->IsVisible());
-    EXPECT_TRUE(Has("clock resumed"));
+    EXPECT_TRUE(Has("clock let go"));
     EXPECT_EQ(m_window->GetMainMenu()->GetSelectedButton(), -1);
     EXPECT_TRUE(m_window->GetMainMenu()->IsButtonLocked(2)) << "no partner";
     EXPECT_FALSE(m_window->GetMainMenu()->IsButtonLocked(3));
@@ -499,7 +499,7 @@ TEST_F(GameWindowTest, SystemMenuExitLeavesForTheTitleAndLetsTheClockRun)
     EXPECT_EQ(m_manager.GetActiveScreenId(), 0);
     m_manager.Update(GuiTest::g_tick += 300);
     EXPECT_EQ(m_manager.FindScreen(CGameWindow::kScreenId), nullptr);
-    EXPECT_TRUE(Has("clock resumed")) << "the page that held the clock went with the game";
+    EXPECT_TRUE(Has("clock let go")) << "the page that held the clock went with the game";
 }
 
 } // namespace
