@@ -7,11 +7,16 @@
 #pragma once
 #include <OGRE/OgreRenderSystem.h>
 #include <OGRE/OgreRenderTarget.h>
+#include <OGRE/OgreRenderTexture.h>
 #include <OGRE/OgreRenderTargetListener.h>
 #include <OGRE/OgreRenderWindow.h>
+#include <OGRE/OgreHardwarePixelBuffer.h>
 #include <OGRE/OgreRoot.h>
+#include <OGRE/OgreTextureManager.h>
 
 #include <cstddef>
+#include <map>
+#include <string>
 
 namespace TestSupport {
 
@@ -36,17 +41,29 @@ public:
         });
         m_draws = 0;
         m_offWindow = 0;
+        m_byTarget.clear();
     }
     // Draw calls since the last Reset, on every target.
     size_t Draws() const { return m_draws; }
     // Those made into render textures (not the windows).
     size_t DrawsIntoTextures() const { return m_offWindow; }
+    // Those made into the render texture of that name (0 when there is none).
+    size_t DrawsIntoTexture(const std::string& name) const
+    {
+        if (!Ogre::TextureManager::getSingletonPtr()) return 0;
+        const Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(name, Ogre::RGN_DEFAULT);
+        if (!texture) return 0;
+        const Ogre::RenderTarget* target = texture->getBuffer()->getRenderTarget();
+        const auto found = m_byTarget.find(target);
+        return found == m_byTarget.end() ? 0 : found->second;
+    }
 
     void postRenderTargetUpdate(const Ogre::RenderTargetEvent& event) override
     {
         const size_t batches = event.source->getStatistics().batchCount;
         m_draws += batches;
         if (!dynamic_cast<Ogre::RenderWindow*>(event.source)) m_offWindow += batches;
+        m_byTarget[event.source] += batches;
     }
 
 private:
@@ -62,6 +79,7 @@ private:
 
     size_t m_draws = 0;
     size_t m_offWindow = 0;
+    std::map<const Ogre::RenderTarget*, size_t> m_byTarget;
 };
 
 } // namespace TestSupport

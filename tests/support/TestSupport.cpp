@@ -75,4 +75,14 @@ fs::path MakeLinkedDataRoot(const ScratchDir& dir) { return LinkDataRoot(SampleD
 
 OwnDataRoot::OwnDataRoot() : m_root(MakeLinkedDataRoot(m_dir)), m_cwd(Bin()) {}
 
+void OwnDataRoot::Replace(const std::string& relative, const std::string& bytes) const
+{
+    const fs::path full = m_root / relative;
+    // The link goes first: writing through it would write the sample's file.
+    fs::remove(full);
+    fs::create_directories(full.parent_path());
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 } // namespace TestSupport

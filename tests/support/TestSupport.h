@@ -73,6 +73,9 @@ public:
 
     const std::filesystem::path& Root() const { return m_root; }
     std::string Bin() const { return (m_root / "bin").string(); }
+    // Puts bytes of the root's own at `relative` (a path inside the root),
+    // in place of the sample's file linked there, which stays as it is.
+    void Replace(const std::string& relative, const std::string& bytes) const;
 
 private:
     ScratchDir m_dir;

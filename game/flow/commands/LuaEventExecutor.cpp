@@ -38,11 +38,12 @@ void ChooseLoadingImage(int32_t loadingImage)
 
 } // namespace
 
-void CLuaEventExecutor::ChangeMap(int32_t mapId, int32_t loadingImage)
+bool CLuaEventExecutor::ChangeMap(int32_t mapId, int32_t loadingImage)
 {
     ChooseLoadingImage(loadingImage);
     // Outside a running game there is no area to change.
-    if (CGameArea* area = GetGameArea()) area->RequestMapChange(mapId);
+    CGameArea* area = GetGameArea();
+    return area && area->RequestMapChange(mapId);
 }
 
 void CLuaEventExecutor::GoToMapConnect(int32_t connection, int32_t loadingImage)

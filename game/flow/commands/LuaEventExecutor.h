@@ -19,8 +19,11 @@ public:
     CLuaEventExecutor& operator=(const CLuaEventExecutor&) = delete;
 
     // Chooses the game window's loading picture (when the game window
-    // exists), then asks the game area to change to the map.
-    void ChangeMap(int32_t mapId, int32_t loadingImage);
+    // exists), then asks the game area to change to the map. False when
+    // the change is refused (a map the map list lacks, one map too many of
+    // maps that send on to the next as they are entered) or there is no
+    // running game.
+    bool ChangeMap(int32_t mapId, int32_t loadingImage);
     // The same picture choice, then the hero goes to the map connection
     // (on this map or another one).
     void GoToMapConnect(int32_t connection, int32_t loadingImage);

@@ -78,7 +78,8 @@ void LoadGame(CLuaEventExecutor*, int32_t slot)
     CGameArea* area = GetGameArea();
     if (!saves || !area) return;
     const int32_t mapId = saves->PrepareLoad(slot);
-    if (mapId != -1) area->RequestMapChange(mapId);
+    // A change refused leaves no load waiting for the next one.
+    if (mapId != -1 && !area->RequestMapChange(mapId)) saves->SetLoadSlot(-1);
 }
 
 } // namespace

@@ -213,22 +213,30 @@ void CGameArea::OnRightPress(int32_t, int32_t) { m_rightClick = m_services.scree
 
 void CGameArea::OnMiddlePress(int32_t, int32_t) {}
 
-void CGameArea::RequestMapChange(int32_t mapId)
+bool CGameArea::RequestMapChange(int32_t mapId)
 {
-    if (mapId != -1 && !AcceptMap(mapId)) return;
+    if (m_changingMap && mapId != -1 && m_chainedChanges >= kMostChainedMapChanges) {
+        LogLine("Game area: map %d asked for map %d as it was entered, after %d maps in a row that each asked for the "
+                "next; the change is refused and the game stays on map %d",
+                m_pendingMap, mapId, static_cast<int>(m_chainedChanges), m_pendingMap);
+        return false;
+    }
+    if (mapId != -1 && !AcceptMap(mapId)) return false;
     m_services.play->SetLoadingBase(0.0f);
     m_pendingMap = mapId;
     m_mapReady = false;
+    if (m_changingMap) m_askedDuringChange = true;
     SetInputBlocked(true);
+    return true;
 }
 
 void CGameArea::GoToMapConnect(int32_t destination, int32_t origin)
 {
     const int32_t owner = m_services.maps->GetConnectionMap(destination);
     if (owner == -1 || !AcceptMap(owner)) return;
+    if (owner != m_services.maps->GetCurrentMapId() && !RequestMapChange(owner)) return;
     m_pendingConnection = destination;
     m_connectionOrigin = origin;
-    if (owner != m_services.maps->GetCurrentMapId()) RequestMapChange(owner);
     SetInputBlocked(true);
 }
 
@@ -542,14 +550,22 @@ void CGameArea::UpdateSession()
     m.effects->UpdateEffects2D();
     if (m_mapReady && m.story->IsDialogOver()) {
         if (m_pendingMap != -1) {
+            // The pending map stays while the change runs: the switch
+            // screen shows at each of its progress reports.
+            m_changingMap = true;
+            m_askedDuringChange = false;
             ChangeMapNow(m_pendingMap);
+            m_changingMap = false;
             SetMouseHeld(false);
             m_pressedRole = -1;
-            m_pendingMap = -1;
+            // A change the entered map asked for follows in a later frame.
+            if (!m_askedDuringChange) m_pendingMap = -1;
+            m_chainedChanges = m_pendingMap != -1 ? m_chainedChanges + 1 : 0;
             mapChanged = true;
             autoSaveAllowed = false;
         }
-        if (m_pendingConnection != -1) {
+        // A connection into the map still to come is gone through by its change.
+        if (m_pendingConnection != -1 && m_pendingMap == -1) {
             GoThroughConnection(m_pendingConnection);
             m_pendingConnection = -1;
             autoSaveAllowed = false;

@@ -71,8 +71,14 @@ public:
 
     // A map the map list lacks is refused, with an error naming it: the
     // game stays where it is, or, when it stands on no map yet, tells the
-    // player in a box and goes back to the title.
-    void RequestMapChange(int32_t mapId);
+    // player in a box and goes back to the title. A change asked for while
+    // a change runs (by the scripts of the map being entered, its
+    // "InitMap" say) follows once that change has ended; maps that send on
+    // to the next as they are entered are followed kMostChainedMapChanges
+    // times in a row, and the next request of the chain is refused with a
+    // log line: the game stays on the last map entered. False when refused.
+    static constexpr int32_t kMostChainedMapChanges = 8;
+    bool RequestMapChange(int32_t mapId);
     void GoToMapConnect(int32_t destination, int32_t origin);
     void SetMousePosition(int32_t x, int32_t y) { m_mouse = VyLib::IntPos(x, y); }
     void RequestAutoSave() { m_autoSaveRequested = !m_gameEnded; }
@@ -247,6 +253,11 @@ private:
     bool m_buttonHeld = false;
     int32_t m_pendingMap = -1;
     int32_t m_pendingConnection = -1;
+    // A change runs; a change was asked for while it ran; how many changes
+    // in a row were asked for so.
+    bool m_changingMap = false;
+    bool m_askedDuringChange = false;
+    int32_t m_chainedChanges = 0;
     // Maps refused for the map list's lack, each logged once; the game
     // goes back to the title when its first map was refused.
     std::set<int32_t> m_refusedMaps;

@@ -51,6 +51,8 @@ public:
     bool halted = false;
     bool programEnding = false;
     std::function<void()> onChangeMap;
+    // Hears each script call, as its line in the log reads.
+    std::function<void(const std::string&)> onCall;
     bool clockStopped = false;
     bool shopBusy = false;
     bool dialogOver = true;
@@ -168,6 +170,7 @@ public:
         std::string text = "call " + std::to_string(slot) + " " + name;
         for (double a : args) text += " " + Num(a);
         Note(text);
+        if (onCall) onCall(text);
     }
     void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args) override
     {

@@ -964,7 +964,10 @@ TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
         const char* refused;   // what a refused call answers
         size_t most;
         std::function<size_t(T&)> kept;
+        std::function<void(T&)> before = nullptr;   // makes room the rows before took
     };
+    // The map's own decorations, besides those the scripts add.
+    const size_t ownDecorations = GetSceneObjManager()->GetPlacements().size();
     const std::vector<Bound> bounds = {
         {"CMainRole.AddItem", "MyMainRole:AddItem(1001)", "false", size_t(CMainRole::kMostBagSlots),
          [](T&) {
@@ -980,16 +983,38 @@ TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
          [](T& t) { return t.Map().GetMapObjects().size(); }},
         {"AddEventRectToCurMap", "MyEventExecutor:AddEventRectToCurMap(0, 0, 10, 10, 5000 + i)", "false",
          CZOLTMap::kMostEventRegions, [](T& t) { return t.Map().GetRegions().size(); }},
+        // A save point of its own (the code has no object data) takes a
+        // region; the objects and regions the rows before made go first.
+        {"AddSavePoint", "MyEventExecutor:AddSavePoint(700, 700, 42)", "-1", CZOLTMap::kMostEventRegions,
+         [](T& t) { return t.Map().GetRegions().size(); },
+         [](T& t) {
+             t.Map().ClearMapObjects();
+             t.Map().RemoveEventRegionsOfKind(-1);
+         }},
+        {"AddSceneObj", "MyEventExecutor:AddSceneObj(1, 500, 500)", "false", CSceneObjManager::kMostAddedDecorations,
+         [&ownDecorations](T&) { return GetSceneObjManager()->GetPlacements().size() - ownDecorations; }},
         {"AddEffect", "MyEventExecutor:AddEffect(effectEvent, 500, 500)", "-1", CEffect2DManager::kMostRunningForScripts,
          [](T&) { return GetEffect2DManager()->GetRunningElements().size(); }},
         {"SetLockMapDialog", "MyEventExecutor:SetLockMapDialog(905, i, -1)", "false", CGameArea::kMostLockMapDialogs,
          [](T& t) { return t.area->GetLockMapDialogs().size(); }},
         {"AddVideoToStoryPlayer", "MyEventExecutor:AddVideoToStoryPlayer('../Video/intro.ogv', true)", "false",
          CStoryPlayer::kMostQueuedItems, [](T& t) { return t.area->GetStoryPlayer()->GetQueue().size(); }},
+        // The videos queued before play out first (none is found: each ends
+        // at once).
+        {"AddVyAniToStoryPlayer", "MyEventExecutor:AddVyAniToStoryPlayer('../Ani/story.ani')", "false",
+         CStoryPlayer::kMostQueuedItems, [](T& t) { return t.area->GetStoryPlayer()->GetQueue().size(); },
+         [](T& t) {
+             CStoryPlayer& story = *t.area->GetStoryPlayer();
+             for (size_t frame = 0; frame < 4 * CStoryPlayer::kMostQueuedItems && !story.GetQueue().empty(); ++frame)
+                 story.Update();
+             ASSERT_TRUE(story.GetQueue().empty());
+         }},
         {"AddDialogToStoryPlayer", "MyEventExecutor:AddDialogToStoryPlayer(1010, i)", "false",
          CStoryPlayer::kMostTimedDialogs, [](T& t) { return t.area->GetStoryPlayer()->GetTimedDialogs().size(); }},
         {"RegistMapVal", "MyEventExecutor:RegistMapVal('v' .. i)", "false", CSaveManager::kMaxScriptVariables,
          [](T& t) { return t.executor.GetRegisteredMapVals().size(); }},
+        {"RegistGlobalVal", "MyEventExecutor:RegistGlobalVal('g' .. i)", "false", CSaveManager::kMaxScriptVariables,
+         [](T& t) { return t.executor.GetRegisteredGlobalVals().size(); }},
         {"PushMusic", "MyEventExecutor:PushMusic(3000 + i, 0, 0)", "false", CGameConfig::kMaxMusicStack,
          [](T& t) { return t.config.GetMusicStack().size(); }},
     };
@@ -1001,6 +1026,7 @@ TEST_F(ExecutorTableTest, EveryCommandThatKeepsWhatItMakesStopsAtItsBound)
     config.ClearMusicStack();
     for (const Bound& bound : bounds) {
         SCOPED_TRACE(bound.command);
+        if (bound.before) bound.before(*this);
         const std::string refused = bound.refused;
         const std::string script = "first, last = nil, nil for i = 1, " + std::to_string(bound.most + 50) +
                                    " do local answer = " + bound.call +

@@ -3,7 +3,8 @@
 // window, the equipment-skill book and the inventory; the iron sword
 // dragged from its bag cell onto the weapon slot is worn and the attack
 // value on the page rises; a click on the first add-point button spends an
-// ability point on strength, which the page shows.
+// ability point on strength, which the page shows. The hero's preview on
+// the page is rendered into its texture only while the page is open.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <OGRE/OgreColourValue.h>
 #include <OGRE/OgreRenderWindow.h>
 
+#include "effects/objects/VyMultiMesh.h"
 #include "engine/app/OgreEngineAdapter.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/app/ZOLTApplication.h"
@@ -27,6 +29,7 @@
 #include "game/windows/belongings/GameItemWindow.h"
 #include "gui/ButtonSubWindow.h"
 #include "tests/game/flow/session/VillagePlay.h"
+#include "tests/support/DrawCallCounter.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -65,6 +68,13 @@ TEST(BelongingsRenderTest, TheItemsKeyOpensThePageWhereTheSwordIsDraggedOntoTheW
     ASSERT_TRUE(play.Focus());
     play.Move(VyLib::IntPos(500, 740));
     const Ogre::Image village = play.Shot("belongings_village.png");
+    // The hero's preview on the equipment page is rendered into its texture
+    // only while the page shows it.
+    ASSERT_NE(hero->GetPreviewMesh(), nullptr);
+    const std::string preview = hero->GetPreviewMesh()->GetRenderTargetName();
+    TestSupport::DrawCallCounter draws;
+    play.Frames(5);
+    EXPECT_EQ(draws.DrawsIntoTexture(preview), 0u) << "the page is closed: its preview is not rendered";
 
     // The items key (E) opens the items page.
     ASSERT_EQ(play.Xdo("key e"), 0);
@@ -78,6 +88,9 @@ TEST(BelongingsRenderTest, TheItemsKeyOpensThePageWhereTheSwordIsDraggedOntoTheW
     EXPECT_TRUE(items->IsVisible());
     EXPECT_TRUE(equip->IsVisible());
     EXPECT_TRUE(book->IsVisible());
+    draws.Reset();
+    play.Frames(5);
+    EXPECT_GE(draws.DrawsIntoTexture(preview), 5u) << "the page shows its preview: rendered in each frame";
     const Ogre::Image page = play.Shot("belongings_page.png");
     const VyLib::IntRect itemsAt = items->GetAbsRect(), equipAt = equip->GetAbsRect(), bookAt = book->GetAbsRect();
     EXPECT_GT(SessionTest::ChangedPixels(village, page, itemsAt), itemsAt.Width() * itemsAt.Height() / 2) << "the inventory";
@@ -118,4 +131,13 @@ TEST(BelongingsRenderTest, TheItemsKeyOpensThePageWhereTheSwordIsDraggedOntoTheW
     const Ogre::Image spent = play.Shot("belongings_point_spent.png");
     const VyLib::IntRect strengthText(equipAt.left + 70, equipAt.top + 332, equipAt.left + 100, equipAt.top + 352);
     EXPECT_GT(SessionTest::ChangedPixels(worn, spent, strengthText), 5) << "the strength value";
+
+    // Escape closes the page: the preview is no longer rendered.
+    ASSERT_EQ(play.Xdo("key Escape"), 0);
+    for (int i = 0; i < 120 && equip->IsVisible(); ++i) play.Frames(1);
+    ASSERT_FALSE(equip->IsVisible());
+    play.Frames(3);
+    draws.Reset();
+    play.Frames(5);
+    EXPECT_EQ(draws.DrawsIntoTexture(preview), 0u) << "the page is closed again";
 }

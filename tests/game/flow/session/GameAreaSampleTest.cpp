@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -53,6 +54,7 @@ extern "C" {
 #include "script/ScheduleManager.h"
 #include "script/StoryPlayer.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "tests/script/ScriptTestSupport.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
@@ -390,6 +392,87 @@ TEST(GameAreaSample, EnteringTheVillageOrTheForestAgainFindsEverythingOfItOnce)
             EXPECT_EQ(kinds, firstKinds) << "entry " << entry;
             EXPECT_EQ(kinds[CZOLTMap::kSavePointRegion], 0) << "entry " << entry;
         }
+    }
+}
+
+// A map whose script asks for another map as it is entered (in its
+// "InitMap") sends the hero on: the change follows once the first one has
+// ended, behind its own switch screen, and the script hears it granted.
+// Maps that send the hero on to each other without end are followed a
+// bounded number of times: the next request is refused, the script hears
+// false, the log says why, and the game stays on the last map entered,
+// where a change asked for later is granted again.
+TEST(GameAreaSample, AChangeAMapAsksForAsItIsEnteredFollowsAndAnEndlessChainIsCutShort)
+{
+    ScriptedSampleGame game;
+    ASSERT_TRUE(game.mapListRead);
+    CLogSystem log;
+    // The answers go to the global script, which counts the changes.
+    const auto sendsOnTo = [](int32_t next) {
+        return ScriptTest::CompileChunk("function InitMap(from) MyEventExecutor:SetGlobalVal('g_answer', "
+                                        "MyEventExecutor:ChangeMap(" + std::to_string(next) + ", 0) and 1 or 0) end");
+    };
+    const auto global = [&game](const char* name) { return game.scripts.GetIntVariable(0, name); };
+    game.cwd.Replace("Data/Lua/Map2Event.out", sendsOnTo(1));
+    game.cwd.Replace("Data/Lua/Map1Event.out", ScriptTest::CompileChunk("function InitMap(from) g_village = 1 end"));
+    {
+        CGameArea area;
+        ASSERT_EQ(area.LoadData(), 100);
+        CMapManager* maps = GetMapManager();
+        area.RequestMapChange(2);
+        area.SetMapReady();
+        area.UpdateSession();
+        ASSERT_EQ(maps->GetCurrentMapId(), 2);
+        EXPECT_EQ(global("g_answer"), 1) << "granted";
+        EXPECT_EQ(area.GetPendingMap(), 1) << "asked in the forest's InitMap, kept once the change ended";
+        EXPECT_FALSE(area.IsMapReady()) << "its switch screen is still to be drawn";
+        EXPECT_TRUE(area.IsInputBlocked());
+        area.UpdateSession();
+        EXPECT_EQ(maps->GetCurrentMapId(), 2) << "not before the switch screen";
+        area.SetMapReady();
+        area.UpdateSession();
+        EXPECT_EQ(maps->GetCurrentMapId(), 1);
+        EXPECT_EQ(game.scripts.GetIntVariable(1, "g_village"), 1) << "the village's script ran";
+        EXPECT_EQ(global("g_mapChanges"), 2);
+        EXPECT_FALSE(area.IsMapChangePending());
+
+        // The village and the forest send the hero to each other.
+        game.cwd.Replace("Data/Lua/Map1Event.out", sendsOnTo(2));
+        ASSERT_EQ(luaL_dostring(game.scripts.GetState(0), "g_mapChanges = 0 g_answer = -1"), 0);
+        area.RequestMapChange(2);
+        int changes = 0;
+        for (; area.IsMapChangePending() && changes < 3 * CGameArea::kMostChainedMapChanges; ++changes) {
+            area.SetMapReady();
+            area.UpdateSession();
+        }
+        EXPECT_EQ(changes, CGameArea::kMostChainedMapChanges + 1) << "the first change and the chain it began";
+        EXPECT_EQ(global("g_mapChanges"), changes);
+        EXPECT_EQ(global("g_answer"), 0) << "the last request of the chain was refused";
+        const int32_t last = changes % 2 == 1 ? 2 : 1;
+        EXPECT_EQ(maps->GetCurrentMapId(), last);
+        const std::string refused = "Game area: map " + std::to_string(last) + " asked for map " +
+                                    std::to_string(3 - last) + " as it was entered, after " +
+                                    std::to_string(CGameArea::kMostChainedMapChanges) + " maps in a row";
+        const std::string text = TestSupport::ReadFileBytes(log.GetFileName());
+        const size_t at = text.find(refused);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(refused, at + 1), std::string::npos) << "said once";
+        area.UpdateSession();
+        EXPECT_FALSE(area.IsMapChangePending());
+        EXPECT_EQ(maps->GetCurrentMapId(), last) << "the game stays on the last map entered";
+
+        // A change asked for in play is granted again, and its chain is
+        // followed as far as before.
+        ASSERT_EQ(luaL_dostring(game.scripts.GetState(0), "g_mapChanges = 0 g_asked = MyEventExecutor:ChangeMap(1, 0)"),
+                  0);
+        lua_getglobal(game.scripts.GetState(0), "g_asked");
+        EXPECT_TRUE(lua_toboolean(game.scripts.GetState(0), -1)) << "ChangeMap answers true when it is granted";
+        lua_pop(game.scripts.GetState(0), 1);
+        for (changes = 0; area.IsMapChangePending() && changes < 3 * CGameArea::kMostChainedMapChanges; ++changes) {
+            area.SetMapReady();
+            area.UpdateSession();
+        }
+        EXPECT_EQ(changes, CGameArea::kMostChainedMapChanges + 1);
     }
 }
 

@@ -301,6 +301,43 @@ TEST_F(GameAreaTest, ConnectionToAnotherMapArrivesDuringTheChangeAndTellsTheMapW
     EXPECT_EQ(m_area->GetPendingConnection(), -1);
 }
 
+// The map being entered sends the hero through a connection of another
+// map (its "InitMap" asks for it): he is placed by that map's change, not
+// on the map he was entering, and no autosave comes between.
+TEST_F(GameAreaTest, AConnectionIntoAnotherMapAskedForAsAMapIsEnteredWaitsForItsChange)
+{
+    m_managers.currentMapId = 1;
+    m_managers.connectionMaps = {-1, -1, -1, 4};
+    m_managers.onCall = [this](const std::string& call) {
+        if (call == "call 1 InitMap -1") m_area->GoToMapConnect(3, -1);
+    };
+    m_area->RequestMapChange(2);
+    m_area->SetMapReady();
+    m_area->RequestAutoSave();
+    Calls got = Step();
+    ASSERT_EQ(std::count(got.begin(), got.end(), "change map 2"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "hero at 300,50"), 0) << "not on the map entered";
+    EXPECT_EQ(m_area->GetPendingMap(), 4);
+    EXPECT_EQ(m_area->GetPendingConnection(), 3);
+    EXPECT_FALSE(m_area->IsMapReady());
+    EXPECT_TRUE(m_area->IsInputBlocked());
+
+    m_managers.onCall = nullptr;
+    got = Step();
+    EXPECT_EQ(std::count(got.begin(), got.end(), "change map 4"), 0) << "not before its switch screen";
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 0);
+    m_area->SetMapReady();
+    got = Step();
+    ASSERT_EQ(std::count(got.begin(), got.end(), "change map 4"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "hero at 300,50"), 1) << "placed once, by its change";
+    EXPECT_FALSE(m_area->IsMapChangePending());
+    EXPECT_EQ(m_area->GetPendingConnection(), -1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 0);
+    got = Step();
+    EXPECT_FALSE(m_area->IsInputBlocked());
+    EXPECT_EQ(std::count(got.begin(), got.end(), "save 0"), 1) << "the autosave, once the hero has arrived";
+}
+
 TEST_F(GameAreaTest, ConnectionOnTheCurrentMapPlacesTheHeroWithoutAMapChange)
 {
     ASSERT_NE(GetMapManager(), nullptr) << "the game area makes the map manager";
