@@ -93,16 +93,28 @@ void CGameConfig::LoadFiles()
     m_settings->SetReadBounds(std::move(bounds));
     if (!m_settings->Load(kSettingsPath, true))
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");
+    else if (m_settings->Refused())
+        m_loadProblems.push_back(m_settings->WhyMissing(kArchivePasswordKey));
     CheckSettingRanges();
     m_resources = std::make_unique<CConfigFile>();
-    if (!m_resources->Load(kResourcesPath, true))
+    if (!m_resources->Load(kResourcesPath, true)) {
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kResourcesPath) + ": not read");
+    } else {
+        // The registry keeps no key past its bounds: any key a reader asks
+        // for may be among those it dropped.
+        const std::string cut = m_resources->WhyMissing(std::string());
+        if (!cut.empty()) m_loadProblems.push_back(cut);
+    }
 }
 
 std::string CGameConfig::MissingKeyMessage(const std::string& key) const
 {
     std::string message = "The resource key " + key + " is missing";
-    if (!m_loadProblems.empty()) message += " (the first problem at start-up: " + m_loadProblems.front() + ")";
+    const std::string cut = m_resources->WhyMissing(key);
+    if (!cut.empty())
+        message += " (" + cut + ")";
+    else if (!m_loadProblems.empty())
+        message += " (the first problem at start-up: " + m_loadProblems.front() + ")";
     return message;
 }
 

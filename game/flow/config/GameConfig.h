@@ -152,9 +152,11 @@ public:
     // checked as soon as the file is read (GameConfigOptions.cpp): every
     // reader sees a value in range or, for a refused one, no key.
     static const std::vector<SettingRange>& GetSettingRanges();
-    // The settings file is read up to kMostSettingBytes and kMostSettingKeys
-    // (a game has a few dozen settings): past them the keys the program
-    // does not read are dropped, with one log line, and not written back.
+    // The settings file takes any key in its first kMostSettingBytes and up
+    // to kMostSettingKeys keys besides the game's own settings; past them
+    // it is read on to its end for the keys the program reads, wherever
+    // they stand, and the others are dropped, with one log line, and not
+    // written back. A file refused for its size is never written over.
     static constexpr size_t kMostSettingBytes = size_t(1) << 20;
     static constexpr size_t kMostSettingKeys = 256;
     // Every key of the settings file the program reads.

@@ -428,6 +428,88 @@ TEST(ZOLTApplicationStartup, ASettingsFileOfManyUnknownKeysIsCutToItsBoundAndThe
     }
 }
 
+// Keys the game reads past the settings' byte bound (1 MiB), behind a
+// player's long notes and keys it does not read: the start finds them
+// wherever they stand (the archive list's read finds the password too),
+// says once what it dropped, and the exit writes back a small file that
+// holds every one of them with its value; so does the next start's exit.
+TEST(ZOLTApplicationStartup, KeysTheGameReadsPastTheSettingsBoundAreReadAndWrittenBack)
+{
+    std::string notes;
+    while (notes.size() < 1140000) notes += "// the player's notes on the settings below, kept for years\n";
+    std::string unread;
+    for (int i = 0; i < 300; ++i) unread += "[INT]Unread" + std::to_string(1000 + i) + " = 1\n";
+    const std::string password = "[STR]ArchivePassword = Right16charsPass\n";
+    // Past the key bound too, and past the 16,384 keys and 4 MiB that
+    // other config files take.
+    std::string pastEveryBound;
+    for (int i = 0; i < 17000; ++i) pastEveryBound += "[INT]Many" + std::to_string(100000 + i) + " = 2\n";
+    while (pastEveryBound.size() < (size_t(4) << 20) + 1000) pastEveryBound += notes.substr(0, 100000);
+    const std::string byteCut = "GameCFG.vycfg is larger than 1048576 bytes; the keys past them that the program "
+                                "does not read are dropped";
+    const std::string keyCut = "GameCFG.vycfg holds more than 256 keys";
+    struct Case {
+        const char* name;
+        std::string settings;
+        size_t keyCuts;   // how often the key bound is said at the first start
+    };
+    const Case cases[] = {
+        {"fonts first, the rest past the bound", kFontSizes + notes + password + "[INT]UseParticle = 0\n" + unread, 0},
+        {"fonts past the bound", notes + unread + kFontSizes + "[INT]UseParticle = 0\n" + password, 0},
+        {"past every bound", pastEveryBound + unread + password + kFontSizes + "[INT]UseParticle = 0\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataRoot root(c.settings);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            std::string log;
+            {
+                TestSupport::WorkingDir cwd(root.Bin());
+                TestSupport::RecordingDisplay display;
+                auto application = std::make_unique<CZOLTApplication>();
+                GetGraphicsManager()->SetDisplay(&display);
+                std::string failure;
+                try {
+                    application->Init();
+                } catch (const char* text) {
+                    failure = text;
+                }
+                ASSERT_EQ(failure, "");
+                EXPECT_FALSE(GetGameConfig()->IsParticleEnabled());
+                ASSERT_NE(GetLogSystem(), nullptr);
+                const std::string logName = GetLogSystem()->GetFileName();
+                application.reset();
+                log = TestSupport::ReadFileBytes(root / ("bin/" + logName));
+            }
+            EXPECT_EQ(log.find("No ArchivePassword"), std::string::npos) << "the archive list's read found it";
+            auto count = [&log](const std::string& text) {
+                size_t n = 0;
+                for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+                return n;
+            };
+            EXPECT_EQ(count(byteCut), start == 1 ? 1u : 0u) << "said once, by the settings' own read";
+            EXPECT_EQ(count(keyCut), start == 1 ? c.keyCuts : 0u);
+
+            const std::string written = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
+            EXPECT_LT(written.size(), 16000u);
+            CConfigFile settings;
+            ASSERT_TRUE(settings.LoadFromString(written, true));
+            ASSERT_NE(settings.GetString("ArchivePassword"), nullptr);
+            EXPECT_EQ(*settings.GetString("ArchivePassword"), "Right16charsPass");
+            const std::pair<const char*, int32_t> kept[] = {
+                {"UseParticle", 0}, {"FontType0", 12}, {"FontType1", 14}, {"FontType2", 18}, {"ApplicationWidth", 1024}};
+            for (const auto& [key, value] : kept) {
+                int32_t read = -1;
+                EXPECT_TRUE(settings.GetInt(key, read)) << key;
+                EXPECT_EQ(read, value) << key;
+            }
+            int32_t read = 0;
+            EXPECT_FALSE(settings.GetInt("Unread1299", read)) << "a key the game does not read past the bound goes";
+        }
+    }
+}
+
 // The write-back of the settings ends in an exception (here the engine's
 // answer runs out of memory): the exit goes on, keeps the old settings
 // file and still writes the records.
