@@ -57,6 +57,7 @@ class SoundInstance;
 class CDialogBoard;
 enum class SaveFailure : int32_t;
 class CSaveManager;
+struct SlotWriteResult;
 class CCollectionData;
 class CConfigFile;
 class CLoadingBar;
@@ -298,8 +299,13 @@ private:
     void LoadIntroductionTable();
     void CreateRecords();
     void LoadSoundList();
-    // The exit steps: options and records written back.
+    // The exit steps: the saves on their way ended, options and records
+    // written back, and what failed told in one box.
     void SaveAtExit();
+    // A line for each slot whose last write failed.
+    static std::string TellUnwrittenSaves(const std::vector<SlotWriteResult>& writes);
+    // The options and records; a line for each that failed goes to `told`.
+    void WritePlayerFilesAtExit(std::string& told);
     // Brings the settings just read into their ranges (GetSettingRanges).
     void CheckSettingRanges();
 

@@ -5,12 +5,10 @@
 // in what is drawn.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <ois/OISMouse.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -22,6 +20,7 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/records/CollectionData.h"
+#include "game/flow/records/SaveManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/app/ZOLTApplication.h"
@@ -558,63 +557,81 @@ TEST(ZOLTApplicationStartup, AFontFileUsableAtNoSizeStopsTheStartNamingIt)
     }
 }
 
-// The exit's writes of the settings and the records fail (a full disk,
-// folders where the files go): the game's window is gone by then, so one
-// box of its own tells the player what was not saved and why; the old
-// files are kept.
+// The exit's writes of the settings, the records and the autosave still on
+// its way fail (a full disk, folders where the files go): the game's window
+// is gone by then, so one box of its own tells the player what was not
+// saved and why; the old files are kept, and each failure is logged once.
 TEST(ZOLTApplicationStartup, WritesThatFailAtExitAreToldInABox)
 {
     struct Case {
         const char* what;
         void (*spoil)(const DataRoot& root);
-        void (*mend)();
         const char* why;
+        bool logGrows;   // a full disk takes the log's lines too
     };
-    static rlimit s_limit{};
-    static void (*s_signal)(int) = SIG_DFL;
+    static std::unique_ptr<TestSupport::FileSizeLimit> s_disk;
     const Case cases[] = {
-        {"a full disk",
-         // No file of this process may grow past 10 bytes.
-         [](const DataRoot&) {
-             s_signal = std::signal(SIGXFSZ, SIG_IGN);
-             getrlimit(RLIMIT_FSIZE, &s_limit);
-             rlimit limited = s_limit;
-             limited.rlim_cur = 10;
-             setrlimit(RLIMIT_FSIZE, &limited);
-         },
-         [] {
-             setrlimit(RLIMIT_FSIZE, &s_limit);
-             std::signal(SIGXFSZ, s_signal);
-         },
-         "the disk is full"},
+        // No file of this process may grow past 10 bytes.
+        {"a full disk", [](const DataRoot&) { s_disk = std::make_unique<TestSupport::FileSizeLimit>(10); },
+         "the disk is full", false},
         {"folders where the files go",
          [](const DataRoot& root) {
              std::filesystem::remove(root / "GameCFG.vycfg");
              std::filesystem::create_directories(root / "GameCFG.vycfg/kept");
              std::filesystem::create_directories(root / "Save/eternal.dat/kept");
+             std::filesystem::create_directories(root / "Save/ZOLT0.sav/kept");
          },
-         [] {}, "the file could not be written"},
+         "the file could not be written", true},
+        {"nothing in the way", [](const DataRoot&) {}, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Program program{std::string(kFontSizes)};
         TestSupport::RecordedMessageBoxes boxes;
+        ASSERT_NE(GetLogSystem(), nullptr);
+        const std::string log = program.Root() / ("bin/" + GetLogSystem()->GetFileName());
         c.spoil(program.Root());
+        // An autosave on its way when the program ends.
+        CSaveManager* saves = GetSaveManager();
+        ASSERT_NE(saves, nullptr);
+        saves->GetSlotHeader(0).playSeconds = 90;
+        SaveGameBlock block;
+        CSaveManager::InitGameBlock(block);
+        ASSERT_TRUE(saves->WriteSlot(0, block, SlotWriting::Background));
         program.application.reset();
-        c.mend();
+        s_disk.reset();
+        const std::string logged = TestSupport::ReadFileBytes(log);
+        const size_t failures = [&logged] {
+            size_t n = 0;
+            for (size_t at = logged.find("ZOLT0.sav was not written"); at != std::string::npos;
+                 at = logged.find("ZOLT0.sav was not written", at + 1))
+                ++n;
+            return n;
+        }();
+        if (!c.why) {
+            // Writes that reach the disk tell nothing.
+            EXPECT_TRUE(boxes.Boxes().empty());
+            EXPECT_EQ(failures, 0u);
+            CSaveManager after;
+            after.ReadSlotHeaders();
+            EXPECT_EQ(after.GetSlotHeader(0).playSeconds, 90);
+            continue;
+        }
+        if (c.logGrows) {
+            EXPECT_EQ(failures, 1u) << logged;
+        }
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         const Sys::MessageBoxRequest& box = boxes.Boxes()[0];
         EXPECT_EQ(box.caption, "Not saved");
+        EXPECT_NE(box.text.find(std::string("Your newest autosave was not saved: ") + c.why +
+                                ". The autosave keeps the one before it."),
+                  std::string::npos)
+            << box.text;
         EXPECT_NE(box.text.find(std::string("Your settings were not saved: ") + c.why), std::string::npos) << box.text;
         EXPECT_NE(box.text.find(std::string("Your collection of titles and monster pictures was not saved: ") + c.why),
                   std::string::npos)
             << box.text;
     }
-    // Writes that reach the disk tell nothing.
-    Program program{std::string(kFontSizes)};
-    TestSupport::RecordedMessageBoxes boxes;
-    program.application.reset();
-    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace
