@@ -2,10 +2,8 @@
 // bytes on the disk, written safely.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <sys/resource.h>
 
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
@@ -226,15 +224,12 @@ TEST_F(CollectionDataTest, AWriteThatFailsHalfWayKeepsTheOldFile)
     records.SetGameRecord("gameEndCount", 2);
     // Files of this process may not grow beyond 3000 bytes: the write stops
     // part-way as on a full disk.
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = 3000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = records.SaveEternalRecord();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool saved = true;
+    {
+        const TestSupport::FileSizeLimit disk(3000);
+        ASSERT_TRUE(disk.IsSet());
+        saved = records.SaveEternalRecord();
+    }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(TestSupport::ReadFileBytes(RecordFile()) == before) << "the old file is whole";
     EXPECT_FALSE(TestSupport::PathExistsForTest(RecordFile() + ".tmp"));

@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <limits>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -149,15 +147,12 @@ TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
     ASSERT_LT(before.size(), 80000u);
     // Files of this process may not grow beyond 80000 bytes: the new save,
     // with its 300 items, stops part-way as on a full disk.
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = 80000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = Save(3, 90, 300);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool saved = true;
+    {
+        const TestSupport::FileSizeLimit disk(80000);
+        ASSERT_TRUE(disk.IsSet());
+        saved = Save(3, 90, 300);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(TestSupport::ReadFileBytes(SlotFile(3)) == before) << "the old save is whole";
