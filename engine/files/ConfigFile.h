@@ -21,18 +21,18 @@ public:
     };
 
     // What one read takes in. Every key of the file's first mostBytes bytes
-    // (whole lines), up to mostKeys keys besides those of keptKeys (which
-    // are always taken); past either bound the reading goes
-    // on to the end of the file, a line at a time, but takes only the keys
-    // of keptKeys (the keys the program reads) and new values of keys it
-    // holds already: memory stays bounded, and a key the program reads is
-    // found wherever it stands, with the value of its last line. A file
-    // larger than mostScannedBytes is not read at all (Refused). Each bound,
-    // when it drops something, is logged once for the object; a read with
-    // mostKeys 0 asks for keptKeys alone and logs nothing of how it fell
-    // short (a line too long to read included). The
-    // defaults are far above any file the game reads (its registry names a
-    // hundred files).
+    // (whole lines), up to mostKeys keys besides those of keptKeys, which
+    // are always taken. Past either bound the reading goes on to the end of
+    // the file, a line at a time, but takes only the keys of keptKeys (the
+    // keys the program reads) and new values of keys it holds already:
+    // memory stays bounded, and a key the program reads is found wherever
+    // it stands, with the value of its last line. A file larger than
+    // mostScannedBytes is not read at all (Refused). Each bound, when it
+    // drops something, is logged once for the object; a read with mostKeys
+    // 0 asks for keptKeys alone and logs nothing of how it fell short (a
+    // line too long to read included). The defaults are far above any file
+    // the game reads (its registry names a hundred files; the settings take
+    // bounds of their own).
     static constexpr size_t kMostBytes = size_t(4) << 20;
     static constexpr size_t kMostKeys = 16384;
     static constexpr size_t kMostScannedBytes = size_t(256) << 20;
