@@ -8,7 +8,9 @@
 int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const std::string& settingsPath,
                         std::vector<std::string>* problems)
 {
-    // Only the password is looked for: the settings' other keys are not kept.
+    // Only the password is looked for: the settings' other keys are not
+    // kept, and how the reading fell short is the settings' own read's to
+    // log. The password is found wherever it stands.
     CConfigFile settings;
     CConfigFile::ReadBounds bounds;
     bounds.mostKeys = 0;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <streambuf>
 #include <sstream>
 
 #include "engine/files/LogSystem.h"
@@ -106,77 +108,89 @@ int SplitNumbersAtCommas(const char* text, size_t length, size_t maxCount, Store
     return static_cast<int>(count);
 }
 
-// Feeds every readable line to the parser. sourceName names the text in the
-// log line written when an over-long line cuts the reading short.
-void ParseLines(CConfigFile& config, std::istream& in, const char* sourceName)
-{
-    char buffer[kLineBufferSize];
-    int lineNumber = 0;
-    while (in.getline(buffer, kLineBufferSize)) {
-        ++lineNumber;
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        config.ParseLine(line);
-    }
-    if (in.gcount() >= kLineBufferSize - 1) {
-        LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
-                sourceName, lineNumber + 1);
-    }
-}
+// The bytes of a file, read a block at a time through the pack file system
+// (an archive entry wins over the disk), or straight from the disk before
+// the pack file system exists. Ends once more than `most` bytes came in,
+// and says so: the reader then holds at most one block.
+class FileBlocks : public std::streambuf {
+public:
+    FileBlocks(size_t most) : m_most(most) {}
+    ~FileBlocks() override { Close(); }
 
-// The file's first `limit` bytes and one more (which tells a longer file),
-// through the pack file system (an archive entry wins over the disk), or
-// straight from the disk before the pack file system exists.
-bool ReadFileHead(const std::string& path, size_t limit, std::string& bytes)
-{
-    bytes.clear();
-    const size_t wanted = limit + 1;
-    char chunk[64 * 1024];
-    if (CPackFileSystem* packFiles = GetPackFileSystem()) {
-        const int32_t handle = packFiles->Open(path, "rb");
-        if (handle < 0) return false;
-        while (bytes.size() < wanted) {
-            const size_t asked = std::min(sizeof chunk, wanted - bytes.size());
-            const int32_t read = packFiles->Read(handle, chunk, static_cast<int32_t>(asked));
-            if (read <= 0) break;
-            bytes.append(chunk, static_cast<size_t>(read));
+    bool Open(const std::string& path)
+    {
+        m_packFiles = GetPackFileSystem();
+        if (m_packFiles) {
+            m_handle = m_packFiles->Open(path, "rb");
+            return m_handle >= 0;
         }
-        packFiles->Close(handle);
-        return true;
+        m_file = Sys::OpenFile(path, "rb");
+        return m_file != nullptr;
     }
-    std::FILE* file = Sys::OpenFile(path, "rb");
-    if (!file) return false;
-    size_t read = 0;
-    while (bytes.size() < wanted && (read = std::fread(chunk, 1, std::min(sizeof chunk, wanted - bytes.size()), file)) > 0)
-        bytes.append(chunk, read);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
+    bool TooLarge() const { return m_tooLarge; }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        if (m_tooLarge) return traits_type::eof();
+        size_t read = 0;
+        if (m_packFiles && m_handle >= 0) {
+            const int32_t got = m_packFiles->Read(m_handle, m_block, static_cast<int32_t>(sizeof m_block));
+            read = got > 0 ? static_cast<size_t>(got) : 0;
+        } else if (m_file) {
+            read = std::fread(m_block, 1, sizeof m_block, m_file);
+        }
+        if (read == 0) return traits_type::eof();
+        m_total += read;
+        if (m_total > m_most) {
+            m_tooLarge = true;
+            return traits_type::eof();
+        }
+        setg(m_block, m_block, m_block + read);
+        return traits_type::to_int_type(m_block[0]);
+    }
+
+private:
+    void Close()
+    {
+        if (m_packFiles && m_handle >= 0) m_packFiles->Close(m_handle);
+        m_handle = -1;
+        if (m_file) std::fclose(m_file);
+        m_file = nullptr;
+    }
+
+    size_t m_most;
+    size_t m_total = 0;
+    bool m_tooLarge = false;
+    CPackFileSystem* m_packFiles = nullptr;
+    int32_t m_handle = -1;
+    std::FILE* m_file = nullptr;
+    char m_block[64 * 1024];
+};
 
 } // namespace
 
 bool CConfigFile::Load(const std::string& path, bool build)
 {
-    std::string bytes;
-    if (!ReadFileHead(path, m_bounds.mostBytes, bytes)) {
+    auto blocks = std::make_unique<FileBlocks>(m_bounds.mostScannedBytes);
+    if (!blocks->Open(path)) {
         return false;
     }
-    if (bytes.size() > m_bounds.mostBytes) {
-        // Whole lines only: a line cut at the bound would read as another value.
-        const size_t lastLineEnd = bytes.rfind('\n', m_bounds.mostBytes - 1);
-        bytes.resize(lastLineEnd == std::string::npos || m_bounds.mostBytes == 0 ? 0 : lastLineEnd + 1);
-        if (!m_cutAtSize)
-            LogLine("Config file %s is larger than %zu bytes; what lies past them is not read", path.c_str(),
-                    m_bounds.mostBytes);
-        m_cutAtSize = true;
-    }
-    std::istringstream in(bytes);
     m_source = path;
-    ParseLines(*this, in, path.c_str());
-    m_source = "(text)";
+    m_refused = false;
+    // A file refused for its size leaves the object as it was.
+    std::map<std::string, RawEntry> before = m_raw;
+    std::istream in(blocks.get());
+    ParseLines(in, m_bounds.mostBytes);
+    if (blocks->TooLarge()) {
+        m_raw = std::move(before);
+        m_refused = true;
+        m_stoppedAtLine = 0;
+        if (m_bounds.mostKeys > 0)
+            LogLine("Config file %s is larger than %zu bytes; it is not read", path.c_str(),
+                    m_bounds.mostScannedBytes);
+    }
     if (build) {
         Build();
     }
@@ -191,22 +205,77 @@ bool CConfigFile::LoadFromString(const std::string& text, bool build)
 
 bool CConfigFile::ParseStream(std::istream& in, bool build)
 {
-    ParseLines(*this, in, "(text)");
+    m_source = "(text)";
+    ParseLines(in, std::numeric_limits<size_t>::max());
     if (build) {
         Build();
     }
     return true;
 }
 
+void CConfigFile::ParseLines(std::istream& in, size_t freeBytes)
+{
+    char buffer[kLineBufferSize];
+    int lineNumber = 0;
+    size_t lineEnd = 0;   // bytes up to the end of the line read last, its line feed included
+    m_stoppedAtLine = 0;
+    while (in.getline(buffer, kLineBufferSize)) {
+        ++lineNumber;
+        lineEnd += static_cast<size_t>(in.gcount());
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        m_pastByteBound = lineEnd > freeBytes;
+        ParseLine(line);
+    }
+    m_pastByteBound = false;
+    if (in.gcount() >= kLineBufferSize - 1) {
+        m_stoppedAtLine = lineNumber + 1;
+        if (m_bounds.mostKeys > 0)
+            LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
+                    m_source.c_str(), m_stoppedAtLine);
+    }
+}
+
 bool CConfigFile::TakesKey(const std::string& key)
 {
-    if (m_raw.size() < m_bounds.mostKeys || m_bounds.keptKeys.count(key)) return true;
+    if (m_bounds.keptKeys.count(key)) return true;
+    // Past a bound only the keys the program reads are taken; with none
+    // named, none.
+    const char* dropped = m_bounds.keptKeys.empty() ? "the keys past them are dropped"
+                                                    : "the keys past them that the program does not read are dropped";
+    if (m_pastByteBound) {
+        if (!m_cutAtSize && m_bounds.mostKeys > 0)
+            LogLine("Config file %s is larger than %zu bytes; %s", m_source.c_str(), m_bounds.mostBytes, dropped);
+        m_cutAtSize = true;
+        return false;
+    }
+    if (m_otherKeys < m_bounds.mostKeys) {
+        ++m_otherKeys;
+        return true;
+    }
     if (!m_droppedKeys && m_bounds.mostKeys > 0)
-        LogLine("Config file %s holds more than %zu keys; the keys past them that the program does not read are "
-                "dropped",
-                m_source.c_str(), m_bounds.mostKeys);
+        LogLine("Config file %s holds more than %zu keys; %s", m_source.c_str(), m_bounds.mostKeys, dropped);
     m_droppedKeys = true;
     return false;
+}
+
+std::string CConfigFile::WhyMissing(const std::string& key) const
+{
+    if (m_refused)
+        return m_source + " is larger than " + std::to_string(m_bounds.mostScannedBytes) + " bytes and is not read";
+    if (m_stoppedAtLine > 0)
+        return m_source + " is read only up to its line " + std::to_string(m_stoppedAtLine) +
+               ", which has 800 or more characters";
+    if (m_bounds.keptKeys.count(key)) return std::string();
+    if (m_cutAtSize)
+        return m_source + " is larger than " + std::to_string(m_bounds.mostBytes) +
+               " bytes, and the keys past them are not read";
+    if (m_droppedKeys)
+        return m_source + " holds more than " + std::to_string(m_bounds.mostKeys) +
+               " keys, and the keys past them are not read";
+    return std::string();
 }
 
 void CConfigFile::ParseLine(const std::string& rawLine)

@@ -20,29 +20,46 @@ public:
         int32_t section = SectionInt;
     };
 
-    // What one read takes in: a file's first mostBytes bytes (whole lines;
-    // what lies past them is not read) and at most mostKeys keys. Past
-    // mostKeys a new key is dropped unless it is one of keptKeys (the keys
-    // the program reads). Each bound, when it drops something, is logged
-    // once for the object; a read with mostKeys 0 asks for keptKeys alone
-    // and drops the rest without a word. The defaults are far above any file the game
-    // reads (its registry names a hundred files).
+    // What one read takes in. Every key of the file's first mostBytes bytes
+    // (whole lines), up to mostKeys keys besides those of keptKeys, which
+    // are always taken. Past either bound the reading goes on to the end of
+    // the file, a line at a time, but takes only the keys of keptKeys (the
+    // keys the program reads) and new values of keys it holds already:
+    // memory stays bounded, and a key the program reads is found wherever
+    // it stands, with the value of its last line. A file larger than
+    // mostScannedBytes is not read at all (Refused). Each bound, when it
+    // drops something, is logged once for the object; a read with mostKeys
+    // 0 asks for keptKeys alone and logs nothing of how it fell short (a
+    // line too long to read included). The defaults are far above any file
+    // the game reads (its registry names a hundred files; the settings take
+    // bounds of their own).
     static constexpr size_t kMostBytes = size_t(4) << 20;
     static constexpr size_t kMostKeys = 16384;
+    static constexpr size_t kMostScannedBytes = size_t(256) << 20;
     struct ReadBounds {
         size_t mostBytes = kMostBytes;
         size_t mostKeys = kMostKeys;
+        size_t mostScannedBytes = kMostScannedBytes;
         std::set<std::string> keptKeys;
     };
     void SetReadBounds(ReadBounds bounds) { m_bounds = std::move(bounds); }
     const ReadBounds& GetReadBounds() const { return m_bounds; }
-    // Whether the last read left something out for a bound.
+    // Whether a read dropped a key for the key bound, or for the byte bound.
     bool DroppedKeys() const { return m_droppedKeys; }
     bool CutAtSize() const { return m_cutAtSize; }
+    // Whether the last Load found the file larger than mostScannedBytes
+    // (the object then holds nothing of it).
+    bool Refused() const { return m_refused; }
+    // Why the key may be missing although the file holds it: the file was
+    // refused, its reading stopped at a line too long to read, or a bound
+    // dropped keys and the key is not one of keptKeys. Names the file and
+    // the bound; empty when the reading took every line the key could
+    // stand in.
+    std::string WhyMissing(const std::string& key) const;
 
     // Reads through the pack file system, so an archive entry of the same
     // relative name wins over the disk file. False when it does not open.
-    // Reads at most the bounds' bytes and keys (SetReadBounds).
+    // Reads within the bounds (SetReadBounds), a line at a time.
     bool Load(const std::string& path, bool build);
     bool LoadFromString(const std::string& text, bool build);
     bool ParseStream(std::istream& in, bool build);
@@ -74,8 +91,11 @@ public:
 
 private:
     bool ReadsBackAs(const std::string& line, int32_t section, const std::string& key) const;
-    // False when the key bound drops a new key (logged the first time).
+    // False when a bound drops a new key (logged the first time).
     bool TakesKey(const std::string& key);
+    // Feeds every readable line to ParseLine; lines that end past
+    // `freeBytes` take only kept and known keys.
+    void ParseLines(std::istream& in, size_t freeBytes);
     void AppendEntry(std::string& text, const char* marker, int32_t section, const std::string& key,
                      const std::string& value) const;
 
@@ -83,6 +103,13 @@ private:
     ReadBounds m_bounds;
     bool m_droppedKeys = false;
     bool m_cutAtSize = false;
+    bool m_refused = false;
+    // The keys taken that keptKeys does not name.
+    size_t m_otherKeys = 0;
+    // The line too long to read where the last read stopped (0: none).
+    int m_stoppedAtLine = 0;
+    // The line being parsed ends past the byte bound.
+    bool m_pastByteBound = false;
     // The file (or "(text)") being read, for the log.
     std::string m_source = "(text)";
     bool m_built = false;

@@ -3,7 +3,8 @@
 // the options are applied and written back. Every numeric setting a reader
 // then sees lies in its range (a refused one is missing and says why), the
 // keys kept stay within the settings' bound, and what is written back reads
-// back as the same values.
+// back as the same values. Read within small bounds, the bytes give every
+// key the game reads, and only values a whole read gives.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream file("../GameCFG.vycfg", std::ios::binary | std::ios::trunc);
         file << text;
         FuzzCheck(static_cast<bool>(file));
+    }
+    // The same bytes read within small bounds: every key taken has the
+    // value and type of its last line, as a read without bounds finds it,
+    // and every key the game reads is found wherever it stands.
+    {
+        CConfigFile whole;
+        CConfigFile::ReadBounds none;
+        none.mostBytes = SIZE_MAX;
+        none.mostKeys = SIZE_MAX;
+        whole.SetReadBounds(none);
+        FuzzCheck(whole.Load("../GameCFG.vycfg", false));
+        CConfigFile bounded;
+        CConfigFile::ReadBounds small;
+        small.mostBytes = size / 2;
+        small.mostKeys = 4;
+        small.keptKeys = CGameConfig::GetSettingKeys();
+        bounded.SetReadBounds(small);
+        FuzzCheck(bounded.Load("../GameCFG.vycfg", false));
+        const auto& all = whole.GetRawEntries();
+        for (const auto& [key, entry] : bounded.GetRawEntries()) {
+            const auto found = all.find(key);
+            FuzzCheck(found != all.end() && found->second.value == entry.value &&
+                      found->second.section == entry.section);
+        }
+        for (const std::string& key : small.keptKeys)
+            FuzzCheck(all.count(key) == bounded.GetRawEntries().count(key));
+        FuzzCheck(bounded.GetRawEntries().size() <= small.mostKeys + small.keptKeys.size());
     }
     CGameConfig config;
     const CConfigFile& settings = config.GetSettingFile();

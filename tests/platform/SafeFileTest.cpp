@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <future>
 #include <set>
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,16 +85,13 @@ TEST(SafeFile, AWriteThatFailsKeepsTheOldFileAndRemovesItsTemporaryFile)
     TestSupport::ScratchDir dir;
     const std::string path = dir.Write("GameCFG.vycfg", "old");
     // Files may not grow past 10 bytes while the write runs (as on a full disk).
-    struct rlimit previous;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = previous;
-    small.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    const bool written = Sys::WriteFileSafely(path, std::string(100, 'x'), &error);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        const TestSupport::FileSizeLimit disk(10);
+        ASSERT_TRUE(disk.IsSet());
+        written = Sys::WriteFileSafely(path, std::string(100, 'x'), &error);
+    }
     EXPECT_FALSE(written);
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_EQ(TestSupport::ReadFileBytes(path), "old");

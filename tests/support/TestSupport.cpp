@@ -5,7 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +34,27 @@ std::string ScratchDir::Write(const std::string& relative, const std::string& by
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return full.string();
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long long bytes)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return;
+    m_previous = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (!m_set) std::signal(SIGXFSZ, m_previousHandler);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (!m_set) return;
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_previous;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_previousHandler);
 }
 
 WorkingDir::WorkingDir(const std::string& path)

@@ -49,6 +49,24 @@ private:
     Sys::MessageBoxSink m_previous;
 };
 
+// Files of this process may not grow past `bytes` while the object lives,
+// as on a full disk: a write past the limit fails with EFBIG (the signal it
+// raises is ignored meanwhile). The limit holds for every thread.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    // Whether the limit could be set.
+    bool IsSet() const { return m_set; }
+
+private:
+    bool m_set = false;
+    unsigned long long m_previous = 0;
+    void (*m_previousHandler)(int) = nullptr;
+};
+
 std::string ReadFileBytes(const std::string& path);
 bool PathExistsForTest(const std::string& path);
 

@@ -196,7 +196,13 @@ void CZOLTApplication::Init()
             throw g_startFailure.c_str();
         }
         int32_t size = 0;
-        if (!settings.GetInt(kFontSizes[n], size)) throw "A font size setting (FontType0 to FontType2) is missing";
+        if (!settings.GetInt(kFontSizes[n], size)) {
+            // The file may hold it where the reading never came.
+            g_startFailure = "A font size setting (FontType0 to FontType2) is missing";
+            const std::string why = settings.WhyMissing(kFontSizes[n]);
+            if (!why.empty()) g_startFailure += " (" + why + ")";
+            throw g_startFailure.c_str();
+        }
         // A font file that opens at no size (or not at all) would leave the
         // game without text: the start stops and the player is told.
         if (!graphics->LoadFont(kFontNames[n], fontFile, size)) {

@@ -93,16 +93,28 @@ void CGameConfig::LoadFiles()
     m_settings->SetReadBounds(std::move(bounds));
     if (!m_settings->Load(kSettingsPath, true))
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");
+    else if (m_settings->Refused())
+        m_loadProblems.push_back(m_settings->WhyMissing(kArchivePasswordKey));
     CheckSettingRanges();
     m_resources = std::make_unique<CConfigFile>();
-    if (!m_resources->Load(kResourcesPath, true))
+    if (!m_resources->Load(kResourcesPath, true)) {
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kResourcesPath) + ": not read");
+    } else {
+        // The registry keeps no key past its bounds: any key a reader asks
+        // for may be among those it dropped.
+        const std::string cut = m_resources->WhyMissing(std::string());
+        if (!cut.empty()) m_loadProblems.push_back(cut);
+    }
 }
 
 std::string CGameConfig::MissingKeyMessage(const std::string& key) const
 {
     std::string message = "The resource key " + key + " is missing";
-    if (!m_loadProblems.empty()) message += " (the first problem at start-up: " + m_loadProblems.front() + ")";
+    const std::string cut = m_resources->WhyMissing(key);
+    if (!cut.empty())
+        message += " (" + cut + ")";
+    else if (!m_loadProblems.empty())
+        message += " (the first problem at start-up: " + m_loadProblems.front() + ")";
     return message;
 }
 
@@ -170,6 +182,56 @@ const char* FailureWords(SaveFailure failure)
 
 void CGameConfig::SaveAtExit()
 {
+    // Nothing may leave the destructor: a write that fails for want of
+    // memory is logged, and the other writes still happen.
+    std::string told;
+    // The saves still on their way (the autosave that waits, a save the
+    // game's window had no time to tell) reach the disk first: a failure
+    // joins what the player is told. Each is logged as it ends.
+    if (m_saveManager) {
+        try {
+            told += TellUnwrittenSaves(m_saveManager->EndSlotWrites());
+        } catch (const std::exception& error) {
+            LogLine("The saves still on their way were not followed to the disk (%s)", error.what());
+        }
+    }
+    WritePlayerFilesAtExit(told);
+    // The game's window is closing and can show nothing more: the player
+    // is told in a box of its own before the program ends.
+    if (!told.empty()) {
+        told.pop_back();
+        try {
+            Sys::ShowMessageBox(told, "Not saved", Sys::MessageBoxButtons::Ok, Sys::MessageBoxIcon::Warning);
+        } catch (const std::exception& error) {
+            LogLine("The box telling what was not saved could not be shown (%s)", error.what());
+        }
+    }
+}
+
+std::string CGameConfig::TellUnwrittenSaves(const std::vector<SlotWriteResult>& writes)
+{
+    // What each slot ends holding: its last write decides.
+    std::map<int32_t, SaveFailure> lastFailure;
+    for (const SlotWriteResult& done : writes) {
+        if (done.written)
+            lastFailure.erase(done.slot);
+        else
+            lastFailure[done.slot] = done.failure;
+    }
+    std::string told;
+    for (const auto& [slot, failure] : lastFailure) {
+        if (slot == SaveFormat::kAutoSaveSlot)
+            told += std::string("Your newest autosave was not saved: ") + FailureWords(failure) +
+                    ". The autosave keeps the one before it.\n";
+        else
+            told += "Your save in slot " + std::to_string(slot) + " was not saved: " + FailureWords(failure) +
+                    ". The slot keeps its last save.\n";
+    }
+    return told;
+}
+
+void CGameConfig::WritePlayerFilesAtExit(std::string& told)
+{
     // Written only while the pack file system exists, as in the normal
     // shutdown order.
     if (!GetPackFileSystem()) return;
@@ -180,10 +242,11 @@ void CGameConfig::SaveAtExit()
         LogLine("The start did not complete: the settings and records are not written");
         return;
     }
-    // Nothing may leave the destructor: a write that fails for want of
-    // memory is logged, and the other write still happens.
-    std::string told;
-    if (m_optionsLoaded) {
+    if (m_optionsLoaded && m_settings->Refused()) {
+        // None of the player's settings was read: written back, the file
+        // would lose them all.
+        LogLine("The settings are not written back: %s", m_settings->WhyMissing(kArchivePasswordKey).c_str());
+    } else if (m_optionsLoaded) {
         bool written = false;
         try {
             written = SaveOptions();
@@ -207,16 +270,6 @@ void CGameConfig::SaveAtExit()
             told += std::string("Your collection of titles and monster pictures was not saved: ") +
                     FailureWords(m_collectionData->GetLastWriteFailure()) + ". " + CCollectionData::kRecordPath +
                     " keeps what it held.\n";
-    }
-    // The game's window is closing and can show nothing more: the player
-    // is told in a box of its own before the program ends.
-    if (!told.empty()) {
-        told.pop_back();
-        try {
-            Sys::ShowMessageBox(told, "Not saved", Sys::MessageBoxButtons::Ok, Sys::MessageBoxIcon::Warning);
-        } catch (const std::exception& error) {
-            LogLine("The box telling what was not saved could not be shown (%s)", error.what());
-        }
     }
 }
 

@@ -57,6 +57,7 @@ class SoundInstance;
 class CDialogBoard;
 enum class SaveFailure : int32_t;
 class CSaveManager;
+struct SlotWriteResult;
 class CCollectionData;
 class CConfigFile;
 class CLoadingBar;
@@ -152,9 +153,11 @@ public:
     // checked as soon as the file is read (GameConfigOptions.cpp): every
     // reader sees a value in range or, for a refused one, no key.
     static const std::vector<SettingRange>& GetSettingRanges();
-    // The settings file is read up to kMostSettingBytes and kMostSettingKeys
-    // (a game has a few dozen settings): past them the keys the program
-    // does not read are dropped, with one log line, and not written back.
+    // The settings file takes any key in its first kMostSettingBytes and up
+    // to kMostSettingKeys keys besides the game's own settings; past them
+    // it is read on to its end for the keys the program reads, wherever
+    // they stand, and the others are dropped, with one log line, and not
+    // written back. A file refused for its size is never written over.
     static constexpr size_t kMostSettingBytes = size_t(1) << 20;
     static constexpr size_t kMostSettingKeys = 256;
     // Every key of the settings file the program reads.
@@ -296,8 +299,13 @@ private:
     void LoadIntroductionTable();
     void CreateRecords();
     void LoadSoundList();
-    // The exit steps: options and records written back.
+    // The exit steps: the saves on their way ended, options and records
+    // written back, and what failed told in one box.
     void SaveAtExit();
+    // A line for each slot whose last write failed.
+    static std::string TellUnwrittenSaves(const std::vector<SlotWriteResult>& writes);
+    // The options and records; a line for each that failed goes to `told`.
+    void WritePlayerFilesAtExit(std::string& told);
     // Brings the settings just read into their ranges (GetSettingRanges).
     void CheckSettingRanges();
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "engine/files/ConfigFile.h"
@@ -67,6 +68,7 @@ CCollectionData::CCollectionData()
 
 CCollectionData::~CCollectionData()
 {
+    EndFailureRun("the program ended");
     if (g_collectionData == this) g_collectionData = nullptr;
 }
 
@@ -131,9 +133,11 @@ bool CCollectionData::SaveEternalRecord()
     if (m_fileDamaged) {
         m_damagedCopy = Sys::KeepFileAside(kRecordPath, "damaged");
         if (m_damagedCopy.empty() && Sys::PathExists(kRecordPath)) {
-            const SaveFailure failure = SaveFailureOf(errno);
-            LogLine("The damaged records file %s could not be kept aside; it is not overwritten", kRecordPath);
-            return WriteFailed(failure);
+            const int cause = errno;
+            if (FirstFailureOf("kept aside", cause))
+                LogLine("The damaged records file %s could not be kept aside (%s); it is not overwritten", kRecordPath,
+                        std::strerror(cause));
+            return WriteFailed(SaveFailureOf(cause));
         }
         m_fileDamaged = false;
         if (!m_damagedCopy.empty()) LogLine("The damaged records file was kept as %s", m_damagedCopy.c_str());
@@ -141,12 +145,34 @@ bool CCollectionData::SaveEternalRecord()
     Sys::MakeDirectory(kSaveFolder);
     std::string error;
     if (!Sys::WriteFileSafely(kRecordPath, WriteEternalRecord(record), &error)) {
-        const SaveFailure failure = SaveFailureOf(errno);
-        LogLine("The records file %s was not written (%s); the old file is kept", kRecordPath, error.c_str());
-        return WriteFailed(failure);
+        const int cause = errno;
+        if (FirstFailureOf("written", cause))
+            LogLine("The records file %s was not written (%s); the old file is kept", kRecordPath, error.c_str());
+        return WriteFailed(SaveFailureOf(cause));
     }
+    EndFailureRun("a write succeeded");
     m_lastWriteFailure = SaveFailure::None;
     return true;
+}
+
+bool CCollectionData::FirstFailureOf(const char* step, int errorNumber)
+{
+    if (m_failureRun.repeats >= 0 && m_failureRun.step == step && m_failureRun.errorNumber == errorNumber) {
+        ++m_failureRun.repeats;
+        return false;
+    }
+    EndFailureRun("another failure");
+    m_failureRun = FailureRun{step, errorNumber, 0};
+    return true;
+}
+
+void CCollectionData::EndFailureRun(const char* how)
+{
+    if (m_failureRun.repeats > 0)
+        LogLine("The records file %s was not %s %lld more times for the same cause (%s) before %s", kRecordPath,
+                m_failureRun.step.c_str(), static_cast<long long>(m_failureRun.repeats),
+                std::strerror(m_failureRun.errorNumber), how);
+    m_failureRun = FailureRun{};
 }
 
 bool CCollectionData::WriteFailed(SaveFailure failure)

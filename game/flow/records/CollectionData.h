@@ -9,9 +9,9 @@
 // normal exit (through the game configuration).
 //
 // The file is written safely (a temporary file beside it, flushed, renamed
-// over the old one); a failed write is logged, reported as false and told
-// to the player through the write-failure sink, and the old file stays
-// whole. A file that is short, too long or holds an
+// over the old one); a failed write is logged (once for a run of failures
+// of the same cause, with their count), reported as false and told to the
+// player through the write-failure sink, and the old file stays whole. A file that is short, too long or holds an
 // impossible record count is read as far as it goes and kept aside as
 // "eternal.dat.damaged" (numbered when that exists) before the first write
 // replaces it. The record never overruns: at most 1000 pictures, 100 titles
@@ -112,6 +112,19 @@ private:
     SaveFailure m_lastWriteFailure{};
     // A write failed for the cause: kept, and told through the sink.
     bool WriteFailed(SaveFailure failure);
+    // Failed writes are logged once per cause: a failure of the same step
+    // for the same errno as the one before is counted instead (a script
+    // that writes in a loop on a full disk), and the count is logged when
+    // the run ends: another failure, a write that succeeds, or the end.
+    struct FailureRun {
+        std::string step;         // "written", "kept aside"
+        int errorNumber = 0;
+        int64_t repeats = -1;     // -1: no run
+    };
+    FailureRun m_failureRun;
+    // True when the failure starts a run: the caller logs it.
+    bool FirstFailureOf(const char* step, int errorNumber);
+    void EndFailureRun(const char* how);
     // The kinds whose refusal was logged: bits of 1 << Full.
     enum Full : uint32_t { kRecordsFull, kTitlesFull, kMonstersFull };
     uint32_t m_fullLogged = 0;

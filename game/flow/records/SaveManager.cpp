@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <limits>
 
@@ -147,9 +148,25 @@ CSaveManager::CSaveManager(CSaveSlotWriter::WriteFunction write)
     CleanUpSaveFolder();
 }
 
-// The game ends: the writer, destroyed first, writes what is queued (the
-// write under way, the player's saves and the one autosave that waits).
-CSaveManager::~CSaveManager() = default;
+// The program ends: what is queued is written (the write under way, the
+// player's saves and the one autosave that waits) and each failure logged,
+// when the game configuration did not end the writes itself.
+CSaveManager::~CSaveManager()
+{
+    try {
+        if (!m_ending) EndSlotWrites();
+    } catch (const std::exception& error) {
+        // The writer, destroyed next, still writes what is queued.
+        LogLine("The saves still on their way were not followed to the disk (%s)", error.what());
+    }
+}
+
+std::vector<SlotWriteResult> CSaveManager::EndSlotWrites()
+{
+    m_ending = true;
+    SettleSlotWrites(true);
+    return TakeSlotWrites();
+}
 
 void CSaveManager::CleanUpSaveFolder()
 {
@@ -276,7 +293,7 @@ void CSaveManager::SettleSlotWrites(bool wait)
         if (done.written) {
             if (!done.why.empty()) LogLine("The save slot file %s: %s", done.path.c_str(), done.why.c_str());
             // A saved game the title's script counts.
-            if (job.ofTheGame)
+            if (job.ofTheGame && !m_ending)
                 if (CLuaScriptManager* scripts = GetLuaScriptManager())
                     scripts->CallFunction(kTitleScriptSlot, "SaveGame");
             continue;

@@ -22,7 +22,9 @@
 // for that slot's writes, and reading the headers passes over the slots
 // being written (they show the save on its way). At most one autosave waits
 // to be written (a newer one takes its place); the end of the game writes
-// it after the one under way, so the slot holds the newest autosave.
+// it after the one under way, so the slot holds the newest autosave, and
+// hands back how the writes still on their way ended (EndSlotWrites): a
+// failure at exit is logged and told like any other.
 //
 // Reading the headers reads the first 40016 bytes of each slot file, never
 // more: a file too short to hold a header and a block, or larger than any
@@ -146,6 +148,11 @@ public:
     std::vector<SlotWriteResult> TakeSlotWrites();
     // Waits until every write under way has ended.
     void FinishSlotWrites() { SettleSlotWrites(true); }
+    // The program ends: waits until every write queued or under way has
+    // ended and hands back the background writes not taken yet, each
+    // failure logged. The scripts hear of none (the game that made them is
+    // gone). The destructor does the same when it was not called.
+    std::vector<SlotWriteResult> EndSlotWrites();
     // Reads the slot's block and arrays, upgraded to the current version;
     // null (block and arrays unchanged) when the file does not open or is
     // damaged.
@@ -277,6 +284,7 @@ private:
     std::deque<QueuedWrite> m_queuedWrites;   // in the writer's order
     std::vector<SlotWriteResult> m_slotWrites;
     bool m_lastWriteDone = false;
+    bool m_ending = false;   // EndSlotWrites was called
     // Last, so that it goes first: it writes what is still queued.
     std::unique_ptr<CSaveSlotWriter> m_writer;
 };

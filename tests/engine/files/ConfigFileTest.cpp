@@ -463,35 +463,131 @@ TEST(ConfigFileFilesTest, ARunOfKeysPastTheKeyBoundDropsAllButTheKeptOnes)
     EXPECT_EQ(quiet.Text().find("holds more than"), std::string::npos) << quiet.Text();
 }
 
-// A file past the byte bound is read up to the last whole line within it;
-// a line the bound cuts is not read (it would read as another value).
-TEST(ConfigFileFilesTest, AFilePastTheByteBoundIsReadUpToItsLastWholeLine)
+// Past the byte bound the reading goes on to the end of the file: the kept
+// keys are taken wherever they stand, a key already held takes the value
+// of its last line, and only new keys the program does not read are
+// dropped (said once). A line the bound cuts counts as past it.
+TEST(ConfigFileFilesTest, PastTheByteBoundOnlyKeptKeysAndKeysAlreadyHeldAreRead)
 {
     TestSupport::ScratchDir dir;
     const std::string first = "[INT]First = 1\n";       // 15 bytes
     const std::string cut = "[INT]Volume = 100\n";      // cut after "= 1"
-    const std::string path = dir.Write("big.vycfg", first + cut + "[INT]Last = 3\n");
+    std::string past = "[INT]Last = 3\n[INT]First = 4\n";
+    for (int i = 0; i < 2000; ++i) past += "// a comment line of the player's\n[INT]Junk" + std::to_string(i) + " = 1\n";
+    past += "[STR]Wanted = at the end\n";
+    const std::string path = dir.Write("big.vycfg", first + cut + past);
     for (const size_t bound : {first.size() + cut.size() - 3, first.size(), first.size() - 1, size_t(0)}) {
         SCOPED_TRACE(bound);
         LogCapture log;
         CConfigFile config;
         CConfigFile::ReadBounds bounds;
         bounds.mostBytes = bound;
+        bounds.keptKeys = {"Last", "Wanted"};
         config.SetReadBounds(bounds);
         ASSERT_TRUE(config.Load(path, true));
         EXPECT_TRUE(config.CutAtSize());
+        EXPECT_FALSE(config.Refused());
         int32_t value = 0;
         EXPECT_EQ(config.GetInt("First", value), bound >= first.size());
+        if (bound >= first.size()) {
+            EXPECT_EQ(value, 4) << "a key already held takes its last value";
+        }
         EXPECT_FALSE(config.GetInt("Volume", value));
-        EXPECT_FALSE(config.GetInt("Last", value));
-        EXPECT_NE(log.Text().find("big.vycfg is larger than " + std::to_string(bound) + " bytes"), std::string::npos);
+        EXPECT_FALSE(config.GetInt("Junk0", value));
+        EXPECT_TRUE(config.GetInt("Last", value));
+        EXPECT_EQ(value, 3);
+        ASSERT_NE(config.GetString("Wanted"), nullptr);
+        EXPECT_EQ(*config.GetString("Wanted"), "at the end");
+        EXPECT_EQ(config.GetRawEntries().size(), bound >= first.size() ? 3u : 2u) << "nothing else is kept";
+        const std::string said = "big.vycfg is larger than " + std::to_string(bound) +
+                                 " bytes; the keys past them that the program does not read are dropped";
+        const std::string lines = log.Text();
+        ASSERT_NE(lines.find(said), std::string::npos) << lines;
+        EXPECT_EQ(lines.find(said), lines.rfind(said)) << "said once";
+        EXPECT_EQ(config.WhyMissing("Volume"), path + " is larger than " + std::to_string(bound) +
+                                                   " bytes, and the keys past them are not read");
+        EXPECT_EQ(config.WhyMissing("Wanted"), "") << "a kept key is never dropped";
     }
     CConfigFile whole;
     CConfigFile::ReadBounds exact;
-    exact.mostBytes = first.size() + cut.size() + 14;
+    exact.mostBytes = first.size() + cut.size() + past.size();
     whole.SetReadBounds(exact);
     ASSERT_TRUE(whole.Load(path, true));
     EXPECT_FALSE(whole.CutAtSize()) << "a file of exactly the bound is whole";
     int32_t value = 0;
-    EXPECT_TRUE(whole.GetInt("Last", value));
+    EXPECT_TRUE(whole.GetInt("Junk1999", value));
+    EXPECT_EQ(whole.WhyMissing("Other"), "");
+}
+
+// How a read fell short, as a box tells it for a key it lacks: the file
+// larger than the most a read scans (not read at all, the object left as
+// it was), a line too long to read, a bound that dropped keys not kept. A
+// read that asks for kept keys alone logs none of it.
+TEST(ConfigFileFilesTest, AKeyALimitedReadLacksIsToldWhy)
+{
+    TestSupport::ScratchDir dir;
+    const std::string keys = "[INT]A = 1\n[INT]B = 2\n[INT]C = 3\n";   // 33 bytes
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t mostScanned, mostKeys, mostBytes;
+        std::string why;   // of the key "C", not kept; "K" is kept
+        std::string whyKept;
+        const char* logged;
+        size_t entries;
+    };
+    const std::string longLine = "[STR]Long = " + std::string(800, 'x') + "\n";
+    const Case cases[] = {
+        {"whole", keys, 33, 10, 100, "", "", nullptr, 3},
+        {"larger than the most scanned", keys, 32, 10, 100, "is larger than 32 bytes and is not read",
+         "is larger than 32 bytes and is not read", "is larger than 32 bytes; it is not read", 0},
+        {"a line too long", "[INT]A = 1\n" + longLine + "[INT]C = 3\n[INT]K = 4\n", 4096, 10, 4096,
+         "is read only up to its line 2, which has 800 or more characters",
+         "is read only up to its line 2, which has 800 or more characters", "line 2 has 800 or more characters", 1},
+        {"the key bound", keys + "[INT]K = 4\n", 4096, 2, 4096, "holds more than 2 keys, and the keys past them are not read",
+         "", "holds more than 2 keys; the keys past them that the program does not read are dropped", 3},
+        {"the byte bound", keys + "[INT]K = 4\n", 4096, 10, 22,
+         "is larger than 22 bytes, and the keys past them are not read", "",
+         "is larger than 22 bytes; the keys past them that the program does not read are dropped", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Write("limited.vycfg", c.text);
+        for (const bool lookup : {false, true}) {
+            LogCapture log;
+            CConfigFile config;
+            CConfigFile::ReadBounds bounds;
+            bounds.mostScannedBytes = c.mostScanned;
+            bounds.mostKeys = lookup ? 0 : c.mostKeys;
+            bounds.mostBytes = c.mostBytes;
+            bounds.keptKeys = {"K"};
+            config.SetReadBounds(bounds);
+            ASSERT_TRUE(config.Load(path, true));
+            if (lookup) {
+                EXPECT_EQ(log.Text().find("limited.vycfg"), std::string::npos) << log.Text();
+                continue;
+            }
+            EXPECT_EQ(config.GetRawEntries().size(), c.entries);
+            EXPECT_EQ(config.WhyMissing("C"), c.why.empty() ? "" : path + " " + c.why);
+            EXPECT_EQ(config.WhyMissing("K"), c.whyKept.empty() ? "" : path + " " + c.whyKept);
+            EXPECT_EQ(config.Refused(), c.entries == 0);
+            const std::string lines = log.Text();
+            if (c.logged) {
+                ASSERT_NE(lines.find(c.logged), std::string::npos) << lines;
+                EXPECT_EQ(lines.find(c.logged), lines.rfind(c.logged)) << "said once";
+            } else {
+                EXPECT_EQ(lines.find("limited.vycfg"), std::string::npos) << lines;
+            }
+        }
+    }
+    // A registry that keeps no key says so of every key past its bound.
+    LogCapture log;
+    CConfigFile registry;
+    CConfigFile::ReadBounds bounds;
+    bounds.mostKeys = 2;
+    registry.SetReadBounds(bounds);
+    ASSERT_TRUE(registry.Load(dir.Write("registry.vycfg", keys), true));
+    EXPECT_NE(log.Text().find("registry.vycfg holds more than 2 keys; the keys past them are dropped"),
+              std::string::npos)
+        << log.Text();
 }

@@ -5,12 +5,10 @@
 // in what is drawn.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <ois/OISMouse.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -22,6 +20,7 @@
 #include "engine/files/ConfigFile.h"
 #include "engine/files/LogSystem.h"
 #include "game/flow/records/CollectionData.h"
+#include "game/flow/records/SaveManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/app/ZOLTApplication.h"
@@ -428,6 +427,88 @@ TEST(ZOLTApplicationStartup, ASettingsFileOfManyUnknownKeysIsCutToItsBoundAndThe
     }
 }
 
+// Keys the game reads past the settings' byte bound (1 MiB), behind a
+// player's long notes and keys it does not read: the start finds them
+// wherever they stand (the archive list's read finds the password too),
+// says once what it dropped, and the exit writes back a small file that
+// holds every one of them with its value; so does the next start's exit.
+TEST(ZOLTApplicationStartup, KeysTheGameReadsPastTheSettingsBoundAreReadAndWrittenBack)
+{
+    std::string notes;
+    while (notes.size() < 1140000) notes += "// the player's notes on the settings below, kept for years\n";
+    std::string unread;
+    for (int i = 0; i < 300; ++i) unread += "[INT]Unread" + std::to_string(1000 + i) + " = 1\n";
+    const std::string password = "[STR]ArchivePassword = Right16charsPass\n";
+    // Past the key bound too, and past the 16,384 keys and 4 MiB that
+    // other config files take.
+    std::string pastEveryBound;
+    for (int i = 0; i < 17000; ++i) pastEveryBound += "[INT]Many" + std::to_string(100000 + i) + " = 2\n";
+    while (pastEveryBound.size() < (size_t(4) << 20) + 1000) pastEveryBound += notes.substr(0, 100000);
+    const std::string byteCut = "GameCFG.vycfg is larger than 1048576 bytes; the keys past them that the program "
+                                "does not read are dropped";
+    const std::string keyCut = "GameCFG.vycfg holds more than 256 keys";
+    struct Case {
+        const char* name;
+        std::string settings;
+        size_t keyCuts;   // how often the key bound is said at the first start
+    };
+    const Case cases[] = {
+        {"fonts first, the rest past the bound", kFontSizes + notes + password + "[INT]UseParticle = 0\n" + unread, 0},
+        {"fonts past the bound", notes + unread + kFontSizes + "[INT]UseParticle = 0\n" + password, 0},
+        {"past every bound", pastEveryBound + unread + password + kFontSizes + "[INT]UseParticle = 0\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataRoot root(c.settings);
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            std::string log;
+            {
+                TestSupport::WorkingDir cwd(root.Bin());
+                TestSupport::RecordingDisplay display;
+                auto application = std::make_unique<CZOLTApplication>();
+                GetGraphicsManager()->SetDisplay(&display);
+                std::string failure;
+                try {
+                    application->Init();
+                } catch (const char* text) {
+                    failure = text;
+                }
+                ASSERT_EQ(failure, "");
+                EXPECT_FALSE(GetGameConfig()->IsParticleEnabled());
+                ASSERT_NE(GetLogSystem(), nullptr);
+                const std::string logName = GetLogSystem()->GetFileName();
+                application.reset();
+                log = TestSupport::ReadFileBytes(root / ("bin/" + logName));
+            }
+            EXPECT_EQ(log.find("No ArchivePassword"), std::string::npos) << "the archive list's read found it";
+            auto count = [&log](const std::string& text) {
+                size_t n = 0;
+                for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+                return n;
+            };
+            EXPECT_EQ(count(byteCut), start == 1 ? 1u : 0u) << "said once, by the settings' own read";
+            EXPECT_EQ(count(keyCut), start == 1 ? c.keyCuts : 0u);
+
+            const std::string written = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
+            EXPECT_LT(written.size(), 16000u);
+            CConfigFile settings;
+            ASSERT_TRUE(settings.LoadFromString(written, true));
+            ASSERT_NE(settings.GetString("ArchivePassword"), nullptr);
+            EXPECT_EQ(*settings.GetString("ArchivePassword"), "Right16charsPass");
+            const std::pair<const char*, int32_t> kept[] = {
+                {"UseParticle", 0}, {"FontType0", 12}, {"FontType1", 14}, {"FontType2", 18}, {"ApplicationWidth", 1024}};
+            for (const auto& [key, value] : kept) {
+                int32_t read = -1;
+                EXPECT_TRUE(settings.GetInt(key, read)) << key;
+                EXPECT_EQ(read, value) << key;
+            }
+            int32_t read = 0;
+            EXPECT_FALSE(settings.GetInt("Unread1299", read)) << "a key the game does not read past the bound goes";
+        }
+    }
+}
+
 // The write-back of the settings ends in an exception (here the engine's
 // answer runs out of memory): the exit goes on, keeps the old settings
 // file and still writes the records.
@@ -476,63 +557,81 @@ TEST(ZOLTApplicationStartup, AFontFileUsableAtNoSizeStopsTheStartNamingIt)
     }
 }
 
-// The exit's writes of the settings and the records fail (a full disk,
-// folders where the files go): the game's window is gone by then, so one
-// box of its own tells the player what was not saved and why; the old
-// files are kept.
+// The exit's writes of the settings, the records and the autosave still on
+// its way fail (a full disk, folders where the files go): the game's window
+// is gone by then, so one box of its own tells the player what was not
+// saved and why; the old files are kept, and each failure is logged once.
 TEST(ZOLTApplicationStartup, WritesThatFailAtExitAreToldInABox)
 {
     struct Case {
         const char* what;
         void (*spoil)(const DataRoot& root);
-        void (*mend)();
         const char* why;
+        bool logGrows;   // a full disk takes the log's lines too
     };
-    static rlimit s_limit{};
-    static void (*s_signal)(int) = SIG_DFL;
+    static std::unique_ptr<TestSupport::FileSizeLimit> s_disk;
     const Case cases[] = {
-        {"a full disk",
-         // No file of this process may grow past 10 bytes.
-         [](const DataRoot&) {
-             s_signal = std::signal(SIGXFSZ, SIG_IGN);
-             getrlimit(RLIMIT_FSIZE, &s_limit);
-             rlimit limited = s_limit;
-             limited.rlim_cur = 10;
-             setrlimit(RLIMIT_FSIZE, &limited);
-         },
-         [] {
-             setrlimit(RLIMIT_FSIZE, &s_limit);
-             std::signal(SIGXFSZ, s_signal);
-         },
-         "the disk is full"},
+        // No file of this process may grow past 10 bytes.
+        {"a full disk", [](const DataRoot&) { s_disk = std::make_unique<TestSupport::FileSizeLimit>(10); },
+         "the disk is full", false},
         {"folders where the files go",
          [](const DataRoot& root) {
              std::filesystem::remove(root / "GameCFG.vycfg");
              std::filesystem::create_directories(root / "GameCFG.vycfg/kept");
              std::filesystem::create_directories(root / "Save/eternal.dat/kept");
+             std::filesystem::create_directories(root / "Save/ZOLT0.sav/kept");
          },
-         [] {}, "the file could not be written"},
+         "the file could not be written", true},
+        {"nothing in the way", [](const DataRoot&) {}, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Program program{std::string(kFontSizes)};
         TestSupport::RecordedMessageBoxes boxes;
+        ASSERT_NE(GetLogSystem(), nullptr);
+        const std::string log = program.Root() / ("bin/" + GetLogSystem()->GetFileName());
         c.spoil(program.Root());
+        // An autosave on its way when the program ends.
+        CSaveManager* saves = GetSaveManager();
+        ASSERT_NE(saves, nullptr);
+        saves->GetSlotHeader(0).playSeconds = 90;
+        SaveGameBlock block;
+        CSaveManager::InitGameBlock(block);
+        ASSERT_TRUE(saves->WriteSlot(0, block, SlotWriting::Background));
         program.application.reset();
-        c.mend();
+        s_disk.reset();
+        const std::string logged = TestSupport::ReadFileBytes(log);
+        const size_t failures = [&logged] {
+            size_t n = 0;
+            for (size_t at = logged.find("ZOLT0.sav was not written"); at != std::string::npos;
+                 at = logged.find("ZOLT0.sav was not written", at + 1))
+                ++n;
+            return n;
+        }();
+        if (!c.why) {
+            // Writes that reach the disk tell nothing.
+            EXPECT_TRUE(boxes.Boxes().empty());
+            EXPECT_EQ(failures, 0u);
+            CSaveManager after;
+            after.ReadSlotHeaders();
+            EXPECT_EQ(after.GetSlotHeader(0).playSeconds, 90);
+            continue;
+        }
+        if (c.logGrows) {
+            EXPECT_EQ(failures, 1u) << logged;
+        }
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         const Sys::MessageBoxRequest& box = boxes.Boxes()[0];
         EXPECT_EQ(box.caption, "Not saved");
+        EXPECT_NE(box.text.find(std::string("Your newest autosave was not saved: ") + c.why +
+                                ". The autosave keeps the one before it."),
+                  std::string::npos)
+            << box.text;
         EXPECT_NE(box.text.find(std::string("Your settings were not saved: ") + c.why), std::string::npos) << box.text;
         EXPECT_NE(box.text.find(std::string("Your collection of titles and monster pictures was not saved: ") + c.why),
                   std::string::npos)
             << box.text;
     }
-    // Writes that reach the disk tell nothing.
-    Program program{std::string(kFontSizes)};
-    TestSupport::RecordedMessageBoxes boxes;
-    program.application.reset();
-    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 } // namespace

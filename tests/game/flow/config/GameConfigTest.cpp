@@ -122,6 +122,51 @@ TEST(GameConfig, AMissingKeyIsReportedWithTheFirstProblemOfTheLoad)
     }
 }
 
+// A registry past its bounds keeps no key beyond them: a key a reader
+// then misses is told with the bound that dropped it, and the load's
+// problems name it. A password past every bound of the settings is still
+// found by the archive list's read.
+TEST(GameConfig, AKeyTheRegistryDroppedForItsBoundsIsToldWithTheBound)
+{
+    std::string manyKeys;
+    for (int i = 0; i < 16384; ++i) manyKeys += "[STR]Key" + std::to_string(100000 + i) + " = x\n";
+    std::string longNotes;
+    while (longNotes.size() <= (size_t(4) << 20)) longNotes += "// the maker's notes on the files below\n";
+    struct Case {
+        const char* name;
+        std::string registry;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"past 16,384 keys", manyKeys + "[STR]FontFile = ../Gui/font.ttc\n",
+         "GameResource.vycfg holds more than 16384 keys, and the keys past them are not read"},
+        {"past 4 MiB", longNotes + "[STR]FontFile = ../Gui/font.ttc\n",
+         "GameResource.vycfg is larger than 4194304 bytes, and the keys past them are not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScratchDir root;
+        root.Write("bin/.keep", "");
+        root.Write("GameData.dat", "..\\Data.pak\n");
+        root.Write("GameCFG.vycfg", longNotes + manyKeys + "[STR]ArchivePassword = Right16charsPass\n");
+        CZipWriter archive;
+        archive.AddEntry("Data/Role.txt", "1 Hero\n", true, "Right16charsPass");
+        archive.Save(root / "Data.pak");
+        root.Write("GameResource.vycfg", c.registry);
+        TestSupport::WorkingDir cwd(root / "bin");
+        CPackFileSystem files;
+        CGameConfig config;
+        const std::string message = config.MissingKeyMessage("FontFile");
+        EXPECT_EQ(message.rfind("The resource key FontFile is missing (", 0), 0u) << message;
+        EXPECT_NE(message.find(c.told), std::string::npos) << message;
+        ASSERT_FALSE(config.GetLoadProblems().empty());
+        EXPECT_NE(config.GetLoadProblems().back().find(c.told), std::string::npos);
+        std::string role;
+        EXPECT_TRUE(files.ReadWholeFile("../Data/Role.txt", role)) << "the encrypted entry opens";
+        EXPECT_EQ(role, "1 Hero\n");
+    }
+}
+
 // A data root whose registry names the game-wide tables, as loose files.
 struct TableRoot {
     TableRoot()

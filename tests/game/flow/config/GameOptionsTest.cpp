@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -195,15 +193,12 @@ TEST(GameOptions, AFailedSettingsWriteIsReportedAndKeepsTheOldFile)
     const std::string before = TestSupport::ReadFileBytes(fixture.SettingsFile());
     // No file may grow past 10 bytes while the options are written, as on a
     // full disk.
-    struct rlimit previous;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = previous;
-    small.rlim_cur = 10;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = fixture.config->SaveOptions();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved = true;
+    {
+        const TestSupport::FileSizeLimit disk(10);
+        ASSERT_TRUE(disk.IsSet());
+        saved = fixture.config->SaveOptions();
+    }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(TestSupport::ReadFileBytes(fixture.SettingsFile()) == before);
 }

@@ -2,17 +2,18 @@
 // bytes on the disk, written safely.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
+#include <filesystem>
 
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/records/EternalRecord.h"
+#include "game/flow/records/SaveManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "script/LuaScriptManager.h"
 #include "script/ScriptSlot.h"
+#include "tests/support/OwnLog.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -223,15 +224,12 @@ TEST_F(CollectionDataTest, AWriteThatFailsHalfWayKeepsTheOldFile)
     records.SetGameRecord("gameEndCount", 2);
     // Files of this process may not grow beyond 3000 bytes: the write stops
     // part-way as on a full disk.
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = 3000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = records.SaveEternalRecord();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool saved = true;
+    {
+        const TestSupport::FileSizeLimit disk(3000);
+        ASSERT_TRUE(disk.IsSet());
+        saved = records.SaveEternalRecord();
+    }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(TestSupport::ReadFileBytes(RecordFile()) == before) << "the old file is whole";
     EXPECT_FALSE(TestSupport::PathExistsForTest(RecordFile() + ".tmp"));
@@ -245,6 +243,57 @@ TEST_F(CollectionDataTest, AFolderThatCannotHoldTheFileIsAFailedSave)
     CCollectionData records;
     EXPECT_FALSE(records.SaveEternalRecord());
     EXPECT_EQ(TestSupport::ReadFileBytes(root / "Save"), "not a folder");
+}
+
+// A map script that writes the records in a loop on a full disk: the first
+// failure of a cause is logged, those alike after it are counted, and the
+// count is logged once the cause changes, a write succeeds, or the records
+// go. The player's file stays whole throughout.
+TEST_F(CollectionDataTest, FailedWritesAreLoggedOncePerCauseWithTheirCount)
+{
+    TestSupport::OwnLog log;
+    const std::string full = "was not written (cannot write";
+    const std::string folder = "was not written (cannot replace";
+    {
+        CCollectionData records;
+        records.AddNameTitleRecord(3);
+        const std::string before = TestSupport::ReadFileBytes(RecordFile());
+        int failed = 0;
+        {
+            const TestSupport::FileSizeLimit disk(3000);
+            ASSERT_TRUE(disk.IsSet());
+            for (int i = 0; i < 200; ++i) failed += records.SaveEternalRecord() ? 0 : 1;
+        }
+        EXPECT_EQ(failed, 200);
+        EXPECT_EQ(records.GetLastWriteFailure(), SaveFailure::NoRoom);
+        EXPECT_EQ(log.Count(full), 1u) << log.Text();
+        EXPECT_EQ(log.Count("more times"), 0u) << "the count waits for the run to end";
+
+        // Another cause: a folder where the file goes.
+        std::filesystem::remove(RecordFile());
+        std::filesystem::create_directories(RecordFile() + "/kept");
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(records.SaveEternalRecord());
+        EXPECT_EQ(log.Count("was not written 199 more times for the same cause (File too large) before another "
+                            "failure"),
+                  1u)
+            << log.Text();
+        EXPECT_EQ(log.Count(folder), 1u);
+
+        std::filesystem::remove_all(RecordFile());
+        EXPECT_TRUE(records.SaveEternalRecord());
+        EXPECT_EQ(log.Count("was not written 4 more times for the same cause (Is a directory) before a write "
+                            "succeeded"),
+                  1u)
+            << log.Text();
+        EXPECT_EQ(TestSupport::ReadFileBytes(RecordFile()), before);
+
+        const TestSupport::FileSizeLimit disk(3000);
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(records.SaveEternalRecord());
+    }
+    EXPECT_EQ(log.Count(full), 2u);
+    EXPECT_EQ(log.Count("was not written 2 more times for the same cause (File too large) before the program ended"),
+              1u)
+        << log.Text();
 }
 
 // Writes of the records and the settings killed before their rename leave

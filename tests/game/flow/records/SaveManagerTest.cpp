@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <limits>
-#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include "tests/game/flow/records/WriteGate.h"
 #include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "tests/support/OwnLog.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
@@ -148,15 +147,12 @@ TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
     ASSERT_LT(before.size(), 80000u);
     // Files of this process may not grow beyond 80000 bytes: the new save,
     // with its 300 items, stops part-way as on a full disk.
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limited = old;
-    limited.rlim_cur = 80000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved = Save(3, 90, 300);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool saved = true;
+    {
+        const TestSupport::FileSizeLimit disk(80000);
+        ASSERT_TRUE(disk.IsSet());
+        saved = Save(3, 90, 300);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_TRUE(TestSupport::ReadFileBytes(SlotFile(3)) == before) << "the old save is whole";
@@ -408,6 +404,58 @@ TEST(SaveManager, TheEndOfTheGameWritesTheAutosaveUnderWayAndThenTheNewestOne)
     EXPECT_EQ(after.GetSlotHeader(0).playSeconds, 30);
     EXPECT_EQ(after.GetSlotState(0), SaveSlotState::Saved);
     ASSERT_NE(after.ReadSlot(0), nullptr);
+}
+
+// The program ends while an autosave is under way and a newer one waits,
+// which fails (a full disk): the end follows both to the disk, hands back
+// how each ended and logs the failure once, whether the game configuration
+// ends the writes or the save manager's own end does. The scripts hear of
+// none: the game that made them is gone.
+TEST(SaveManager, TheEndOfTheProgramLogsAndHandsBackTheAutosaveThatFailed)
+{
+    for (const bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "the writes ended by the caller" : "the writes ended by the destructor");
+        EmptyRoot made;
+        TestSupport::WorkingDir cwd{made.root / "bin"};
+        TestSupport::OwnLog log;
+        SaveSamples::WriteGate gate{false};
+        gate.Answer({true, false});
+        gate.FailWith(ENOSPC);
+        std::thread opener;
+        std::vector<SlotWriteResult> done;
+        {
+            CSaveManager saves{gate.Function(&CSaveManager::WriteSlotFile)};
+            for (int32_t seconds : {10, 20}) {
+                SaveGameBlock block;
+                SaveSamples::FillGame(block, saves.GetArrays(), 3);
+                auto previous = std::make_unique<SaveSlotHeader>(saves.GetSlotHeader(0));
+                saves.GetSlotHeader(0) = SaveSamples::Header(seconds);
+                ASSERT_TRUE(saves.WriteSlot(0, block, SlotWriting::Background, std::move(previous)));
+                if (seconds == 10) {
+                    ASSERT_TRUE(gate.WaitHanded());
+                }
+            }
+            opener = gate.OpenLater(std::chrono::milliseconds(50));
+            if (ended) {
+                done = saves.EndSlotWrites();
+                EXPECT_EQ(saves.GetSlotHeader(0).playSeconds, 10) << "the slot shows what its file holds";
+                EXPECT_TRUE(saves.EndSlotWrites().empty()) << "each write is handed back once";
+            }
+        }
+        opener.join();
+        EXPECT_FALSE(gate.TimedOut());
+        if (ended) {
+            ASSERT_EQ(done.size(), 2u);
+            EXPECT_TRUE(done[0].written);
+            EXPECT_FALSE(done[1].written);
+            EXPECT_EQ(done[1].slot, 0);
+            EXPECT_EQ(done[1].failure, SaveFailure::NoRoom);
+        }
+        EXPECT_EQ(log.Count("ZOLT0.sav was not written (the disk refused it)"), 1u) << log.Text();
+        CSaveManager after;
+        after.ReadSlotHeaders();
+        EXPECT_EQ(after.GetSlotHeader(0).playSeconds, 10) << "the autosave before the newest is kept";
+    }
 }
 
 // Two writes of a slot in the background, both queued before either ends:

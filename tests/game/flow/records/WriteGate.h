@@ -1,8 +1,10 @@
 // A write function for the save slot writer that holds every write at a
 // gate until the test opens it (ten seconds at most, which it notes), then
 // fails the write when the next answer given says so, else passes it on to
-// the write it wraps. It keeps the writes it was handed, in order.
+// the write it wraps (with FailWith's errno). It keeps the writes it was
+// handed, in order.
 #pragma once
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -23,6 +25,7 @@ public:
     {
         return [this, write](const std::string& path, const std::string& bytes, std::string& why) {
             bool fail = false;
+            int cause = 0;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_handed.push_back(path + "=" + bytes);
@@ -32,9 +35,11 @@ public:
                     fail = !m_answers.front();
                     m_answers.pop_front();
                 }
+                cause = m_cause;
             }
             if (fail) {
                 why = "the disk refused it";
+                if (cause) errno = cause;
                 return false;
             }
             return write(path, bytes, why);
@@ -61,6 +66,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_answers = std::move(answers);
     }
+    // The errno a failed write leaves (0: as it was).
+    void FailWith(int cause)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cause = cause;
+    }
     // Until a write has come to the gate; false after ten seconds without.
     bool WaitHanded()
     {
@@ -84,6 +95,7 @@ private:
     std::condition_variable m_changed;
     bool m_open;
     bool m_timedOut = false;
+    int m_cause = 0;
     std::deque<bool> m_answers;
     std::vector<std::string> m_handed;
 };
