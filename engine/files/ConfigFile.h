@@ -50,6 +50,9 @@ public:
     // Whether the last Load found the file larger than mostScannedBytes
     // (the object then holds nothing of it).
     bool Refused() const { return m_refused; }
+    // The 1-based line at which the last Load stopped, a line too long to
+    // read; 0 when it read to the end.
+    int StoppedAtLine() const { return m_stoppedAtLine; }
     // Why the key may be missing although the file holds it: the file was
     // refused, its reading stopped at a line too long to read, or a bound
     // dropped keys and the key is not one of keptKeys. Names the file and

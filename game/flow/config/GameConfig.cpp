@@ -242,9 +242,10 @@ void CGameConfig::WritePlayerFilesAtExit(std::string& told)
         LogLine("The start did not complete: the settings and records are not written");
         return;
     }
-    if (m_optionsLoaded && m_settings->Refused()) {
-        // None of the player's settings was read: written back, the file
-        // would lose them all.
+    if (m_optionsLoaded && (m_settings->Refused() || m_settings->StoppedAtLine() > 0)) {
+        // The player's settings were not read whole (the file was too large,
+        // or a line too long to read ended the reading): written back, the
+        // file would lose what was not read.
         LogLine("The settings are not written back: %s", m_settings->WhyMissing(kArchivePasswordKey).c_str());
     } else if (m_optionsLoaded) {
         bool written = false;

@@ -321,6 +321,20 @@ TEST(ZOLTApplicationStartup, ASettingsLineOfTheLongestReadableLengthSurvivesRest
     }
 }
 
+// One character more ends the reading at that line: the start goes on with
+// the keys before it, and the exit leaves the file as it was, so the keys
+// after the line are still the player's at the next start.
+TEST(ZOLTApplicationStartup, ASettingsLineTooLongToReadKeepsTheFileAsItWas)
+{
+    const std::string head = "[STR]AAANote ";
+    const DataRoot root(std::string(kFontSizes) + head + std::string(800 - head.size(), 'n') +
+                        "\n[INT]UseParticle = 0\n[STR]ArchivePassword = kept\n");
+    const std::string before = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
+    ASSERT_EQ(StartAndStop(root), "");
+    EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
+    EXPECT_TRUE(TestSupport::PathExistsForTest(root / "Save/eternal.dat")) << "the records are still written";
+}
+
 // A start that fails (here for a missing font size) holds the defaults, not
 // the player's options: it writes neither the settings nor the records.
 TEST(ZOLTApplicationStartup, AStartThatFailsLeavesThePlayersFilesAsTheyWere)
