@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "game/flow/app/ZOLTApplication.h"
 #include "gui/VyWindowManager.h"
 #include "tests/support/RenderTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 class ApplicationDriver {
 public:
@@ -104,4 +106,36 @@ private:
     CZOLTApplication& m_application;
     std::string m_testFolder;
     std::string m_prefix;
+};
+
+// The whole program in the test's process, on a data root of links of its
+// own (its bin/ the working folder), started up to its title; `started`
+// says whether it got there (GetStartError says why not). Message boxes go
+// to stderr and sound to the null driver. The members are made in the order
+// they stand.
+struct StartedApplication {
+    explicit StartedApplication(const std::string& shotPrefix)
+        : testFolder(QuietEnvironment()),
+          root(TestSupport::MakeLinkedDataRoot(dir)),
+          workingDir((root / "bin").string()),
+          driver(application, testFolder, shotPrefix)
+    {
+        application.SetNoLoop(true);
+        started = application.Start(false);
+    }
+
+    static std::string QuietEnvironment()
+    {
+        setenv("ZOLT_MESSAGEBOX", "stderr", 1);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        return std::filesystem::current_path().string();
+    }
+
+    std::string testFolder;
+    TestSupport::ScratchDir dir;
+    std::filesystem::path root;
+    TestSupport::WorkingDir workingDir;
+    CZOLTApplication application;
+    ApplicationDriver driver;
+    bool started = false;
 };

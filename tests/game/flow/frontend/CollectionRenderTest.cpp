@@ -71,17 +71,11 @@ int CountUnlike(const Ogre::Image& image, uint32_t colour, int left, int top, in
 TEST(CollectionRenderTest, AWolfKilledInAGameTurnsInTheCollectionsPreviewAfterwards)
 {
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
-    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    const std::string testFolder = fs::current_path().string();
-    TestSupport::ScratchDir dir;
-    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
-    TestSupport::WorkingDir workingDir((root / "bin").string());
-
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    ApplicationDriver driver(application, testFolder, "collection_");
+    StartedApplication program("collection_");
+    ASSERT_TRUE(program.started) << program.application.GetStartError();
+    CZOLTApplication& application = program.application;
+    ApplicationDriver& driver = program.driver;
+    const fs::path& root = program.root;
     CVyWindowManager* windows = application.GetWindowManager();
     auto* title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
     ASSERT_NE(title, nullptr);
@@ -180,17 +174,11 @@ namespace {
 TEST(CollectionRenderTest, AWolfKilledWhileTheRecordsCannotBeWrittenShowsTheyWereNotSaved)
 {
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
-    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    const std::string testFolder = fs::current_path().string();
-    TestSupport::ScratchDir dir;
-    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
-    TestSupport::WorkingDir workingDir((root / "bin").string());
-
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    ApplicationDriver driver(application, testFolder, "collection_not_saved_");
+    StartedApplication program("collection_not_saved_");
+    ASSERT_TRUE(program.started) << program.application.GetStartError();
+    CZOLTApplication& application = program.application;
+    ApplicationDriver& driver = program.driver;
+    const fs::path& root = program.root;
     CVyWindowManager* windows = application.GetWindowManager();
     auto* title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
     ASSERT_NE(title, nullptr);

@@ -66,17 +66,11 @@ void FillSlot(SaveSlotHeader& header, int32_t level, int32_t seconds)
 TEST(SaveLoadRenderTest, TheTitlesLoadShowsTheSlotsPicturesAndTheDamagedMark)
 {
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
-    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    const std::string testFolder = fs::current_path().string();
-    TestSupport::ScratchDir dir;
-    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
-    TestSupport::WorkingDir workingDir((root / "bin").string());
-
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    ApplicationDriver driver(application, testFolder, "save_load_");
+    StartedApplication program("save_load_");
+    ASSERT_TRUE(program.started) << program.application.GetStartError();
+    CZOLTApplication& application = program.application;
+    ApplicationDriver& driver = program.driver;
+    const fs::path& root = program.root;
     CVyWindowManager* windows = application.GetWindowManager();
     auto* title = dynamic_cast<CTitleVyWindow*>(windows->FindScreen(CZOLTWindowFactory::kTitle));
     ASSERT_NE(title, nullptr);

@@ -32,17 +32,10 @@ constexpr uint32_t kHeading = 0xa05020;
 TEST(TitleRenderTest, TheDifficultyHeadingStandsCentredOverItsButtons)
 {
     ASSERT_TRUE(RenderTest::WaitForDisplay()) << "run under xvfb-run";
-    setenv("ZOLT_MESSAGEBOX", "stderr", 1);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    const std::string testFolder = fs::current_path().string();
-    TestSupport::ScratchDir dir;
-    const fs::path root = TestSupport::MakeLinkedDataRoot(dir);
-    TestSupport::WorkingDir workingDir((root / "bin").string());
-
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    ApplicationDriver driver(application, testFolder, "title_");
+    StartedApplication program("title_");
+    ASSERT_TRUE(program.started) << program.application.GetStartError();
+    CZOLTApplication& application = program.application;
+    ApplicationDriver& driver = program.driver;
     auto* title = dynamic_cast<CTitleVyWindow*>(application.GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle));
     ASSERT_NE(title, nullptr);
     title->SetState(CTitleVyWindow::kMenu);
