@@ -570,6 +570,12 @@ TEST_F(SampleAdventure, TheChargedThrustTheElderTeachesHurtsTheAlphaWolf)
     alpha->StopIfMoving();
     CMainRole* hero = GetRoleManager()->GetMainRole();
     ASSERT_NE(hero, nullptr);
+    // The thrust lands: a miss or a block (the combat script's odds) would
+    // make it a matter of luck too.
+    ASSERT_EQ(luaL_dostring(scripts.GetState(ScriptSlot::kCombatFormula),
+                            "function HitOrMiss(a, t, s) return true end "
+                            "function BlockOrNot(a, t, s) return false end"),
+              0);
     // A new game's hero knows his first skills; the elder taught the thrust.
     ASSERT_EQ(luaL_dostring(scripts.GetState(0), "for _, s in ipairs(g_firstSkills) do MyMainRole:LearnSkill(s) end"),
               0);
