@@ -37,6 +37,7 @@ extern "C" {
 #include "game/roles/ai/LuaAI.h"
 #include "game/windows/skills/HeroSkillHost.h"
 #include "game/windows/trade/ComposeShopWindow.h"
+#include "platform/Random.h"
 #include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
@@ -73,6 +74,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mapListRead);
+        // The one random generator of the process: the same numbers for
+        // every test (the wolves' controllers, the combat script's odds),
+        // whatever ran before it.
+        Sys::SeedRandom(1);
         scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
         SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
         area = std::make_unique<CGameArea>();
@@ -565,6 +570,12 @@ TEST_F(SampleAdventure, TheChargedThrustTheElderTeachesHurtsTheAlphaWolf)
     alpha->StopIfMoving();
     CMainRole* hero = GetRoleManager()->GetMainRole();
     ASSERT_NE(hero, nullptr);
+    // The thrust lands: a miss or a block (the combat script's odds) would
+    // make it a matter of luck too.
+    ASSERT_EQ(luaL_dostring(scripts.GetState(ScriptSlot::kCombatFormula),
+                            "function HitOrMiss(a, t, s) return true end "
+                            "function BlockOrNot(a, t, s) return false end"),
+              0);
     // A new game's hero knows his first skills; the elder taught the thrust.
     ASSERT_EQ(luaL_dostring(scripts.GetState(0), "for _, s in ipairs(g_firstSkills) do MyMainRole:LearnSkill(s) end"),
               0);
@@ -755,9 +766,16 @@ TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThat
         role.SetMapPosition(walk->FindStandPosition(role, VyLib::IntPos(den.x + dx, den.y + dy), 40, false));
     };
     place(*hero, -80, 0);
-    // The bandit's own controller is held: the test makes it throw.
-    bandit->SetAIPaused(true);
-    bandit->StopIfMoving();
+    // Every foe's own controller is held: the test bites, stuns and makes
+    // the bandit throw. A wolf left to its controller wanders at random and
+    // may walk out of the thrust as it falls, or stand where the hero is to
+    // be put beside the alpha, and the thrust then rightly strikes nothing.
+    for (const auto& entry : GetRoleManager()->GetRoles()) {
+        if (entry.second->GetRoleKind() != kRoleEnemy) continue;
+        auto& foe = static_cast<CCombatRole&>(*entry.second);
+        foe.SetAIPaused(true);
+        foe.StopIfMoving();
+    }
     place(*bandit, -300, 40);
     std::vector<int32_t> thrusts;   // the thrust's hit codes on the wolf
     int knives = 0;                 // the knives that struck the hero
@@ -780,9 +798,13 @@ TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThat
     // The press on the wolf (through the game area, as a click holds the
     // button, or on the hero): the charge starts and the hero cuts at it;
     // held until the bar is full.
-    // The hero beside the wolf, wherever the fight took them.
+    // The hero beside the wolf, wherever the fight took them. A walk he is
+    // on is ended first: a path left running would put him back on it (to a
+    // spot he stood on) once the thrust ends the walk.
     const auto beside = [&] {
         const VyLib::IntPos at = alpha->GetPosition();
+        hero->ClearCommand();
+        hero->StopIfMoving();
         hero->SetMapPosition(walk->FindStandPosition(*hero, VyLib::IntPos(at.x - 70, at.y), 40, false));
     };
     const auto hold = [&](bool throughTheArea) {
@@ -908,8 +930,6 @@ TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThat
 
     // Let go at the wolf beyond the hero's reach: it waits until he is
     // within it.
-    alpha->SetAIPaused(true);
-    alpha->StopIfMoving();
     ASSERT_TRUE(hold(false));
     for (int i = 0; i < 25; ++i) frame();
     const VyLib::IntPos wolfAt = alpha->GetPosition();
@@ -923,7 +943,6 @@ TEST_F(SampleAdventure, AFullChargeIsNeverLostUnderBitesStunsKnivesOrANoticeThat
     beside();
     EXPECT_TRUE(struckWithin(60)) << "the foe within reach again";
     settle();
-    alpha->SetAIPaused(false);
 
     CCombatRole::SetHitObserver(nullptr);
     EXPECT_EQ(thrusts.size(), 7u);
