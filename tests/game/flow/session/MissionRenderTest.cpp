@@ -102,7 +102,10 @@ TEST(MissionRenderTest, TheElderGivesTheWolvesAndPaysOnReturnWhileTheWindowLists
     EXPECT_TRUE(game->GetMainMenu()->IsButtonBlinking(CMissionManager::kMissionButton));
     for (int i = 0; i < 100 && !missions->IsPopShown(); ++i) frames(1);
     ASSERT_TRUE(missions->IsPopShown());
-    frames(30);   // past the fade-in
+    // Past the fade-in, and shot in the frame that drew it whole: a count of
+    // frames on a loaded machine may run on into the fade-out.
+    for (int i = 0; i < 400 && missions->GetPopFadeColour() >> 24 != 0xff; ++i) frames(1);
+    ASSERT_EQ(missions->GetPopFadeColour() >> 24, 0xffu) << "the received notice shows whole";
     ogre->GetRenderWindow()->writeContentsToFile("mission_received.png");
     const VyLib::IntRect pop = missions->GetPopFrame() ? missions->GetPopFrame()->GetRect() : VyLib::IntRect();
     EXPECT_GT(pop.right, pop.left) << "the notice frame's pictures are loaded";
