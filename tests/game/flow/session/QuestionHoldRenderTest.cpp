@@ -15,6 +15,8 @@
 // window manager, as the program's input does.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <OGRE/OgreImage.h>
 #include <OGRE/OgreRenderWindow.h>
 #include <ois/OISKeyboard.h>
@@ -341,23 +343,36 @@ int BoardOverButton(const Ogre::Image& shot, const VyLib::IntRect& board, const 
     return ::testing::AssertionSuccess();
 }
 
-} // namespace
+// The program started on an X server and a data root of its own.
+class QuestionHoldRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GT(server.pid, 0);
+        application.SetNoLoop(true);
+        ASSERT_TRUE(application.Start(false)) << application.GetStartError();
+        manager = application.GetWindowManager();
+        ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
+        ASSERT_NE(ogre, nullptr);
+        questions = std::make_unique<QuestionDriver>(application, *ogre);
+    }
 
-TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
-{
     RenderTest::OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    RenderTest::UseDisplay useDisplay(server.display);
+    RenderTest::UseDisplay useDisplay{server.display};
     TestSupport::OwnDataRoot workingDir;
     const fs::path root = workingDir.Root();
     CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    CVyWindowManager* manager = application.GetWindowManager();
-    auto* ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
-    ASSERT_NE(ogre, nullptr);
-    QuestionDriver driver(application, *ogre);
+    CVyWindowManager* manager = nullptr;
+    COgreEngineAdapter* ogre = nullptr;
+    std::unique_ptr<QuestionDriver> questions;
     CGameWindow* game = nullptr;
+};
+
+} // namespace
+
+TEST_F(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
+{
+    QuestionDriver& driver = *questions;
     ASSERT_TRUE(StartWithSlotOne(application, driver, game, root));
     CSaveLoadVyWindow* list = GetGameConfig()->GetSaveLoadWindow();
     CSaveManager* saves = GetSaveManager();
@@ -607,20 +622,9 @@ TEST(QuestionHoldRenderTest, EachQuestionHoldsItsPageAndItsYesDoesWhatItAsked)
 // Escape to "Load this save?" (where the question's board stood over the
 // button), and the slot row after No to "Overwrite this save?", which asks
 // again.
-TEST(QuestionHoldRenderTest, AClickRightAfterAnAnswerActs)
+TEST_F(QuestionHoldRenderTest, AClickRightAfterAnAnswerActs)
 {
-    RenderTest::OwnXServer server;
-    ASSERT_GT(server.pid, 0);
-    RenderTest::UseDisplay useDisplay(server.display);
-    TestSupport::OwnDataRoot workingDir;
-    const fs::path root = workingDir.Root();
-    CZOLTApplication application;
-    application.SetNoLoop(true);
-    ASSERT_TRUE(application.Start(false)) << application.GetStartError();
-    auto* ogre = dynamic_cast<COgreEngineAdapter*>(application.GetEngineAdapter());
-    ASSERT_NE(ogre, nullptr);
-    QuestionDriver driver(application, *ogre);
-    CGameWindow* game = nullptr;
+    QuestionDriver& driver = *questions;
     ASSERT_TRUE(StartWithSlotOne(application, driver, game, root));
     CSaveLoadVyWindow* list = GetGameConfig()->GetSaveLoadWindow();
     CSaveManager* saves = GetSaveManager();
