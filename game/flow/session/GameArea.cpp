@@ -1112,23 +1112,30 @@ void CGameArea::Render()
 {
     const CGameServices& m = m_services;
     if (!m.maps->HasCurrentMap()) return;
+    // The phases from 3 on are drawn over what a page draws on its lower
+    // layer (its portrait, its title, the save list). While a window that
+    // stops the game holds the clock, what of them runs on the game clock
+    // (a damage number, a hit's spark) would stand frozen over that window:
+    // it is left out until the clock runs again, and goes on from where it
+    // stood.
+    const bool held = m.play->IsClockHeld();
     m.combat->DrawRage();
     SelectLayer(0);
     m.maps->RenderMap();
-    m.effects->DrawEffectLayer(0);
+    m.effects->DrawEffectLayer(0, false);
     for (int32_t layer = 0; layer < 4; ++layer) m.roles->DrawSceneLayer(layer);
     SelectLayer(1);
-    m.effects->DrawEffectLayer(1);
+    m.effects->DrawEffectLayer(1, false);
     if (!m.screen->AreShadowsEnabled()) m.roles->DrawRoleShadows();
     SelectLayer(2);
     m.roles->DrawSceneLayer(4);
-    m.effects->DrawEffectLayer(2);
+    m.effects->DrawEffectLayer(2, false);
     CGraphicsManager* graphics = GetGraphicsManager();
     if (graphics) graphics->PushColor(0xffffffff);
     DrawClickMarker();
     SelectLayer(4);
-    m.effects->DrawEffectLayer(3);
-    m.effects->DrawEffectLayer(4);
+    m.effects->DrawEffectLayer(3, held);
+    m.effects->DrawEffectLayer(4, held);
     if (!m.play->IsHalted() && !m.play->IsClockStopped() && m.story->IsDialogOver()) {
         if (m_picker) m_picker->Draw();
         const int32_t role = m_picker ? m_picker->GetHoveredRole() : -1;
@@ -1140,7 +1147,7 @@ void CGameArea::Render()
     }
     m.roles->DrawRoleTexts();
     SelectLayer(6);
-    m.effects->DrawEffectLayer(5);
+    m.effects->DrawEffectLayer(5, held);
     m.story->DrawMissionMessages();
     if (graphics) graphics->PopColor();
 }
