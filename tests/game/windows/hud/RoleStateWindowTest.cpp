@@ -21,7 +21,8 @@ namespace {
 // number of each row that is not a comment).
 std::set<int32_t> SampleSoundIds()
 {
-    std::istringstream rows(TestSupport::ReadFileBytes(std::string(ZOLT_SOURCE_ROOT) + "/data/sample/sound/Sounds.txt"));
+    const std::string list = std::string(ZOLT_SOURCE_ROOT) + "/data/sample/sound/Sounds.txt";
+    std::istringstream rows(TestSupport::ReadFileBytes(list));
     std::set<int32_t> ids;
     std::string row;
     while (std::getline(rows, row)) {
