@@ -1097,7 +1097,9 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         << program.Log();
     std::string log = program.Log();
     // The potions the save kept are drunk in the loaded game.
-    if (drinkKeys > 0) EXPECT_NE(log.find(kPotionUsed), std::string::npos) << "key 1 drank no potion: " << log;
+    if (drinkKeys > 0) {
+        EXPECT_NE(log.find(kPotionUsed), std::string::npos) << "key 1 drank no potion: " << log;
+    }
     EXPECT_EQ(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << "the alpha wolf was not met before its den";
     EXPECT_EQ(log.find("Game over: mode"), std::string::npos) << "nor won without the hero";
 
