@@ -1047,6 +1047,42 @@ TEST_F(SaveGameTest, ALoadAskedWhileAnotherWaitsForItsMapIsRefused)
     }
 }
 
+// A load slot set while a change to another map than the slot's waits (as
+// no command of the game does) builds nothing there: the load is refused,
+// the running game stays and the map is entered whole.
+TEST_F(SaveGameTest, ALoadOnAnotherMapThanItsSlotsIsRefusedAndTheMapEnteredWhole)
+{
+    constexpr int32_t kSlot = 83, kNpcElder = 301;
+    GetEventFlagManager()->SetFlagDirect(22, 1);
+    Advance(1500);
+    Hero()->SetMapPosition(VyLib::IntPos(628, 816));
+    ASSERT_TRUE(Save(kSlot));
+    // The game goes on: the hero moves and earns.
+    const VyLib::IntPos moved(300, 300);
+    Hero()->SetMapPosition(moved);
+    Hero()->ChangeMoney(50);
+    const int32_t money = Hero()->GetMoney();
+    ASSERT_TRUE(m_area->RequestMapChange(2));
+    m_saves.SetLoadSlot(kSlot);
+    EnterPendingMap();
+    EXPECT_EQ(GetMapManager()->GetCurrentMapId(), 2);
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    EXPECT_EQ(HeroAt(), moved) << "the running game stays";
+    EXPECT_EQ(Hero()->GetMoney(), money);
+    for (const PlacedRole& role : RolesButTheHero()) EXPECT_NE(std::get<1>(role), kNpcElder) << "the forest's roles";
+    lua_State* map = m_scripts.GetState(1);
+    ASSERT_EQ(luaL_dostring(map, "g_forestScript = ALPHA_WOLF or -1"), 0);
+    EXPECT_EQ(m_scripts.GetIntVariable(1, "g_forestScript"), 105) << "the forest's script, not the village's";
+    EXPECT_EQ(m_scripts.GetIntVariable(1, "g_arrivedThrough"), -1) << "its InitMap ran";
+
+    // Asked of the save manager itself, on the forest.
+    m_saves.SetLoadSlot(kSlot);
+    EXPECT_FALSE(m_saves.LoadGame());
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    EXPECT_EQ(HeroAt(), moved);
+    EXPECT_EQ(Hero()->GetMoney(), money);
+}
+
 // A frame whose pixel at (x, y) reads y * 1000 + x.
 class PatternEngine : public CEngineAdapter {
 public:
