@@ -201,7 +201,8 @@ public:
     // ==== Loading a running game (SaveManagerLoad.cpp).
     // Rebuilds the running game from the load slot; the load slot is -1
     // afterwards whatever the outcome. False when the slot is out of range or
-    // unreadable, or when what it holds cannot be rebuilt (see CheckLoad):
+    // unreadable, when what it holds cannot be rebuilt (see CheckLoad), or
+    // when the game stands on another map than the slot's header names:
     // then nothing of the running game changed.
     bool LoadGame();
     // Why the slot holds no save the running game can be rebuilt from

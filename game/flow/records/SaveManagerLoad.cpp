@@ -430,6 +430,14 @@ bool CSaveManager::LoadGame()
     CGameConfig* config = GetGameConfig();
     CGameArea* area = GetGameArea();
     CMapManager* maps = GetMapManager();
+    // The map change that loads enters the slot's map first: on any other,
+    // the saved hero and roles would stand on ground not theirs.
+    if (maps && maps->GetCurrentMapId() != GetSlotHeader(slot).mapId) {
+        LogLine("LoadGame: slot %d was saved on map %d and the game stands on map %d; nothing is loaded",
+                static_cast<int>(slot), static_cast<int>(GetSlotHeader(slot).mapId),
+                static_cast<int>(maps->GetCurrentMapId()));
+        return false;
+    }
     // The game clock stands still during the load: one shift for every time.
     const uint32_t now = CurrentGameTime();
     const SaveTimeShift shift = SaveTimeShift::Between(uint32_t(block.gameTime), now);

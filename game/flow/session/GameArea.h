@@ -77,10 +77,17 @@ public:
     // "InitMap" say) follows once that change has ended; maps that send on
     // to the next as they are entered are followed kMostChainedMapChanges
     // times in a row, and the next request of the chain is refused with a
-    // log line: the game stays on the last map entered. False when refused.
+    // log line: the game stays on the last map entered. A saved game that
+    // waits for its map (its load asked for it) is built on that map only:
+    // while it waits, a change to any other map is refused with a log line,
+    // and one to its map is the same change. False when refused.
     static constexpr int32_t kMostChainedMapChanges = 8;
     bool RequestMapChange(int32_t mapId);
-    void GoToMapConnect(int32_t destination, int32_t origin);
+    // The hero goes to the map connection, on this map or through a change
+    // to its own. False, changing nothing, for an unknown connection, one
+    // whose map's change is refused, or, while a saved game waits for its
+    // map, one on any other map.
+    bool GoToMapConnect(int32_t destination, int32_t origin);
     void SetMousePosition(int32_t x, int32_t y) { m_mouse = VyLib::IntPos(x, y); }
     void RequestAutoSave() { m_autoSaveRequested = !m_gameEnded; }
     void SkipAutoSave() { m_autoSaveSkipped = true; }

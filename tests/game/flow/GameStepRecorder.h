@@ -63,7 +63,7 @@ public:
     bool ctrl = false;
     bool shadows = false;
     int32_t loadSlot = -1;
-    int32_t loadSlotMap = -1;
+    int32_t loadSlotMap = -1;   // the load slot's map (-1: none to be read)
     bool loadAccepted = true;   // what LoadSavedGame answers
     int32_t pendingSave = -1;
     bool saveWritten = true;
@@ -210,6 +210,7 @@ public:
         Note("cancel load");
         loadSlot = -1;
     }
+    int32_t GetWaitingLoadMap() const override { return loadSlot != -1 ? loadSlotMap : -1; }
     int32_t GetPendingSaveSlot() const override { return pendingSave; }
     void ClearPendingSaveSlot() override { pendingSave = -1; }
     bool IsDialogOver() const override { return dialogOver; }

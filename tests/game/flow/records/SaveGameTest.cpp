@@ -17,6 +17,7 @@ extern "C" {
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/app/EngineAdapter.h"
@@ -150,6 +151,33 @@ protected:
         return content;
     }
     CMainRole* Hero() const { return GetRoleManager()->GetMainRole(); }
+    VyLib::IntPos HeroAt() const { return VyLib::IntPos(Hero()->x, Hero()->y); }
+    // Every role but the hero: kind, code and place, in order.
+    using PlacedRole = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+    static std::vector<PlacedRole> RolesButTheHero()
+    {
+        std::vector<PlacedRole> placed;
+        for (const auto& role : GetRoleManager()->GetRoles())
+            if (role.second->GetRoleKind() != kRoleMain)
+                placed.emplace_back(role.second->GetRoleKind(), role.second->GetCode(), role.second->GetPosition().x,
+                                    role.second->GetPosition().y);
+        std::sort(placed.begin(), placed.end());
+        return placed;
+    }
+    // Runs the text in the global script, where AnswerOf(x) reads a
+    // command's answer as 1 (true), 0 (false) or -2 (none). The global
+    // script is loaded anew by every load.
+    bool RunGlobal(const std::string& text)
+    {
+        const std::string answerOf = "function AnswerOf(b) if b == nil then return -2 end return b and 1 or 0 end ";
+        return luaL_dostring(m_scripts.GetState(0), (answerOf + text).c_str()) == 0;
+    }
+    // The changes asked one after the other are carried out.
+    void EnterPendingMaps()
+    {
+        for (int i = 0; i < 10 && (m_area->IsMapChangePending() || m_area->GetPendingConnection() != -1); ++i)
+            EnterPendingMap();
+    }
 
     // Saves are written into a root of the test's own.
     TestSupport::OwnDataRoot m_root;
@@ -999,6 +1027,172 @@ TEST_F(SaveGameTest, TheScriptsLoadChangesToTheSlotsMapWhoseChangeRebuildsTheSav
     ASSERT_EQ(luaL_dostring(m_scripts.GetState(0), "g_played = MyEventExecutor:GetTotalGameTime()"), 0);
     EXPECT_EQ(m_scripts.GetIntVariable(0, "g_played"), m_saves.GetSlotHeader(kSlot).playSeconds)
         << "the play clock goes on from the slot's time";
+}
+
+// A saved game waiting for the map of its slot is built on that map and no
+// other: a change to another map, or a connection on one, asked after the
+// load in the same script call is refused with false, whether the script
+// runs in the game on a map or as a map is entered; asking for the slot's
+// map again is the same change. The game comes up on the slot's map with
+// the saved hero and roles, and the load hook of that map's script runs.
+TEST_F(SaveGameTest, ALoadWaitingForItsMapIsBuiltThereAndALaterRequestForAnotherMapIsRefused)
+{
+    constexpr int32_t kSlot = 93, kVillage = 1, kForest = 2;
+    // The forest's first visit plays a cut-scene whose dialog holds changes.
+    GetEventFlagManager()->SetFlagDirect(22, 1);
+    Advance(1500);
+    const VyLib::IntPos saved(628, 816);
+    Hero()->SetMapPosition(saved);
+    ASSERT_TRUE(Save(kSlot));
+    const std::vector<PlacedRole> savedRoles = RolesButTheHero();
+    ASSERT_FALSE(savedRoles.empty());
+    // Connection 1 lies on the village, connection 2 on the forest.
+    const struct {
+        const char* what;
+        int32_t startMap;   // where the game stands when the script runs
+        bool asEntered;     // asked by the hook of a change into the forest
+        const char* script;
+        int32_t first, second;   // the later requests' answers; -1 not asked
+    } cases[] = {
+        {"a change to the forest", kVillage, false, "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0))", 0, -1},
+        {"a connection on the forest", kVillage, false, "g_r1 = AnswerOf(MyEventExecutor:GoToMapConnect(2, 0))", 0,
+         -1},
+        {"a change to the forest and a connection on it", kVillage, false,
+         "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0)) g_r2 = AnswerOf(MyEventExecutor:GoToMapConnect(2, 0))", 0,
+         0},
+        {"no change", kVillage, false, "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(-1, 0))", 0, -1},
+        {"a change to the forest the game stands on", kForest, false,
+         "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0))", 0, -1},
+        {"a connection on the forest the game stands on", kForest, false,
+         "g_r1 = AnswerOf(MyEventExecutor:GoToMapConnect(2, 0))", 0, -1},
+        {"a change to the forest as the forest is entered", kVillage, true,
+         "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0))", 0, -1},
+        {"both as the forest is entered", kVillage, true,
+         "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0)) g_r2 = AnswerOf(MyEventExecutor:GoToMapConnect(2, 0))", 0,
+         0},
+        {"a change to the slot's own map", kForest, false, "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(1, 0))", 1,
+         -1},
+        {"a connection on the slot's own map", kVillage, false,
+         "g_r1 = AnswerOf(MyEventExecutor:GoToMapConnect(1, 0))", 1, -1},
+        {"the same load again", kVillage, false, "g_r1 = AnswerOf(MyEventExecutor:LoadGame(93))", 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (GetMapManager()->GetCurrentMapId() != c.startMap) {
+            ASSERT_TRUE(m_area->RequestMapChange(c.startMap));
+            EnterPendingMaps();
+        }
+        ASSERT_EQ(GetMapManager()->GetCurrentMapId(), c.startMap);
+        // The game has moved on since the save.
+        Hero()->SetMapPosition(VyLib::IntPos(300, 300));
+        for (const auto& role : GetRoleManager()->GetRoles())
+            if (role.second->GetRoleKind() != kRoleMain)
+                role.second->SetMapPosition(
+                    VyLib::IntPos(role.second->GetPosition().x + 7, role.second->GetPosition().y + 7));
+        const std::string asked = std::string("g_r0 = AnswerOf(MyEventExecutor:LoadGame(93)) ") + c.script;
+        ASSERT_TRUE(RunGlobal("g_r0, g_r1, g_r2 = -1, -1, -1"));
+        if (c.asEntered) {
+            // The global script's hook of every change runs as the map is
+            // entered, just before the map's own InitMap.
+            ASSERT_TRUE(RunGlobal("if not g_changeMapHook then g_changeMapHook = ChangeMap end "
+                                  "function ChangeMap(mapId) g_changeMapHook(mapId) local ask = g_onEntering "
+                                  "g_onEntering = nil if ask then ask() end end "
+                                  "g_onEntering = function() " +
+                                  asked + " end"));
+            ASSERT_TRUE(m_area->RequestMapChange(kForest));
+            EnterPendingMap();
+            ASSERT_EQ(GetMapManager()->GetCurrentMapId(), kForest);
+        } else {
+            ASSERT_TRUE(RunGlobal(asked));
+        }
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r0"), 1) << "the load waits for its map";
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r1"), c.first);
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r2"), c.second);
+        EXPECT_EQ(m_area->GetPendingMap(), kVillage);
+        EXPECT_EQ(m_saves.GetLoadSlot(), kSlot);
+
+        EnterPendingMaps();
+        EXPECT_FALSE(m_area->IsMapChangePending());
+        EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+        EXPECT_EQ(GetMapManager()->GetCurrentMapId(), kVillage);
+        EXPECT_EQ(HeroAt(), saved);
+        EXPECT_EQ(RolesButTheHero(), savedRoles) << "the elder, the trader, the smith and the wolves, as saved";
+        EXPECT_EQ(m_scripts.GetIntVariable(1, "g_gateCode"), 4) << "the village's script";
+        EXPECT_EQ(m_scripts.GetIntVariable(1, "g_arrivedThrough"), -1) << "its LoadGame ran";
+    }
+}
+
+// A load asked while another waits for its map is refused with false; the
+// waiting one is built on its own map.
+TEST_F(SaveGameTest, ALoadAskedWhileAnotherWaitsForItsMapIsRefused)
+{
+    constexpr int32_t kVillageSlot = 81, kForestSlot = 82;
+    GetEventFlagManager()->SetFlagDirect(22, 1);
+    Advance(1500);
+    const VyLib::IntPos inTheVillage(628, 816), inTheForest(400, 640);
+    Hero()->SetMapPosition(inTheVillage);
+    ASSERT_TRUE(Save(kVillageSlot));
+    ASSERT_TRUE(m_area->RequestMapChange(2));
+    EnterPendingMaps();
+    Hero()->SetMapPosition(inTheForest);
+    ASSERT_TRUE(Save(kForestSlot));
+    const struct {
+        int32_t first, second;
+        int32_t map;
+        VyLib::IntPos hero;
+    } cases[] = {
+        {kVillageSlot, kForestSlot, 1, inTheVillage},
+        {kForestSlot, kVillageSlot, 2, inTheForest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Hero()->SetMapPosition(VyLib::IntPos(300, 300));
+        ASSERT_TRUE(RunGlobal("g_r0 = AnswerOf(MyEventExecutor:LoadGame(" + std::to_string(c.first) +
+                              ")) g_r1 = AnswerOf(MyEventExecutor:LoadGame(" + std::to_string(c.second) + "))"));
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r0"), 1);
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r1"), 0);
+        EXPECT_EQ(m_saves.GetLoadSlot(), c.first);
+        EXPECT_EQ(m_area->GetPendingMap(), c.map);
+        EnterPendingMaps();
+        EXPECT_EQ(GetMapManager()->GetCurrentMapId(), c.map);
+        EXPECT_EQ(HeroAt(), c.hero);
+    }
+}
+
+// A load slot set while a change to another map than the slot's waits (as
+// no command of the game does) builds nothing there: the load is refused,
+// the running game stays and the map is entered whole.
+TEST_F(SaveGameTest, ALoadOnAnotherMapThanItsSlotsIsRefusedAndTheMapEnteredWhole)
+{
+    constexpr int32_t kSlot = 83, kNpcElder = 301;
+    GetEventFlagManager()->SetFlagDirect(22, 1);
+    Advance(1500);
+    Hero()->SetMapPosition(VyLib::IntPos(628, 816));
+    ASSERT_TRUE(Save(kSlot));
+    // The game goes on: the hero moves and earns.
+    const VyLib::IntPos moved(300, 300);
+    Hero()->SetMapPosition(moved);
+    Hero()->ChangeMoney(50);
+    const int32_t money = Hero()->GetMoney();
+    ASSERT_TRUE(m_area->RequestMapChange(2));
+    m_saves.SetLoadSlot(kSlot);
+    EnterPendingMap();
+    EXPECT_EQ(GetMapManager()->GetCurrentMapId(), 2);
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    EXPECT_EQ(HeroAt(), moved) << "the running game stays";
+    EXPECT_EQ(Hero()->GetMoney(), money);
+    for (const PlacedRole& role : RolesButTheHero()) EXPECT_NE(std::get<1>(role), kNpcElder) << "the forest's roles";
+    lua_State* map = m_scripts.GetState(1);
+    ASSERT_EQ(luaL_dostring(map, "g_forestScript = ALPHA_WOLF or -1"), 0);
+    EXPECT_EQ(m_scripts.GetIntVariable(1, "g_forestScript"), 105) << "the forest's script, not the village's";
+    EXPECT_EQ(m_scripts.GetIntVariable(1, "g_arrivedThrough"), -1) << "its InitMap ran";
+
+    // Asked of the save manager itself, on the forest.
+    m_saves.SetLoadSlot(kSlot);
+    EXPECT_FALSE(m_saves.LoadGame());
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    EXPECT_EQ(HeroAt(), moved);
+    EXPECT_EQ(Hero()->GetMoney(), money);
 }
 
 // A frame whose pixel at (x, y) reads y * 1000 + x.

@@ -277,8 +277,8 @@ TEST_F(GameAreaTest, ALoadedGameStartsByChangingToItsSlotsMapOrStartsANewGameWhe
     EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "call 0 GameStart"), 0);
 
     m_managers.log.clear();
-    m_area->RequestMapChange(-1);
     m_managers.loadSlotMap = -1;
+    m_area->RequestMapChange(-1);
     m_area->GameStart();
     const Calls fallBack = {"load slot map", "cancel load", "call 0 GameStart"};
     EXPECT_NE(std::search(m_managers.log.begin(), m_managers.log.end(), fallBack.begin(), fallBack.end()),
