@@ -358,6 +358,7 @@ private:
     std::vector<std::string> m_loadProblems;
     std::map<std::string, std::string> m_refusedSettings;
     std::unique_ptr<CConfigFile> m_resources;
+    bool m_resourcesRead = false;
     std::unique_ptr<CConfigFile> m_settings;
     bool m_globalObjectsCreated = false;
 };
