@@ -468,9 +468,12 @@ bool CGameArea::SetLockMapDialog(int32_t connection, int32_t destination, int32_
     return true;
 }
 
-bool CGameArea::HoldsItem(int32_t itemId) const
+std::unordered_set<int32_t> CGameArea::HeldItems() const
 {
-    return m_services.hero->HeroHoldsItem(itemId) || m_services.screen->WindowsHoldItem(itemId);
+    std::unordered_set<int32_t> held;
+    m_services.hero->CollectHeroItems(held);
+    m_services.screen->CollectWindowItems(held);
+    return held;
 }
 
 int32_t CGameArea::FindLockMapDialog(int32_t connection, int32_t destination) const
@@ -1022,7 +1025,10 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     // The map is left (one asked for again is kept as it is): the items on
     // its ground go with it, their instances freed unless the hero, his
     // party or a window holds them.
-    if (mapId != m.maps->GetCurrentMapId()) m.maps->FreeGroundItems([this](int32_t item) { return HoldsItem(item); });
+    if (mapId != m.maps->GetCurrentMapId()) {
+        const std::unordered_set<int32_t> held = HeldItems();
+        m.maps->FreeGroundItems([&held](int32_t item) { return held.count(item) != 0; });
+    }
     m.play->ReportProgress(0.1f, "Loading the map", true);
     m.maps->ChangeMap(mapId);
     m.roles->LoadMapSceneObjects();
@@ -1112,23 +1118,30 @@ void CGameArea::Render()
 {
     const CGameServices& m = m_services;
     if (!m.maps->HasCurrentMap()) return;
+    // The phases from 3 on are drawn over what a page draws on its lower
+    // layer (its portrait, its title, the save list). While a window that
+    // stops the game holds the clock, what of them runs on the game clock
+    // (a damage number, a hit's spark) would stand frozen over that window:
+    // it is left out until the clock runs again, and goes on from where it
+    // stood.
+    const bool held = m.play->IsClockHeld();
     m.combat->DrawRage();
     SelectLayer(0);
     m.maps->RenderMap();
-    m.effects->DrawEffectLayer(0);
+    m.effects->DrawEffectLayer(0, false);
     for (int32_t layer = 0; layer < 4; ++layer) m.roles->DrawSceneLayer(layer);
     SelectLayer(1);
-    m.effects->DrawEffectLayer(1);
+    m.effects->DrawEffectLayer(1, false);
     if (!m.screen->AreShadowsEnabled()) m.roles->DrawRoleShadows();
     SelectLayer(2);
     m.roles->DrawSceneLayer(4);
-    m.effects->DrawEffectLayer(2);
+    m.effects->DrawEffectLayer(2, false);
     CGraphicsManager* graphics = GetGraphicsManager();
     if (graphics) graphics->PushColor(0xffffffff);
     DrawClickMarker();
     SelectLayer(4);
-    m.effects->DrawEffectLayer(3);
-    m.effects->DrawEffectLayer(4);
+    m.effects->DrawEffectLayer(3, held);
+    m.effects->DrawEffectLayer(4, held);
     if (!m.play->IsHalted() && !m.play->IsClockStopped() && m.story->IsDialogOver()) {
         if (m_picker) m_picker->Draw();
         const int32_t role = m_picker ? m_picker->GetHoveredRole() : -1;
@@ -1140,7 +1153,7 @@ void CGameArea::Render()
     }
     m.roles->DrawRoleTexts();
     SelectLayer(6);
-    m.effects->DrawEffectLayer(5);
+    m.effects->DrawEffectLayer(5, held);
     m.story->DrawMissionMessages();
     if (graphics) graphics->PopColor();
 }

@@ -54,6 +54,7 @@ public:
     // Hears each script call, as its line in the log reads.
     std::function<void(const std::string&)> onCall;
     bool clockStopped = false;
+    bool clockHeld = false;
     bool shopBusy = false;
     bool dialogOver = true;
     bool dialogVisible = false;
@@ -113,6 +114,7 @@ public:
     int32_t GetPlayState() const override { return playState; }
     bool IsHalted() const override { return halted; }
     bool IsClockStopped() const override { return clockStopped; }
+    bool IsClockHeld() const override { return clockHeld; }
     bool IsShopWindowBusy() const override { return shopBusy; }
     void OpenSaveWindow() override { Note("save window"); }
     void SetLoadingShown(bool shown) override { Note(std::string("loading shown ") + (shown ? "1" : "0")); }
@@ -431,7 +433,10 @@ public:
     }
     void DrawRage() override { Note("draw rage"); }
     void RenderMap() override { Note("draw map"); }
-    void DrawEffectLayer(int32_t layer) override { Note("effect layer " + std::to_string(layer)); }
+    void DrawEffectLayer(int32_t layer, bool skipGameClock) override
+    {
+        Note("effect layer " + std::to_string(layer) + (skipGameClock ? " without the game clock" : ""));
+    }
     void DrawSceneLayer(int32_t layer) override { Note("scene layer " + std::to_string(layer)); }
     bool AreShadowsEnabled() const override { return shadows; }
     void DrawRoleShadows() override { Note("shadows"); }
