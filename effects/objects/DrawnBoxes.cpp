@@ -8,7 +8,9 @@
 #include <OGRE/OgreSubMesh.h>
 
 #include <cstddef>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "effects/objects/LockedVertices.h"
@@ -33,24 +35,34 @@ void MergeBound(Ogre::VertexData* data, const Ogre::Mesh::VertexBoneAssignmentLi
 }
 
 // The bind-pose box of each bone of the mesh's skeleton (null for a bone no
-// vertex is bound to); empty when the vertices cannot be read.
-const BoneBoxes& BindPoseBoxes(const Ogre::Mesh& mesh, unsigned short bones)
+// vertex is bound to); empty when the vertices cannot be read. Kept while the
+// mesh lives: an engine started anew may make another mesh at the same place.
+const BoneBoxes& BindPoseBoxes(const Ogre::MeshPtr& mesh, unsigned short bones)
 {
-    static std::map<Ogre::ResourceHandle, BoneBoxes> known;
-    const auto found = known.find(mesh.getHandle());
-    if (found != known.end()) return found->second;
+    struct Known {
+        std::weak_ptr<Ogre::Mesh> mesh;
+        BoneBoxes boxes;
+    };
+    static std::map<const Ogre::Mesh*, Known> known;
+    const auto found = known.find(mesh.get());
+    if (found != known.end() && found->second.mesh.lock() == mesh) return found->second.boxes;
+    for (auto it = known.begin(); it != known.end();)
+        it = it->second.mesh.expired() ? known.erase(it) : std::next(it);
     BoneBoxes boxes(bones);
     try {
-        MergeBound(mesh.sharedVertexData, mesh.getBoneAssignments(), boxes);
-        for (unsigned short i = 0; i < mesh.getNumSubMeshes(); ++i) {
-            const Ogre::SubMesh* sub = mesh.getSubMesh(i);
+        MergeBound(mesh->sharedVertexData, mesh->getBoneAssignments(), boxes);
+        for (unsigned short i = 0; i < mesh->getNumSubMeshes(); ++i) {
+            const Ogre::SubMesh* sub = mesh->getSubMesh(i);
             if (!sub->useSharedVertices) MergeBound(sub->vertexData, sub->getBoneAssignments(), boxes);
         }
     } catch (const Ogre::Exception&) {
         // Buffers that cannot be read back: the mesh's own box stands in.
         boxes.clear();
     }
-    return known.emplace(mesh.getHandle(), std::move(boxes)).first->second;
+    Known& entry = known[mesh.get()];
+    entry.mesh = mesh;
+    entry.boxes = std::move(boxes);
+    return entry.boxes;
 }
 
 Ogre::AxisAlignedBox Moved(Ogre::AxisAlignedBox box, const Ogre::Affine3& m)
@@ -69,7 +81,7 @@ void AppendDrawnBoxes(const Ogre::Entity& entity, std::vector<Ogre::AxisAlignedB
     const Ogre::Affine3& world = entity._getParentNodeFullTransform();
     bool posed = false;
     if (Ogre::SkeletonInstance* skeleton = entity.hasSkeleton() ? entity.getSkeleton() : nullptr) {
-        const BoneBoxes& boxes = BindPoseBoxes(*mesh, skeleton->getNumBones());
+        const BoneBoxes& boxes = BindPoseBoxes(mesh, skeleton->getNumBones());
         for (unsigned short i = 0; i < boxes.size() && i < skeleton->getNumBones(); ++i) {
             if (boxes[i].isNull()) continue;
             Ogre::Affine3 pose;

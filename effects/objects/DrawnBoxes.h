@@ -5,7 +5,7 @@
 // on its bones theirs. A hidden object covers nothing.
 //
 // The bind-pose boxes of a mesh are read from its vertices once and kept
-// for the life of the process. Main thread only.
+// while the mesh lives. Main thread only.
 #pragma once
 #include <OGRE/OgreAxisAlignedBox.h>
 
