@@ -468,9 +468,12 @@ bool CGameArea::SetLockMapDialog(int32_t connection, int32_t destination, int32_
     return true;
 }
 
-bool CGameArea::HoldsItem(int32_t itemId) const
+std::unordered_set<int32_t> CGameArea::HeldItems() const
 {
-    return m_services.hero->HeroHoldsItem(itemId) || m_services.screen->WindowsHoldItem(itemId);
+    std::unordered_set<int32_t> held;
+    m_services.hero->CollectHeroItems(held);
+    m_services.screen->CollectWindowItems(held);
+    return held;
 }
 
 int32_t CGameArea::FindLockMapDialog(int32_t connection, int32_t destination) const
@@ -1025,7 +1028,10 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     // The map is left (one asked for again is kept as it is): the items on
     // its ground go with it, their instances freed unless the hero, his
     // party or a window holds them.
-    if (mapId != m.maps->GetCurrentMapId()) m.maps->FreeGroundItems([this](int32_t item) { return HoldsItem(item); });
+    if (mapId != m.maps->GetCurrentMapId()) {
+        const std::unordered_set<int32_t> held = HeldItems();
+        m.maps->FreeGroundItems([&held](int32_t item) { return held.count(item) != 0; });
+    }
     m.play->ReportProgress(0.1f, "Loading the map", true);
     m.maps->ChangeMap(mapId);
     m.roles->LoadMapSceneObjects();

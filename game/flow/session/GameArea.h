@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/math/IntGeometry.h"
@@ -113,11 +114,12 @@ public:
     const std::map<std::pair<int32_t, int32_t>, int32_t>& GetLockMapDialogs() const { return m_lockMapDialogs; }
     // Every lock goes (a loaded game takes the saved ones alone).
     void ClearLockMapDialogs() { m_lockMapDialogs.clear(); }
-    // Whether something of the running game holds the item instance: the
-    // hero or his party (bag, equipment, drops on their way to him,
+    // The item instances something of the running game holds: the hero or
+    // his party (bag and its index, equipment, drops on their way to him,
     // partners' equipment) or a window (compose slots, compound cells). An
-    // instance nothing holds but the ground goes with the ground.
-    bool HoldsItem(int32_t itemId) const;
+    // instance nothing holds but the ground goes with the ground; a save
+    // keeps these and no other.
+    std::unordered_set<int32_t> HeldItems() const;
     // On the current map's blocked-connection list: param2 the connection,
     // param3 the destination.
     void OnBlockedConnection(VyEventArg* arg);

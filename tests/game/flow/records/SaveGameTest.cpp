@@ -41,6 +41,9 @@ extern "C" {
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/windows/trade/GameCompoundWindow.h"
+#include "game/windows/trade/GameShopWindow.h"
+#include "game/windows/trade/QuantityConfirmSubWindow.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
 #include "script/MissionManager.h"
@@ -446,12 +449,10 @@ TEST_F(SaveGameTest, ItemsOnTheGroundAtASaveNeitherPileUpInTheSlotNorStayAfterAL
     int32_t worn = 0;
     while (worn < 7 && Hero()->GetEquip(worn) != sword) ++worn;
     ASSERT_LT(worn, 7);
-    const auto held = [&] {
-        size_t count = 0;
-        for (const auto& entry : data->GetItemInstances()) count += Hero()->HoldsItem(entry.first) ? 1 : 0;
-        return count;
-    };
-    const size_t kept = held();
+    // What the game holds: every instance, the village's ground bare.
+    ASSERT_NE(GetMapManager()->GetCurrentMap(), nullptr);
+    ASSERT_TRUE(GetMapManager()->GetCurrentMap()->GetDropItems().empty());
+    const size_t kept = data->GetItemInstances().size();
     ASSERT_GE(kept, 2u);
     for (int cycle = 0; cycle < 4; ++cycle) {
         CZOLTMap* village = GetMapManager()->GetCurrentMap();
@@ -468,7 +469,6 @@ TEST_F(SaveGameTest, ItemsOnTheGroundAtASaveNeitherPileUpInTheSlotNorStayAfterAL
         m_saves.SetLoadSlot(kSlot);
         ASSERT_TRUE(m_saves.LoadGame()) << cycle;
         EXPECT_EQ(data->GetItemInstances().size(), kept) << cycle;
-        EXPECT_EQ(held(), kept) << cycle;
         EXPECT_TRUE(GetMapManager()->GetCurrentMap()->GetDropItems().empty()) << cycle;
         EXPECT_EQ(Hero()->GetEquip(worn), sword) << cycle;
     }
@@ -493,11 +493,109 @@ TEST_F(SaveGameTest, ALoadFreesTheSavedInstancesNothingHolds)
     EXPECT_EQ(data->GetItemInstances().count(30000), 0u);
 }
 
+// What a player keeps in stacks (potions, pelts, herbs: an instance each,
+// named by the bag's index alone) comes back from a save to be used: key 1
+// drinks a potion, the trader buys the pelts and the herbs brew a potion,
+// which is drunk in turn. So it does from a slot written while saves kept
+// only the instances a bag or equipment slot named (without any stacked
+// item's): each is made anew from its code.
+TEST_F(SaveGameTest, StackedItemsComeBackFromASaveToBeDrunkSoldAndBrewed)
+{
+    constexpr int32_t kSlot = 79, kWithoutStacks = 78;
+    constexpr int32_t kPelt = 4002, kHerb = 3004, kBrew = 502, kTrader = 2, kPeltPrice = 20;
+    const int32_t key1 = CGameArea::ShortcutKeyOfSlot(0);
+    CMainRole* hero = Hero();
+    ASSERT_EQ(hero->GetRoleHasItemCount(kPotion), 3) << "a new game's potions, on key 1";
+    for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(hero->AddItem(kPelt));
+    for (int32_t i = 0; i < 2; ++i) ASSERT_TRUE(hero->AddItem(kHerb));
+    hero->LearnPrescription(kBrew);
+    ASSERT_TRUE(Save(kSlot));
+
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    SaveGameBlock block = m_saves.GetBlock();
+    SaveArrays& arrays = m_saves.GetArrays();
+    const size_t saved = arrays.items.size();
+    arrays.items.erase(std::remove_if(arrays.items.begin(), arrays.items.end(),
+                                      [](const SavedItem& item) {
+                                          return item.baseCode == kPotion || item.baseCode == kPelt ||
+                                                 item.baseCode == kHerb;
+                                      }),
+                       arrays.items.end());
+    ASSERT_EQ(arrays.items.size() + 9, saved) << "the slot held each stacked item";
+    arrays.SyncCounts(block);
+    m_saves.GetSlotHeader(kWithoutStacks) = m_saves.GetSlotHeader(kSlot);
+    ASSERT_TRUE(m_saves.WriteSlot(kWithoutStacks, block));
+
+    for (const int32_t slot : {kSlot, kWithoutStacks}) {
+        SCOPED_TRACE(slot);
+        // The game goes on without them before the load.
+        while (Hero()->LoseItem(kPotion) != -1) {}
+        while (Hero()->LoseItem(kPelt) != -1) {}
+        EXPECT_EQ(m_saves.CheckLoad(slot), LoadRefusal::None);
+        m_saves.SetLoadSlot(slot);
+        ASSERT_TRUE(m_saves.LoadGame());
+        hero = Hero();
+        Advance(4000);
+
+        // Key 1 drinks a potion.
+        hero->SetHP(1);
+        EXPECT_TRUE(m_area->UseShortcutKey(key1));
+        EXPECT_GT(hero->GetHP(), 1) << "the potion healed";
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 2);
+
+        // The trader buys the four pelts.
+        CQuantityConfirmSubWindow dialog;
+        CGameShopWindow shop;
+        dialog.Show(false, 0);
+        shop.Show(false, 0);
+        ASSERT_TRUE(shop.OpenShop(kTrader));
+        shop.SetContext(&dialog);
+        shop.Show(true, 0);
+        int32_t pelts = -1;
+        for (int32_t i = 0; i < hero->GetBagSize() && pelts == -1; ++i)
+            if (hero->GetBagItemCode(i) == kPelt) pelts = i;
+        ASSERT_NE(pelts, -1);
+        const int32_t money = hero->GetMoney();
+        ASSERT_TRUE(shop.SellBagItem(pelts));
+        dialog.SetQuantity(4);
+        VyEventArg ok;
+        ok.param = 1;
+        dialog.resultEvent.Fire(&ok);
+        EXPECT_EQ(hero->GetMoney(), money + 4 * kPeltPrice);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 0);
+        shop.Show(false, 0);   // the shop held the game's clock
+
+        // The two herbs brew a potion, and it is drunk.
+        CGameCompoundWindow brew;
+        ASSERT_TRUE(brew.SelectPrescription(kBrew));
+        ASSERT_TRUE(brew.TakeMaterials(kBrew));
+        brew.Refresh();
+        const int32_t made = brew.CompoundNow();
+        ASSERT_NE(made, -1);
+        EXPECT_EQ(CGameDataManager::GetSingletonPtr()->FindItem(made)->baseCode, kPotion);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kHerb), 0);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 3);
+        for (int32_t drunk = 0; drunk < 3; ++drunk) {
+            // The potions' cool-down runs out in the frames of play.
+            for (int frame = 0; frame < 40; ++frame) {
+                Advance(100);
+                m_area->UpdateSession();
+            }
+            hero->SetHP(1);
+            EXPECT_TRUE(m_area->UseShortcutKey(key1)) << drunk;
+            EXPECT_GT(hero->GetHP(), 1) << drunk;
+        }
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 0);
+    }
+}
+
 // A slot whose counts and sizes are right but which holds no game the
 // program could have saved is refused as damaged, its cause in the log, the
 // slot's file and the running game untouched: a good header on a block of
 // zeros (the file cut after it), a hero at a level his data does not have,
-// or wearing an item the slot does not hold. Read as the nearest version
+// wearing an item the slot does not hold, or with a bag naming an item the
+// slot does not hold and no load could make anew (one that does not stack,
+// or of a code the data lacks). Read as the nearest version
 // the game knows, one it does not know (below the oldest, above the
 // current) is refused by its version instead. What a new game or this
 // build saves loads.
@@ -529,7 +627,15 @@ TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamage
     const std::string levelTooHigh = spoiled([](SaveGameBlock& b, SaveArrays&) { b.heroLevel = 99; });
     const std::string levelBelow = spoiled([](SaveGameBlock& b, SaveArrays&) { b.heroLevel = -1; });
     const std::string wearsNothingHeld = spoiled([](SaveGameBlock& b, SaveArrays&) { b.equipment[2] = 4242; });
+    const std::string bagHoldsNothingHeld = spoiled([](SaveGameBlock& b, SaveArrays&) {
+        b.bag[size_t(b.bagCount - 1)] = SavedBagEntry{kSword, 4242, 1};
+    });
+    const std::string listsASwordNotHeld =
+        spoiled([](SaveGameBlock&, SaveArrays& a) { a.bagIndex.push_back(SavedBagIndex{kSword, 4343}); });
+    const std::string listsAnUnknownItem =
+        spoiled([](SaveGameBlock&, SaveArrays& a) { a.bagIndex.push_back(SavedBagIndex{987654, 4444}); });
     const std::string damaged = "The save slot 81 is damaged (its hero ";
+    const std::string damagedBag = "The save slot 81 is damaged (its bag ";
     const struct {
         const char* what;
         std::string file;
@@ -549,6 +655,12 @@ TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamage
         {"a hero below his data's levels", levelBelow, LoadRefusal::Unreadable, damaged + "is at level -1"},
         {"a hero wearing an item the slot does not hold", wearsNothingHeld, LoadRefusal::Unreadable,
          damaged + "wears item 4242 in equipment slot 2"},
+        {"a bag slot holding an item the slot does not hold", bagHoldsNothingHeld, LoadRefusal::Unreadable,
+         damagedBag + "holds item 4242, which the slot does not hold)"},
+        {"a bag listing an unsaved item that does not stack", listsASwordNotHeld, LoadRefusal::Unreadable,
+         damagedBag + "lists item 4343 of code 1001, which the slot does not hold and which does not stack)"},
+        {"a bag listing an unsaved item of a code the data lacks", listsAnUnknownItem, LoadRefusal::Unreadable,
+         damagedBag + "lists item 4444 of code 987654, which the slot does not hold and which the data does not know)"},
         {"this build's save", game, LoadRefusal::None, ""},
         {"this build's save marked with a later version", withVersion(game, 12345), LoadRefusal::None, ""},
         {"a new game's block", newGame, LoadRefusal::None, ""},
