@@ -600,10 +600,13 @@ void CGameArea::UpdateSession()
     }
     const CDragDropManager* drag = GetDragDropManager();
     if (m_picker) {
-        if (m_inputBlocked || (drag && drag->IsDragging()))
+        if (m_inputBlocked || (drag && drag->IsDragging())) {
             m_picker->ClearHover();
-        else
+        } else {
+            // Left Ctrl held in the last frame drew every role's bar.
+            m_picker->SetAllBarsShown(m_leftCtrlHeld);
             m_picker->UpdateHover(m_mouse.x, m_mouse.y);
+        }
     }
     if (m.play->GetPlayState() == 1) m.combat->UpdateCombatDirector(t);
     m.roles->UpdateSceneObjects();
