@@ -1135,12 +1135,13 @@ void CGameArea::Render()
     const CGameServices& m = m_services;
     if (!m.maps->HasCurrentMap()) return;
     // The phases from 3 on are drawn over what a page draws on its lower
-    // layer (its portrait, its title, the save list). While a window that
+    // layer (its portrait, its title, the save list). While a page that
     // stops the game holds the clock, what of them runs on the game clock
-    // (a damage number, a hit's spark) would stand frozen over that window:
+    // (a damage number, a hit's spark) would stand frozen over that page:
     // it is left out until the clock runs again, and goes on from where it
-    // stood.
-    const bool held = m.play->IsClockHeld();
+    // stood. A notice covers little of the map: the effects stand still
+    // round it.
+    const bool held = m.play->IsClockHeld() && m.screen->IsPageShown();
     m.combat->DrawRage();
     SelectLayer(0);
     m.maps->RenderMap();

@@ -56,6 +56,7 @@ public:
     bool clockStopped = false;
     bool clockHeld = false;
     bool shopBusy = false;
+    bool pageShown = false;
     bool dialogOver = true;
     bool dialogVisible = false;
     bool hasMap = true;
@@ -116,6 +117,7 @@ public:
     bool IsClockStopped() const override { return clockStopped; }
     bool IsClockHeld() const override { return clockHeld; }
     bool IsShopWindowBusy() const override { return shopBusy; }
+    bool IsPageShown() const override { return pageShown; }
     void OpenSaveWindow() override { Note("save window"); }
     void SetLoadingShown(bool shown) override { Note(std::string("loading shown ") + (shown ? "1" : "0")); }
     void SetHasPartner(bool) override { Note("has partner"); }

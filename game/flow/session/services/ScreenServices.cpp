@@ -10,6 +10,7 @@
 #include "game/flow/frontend/GameOverVyWindow.h"
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/windows/MainMenuSubWindow.h"
 #include "game/windows/trade/ComposeShopWindow.h"
 #include "game/windows/trade/GameCompoundWindow.h"
 #include "game/windows/trade/GameShopWindow.h"
@@ -78,6 +79,14 @@ bool CScreenServices::IsShopWindowBusy() const
     const CGameWindow* game = FindGameWindow();
     const CGameShopWindow* shop = game ? game->GetShopWindow() : nullptr;
     return shop && shop->IsVisible() && shop->IsQuickSellKeyDown();
+}
+
+bool CScreenServices::IsPageShown() const
+{
+    const CGameWindow* game = FindGameWindow();
+    if (!game) return false;
+    const auto shown = [](const CVyWindow* window) { return window && window->IsVisible(); };
+    return shown(game->GetMainMenuPage()) || shown(game->GetShopWindow()) || shown(game->GetComposeShopWindow());
 }
 
 void CScreenServices::CollectWindowItems(std::unordered_set<int32_t>& held) const

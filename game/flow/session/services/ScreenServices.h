@@ -22,6 +22,9 @@ public:
     // held, so that a click on the bag sells; false while the game has no
     // shop window.
     virtual bool IsShopWindowBusy() const;
+    // A page of the running game covers the map: the main menu's pages or a
+    // shop.
+    virtual bool IsPageShown() const;
     // The item instances the windows of the running game hold, added to
     // `held`: the compose window's slots, the compound window's cells.
     virtual void CollectWindowItems(std::unordered_set<int32_t>& held) const;

@@ -373,17 +373,27 @@ TEST_F(GameAreaTest, GameDrawsItsLayersInOrder)
     EXPECT_EQ(m_graphics.GetCurrentColor(), 0xffffffffu);
 
     // A page holds the clock: the phases drawn over its lower layer leave
-    // out what runs on the game clock; those under it keep it.
+    // out what runs on the game clock; those under it keep it. A notice
+    // holding the clock with no page shown leaves every effect standing.
+    const auto effectCalls = [this] {
+        m_managers.log.clear();
+        m_area->Render();
+        Calls effects;
+        for (const std::string& call : m_managers.log)
+            if (call.rfind("effect layer", 0) == 0) effects.push_back(call);
+        return effects;
+    };
+    const Calls allEffects = {"effect layer 0", "effect layer 1", "effect layer 2",
+                              "effect layer 3", "effect layer 4", "effect layer 5"};
     m_managers.clockHeld = true;
-    m_managers.log.clear();
-    m_area->Render();
-    Calls effects;
-    for (const std::string& call : m_managers.log)
-        if (call.rfind("effect layer", 0) == 0) effects.push_back(call);
-    EXPECT_EQ(effects, (Calls{"effect layer 0", "effect layer 1", "effect layer 2",
-                              "effect layer 3 without the game clock", "effect layer 4 without the game clock",
-                              "effect layer 5 without the game clock"}));
+    EXPECT_EQ(effectCalls(), allEffects) << "a notice holds the clock";
+    m_managers.pageShown = true;
+    EXPECT_EQ(effectCalls(), (Calls{"effect layer 0", "effect layer 1", "effect layer 2",
+                                    "effect layer 3 without the game clock", "effect layer 4 without the game clock",
+                                    "effect layer 5 without the game clock"}));
     m_managers.clockHeld = false;
+    EXPECT_EQ(effectCalls(), allEffects) << "a page fading out holds nothing";
+    m_managers.pageShown = false;
 
     // Engine shadows on: no simple shadows; left Ctrl: every overlay; a
     // halted game: no hover parts.
