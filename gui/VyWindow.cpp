@@ -509,8 +509,11 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
         const bool holds = child->HoldsModal();
         if (child->m_layer != 0 && !holds) continue;
         // A top-most child that fades out (a question just answered) takes
-        // nothing: the click goes to the windows it stood over.
-        if (!child->Covers(kind, arg, child->IsFadingOut())) continue;
+        // nothing: the click goes to the windows it stood over. The release
+        // of the click that closed it ends there.
+        const bool fading = child->IsFadingOut();
+        if (!child->Covers(kind, arg, fading)) continue;
+        if (fading) arg->continueFlag = false;
         const bool inside = PointInRect(m_mouseX, m_mouseY, child->m_absRect);
         childHeldPoint = childHeldPoint || inside;
         if (inside || child->m_captureMouseOutside || holds) child->DispatchMouse(kind, arg);
@@ -534,10 +537,14 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
             CVyWindow* child = m_children[i];
             if (child->m_visible && child->m_layer != 0) {
                 const bool inside = PointInRect(m_mouseX, m_mouseY, child->m_absRect);
-                const bool covers = inside && child->Covers(kind, arg, child->IsFadingOut());
+                const bool fading = child->IsFadingOut();
+                const bool covers = inside && child->Covers(kind, arg, fading);
                 childHeldPoint = childHeldPoint || covers;
                 const bool beneath = clickLike && inside && covered;
                 if (!beneath && (inside || child->m_captureMouseOutside)) child->DispatchMouse(kind, arg);
+                // The release of the click whose press closed it ends on it:
+                // no window beneath and no ancestor hears it.
+                if (!beneath && covers && fading) arg->continueFlag = false;
                 covered = covered || covers;
             }
             i = IndexAfter(i, child);

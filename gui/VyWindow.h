@@ -10,8 +10,9 @@
 // capture the mouse outside themselves and are not under it): a click taken
 // by a window on top never reaches a window beneath it. A child that fades
 // out takes nothing and covers nothing: a click goes on to the windows it
-// stands over, but for the release of a press it took (the release of the
-// click that closed it goes nowhere else). A shown modal window
+// stands over, but for the release of a press it took: the release of the
+// click that closed it ends on it, heard by no other window and no
+// ancestor. A shown modal window
 // (a question) holds every window above it up to the screen: each of them
 // stands in front of its siblings as a top-most child does, for the mouse
 // and for drawing, and hands it the mouse wherever the pointer is, so that

@@ -158,10 +158,11 @@ TEST_F(WindowTest, AClickOrWheelOnOverlappingChildrenGoesToTheFrontOneAlone)
         {"fading out", true, false,
          {"back press 60,60", "screen press 60,60", "back release 60,60", "screen release 60,60", "back move 60,60",
           "screen move 60,60", "back wheel 60,60", "screen wheel 60,60"}},
-        // Its press put it away: the release of that click ends on it.
+        // Its press put it away: the release of that click ends on it, heard
+        // by nothing beneath it and not by the screen.
         {"closed by the press", false, true,
-         {"front press 60,60", "screen press 60,60", "screen release 60,60", "back move 60,60", "screen move 60,60",
-          "back wheel 60,60", "screen wheel 60,60"}},
+         {"front press 60,60", "screen press 60,60", "back move 60,60", "screen move 60,60", "back wheel 60,60",
+          "screen wheel 60,60"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
