@@ -2,7 +2,8 @@
 // over it, driven by real X input (xdotool) through the whole program: the
 // elder's talk closed with Return and a click sent with that very Return (no
 // frame between them), or while his board still fades out, walks the hero to
-// the ground clicked or opens the chest clicked; the system page opened with
+// the ground clicked or opens the chest clicked, while the click that closes
+// the talk itself does that alone; the system page opened with
 // its key takes a click on "Exit game" in the first frame that draws the
 // page (still fading in), and asks "Quit to title?" at once, also when the
 // player looked at the saves on the title before.
@@ -90,6 +91,9 @@ struct CloseCase {
     Aim aim;
     // Frames run between the Return and the click: 0 sends both at once.
     int framesBetween;
+    // No Return: the click closes the talk itself, its button held over
+    // the aim for a few frames (it does that alone).
+    bool clickCloses = false;
 };
 
 // The village of a new game, its wolves held still and its notices closed,
@@ -191,6 +195,22 @@ TEST_P(ClickAfterTalkRenderTest, TheClickActsAsTheElderTalkCloses)
     const Ogre::Image before = play.Shot(std::string("talk_") + c.name + "_before.png");
     const std::string click = "mousemove --window " + play.Window() + " " + std::to_string(aimAt.x) + " " +
                               std::to_string(aimAt.y) + " click 1";
+    if (c.clickCloses) {
+        play.Move(aimAt);
+        ASSERT_EQ(play.Xdo("mousedown 1"), 0);
+        play.Frames(3);
+        ASSERT_TRUE(board->IsDialogOver()) << "the press closed the talk";
+        ASSERT_TRUE(board->IsVisible() && board->IsFadingOut());
+        ASSERT_EQ(play.Xdo("mouseup 1"), 0);
+        play.Frames(100);
+        EXPECT_EQ(village->GetDropItems().size(), 0u) << "the chest stays shut";
+        const VyLib::IntPos at = play.hero->GetPosition();
+        EXPECT_LE(std::abs(at.x - heroAt.x) + std::abs(at.y - heroAt.y), 4) << "the hero stays";
+        const Ogre::Image after = play.Shot(std::string("talk_") + c.name + "_after.png");
+        EXPECT_GT(HeroPixelsAt(after, *village, at), 200) << "the hero where he talked";
+        EXPECT_FALSE(board->IsVisible());
+        return;
+    }
     if (c.framesBetween == 0) {
         // One go: X delivers the key and the click to the same frame.
         ASSERT_EQ(play.Xdo("key Return " + click), 0);
@@ -237,7 +257,8 @@ TEST_P(ClickAfterTalkRenderTest, TheClickActsAsTheElderTalkCloses)
 INSTANTIATE_TEST_SUITE_P(
     Clicks, ClickAfterTalkRenderTest,
     ::testing::Values(CloseCase{"ground_with_return", Aim::kGround, 0}, CloseCase{"chest_with_return", Aim::kChest, 0},
-                      CloseCase{"chest_while_fading", Aim::kChest, 3}),
+                      CloseCase{"chest_while_fading", Aim::kChest, 3},
+                      CloseCase{"click_that_closes_over_the_chest", Aim::kChest, 0, true}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 namespace {
