@@ -179,8 +179,8 @@ int32_t CRichTextBoard::BigLineHeight() const
     return m_lineHeight - HeightOf(m_normalFont) + HeightOf(m_bigFont);
 }
 
-template <class Place, class Break>
-int32_t CRichTextBoard::Layout(bool wrap, Place place, Break lineBreak) const
+template <class Place, class LineEnd>
+int32_t CRichTextBoard::Layout(bool wrap, Place place, LineEnd lineEnd) const
 {
     const int32_t bigLine = BigLineHeight();
     int32_t x = 0;
@@ -195,12 +195,15 @@ int32_t CRichTextBoard::Layout(bool wrap, Place place, Break lineBreak) const
         const RichGlyph& glyph = m_glyphs[i];
         if (!glyph.visible) continue;
         if (IsLineBreak(i)) {
-            if (!lineBreak(i)) break;
+            if (!lineEnd(i, true, y + (hasBig ? bigLine : m_lineHeight))) break;
             endLine();
             i += 3;
             continue;
         }
-        if (wrap && WrapsBefore(glyph, x)) endLine();
+        if (wrap && WrapsBefore(glyph, x)) {
+            if (!lineEnd(i, false, y + (hasBig ? bigLine : m_lineHeight))) break;
+            endLine();
+        }
         if (!place(i, x, y)) break;
         x += glyph.advance;
         hasBig = hasBig || glyph.big;
@@ -210,7 +213,7 @@ int32_t CRichTextBoard::Layout(bool wrap, Place place, Break lineBreak) const
 
 int32_t CRichTextBoard::GetTextHeight() const
 {
-    return Layout(true, [](size_t, int32_t, int32_t) { return true; }, [](size_t) { return true; });
+    return Layout(true, [](size_t, int32_t, int32_t) { return true; }, [](size_t, bool, int32_t) { return true; });
 }
 
 VyLib::IntPos CRichTextBoard::Measure() const
@@ -222,37 +225,41 @@ VyLib::IntPos CRichTextBoard::Measure() const
             widest = std::max(widest, x + m_glyphs[i].advance);
             return true;
         },
-        [](size_t) { return true; });
+        [](size_t, bool, int32_t) { return true; });
     return VyLib::IntPos(widest, height);
 }
 
-int32_t CRichTextBoard::FindPageBreak(int32_t height) const
+int32_t CRichTextBoard::FindPageBreak(int32_t height, int32_t* rest) const
 {
-    const int32_t bigLine = BigLineHeight();
-    int32_t sum = 0;
-    int32_t x = 0;
-    bool hasBig = false;
-    for (size_t i = 0; i < m_glyphs.size(); ++i) {
-        const RichGlyph& glyph = m_glyphs[i];
-        if (!glyph.visible) continue;
-        if (sum > height) return static_cast<int32_t>(i) - 1;
-        if (IsLineBreak(i)) {
-            sum += hasBig ? bigLine : m_lineHeight;
-            x = 0;
-            hasBig = false;
-            if (sum > height) return static_cast<int32_t>(i);
-            i += 3;
-            continue;
-        }
-        if (WrapsBefore(glyph, x)) {
-            sum += hasBig ? bigLine : m_lineHeight;
-            x = 0;
-            hasBig = false;
-        }
-        x += glyph.advance;
-        hasBig = hasBig || glyph.big;
-    }
-    return -1;
+    // The walk that draws the text: a page ends with the last line that
+    // starts within the height.
+    size_t placedEnd = 0;
+    size_t cut = 0;
+    size_t next = 0;
+    bool over = false;
+    Layout(
+        true,
+        [&](size_t i, int32_t, int32_t) {
+            placedEnd = i + 1;
+            return true;
+        },
+        [&](size_t i, bool lineBreak, int32_t nextTop) {
+            if (nextTop <= height) return true;
+            // A break that ends the page is the page's, and the next page
+            // starts after it; on a wrap, tags between the last character and
+            // the wrapped one go with the character they mark.
+            cut = lineBreak ? i : placedEnd;
+            next = lineBreak ? i + 4 : placedEnd;
+            over = true;
+            return false;
+        });
+    if (!over) return -1;
+    // Only tags and breaks after the cut draw nothing: the text ends here.
+    size_t i = next;
+    while (i < m_glyphs.size() && (!m_glyphs[i].visible || IsLineBreak(i))) i += m_glyphs[i].visible ? 4 : 1;
+    if (i >= m_glyphs.size()) return -1;
+    if (rest) *rest = static_cast<int32_t>(next);
+    return static_cast<int32_t>(cut);
 }
 
 void CRichTextBoard::UpdateGlyphRects(const VyLib::IntPos& mouse)
@@ -276,7 +283,7 @@ void CRichTextBoard::UpdateGlyphRects(const VyLib::IntPos& mouse)
             if (glyph.link && glyph.rect.ContainsStrict(mouse.x, mouse.y)) hovered = static_cast<int32_t>(i);
             return true;
         },
-        [](size_t) { return true; });
+        [](size_t, bool, int32_t) { return true; });
     if (hovered < 0) return;
     for (int32_t i = hovered; i >= 0 && m_glyphs[i].link; --i) m_glyphs[i].colour = kLinkHover;
     for (size_t i = static_cast<size_t>(hovered); i < m_glyphs.size() && m_glyphs[i].link; ++i)
@@ -309,7 +316,8 @@ void CRichTextBoard::Draw()
             font->DrawGlyph(display, glyph.code, left, top, glyph.colour, -1.0f);
             return true;
         },
-        [&](size_t) {
+        [&](size_t, bool lineBreak, int32_t) {
+            if (!lineBreak) return true;
             if (shown > count) return false;
             ++shown;
             return true;

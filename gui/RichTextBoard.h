@@ -63,9 +63,12 @@ public:
     uint32_t GetRevealEndTime() const;
     int32_t GetTextHeight() const;
     VyLib::IntPos Measure() const;
-    // The index at which to cut the text so that the first part fills about
-    // height pixels; -1 when everything fits.
-    int32_t FindPageBreak(int32_t height) const;
+    // The index at which to cut the text so that the first part holds the
+    // lines that start within height pixels, laid out as Draw lays them out;
+    // -1 when everything fits (trailing breaks and tags included). rest, when
+    // given, takes where the next page starts: after the "[br]" that ends
+    // the page, so that the next page does not open with an empty line.
+    int32_t FindPageBreak(int32_t height, int32_t* rest = nullptr) const;
     void Draw();
     // The rectangles and link colours for a mouse at the given point.
     void UpdateGlyphRects(const VyLib::IntPos& mouse);
@@ -80,10 +83,12 @@ private:
     bool IsLineBreak(size_t i) const;
     int32_t BigLineHeight() const;
     // Runs the line layout over the visible glyphs: place(i, x, y) for each
-    // placed glyph and lineBreak(i) for each "[br]"; either returns false to
-    // stop. Returns the height of everything laid out, the last line included.
-    template <class Place, class Break>
-    int32_t Layout(bool wrap, Place place, Break lineBreak) const;
+    // placed glyph, and lineEnd(i, lineBreak, nextTop) before each line ends,
+    // at the "[br]" at i or before the glyph i that wraps, with the top of
+    // the line that follows; either returns false to stop. Returns the
+    // height of everything laid out, the last line included.
+    template <class Place, class LineEnd>
+    int32_t Layout(bool wrap, Place place, LineEnd lineEnd) const;
 
     uint32_t m_revealInterval = 0;
     std::string m_bigFont = "BaseTextType";

@@ -130,6 +130,20 @@ std::string ResolvePath(const std::string& path)
     return result;
 }
 
+namespace {
+
+// Why a name that is no regular file cannot be opened as one.
+const char* NotAFile(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a pipe (FIFO), not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}
+
+} // namespace
+
 std::FILE* OpenFile(const std::string& path, const char* mode, std::string* why)
 {
     if (path.empty() || mode == nullptr || mode[0] == '\0') {
@@ -150,7 +164,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode, std::string* why)
         struct stat info;
         if (fstat(fd, &info) != 0) info.st_mode = 0;
         if (!S_ISREG(info.st_mode)) {
-            if (why != nullptr) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+            if (why != nullptr) *why = NotAFile(info.st_mode);
             close(fd);
             return nullptr;
         }
@@ -166,7 +180,7 @@ std::FILE* OpenFile(const std::string& path, const char* mode, std::string* why)
     // may create it.
     struct stat info;
     if (stat(real.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        if (why != nullptr) *why = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+        if (why != nullptr) *why = NotAFile(info.st_mode);
         return nullptr;
     }
     file = std::fopen(real.c_str(), mode);

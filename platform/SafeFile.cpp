@@ -78,10 +78,26 @@ std::string TemporaryName(const std::string& target)
     return target + suffix;
 }
 
-// Creates a fresh temporary file beside the target and writes every byte to
-// it, flushed to the disk. Returns its name, or an empty text (with the
-// cause in error) when it could not be made; nothing is left behind then.
-std::string WriteTemporary(const std::string& target, const void* data, size_t size, std::string* error)
+// The bytes of a write, a block at a time: the next block in data and size
+// (size 0: the end), or false with the cause in why.
+using BlockViews = std::function<bool(const char*& data, size_t& size, std::string& why)>;
+
+// Bytes held whole, as one block.
+BlockViews WholeBytes(const void* data, size_t size)
+{
+    return [data, size, given = false](const char*& view, size_t& length, std::string&) mutable {
+        view = static_cast<const char*>(data);
+        length = given ? 0 : size;
+        given = true;
+        return true;
+    };
+}
+
+// Creates a fresh temporary file beside the target and writes every block
+// `next` gives to it, flushed to the disk. Returns its name, or an empty
+// text (with the cause in error) when it could not be made; nothing is left
+// behind then.
+std::string WriteTemporary(const std::string& target, const BlockViews& next, std::string* error)
 {
     constexpr int kAttempts = 100;
     std::string temporary;
@@ -103,19 +119,32 @@ std::string WriteTemporary(const std::string& target, const void* data, size_t s
         errno = EEXIST;
         return std::string();
     }
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
     int failure = 0;
     std::string what;
-    while (done < size) {
-        const ssize_t written = ::write(fd, bytes + done, size - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            failure = written < 0 ? errno : EIO;
-            what = "cannot write " + temporary;
+    bool sourceFailed = false;
+    for (;;) {
+        const char* data = nullptr;
+        size_t size = 0;
+        std::string why;
+        if (!next(data, size, why)) {
+            failure = EIO;
+            what = why;
+            sourceFailed = true;
             break;
         }
-        done += static_cast<size_t>(written);
+        if (size == 0) break;
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t written = ::write(fd, data + done, size - done);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                failure = written < 0 ? errno : EIO;
+                what = "cannot write " + temporary;
+                break;
+            }
+            done += static_cast<size_t>(written);
+        }
+        if (failure) break;
     }
     if (!failure && ::fsync(fd) != 0) {
         failure = errno;
@@ -127,19 +156,20 @@ std::string WriteTemporary(const std::string& target, const void* data, size_t s
     }
     if (failure) {
         ::unlink(temporary.c_str());
-        SetError(error, what, failure);
+        if (sourceFailed && error)
+            *error = what;
+        else
+            SetError(error, what, failure);
         errno = failure;
         return std::string();
     }
     return temporary;
 }
 
-} // namespace
-
-bool WriteFileSafely(const std::string& path, const void* data, size_t size, std::string* error)
+bool WriteBlockViewsSafely(const std::string& path, const BlockViews& next, std::string* error)
 {
     const std::string target = ResolvePath(path);
-    const std::string temporary = WriteTemporary(target, data, size, error);
+    const std::string temporary = WriteTemporary(target, next, error);
     if (temporary.empty()) return false;
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         const int cause = errno;
@@ -150,6 +180,28 @@ bool WriteFileSafely(const std::string& path, const void* data, size_t size, std
     }
     SyncFolderOf(target);
     return true;
+}
+
+} // namespace
+
+bool WriteFileSafely(const std::string& path, const WriteBlocks& next, std::string* error)
+{
+    std::string block;
+    return WriteBlockViewsSafely(
+        path,
+        [&](const char*& data, size_t& size, std::string& why) {
+            block.clear();
+            if (!next(block, why)) return false;
+            data = block.data();
+            size = block.size();
+            return true;
+        },
+        error);
+}
+
+bool WriteFileSafely(const std::string& path, const void* data, size_t size, std::string* error)
+{
+    return WriteBlockViewsSafely(path, WholeBytes(data, size), error);
 }
 
 StaleTemporaries RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names,
@@ -225,7 +277,7 @@ std::string KeepFileAside(const std::string& path, const std::string& tag)
     const std::string source = ResolvePath(path);
     std::string bytes;
     if (!ReadFileBytes(source, bytes)) return {};
-    const std::string temporary = WriteTemporary(source, bytes.data(), bytes.size(), nullptr);
+    const std::string temporary = WriteTemporary(source, WholeBytes(bytes.data(), bytes.size()), nullptr);
     if (temporary.empty()) return {};
     for (int n = 0; n < 1000; ++n) {
         const std::string aside = source + "." + tag + (n == 0 ? std::string() : std::to_string(n));

@@ -13,6 +13,7 @@
 // written.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ inline bool WriteFileSafely(const std::string& path, const std::string& bytes, s
 {
     return WriteFileSafely(path, bytes.data(), bytes.size(), error);
 }
+
+// The same for bytes made a block at a time (a file too large to hold in
+// memory whole): each call of `next` puts the following bytes in `block`
+// (left empty, the file is complete) and returns true, or returns false,
+// with what failed in `why`, to abandon the write; the old file then stays
+// as it was, `error` tells the cause and errno is EIO.
+using WriteBlocks = std::function<bool(std::string& block, std::string& why)>;
+bool WriteFileSafely(const std::string& path, const WriteBlocks& next, std::string* error = nullptr);
 
 // What a clean-up of stale temporary files did.
 struct StaleTemporaries {

@@ -297,14 +297,15 @@ void CDialogBoard::QueueEntryPages(const DialogEntry& e)
         m_measureBoard.SetRect(rect);
         while (m_queue.size() < kMaxQueue) {
             m_measureBoard.SetTextW(text);
-            const int32_t cut = m_measureBoard.FindPageBreak(kPageHeight);
+            int32_t rest = 0;
+            const int32_t cut = m_measureBoard.FindPageBreak(kPageHeight, &rest);
             if (cut <= 0 || static_cast<size_t>(cut) >= text.size()) break;
             DialogEntry page = e;
             page.text = text.substr(0, static_cast<size_t>(cut));
             page.picture = -1;
             page.effect = -1;
             Enqueue(page);
-            text.erase(0, static_cast<size_t>(cut));
+            text.erase(0, static_cast<size_t>(std::max(cut, rest)));
         }
     }
     DialogEntry last = e;

@@ -168,6 +168,8 @@ public:
     // The portrait rectangles of the current page's style on the box.
     VyLib::IntRect LeftPortraitRect() const;
     VyLib::IntRect RightPortraitRect() const;
+    // The speaker's name bar on the box; the name stands on it.
+    VyLib::IntRect NameBarRect() const;
 
     // Geometry of an entry (screen pixels); public for the tests. The box
     // grows by extraHeight away from its speaker (upward for the box at the

@@ -177,6 +177,13 @@ VyLib::IntRect CDialogBoard::RightPortraitRect() const
     return VyLib::IntRect(right - size.x, bottom - size.y, right, bottom);
 }
 
+VyLib::IntRect CDialogBoard::NameBarRect() const
+{
+    const VyLib::IntPos x = UIPosition(kNameBarX);
+    const VyLib::IntPos y = UIPosition(kNameBarY);
+    return VyLib::IntRect(m_box.left + x.x, m_box.top + y.x, m_box.right + x.y, m_box.top + y.y);
+}
+
 int32_t CDialogBoard::OptionCount() const
 {
     const auto found = m_tables.selections.find(m_current.selection);
@@ -211,6 +218,9 @@ void CDialogBoard::DrawPortraits()
     if (name.empty()) return;
     int32_t x = m_box.left;
     if (c.leftFace != -1 && host.GetHeadImage(c.leftRole, c.leftFace)) x += LeftPortraitRect().Width();
+    // Beside the left portrait, and never left of the name bar: a speaker
+    // on the right, with no portrait on the left, still has his name on it.
+    x = std::max(x, NameBarRect().left);
     graphics->DrawStyledText(0, x, m_box.top, name.c_str());
 }
 
@@ -259,15 +269,10 @@ void CDialogBoard::Draw()
             const int32_t targetWidth = m_target.Width();
             const int32_t tailX = targetWidth > 0 ? m_tailX * m_box.Width() / targetWidth : m_tailX;
             m_boxFrame->Draw(m_box, 0xffffffff, tailX, m_tail);
-            const VyLib::IntPos barX = UIPosition(kNameBarX);
-            const VyLib::IntPos barY = UIPosition(kNameBarY);
             const int32_t speaker =
                 m_current.side == DialogEntry::kRight ? m_current.rightRole : m_current.leftRole;
             if (speaker != -1 && CanTextShow())
-                graphics->DrawImageByNameStretched("ZOLTDialogBar",
-                                                   VyLib::IntRect(m_box.left + barX.x, m_box.top + barY.x,
-                                                                  m_box.right + barX.y, m_box.top + barY.y),
-                                                   0xffffffff);
+                graphics->DrawImageByNameStretched("ZOLTDialogBar", NameBarRect(), 0xffffffff);
         }
         if (CanTextShow()) {
             if (graphics->FindFont("simsun-14")) graphics->SetFont("simsun-14");

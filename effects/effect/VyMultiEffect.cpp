@@ -1,5 +1,6 @@
 #include "effects/effect/VyMultiEffect.h"
 
+#include <OGRE/OgreCamera.h>
 #include <OGRE/OgreEntity.h>
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreException.h>
@@ -11,6 +12,7 @@
 #include <OGRE/OgreTagPoint.h>
 #include <OGRE/OgreTechnique.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "effects/effect/Vy3DEffectObj.h"
@@ -23,6 +25,11 @@
 namespace VyLib {
 
 namespace {
+
+// How much nearer the camera each place in the file sets an element: far
+// more than the rounding of a squared distance to the camera, far less than
+// a pixel (a unit is a pixel).
+constexpr float kLayerStep = 0.1f;
 
 // Process-wide numbering of the effects' material copies.
 uint64_t g_effectMaterialCounter = 0;
@@ -71,6 +78,7 @@ CVyMultiEffect::~CVyMultiEffect()
 {
     Stop(-1);
     Detach();
+    m_fileOrder.clear();
     m_elements.clear();
     m_mesh.reset();
     RemoveMaterial(m_materialCopy);
@@ -186,7 +194,33 @@ void CVyMultiEffect::AddElement(std::unique_ptr<CVy3DEffectObj> element)
 {
     HangOnBone(*element);
     const std::string name = element->GetName();
-    m_elements[name] = std::move(element);
+    std::unique_ptr<CVy3DEffectObj>& slot = m_elements[name];
+    // A later element of the same name takes the place of the earlier one.
+    if (slot) m_fileOrder.erase(std::find(m_fileOrder.begin(), m_fileOrder.end(), slot.get()));
+    m_fileOrder.push_back(element.get());
+    slot = std::move(element);
+}
+
+void CVyMultiEffect::LayerElements()
+{
+    if (m_fileOrder.size() < 2) return;
+    Ogre::SceneManager* scene = CVy3DObj::FindMainScene();
+    if (!scene || scene->getCameras().empty()) return;
+    const Ogre::Vector3 towardsCamera = -scene->getCameras().begin()->second->getDerivedDirection();
+    for (size_t place = 1; place < m_fileOrder.size(); ++place) {
+        Ogre::MovableObject* object = m_fileOrder[place]->GetBoneObject();
+        if (!object || !object->isParentTagPoint()) continue;
+        auto* tag = static_cast<Ogre::TagPoint*>(object->getParentNode());
+        Ogre::Node* bone = tag->getParent();
+        Ogre::Node* holder = tag->getParentEntity() ? tag->getParentEntity()->getParentNode() : nullptr;
+        if (!bone || !holder) continue;
+        // The tag point lies in the bone's space, the bone in the holder's.
+        const Ogre::Vector3 inHolder =
+            holder->convertWorldToLocalDirection(towardsCamera * (kLayerStep * float(place)), true);
+        const Ogre::Vector3 inBone = bone->convertWorldToLocalDirection(inHolder, true);
+        // A scale of 0 (an effect shrunk to nothing) leaves no direction.
+        if (std::isfinite(inBone.x) && std::isfinite(inBone.y) && std::isfinite(inBone.z)) tag->setPosition(inBone);
+    }
 }
 
 void CVyMultiEffect::HangOnBone(CVy3DEffectObj& element)
@@ -249,7 +283,7 @@ CVyMultiEffect* CVyMultiEffect::Clone() const
     c->m_speed = m_speed;
     c->m_loop = m_loop;
     c->m_useGameClock = m_useGameClock;
-    for (const auto& [name, element] : m_elements) {
+    for (const CVy3DEffectObj* element : m_fileOrder) {
         std::unique_ptr<CVy3DEffectObj> copy = element->Clone(c);
         copy->Bind(c);
         c->AddElement(std::move(copy));
@@ -280,6 +314,7 @@ void CVyMultiEffect::Update(uint32_t now)
     AlphaKey values;
     if (AlphaTrackStep(m_alphaKeys, now, m_loopBase, m_speed, m_loop, m_playing, values)) ApplyValues(values, true);
     for (auto& [name, element] : m_elements) element->Update(now);
+    LayerElements();
 }
 
 void CVyMultiEffect::ApplyValues(const AlphaKey& v, bool ambientToo)

@@ -11,6 +11,13 @@
 // never reaches the owner again after attaching, so detaching or deleting
 // the effect later is safe.
 //
+// Elements are layered in the order of the file: a later one draws over an
+// earlier one where they overlap. The engine draws transparent things far
+// to near and breaks ties of depth by where their materials lie in memory,
+// which changes with all that ran before; so every frame each element after
+// the first is set a tenth of a unit per place in the file nearer the main
+// scene's camera, straight along its view, which moves no pixel.
+//
 // An instance without a mesh (empty path, unreadable file) plays, updates,
 // stops and shows without touching one. Times are milliseconds on the game
 // clock or the real clock of the graphics facade (useGameClock).
@@ -22,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effects/effect/EffectFile.h"
 
@@ -117,10 +125,15 @@ private:
     void ApplyValues(const AlphaKey& values, bool ambientToo);
     void HangOnBone(CVy3DEffectObj& element);
     void AddElement(std::unique_ptr<CVy3DEffectObj> element);
+    // Sets the elements hung on bones nearer the camera by their place in
+    // the file (see above).
+    void LayerElements();
 
     std::string m_name;
     std::string m_path;
     std::map<std::string, std::unique_ptr<CVy3DEffectObj>> m_elements;
+    // The same elements in the order of the file.
+    std::vector<CVy3DEffectObj*> m_fileOrder;
     std::shared_ptr<CVyMesh> m_mesh;
     Ogre::Entity* m_boneTarget = nullptr;
     Ogre::SceneNode* m_nodeTarget = nullptr;

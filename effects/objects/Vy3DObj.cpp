@@ -10,6 +10,7 @@
 #include <OGRE/OgreTextureManager.h>
 #include <OGRE/OgreViewport.h>
 
+#include "effects/objects/DrawnBoxes.h"
 #include "engine/graphics/Character.h"
 #include "engine/graphics/Display.h"
 #include "engine/graphics/GraphicsManager.h"
@@ -153,6 +154,12 @@ void CVy3DObj::DrawRenderTexture(int32_t x, int32_t y) const
 void CVy3DObj::PlayAnimation(const char*, bool, int32_t, float, bool)
 {
     // Effects bound to animations have no user yet: nothing starts with one.
+}
+
+void CVy3DObj::GetDrawnBoxes(std::vector<Ogre::AxisAlignedBox>& out) const
+{
+    if (m_renderToTexture) return;
+    if (const Ogre::Entity* entity = GetEntity()) AppendDrawnBoxes(*entity, out);
 }
 
 void CVy3DObj::AttachObject(const std::string& bone, const std::shared_ptr<CVy3DObj>& object)

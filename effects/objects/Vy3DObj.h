@@ -21,10 +21,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/graphics/PreviewScene.h"
 
 namespace Ogre {
+class AxisAlignedBox;
 class Camera;
 class Entity;
 class SceneManager;
@@ -72,6 +74,9 @@ public:
     virtual Ogre::SceneNode* GetSceneNode() const = 0;
     virtual bool GetBonePosition(const std::string&, float*, float*, float*) { return false; }
     virtual bool GetRootBonePosition(float*, float*, float*) { return false; }
+    // Appends the world boxes of what the object covers as it was last posed
+    // (see DrawnBoxes.h); nothing while hidden or drawn as a picture.
+    virtual void GetDrawnBoxes(std::vector<Ogre::AxisAlignedBox>& out) const;
     virtual void DetachFromBone(const std::string& bone) = 0;
     virtual void AttachToBone(const std::string& bone, const std::shared_ptr<CVy3DObj>& object) = 0;
     // Tint modes: 0 modulate, 1 modulate x2, 2 modulate x4, 3 add.

@@ -200,6 +200,12 @@ Ogre::Entity* CVyMultiMesh::GetEntity() const
     return main ? main->GetEntity() : nullptr;
 }
 
+void CVyMultiMesh::GetDrawnBoxes(std::vector<Ogre::AxisAlignedBox>& out) const
+{
+    if (m_renderToTexture) return;
+    ForEachPart([&](const CVy3DObj& p) { p.GetDrawnBoxes(out); });
+}
+
 Ogre::SceneNode* CVyMultiMesh::GetSceneNode() const
 {
     CVy3DObj* main = Main();

@@ -60,6 +60,7 @@ public:
     Ogre::SceneNode* GetSceneNode() const override;
     bool GetBonePosition(const std::string& bone, float* x, float* y, float* z) override;
     bool GetRootBonePosition(float* x, float* y, float* z) override;
+    void GetDrawnBoxes(std::vector<Ogre::AxisAlignedBox>& out) const override;
     void DetachFromBone(const std::string& bone) override;
     void AttachToBone(const std::string& bone, const std::shared_ptr<CVy3DObj>& object) override;
     void SetTint(float r, float g, float b, int32_t mode) override;

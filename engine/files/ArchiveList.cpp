@@ -10,16 +10,18 @@ int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const 
 {
     // Only the password is looked for: the settings' other keys are not
     // kept, and how the reading fell short is the settings' own read's to
-    // log. The password is found wherever it stands.
+    // log, a file that does not open or is too large to read included. The
+    // password is found wherever it stands.
     CConfigFile settings;
     CConfigFile::ReadBounds bounds;
     bounds.mostKeys = 0;
     bounds.keptKeys = {kArchivePasswordKey};
     settings.SetReadBounds(std::move(bounds));
     std::string password;
-    if (settings.Load(settingsPath, true) && settings.GetStringTo(kArchivePasswordKey, password))
+    const bool read = settings.Load(settingsPath, true) && !settings.Refused();
+    if (read && settings.GetStringTo(kArchivePasswordKey, password))
         fs.SetArchivePassword(password);
-    else
+    else if (read)
         LogLine("No %s in %s: encrypted archive entries will not open", kArchivePasswordKey, settingsPath.c_str());
 
     CTextTableReader list(listPath);

@@ -16,10 +16,13 @@
 
 namespace {
 
-// A line buffer of 800 characters holds at most 799 and its terminator; a
-// longer line cannot be read and ends the file.
-constexpr std::streamsize kLineBufferSize = 800;
+// A line of more than 799 characters, its line end (a line feed, and a
+// carriage return before it) not counted, cannot be read and ends the file.
 constexpr size_t kMaxLineLength = 799;
+// The bytes of a line looked at before it is known too long: the longest
+// line, a carriage return, and one more.
+constexpr size_t kLineBytesSeen = kMaxLineLength + 2;
+constexpr size_t kCopyBlock = 64 * 1024;
 constexpr size_t kMaxKeyLength = 199;
 constexpr size_t kMaxValueLength = 799;
 constexpr size_t kMaxListTextLength = 800;
@@ -108,26 +111,66 @@ int SplitNumbersAtCommas(const char* text, size_t length, size_t maxCount, Store
     return static_cast<int>(count);
 }
 
+// FNV-1a, 64 bits: what the unread part of a file held when it was read.
+class BytesHash {
+public:
+    void Add(const char* bytes, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            m_value ^= static_cast<unsigned char>(bytes[i]);
+            m_value *= 0x100000001b3ull;
+        }
+    }
+    uint64_t Value() const { return m_value; }
+
+private:
+    uint64_t m_value = 0xcbf29ce484222325ull;
+};
+
 // The bytes of a file, read a block at a time through the pack file system
 // (an archive entry wins over the disk), or straight from the disk before
-// the pack file system exists. Ends once more than `most` bytes came in,
-// and says so: the reader then holds at most one block.
+// the pack file system exists. A file larger than `most` bytes is not read
+// (TooLarge); one that grows past them while it is read ends there, and
+// says so: the reader then holds at most one block.
 class FileBlocks : public std::streambuf {
 public:
     FileBlocks(size_t most) : m_most(most) {}
     ~FileBlocks() override { Close(); }
 
-    bool Open(const std::string& path)
+    // False, with the cause in why, when the path does not open.
+    bool Open(const std::string& path, std::string& why)
     {
         m_packFiles = GetPackFileSystem();
+        long size = -1;
         if (m_packFiles) {
             m_handle = m_packFiles->Open(path, "rb");
-            return m_handle >= 0;
+            if (m_handle < 0) {
+                why = m_packFiles->GetLastError();
+                // The pack file system names the path: the cause alone.
+                if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
+                return false;
+            }
+            size = m_packFiles->GetSize(m_handle);
+        } else {
+            m_file = Sys::OpenFile(path, "rb", &why);
+            if (!m_file) return false;
+            if (std::fseek(m_file, 0, SEEK_END) == 0) size = std::ftell(m_file);
+            std::fseek(m_file, 0, SEEK_SET);
         }
-        m_file = Sys::OpenFile(path, "rb");
-        return m_file != nullptr;
+        if (size >= 0 && static_cast<unsigned long>(size) > m_most) m_tooLarge = true;
+        return true;
     }
     bool TooLarge() const { return m_tooLarge; }
+
+    // Reading goes on at the offset, counted from the start of the file.
+    bool SeekTo(size_t offset)
+    {
+        setg(m_block, m_block, m_block);
+        if (offset > static_cast<size_t>(INT32_MAX)) return false;
+        m_total = offset;
+        if (m_packFiles && m_handle >= 0) return m_packFiles->Seek(m_handle, static_cast<int32_t>(offset), 0);
+        return m_file && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0;
+    }
 
 protected:
     int_type underflow() override
@@ -166,30 +209,43 @@ private:
     CPackFileSystem* m_packFiles = nullptr;
     int32_t m_handle = -1;
     std::FILE* m_file = nullptr;
-    char m_block[64 * 1024];
+    char m_block[kCopyBlock];
 };
 
 } // namespace
 
 bool CConfigFile::Load(const std::string& path, bool build)
 {
+    m_refused = false;
+    m_stoppedAtLine = 0;
+    m_unread = UnreadPart();
     auto blocks = std::make_unique<FileBlocks>(m_bounds.mostScannedBytes);
-    if (!blocks->Open(path)) {
+    std::string why;
+    if (!blocks->Open(path, why)) {
+        m_openError = path + " cannot be read: " + why;
+        if (m_bounds.mostKeys > 0) LogLine("Config file %s", m_openError.c_str());
         return false;
     }
+    m_openError.clear();
     m_source = path;
-    m_refused = false;
     // A file refused for its size leaves the object as it was.
     std::map<std::string, RawEntry> before = m_raw;
-    std::istream in(blocks.get());
-    ParseLines(in, m_bounds.mostBytes);
+    if (!blocks->TooLarge()) {
+        ParseLines(*blocks, m_bounds.mostBytes, false);
+        m_unread.inFile = m_stoppedAtLine > 0;
+        m_unread.file = path;
+    }
     if (blocks->TooLarge()) {
         m_raw = std::move(before);
         m_refused = true;
         m_stoppedAtLine = 0;
+        m_unread = UnreadPart();
         if (m_bounds.mostKeys > 0)
             LogLine("Config file %s is larger than %zu bytes; it is not read", path.c_str(),
                     m_bounds.mostScannedBytes);
+    } else if (m_stoppedAtLine > 0 && m_bounds.mostKeys > 0) {
+        LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
+                m_source.c_str(), m_stoppedAtLine);
     }
     if (build) {
         Build();
@@ -206,36 +262,84 @@ bool CConfigFile::LoadFromString(const std::string& text, bool build)
 bool CConfigFile::ParseStream(std::istream& in, bool build)
 {
     m_source = "(text)";
-    ParseLines(in, std::numeric_limits<size_t>::max());
+    m_openError.clear();
+    m_unread = UnreadPart();
+    if (std::streambuf* bytes = in.rdbuf()) {
+        ParseLines(*bytes, std::numeric_limits<size_t>::max(), true);
+    }
+    in.setstate(std::ios::eofbit);
+    if (m_stoppedAtLine > 0 && m_bounds.mostKeys > 0)
+        LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
+                m_source.c_str(), m_stoppedAtLine);
     if (build) {
         Build();
     }
     return true;
 }
 
-void CConfigFile::ParseLines(std::istream& in, size_t freeBytes)
+void CConfigFile::ParseLines(std::streambuf& in, size_t freeBytes, bool keepUnread)
 {
-    char buffer[kLineBufferSize];
+    using Traits = std::streambuf::traits_type;
+    std::string line;
+    line.reserve(kLineBytesSeen);
     int lineNumber = 0;
-    size_t lineEnd = 0;   // bytes up to the end of the line read last, its line feed included
+    size_t consumed = 0;   // bytes up to the end of the line read last, its line feed included
     m_stoppedAtLine = 0;
-    while (in.getline(buffer, kLineBufferSize)) {
-        ++lineNumber;
-        lineEnd += static_cast<size_t>(in.gcount());
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    for (;;) {
+        const size_t lineStart = consumed;
+        line.clear();
+        bool fed = false;   // ended by a line feed
+        bool tooLong = false;
+        for (Traits::int_type c = in.sgetc(); c != Traits::eof(); c = in.sgetc()) {
+            if (c == '\n') {
+                in.sbumpc();
+                ++consumed;
+                fed = true;
+                break;
+            }
+            if (line.size() == kLineBytesSeen) {
+                tooLong = true;
+                break;
+            }
+            line += Traits::to_char_type(c);
+            in.sbumpc();
+            ++consumed;
         }
-        m_pastByteBound = lineEnd > freeBytes;
+        if (!fed && !tooLong && line.empty()) break;
+        ++lineNumber;
+        // The line end is not measured: a carriage return before the line
+        // feed (or at the end of the text) belongs to it.
+        size_t length = line.size();
+        if (length > 0 && line[length - 1] == '\r') --length;
+        if (tooLong || length > kMaxLineLength) {
+            m_stoppedAtLine = lineNumber;
+            if (fed) line += '\n';
+            TakeUnread(in, line, lineStart, keepUnread);
+            break;
+        }
+        line.resize(length);
+        m_pastByteBound = consumed > freeBytes;
         ParseLine(line);
     }
     m_pastByteBound = false;
-    if (in.gcount() >= kLineBufferSize - 1) {
-        m_stoppedAtLine = lineNumber + 1;
-        if (m_bounds.mostKeys > 0)
-            LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
-                    m_source.c_str(), m_stoppedAtLine);
+}
+
+void CConfigFile::TakeUnread(std::streambuf& in, const std::string& lineBytes, size_t offset, bool keepUnread)
+{
+    m_unread = UnreadPart();
+    m_unread.line = m_stoppedAtLine;
+    m_unread.offset = offset;
+    BytesHash hash;
+    hash.Add(lineBytes.data(), lineBytes.size());
+    m_unread.size = lineBytes.size();
+    if (keepUnread) m_unread.text = lineBytes;
+    std::string block(kCopyBlock, '\0');
+    for (std::streamsize got = in.sgetn(&block[0], kCopyBlock); got > 0; got = in.sgetn(&block[0], kCopyBlock)) {
+        hash.Add(block.data(), static_cast<size_t>(got));
+        m_unread.size += static_cast<uint64_t>(got);
+        if (keepUnread) m_unread.text.append(block, 0, static_cast<size_t>(got));
     }
+    m_unread.hash = hash.Value();
 }
 
 bool CConfigFile::TakesKey(const std::string& key)
@@ -263,6 +367,7 @@ bool CConfigFile::TakesKey(const std::string& key)
 
 std::string CConfigFile::WhyMissing(const std::string& key) const
 {
+    if (!m_openError.empty()) return m_openError;
     if (m_refused)
         return m_source + " is larger than " + std::to_string(m_bounds.mostScannedBytes) + " bytes and is not read";
     if (m_stoppedAtLine > 0)
@@ -437,16 +542,98 @@ bool CConfigFile::Remove(const std::string& key)
     return removed > 0;
 }
 
-bool CConfigFile::Save(const std::string& path) const
-{
-    std::string text;
-    SaveToString(text);
-    std::string error;
-    if (!Sys::WriteFileSafely(path, text, &error)) {
-        LogLine("Config file %s not written: %s", path.c_str(), error.c_str());
+namespace {
+
+// The unread part of a file read again for a write, a block at a time, and
+// checked against what the first read found: the same bytes, or a failure.
+class UnreadCopy {
+public:
+    UnreadCopy(const std::string& file, int line, size_t offset, uint64_t size, uint64_t hash, size_t most)
+        : m_source(file), m_offset(offset), m_size(size), m_hashWanted(hash), m_line(line),
+          m_blocks(std::make_unique<FileBlocks>(most))
+    {
+    }
+
+    // The next block (empty: the end, every byte as it was), or false with
+    // why.
+    bool Next(std::string& block, std::string& why)
+    {
+        block.clear();
+        if (!m_opened) {
+            std::string cause;
+            if (!m_blocks->Open(m_source, cause)) return Fail(why, "cannot be read again (" + cause + ")");
+            if (!m_blocks->SeekTo(m_offset)) return Fail(why, "cannot be read again");
+            m_opened = true;
+        }
+        block.resize(kCopyBlock);
+        const std::streamsize got = m_blocks->sgetn(&block[0], static_cast<std::streamsize>(kCopyBlock));
+        block.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        m_copied += block.size();
+        m_hash.Add(block.data(), block.size());
+        if (m_copied > m_size || (block.empty() && (m_copied != m_size || m_hash.Value() != m_hashWanted)))
+            return Fail(why, "has changed since it was read");
+        return true;
+    }
+
+private:
+    bool Fail(std::string& why, const std::string& what)
+    {
+        why = m_source + " " + what + ": its lines from line " + std::to_string(m_line) +
+              " on, kept as they stood, cannot be carried over";
         return false;
     }
-    return true;
+
+    std::string m_source;
+    size_t m_offset;
+    uint64_t m_size;
+    uint64_t m_hashWanted;
+    int m_line;
+    std::unique_ptr<FileBlocks> m_blocks;
+    bool m_opened = false;
+    uint64_t m_copied = 0;
+    BytesHash m_hash;
+};
+
+} // namespace
+
+bool CConfigFile::Save(const std::string& path, std::string* error)
+{
+    std::string text;
+    WriteEntries(text);
+    const size_t entriesSize = text.size();
+    const int entryLines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    std::string why;
+    bool written = false;
+    if (m_unread.inFile) {
+        UnreadCopy unread(m_unread.file, m_unread.line, m_unread.offset, m_unread.size, m_unread.hash,
+                          m_bounds.mostScannedBytes);
+        bool entriesGiven = false;
+        written = Sys::WriteFileSafely(
+            path,
+            [&](std::string& block, std::string& failure) {
+                if (entriesGiven) return unread.Next(block, failure);
+                entriesGiven = true;
+                block.swap(text);
+                // An empty block would end the file.
+                return !block.empty() || unread.Next(block, failure);
+            },
+            &why);
+    } else {
+        text += m_unread.text;
+        written = Sys::WriteFileSafely(path, text, &why);
+    }
+    if (!written) {
+        if (error)
+            *error = why;
+        else
+            LogLine("Config file %s not written: %s", path.c_str(), why.c_str());
+    } else if (m_unread.inFile) {
+        // The unread part now follows the entries in the new file.
+        m_unread.file = path;
+        m_unread.line = entryLines + 1;
+        m_unread.offset = entriesSize;
+    }
+    return written;
 }
 
 bool CConfigFile::ReadsBackAs(const std::string& line, int32_t section, const std::string& key) const
@@ -491,9 +678,8 @@ void CConfigFile::AppendEntry(std::string& text, const char* marker, int32_t sec
             marker, key.substr(0, 100).c_str(), key.size() + value.size());
 }
 
-bool CConfigFile::SaveToString(std::string& out) const
+void CConfigFile::WriteEntries(std::string& text) const
 {
-    std::string text;
     for (const auto& [key, value] : m_strings) {
         AppendEntry(text, "[STR]", SectionStr, key, value);
     }
@@ -516,6 +702,26 @@ bool CConfigFile::SaveToString(std::string& out) const
             value += std::to_string(values[i]);
         }
         AppendEntry(text, "[INTVEC]", SectionIntVec, key, value);
+    }
+}
+
+bool CConfigFile::SaveToString(std::string& out) const
+{
+    std::string text;
+    WriteEntries(text);
+    if (m_unread.inFile) {
+        UnreadCopy unread(m_unread.file, m_unread.line, m_unread.offset, m_unread.size, m_unread.hash,
+                          m_bounds.mostScannedBytes);
+        std::string block, why;
+        do {
+            if (!unread.Next(block, why)) {
+                LogLine("Config file: %s", why.c_str());
+                return false;
+            }
+            text += block;
+        } while (!block.empty());
+    } else {
+        text += m_unread.text;
     }
     out = text;
     return true;

@@ -50,19 +50,22 @@ public:
     // Whether the last Load found the file larger than mostScannedBytes
     // (the object then holds nothing of it).
     bool Refused() const { return m_refused; }
-    // The 1-based line at which the last Load stopped, a line too long to
-    // read; 0 when it read to the end.
+    // The 1-based line at which the last read stopped, a line too long to
+    // read (more than 799 characters, its line end not counted); 0 when it
+    // read to the end. The lines from there on are kept as they stood:
+    // Save and SaveToString write them after the entries, unchanged.
     int StoppedAtLine() const { return m_stoppedAtLine; }
-    // Why the key may be missing although the file holds it: the file was
-    // refused, its reading stopped at a line too long to read, or a bound
-    // dropped keys and the key is not one of keptKeys. Names the file and
-    // the bound; empty when the reading took every line the key could
-    // stand in.
+    // Why the key may be missing although the file may hold it: the file
+    // did not open (a folder, a pipe, a missing file), was refused, its
+    // reading stopped at a line too long to read, or a bound dropped keys
+    // and the key is not one of keptKeys. Names the file and the cause;
+    // empty when the reading took every line the key could stand in.
     std::string WhyMissing(const std::string& key) const;
 
     // Reads through the pack file system, so an archive entry of the same
-    // relative name wins over the disk file. False when it does not open.
-    // Reads within the bounds (SetReadBounds), a line at a time.
+    // relative name wins over the disk file. False when it does not open
+    // (WhyMissing tells why; logged unless mostKeys is 0). Reads within the
+    // bounds (SetReadBounds), a line at a time.
     bool Load(const std::string& path, bool build);
     bool LoadFromString(const std::string& text, bool build);
     bool ParseStream(std::istream& in, bool build);
@@ -82,23 +85,52 @@ public:
     bool Remove(const std::string& key);
 
     // Writes the typed maps, safely (a temporary file renamed over the old
-    // one); false when the file cannot be written. Every line written reads
-    // back as the same entry: an entry that no line of at most 799
+    // one); false when the file cannot be written, with the cause in error
+    // (logged when error is null; errno then holds it). Every line written
+    // reads back as the same entry: an entry that no line of at most 799
     // characters holds (a long list, a text with a line break) is left out,
     // with a log line, rather than written where the next read would stop.
-    bool Save(const std::string& path) const;
+    // After a read that stopped at a line too long to read, that line and
+    // every line after it follow the entries byte for byte, as the read
+    // found them: the next read stops there again, and nothing of them is
+    // lost. Should they have changed since (or no longer be readable), the
+    // write is abandoned and the old file stays. Once written, they are
+    // taken from the new file.
+    bool Save(const std::string& path, std::string* error = nullptr);
+    // The same text; false (out unchanged) when the lines kept as they stood
+    // cannot be read as they were.
     bool SaveToString(std::string& out) const;
 
     bool IsBuilt() const { return m_built; }
     const std::map<std::string, RawEntry>& GetRawEntries() const { return m_raw; }
 
 private:
+    // The part of the source a read stopped before: from the start of the
+    // line too long to read to the end. Its bytes themselves when the
+    // source was a text; for a file, the file, the line and the offset
+    // where it starts, its size and a hash, and it is read again when
+    // written.
+    struct UnreadPart {
+        std::string file;
+        int line = 0;
+        size_t offset = 0;
+        uint64_t size = 0;
+        uint64_t hash = 0;
+        bool inFile = false;
+        std::string text;
+    };
+
     bool ReadsBackAs(const std::string& line, int32_t section, const std::string& key) const;
     // False when a bound drops a new key (logged the first time).
     bool TakesKey(const std::string& key);
     // Feeds every readable line to ParseLine; lines that end past
-    // `freeBytes` take only kept and known keys.
-    void ParseLines(std::istream& in, size_t freeBytes);
+    // `freeBytes` take only kept and known keys. At a line too long to
+    // read it stops and takes the rest of the input in as the unread part
+    // (its bytes kept when keepUnread).
+    void ParseLines(std::streambuf& in, size_t freeBytes, bool keepUnread);
+    void TakeUnread(std::streambuf& in, const std::string& lineBytes, size_t offset, bool keepUnread);
+    // The entries as Save writes them, without the unread part.
+    void WriteEntries(std::string& text) const;
     void AppendEntry(std::string& text, const char* marker, int32_t section, const std::string& key,
                      const std::string& value) const;
 
@@ -111,6 +143,9 @@ private:
     size_t m_otherKeys = 0;
     // The line too long to read where the last read stopped (0: none).
     int m_stoppedAtLine = 0;
+    UnreadPart m_unread;
+    // Why the last Load did not open its file, naming it (empty: it did).
+    std::string m_openError;
     // The line being parsed ends past the byte bound.
     bool m_pastByteBound = false;
     // The file (or "(text)") being read, for the log.

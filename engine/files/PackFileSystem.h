@@ -156,7 +156,9 @@ constexpr const char* kArchivePasswordKey = "ArchivePassword";
 // Reads the archive list (a text table: the first column of every non-empty
 // row names an archive) and registers the archives in file order, after
 // taking the archive password from the settings file. Both files are read
-// before any archive is registered, so they come from the disk. Returns the
+// before any archive is registered, so they come from the disk. A settings
+// file that does not open or is too large to read is not logged here: the
+// settings' own read tells why, once. Returns the
 // number of archives registered. problems, when given, receives a line for
 // the list that cannot be read and for each archive that does not open.
 int RegisterArchiveList(CPackFileSystem& fs, const std::string& listPath, const std::string& settingsPath,

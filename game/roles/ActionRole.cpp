@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <OGRE/OgreAxisAlignedBox.h>
 #include <OGRE/OgreSceneManager.h>
 #include <OGRE/OgreSceneNode.h>
 
@@ -104,6 +105,7 @@ void CActionRole::Draw(int32_t drawX, int32_t drawY, uint32_t)
     map->ScreenToWorld(drawX + m_drawOffsetX, drawY + m_drawOffsetY, wx, wy, wz);
     wz += m_drawHeight;
     m_model->SetPosition(static_cast<int32_t>(wx), static_cast<int32_t>(wy), wz);
+    m_placed = true;
     for (auto& entry : m_boundEffects)
         entry.second.effect->SetPosition(static_cast<int32_t>(wx), static_cast<int32_t>(wy),
                                          wz + entry.second.height);
@@ -163,6 +165,7 @@ bool CActionRole::Load(const std::string& modelName)
     if (!model)
         return false;
     m_model = std::move(model);
+    m_placed = false;
     m_roleParam = param;
     m_model->SetScale(param->scale);
     if (!param->attachBone.empty() && !param->attachMesh.empty())
@@ -445,6 +448,31 @@ VyLib::IntPos CActionRole::GetHeadPosition() const
         m_model->GetBonePosition(m_roleParam->boneName, &hx, &hy, &hz))
         return map->WorldToScreen(hx, hy, hz);
     return VyLib::IntPos(x + m_drawOffsetX, y + m_drawOffsetY - m_height);
+}
+
+void CActionRole::GetDrawnRects(std::vector<VyLib::IntRect>& out) const
+{
+    const CZOLTMap* map = CurrentMap();
+    if (!map || !m_model || !m_placed || !visible)
+        return;
+    static std::vector<Ogre::AxisAlignedBox> boxes;   // reused: main thread only
+    boxes.clear();
+    m_model->GetDrawnBoxes(boxes);
+    for (const Ogre::AxisAlignedBox& box : boxes) {
+        if (!box.isFinite())
+            continue;
+        const Ogre::AxisAlignedBox::Corners corners = box.getAllCorners();
+        const VyLib::IntPos first = map->WorldToScreen(corners[0].x, corners[0].y, corners[0].z);
+        VyLib::IntRect r(first.x, first.y, first.x, first.y);
+        for (int i = 1; i < 8; ++i) {
+            const VyLib::IntPos p = map->WorldToScreen(corners[i].x, corners[i].y, corners[i].z);
+            r.left = std::min(r.left, p.x);
+            r.right = std::max(r.right, p.x);
+            r.top = std::min(r.top, p.y);
+            r.bottom = std::max(r.bottom, p.y);
+        }
+        out.push_back(r);
+    }
 }
 
 void CActionRole::SetDrawOffset(int32_t dx, int32_t dy, float dh)

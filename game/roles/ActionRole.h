@@ -187,6 +187,12 @@ public:
     VyLib::IntPos GetDrawPosition() const;
     VyLib::IntPos GetHeadPosition() const;
     void SetQueryFlags(uint32_t mask);
+    // What the role's model covers on the map as it was last drawn, in map
+    // pixels: one rectangle for each part of it (each bone's share of a
+    // skinned model, each piece hung on it, head and tail as well as body),
+    // appended to `out`. None before the model is first drawn, without a
+    // map or while the role is hidden.
+    void GetDrawnRects(std::vector<VyLib::IntRect>& out) const;
 
     // Effects.
     // An empty name or "null" keeps the current footstep effect.
@@ -263,6 +269,7 @@ protected:
     int32_t m_drawOffsetY = 0;
     float m_drawHeight = 0.0f;
     bool m_tinted = false;
+    bool m_placed = false;   // the model was placed by a drawing
     std::map<int32_t, BoundEffect> m_boundEffects;
     int32_t m_nextBoundEffectId = -1;
     std::list<std::shared_ptr<VyLib::CVyMultiEffect>> m_followEffects;

@@ -34,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -446,11 +447,13 @@ public:
     void GatherDroppedItem(int32_t itemId) { m_gatheredDrops.push_back(itemId); }
     void AddGatheredItems(bool showSummary);
     const std::vector<int32_t>& GetGatheredDrops() const { return m_gatheredDrops; }
-    // Whether the hero or his party holds the item instance: in the bag, in
-    // an equipment slot, among the drops and stacked items waiting to come
-    // to him, or in a partner's equipment (the partner in the field's or a
-    // partner record's).
-    bool HoldsItem(int32_t itemId) const;
+    // Every item instance the hero or his party holds, added to `held`: his
+    // equipment, the bag's slots and its index (a stack's instances are
+    // named by the index alone: its slot names none), the drops and gathered
+    // items on their way to him, and his partners' equipment (the partner in
+    // the field's and every partner record's). Each place the game reads an
+    // item of his from is read here.
+    void CollectHeldItems(std::unordered_set<int32_t>& held) const;
 
     // The hero's state flag, clear from construction: while it is set the
     // colour flashes of the screen effects pass him by, but for events 30

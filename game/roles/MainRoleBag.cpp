@@ -394,23 +394,24 @@ void CMainRole::PushStackItem(int32_t baseCode, int32_t count)
     m_stackedItems[baseCode] = static_cast<int32_t>(pending);
 }
 
-bool CMainRole::HoldsItem(int32_t itemId) const
+void CMainRole::CollectHeldItems(std::unordered_set<int32_t>& held) const
 {
-    if (itemId < 0) return false;
-    const auto holds = [itemId](const auto& ids) {
-        return std::find(std::begin(ids), std::end(ids), itemId) != std::end(ids);
+    const auto add = [&held](int32_t id) {
+        if (id >= 0) held.insert(id);
     };
-    if (holds(m_equip) || holds(m_gatheredDrops)) return true;
+    for (const int32_t id : m_equip) add(id);
+    for (const int32_t id : m_gatheredDrops) add(id);
     for (const BagEntry& entry : m_bag)
-        if (entry.itemId == itemId) return true;
-    for (const auto& gathered : m_gatheredItems)
-        if (gathered.second == itemId) return true;
-    for (const auto& partner : m_partners)
-        if (partner.second.equip5 == itemId || partner.second.equip6 == itemId) return true;
+        if (entry.count > 0) add(entry.itemId);
+    for (const auto& entry : m_itemIndex)
+        for (const int32_t id : entry.second) add(id);
+    for (const auto& gathered : m_gatheredItems) add(gathered.second);
+    for (const auto& partner : m_partners) {
+        add(partner.second.equip5);
+        add(partner.second.equip6);
+    }
     if (const CPartnerRole* partner = GetCurrentPartner())
-        for (int32_t slot = 0; slot < CPartnerRole::kEquipSlotCount; ++slot)
-            if (partner->GetEquip(slot) == itemId) return true;
-    return false;
+        for (int32_t slot = 0; slot < CPartnerRole::kEquipSlotCount; ++slot) add(partner->GetEquip(slot));
 }
 
 void CMainRole::PushStackCalculatedItem(int32_t itemId)

@@ -319,8 +319,8 @@ void CRoleManager::DrawRoleOverlay(const CActionRole* role)
     role->GetRenderColour(r, g, b, a);
     const uint32_t alpha = static_cast<uint32_t>(static_cast<int32_t>(std::min(1.0f, std::max(0.0f, a)) * 255.0f));
     const uint32_t colour = (alpha << 24) | 0x00FFFFFFu;
-    const VyLib::IntPos screen(map->MapXToScreenX(role->x), map->MapYToScreenY(role->y));
-    const VyLib::IntPos at(screen.x, screen.y - role->GetHeight() - role->rect.Height() / 2);
+    const VyLib::IntPos point = GetOverlayPoint(*role);
+    const VyLib::IntPos at(map->MapXToScreenX(point.x), map->MapYToScreenY(point.y));
     switch (role->GetRoleKind()) {
     case kRoleNPC:
         graphics->DrawStyledText(3, at.x, at.y, role->GetRoleName().c_str());
@@ -336,14 +336,33 @@ void CRoleManager::DrawRoleOverlay(const CActionRole* role)
             const bool reaches = m_mainRole->CanAttackRole(combat, m_mainRole->GetTechnicalSkill());
             graphics->DrawImageByName(reaches ? "TechnicalTips" : "TechnicalTipsX", at.x, at.y, colour);
         }
-        if (combat->GetMaxHP() > 0)
-            DrawImageClipped(VyLib::IntPos(at.x - 50, at.y), VyLib::IntPos(at.x + 50, at.y + 8), combat->GetHP(),
-                             combat->GetMaxHP(), "EnemyBloodBar", 0, colour);
+        if (VyLib::IntRect bar; GetOverlayBar(*role, bar))
+            DrawImageClipped(VyLib::IntPos(map->MapXToScreenX(bar.left), map->MapYToScreenY(bar.top)),
+                             VyLib::IntPos(map->MapXToScreenX(bar.right), map->MapYToScreenY(bar.bottom)),
+                             combat->GetHP(), combat->GetMaxHP(), "EnemyBloodBar", 0, colour);
         break;
     }
     default:
         break;
     }
+}
+
+VyLib::IntPos CRoleManager::GetOverlayPoint(const CActionRole& role)
+{
+    return VyLib::IntPos(role.x, role.y - role.GetHeight() - role.rect.Height() / 2);
+}
+
+bool CRoleManager::GetOverlayBar(const CActionRole& role, VyLib::IntRect& bar)
+{
+    const int32_t kind = role.GetRoleKind();
+    if (!role.visible || (kind != kRoleEnemy && kind != kRolePartner && kind != kRoleAlly))
+        return false;
+    const auto* combat = dynamic_cast<const CCombatRole*>(&role);
+    if (!combat || combat->GetMaxHP() <= 0)
+        return false;
+    const VyLib::IntPos at = GetOverlayPoint(role);
+    bar = VyLib::IntRect(at.x - 50, at.y, at.x + 50, at.y + 8);
+    return true;
 }
 
 const ImageRecord* CRoleManager::GetHeadImage(int32_t code, int32_t index)

@@ -95,6 +95,11 @@ public:
     void DrawShadows();
     void DrawRoleOverlays();
     void DrawRoleOverlay(const CActionRole* role);
+    // Where a role's overlay stands, in map pixels: the point over its head
+    // where a character's name and a foe's skill tips start, and the health
+    // bar under it (false when the role draws no bar).
+    static VyLib::IntPos GetOverlayPoint(const CActionRole& role);
+    static bool GetOverlayBar(const CActionRole& role, VyLib::IntRect& bar);
     // Portrait `index` of a role code ("image<index + 1>" of
     // "../Image/RoleFace/Role<code>.ImageData", loaded once); null and the
     // shared message when it is missing.

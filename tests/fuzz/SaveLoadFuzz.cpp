@@ -79,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   play->GetState() == CGameStateController::kBattle);
         const CGameConfig* config = GetGameConfig();
         FuzzCheck(config && config->GetMaps().count(saves->GetSlotHeader(kSlot).mapId) == 1);
+        const CMapManager* maps = GetMapManager();
+        FuzzCheck(!maps || maps->GetCurrentMapId() == saves->GetSlotHeader(kSlot).mapId);
         FuzzCheck(roles->GetMainRole()->GetHP() >= 1 || roles->GetMainRole()->GetMaxHP() < 1);
         // The dialog locks a load takes are what the game holds.
         const CGameArea* area = GetGameArea();

@@ -3,8 +3,10 @@
 // the options are applied and written back. Every numeric setting a reader
 // then sees lies in its range (a refused one is missing and says why), the
 // keys kept stay within the settings' bound, and what is written back reads
-// back as the same values. Read within small bounds, the bytes give every
-// key the game reads, and only values a whole read gives.
+// back as the same values, followed, when the reading stopped at a line too
+// long to read, by that line and the rest as they stood. Read within small
+// bounds, the bytes give every key the game reads, and only values a whole
+// read gives.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/files/ConfigFile.h"
@@ -117,6 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     config.LoadOptions();
     FuzzCheck(config.GetDialogSpeed() >= 0 && config.GetVoiceStyle() >= -1 && config.GetVoiceStyle() <= 1);
     FuzzCheck(config.SaveOptions());
+    // A read that stopped at a line too long to read: that line and the
+    // rest follow the entries written, byte for byte.
+    if (const int stopped = settings.StoppedAtLine(); stopped > 0) {
+        size_t start = 0;
+        for (int line = 1; line < stopped; ++line) start = text.find('\n', start) + 1;
+        std::ifstream file("../GameCFG.vycfg", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const size_t rest = text.size() - start;
+        FuzzCheck(bytes.size() >= rest && bytes.compare(bytes.size() - rest, rest, text, start, rest) == 0);
+    }
     CConfigFile written;
     FuzzCheck(written.Load("../GameCFG.vycfg", true));
     FuzzCheck(written.GetRawEntries().size() <= mostKept);

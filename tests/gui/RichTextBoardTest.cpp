@@ -195,7 +195,9 @@ TEST_F(RichTextBoardTest, PageBreakCutsAfterTheLinesThatFit)
     EXPECT_EQ(board.FindPageBreak(100), -1);
     EXPECT_EQ(board.FindPageBreak(30), 18 - 1 + 1) << "cut where the third line starts";
     board.SetTextW(u"ab[br]cd[br]ef");
-    EXPECT_EQ(board.FindPageBreak(30), 8) << "the break that ends the line past the height";
+    int32_t rest = -1;
+    EXPECT_EQ(board.FindPageBreak(30, &rest), 8) << "the break that ends the line past the height";
+    EXPECT_EQ(rest, 12) << "the next page starts after that break";
 }
 
 TEST_F(RichTextBoardTest, HoveringALinkLightsTheWholeRun)

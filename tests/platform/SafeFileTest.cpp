@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -96,6 +97,52 @@ TEST(SafeFile, AWriteThatFailsKeepsTheOldFileAndRemovesItsTemporaryFile)
     EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
     EXPECT_EQ(TestSupport::ReadFileBytes(path), "old");
     EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"GameCFG.vycfg"});
+}
+
+// Bytes made a block at a time reach the file in their order; a source
+// that gives up abandons the write with its own words: the old file stays
+// and no temporary file is left.
+TEST(SafeFile, BlocksAreWrittenInOrderAndASourceThatFailsKeepsTheOldFile)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> blocks;
+        bool fails;   // after the blocks
+    };
+    const Case cases[] = {
+        {"three blocks", {"[INT]A = 1\n", std::string(70000, 'x'), "\nend\n"}, false},
+        {"nothing", {}, false},
+        {"fails after a block", {"[INT]A = 1\n"}, true},
+        {"fails at once", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScratchDir dir;
+        const std::string path = dir.Write("GameCFG.vycfg", "old");
+        size_t next = 0;
+        std::string error;
+        errno = 0;
+        const bool written = Sys::WriteFileSafely(
+            path,
+            [&](std::string& block, std::string& why) {
+                if (next < c.blocks.size()) {
+                    block = c.blocks[next++];
+                    return true;
+                }
+                if (c.fails) why = "the source changed";
+                return !c.fails;
+            },
+            &error);
+        EXPECT_EQ(written, !c.fails);
+        std::string whole;
+        for (const std::string& block : c.blocks) whole += block;
+        EXPECT_EQ(TestSupport::ReadFileBytes(path), c.fails ? "old" : whole);
+        if (c.fails) {
+            EXPECT_EQ(error, "the source changed");
+            EXPECT_EQ(errno, EIO);
+        }
+        EXPECT_EQ(NamesIn(dir.Path()), std::set<std::string>{"GameCFG.vycfg"});
+    }
 }
 
 TEST(SafeFile, ACopyAsideNeverReplacesAnEarlierCopy)

@@ -4,7 +4,7 @@
 // selections' flags and follow-ups, and the end-of-dialog functions.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@
 #include "script/DialogBoard.h"
 #include "script/EventFlagManager.h"
 #include "script/StoryHost.h"
+#include "tests/support/FixedWidthFont.h"
 #include "tests/support/RecordingDisplay.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,18 +27,8 @@ namespace {
 uint32_t g_tick = 1000;
 uint32_t Tick() { return g_tick; }
 
-// Every glyph 10 pixels wide and 20 high.
-class FixedFont : public CFont {
-public:
-    int32_t DrawGlyph(VyLib::CDisplay*, char16_t, int32_t, int32_t, uint32_t, float) override { return 10; }
-    void DrawTextW(VyLib::CDisplay*, const char16_t*, size_t, int32_t, int32_t, uint32_t, int32_t, float) override {}
-    void DrawText(VyLib::CDisplay*, const char*, int32_t, int32_t, uint32_t, int32_t, float) override {}
-    int32_t GetTextWidthW(const char16_t*, size_t length) override { return 10 * static_cast<int32_t>(length); }
-    int32_t GetTextWidth(const char* text) override { return 10 * static_cast<int32_t>(std::strlen(text)); }
-    int32_t GetCellHeight() const override { return 20; }
-};
-
-std::unique_ptr<CFont> MakeFont(const std::string&, int32_t) { return std::make_unique<FixedFont>(); }
+// Every glyph 10 pixels wide, lines 20 high (a line of the board 22).
+std::unique_ptr<CFont> MakeFont(const std::string&, int32_t) { return std::make_unique<TestSupport::FixedWidthFont>(20); }
 
 const char* const kUIPositions = R"(270	440,40
 271	880,170
@@ -263,6 +254,61 @@ TEST_F(DialogBoardTest, ATextTallerThanItsBoxGoesOnOverPagesWithTheSameSpeaker)
         EXPECT_LE(measure.GetTextHeight(), 3 * 22) << Ascii(e.text);
     }
     EXPECT_EQ(Ascii(joined), board->GetTables().dialogs.at(5).text) << "no character lost or doubled";
+}
+
+// A page holds the lines that its box shows, laid out as they are drawn:
+// the bubble beside a portrait is 264 pixels wide (26 glyphs; four words
+// of five letters and their blanks, the fifth word wraps whole) and a
+// page three lines of 22 pixels.
+TEST_F(DialogBoardTest, APageEndsWhereItsBoxIsFullAndTheNextOpensWithItsFirstWord)
+{
+    const std::string full = "aaaaa bbbbb ccccc ddddd eeeee fffff ggggg hhhhh iiiii jjjjj kkkkk lllll";
+    const auto repeat = [](const std::string& piece, int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += piece;
+        return text;
+    };
+    const auto wide = [](const std::string& text) { return std::u16string(text.begin(), text.end()); };
+    const std::string ideograph = "\xd2\xbb";   // U+4E00 in GBK
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::u16string> pages;
+    } cases[] = {
+        {"three full lines", full, {wide(full)}},
+        {"three full lines and breaks after them", full + "[br][br]", {wide(full + "[br][br]")}},
+        {"one word over", full + " mmmmm", {wide(full + " "), u"mmmmm"}},
+        {"one letter over", full + " mm m", {wide(full + " mm "), u"m"}},
+        {"a break ends the page", "aaaaa[br]bbbbb[br]ccccc[br]ddddd", {u"aaaaa[br]bbbbb[br]ccccc", u"ddddd"}},
+        {"a coloured word opens the next page", full + " [g]mmmmm[/g]", {wide(full + " "), u"[g]mmmmm[/g]"}},
+        {"a word longer than a line", std::string(80, 'x'), {std::u16string(78, u'x'), u"xx"}},
+        {"ideographs, one by one", repeat(ideograph, 79), {std::u16string(78, u'\u4e00'), u"\u4e00"}},
+    };
+    for (const auto& c : cases) {
+        DialogTables tables;
+        Read(("1\t7\t1\t-1\t2\t1\t-1\t#" + c.text + "\n").c_str(), tables, DialogTableReader::ReadDialogs);
+        board.reset();
+        board = std::make_unique<CDialogBoard>(40);
+        board->SetStyleOverride(-1);
+        board->SetTables(std::move(tables));
+        board->AddDialog(1);
+        std::vector<std::u16string> pages;
+        for (const DialogEntry& e : board->GetQueue()) {
+            pages.push_back(e.text);
+            // Where the page's letters stand as drawn.
+            CRichTextBoard drawn;
+            drawn.SetFonts("BaseBigTextType", "BaseTextType");
+            drawn.SetLineHeight(22);
+            drawn.SetRect(board->ComputeTextRect(e, VyLib::IntRect(0, 0, 0, 0)));
+            drawn.SetTextW(e.text);
+            drawn.UpdateGlyphRects(VyLib::IntPos(-1, -1));
+            int32_t bottom = 0;
+            for (const RichGlyph& g : drawn.GetGlyphs())
+                if (g.rect.Width() > 0) bottom = std::max(bottom, g.rect.bottom - drawn.GetRect().top);
+            EXPECT_LE(bottom, 3 * 22) << c.what << ": every page fits its box";
+        }
+        EXPECT_EQ(pages, c.pages) << c.what;
+    }
 }
 
 TEST_F(DialogBoardTest, TextIsAFormatOnlyWhenArgumentsComeWithItAndEachConversionMustMatchItsArgument)

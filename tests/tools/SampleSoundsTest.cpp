@@ -19,12 +19,18 @@
 
 TEST(SampleSounds, EverySoundTheGamePlaysIsInTheSampleSoundListWithItsFile)
 {
-    std::vector<CodeScan::Use> uses =
-        CodeScan::FindNumbers(CodeScan::GameCodeFolders(), {std::regex(R"(Play\w*Sound\(\s*(\d+)\s*\))"),
-                                                            std::regex(R"(\bsound\s*=\s*(\d+)\s*;)")});
+    // A number played as it stands, assigned to a variable "sound", or given
+    // a name that says it is a sound (kDropSound = 3031, kTitleNoticeSound).
+    std::vector<CodeScan::Use> uses = CodeScan::FindNumbers(
+        CodeScan::GameCodeFolders(),
+        {std::regex(R"(Play\w*Sound\(\s*(\d+)\s*\))"), std::regex(R"(\bsound\s*=\s*(\d+)\s*;)"),
+         std::regex(R"(\bk\w*Sound\w*\s*=\s*(\d+)\b)")});
     std::set<int32_t> found;
     for (const CodeScan::Use& use : uses) found.insert(use.id);
-    for (int32_t known : {3000, 3006, 3056}) EXPECT_EQ(found.count(known), 1u) << "sound " << known << " not found";
+    // One of each form: the button click, the options' sound variable, the
+    // HUD's item set on a hot key.
+    for (int32_t known : {3000, 3006, 3056, 3076})
+        EXPECT_EQ(found.count(known), 1u) << "sound " << known << " not found";
     uses.push_back({3092, "the notice of a name title collected"});
     uses.push_back({3093, "the notice of a monster picture collected"});
 

@@ -56,7 +56,7 @@ void LabelLeft(Picture& p, const std::string& text, int32_t x, int32_t y)
 
 void AddInventory(std::vector<NamedPicture>& images)
 {
-    Picture back = Panel(440, 400, 0xf0201a14);
+    Picture back = Panel(440, 400, 0xff201a14);
     for (int32_t row = 0; row < 5; ++row)
         for (int32_t column = 0; column < 8; ++column) Well(back, 12 + column * 48 + 3, 50 + row * 48 + 3, 42, 42);
     // The drop zone: a red-brown tray.
@@ -88,7 +88,7 @@ void AddInventory(std::vector<NamedPicture>& images)
 
 void AddEquipment(std::vector<NamedPicture>& images)
 {
-    Picture back = Panel(400, 590, 0xf01a1a22);
+    Picture back = Panel(400, 590, 0xff1a1a22);
     // Slot wells: the first column (weapon, head... second weapon), the
     // rings and the two equipment-skill slots; the preview's stage.
     for (int32_t row = 0; row < 5; ++row) Well(back, 16, 40 + row * 48, 40, 40);
@@ -131,7 +131,7 @@ void AddEquipment(std::vector<NamedPicture>& images)
 
 void AddBook(std::vector<NamedPicture>& images)
 {
-    Picture back = Panel(120, 580, 0xf0141c24);
+    Picture back = Panel(120, 580, 0xff141c24);
     static const struct {
         const char* title;
         int32_t left, top, right, bottom, columns;

@@ -83,7 +83,7 @@ void AddPageFrame(std::vector<NamedPicture>& images)
     AddButton(images, "ShopCloseBtn", 28, 28, 0xa02020, "X", 16, nullptr);
     static const char* const kTitles[7] = {"Equipment", "Items", "Souls", "Skills", "Partners", "Missions", "System"};
     for (int page = 1; page <= 7; ++page) {
-        Picture word(400, 36, 0xd0302418);
+        Picture word(400, 36, 0xff302418);
         word.FrameRect(0, 0, 400, 36, 0xfff0c060);
         DrawLabel(word, kTitles[page - 1], 200, 18, 22, 0xf0e0b0);
         images.push_back({"MainMenuStateWord" + std::to_string(page), word});
@@ -153,7 +153,7 @@ void AddCollectionWindow(DataGenContext& context)
 void AddPortrait(DataGenContext& context)
 {
     // The hero in a blue coat against a dusk plate.
-    Picture portrait(160, 200, 0xe0203048);
+    Picture portrait(160, 200, 0xff203048);
     portrait.FrameRect(0, 0, 160, 200, 0xfff0c060);
     portrait.FillCircle(80, 70, 36, 0xfff0c8a0);
     portrait.FillRect(30, 112, 130, 200, 0xff3050a0);

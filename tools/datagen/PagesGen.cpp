@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kGold = 0xfff0c060, kBoard = 0xe0181410, kInk = 0xf0e0b0;
+constexpr uint32_t kGold = 0xfff0c060, kBoard = 0xff181410, kInk = 0xf0e0b0;
 
 uint32_t Shade(uint32_t rgb, int32_t percent)
 {
@@ -190,7 +190,7 @@ void AddPagePictures(std::vector<NamedPicture>& images)
 void GeneratePartnerPortraits(DataGenContext& context)
 {
     // The ranger in a green cloak against a forest plate.
-    Picture portrait(160, 200, 0xe0183020);
+    Picture portrait(160, 200, 0xff183020);
     portrait.FrameRect(0, 0, 160, 200, kGold);
     portrait.FillCircle(80, 74, 44, 0xff30a050);
     portrait.FillCircle(80, 78, 30, 0xfff0c8a0);

@@ -199,7 +199,7 @@ void GeneratePublicSet(DataGenContext& context)
     // images of the whole run: the title checks that it is there, and the
     // system menu shows the window during a game, after the title's set has
     // gone.
-    Picture board(640, 420, 0xf0382418);
+    Picture board(640, 420, 0xff382418);
     board.FrameRect(0, 0, 640, 420, 0xfff0c060);
     board.FrameRect(3, 3, 637, 417, 0xff805030);
     // The two mute boxes: empty squares that the mute mark fills.

@@ -23,7 +23,7 @@ Picture Plate(int32_t w, int32_t h, uint32_t fill, uint32_t frame, const std::st
 
 Picture TreeBack()
 {
-    Picture p(480, 460, 0xf8e8dcb8);
+    Picture p(480, 460, 0xffe8dcb8);
     p.FrameRect(0, 0, 480, 460, 0xff805030);
     p.FrameRect(3, 3, 477, 457, 0xffb08050);
     DrawLabel(p, "Skill tree", 240, 30, 22, 0x5a3214);
@@ -36,7 +36,7 @@ Picture TreeBack()
 
 Picture SetBack()
 {
-    Picture p(460, 130, 0xf0202838);
+    Picture p(460, 130, 0xff202838);
     p.FrameRect(0, 0, 460, 130, 0xfff0c060);
     DrawLabel(p, "Skill sets", 270, 14, 14, 0xf0e0b0);
     for (int32_t cell = 0; cell < 6; ++cell) p.FrameRect(79 + cell * 60, 29, 141 + cell * 60, 91, 0xff506080);

@@ -91,7 +91,8 @@ void AddBoardImages(DataGenContext& context)
 
     // The speaker's name bar, the continue marker, the highlight of an
     // option under the pointer and the frame of a dialog picture.
-    Picture bar(64, 32, 0xd8503018);
+    // Opaque: neither the map nor the box's tail shows through the name.
+    Picture bar(64, 32, 0xff503018);
     bar.FillRect(0, 0, 64, 2, 0xffe0b050);
     bar.FillRect(0, 30, 64, 32, 0xffe0b050);
     images.push_back({"ZOLTDialogBar", bar});

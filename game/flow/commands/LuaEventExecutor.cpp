@@ -46,10 +46,11 @@ bool CLuaEventExecutor::ChangeMap(int32_t mapId, int32_t loadingImage)
     return area && area->RequestMapChange(mapId);
 }
 
-void CLuaEventExecutor::GoToMapConnect(int32_t connection, int32_t loadingImage)
+bool CLuaEventExecutor::GoToMapConnect(int32_t connection, int32_t loadingImage)
 {
     ChooseLoadingImage(loadingImage);
-    if (CGameArea* area = GetGameArea()) area->GoToMapConnect(connection, -1);
+    CGameArea* area = GetGameArea();
+    return area && area->GoToMapConnect(connection, -1);
 }
 
 void CLuaEventExecutor::AddLog(const char* text)

@@ -21,12 +21,14 @@ public:
     // Chooses the game window's loading picture (when the game window
     // exists), then asks the game area to change to the map. False when
     // the change is refused (a map the map list lacks, one map too many of
-    // maps that send on to the next as they are entered) or there is no
-    // running game.
+    // maps that send on to the next as they are entered, another map than
+    // the one a saved game waits to be loaded on) or there is no running
+    // game.
     bool ChangeMap(int32_t mapId, int32_t loadingImage);
     // The same picture choice, then the hero goes to the map connection
-    // (on this map or another one).
-    void GoToMapConnect(int32_t connection, int32_t loadingImage);
+    // (on this map or another one). False when refused as the game area's
+    // GoToMapConnect tells, or without a running game.
+    bool GoToMapConnect(int32_t connection, int32_t loadingImage);
     void AddLog(const char* text);
     // -1 without a map manager.
     int32_t GetCurMapId() const;

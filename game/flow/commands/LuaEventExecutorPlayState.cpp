@@ -8,6 +8,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "engine/files/LogSystem.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/flow/records/SaveManager.h"
@@ -71,15 +72,27 @@ void SetCanSaveGame(CLuaEventExecutor*, bool canSave)
 }
 
 // A slot played for at least a second becomes the load slot, and the game
-// changes to its map, where the load happens.
-void LoadGame(CLuaEventExecutor*, int32_t slot)
+// changes to its map, where the load happens. While a saved game waits for
+// its map, the load of another slot is refused with a log line (that of
+// the same slot is the same load). False when nothing is to be loaded.
+bool LoadGame(CLuaEventExecutor*, int32_t slot)
 {
     CSaveManager* saves = GetSaveManager();
     CGameArea* area = GetGameArea();
-    if (!saves || !area) return;
+    if (!saves || !area) return false;
+    const int32_t waiting = saves->GetLoadSlot();
+    if (waiting != -1 && waiting != slot) {
+        LogLine("LoadGame: slot %d waits to be loaded on map %d; the load of slot %d is refused",
+                static_cast<int>(waiting), static_cast<int>(saves->GetSlotHeader(waiting).mapId),
+                static_cast<int>(slot));
+        return false;
+    }
     const int32_t mapId = saves->PrepareLoad(slot);
+    if (mapId == -1) return false;
     // A change refused leaves no load waiting for the next one.
-    if (mapId != -1 && !area->RequestMapChange(mapId)) saves->SetLoadSlot(-1);
+    if (area->RequestMapChange(mapId)) return true;
+    saves->SetLoadSlot(-1);
+    return false;
 }
 
 } // namespace

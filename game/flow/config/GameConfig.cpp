@@ -91,13 +91,14 @@ void CGameConfig::LoadFiles()
     bounds.mostKeys = kMostSettingKeys;
     bounds.keptKeys = GetSettingKeys();
     m_settings->SetReadBounds(std::move(bounds));
-    if (!m_settings->Load(kSettingsPath, true))
-        m_loadProblems.push_back(files ? files->GetLastError() : std::string(kSettingsPath) + ": not read");
-    else if (m_settings->Refused())
+    // A file that does not open (a folder, a pipe) or is too large to read
+    // is logged by the read itself, naming the cause.
+    if (!m_settings->Load(kSettingsPath, true) || m_settings->Refused())
         m_loadProblems.push_back(m_settings->WhyMissing(kArchivePasswordKey));
     CheckSettingRanges();
     m_resources = std::make_unique<CConfigFile>();
-    if (!m_resources->Load(kResourcesPath, true)) {
+    m_resourcesRead = m_resources->Load(kResourcesPath, true);
+    if (!m_resourcesRead) {
         m_loadProblems.push_back(files ? files->GetLastError() : std::string(kResourcesPath) + ": not read");
     } else {
         // The registry keeps no key past its bounds: any key a reader asks
@@ -110,7 +111,9 @@ void CGameConfig::LoadFiles()
 std::string CGameConfig::MissingKeyMessage(const std::string& key) const
 {
     std::string message = "The resource key " + key + " is missing";
-    const std::string cut = m_resources->WhyMissing(key);
+    // A registry that did not open is told by the first problem: an archive
+    // list that does not open comes before it.
+    const std::string cut = m_resourcesRead ? m_resources->WhyMissing(key) : std::string();
     if (!cut.empty())
         message += " (" + cut + ")";
     else if (!m_loadProblems.empty())
@@ -242,10 +245,11 @@ void CGameConfig::WritePlayerFilesAtExit(std::string& told)
         LogLine("The start did not complete: the settings and records are not written");
         return;
     }
-    if (m_optionsLoaded && (m_settings->Refused() || m_settings->StoppedAtLine() > 0)) {
-        // The player's settings were not read whole (the file was too large,
-        // or a line too long to read ended the reading): written back, the
-        // file would lose what was not read.
+    if (m_optionsLoaded && m_settings->Refused()) {
+        // Nothing of the player's settings was read (the file was too
+        // large): written back, the file would lose all it holds. A file
+        // whose reading stopped at a line too long to read is written with
+        // that line and the rest after the options, as they stood.
         LogLine("The settings are not written back: %s", m_settings->WhyMissing(kArchivePasswordKey).c_str());
     } else if (m_optionsLoaded) {
         bool written = false;

@@ -26,11 +26,12 @@
 // the settings at start-up and SaveOptions writes them all back, safely, when
 // the configuration is destroyed at exit (only once the start completed, so
 // a start that failed never overwrites the player's settings or records with
-// what it could not read). A write at exit that fails (a full disk, a folder
-// that may not be written) is told in a message box of its own, the game's
-// window being gone by then; nothing leaves the destructor. The music is a
-// stack of entries
-// with timed cross-fades on the real clock (it runs on while the game is
+// what it could not read; a file whose reading stopped at a line too long
+// to read is written with the options first and that line and the rest
+// after them as they stood). A write at exit that fails (a full disk, a
+// folder that may not be written) is told in a message box of its own, the
+// game's window being gone by then; nothing leaves the destructor. The
+// music is a stack of entries with timed cross-fades on the real clock (it runs on while the game is
 // paused), a music volume of its own and mutes for music and sound, played
 // through the audio manager; without one the music does nothing and the
 // volumes keep the values the settings file had.
@@ -358,6 +359,7 @@ private:
     std::vector<std::string> m_loadProblems;
     std::map<std::string, std::string> m_refusedSettings;
     std::unique_ptr<CConfigFile> m_resources;
+    bool m_resourcesRead = false;
     std::unique_ptr<CConfigFile> m_settings;
     bool m_globalObjectsCreated = false;
 };

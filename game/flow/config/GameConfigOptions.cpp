@@ -14,7 +14,6 @@
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/records/SaveManager.h"
 #include "script/DialogBoard.h"
-#include "platform/SafeFile.h"
 
 namespace {
 
@@ -169,10 +168,10 @@ bool CGameConfig::SaveOptions()
     settings.SetInt("UsingName", m_usingName);
     settings.SetInt("VoiceStyle", m_voiceStyle);
 
-    std::string text;
-    settings.SaveToString(text);
+    // A file whose reading stopped at a line too long to read keeps that
+    // line and the rest as they stood, after the options.
     std::string error;
-    if (!Sys::WriteFileSafely(kSettingsPath, text, &error)) {
+    if (!settings.Save(kSettingsPath, &error)) {
         m_settingsWriteFailure = SaveFailureOf(errno);
         if (m_settingsWriteFailure == SaveFailure::None) m_settingsWriteFailure = SaveFailure::Other;
         LogLine("The settings %s were not written (%s); the old file is kept", kSettingsPath, error.c_str());

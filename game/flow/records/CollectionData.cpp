@@ -68,7 +68,7 @@ CCollectionData::CCollectionData()
 
 CCollectionData::~CCollectionData()
 {
-    EndFailureRun("the program ended");
+    EndFailures("the program ended");
     if (g_collectionData == this) g_collectionData = nullptr;
 }
 
@@ -150,29 +150,37 @@ bool CCollectionData::SaveEternalRecord()
             LogLine("The records file %s was not written (%s); the old file is kept", kRecordPath, error.c_str());
         return WriteFailed(SaveFailureOf(cause));
     }
-    EndFailureRun("a write succeeded");
+    EndFailures("a write succeeded");
     m_lastWriteFailure = SaveFailure::None;
     return true;
 }
 
 bool CCollectionData::FirstFailureOf(const char* step, int errorNumber)
 {
-    if (m_failureRun.repeats >= 0 && m_failureRun.step == step && m_failureRun.errorNumber == errorNumber) {
-        ++m_failureRun.repeats;
-        return false;
+    for (FailureCause& cause : m_failureCauses)
+        if (std::strcmp(cause.step, step) == 0 && cause.errorNumber == errorNumber) {
+            ++cause.repeats;
+            return false;
+        }
+    if (m_failureCauses.size() < kFailureCausesKept) {
+        m_failureCauses.push_back(FailureCause{step, errorNumber, 0});
+        return true;
     }
-    EndFailureRun("another failure");
-    m_failureRun = FailureRun{step, errorNumber, 0};
-    return true;
+    return m_otherCauseFailures++ == 0;
 }
 
-void CCollectionData::EndFailureRun(const char* how)
+void CCollectionData::EndFailures(const char* how)
 {
-    if (m_failureRun.repeats > 0)
-        LogLine("The records file %s was not %s %lld more times for the same cause (%s) before %s", kRecordPath,
-                m_failureRun.step.c_str(), static_cast<long long>(m_failureRun.repeats),
-                std::strerror(m_failureRun.errorNumber), how);
-    m_failureRun = FailureRun{};
+    for (const FailureCause& cause : m_failureCauses)
+        if (cause.repeats > 0)
+            LogLine("The records file %s was not %s %lld more time%s for the same cause (%s) before %s", kRecordPath,
+                    cause.step, static_cast<long long>(cause.repeats), cause.repeats == 1 ? "" : "s",
+                    std::strerror(cause.errorNumber), how);
+    if (m_otherCauseFailures > 1)
+        LogLine("The records file %s failed %lld more times for further causes, not logged, before %s", kRecordPath,
+                static_cast<long long>(m_otherCauseFailures - 1), how);
+    m_failureCauses.clear();
+    m_otherCauseFailures = 0;
 }
 
 bool CCollectionData::WriteFailed(SaveFailure failure)

@@ -9,15 +9,16 @@
 // normal exit (through the game configuration).
 //
 // The file is written safely (a temporary file beside it, flushed, renamed
-// over the old one); a failed write is logged (once for a run of failures
-// of the same cause, with their count), reported as false and told to the
-// player through the write-failure sink, and the old file stays whole. A file that is short, too long or holds an
-// impossible record count is read as far as it goes and kept aside as
-// "eternal.dat.damaged" (numbered when that exists) before the first write
-// replaces it. The record never overruns: at most 1000 pictures, 100 titles
-// and 80 game records are kept (a further one is refused with a log line),
-// and game-record names are cut to their first 25 bytes, in memory as in the
-// file, so a name reads back as it was used.
+// over the old one); a failed write is logged (once for each cause, with
+// the count of its failures when they end), reported as false and told to
+// the player through the write-failure sink, and the old file stays whole.
+// A file that is short, too long or holds an impossible record count is
+// read as far as it goes and kept aside as "eternal.dat.damaged" (numbered
+// when that exists) before the first write replaces it. The record never
+// overruns: at most 1000 pictures, 100 titles and 80 game records are kept
+// (a further one is refused with a log line), and game-record names are cut
+// to their first 25 bytes, in memory as in the file, so a name reads back as
+// it was used.
 //
 // One instance (GetCollectionData); main thread only.
 #pragma once
@@ -112,19 +113,26 @@ private:
     SaveFailure m_lastWriteFailure{};
     // A write failed for the cause: kept, and told through the sink.
     bool WriteFailed(SaveFailure failure);
-    // Failed writes are logged once per cause: a failure of the same step
-    // for the same errno as the one before is counted instead (a script
-    // that writes in a loop on a full disk), and the count is logged when
-    // the run ends: another failure, a write that succeeds, or the end.
-    struct FailureRun {
-        std::string step;         // "written", "kept aside"
-        int errorNumber = 0;
-        int64_t repeats = -1;     // -1: no run
+    // Failed writes are logged once per cause (the step and its errno): the
+    // first failure of a cause is logged, later ones of a cause already
+    // seen are counted, however the causes take turns (a script that
+    // writes in a loop while the disk is full and fails with I/O errors by
+    // turns). The counts are logged, a line per cause, when the failures
+    // end: a write succeeds, or the records go.
+    struct FailureCause {
+        const char* step;         // "written", "kept aside"
+        int errorNumber;
+        int64_t repeats;          // failures after the logged one
     };
-    FailureRun m_failureRun;
-    // True when the failure starts a run: the caller logs it.
+    // More causes than these are not seen in practice; should they come,
+    // the failures of the further causes are counted together, the first
+    // of them logged.
+    static constexpr size_t kFailureCausesKept = 16;
+    std::vector<FailureCause> m_failureCauses;
+    int64_t m_otherCauseFailures = 0;
+    // True when the failure is the first of its cause: the caller logs it.
     bool FirstFailureOf(const char* step, int errorNumber);
-    void EndFailureRun(const char* how);
+    void EndFailures(const char* how);
     // The kinds whose refusal was logged: bits of 1 << Full.
     enum Full : uint32_t { kRecordsFull, kTitlesFull, kMonstersFull };
     uint32_t m_fullLogged = 0;

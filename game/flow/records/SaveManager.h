@@ -42,6 +42,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/app/Singleton.h"
@@ -51,6 +52,8 @@
 namespace VyLib {
 class CSurface;
 }
+class CGameArea;
+class CMainRole;
 
 // What the disk holds for a slot, as the last header reading found it.
 enum class SaveSlotState : int32_t {
@@ -198,7 +201,8 @@ public:
     // ==== Loading a running game (SaveManagerLoad.cpp).
     // Rebuilds the running game from the load slot; the load slot is -1
     // afterwards whatever the outcome. False when the slot is out of range or
-    // unreadable, or when what it holds cannot be rebuilt (see CheckLoad):
+    // unreadable, when what it holds cannot be rebuilt (see CheckLoad), or
+    // when the game stands on another map than the slot's header names:
     // then nothing of the running game changed.
     bool LoadGame();
     // Why the slot holds no save the running game can be rebuilt from
@@ -238,6 +242,9 @@ public:
 
 private:
     LoadRefusal CheckLoad(int32_t slot, RebuildCheck rebuild);
+    // The item instances the running game holds (the game area's answer;
+    // the hero's alone without one): what a save keeps and a load spares.
+    static std::unordered_set<int32_t> HeldItems(const CGameArea* area, const CMainRole& hero);
     // The rebuild check refused the slot ReadSlot read last: the log tells
     // why, or, for a version the game does not know, that version; a slot
     // holding no game the program could have saved shows as damaged.

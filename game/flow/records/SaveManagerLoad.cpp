@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/AudioManager.h"
@@ -87,6 +88,44 @@ bool HoldsAPossibleGame(const SaveGameBlock& block, const SaveArrays& arrays, co
     return true;
 }
 
+// Whether the hero's bag names only items the load can give him. A slot
+// written while saves kept only the instances a bag slot or an equipment
+// slot named lacks the instances of the bag's stacks, which its index
+// alone names: a stacking item is made anew from its base code
+// (RemakeMissingStacks). An item that does not stack carries rolls of its
+// own that nothing could make again, and no save the program wrote lacks
+// one: false, with it in `why`.
+bool BagItemsCanBeHeld(const SaveGameBlock& block, const SaveArrays& arrays, const CGameDataManager& data,
+                       std::string& why)
+{
+    std::unordered_set<int32_t> saved;
+    saved.reserve(arrays.items.size());
+    for (const SavedItem& item : arrays.items) saved.insert(item.id);
+    for (const SavedBagEntry& entry : GatherBag(block, arrays))
+        if (entry.count > 0 && entry.itemId != -1 && !saved.count(entry.itemId)) {
+            why = "its bag holds item " + std::to_string(entry.itemId) + ", which the slot does not hold";
+            return false;
+        }
+    size_t remade = 0;
+    for (const SavedBagIndex& entry : arrays.bagIndex) {
+        if (saved.count(entry.itemId)) continue;
+        const ItemData* base = data.FindItemBase(entry.baseCode);
+        if (base && !data.IsEquipment(base)) {
+            ++remade;
+            continue;
+        }
+        why = "its bag lists item " + std::to_string(entry.itemId) + " of code " + std::to_string(entry.baseCode) +
+              ", which the slot does not hold and which " + (base ? "does not stack" : "the data does not know");
+        return false;
+    }
+    if (saved.size() + remade > CGameDataManager::kMostItemInstances) {
+        why = "its bag lists " + std::to_string(remade) + " stacked items beside its " + std::to_string(saved.size()) +
+              " saved ones, more than the item table holds";
+        return false;
+    }
+    return true;
+}
+
 // What the rebuild cannot do without: no array longer than the game holds,
 // a map of the map list, the one the block was saved on, a game the
 // program could have saved (else Unreadable: the slot is damaged), the
@@ -115,7 +154,8 @@ LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& 
         why = "the hero's role " + std::to_string(block.heroCode) + " is unknown";
         return LoadRefusal::UnknownHero;
     }
-    if (!HoldsAPossibleGame(block, arrays, data, why)) return LoadRefusal::Unreadable;
+    if (!HoldsAPossibleGame(block, arrays, data, why) || !BagItemsCanBeHeld(block, arrays, data, why))
+        return LoadRefusal::Unreadable;
     for (const SavedItem& item : arrays.items)
         if (!data.FindItemBase(item.baseCode)) {
             why = "item " + std::to_string(item.id) + " has the unknown base " + std::to_string(item.baseCode);
@@ -131,7 +171,8 @@ LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& 
 }
 
 // Steps 9 to 16 in the hero's own order; the partners' cool-downs moved.
-MainRoleSavedState HeroState(const SaveGameBlock& block, const SaveArrays& arrays, const SaveTimeShift& shift)
+MainRoleSavedState HeroState(const SaveGameBlock& block, const SaveArrays& arrays,
+                             const std::vector<SavedBagIndex>& bagIndex, const SaveTimeShift& shift)
 {
     MainRoleSavedState s;
     s.exp = block.heroExperience;
@@ -150,7 +191,7 @@ MainRoleSavedState HeroState(const SaveGameBlock& block, const SaveArrays& array
     }
     std::copy(block.equipment.begin(), block.equipment.end(), s.equip.begin());
     for (const SavedBagEntry& entry : GatherBag(block, arrays)) s.bag.push_back(BagEntry{entry.baseCode, entry.itemId, entry.count});
-    for (const SavedBagIndex& entry : arrays.bagIndex) s.itemIndex.emplace_back(entry.baseCode, entry.itemId);
+    for (const SavedBagIndex& entry : bagIndex) s.itemIndex.emplace_back(entry.baseCode, entry.itemId);
     for (size_t i = 0; i < size_t(block.equipmentSkillCount) && i < SaveFormat::kEquipmentSkills; ++i)
         s.books.push_back({block.equipmentSkillCodes[i], block.equipmentSkillLevels[i], block.equipmentSkillValues[i]});
     std::copy(block.equippedEquipmentSkills.begin(), block.equippedEquipmentSkills.end(), s.equipSkills.begin());
@@ -334,15 +375,30 @@ void RestoreHeroBuffs(CMainRole& hero, const SaveArrays& arrays, const SaveTimeS
     hero.SetRagingFlag(raging);
 }
 
-void FreeUnheldItems(CGameDataManager& data, const CGameArea* area, const CMainRole& hero)
+void FreeUnheldItems(CGameDataManager& data, const std::unordered_set<int32_t>& held)
 {
     std::vector<int32_t> unheld;
-    for (const auto& entry : data.GetItemInstances()) {
-        const int32_t item = entry.first;
-        if (!(area ? area->HoldsItem(item) : hero.HoldsItem(item))) unheld.push_back(item);
-    }
+    for (const auto& entry : data.GetItemInstances())
+        if (!held.count(entry.first)) unheld.push_back(entry.first);
     for (const int32_t item : unheld) data.RemoveItem(item);
     if (!unheld.empty()) LogLine("LoadGame: %zu saved items nothing holds were freed", unheld.size());
+}
+
+// The bag's index with an instance for every item it lists, the instances
+// restored first: each stacking item the slot lacks (BagItemsCanBeHeld) is
+// made anew from its base code, as a bought or picked-up one is. The
+// missing entries are all found before any is made, so that a new id never
+// stands for an old one still to be replaced.
+std::vector<SavedBagIndex> RemakeMissingStacks(CGameDataManager& data, const SaveArrays& arrays)
+{
+    std::vector<SavedBagIndex> index = arrays.bagIndex;
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < index.size(); ++i)
+        if (!data.FindItem(index[i].itemId)) missing.push_back(i);
+    // The check before the load made room for them in the item table.
+    for (const size_t i : missing) index[i].itemId = data.CreateItem(index[i].baseCode, UniformRoll(), UniformRoll());
+    if (!missing.empty()) LogLine("LoadGame: %zu stacked items the slot lacked were made anew", missing.size());
+    return index;
 }
 
 } // namespace
@@ -374,6 +430,14 @@ bool CSaveManager::LoadGame()
     CGameConfig* config = GetGameConfig();
     CGameArea* area = GetGameArea();
     CMapManager* maps = GetMapManager();
+    // The map change that loads enters the slot's map first: on any other,
+    // the saved hero and roles would stand on ground not theirs.
+    if (maps && maps->GetCurrentMapId() != GetSlotHeader(slot).mapId) {
+        LogLine("LoadGame: slot %d was saved on map %d and the game stands on map %d; nothing is loaded",
+                static_cast<int>(slot), static_cast<int>(GetSlotHeader(slot).mapId),
+                static_cast<int>(maps->GetCurrentMapId()));
+        return false;
+    }
     // The game clock stands still during the load: one shift for every time.
     const uint32_t now = CurrentGameTime();
     const SaveTimeShift shift = SaveTimeShift::Between(uint32_t(block.gameTime), now);
@@ -422,7 +486,7 @@ bool CSaveManager::LoadGame()
     }
     hero->SetMapPosition(VyLib::IntPos(block.mapX, block.mapY));
     // 9 to 16.
-    hero->RestoreSavedState(HeroState(block, arrays, shift));
+    hero->RestoreSavedState(HeroState(block, arrays, RemakeMissingStacks(data, arrays), shift));
     // 17, 18.
     CPartnerRole* partner = RestoreRoles(roles, arrays, block.partnerCode);
     hero->SetCalledPartner(partner);
@@ -512,7 +576,7 @@ bool CSaveManager::LoadGame()
     // The instances that nothing of the rebuilt game holds (those that lay
     // on the ground at saving, in slots of earlier builds) go: the load
     // keeps no ground, and nothing would ever free them.
-    FreeUnheldItems(data, area, *hero);
+    FreeUnheldItems(data, HeldItems(area, *hero));
     // 35.
     if (missions) missions->ResumeAfterLoad();
     if (director) {

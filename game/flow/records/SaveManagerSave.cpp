@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/app/EngineAdapter.h"
@@ -164,10 +164,10 @@ void StoreRoles(const CRoleManager& roles, SaveArrays& arrays)
 // Step 7: the instances something holds. Those that lie on the ground
 // alone are not kept: a save keeps no ground, and a load would find them
 // held by nothing.
-void StoreItems(const CGameDataManager& data, const std::function<bool(int32_t)>& held, SaveArrays& arrays)
+void StoreItems(const CGameDataManager& data, const std::unordered_set<int32_t>& held, SaveArrays& arrays)
 {
     for (const auto& entry : data.GetItemInstances()) {
-        if (!held(entry.first)) continue;
+        if (!held.count(entry.first)) continue;
         SavedItem saved;
         saved.id = entry.first;
         saved.baseCode = entry.second.baseCode;
@@ -311,6 +311,14 @@ void TakeThumbnail(SaveSlotHeader& header)
 
 } // namespace
 
+std::unordered_set<int32_t> CSaveManager::HeldItems(const CGameArea* area, const CMainRole& hero)
+{
+    if (area) return area->HeldItems();
+    std::unordered_set<int32_t> held;
+    hero.CollectHeldItems(held);
+    return held;
+}
+
 bool CSaveManager::SaveGame(int32_t slot, SlotWriting writing)
 {
     if (slot < 0 || slot >= kSlotCount) return false;
@@ -364,8 +372,7 @@ bool CSaveManager::SaveGame(int32_t slot, SlotWriting writing)
     }
     // 6, 7, 8.
     StoreRoles(*roles, arrays);
-    if (const CGameDataManager* data = CGameDataManager::GetSingletonPtr())
-        StoreItems(*data, [&](int32_t item) { return area ? area->HoldsItem(item) : hero->HoldsItem(item); }, arrays);
+    if (const CGameDataManager* data = CGameDataManager::GetSingletonPtr()) StoreItems(*data, HeldItems(area, *hero), arrays);
     // 9.
     if (CLuaScriptManager* scripts = GetLuaScriptManager()) {
         const CLuaEventExecutor* executor = GetLuaEventExecutor();

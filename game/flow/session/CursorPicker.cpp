@@ -32,7 +32,7 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
         m_services.roles->ListRoles(m_roles);
         int32_t best = -9999;
         for (const CRoleServices::PickRole& candidate : m_roles) {
-            if (!candidate.rect.Contains(m) || candidate.side == 1 || candidate.depth <= best) continue;
+            if (candidate.side == 1 || candidate.depth <= best || !Covers(candidate, m)) continue;
             int32_t candidateKind = kNPC;
             if (candidate.roleKind != kRoleNPC) {
                 if (candidate.dead) continue;
@@ -69,6 +69,15 @@ void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
     MoveHighlight(kDropItem, kDropItem, m_dropItem, dropItem);
     MoveHighlight(kMapObject, kMapObject, m_mapObject, mapObject);
     m_mapObjectCursor = mapObjectCursor;
+}
+
+bool CCursorPicker::Covers(const CRoleServices::PickRole& role, const VyLib::IntPos& m) const
+{
+    if (role.rect.Contains(m)) return true;
+    for (const VyLib::IntRect& part : role.drawn)
+        if (part.Contains(m)) return true;
+    // The bar is drawn over the hovered role, or over all while all show.
+    return role.hasBar && (m_allBarsShown || role.id == m_role) && role.bar.Contains(m);
 }
 
 void CCursorPicker::MoveHighlight(int32_t oldKind, int32_t kind, int32_t& member, int32_t id)

@@ -2,10 +2,13 @@
 //
 // It finds the role, dropped item or map object under a screen point (and
 // the map connection whose trigger area holds it), keeps the hovered one
-// highlighted, and the game area chooses the mouse cursor from it. Among
-// overlapping roles the one lowest on the screen (the larger depth key)
-// wins; dead roles and roles of side 1 are never picked. Hover kinds are bit
-// values, and the pick mask says which may be picked.
+// highlighted, and the game area chooses the mouse cursor from it. A role
+// is under the point wherever it is drawn: its body, every part of its
+// model (a head or tail reaching past the body) and its health bar while
+// that is drawn; roles come before dropped items and map objects, whatever
+// stands behind. Among overlapping roles the one lowest on the screen (the
+// larger depth key) wins; dead roles and roles of side 1 are never picked.
+// Hover kinds are bit values, and the pick mask says which may be picked.
 //
 // Owned by the game area. Main thread only.
 #pragma once
@@ -36,6 +39,9 @@ public:
     // role's parts. A hovered thing that no longer exists is forgotten.
     void Draw();
     void SetMask(int32_t mask) { m_mask = mask; }
+    // Every role's health bar is drawn (not only the hovered one's), so
+    // every bar counts as its role's.
+    void SetAllBarsShown(bool shown) { m_allBarsShown = shown; }
     int32_t GetMask() const { return m_mask; }
 
     int32_t GetHoverKind() const { return m_hoverKind; }
@@ -51,6 +57,8 @@ private:
     // as oldKind) to the new one (as kind).
     void MoveHighlight(int32_t oldKind, int32_t kind, int32_t& member, int32_t id);
     void DrawConnectionName();
+    // The point lies on what is drawn of the role.
+    bool Covers(const CRoleServices::PickRole& role, const VyLib::IntPos& m) const;
 
     CGameServices m_services;
     int32_t m_mask = -1;
@@ -61,6 +69,7 @@ private:
     int32_t m_connection = -1;
     int32_t m_roleKind = kRole;   // the highlight kind of the hovered role
     int32_t m_mapObjectCursor = -1;
+    bool m_allBarsShown = false;
     std::unique_ptr<CImageFrame> m_nameFrame;
     std::unique_ptr<CRichTextBoard> m_nameBoard;
     std::vector<CRoleServices::PickRole> m_roles;

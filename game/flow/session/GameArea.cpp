@@ -215,6 +215,12 @@ void CGameArea::OnMiddlePress(int32_t, int32_t) {}
 
 bool CGameArea::RequestMapChange(int32_t mapId)
 {
+    const int32_t loadMap = m_services.saves->GetWaitingLoadMap();
+    if (loadMap != -1 && mapId != loadMap) {
+        LogLine("Game area: a saved game waits to be loaded on map %d; the change to map %d is refused", loadMap,
+                mapId);
+        return false;
+    }
     if (m_changingMap && mapId != -1 && m_chainedChanges >= kMostChainedMapChanges) {
         LogLine("Game area: map %d asked for map %d as it was entered, after %d maps in a row that each asked for the "
                 "next; the change is refused and the game stays on map %d",
@@ -230,14 +236,21 @@ bool CGameArea::RequestMapChange(int32_t mapId)
     return true;
 }
 
-void CGameArea::GoToMapConnect(int32_t destination, int32_t origin)
+bool CGameArea::GoToMapConnect(int32_t destination, int32_t origin)
 {
     const int32_t owner = m_services.maps->GetConnectionMap(destination);
-    if (owner == -1 || !AcceptMap(owner)) return;
-    if (owner != m_services.maps->GetCurrentMapId() && !RequestMapChange(owner)) return;
+    if (owner == -1 || !AcceptMap(owner)) return false;
+    const int32_t loadMap = m_services.saves->GetWaitingLoadMap();
+    if (loadMap != -1 && owner != loadMap) {
+        LogLine("Game area: a saved game waits to be loaded on map %d; connection %d on map %d is refused", loadMap,
+                destination, owner);
+        return false;
+    }
+    if (owner != m_services.maps->GetCurrentMapId() && !RequestMapChange(owner)) return false;
     m_pendingConnection = destination;
     m_connectionOrigin = origin;
     SetInputBlocked(true);
+    return true;
 }
 
 bool CGameArea::AcceptMap(int32_t mapId)
@@ -468,9 +481,12 @@ bool CGameArea::SetLockMapDialog(int32_t connection, int32_t destination, int32_
     return true;
 }
 
-bool CGameArea::HoldsItem(int32_t itemId) const
+std::unordered_set<int32_t> CGameArea::HeldItems() const
 {
-    return m_services.hero->HeroHoldsItem(itemId) || m_services.screen->WindowsHoldItem(itemId);
+    std::unordered_set<int32_t> held;
+    m_services.hero->CollectHeroItems(held);
+    m_services.screen->CollectWindowItems(held);
+    return held;
 }
 
 int32_t CGameArea::FindLockMapDialog(int32_t connection, int32_t destination) const
@@ -522,10 +538,13 @@ void CGameArea::UpdateHover()
 {
     if (!m_picker) return;
     const CDragDropManager* drag = GetDragDropManager();
-    if (m_inputBlocked || (drag && drag->IsDragging()) || !m_services.maps->HasCurrentMap())
+    if (m_inputBlocked || (drag && drag->IsDragging()) || !m_services.maps->HasCurrentMap()) {
         m_picker->ClearHover();
-    else
-        m_picker->UpdateHover(m_mouse.x, m_mouse.y);
+        return;
+    }
+    // Left Ctrl held in the last frame drew every role's bar.
+    m_picker->SetAllBarsShown(m_leftCtrlHeld);
+    m_picker->UpdateHover(m_mouse.x, m_mouse.y);
 }
 
 void CGameArea::Update()
@@ -1039,7 +1058,10 @@ void CGameArea::ChangeMapNow(int32_t mapId)
     // The map is left (one asked for again is kept as it is): the items on
     // its ground go with it, their instances freed unless the hero, his
     // party or a window holds them.
-    if (mapId != m.maps->GetCurrentMapId()) m.maps->FreeGroundItems([this](int32_t item) { return HoldsItem(item); });
+    if (mapId != m.maps->GetCurrentMapId()) {
+        const std::unordered_set<int32_t> held = HeldItems();
+        m.maps->FreeGroundItems([&held](int32_t item) { return held.count(item) != 0; });
+    }
     m.play->ReportProgress(0.1f, "Loading the map", true);
     m.maps->ChangeMap(mapId);
     m.roles->LoadMapSceneObjects();
@@ -1129,23 +1151,30 @@ void CGameArea::Render()
 {
     const CGameServices& m = m_services;
     if (!m.maps->HasCurrentMap()) return;
+    // The phases from 3 on are drawn over what a page draws on its lower
+    // layer (its portrait, its title, the save list). While a window that
+    // stops the game holds the clock, what of them runs on the game clock
+    // (a damage number, a hit's spark) would stand frozen over that window:
+    // it is left out until the clock runs again, and goes on from where it
+    // stood.
+    const bool held = m.play->IsClockHeld();
     m.combat->DrawRage();
     SelectLayer(0);
     m.maps->RenderMap();
-    m.effects->DrawEffectLayer(0);
+    m.effects->DrawEffectLayer(0, false);
     for (int32_t layer = 0; layer < 4; ++layer) m.roles->DrawSceneLayer(layer);
     SelectLayer(1);
-    m.effects->DrawEffectLayer(1);
+    m.effects->DrawEffectLayer(1, false);
     if (!m.screen->AreShadowsEnabled()) m.roles->DrawRoleShadows();
     SelectLayer(2);
     m.roles->DrawSceneLayer(4);
-    m.effects->DrawEffectLayer(2);
+    m.effects->DrawEffectLayer(2, false);
     CGraphicsManager* graphics = GetGraphicsManager();
     if (graphics) graphics->PushColor(0xffffffff);
     DrawClickMarker();
     SelectLayer(4);
-    m.effects->DrawEffectLayer(3);
-    m.effects->DrawEffectLayer(4);
+    m.effects->DrawEffectLayer(3, held);
+    m.effects->DrawEffectLayer(4, held);
     if (!m.play->IsHalted() && !m.play->IsClockStopped() && m.story->IsDialogOver()) {
         if (m_picker) m_picker->Draw();
         const int32_t role = m_picker ? m_picker->GetHoveredRole() : -1;
@@ -1157,7 +1186,7 @@ void CGameArea::Render()
     }
     m.roles->DrawRoleTexts();
     SelectLayer(6);
-    m.effects->DrawEffectLayer(5);
+    m.effects->DrawEffectLayer(5, held);
     m.story->DrawMissionMessages();
     if (graphics) graphics->PopColor();
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/math/IntGeometry.h"
@@ -76,10 +77,17 @@ public:
     // "InitMap" say) follows once that change has ended; maps that send on
     // to the next as they are entered are followed kMostChainedMapChanges
     // times in a row, and the next request of the chain is refused with a
-    // log line: the game stays on the last map entered. False when refused.
+    // log line: the game stays on the last map entered. A saved game that
+    // waits for its map (its load asked for it) is built on that map only:
+    // while it waits, a change to any other map is refused with a log line,
+    // and one to its map is the same change. False when refused.
     static constexpr int32_t kMostChainedMapChanges = 8;
     bool RequestMapChange(int32_t mapId);
-    void GoToMapConnect(int32_t destination, int32_t origin);
+    // The hero goes to the map connection, on this map or through a change
+    // to its own. False, changing nothing, for an unknown connection, one
+    // whose map's change is refused, or, while a saved game waits for its
+    // map, one on any other map.
+    bool GoToMapConnect(int32_t destination, int32_t origin);
     void SetMousePosition(int32_t x, int32_t y) { m_mouse = VyLib::IntPos(x, y); }
     void RequestAutoSave() { m_autoSaveRequested = !m_gameEnded; }
     void SkipAutoSave() { m_autoSaveSkipped = true; }
@@ -113,11 +121,12 @@ public:
     const std::map<std::pair<int32_t, int32_t>, int32_t>& GetLockMapDialogs() const { return m_lockMapDialogs; }
     // Every lock goes (a loaded game takes the saved ones alone).
     void ClearLockMapDialogs() { m_lockMapDialogs.clear(); }
-    // Whether something of the running game holds the item instance: the
-    // hero or his party (bag, equipment, drops on their way to him,
+    // The item instances something of the running game holds: the hero or
+    // his party (bag and its index, equipment, drops on their way to him,
     // partners' equipment) or a window (compose slots, compound cells). An
-    // instance nothing holds but the ground goes with the ground.
-    bool HoldsItem(int32_t itemId) const;
+    // instance nothing holds but the ground goes with the ground; a save
+    // keeps these and no other.
+    std::unordered_set<int32_t> HeldItems() const;
     // On the current map's blocked-connection list: param2 the connection,
     // param3 the destination.
     void OnBlockedConnection(VyEventArg* arg);

@@ -17,11 +17,12 @@
 namespace {
 
 // Sounds of the HUD's input.
-constexpr int32_t kPartnerRefused = 3034;
-constexpr int32_t kRightSkillSet = 3046, kRightSkillRefused = 3047;
-constexpr int32_t kLeftSkillSet = 3050, kLeftSkillRefused = 3051;
-constexpr int32_t kListOpened = 3072, kListClosed = 3073;
-constexpr int32_t kItemKeySet = 3076, kSoulKeySet = 3077, kLowerKeySet = 3078, kKeyRefused = 3079;
+constexpr int32_t kPartnerRefusedSound = 3034;
+constexpr int32_t kRightSkillSetSound = 3046, kRightSkillRefusedSound = 3047;
+constexpr int32_t kLeftSkillSetSound = 3050, kLeftSkillRefusedSound = 3051;
+constexpr int32_t kListOpenedSound = 3072, kListClosedSound = 3073;
+constexpr int32_t kItemKeySetSound = 3076, kSoulKeySetSound = 3077, kLowerKeySetSound = 3078;
+constexpr int32_t kKeyRefusedSound = 3079;
 
 bool Inside(const VyLib::IntRect& r, int32_t x, int32_t y)
 {
@@ -186,10 +187,10 @@ void CRoleStateWindow::OnLButtonPress(VyMouseEventArg* arg)
         const int32_t list = right ? kRightList : kLeftList;
         if (m_openList == list) {
             m_openList = kNoList;
-            PlayWindowSound(kListClosed);
+            PlayWindowSound(kListClosedSound);
         } else {
             OpenList(list);
-            PlayWindowSound(kListOpened);
+            PlayWindowSound(kListOpenedSound);
         }
         arg->continueFlag = false;
         return;
@@ -209,35 +210,36 @@ bool CRoleStateWindow::ReleaseDrag(const VyMouseEventArg& arg, const VyLib::IntP
     };
     HudPartner partner;
     if (m_host->GetPartner(partner) && Inside(GetPartnerHeadRect(), arg.x, arg.y)) {
-        if (kind != kUpperKeyDrag) return cancel(kPartnerRefused);
+        if (kind != kUpperKeyDrag) return cancel(kPartnerRefusedSound);
         if (!drag->Drop([this](int32_t v, CDragDropManager::SourceCallback s) { return DropOnPartnerHead(v, s); }))
-            PlayWindowSound(kPartnerRefused);
+            PlayWindowSound(kPartnerRefusedSound);
         return true;
     }
     const int32_t upper = m_upperGrid.HitTest(local.x, local.y);
     if (upper >= 0 && upper < kUpperKeys) {
-        if (kind != kInventoryDrag && kind != kUpperKeyDrag && kind != kSoulDrag) return cancel(kKeyRefused);
+        if (kind != kInventoryDrag && kind != kUpperKeyDrag && kind != kSoulDrag) return cancel(kKeyRefusedSound);
         const int32_t key = kFirstUpperKey + upper;
         const bool done = drag->Drop(
             [this, key](int32_t v, CDragDropManager::SourceCallback s) { return DropOnHotKey(v, s, key); });
-        PlayWindowSound(!done ? kKeyRefused : kind == kSoulDrag ? kSoulKeySet : kItemKeySet);
+        PlayWindowSound(!done ? kKeyRefusedSound : kind == kSoulDrag ? kSoulKeySetSound : kItemKeySetSound);
         return true;
     }
     for (const bool right : {true, false}) {
         if (!Inside(right ? m_rightIcon : m_leftIcon, arg.x, arg.y)) continue;
-        if (!IsSkillKind(kind) && kind != kLowerKeyDrag) return cancel(kKeyRefused);
+        if (!IsSkillKind(kind) && kind != kLowerKeyDrag) return cancel(kKeyRefusedSound);
         const bool done = drag->Drop(
             [this, right](int32_t v, CDragDropManager::SourceCallback s) { return DropOnSkillIcon(v, s, right); });
-        PlayWindowSound(right ? (done ? kRightSkillSet : kRightSkillRefused) : (done ? kLeftSkillSet : kLeftSkillRefused));
+        PlayWindowSound(right ? (done ? kRightSkillSetSound : kRightSkillRefusedSound)
+                              : (done ? kLeftSkillSetSound : kLeftSkillRefusedSound));
         return true;
     }
     const int32_t lower = m_lowerGrid.HitTest(local.x, local.y);
     if (lower >= 0 && lower < kLowerKeys) {
-        if (!IsSkillKind(kind) && kind != kLowerKeyDrag) return cancel(kKeyRefused);
+        if (!IsSkillKind(kind) && kind != kLowerKeyDrag) return cancel(kKeyRefusedSound);
         const int32_t key = kFirstLowerKey + lower;
         const bool done = drag->Drop(
             [this, key](int32_t v, CDragDropManager::SourceCallback s) { return DropOnHotKey(v, s, key); });
-        PlayWindowSound(done ? kLowerKeySet : kKeyRefused);
+        PlayWindowSound(done ? kLowerKeySetSound : kKeyRefusedSound);
         return true;
     }
     return false;
@@ -268,7 +270,8 @@ void CRoleStateWindow::OnLButtonRelease(VyMouseEventArg* arg)
     m_openList = kNoList;
     HudHeroState hero;
     const bool taken = m_host->GetHero(hero) && (right ? hero.rightSkill : hero.leftSkill) == choice;
-    PlayWindowSound(right ? (taken ? kRightSkillSet : kRightSkillRefused) : (taken ? kLeftSkillSet : kLeftSkillRefused));
+    PlayWindowSound(right ? (taken ? kRightSkillSetSound : kRightSkillRefusedSound)
+                          : (taken ? kLeftSkillSetSound : kLeftSkillRefusedSound));
     arg->continueFlag = false;
 }
 

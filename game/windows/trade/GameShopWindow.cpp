@@ -418,7 +418,12 @@ void CGameShopWindow::OnUpdate(uint32_t time)
     if (!IsVisible()) return;
     const CDragDropManager* drag = GetDragDropManager();
     const VyLib::IntPos mouse = GetMousePos();
-    m_hoveredCell = drag && drag->IsDragging() ? -1 : m_grid.HitTest(mouse.x - m_absRect.left, mouse.y - m_absRect.top);
+    // While the quantity question shows it holds the mouse: no goods are
+    // hovered, so no board of theirs stands round the question.
+    const bool asking = m_dialog && m_dialog->IsVisible();
+    m_hoveredCell = (drag && drag->IsDragging()) || asking
+                        ? -1
+                        : m_grid.HitTest(mouse.x - m_absRect.left, mouse.y - m_absRect.top);
     CMainRole* hero = Hero();
     if (m_equipWindow && m_equipWindow->IsVisible()) {
         int32_t compared = -1;

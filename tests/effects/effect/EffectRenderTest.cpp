@@ -4,6 +4,9 @@
 #include <OGRE/OgreControllerManager.h>
 #include <OGRE/OgreImage.h>
 #include <OGRE/OgreMaterialManager.h>
+#include <OGRE/OgreParticleEmitter.h>
+#include <OGRE/OgreParticleSystem.h>
+#include <OGRE/OgreParticleSystemManager.h>
 #include <OGRE/OgrePass.h>
 #include <OGRE/OgreTechnique.h>
 
@@ -260,6 +263,77 @@ TEST_F(EffectRenderTest, EachBillboardTypeFacesAsItShould)
         EXPECT_NEAR(right - left + 1, t.width, 3) << "type " << t.type;
         EXPECT_NEAR(bottom - top + 1, t.height, 3) << "type " << t.type;
         EXPECT_NEAR((left + right) / 2, 512 + t.x, 3) << "centred over its place";
+    }
+}
+
+// Two elements of an effect on one bone, a billboard and a particle system
+// at one depth, overlap: the one later in the file draws over the earlier
+// one, in either order, in the instance read from the file and in its clone
+// (a second instance while the first plays). Both blend by alpha, so the one
+// drawn last shows.
+TEST_F(EffectRenderTest, ElementsAtOnePlaceDrawInTheOrderOfTheFile)
+{
+    Ogre::MaterialPtr layer = Ogre::MaterialManager::getSingleton().create(
+        "Test/Layer", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::Pass* pass = layer->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+    pass->setDepthWriteEnabled(false);
+    pass->setCullingMode(Ogre::CULL_NONE);
+    // Still green squares of 100 x 100 where the system stands.
+    Ogre::ParticleSystem* squares = Ogre::ParticleSystemManager::getSingleton().createTemplate(
+        "Test/LayerSquares", Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    squares->setMaterialName("Test/Layer");
+    squares->setDefaultDimensions(100, 100);
+    Ogre::ParticleEmitter* emitter = squares->addEmitter("Point");
+    emitter->setAngle(Ogre::Degree(0));
+    emitter->setParticleVelocity(0);
+    emitter->setEmissionRate(200);
+    emitter->setTimeToLive(100);
+    emitter->setColour(Ogre::ColourValue(0, 1, 0, 1));
+
+    const char* const kBillboard =
+        R"(<SubEffect Name="square" Type="0" BoneName="core" NumOfMapSqrt="1" MaterialName="Test/Layer"
+               BillboardType="0" ColorR="0" ColorG="0" ColorB="255" ColorA="255" SizeX="100" SizeY="100"
+               TextureIndex="0"><Keyframe Time="0"/></SubEffect>)";
+    const char* const kParticles =
+        R"(<SubEffect Name="squares" Type="1" BoneName="core" MaterialName="Test/LayerSquares" Emitter="1"
+               Influx="0" InfluxSpeed="0" Speed="0" SizeX="0" SizeY="0"><Keyframe Time="0" Emitter="1"/></SubEffect>)";
+    const auto blue = [](int r, int g, int b) { return b > 200 && r < 60 && g < 60; };
+    const auto green = [](int r, int g, int b) { return g > 200 && r < 60 && b < 60; };
+    const struct {
+        const char* first;
+        const char* second;
+        int32_t x;   // the instance from the file; its clone 200 to the right
+        std::function<bool(int, int, int)> shows;
+        const char* why;
+    } kOrders[] = {
+        {kBillboard, kParticles, -300, green, "the particles, after the billboard, draw over it"},
+        {kParticles, kBillboard, 100, blue, "the billboard, after the particles, draws over them"},
+    };
+    for (const auto& order : kOrders) {
+        const std::string text =
+            std::string(R"(<EffectInfo>
+  <Effect Name="layers" File="effect_carrier" RotateX="0" RotateY="0" RotateZ="1" RotateAngle="0"
+          MaterialName="Effect/Carrier" TimeLength="2000" ActionName="">
+)") + order.first + "\n" + order.second + "\n  </Effect>\n</EffectInfo>\n";
+        const std::string path = scratch.Write("layers" + std::to_string(order.x) + ".effect", text);
+        for (int32_t x : {order.x, order.x + 200}) {
+            EffectHandle effect = manager->ShowEffect(path, true, 1.0f);
+            effect->SetPosition(x, 0, 0.0f);
+            effects.push_back(effect);
+        }
+    }
+    Run(100);
+    const Ogre::Image shot = Screenshot("layers.png");
+    for (const auto& order : kOrders) {
+        SCOPED_TRACE(order.why);
+        // The middle of the two squares, round the bone 35 rows above 384.
+        for (int32_t x : {order.x, order.x + 200}) {
+            const int left = 512 + x - 30, top = 349 - 30;
+            EXPECT_EQ(Count(shot, left, top, left + 60, top + 60, order.shows), 60 * 60)
+                << (x == order.x ? "read from the file" : "its clone");
+        }
     }
 }
 

@@ -1,7 +1,10 @@
 #include "engine/files/ConfigFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -194,7 +197,8 @@ TEST(ConfigFileTest, StopsReadingAtALineOf800Characters)
     const LineCase cases[] = {
         { "799 characters are read", "[STR]A " + longest, true, "", "", 0 },
         { "800 characters end the file", "[STR]A " + longest + "y", false, "", "", 0 },
-        { "the carriage return counts", "[STR]A " + longest + "\r", false, "", "", 0 },
+        { "the line end's carriage return is not counted", "[STR]A " + longest + "\r", true, "", "", 0 },
+        { "800 characters and a carriage return end the file", "[STR]A " + longest + "y\r", false, "", "", 0 },
         { "900 characters end the file", "[STR]A " + std::string(893, 'x'), false, "", "", 0 },
     };
     for (const LineCase& c : cases) {
@@ -204,6 +208,11 @@ TEST(ConfigFileTest, StopsReadingAtALineOf800Characters)
         EXPECT_NE(config.GetIntPtr("Before"), nullptr);
         EXPECT_EQ(config.GetIntPtr("After") != nullptr, c.entry);
         EXPECT_EQ(config.GetString("A") != nullptr, c.entry);
+        EXPECT_EQ(config.StoppedAtLine(), c.entry ? 0 : 2);
+        // The same line last in the text, with no line feed after it.
+        CConfigFile last;
+        EXPECT_TRUE(last.LoadFromString("[INT]Before = 1\n" + c.line, true));
+        EXPECT_EQ(last.GetString("A") != nullptr, c.entry);
     }
 }
 
@@ -590,4 +599,164 @@ TEST(ConfigFileFilesTest, AKeyALimitedReadLacksIsToldWhy)
     EXPECT_NE(log.Text().find("registry.vycfg holds more than 2 keys; the keys past them are dropped"),
               std::string::npos)
         << log.Text();
+}
+
+// A read that stopped at a line too long to read keeps that line and every
+// line after it as they stood: the entries are written first (changed and
+// new values included), then those lines byte for byte, so that the next
+// read stops there again and takes the entries' values. Written again, the
+// file stays the same.
+TEST(ConfigFileFilesTest, TheLinesFromALineTooLongToReadAreWrittenBackAsTheyStood)
+{
+    const std::string longLine = "[STR]Long = " + std::string(800, 'x');
+    struct Case {
+        const char* name;
+        std::string read;      // the lines the reader takes
+        std::string unread;    // from the line too long to read on
+        std::string entries;   // what is written before them, A set to 5 and New to 9
+    };
+    const Case cases[] = {
+        {"in the middle", "[INT]A = 1\n// a note\n[INT]B = 2\n", longLine + "\n[INT]A = 7\n// after\n[STR]C = c\n",
+         "[INT]A = 5\n[INT]B = 2\n[INT]New = 9\n"},
+        {"carriage returns before the line feeds", "[INT]A = 1\r\n[STR]B = b\r\n",
+         longLine + "\r\n[INT]A = 7\r\n[STR]C = c", "[STR]B = b\n[INT]A = 5\n[INT]New = 9\n"},
+        {"the first line", "", longLine + "\n[INT]A = 7\n", "[INT]A = 5\n[INT]New = 9\n"},
+        {"the last line, without a line feed", "[INT]B = 2\n", longLine, "[INT]A = 5\n[INT]B = 2\n[INT]New = 9\n"},
+        {"800 characters and a carriage return", "[INT]A = 1\r\n",
+         "[STR]Long = " + std::string(788, 'x') + "\r\n[INT]A = 7\r\n", "[INT]A = 5\n[INT]New = 9\n"},
+    };
+    TestSupport::ScratchDir dir;
+    for (const Case& c : cases) {
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromFile ? ", a file" : ", a text"));
+            const std::string path = dir.Write("stopped.vycfg", c.read + c.unread);
+            CConfigFile config;
+            ASSERT_TRUE(fromFile ? config.Load(path, true) : config.LoadFromString(c.read + c.unread, true));
+            EXPECT_GT(config.StoppedAtLine(), 0);
+            EXPECT_EQ(config.GetString("C"), nullptr);
+            config.SetInt("A", 5);
+            config.SetInt("New", 9);
+            std::string written;
+            if (fromFile) {
+                ASSERT_TRUE(config.Save(path));
+                written = TestSupport::ReadFileBytes(path);
+                std::string same;
+                ASSERT_TRUE(config.SaveToString(same));
+                EXPECT_EQ(same, written);
+            } else {
+                ASSERT_TRUE(config.SaveToString(written));
+            }
+            EXPECT_EQ(written, c.entries + c.unread);
+
+            // The next read stops at the same line and takes the new values;
+            // written again, nothing changes.
+            const std::string again = dir.Write("again.vycfg", written);
+            CConfigFile next;
+            ASSERT_TRUE(next.Load(again, true));
+            const int entryLines = static_cast<int>(std::count(c.entries.begin(), c.entries.end(), '\n'));
+            EXPECT_EQ(next.StoppedAtLine(), entryLines + 1);
+            int32_t value = 0;
+            EXPECT_TRUE(next.GetInt("A", value));
+            EXPECT_EQ(value, 5);
+            EXPECT_TRUE(next.GetInt("New", value));
+            EXPECT_EQ(value, 9);
+            EXPECT_EQ(next.GetString("C"), nullptr);
+            ASSERT_TRUE(next.Save(again));
+            EXPECT_EQ(TestSupport::ReadFileBytes(again), written);
+        }
+    }
+}
+
+// The lines kept as they stood are read again when the file is written: if
+// they changed since the read (or are gone), the write is abandoned, says
+// why, and the file stays as it is.
+TEST(ConfigFileFilesTest, AWriteIsAbandonedWhenTheLinesKeptAsTheyStoodHaveChanged)
+{
+    const std::string read = "[INT]A = 1\n";
+    const std::string unread = "[STR]Long = " + std::string(800, 'x') + "\n[INT]B = 2\n";
+    struct Case {
+        const char* name;
+        std::string now;   // the file when it is written; empty: a folder
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a byte changed", read + unread.substr(0, unread.size() - 2) + "3\n", "has changed since it was read"},
+        {"cut short", read + unread.substr(0, 400), "has changed since it was read"},
+        {"grown", read + unread + "[INT]C = 3\n", "has changed since it was read"},
+        {"a folder now", "", "cannot be read again (it is a folder)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScratchDir dir;
+        const std::string path = dir.Write("changed.vycfg", read + unread);
+        CConfigFile config;
+        ASSERT_TRUE(config.Load(path, true));
+        ASSERT_EQ(config.StoppedAtLine(), 2);
+        if (c.now.empty()) {
+            std::filesystem::remove(path);
+            std::filesystem::create_directories(path + "/kept");
+        } else {
+            dir.Write("changed.vycfg", c.now);
+        }
+        config.SetInt("A", 5);
+        std::string error;
+        EXPECT_FALSE(config.Save(path, &error));
+        EXPECT_NE(error.find(path + " " + c.why + ": its lines from line 2 on"), std::string::npos) << error;
+        std::string text = "untouched";
+        EXPECT_FALSE(config.SaveToString(text));
+        EXPECT_EQ(text, "untouched");
+        if (c.now.empty())
+            EXPECT_TRUE(std::filesystem::is_directory(path + "/kept"));
+        else
+            EXPECT_EQ(TestSupport::ReadFileBytes(path), c.now);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+    }
+}
+
+// A path that names no file to read (a folder, a pipe without a writer, a
+// missing file), or a file larger than the most a read scans: the read
+// says why, naming the path, at once (a pipe never blocks it) and once in
+// the log; a read that asks for kept keys alone logs nothing of it.
+TEST(ConfigFileFilesTest, AFileThatCannotBeReadIsToldWithItsCause)
+{
+    TestSupport::ScratchDir dir;
+    const std::string folder = dir / "folder.vycfg";
+    std::filesystem::create_directories(folder + "/inside");
+    const std::string pipe = dir / "pipe.vycfg";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string large = dir.Write("large.vycfg", "[INT]A = 1\n");
+    std::filesystem::resize_file(large, CConfigFile::kMostScannedBytes + 1);   // sparse: nothing to write
+    struct Case {
+        std::string path;
+        bool opens;
+        std::string why;
+    };
+    const Case cases[] = {
+        {folder, false, folder + " cannot be read: it is a folder"},
+        {pipe, false, pipe + " cannot be read: it is a pipe (FIFO), not a regular file"},
+        {dir / "missing.vycfg", false, dir / "missing.vycfg" + " cannot be read: No such file or directory"},
+        {large, true, large + " is larger than " + std::to_string(CConfigFile::kMostScannedBytes) + " bytes and is not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const bool lookup : {false, true}) {
+            LogCapture log;
+            CConfigFile config;
+            CConfigFile::ReadBounds bounds;
+            if (lookup) bounds.mostKeys = 0;
+            config.SetReadBounds(bounds);
+            EXPECT_EQ(config.Load(c.path, true), c.opens);
+            EXPECT_TRUE(config.GetRawEntries().empty());
+            EXPECT_EQ(config.WhyMissing("A"), c.why);
+            const std::string lines = log.Text();
+            const std::string name = c.path.substr(c.path.rfind('/') + 1);
+            if (lookup) {
+                EXPECT_EQ(lines.find(name), std::string::npos) << lines;
+                continue;
+            }
+            const size_t first = lines.find(name);
+            ASSERT_NE(first, std::string::npos) << lines;
+            EXPECT_EQ(first, lines.rfind(name)) << "said once: " << lines;
+        }
+    }
 }

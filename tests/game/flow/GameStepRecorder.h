@@ -54,6 +54,7 @@ public:
     // Hears each script call, as its line in the log reads.
     std::function<void(const std::string&)> onCall;
     bool clockStopped = false;
+    bool clockHeld = false;
     bool shopBusy = false;
     bool dialogOver = true;
     bool dialogVisible = false;
@@ -62,7 +63,7 @@ public:
     bool ctrl = false;
     bool shadows = false;
     int32_t loadSlot = -1;
-    int32_t loadSlotMap = -1;
+    int32_t loadSlotMap = -1;   // the load slot's map (-1: none to be read)
     bool loadAccepted = true;   // what LoadSavedGame answers
     int32_t pendingSave = -1;
     bool saveWritten = true;
@@ -113,6 +114,7 @@ public:
     int32_t GetPlayState() const override { return playState; }
     bool IsHalted() const override { return halted; }
     bool IsClockStopped() const override { return clockStopped; }
+    bool IsClockHeld() const override { return clockHeld; }
     bool IsShopWindowBusy() const override { return shopBusy; }
     void OpenSaveWindow() override { Note("save window"); }
     void SetLoadingShown(bool shown) override { Note(std::string("loading shown ") + (shown ? "1" : "0")); }
@@ -208,6 +210,7 @@ public:
         Note("cancel load");
         loadSlot = -1;
     }
+    int32_t GetWaitingLoadMap() const override { return loadSlot != -1 ? loadSlotMap : -1; }
     int32_t GetPendingSaveSlot() const override { return pendingSave; }
     void ClearPendingSaveSlot() override { pendingSave = -1; }
     bool IsDialogOver() const override { return dialogOver; }
@@ -431,7 +434,10 @@ public:
     }
     void DrawRage() override { Note("draw rage"); }
     void RenderMap() override { Note("draw map"); }
-    void DrawEffectLayer(int32_t layer) override { Note("effect layer " + std::to_string(layer)); }
+    void DrawEffectLayer(int32_t layer, bool skipGameClock) override
+    {
+        Note("effect layer " + std::to_string(layer) + (skipGameClock ? " without the game clock" : ""));
+    }
     void DrawSceneLayer(int32_t layer) override { Note("scene layer " + std::to_string(layer)); }
     bool AreShadowsEnabled() const override { return shadows; }
     void DrawRoleShadows() override { Note("shadows"); }

@@ -32,9 +32,9 @@ void CEffectServices::UpdateEffects2D()
     if (CEffect2DManager* effects = GetEffect2DManager()) effects->Update();
 }
 
-void CEffectServices::DrawEffectLayer(int32_t layer)
+void CEffectServices::DrawEffectLayer(int32_t layer, bool skipGameClock)
 {
-    if (CEffect2DManager* effects = GetEffect2DManager()) effects->Draw(layer, false);
+    if (CEffect2DManager* effects = GetEffect2DManager()) effects->Draw(layer, skipGameClock);
 }
 
 void CEffectServices::EndRoleFlash(int32_t roleId)

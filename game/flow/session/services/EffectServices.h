@@ -11,7 +11,9 @@ class CEffectServices {
 public:
     virtual ~CEffectServices() = default;
     virtual void UpdateEffects2D();
-    virtual void DrawEffectLayer(int32_t layer);
+    // The 2-D effects of one drawing phase; skipGameClock leaves out those
+    // on the game clock.
+    virtual void DrawEffectLayer(int32_t layer, bool skipGameClock);
     // Every colour flash of the role ends.
     virtual void EndRoleFlash(int32_t roleId);
     // One update of the graphics facade and of the effect manager, so that

@@ -269,10 +269,9 @@ int32_t CHeroServices::HeroTakeItemForDrop(int32_t source, int32_t slot)
     return item != -1 && hero->ChangeEquip(slot, -1) ? item : -1;
 }
 
-bool CHeroServices::HeroHoldsItem(int32_t itemId) const
+void CHeroServices::CollectHeroItems(std::unordered_set<int32_t>& held) const
 {
-    const CMainRole* hero = Hero();
-    return hero && hero->HoldsItem(itemId);
+    if (const CMainRole* hero = Hero()) hero->CollectHeldItems(held);
 }
 
 int32_t CHeroServices::HeroSoulCount(int32_t soulCode) const

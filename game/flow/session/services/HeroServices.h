@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 #include "engine/math/IntGeometry.h"
 #include "gui/EventHandler.h"
@@ -101,9 +102,9 @@ public:
     // slot (source 1) or an equipment slot (source 2, taken off). Its item
     // id, or -1 when refused.
     virtual int32_t HeroTakeItemForDrop(int32_t source, int32_t slot);
-    // Whether the hero or his party holds the item instance (CMainRole::
-    // HoldsItem); false without a hero.
-    virtual bool HeroHoldsItem(int32_t itemId) const;
+    // The item instances the hero or his party holds, added to `held`
+    // (CMainRole::CollectHeldItems); none without a hero.
+    virtual void CollectHeroItems(std::unordered_set<int32_t>& held) const;
     virtual int32_t HeroSoulCount(int32_t soulCode) const;
     virtual bool HeroUseSoul(int32_t soulCode);
     // Walks to the map point under the screen point, to free ground near it.

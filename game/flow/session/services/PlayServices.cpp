@@ -50,6 +50,12 @@ void CPlayServices::HoldClock(const void* holder, bool hold)
     if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(holder, hold);
 }
 
+bool CPlayServices::IsClockHeld() const
+{
+    const CGameStateController* controller = GetGameStateController();
+    return controller && controller->IsClockHeld();
+}
+
 void CPlayServices::SetLoadingShown(bool shown)
 {
     if (CGameStateController* controller = GetGameStateController()) controller->SetLoadingShown(shown);

@@ -16,6 +16,7 @@ public:
     virtual void SetClockPaused(bool paused);
     // A window that stops the game holds the clock while it shows.
     virtual void HoldClock(const void* holder, bool hold);
+    virtual bool IsClockHeld() const;
     // While shown, roles that load advance the loading bar.
     virtual void SetLoadingShown(bool shown);
     virtual void SetHasPartner(bool hasPartner);

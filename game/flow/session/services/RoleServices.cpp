@@ -235,12 +235,13 @@ void CRoleServices::DrawRoleTexts()
 
 void CRoleServices::ListRoles(std::vector<PickRole>& out) const
 {
-    out.clear();
     const CRoleManager* roles = GetRoleManager();
+    out.resize(roles ? roles->GetRoles().size() : 0);
     if (!roles) return;
+    size_t i = 0;
     for (const auto& entry : roles->GetRoles()) {
         const CActionRole* role = entry.second;
-        PickRole pick;
+        PickRole& pick = out[i++];
         pick.id = role->GetId();
         pick.rect = *role->GetRect();
         pick.depth = role->GetY();
@@ -248,7 +249,9 @@ void CRoleServices::ListRoles(std::vector<PickRole>& out) const
         pick.roleKind = role->GetRoleKind();
         const auto* fighter = dynamic_cast<const CCombatRole*>(role);
         pick.dead = fighter && fighter->IsDead();
-        out.push_back(pick);
+        pick.drawn.clear();
+        role->GetDrawnRects(pick.drawn);
+        pick.hasBar = CRoleManager::GetOverlayBar(*role, pick.bar);
     }
 }
 

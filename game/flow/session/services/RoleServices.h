@@ -41,7 +41,9 @@ public:
     // The floating texts over the roles' heads, in the small base font.
     virtual void DrawRoleTexts();
 
-    // What the cursor may pick, in map pixels.
+    // What the cursor may pick, in map pixels: the role's body rectangle,
+    // what its model covers as it was last drawn (one rectangle a part) and
+    // the health bar over it, which counts while it is drawn.
     struct PickRole {
         int32_t id = -1;
         VyLib::IntRect rect;
@@ -49,7 +51,11 @@ public:
         int32_t side = 0;       // side 1 is never picked
         int32_t roleKind = 0;   // RoleKind (kRoleNPC: a non-player character)
         bool dead = false;
+        std::vector<VyLib::IntRect> drawn;
+        bool hasBar = false;
+        VyLib::IntRect bar;
     };
+    // The list is refilled in place (its rectangles keep their room).
     virtual void ListRoles(std::vector<PickRole>& out) const;
     // kind 8/16 role, 4 drop item, 128 map object.
     virtual void SetHighlight(int32_t kind, int32_t id, bool on);

@@ -61,3 +61,12 @@ void CSaveServices::CancelLoad()
 {
     if (CSaveManager* saves = GetSaveManager()) saves->SetLoadSlot(-1);
 }
+
+int32_t CSaveServices::GetWaitingLoadMap() const
+{
+    CSaveManager* saves = GetSaveManager();
+    const int32_t slot = saves ? saves->GetLoadSlot() : -1;
+    // A slot outside the save folder loads nothing: nothing waits for it.
+    if (slot < 0 || slot >= CSaveManager::kSlotCount) return -1;
+    return saves->GetSlotHeader(slot).mapId;
+}

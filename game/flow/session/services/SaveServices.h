@@ -27,6 +27,10 @@ public:
     virtual int32_t GetLoadSlotMap();
     // The load slot is given up (a new game starts instead).
     virtual void CancelLoad();
+    // The map a saved game waits for: that of the load slot's header as
+    // last read (no file is read); -1 when no load waits (no load slot,
+    // or one outside the slots).
+    virtual int32_t GetWaitingLoadMap() const;
     // The slot a manual save waits to be written into; -1 for none.
     virtual int32_t GetPendingSaveSlot() const;
     virtual void ClearPendingSaveSlot();

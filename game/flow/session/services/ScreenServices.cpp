@@ -1,7 +1,5 @@
 #include "game/flow/session/services/ScreenServices.h"
 
-#include <algorithm>
-
 #include <OGRE/OgreCamera.h>
 #include <ois/OISKeyboard.h>
 
@@ -82,17 +80,17 @@ bool CScreenServices::IsShopWindowBusy() const
     return shop && shop->IsVisible() && shop->IsQuickSellKeyDown();
 }
 
-bool CScreenServices::WindowsHoldItem(int32_t itemId) const
+void CScreenServices::CollectWindowItems(std::unordered_set<int32_t>& held) const
 {
     const CGameWindow* game = FindGameWindow();
-    if (!game || itemId < 0) return false;
+    if (!game) return;
     if (const CComposeShopWindow* compose = game->GetComposeShopWindow())
         for (int32_t slot = 0; slot < CComposeShopWindow::kSlotCount; ++slot)
-            if (compose->GetSlotItem(slot) == itemId) return true;
+            if (compose->GetSlotItem(slot) >= 0) held.insert(compose->GetSlotItem(slot));
     if (const CGameCompoundWindow* compound = game->GetCompoundWindow())
         for (const CGameCompoundWindow::MaterialCell& cell : compound->GetCells())
-            if (std::find(cell.items.begin(), cell.items.end(), itemId) != cell.items.end()) return true;
-    return false;
+            for (const int32_t item : cell.items)
+                if (item >= 0) held.insert(item);
 }
 
 void CScreenServices::SetCursor(int32_t cursor)

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 class CScreenServices {
 public:
@@ -21,9 +22,9 @@ public:
     // held, so that a click on the bag sells; false while the game has no
     // shop window.
     virtual bool IsShopWindowBusy() const;
-    // Whether a window of the running game holds the item instance: a slot
-    // of the compose window, a cell of the compound window.
-    virtual bool WindowsHoldItem(int32_t itemId) const;
+    // The item instances the windows of the running game hold, added to
+    // `held`: the compose window's slots, the compound window's cells.
+    virtual void CollectWindowItems(std::unordered_set<int32_t>& held) const;
     // A save point's function: the game window's system page opens for
     // saving, the other main-menu pages locked.
     virtual void OpenSaveWindow();

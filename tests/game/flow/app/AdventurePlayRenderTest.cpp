@@ -344,7 +344,7 @@ protected:
         const Ogre::Image aim = Shot(program, stepName + "_aim");
         if (done()) return Aimed::kDone;
         if (aim.getWidth() != 1024u) return Aimed::kNone;
-        if (HeroHpPixels(aim) < drinkBelow) program.Key("1");
+        if (HeroHpPixels(aim) < drinkBelow) Drink(program);
         return EnemyBarShown(aim) ? Aimed::kFoe : Aimed::kNone;
     }
     // On the forest's way, as a player fights: the nearest foe within reach
@@ -411,7 +411,7 @@ protected:
                 continue;
             }
             // A potion (key 1) once two fifths of the HP are gone.
-            if (HeroHpPixels(look) < drinkBelow) program.Key("1");
+            if (HeroHpPixels(look) < drinkBelow) Drink(program);
             lowestMp = std::min(lowestMp, HeroMpPixels(look));
             // At the den every aim at the wolf holds the thrust until one has
             // taken its HP (a strong hero may fell it in a few blows), then
@@ -472,9 +472,18 @@ protected:
         return done();
     }
 
+    // Key 1: a potion of the HUD's first slot.
+    void Drink(Program& program)
+    {
+        program.Key("1");
+        ++drinkKeys;
+    }
+
     // The HUD's HP bar is some 208 px long full: a potion once two fifths
     // are gone (in the forest, where several foes bite at once, a quarter).
     int drinkBelow = 125;
+    // The presses of key 1 in the running program.
+    int drinkKeys = 0;
     // On the way to the den the grey foes are let be: the alpha wolf, struck
     // from outside its den, would come out to fight there.
     bool skipGrey = false;
@@ -1007,6 +1016,7 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
 
     // ---- The title of a new run: the save loaded.
     Program program(root / "bin", server.display);
+    drinkKeys = 0;
     ASSERT_TRUE(OpenLoadAtTheTitle(program));
     program.Pause(500);
     program.Click(kSlotRowX, SlotRowY(kTitleSlotsTop, 1));
@@ -1086,6 +1096,10 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
                       250, false, walk(260, -60), true))
         << program.Log();
     std::string log = program.Log();
+    // The potions the save kept are drunk in the loaded game.
+    if (drinkKeys > 0) {
+        EXPECT_NE(log.find(kPotionUsed), std::string::npos) << "key 1 drank no potion: " << log;
+    }
     EXPECT_EQ(log.find("LuaLog: Alpha wolf: phase 2"), std::string::npos) << "the alpha wolf was not met before its den";
     EXPECT_EQ(log.find("Game over: mode"), std::string::npos) << "nor won without the hero";
 

@@ -5,6 +5,7 @@
 // in what is drawn.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ois/OISMouse.h>
@@ -24,6 +25,10 @@
 #include "game/flow/config/GameConfig.h"
 #include "engine/graphics/GraphicsManager.h"
 #include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/app/ZOLTWindowFactory.h"
+#include "game/flow/frontend/OptionWindow.h"
+#include "game/flow/frontend/TitleVyWindow.h"
+#include "gui/ButtonSubWindow.h"
 #include "gui/RichTextBoard.h"
 #include "gui/VyWindow.h"
 #include "gui/VyWindowManager.h"
@@ -284,13 +289,15 @@ TEST(ZOLTApplicationStartup, AStartAndStopWritesTheRecordsAndTheSettingsBack)
 }
 
 // Starts the application in the data root's bin/ up to the end of Init
-// and stops it; the text of a start-up failure, or empty.
-std::string StartAndStop(const DataRoot& root)
+// and stops it; the text of a start-up failure, or empty. `log`, when
+// given, receives the run's log.
+std::string StartAndStop(const DataRoot& root, std::string* log = nullptr)
 {
     TestSupport::WorkingDir cwd(root.Bin());
     TestSupport::RecordingDisplay display;
     std::string failure;
     auto application = std::make_unique<CZOLTApplication>();
+    const std::string logName = GetLogSystem() ? GetLogSystem()->GetFileName() : std::string();
     GetGraphicsManager()->SetDisplay(&display);
     try {
         application->Init();
@@ -298,41 +305,207 @@ std::string StartAndStop(const DataRoot& root)
         failure = text;
     }
     application.reset();
+    if (log) *log = logName.empty() ? std::string() : TestSupport::ReadFileBytes(root / ("bin/" + logName));
     return failure;
 }
 
+// The application started in a data root's bin/ as the program starts it,
+// up to the end of Init, driven by ticks and the mouse as the player drives
+// it; stopped (the exit's writes done) when it goes.
+class PlayerRun {
+public:
+    explicit PlayerRun(const DataRoot& root) : m_cwd(root.Bin()), application(std::make_unique<CZOLTApplication>())
+    {
+        GetGraphicsManager()->SetDisplay(&display);
+        application->Init();
+    }
+    ~PlayerRun() { application.reset(); }
+
+    void Ticks(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            application->Tick();
+            usleep(10000);
+        }
+    }
+    // A press and release at the middle of the window's child, where it is
+    // drawn, then the ticks of its fades.
+    void Click(const CVyWindow* parent, const char* name)
+    {
+        const CVyWindow* child = parent ? parent->FindChild(name) : nullptr;
+        ASSERT_NE(child, nullptr) << name;
+        const VyLib::IntRect r = child->GetAbsRect();
+        OIS::MouseState state;
+        state.X.abs = (r.left + r.right) / 2;
+        state.Y.abs = (r.top + r.bottom) / 2;
+        CVyWindowManager* windows = application->GetWindowManager();
+        windows->mouseMoved(OIS::MouseEvent(nullptr, state));
+        windows->mousePressed(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        windows->mouseReleased(OIS::MouseEvent(nullptr, state), OIS::MB_Left);
+        Ticks(30);
+    }
+    // The title's menu, then its options button: the options page shows.
+    COptionWindow* OpenOptions()
+    {
+        auto* title = dynamic_cast<CTitleVyWindow*>(
+            application->GetWindowManager()->FindScreen(CZOLTWindowFactory::kTitle));
+        if (!title) return nullptr;
+        title->SetState(CTitleVyWindow::kMenu);
+        Ticks(30);
+        Click(title, "OptionGame");
+        COptionWindow* options = GetGameConfig()->GetOptionWindow();
+        return options && options->IsVisible() ? options : nullptr;
+    }
+    int32_t ButtonState(const char* name) const
+    {
+        auto* button = dynamic_cast<CButtonSubWindow*>(GetGameConfig()->GetOptionWindow()->FindChild(name));
+        return button ? button->GetState() : -99;
+    }
+
+private:
+    TestSupport::WorkingDir m_cwd;
+
+public:
+    TestSupport::RecordingDisplay display;   // outlives the application's surfaces
+    std::unique_ptr<CZOLTApplication> application;
+};
+
 // A settings line of the longest length the reader takes (799 characters,
-// one blank after the key) before the font sizes: written back at exit, it
+// one blank after the key, its line end not counted) before the font
+// sizes: the start reads the sizes after it, and written back at exit, it
 // must read back whole at the next start, and so must the sizes after it.
 TEST(ZOLTApplicationStartup, ASettingsLineOfTheLongestReadableLengthSurvivesRestarts)
 {
     const std::string head = "[STR]AAANote ";
     const std::string note(799 - head.size(), 'n');
-    const DataRoot root(head + note + "\n" + kFontSizes);
-    for (int start = 1; start <= 3; ++start) {
-        SCOPED_TRACE(start);
-        ASSERT_EQ(StartAndStop(root), "");
-        CConfigFile settings;
-        ASSERT_TRUE(settings.LoadFromString(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), true));
-        ASSERT_NE(settings.GetString("AAANote"), nullptr);
-        EXPECT_EQ(*settings.GetString("AAANote"), note);
-        int32_t size = 0;
-        EXPECT_TRUE(settings.GetInt("FontType2", size));
+    for (const char* lineEnd : {"\n", "\r\n"}) {
+        SCOPED_TRACE(lineEnd[0] == '\r' ? "carriage returns before the line feeds" : "line feeds");
+        std::string sizes = kFontSizes;
+        if (lineEnd[0] == '\r')
+            for (size_t at = sizes.find('\n'); at != std::string::npos; at = sizes.find('\n', at + 2)) sizes.insert(at, "\r");
+        const DataRoot root(head + note + lineEnd + sizes);
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            ASSERT_EQ(StartAndStop(root), "");
+            CConfigFile settings;
+            ASSERT_TRUE(settings.LoadFromString(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), true));
+            ASSERT_NE(settings.GetString("AAANote"), nullptr);
+            EXPECT_EQ(*settings.GetString("AAANote"), note);
+            int32_t size = 0;
+            EXPECT_TRUE(settings.GetInt("FontType2", size));
+            EXPECT_EQ(settings.StoppedAtLine(), 0);
+        }
     }
 }
 
 // One character more ends the reading at that line: the start goes on with
-// the keys before it, and the exit leaves the file as it was, so the keys
-// after the line are still the player's at the next start.
-TEST(ZOLTApplicationStartup, ASettingsLineTooLongToReadKeepsTheFileAsItWas)
+// the keys before it. The options the player changes on the options page
+// are written back at exit, and that line and every line after it follow
+// them as they stood (the keys there stay unread, the player's words
+// kept), so the next start shows the player's options and the file loses
+// nothing; the records are written too.
+TEST(ZOLTApplicationStartup, ASettingsLineTooLongToReadKeepsTheLinesFromItAndThePlayersOptions)
 {
     const std::string head = "[STR]AAANote ";
-    const DataRoot root(std::string(kFontSizes) + head + std::string(800 - head.size(), 'n') +
-                        "\n[INT]UseParticle = 0\n[STR]ArchivePassword = kept\n");
-    const std::string before = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
-    ASSERT_EQ(StartAndStop(root), "");
-    EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), before);
-    EXPECT_TRUE(TestSupport::PathExistsForTest(root / "Save/eternal.dat")) << "the records are still written";
+    struct Case {
+        const char* name;
+        const char* lineEnd;
+        size_t length;   // of the line too long to read, its end not counted
+    };
+    for (const Case& c : {Case{"800 characters", "\n", 800}, Case{"900 characters and carriage returns", "\r\n", 900}}) {
+        SCOPED_TRACE(c.name);
+        const std::string unread = head + std::string(c.length - head.size(), 'n') + c.lineEnd + "[INT]UseParticle = 1" +
+                                   c.lineEnd + "[STR]ArchivePassword = kept" + c.lineEnd + "// the player's words" +
+                                   c.lineEnd;
+        const DataRoot root(std::string(kFontSizes) + "[INT]UseParticle = 1\n[INT]DialogStyle = 1\n" + unread);
+        {
+            PlayerRun run(root);
+            EXPECT_TRUE(GetGameConfig()->IsParticleEnabled());
+            COptionWindow* options = run.OpenOptions();
+            ASSERT_NE(options, nullptr);
+            EXPECT_EQ(run.ButtonState("ParticleOpenBtn"), 3);
+            EXPECT_EQ(run.ButtonState("BubbleBtn"), 3);
+            run.Click(options, "ParticleCloseBtn");
+            run.Click(options, "DialogBoardBtn");
+            EXPECT_FALSE(GetGameConfig()->IsParticleEnabled());
+            EXPECT_EQ(GetGameConfig()->GetDialogStyle(), 0);
+        }
+        const std::string written = TestSupport::ReadFileBytes(root / "GameCFG.vycfg");
+        ASSERT_GT(written.size(), unread.size());
+        EXPECT_EQ(written.substr(written.size() - unread.size()), unread) << "the lines from the long one, as they stood";
+        CConfigFile settings;
+        ASSERT_TRUE(settings.LoadFromString(written, true));
+        int32_t value = -1;
+        EXPECT_TRUE(settings.GetInt("UseParticle", value));
+        EXPECT_EQ(value, 0);
+        EXPECT_TRUE(settings.GetInt("DialogStyle", value));
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(settings.GetString("ArchivePassword"), nullptr) << "still past the line too long to read";
+        EXPECT_TRUE(TestSupport::PathExistsForTest(root / "Save/eternal.dat")) << "the records are still written";
+
+        // The next start: the player's options, and at its exit the same file.
+        {
+            PlayerRun run(root);
+            EXPECT_FALSE(GetGameConfig()->IsParticleEnabled());
+            ASSERT_NE(run.OpenOptions(), nullptr);
+            EXPECT_EQ(run.ButtonState("ParticleCloseBtn"), 3);
+            EXPECT_EQ(run.ButtonState("DialogBoardBtn"), 3);
+        }
+        EXPECT_EQ(TestSupport::ReadFileBytes(root / "GameCFG.vycfg"), written);
+    }
+}
+
+// A settings file the start cannot read at all (a folder, a pipe without a
+// writer, a file larger than the most a read takes) stops the start for
+// the font sizes it lacks: the message names the real cause, the log names
+// it once and says nothing of an archive password, the pipe never blocks
+// the start, and the exit leaves the settings as they are.
+TEST(ZOLTApplicationStartup, ASettingsFileThatCannotBeReadIsNamedAsTheCause)
+{
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a folder", [](const std::string& path) { std::filesystem::create_directories(path + "/kept"); },
+         "it is a folder"},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "it is a pipe (FIFO), not a regular file"},
+        {"a file over 256 MiB",
+         [](const std::string& path) {
+             const std::string text = TestSupport::ReadFileBytes(path + ".text");
+             std::filesystem::rename(path + ".text", path);
+             std::filesystem::resize_file(path, (size_t(256) << 20) + text.size());   // sparse
+         },
+         "is larger than 268435456 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataRoot root(kFontSizes);
+        const std::string path = root / "GameCFG.vycfg";
+        std::filesystem::rename(path, path + ".text");
+        c.make(path);
+        const auto before = std::filesystem::status(path).type();
+        const uintmax_t size = before == std::filesystem::file_type::regular ? std::filesystem::file_size(path) : 0;
+        std::string log;
+        const std::string failure = StartAndStop(root, &log);
+        EXPECT_EQ(failure.rfind("A font size setting (FontType0 to FontType2) is missing (../GameCFG.vycfg ", 0), 0u)
+            << failure;
+        EXPECT_NE(failure.find(c.cause), std::string::npos) << failure;
+        const size_t told = log.find(c.cause);
+        ASSERT_NE(told, std::string::npos) << log;
+        EXPECT_EQ(told, log.rfind(c.cause)) << "said once: " << log;
+        const size_t lineStart = log.rfind('\n', told) + 1;
+        const std::string line = log.substr(lineStart, log.find('\n', told) - lineStart);
+        EXPECT_NE(line.find("../GameCFG.vycfg"), std::string::npos) << line;
+        EXPECT_EQ(log.find("No ArchivePassword"), std::string::npos) << log;
+        EXPECT_EQ(std::filesystem::status(path).type(), before);
+        if (size) {
+            EXPECT_EQ(std::filesystem::file_size(path), size);
+        }
+        EXPECT_FALSE(TestSupport::PathExistsForTest(root / "Save/eternal.dat"));
+    }
 }
 
 // A start that fails (here for a missing font size) holds the defaults, not

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "engine/files/LogSystem.h"
 #include "engine/files/PackFileSystem.h"
@@ -246,9 +247,9 @@ TEST_F(CollectionDataTest, AFolderThatCannotHoldTheFileIsAFailedSave)
 }
 
 // A map script that writes the records in a loop on a full disk: the first
-// failure of a cause is logged, those alike after it are counted, and the
-// count is logged once the cause changes, a write succeeds, or the records
-// go. The player's file stays whole throughout.
+// failure of a cause is logged, those of a cause seen before are counted,
+// and the counts are logged once a write succeeds or the records go. The
+// player's file stays whole throughout.
 TEST_F(CollectionDataTest, FailedWritesAreLoggedOncePerCauseWithTheirCount)
 {
     TestSupport::OwnLog log;
@@ -267,20 +268,21 @@ TEST_F(CollectionDataTest, FailedWritesAreLoggedOncePerCauseWithTheirCount)
         EXPECT_EQ(failed, 200);
         EXPECT_EQ(records.GetLastWriteFailure(), SaveFailure::NoRoom);
         EXPECT_EQ(log.Count(full), 1u) << log.Text();
-        EXPECT_EQ(log.Count("more times"), 0u) << "the count waits for the run to end";
+        EXPECT_EQ(log.Count("more times"), 0u) << "the count waits for the failures to end";
 
         // Another cause: a folder where the file goes.
         std::filesystem::remove(RecordFile());
         std::filesystem::create_directories(RecordFile() + "/kept");
         for (int i = 0; i < 5; ++i) EXPECT_FALSE(records.SaveEternalRecord());
-        EXPECT_EQ(log.Count("was not written 199 more times for the same cause (File too large) before another "
-                            "failure"),
-                  1u)
-            << log.Text();
-        EXPECT_EQ(log.Count(folder), 1u);
+        EXPECT_EQ(log.Count(folder), 1u) << log.Text();
+        EXPECT_EQ(log.Count("more times"), 0u) << "a cause that follows another ends no count";
 
         std::filesystem::remove_all(RecordFile());
         EXPECT_TRUE(records.SaveEternalRecord());
+        EXPECT_EQ(log.Count("was not written 199 more times for the same cause (File too large) before a write "
+                            "succeeded"),
+                  1u)
+            << log.Text();
         EXPECT_EQ(log.Count("was not written 4 more times for the same cause (Is a directory) before a write "
                             "succeeded"),
                   1u)
@@ -290,10 +292,83 @@ TEST_F(CollectionDataTest, FailedWritesAreLoggedOncePerCauseWithTheirCount)
         const TestSupport::FileSizeLimit disk(3000);
         for (int i = 0; i < 3; ++i) EXPECT_FALSE(records.SaveEternalRecord());
     }
-    EXPECT_EQ(log.Count(full), 2u);
+    EXPECT_EQ(log.Count(full), 2u) << "failures after a write that succeeded are logged anew";
     EXPECT_EQ(log.Count("was not written 2 more times for the same cause (File too large) before the program ended"),
               1u)
         << log.Text();
+}
+
+// Two causes that take turns, however they interleave: the disk full (a file
+// size limit fails the temporary file's write) and a folder in the file's
+// way (the rename fails). Each cause is logged once, and once with its
+// count when the failures end; nothing else of the records is logged.
+TEST_F(CollectionDataTest, CausesThatTakeTurnsAreEachLoggedOnceWithTheirCount)
+{
+    const std::string full = "was not written (cannot write";
+    const std::string folder = "was not written (cannot replace";
+    const std::string fullCount = " for the same cause (File too large) before ";
+    const std::string folderCount = " for the same cause (Is a directory) before ";
+    const struct {
+        const char* turns;   // F: the disk is full, D: a folder is in the way
+        int rounds;          // how often the turns repeat
+        bool succeeds;       // a write succeeds at the end, or the records go
+        const char* fullLine;     // the count line of each cause; empty: none
+        const char* folderLine;
+    } kCases[] = {
+        {"FD", 100, true,
+         "was not written 99 more times for the same cause (File too large) before a write succeeded",
+         "was not written 99 more times for the same cause (Is a directory) before a write succeeded"},
+        {"FFD", 50, false,
+         "was not written 99 more times for the same cause (File too large) before the program ended",
+         "was not written 49 more times for the same cause (Is a directory) before the program ended"},
+        {"DFFFDDF", 3, true,
+         "was not written 11 more times for the same cause (File too large) before a write succeeded",
+         "was not written 8 more times for the same cause (Is a directory) before a write succeeded"},
+        {"DF", 1, true, "", ""},
+        {"FDD", 1, false, "",
+         "was not written 1 more time for the same cause (Is a directory) before the program ended"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.turns) + " x " + std::to_string(c.rounds));
+        std::filesystem::remove_all(RecordFile());
+        TestSupport::OwnLog log;
+        {
+            CCollectionData records;
+            records.AddNameTitleRecord(7);
+            ASSERT_TRUE(records.SaveEternalRecord());
+            std::filesystem::remove(RecordFile());
+            std::filesystem::create_directories(RecordFile() + "/kept");
+            for (int round = 0; round < c.rounds; ++round)
+                for (const char* turn = c.turns; *turn; ++turn) {
+                    std::unique_ptr<TestSupport::FileSizeLimit> disk;
+                    if (*turn == 'F') {
+                        disk = std::make_unique<TestSupport::FileSizeLimit>(3000);
+                        ASSERT_TRUE(disk->IsSet());
+                    }
+                    ASSERT_FALSE(records.SaveEternalRecord());
+                    ASSERT_EQ(records.GetLastWriteFailure(), *turn == 'F' ? SaveFailure::NoRoom : SaveFailure::Other);
+                }
+            EXPECT_EQ(log.Count("for the same cause"), 0u) << "the counts wait for the failures to end";
+            if (c.succeeds) {
+                std::filesystem::remove_all(RecordFile());
+                ASSERT_TRUE(records.SaveEternalRecord());
+            }
+        }
+        if (c.succeeds) {
+            CCollectionData again;
+            EXPECT_TRUE(again.HasNameTitleRecord(7)) << "the write that succeeded kept the title";
+        }
+        const std::string lines = log.Text();
+        EXPECT_EQ(log.Count(full), 1u) << lines;
+        EXPECT_EQ(log.Count(folder), 1u) << lines;
+        EXPECT_EQ(log.Count(fullCount), *c.fullLine ? 1u : 0u) << lines;
+        EXPECT_EQ(log.Count(folderCount), *c.folderLine ? 1u : 0u) << lines;
+        if (*c.fullLine) EXPECT_EQ(log.Count(c.fullLine), 1u) << lines;
+        if (*c.folderLine) EXPECT_EQ(log.Count(c.folderLine), 1u) << lines;
+        EXPECT_EQ(log.Count("The records file"), 2u + (*c.fullLine ? 1u : 0u) + (*c.folderLine ? 1u : 0u))
+            << "a line for each cause and its count, not one a failure\n"
+            << lines;
+    }
 }
 
 // Writes of the records and the settings killed before their rename leave

@@ -17,6 +17,7 @@ extern "C" {
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/app/EngineAdapter.h"
@@ -41,6 +42,9 @@ extern "C" {
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/windows/trade/GameCompoundWindow.h"
+#include "game/windows/trade/GameShopWindow.h"
+#include "game/windows/trade/QuantityConfirmSubWindow.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
 #include "script/MissionManager.h"
@@ -147,6 +151,33 @@ protected:
         return content;
     }
     CMainRole* Hero() const { return GetRoleManager()->GetMainRole(); }
+    VyLib::IntPos HeroAt() const { return VyLib::IntPos(Hero()->x, Hero()->y); }
+    // Every role but the hero: kind, code and place, in order.
+    using PlacedRole = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+    static std::vector<PlacedRole> RolesButTheHero()
+    {
+        std::vector<PlacedRole> placed;
+        for (const auto& role : GetRoleManager()->GetRoles())
+            if (role.second->GetRoleKind() != kRoleMain)
+                placed.emplace_back(role.second->GetRoleKind(), role.second->GetCode(), role.second->GetPosition().x,
+                                    role.second->GetPosition().y);
+        std::sort(placed.begin(), placed.end());
+        return placed;
+    }
+    // Runs the text in the global script, where AnswerOf(x) reads a
+    // command's answer as 1 (true), 0 (false) or -2 (none). The global
+    // script is loaded anew by every load.
+    bool RunGlobal(const std::string& text)
+    {
+        const std::string answerOf = "function AnswerOf(b) if b == nil then return -2 end return b and 1 or 0 end ";
+        return luaL_dostring(m_scripts.GetState(0), (answerOf + text).c_str()) == 0;
+    }
+    // The changes asked one after the other are carried out.
+    void EnterPendingMaps()
+    {
+        for (int i = 0; i < 10 && (m_area->IsMapChangePending() || m_area->GetPendingConnection() != -1); ++i)
+            EnterPendingMap();
+    }
 
     // Saves are written into a root of the test's own.
     TestSupport::OwnDataRoot m_root;
@@ -446,12 +477,10 @@ TEST_F(SaveGameTest, ItemsOnTheGroundAtASaveNeitherPileUpInTheSlotNorStayAfterAL
     int32_t worn = 0;
     while (worn < 7 && Hero()->GetEquip(worn) != sword) ++worn;
     ASSERT_LT(worn, 7);
-    const auto held = [&] {
-        size_t count = 0;
-        for (const auto& entry : data->GetItemInstances()) count += Hero()->HoldsItem(entry.first) ? 1 : 0;
-        return count;
-    };
-    const size_t kept = held();
+    // What the game holds: every instance, the village's ground bare.
+    ASSERT_NE(GetMapManager()->GetCurrentMap(), nullptr);
+    ASSERT_TRUE(GetMapManager()->GetCurrentMap()->GetDropItems().empty());
+    const size_t kept = data->GetItemInstances().size();
     ASSERT_GE(kept, 2u);
     for (int cycle = 0; cycle < 4; ++cycle) {
         CZOLTMap* village = GetMapManager()->GetCurrentMap();
@@ -468,7 +497,6 @@ TEST_F(SaveGameTest, ItemsOnTheGroundAtASaveNeitherPileUpInTheSlotNorStayAfterAL
         m_saves.SetLoadSlot(kSlot);
         ASSERT_TRUE(m_saves.LoadGame()) << cycle;
         EXPECT_EQ(data->GetItemInstances().size(), kept) << cycle;
-        EXPECT_EQ(held(), kept) << cycle;
         EXPECT_TRUE(GetMapManager()->GetCurrentMap()->GetDropItems().empty()) << cycle;
         EXPECT_EQ(Hero()->GetEquip(worn), sword) << cycle;
     }
@@ -493,11 +521,109 @@ TEST_F(SaveGameTest, ALoadFreesTheSavedInstancesNothingHolds)
     EXPECT_EQ(data->GetItemInstances().count(30000), 0u);
 }
 
+// What a player keeps in stacks (potions, pelts, herbs: an instance each,
+// named by the bag's index alone) comes back from a save to be used: key 1
+// drinks a potion, the trader buys the pelts and the herbs brew a potion,
+// which is drunk in turn. So it does from a slot written while saves kept
+// only the instances a bag or equipment slot named (without any stacked
+// item's): each is made anew from its code.
+TEST_F(SaveGameTest, StackedItemsComeBackFromASaveToBeDrunkSoldAndBrewed)
+{
+    constexpr int32_t kSlot = 79, kWithoutStacks = 78;
+    constexpr int32_t kPelt = 4002, kHerb = 3004, kBrew = 502, kTrader = 2, kPeltPrice = 20;
+    const int32_t key1 = CGameArea::ShortcutKeyOfSlot(0);
+    CMainRole* hero = Hero();
+    ASSERT_EQ(hero->GetRoleHasItemCount(kPotion), 3) << "a new game's potions, on key 1";
+    for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(hero->AddItem(kPelt));
+    for (int32_t i = 0; i < 2; ++i) ASSERT_TRUE(hero->AddItem(kHerb));
+    hero->LearnPrescription(kBrew);
+    ASSERT_TRUE(Save(kSlot));
+
+    ASSERT_NE(m_saves.ReadSlot(kSlot), nullptr);
+    SaveGameBlock block = m_saves.GetBlock();
+    SaveArrays& arrays = m_saves.GetArrays();
+    const size_t saved = arrays.items.size();
+    arrays.items.erase(std::remove_if(arrays.items.begin(), arrays.items.end(),
+                                      [](const SavedItem& item) {
+                                          return item.baseCode == kPotion || item.baseCode == kPelt ||
+                                                 item.baseCode == kHerb;
+                                      }),
+                       arrays.items.end());
+    ASSERT_EQ(arrays.items.size() + 9, saved) << "the slot held each stacked item";
+    arrays.SyncCounts(block);
+    m_saves.GetSlotHeader(kWithoutStacks) = m_saves.GetSlotHeader(kSlot);
+    ASSERT_TRUE(m_saves.WriteSlot(kWithoutStacks, block));
+
+    for (const int32_t slot : {kSlot, kWithoutStacks}) {
+        SCOPED_TRACE(slot);
+        // The game goes on without them before the load.
+        while (Hero()->LoseItem(kPotion) != -1) {}
+        while (Hero()->LoseItem(kPelt) != -1) {}
+        EXPECT_EQ(m_saves.CheckLoad(slot), LoadRefusal::None);
+        m_saves.SetLoadSlot(slot);
+        ASSERT_TRUE(m_saves.LoadGame());
+        hero = Hero();
+        Advance(4000);
+
+        // Key 1 drinks a potion.
+        hero->SetHP(1);
+        EXPECT_TRUE(m_area->UseShortcutKey(key1));
+        EXPECT_GT(hero->GetHP(), 1) << "the potion healed";
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 2);
+
+        // The trader buys the four pelts.
+        CQuantityConfirmSubWindow dialog;
+        CGameShopWindow shop;
+        dialog.Show(false, 0);
+        shop.Show(false, 0);
+        ASSERT_TRUE(shop.OpenShop(kTrader));
+        shop.SetContext(&dialog);
+        shop.Show(true, 0);
+        int32_t pelts = -1;
+        for (int32_t i = 0; i < hero->GetBagSize() && pelts == -1; ++i)
+            if (hero->GetBagItemCode(i) == kPelt) pelts = i;
+        ASSERT_NE(pelts, -1);
+        const int32_t money = hero->GetMoney();
+        ASSERT_TRUE(shop.SellBagItem(pelts));
+        dialog.SetQuantity(4);
+        VyEventArg ok;
+        ok.param = 1;
+        dialog.resultEvent.Fire(&ok);
+        EXPECT_EQ(hero->GetMoney(), money + 4 * kPeltPrice);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPelt), 0);
+        shop.Show(false, 0);   // the shop held the game's clock
+
+        // The two herbs brew a potion, and it is drunk.
+        CGameCompoundWindow brew;
+        ASSERT_TRUE(brew.SelectPrescription(kBrew));
+        ASSERT_TRUE(brew.TakeMaterials(kBrew));
+        brew.Refresh();
+        const int32_t made = brew.CompoundNow();
+        ASSERT_NE(made, -1);
+        EXPECT_EQ(CGameDataManager::GetSingletonPtr()->FindItem(made)->baseCode, kPotion);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kHerb), 0);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 3);
+        for (int32_t drunk = 0; drunk < 3; ++drunk) {
+            // The potions' cool-down runs out in the frames of play.
+            for (int frame = 0; frame < 40; ++frame) {
+                Advance(100);
+                m_area->UpdateSession();
+            }
+            hero->SetHP(1);
+            EXPECT_TRUE(m_area->UseShortcutKey(key1)) << drunk;
+            EXPECT_GT(hero->GetHP(), 1) << drunk;
+        }
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 0);
+    }
+}
+
 // A slot whose counts and sizes are right but which holds no game the
 // program could have saved is refused as damaged, its cause in the log, the
 // slot's file and the running game untouched: a good header on a block of
 // zeros (the file cut after it), a hero at a level his data does not have,
-// or wearing an item the slot does not hold. Read as the nearest version
+// wearing an item the slot does not hold, or with a bag naming an item the
+// slot does not hold and no load could make anew (one that does not stack,
+// or of a code the data lacks). Read as the nearest version
 // the game knows, one it does not know (below the oldest, above the
 // current) is refused by its version instead. What a new game or this
 // build saves loads.
@@ -529,7 +655,15 @@ TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamage
     const std::string levelTooHigh = spoiled([](SaveGameBlock& b, SaveArrays&) { b.heroLevel = 99; });
     const std::string levelBelow = spoiled([](SaveGameBlock& b, SaveArrays&) { b.heroLevel = -1; });
     const std::string wearsNothingHeld = spoiled([](SaveGameBlock& b, SaveArrays&) { b.equipment[2] = 4242; });
+    const std::string bagHoldsNothingHeld = spoiled([](SaveGameBlock& b, SaveArrays&) {
+        b.bag[size_t(b.bagCount - 1)] = SavedBagEntry{kSword, 4242, 1};
+    });
+    const std::string listsASwordNotHeld =
+        spoiled([](SaveGameBlock&, SaveArrays& a) { a.bagIndex.push_back(SavedBagIndex{kSword, 4343}); });
+    const std::string listsAnUnknownItem =
+        spoiled([](SaveGameBlock&, SaveArrays& a) { a.bagIndex.push_back(SavedBagIndex{987654, 4444}); });
     const std::string damaged = "The save slot 81 is damaged (its hero ";
+    const std::string damagedBag = "The save slot 81 is damaged (its bag ";
     const struct {
         const char* what;
         std::string file;
@@ -549,6 +683,12 @@ TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamage
         {"a hero below his data's levels", levelBelow, LoadRefusal::Unreadable, damaged + "is at level -1"},
         {"a hero wearing an item the slot does not hold", wearsNothingHeld, LoadRefusal::Unreadable,
          damaged + "wears item 4242 in equipment slot 2"},
+        {"a bag slot holding an item the slot does not hold", bagHoldsNothingHeld, LoadRefusal::Unreadable,
+         damagedBag + "holds item 4242, which the slot does not hold)"},
+        {"a bag listing an unsaved item that does not stack", listsASwordNotHeld, LoadRefusal::Unreadable,
+         damagedBag + "lists item 4343 of code 1001, which the slot does not hold and which does not stack)"},
+        {"a bag listing an unsaved item of a code the data lacks", listsAnUnknownItem, LoadRefusal::Unreadable,
+         damagedBag + "lists item 4444 of code 987654, which the slot does not hold and which the data does not know)"},
         {"this build's save", game, LoadRefusal::None, ""},
         {"this build's save marked with a later version", withVersion(game, 12345), LoadRefusal::None, ""},
         {"a new game's block", newGame, LoadRefusal::None, ""},
@@ -887,6 +1027,172 @@ TEST_F(SaveGameTest, TheScriptsLoadChangesToTheSlotsMapWhoseChangeRebuildsTheSav
     ASSERT_EQ(luaL_dostring(m_scripts.GetState(0), "g_played = MyEventExecutor:GetTotalGameTime()"), 0);
     EXPECT_EQ(m_scripts.GetIntVariable(0, "g_played"), m_saves.GetSlotHeader(kSlot).playSeconds)
         << "the play clock goes on from the slot's time";
+}
+
+// A saved game waiting for the map of its slot is built on that map and no
+// other: a change to another map, or a connection on one, asked after the
+// load in the same script call is refused with false, whether the script
+// runs in the game on a map or as a map is entered; asking for the slot's
+// map again is the same change. The game comes up on the slot's map with
+// the saved hero and roles, and the load hook of that map's script runs.
+TEST_F(SaveGameTest, ALoadWaitingForItsMapIsBuiltThereAndALaterRequestForAnotherMapIsRefused)
+{
+    constexpr int32_t kSlot = 93, kVillage = 1, kForest = 2;
+    // The forest's first visit plays a cut-scene whose dialog holds changes.
+    GetEventFlagManager()->SetFlagDirect(22, 1);
+    Advance(1500);
+    const VyLib::IntPos saved(628, 816);
+    Hero()->SetMapPosition(saved);
+    ASSERT_TRUE(Save(kSlot));
+    const std::vector<PlacedRole> savedRoles = RolesButTheHero();
+    ASSERT_FALSE(savedRoles.empty());
+    // Connection 1 lies on the village, connection 2 on the forest.
+    const struct {
+        const char* what;
+        int32_t startMap;   // where the game stands when the script runs
+        bool asEntered;     // asked by the hook of a change into the forest
+        const char* script;
+        int32_t first, second;   // the later requests' answers; -1 not asked
+    } cases[] = {
+        {"a change to the forest", kVillage, false, "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0))", 0, -1},
+        {"a connection on the forest", kVillage, false, "g_r1 = AnswerOf(MyEventExecutor:GoToMapConnect(2, 0))", 0,
+         -1},
+        {"a change to the forest and a connection on it", kVillage, false,
+         "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0)) g_r2 = AnswerOf(MyEventExecutor:GoToMapConnect(2, 0))", 0,
+         0},
+        {"no change", kVillage, false, "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(-1, 0))", 0, -1},
+        {"a change to the forest the game stands on", kForest, false,
+         "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0))", 0, -1},
+        {"a connection on the forest the game stands on", kForest, false,
+         "g_r1 = AnswerOf(MyEventExecutor:GoToMapConnect(2, 0))", 0, -1},
+        {"a change to the forest as the forest is entered", kVillage, true,
+         "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0))", 0, -1},
+        {"both as the forest is entered", kVillage, true,
+         "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(2, 0)) g_r2 = AnswerOf(MyEventExecutor:GoToMapConnect(2, 0))", 0,
+         0},
+        {"a change to the slot's own map", kForest, false, "g_r1 = AnswerOf(MyEventExecutor:ChangeMap(1, 0))", 1,
+         -1},
+        {"a connection on the slot's own map", kVillage, false,
+         "g_r1 = AnswerOf(MyEventExecutor:GoToMapConnect(1, 0))", 1, -1},
+        {"the same load again", kVillage, false, "g_r1 = AnswerOf(MyEventExecutor:LoadGame(93))", 1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (GetMapManager()->GetCurrentMapId() != c.startMap) {
+            ASSERT_TRUE(m_area->RequestMapChange(c.startMap));
+            EnterPendingMaps();
+        }
+        ASSERT_EQ(GetMapManager()->GetCurrentMapId(), c.startMap);
+        // The game has moved on since the save.
+        Hero()->SetMapPosition(VyLib::IntPos(300, 300));
+        for (const auto& role : GetRoleManager()->GetRoles())
+            if (role.second->GetRoleKind() != kRoleMain)
+                role.second->SetMapPosition(
+                    VyLib::IntPos(role.second->GetPosition().x + 7, role.second->GetPosition().y + 7));
+        const std::string asked = std::string("g_r0 = AnswerOf(MyEventExecutor:LoadGame(93)) ") + c.script;
+        ASSERT_TRUE(RunGlobal("g_r0, g_r1, g_r2 = -1, -1, -1"));
+        if (c.asEntered) {
+            // The global script's hook of every change runs as the map is
+            // entered, just before the map's own InitMap.
+            ASSERT_TRUE(RunGlobal("if not g_changeMapHook then g_changeMapHook = ChangeMap end "
+                                  "function ChangeMap(mapId) g_changeMapHook(mapId) local ask = g_onEntering "
+                                  "g_onEntering = nil if ask then ask() end end "
+                                  "g_onEntering = function() " +
+                                  asked + " end"));
+            ASSERT_TRUE(m_area->RequestMapChange(kForest));
+            EnterPendingMap();
+            ASSERT_EQ(GetMapManager()->GetCurrentMapId(), kForest);
+        } else {
+            ASSERT_TRUE(RunGlobal(asked));
+        }
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r0"), 1) << "the load waits for its map";
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r1"), c.first);
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r2"), c.second);
+        EXPECT_EQ(m_area->GetPendingMap(), kVillage);
+        EXPECT_EQ(m_saves.GetLoadSlot(), kSlot);
+
+        EnterPendingMaps();
+        EXPECT_FALSE(m_area->IsMapChangePending());
+        EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+        EXPECT_EQ(GetMapManager()->GetCurrentMapId(), kVillage);
+        EXPECT_EQ(HeroAt(), saved);
+        EXPECT_EQ(RolesButTheHero(), savedRoles) << "the elder, the trader, the smith and the wolves, as saved";
+        EXPECT_EQ(m_scripts.GetIntVariable(1, "g_gateCode"), 4) << "the village's script";
+        EXPECT_EQ(m_scripts.GetIntVariable(1, "g_arrivedThrough"), -1) << "its LoadGame ran";
+    }
+}
+
+// A load asked while another waits for its map is refused with false; the
+// waiting one is built on its own map.
+TEST_F(SaveGameTest, ALoadAskedWhileAnotherWaitsForItsMapIsRefused)
+{
+    constexpr int32_t kVillageSlot = 81, kForestSlot = 82;
+    GetEventFlagManager()->SetFlagDirect(22, 1);
+    Advance(1500);
+    const VyLib::IntPos inTheVillage(628, 816), inTheForest(400, 640);
+    Hero()->SetMapPosition(inTheVillage);
+    ASSERT_TRUE(Save(kVillageSlot));
+    ASSERT_TRUE(m_area->RequestMapChange(2));
+    EnterPendingMaps();
+    Hero()->SetMapPosition(inTheForest);
+    ASSERT_TRUE(Save(kForestSlot));
+    const struct {
+        int32_t first, second;
+        int32_t map;
+        VyLib::IntPos hero;
+    } cases[] = {
+        {kVillageSlot, kForestSlot, 1, inTheVillage},
+        {kForestSlot, kVillageSlot, 2, inTheForest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        Hero()->SetMapPosition(VyLib::IntPos(300, 300));
+        ASSERT_TRUE(RunGlobal("g_r0 = AnswerOf(MyEventExecutor:LoadGame(" + std::to_string(c.first) +
+                              ")) g_r1 = AnswerOf(MyEventExecutor:LoadGame(" + std::to_string(c.second) + "))"));
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r0"), 1);
+        EXPECT_EQ(m_scripts.GetIntVariable(0, "g_r1"), 0);
+        EXPECT_EQ(m_saves.GetLoadSlot(), c.first);
+        EXPECT_EQ(m_area->GetPendingMap(), c.map);
+        EnterPendingMaps();
+        EXPECT_EQ(GetMapManager()->GetCurrentMapId(), c.map);
+        EXPECT_EQ(HeroAt(), c.hero);
+    }
+}
+
+// A load slot set while a change to another map than the slot's waits (as
+// no command of the game does) builds nothing there: the load is refused,
+// the running game stays and the map is entered whole.
+TEST_F(SaveGameTest, ALoadOnAnotherMapThanItsSlotsIsRefusedAndTheMapEnteredWhole)
+{
+    constexpr int32_t kSlot = 83, kNpcElder = 301;
+    GetEventFlagManager()->SetFlagDirect(22, 1);
+    Advance(1500);
+    Hero()->SetMapPosition(VyLib::IntPos(628, 816));
+    ASSERT_TRUE(Save(kSlot));
+    // The game goes on: the hero moves and earns.
+    const VyLib::IntPos moved(300, 300);
+    Hero()->SetMapPosition(moved);
+    Hero()->ChangeMoney(50);
+    const int32_t money = Hero()->GetMoney();
+    ASSERT_TRUE(m_area->RequestMapChange(2));
+    m_saves.SetLoadSlot(kSlot);
+    EnterPendingMap();
+    EXPECT_EQ(GetMapManager()->GetCurrentMapId(), 2);
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    EXPECT_EQ(HeroAt(), moved) << "the running game stays";
+    EXPECT_EQ(Hero()->GetMoney(), money);
+    for (const PlacedRole& role : RolesButTheHero()) EXPECT_NE(std::get<1>(role), kNpcElder) << "the forest's roles";
+    lua_State* map = m_scripts.GetState(1);
+    ASSERT_EQ(luaL_dostring(map, "g_forestScript = ALPHA_WOLF or -1"), 0);
+    EXPECT_EQ(m_scripts.GetIntVariable(1, "g_forestScript"), 105) << "the forest's script, not the village's";
+    EXPECT_EQ(m_scripts.GetIntVariable(1, "g_arrivedThrough"), -1) << "its InitMap ran";
+
+    // Asked of the save manager itself, on the forest.
+    m_saves.SetLoadSlot(kSlot);
+    EXPECT_FALSE(m_saves.LoadGame());
+    EXPECT_EQ(m_saves.GetLoadSlot(), -1);
+    EXPECT_EQ(HeroAt(), moved);
+    EXPECT_EQ(Hero()->GetMoney(), money);
 }
 
 // A frame whose pixel at (x, y) reads y * 1000 + x.

@@ -277,8 +277,8 @@ TEST_F(GameAreaTest, ALoadedGameStartsByChangingToItsSlotsMapOrStartsANewGameWhe
     EXPECT_EQ(std::count(m_managers.log.begin(), m_managers.log.end(), "call 0 GameStart"), 0);
 
     m_managers.log.clear();
-    m_area->RequestMapChange(-1);
     m_managers.loadSlotMap = -1;
+    m_area->RequestMapChange(-1);
     m_area->GameStart();
     const Calls fallBack = {"load slot map", "cancel load", "call 0 GameStart"};
     EXPECT_NE(std::search(m_managers.log.begin(), m_managers.log.end(), fallBack.begin(), fallBack.end()),
@@ -371,6 +371,19 @@ TEST_F(GameAreaTest, GameDrawsItsLayersInOrder)
     };
     EXPECT_EQ(m_managers.log, expected);
     EXPECT_EQ(m_graphics.GetCurrentColor(), 0xffffffffu);
+
+    // A page holds the clock: the phases drawn over its lower layer leave
+    // out what runs on the game clock; those under it keep it.
+    m_managers.clockHeld = true;
+    m_managers.log.clear();
+    m_area->Render();
+    Calls effects;
+    for (const std::string& call : m_managers.log)
+        if (call.rfind("effect layer", 0) == 0) effects.push_back(call);
+    EXPECT_EQ(effects, (Calls{"effect layer 0", "effect layer 1", "effect layer 2",
+                              "effect layer 3 without the game clock", "effect layer 4 without the game clock",
+                              "effect layer 5 without the game clock"}));
+    m_managers.clockHeld = false;
 
     // Engine shadows on: no simple shadows; left Ctrl: every overlay; a
     // halted game: no hover parts.
@@ -546,6 +559,20 @@ TEST_F(GameAreaTest, CursorPickerTakesTheLowestLivingRoleThenItemsThenObjects)
         {"role off the point", {{1, elsewhere, 30, 0, 0, false}}, {}, {{4, here, 21}}, -3, 128, -1, -1, 4, 21},
         {"item before object", {}, {{8, elsewhere, -1}, {7, here, -1}}, {{4, here, 21}}, -3, 4, -1, 7, -1, 13},
         {"object without a cursor of its own", {}, {}, {{4, here, -1}}, -3, 128, -1, -1, 4, 0},
+        {"a foe's head drawn past its body over a map object",
+         {{1, elsewhere, 10, 0, 0, false, {Around(300, 300), here}}}, {}, {{4, here, 21}}, -3, 8, 1, -1, -1, 12},
+        {"a foe's tail drawn over a dropped item", {{1, elsewhere, 10, 0, 0, false, {here}}}, {{7, here, -1}}, {}, -3,
+         8, 1, -1, -1, 12},
+        {"the front foe's head over the body of one behind",
+         {{1, here, 10, 0, 0, false}, {2, elsewhere, 20, 0, 0, false, {here}}}, {}, {}, -3, 8, 2, -1, -1, 12},
+        {"the front foe's body over the head of one behind",
+         {{1, elsewhere, 30, 0, 0, false, {here}}, {2, here, 40, 0, 0, false}}, {}, {}, -3, 8, 2, -1, -1, 12},
+        {"an NPC's head over a map object", {{1, elsewhere, 10, 0, 2, false, {here}}}, {}, {{4, here, 21}}, -3, 16,
+         1, -1, -1, 14},
+        {"what is drawn of a dead foe does not count", {{1, elsewhere, 10, 0, 0, true, {here}}}, {},
+         {{4, here, 21}}, -3, 128, -1, -1, 4, 21},
+        {"parts drawn elsewhere do not count", {{1, elsewhere, 10, 0, 0, false, {elsewhere}}}, {}, {{4, here, 21}},
+         -3, 128, -1, -1, 4, 21},
     };
     for (const Case& c : cases) {
         m_managers.roles = c.roles;
@@ -562,6 +589,41 @@ TEST_F(GameAreaTest, CursorPickerTakesTheLowestLivingRoleThenItemsThenObjects)
         EXPECT_EQ(m_area->GetCursor(), c.cursor) << c.what;
         EXPECT_EQ(m_managers.log.back(), "cursor " + std::to_string(c.cursor)) << c.what;
     }
+}
+
+// The health bar over a foe is drawn while the foe is hovered (or over
+// every foe while left Ctrl is held): then it is the foe's, over what
+// stands behind; a bar that is not drawn is nothing.
+TEST_F(GameAreaTest, AFoesHealthBarIsTheFoesWhileItIsDrawn)
+{
+    const VyLib::IntRect bar = Around(50, 30);
+    m_managers.roles = {{1, Around(50, 60), 10, 0, 0, false, {}, true, bar}};
+    m_managers.mapObjects = {{4, bar, -1}};
+    const CCursorPicker& picker = *m_area->GetCursorPicker();
+    struct Move {
+        const char* what;
+        int32_t x, y;
+        bool ctrl;
+        int32_t kind, role, object;
+    };
+    const Move moves[] = {
+        {"the bar's place while no bar is drawn", 50, 30, false, 128, -1, 4},
+        {"the foe's body", 50, 60, false, 8, 1, -1},
+        {"up onto its bar", 50, 30, false, 8, 1, -1},
+        {"away", 500, 600, false, 0, -1, -1},
+        {"back to where the bar was", 50, 30, false, 128, -1, 4},
+        {"Ctrl held draws every bar", 500, 600, true, 0, -1, -1},
+        {"onto the bar while every bar shows", 50, 30, true, 8, 1, -1},
+    };
+    for (const Move& move : moves) {
+        m_managers.ctrl = move.ctrl;
+        m_area->SetMousePosition(move.x, move.y);
+        Step();
+        EXPECT_EQ(picker.GetHoverKind(), move.kind) << move.what;
+        EXPECT_EQ(picker.GetHoveredRole(), move.role) << move.what;
+        EXPECT_EQ(picker.GetHoveredMapObject(), move.object) << move.what;
+    }
+    m_managers.ctrl = false;
 }
 
 TEST_F(GameAreaTest, ABusyShopWhileTheClockIsStoppedShowsTheShopCursor)
@@ -861,6 +923,27 @@ TEST_F(GameAreaInputTest, AReleaseAfterAPressOnAFoeTakesUpNothingThatStoodBehind
     m_managers.hero.clear();
     m_area->OnLeftRelease(40, 50);
     EXPECT_EQ(m_managers.hero, (Calls{"release -1 at 1040,2050", "use object 3"})) << "pressed on the statue";
+}
+
+// A foe whose head is drawn past its body over the save statue: a click,
+// a press held there and its release all go to the foe, and nothing walks
+// to the statue behind.
+TEST_F(GameAreaInputTest, AClickAndAHoldOnAFoesHeadOverTheStatueStrikeTheFoeAndUseNothingBehind)
+{
+    m_managers.mapObjects = {{3, Around(40, 50), -1}};
+    m_managers.roles = {{7, Around(300, 50), 10, 0, 0, false, {Around(300, 60), Around(40, 50)}}};
+    m_area->SetMousePosition(40, 50);
+    Step();
+    EXPECT_EQ(m_area->GetCursor(), 12) << "the attack cursor";
+    m_area->OnLeftPress(40, 50);
+    Step();
+    EXPECT_EQ(m_managers.hero, (Calls{"bind left", "charge", "target 7"}));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Count("use object 3"), 0u) << "the hold walks nowhere";
+    EXPECT_EQ(Count("walk 40,50"), 0u);
+    m_managers.hero.clear();
+    m_area->OnLeftRelease(40, 50);
+    EXPECT_EQ(m_managers.hero, (Calls{"release 7 at 1040,2050"}));
 }
 
 // A notice that stops the game during a hold lets the button go without a

@@ -2,14 +2,16 @@
 // press on a wolf standing in front of the statue strikes the wolf, and its
 // release, once the wolf has stepped off the pointer and the statue shows
 // beneath it, takes up nothing behind; a fight of clicks on the wolves
-// there opens no page and saves nothing. And a page, however it opened,
-// stops the clock until it closes: the statue's save page opened in the
-// moment a notice came stays frozen once the notice is clicked away, the
-// wolves beside the hero biting nothing. Screenshots show the fight on the
-// statue and the frozen page.
+// there opens no page and saves nothing; a click or a hold on a wolf's head,
+// drawn past its body over the statue's base, is a blow at the wolf. And a
+// page, however it opened, stops the clock until it closes: the statue's
+// save page opened in the moment a notice came stays frozen once the notice
+// is clicked away, the wolves beside the hero biting nothing. Screenshots
+// show the fight on the statue, the wolf's head over it and the frozen page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "game/data/Attack.h"
 #include "game/flow/session/CursorPicker.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
@@ -28,6 +31,7 @@
 #include "game/roles/MapObj.h"
 #include "game/roles/RoleKinds.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/GameSystemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "tests/game/flow/session/VillagePlay.h"
 
@@ -272,5 +276,143 @@ TEST_F(StatueFightRenderTest, TheStatuesPageOpenedAsANoticeCameStopsTheClockOnce
     EXPECT_FALSE(GetGameStateController()->IsClockStopped());
     Frames(10);
     EXPECT_GT(GameNow(), frozenAt);
+    EXPECT_EQ(SaveSlots(), savesBefore) << "no slot written";
+}
+
+namespace {
+
+// The sum of the three channels' differences of two pixels.
+int Difference(const Ogre::Image& a, const Ogre::Image& b, int32_t x, int32_t y)
+{
+    const uint32_t p = RenderTest::Rgb(a, x, y), q = RenderTest::Rgb(b, x, y);
+    int sum = 0;
+    for (int shift : {0, 8, 16}) sum += std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff));
+    return sum;
+}
+
+int Brightness(const Ogre::Image& image, int32_t x, int32_t y)
+{
+    const uint32_t p = RenderTest::Rgb(image, x, y);
+    return int(p & 0xff) + int((p >> 8) & 0xff) + int((p >> 16) & 0xff);
+}
+
+} // namespace
+
+// A wolf beside the statue, turned to it, its head reaching past its body
+// and drawn over the statue's base: the point of the head is found on the
+// screen (where the wolf's pixels lie over the statue's), and a click there,
+// or a press held there, by X is a blow at the wolf: it is highlighted with
+// the attack cursor, the hero strikes it, and the statue behind is not used,
+// no page opens and no slot is written.
+TEST_F(StatueFightRenderTest, AClickOnAWolfsHeadDrawnOverTheStatuesBaseStrikesTheWolf)
+{
+    CCursorPicker* picker = area->GetCursorPicker();
+    CZOLTWalkHelpMap* walk = maps->GetCurrentWalkHelp();
+    for (size_t i = 0; i < wolves.size(); ++i) Wolf(i)->SetAIPaused(true);
+    CCombatRole* wolf = Wolf(0);
+    const VyLib::IntPos at(statue->GetX(), statue->GetY());
+    Wolf(1)->SetMapPosition(walk->FindStandPosition(*Wolf(1), VyLib::IntPos(at.x + 220, at.y + 160), 40, false));
+    keepWolvesUp = true;
+    const VyLib::IntRect stone = *statue->GetRect();
+
+    // The blows of the hero's attacks that reach the wolf (a blow may miss
+    // or be blocked by the formula's roll: it is a blow all the same).
+    int blows = 0;
+    CCombatRole::SetHitObserver([&](const CCombatRole& target, const CAttack& attack, const HitRecord&) {
+        if (attack.attackerId == play.hero->GetId() && target.GetRoleId() == wolf->GetId()) ++blows;
+    });
+    struct ObserverOff {
+        ~ObserverOff() { CCombatRole::SetHitObserver(nullptr); }
+    } observerOff;
+    struct Press {
+        const char* what;
+        int heldFrames;
+    };
+    const Press presses[] = {{"a click", 3}, {"a press held a second", 70}};
+    int n = 0;
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.what);
+        const std::string tag = std::to_string(n++);
+        // The hero down the path; the wolf to the right of the statue, a
+        // step in front of it, looking at it.
+        play.hero->ForceStop(true);
+        play.hero->SetMapPosition(
+            walk->FindStandPosition(*play.hero, VyLib::IntPos(at.x + 100, at.y + 110), 40, false));
+        wolf->SetMapPosition(walk->FindStandPosition(*wolf, VyLib::IntPos(at.x + 46, at.y + 14), 10, false));
+        wolf->TurnToward(VyLib::IntPos(at.x - 200, at.y + 8), true, 1200);
+        const VyLib::IntPos aside = ScreenOf(play.hero->GetPosition());
+        play.Move(aside);
+        Frames(30);
+        ASSERT_EQ(picker->GetHoverKind(), CCursorPicker::kNothing);
+
+        // The wolf's pixels: the picture with it less the picture without.
+        wolf->SetVisible(false);
+        Frames(3);
+        const Ogre::Image without = play.Shot("statue_head_without_wolf" + tag + ".png");
+        wolf->SetVisible(true);
+        Frames(3);
+        const Ogre::Image with = play.Shot("statue_head_wolf" + tag + ".png");
+        // The head: the wolf's pixels over the statue's pale stone, past the
+        // wolf's body, with wolf all round (a click lands on it, not on its
+        // edge); the one nearest the statue's middle.
+        const VyLib::IntRect stoneOnScreen(village->MapXToScreenX(stone.left), village->MapYToScreenY(stone.top),
+                                           village->MapXToScreenX(stone.right), village->MapYToScreenY(stone.bottom));
+        const VyLib::IntRect* body = wolf->GetRect();
+        const VyLib::IntRect bodyOnScreen(village->MapXToScreenX(body->left), village->MapYToScreenY(body->top),
+                                          village->MapXToScreenX(body->right), village->MapYToScreenY(body->bottom));
+        const int32_t middle = (stoneOnScreen.left + stoneOnScreen.right) / 2;
+        VyLib::IntPos head(-1, -1);
+        for (int32_t y = stoneOnScreen.top + 2; y < stoneOnScreen.bottom - 2; ++y)
+            for (int32_t x = stoneOnScreen.left + 2; x < stoneOnScreen.right - 2; ++x) {
+                if (x >= bodyOnScreen.left - 3 || Brightness(without, x, y) < 3 * 150) continue;
+                bool solid = true;
+                for (int32_t dy = -2; dy <= 2 && solid; ++dy)
+                    for (int32_t dx = -2; dx <= 2 && solid; ++dx)
+                        solid = Difference(with, without, x + dx, y + dy) > 60;
+                if (solid && (head.x == -1 || std::abs(x - middle) < std::abs(head.x - middle)))
+                    head = VyLib::IntPos(x, y);
+            }
+        ASSERT_NE(head.x, -1) << "the wolf's head drawn over the statue";
+        const VyLib::IntPos headOnMap = village->ScreenToMap(head.x, head.y);
+        ASSERT_FALSE(body->Contains(headOnMap)) << "the head lies past the wolf's body";
+        ASSERT_TRUE(stone.Contains(headOnMap)) << "and within the statue's reach";
+
+        // Pointed at: the wolf is hovered and highlighted, under the attack
+        // cursor.
+        play.Move(head);
+        EXPECT_TRUE(FramesUntil([&] { return picker->GetHoveredRole() == wolf->GetId(); }, 60));
+        EXPECT_EQ(area->GetCursor(), 12);
+        Frames(2);
+        const Ogre::Image hovered = play.Shot("statue_head_hovered" + tag + ".png");
+        EXPECT_GT(Difference(hovered, with, head.x, head.y), 60) << "the wolf is highlighted";
+
+        // Pressed and let go there: a blow at the wolf, nothing behind it.
+        blows = 0;
+        statueUsed = pageOpened = false;
+        ASSERT_EQ(play.Xdo("mousedown 1"), 0);
+        Frames(press.heldFrames);
+        ASSERT_EQ(play.Xdo("mouseup 1"), 0);
+        EXPECT_TRUE(FramesUntil([&] { return blows > 0; }, 600)) << "the hero strikes the wolf";
+        Frames(60);
+        EXPECT_FALSE(statueUsed) << "the statue is not used";
+        EXPECT_FALSE(pageOpened) << "no page opens";
+        EXPECT_EQ(play.hero->GetApproachedMapObject(), -1);
+        const Ogre::Image after = play.Shot("statue_head_struck" + tag + ".png");
+
+        // No page on the screen: what it shows, opened on purpose, is not
+        // what the screen shows after the blows.
+        play.game->ResetMainMenu(false);
+        ASSERT_TRUE(FramesUntil([&] { return page->IsVisible(); }, 30));
+        Frames(20);
+        const Ogre::Image opened = play.Shot("statue_head_page" + tag + ".png");
+        const VyLib::IntRect r = play.game->GetSystemWindow()->GetAbsRect();
+        const VyLib::IntRect inner(r.left + 8, r.top + 8, r.right - 8, r.bottom - 8);
+        const int pixels = inner.Width() * inner.Height();
+        ASSERT_GT(pixels, 0);
+        EXPECT_GT(SessionTest::ChangedPixels(opened, after, inner), pixels / 2) << "the page is not on the screen";
+        play.Key("Escape", 0);
+        ASSERT_TRUE(FramesUntil([&] { return !page->IsVisible(); }, 200));
+        Frames(10);
+    }
     EXPECT_EQ(SaveSlots(), savesBefore) << "no slot written";
 }

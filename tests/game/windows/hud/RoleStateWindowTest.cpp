@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,27 @@
 #include "game/windows/hud/RoleStateWindow.h"
 #include "gui/DragDropManager.h"
 #include "tests/game/windows/WindowsTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tools/datagen/PictureFileWriter.h"
 
 namespace {
+
+// The sound ids of the sample game's sound list (its source: the first
+// number of each row that is not a comment).
+std::set<int32_t> SampleSoundIds()
+{
+    const std::string list = std::string(ZOLT_SOURCE_ROOT) + "/data/sample/sound/Sounds.txt";
+    std::istringstream rows(TestSupport::ReadFileBytes(list));
+    std::set<int32_t> ids;
+    std::string row;
+    while (std::getline(rows, row)) {
+        if (row.empty() || row.rfind("//", 0) == 0) continue;
+        std::istringstream columns(row);
+        int32_t id = 0;
+        if (columns >> id) ids.insert(id);
+    }
+    return ids;
+}
 
 // A hero, his skills and the twenty shortcut slots in memory; every command
 // the HUD gives is noted.
@@ -21,6 +41,7 @@ public:
     HudHeroState hero;
     std::map<int32_t, SkillData> skills;   // the hero's skills by code
     std::map<int32_t, HudShortcut> slots;  // by key code
+    std::map<int32_t, int32_t> bag;        // item code by bag slot
     std::vector<std::string> calls;
     bool hasPartner = false;
 
@@ -66,6 +87,7 @@ public:
     void BindBagSlotShortcut(int32_t key, int32_t bagSlot) override
     {
         Note("bag " + std::to_string(key) + " " + std::to_string(bagSlot));
+        if (bag.count(bagSlot)) slots[key] = HudShortcut{1, bag[bagSlot], -1, 0};
     }
     void BindSkillLevelShortcut(int32_t key, int32_t skill, int32_t level) override
     {
@@ -75,9 +97,14 @@ public:
     void BindSoulShortcut(int32_t key, int32_t soul) override
     {
         Note("soul " + std::to_string(key) + " " + std::to_string(soul));
+        slots[key] = HudShortcut{4, soul, -1, 0};
     }
     void UseShortcut(int32_t key) override { Note("use " + std::to_string(key)); }
-    int32_t GetBagItemCode(int32_t) const override { return -1; }
+    int32_t GetBagItemCode(int32_t slot) const override
+    {
+        const auto found = bag.find(slot);
+        return found == bag.end() ? -1 : found->second;
+    }
     int32_t GetItemCount(int32_t) const override { return 3; }
     int32_t GetSoulCount(int32_t) const override { return 0; }
     bool GetPartner(HudPartner& partner) const override
@@ -308,6 +335,47 @@ TEST_F(RoleStateWindowTest, TheRightListLaysFiveSkillsInTwoRowsAndAReleaseChoose
     EXPECT_EQ(host.hero.rightSkill, 89);
     EXPECT_EQ(hud->GetOpenList(), CRoleStateWindow::kNoList);
     EXPECT_EQ(sounds.back(), 3046);
+}
+
+TEST_F(RoleStateWindowTest, EveryDropOnTheHudPlaysASoundOfTheSampleList)
+{
+    host.bag[4] = 2001;   // a mana potion in bag slot 4
+    host.skills[85].code = 85;
+    const VyLib::IntRect& rightIcon = hud->GetSkillIconRect(true);
+    const VyLib::IntRect& leftIcon = hud->GetSkillIconRect(false);
+    struct Case {
+        const char* what;
+        int32_t kind, value;
+        VyLib::IntPos at;
+        int32_t sound;
+    } cases[] = {
+        {"the potion on the second upper hot key", CRoleStateWindow::kInventoryDrag, 4, Cell(0, 1), 3076},
+        {"a soul on an upper hot key", CRoleStateWindow::kSoulDrag, 5, Cell(0, 2), 3077},
+        {"a skill on a lower hot key", CRoleStateWindow::kSkillDrag, 85, Cell(1, 0), 3078},
+        {"a skill on the right icon", CRoleStateWindow::kSkillDrag, 85,
+         VyLib::IntPos(rightIcon.left + 5, rightIcon.top + 5), 3046},
+        {"a skill on the left icon", CRoleStateWindow::kSkillDrag, 85,
+         VyLib::IntPos(leftIcon.left + 5, leftIcon.top + 5), 3050},
+        {"the potion on a lower hot key", CRoleStateWindow::kInventoryDrag, 4, Cell(1, 3), 3079},
+    };
+    const std::set<int32_t> listed = SampleSoundIds();
+    ASSERT_FALSE(listed.empty());
+    for (const Case& c : cases) {
+        sounds.clear();
+        ASSERT_TRUE(drag.BeginDrag(c.value, c.kind, [](int32_t) { return 1; }, nullptr, nullptr)) << c.what;
+        Release(c.at.x, c.at.y);
+        EXPECT_EQ(sounds, std::vector<int32_t>{c.sound}) << c.what;
+        EXPECT_EQ(listed.count(c.sound), 1u) << c.what << ": sound " << c.sound << " is not in the sample's list";
+    }
+    EXPECT_EQ(host.slots[3].kind, 1);
+    EXPECT_EQ(host.slots[3].code, 2001);
+
+    // The skill lists open and close with sounds of the list too.
+    sounds.clear();
+    Click(rightIcon.left + 5, rightIcon.top + 5);
+    Click(rightIcon.left + 5, rightIcon.top + 5);
+    ASSERT_EQ(sounds, (std::vector<int32_t>{3072, 3073}));
+    for (int32_t sound : sounds) EXPECT_EQ(listed.count(sound), 1u) << "sound " << sound;
 }
 
 } // namespace
