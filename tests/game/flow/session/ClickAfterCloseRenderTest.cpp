@@ -27,6 +27,7 @@
 #include "game/roles/MapObj.h"
 #include "game/roles/SceneItem.h"
 #include "game/flow/config/GameConfig.h"
+#include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
@@ -271,8 +272,11 @@ protected:
     void OnTitle() override
     {
         CVyWindowManager* manager = play.application.GetWindowManager();
-        CVyWindow* title = manager->FindScreen(CZOLTWindowFactory::kTitle);
+        auto* title = dynamic_cast<CTitleVyWindow*>(manager->FindScreen(CZOLTWindowFactory::kTitle));
         ASSERT_NE(title, nullptr);
+        // The intro movies, skipped by clicks.
+        for (int i = 0; i < 10 && title->GetState() != CTitleVyWindow::kMenu; ++i) play.Click(VyLib::IntPos(512, 700));
+        ASSERT_EQ(title->GetState(), CTitleVyWindow::kMenu);
         CVyWindow* load = title->FindChild("LoadGame");
         ASSERT_NE(load, nullptr);
         ASSERT_TRUE(FramesUntil([&] { return load->IsVisible() && load->GetAlpha() == 255; }, 300));
