@@ -402,8 +402,30 @@ void CVyWindow::NotifyScreenResize(int32_t width, int32_t height)
 
 void CVyWindow::OnMouseMove(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Move, arg); }
 void CVyWindow::OnMouseWheel(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Wheel, arg); }
-void CVyWindow::OnMousePress(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Press, arg); }
+void CVyWindow::OnMousePress(VyMouseEventArg* arg)
+{
+    // A new click: the windows its press reaches remember its number.
+    if (arg && arg->button >= 0 && arg->button < 3) ++s_pressCount[arg->button];
+    DispatchMouse(MouseKind::Press, arg);
+}
 void CVyWindow::OnMouseRelease(VyMouseEventArg* arg) { DispatchMouse(MouseKind::Release, arg); }
+
+uint32_t CVyWindow::s_pressCount[3] = {0, 0, 0};
+
+bool CVyWindow::TookPressOf(const VyMouseEventArg* arg) const
+{
+    if (!arg || arg->button < 0 || arg->button >= 3) return false;
+    const uint32_t press = s_pressCount[arg->button];
+    return press != 0 && m_pressTaken[arg->button] == press;
+}
+
+bool CVyWindow::Covers(MouseKind kind, const VyMouseEventArg* arg, bool wasFadingOut) const
+{
+    if (!wasFadingOut) return true;
+    // Fading out it holds nothing, but the click whose press it took (the
+    // click that closed it) ends on it.
+    return kind == MouseKind::Release && TookPressOf(arg);
+}
 
 bool CVyWindow::HoldsModal() const { return HoldsModal(false); }
 
@@ -448,8 +470,10 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
     DispatchScope scope;
     CVyWindowManager* manager = GetWindowManager();
     const bool press = kind == MouseKind::Press;
+    const bool takesPress = press && arg->button >= 0 && arg->button < 3 && !IsFadingOut();
     if (m_inputLocked) {
         if (press) {
+            if (takesPress) m_pressTaken[arg->button] = s_pressCount[arg->button];
             if (m_acceptFocus && m_visible && PointInRect(m_mouseX, m_mouseY, m_absRect) && manager)
                 manager->SetFocusWindow(this);
             if (arg->button == 0) {
@@ -461,6 +485,7 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
         return;
     }
     if (IsFadingOut()) return;
+    if (takesPress) m_pressTaken[arg->button] = s_pressCount[arg->button];
 
     const int32_t receivedX = arg->x, receivedY = arg->y;
     arg->x = static_cast<int32_t>(static_cast<float>(receivedX) / m_scaleX);
@@ -478,13 +503,17 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
             break;
         }
         CVyWindow* child = m_children[i];
-        // A top-most child that fades out (a question just answered) takes
-        // nothing: the click goes to the windows it stood over.
-        if (!child->m_visible || child->IsFadingOut()) continue;
+        if (!child->m_visible) continue;
         // A child that holds a shown question is top-most too, and takes the
         // event wherever the pointer is: the question decides what it does.
         const bool holds = child->HoldsModal();
         if (child->m_layer != 0 && !holds) continue;
+        // A top-most child that fades out (a question just answered) takes
+        // nothing: the click goes to the windows it stood over. The release
+        // of the click that closed it ends there.
+        const bool fading = child->IsFadingOut();
+        if (!child->Covers(kind, arg, fading)) continue;
+        if (fading) arg->continueFlag = false;
         const bool inside = PointInRect(m_mouseX, m_mouseY, child->m_absRect);
         childHeldPoint = childHeldPoint || inside;
         if (inside || child->m_captureMouseOutside || holds) child->DispatchMouse(kind, arg);
@@ -494,9 +523,10 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
     if (!topMostTook && !stopped) {
         // A click or a wheel step goes to the front-most child under the
         // pointer and to no child beneath it: a board that takes the press
-        // of a click also covers its release (also while it fades out),
-        // whatever lies under it. Moves still reach every child under the
-        // pointer, front to back.
+        // of a click also covers its release (also once that press has
+        // closed it), whatever lies under it. A child that fades out covers
+        // nothing else. Moves still reach every child under the pointer,
+        // front to back.
         const bool clickLike = kind != MouseKind::Move;
         bool covered = false;
         for (size_t i = 0; i < m_children.size();) {
@@ -507,10 +537,15 @@ void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
             CVyWindow* child = m_children[i];
             if (child->m_visible && child->m_layer != 0) {
                 const bool inside = PointInRect(m_mouseX, m_mouseY, child->m_absRect);
-                childHeldPoint = childHeldPoint || inside;
+                const bool fading = child->IsFadingOut();
+                const bool covers = inside && child->Covers(kind, arg, fading);
+                childHeldPoint = childHeldPoint || covers;
                 const bool beneath = clickLike && inside && covered;
                 if (!beneath && (inside || child->m_captureMouseOutside)) child->DispatchMouse(kind, arg);
-                covered = covered || inside;
+                // The release of the click whose press closed it ends on it:
+                // no window beneath and no ancestor hears it.
+                if (!beneath && covers && fading) arg->continueFlag = false;
+                covered = covered || covers;
             }
             i = IndexAfter(i, child);
         }

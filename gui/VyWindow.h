@@ -8,8 +8,11 @@
 // layer 0 (top-most) in a pass of its own. A press, release or wheel step
 // reaches only the front-most child under the pointer (and children that
 // capture the mouse outside themselves and are not under it): a click taken
-// by a window on top never reaches a window beneath it; a top-most child that
-// fades out takes nothing. A shown modal window
+// by a window on top never reaches a window beneath it. A child that fades
+// out takes nothing and covers nothing: a click goes on to the windows it
+// stands over, but for the release of a press it took: the release of the
+// click that closed it ends on it, heard by no other window and no
+// ancestor. A shown modal window
 // (a question) holds every window above it up to the screen: each of them
 // stands in front of its siblings as a top-most child does, for the mouse
 // and for drawing, and hands it the mouse wherever the pointer is, so that
@@ -218,6 +221,10 @@ protected:
     std::string m_toolTip;
     uint32_t m_toolTipTime = kDefaultToolTipTime;
     bool m_closing = false;
+    // The press of each button this window took last, by the number of the
+    // press (counted over all windows as presses come in).
+    uint32_t m_pressTaken[3] = {0, 0, 0};
+    static uint32_t s_pressCount[3];
 
 private:
     // Takes the child out of this window's lists without deleting it; true
@@ -227,6 +234,12 @@ private:
     bool HoldsModal(bool fadingOutCounts) const;
     enum class MouseKind { Move, Wheel, Press, Release };
     void DispatchMouse(MouseKind kind, VyMouseEventArg* arg);
+    // Whether this window took the press of the click whose release the
+    // argument carries (its last press of that button is the latest one).
+    bool TookPressOf(const VyMouseEventArg* arg) const;
+    // Stands in front of the windows beneath it for this event, given
+    // whether it faded out when the event reached it.
+    bool Covers(MouseKind kind, const VyMouseEventArg* arg, bool wasFadingOut) const;
     // The index after `child`, which was at `at` before a handler ran: the
     // handler may have taken it or an earlier sibling out of the list.
     size_t IndexAfter(size_t at, const CVyWindow* child) const;

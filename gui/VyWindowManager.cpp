@@ -250,12 +250,15 @@ void CVyWindowManager::Update(uint32_t time)
     }
     m_destroyQueue.swap(keep);
 
-    CVyWindow* screen = GetActiveScreen();
-    if (m_needsSort) {
-        if (screen) screen->SortChildren();
-        m_needsSort = false;
-    }
-    if (screen) screen->Update(time);
+    SortIfAsked();
+    if (CVyWindow* screen = GetActiveScreen()) screen->Update(time);
+}
+
+void CVyWindowManager::SortIfAsked()
+{
+    if (!m_needsSort) return;
+    if (CVyWindow* screen = GetActiveScreen()) screen->SortChildren();
+    m_needsSort = false;
 }
 
 void CVyWindowManager::Render()
@@ -366,6 +369,7 @@ bool CVyWindowManager::mouseMoved(const OIS::MouseEvent& event)
     m_buttonsDown = static_cast<uint32_t>(event.state.buttons);
     const int32_t oldX = m_mouseX, oldY = m_mouseY;
     TakeMousePoint(event);
+    SortIfAsked();
     const int32_t dx = m_mouseX - oldX, dy = m_mouseY - oldY;
     if (m_dragWindow) m_dragWindow->SetRect(m_dragWindow->GetRect().Offset(dx, dy));
     if (CVyWindow* screen = GetActiveScreen()) {
@@ -393,6 +397,7 @@ bool CVyWindowManager::mousePressed(const OIS::MouseEvent& event, OIS::MouseButt
     if (m_inputLocked) return false;
     m_buttonsDown |= 1u << static_cast<uint32_t>(button);
     TakeMousePoint(event);
+    SortIfAsked();
     m_previousFocus = m_focusWindow;
     m_focusWindow = nullptr;
     if (CVyWindow* screen = GetActiveScreen()) {
@@ -419,6 +424,7 @@ bool CVyWindowManager::mouseReleased(const OIS::MouseEvent& event, OIS::MouseBut
         m_dragWindow = nullptr;
         return true;
     }
+    SortIfAsked();
     if (CVyWindow* screen = GetActiveScreen()) {
         VyMouseEventArg arg = ButtonArg(button, m_mouseX, m_mouseY);
         screen->OnMouseRelease(&arg);

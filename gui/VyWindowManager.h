@@ -118,6 +118,11 @@ public:
 
 private:
     void HideTooltip();
+    // Sorts the active screen's tree when a layer or order changed since
+    // the last sort: before the frame's update, and before each mouse event,
+    // so that a window that came in front (a page just opened over another)
+    // takes the next click, not the one after the next update.
+    void SortIfAsked();
 
     bool m_needsSort = false;
     CVyWindow* m_focusWindow = nullptr;

@@ -237,6 +237,7 @@ void CGameSystemWindow::OnShowWindow(VyEventArg*)
     }
     SetMode(mode);
     ShowButtons(true, 100);
+    ArrangeOrders();
 }
 
 void CGameSystemWindow::OnHideWindow(VyEventArg*)
@@ -263,6 +264,11 @@ void CGameSystemWindow::OnPress(VyMouseEventArg* arg)
 void CGameSystemWindow::OnUpdate(uint32_t)
 {
     if (GetZOrder() == 1) SetZOrder(0);
+    ArrangeOrders();
+}
+
+void CGameSystemWindow::ArrangeOrders()
+{
     const bool asking = m_confirmBox->IsVisible();
     for (CVyWindow* hosted : {static_cast<CVyWindow*>(m_saveLoadWindow), m_optionWindow}) {
         if (!hosted) continue;

@@ -65,6 +65,11 @@ private:
     void OnConfirm(VyEventArg* arg);
     void OnCancel(VyEventArg* arg);
     void ShowButtons(bool show, int32_t fadeTime);
+    // The order of the page's windows for the mouse, as they are drawn: the
+    // buttons in front of the hosted windows, a question in front of all.
+    // Set as the page shows and every frame, so that the buttons take the
+    // first click made on them, whatever order the hosted windows came with.
+    void ArrangeOrders();
     static void Hide(CVyWindow* window, int32_t fadeTime);
 
     CButtonSubWindow* m_exitButton = nullptr;

@@ -84,6 +84,12 @@ void CIconMessageBoxSubWindow::Clear()
     m_entries.clear();
 }
 
+void CIconMessageBoxSubWindow::Hide()
+{
+    Show(false, kFadeTime);
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(this, false);
+}
+
 void CIconMessageBoxSubWindow::FireClose()
 {
     VyEventArg arg;

@@ -2,7 +2,9 @@
 // player what happened: a message text and a column of up to twelve
 // entries, each an optional icon, an optional count and an optional line of
 // text. While it is shown it holds the game clock still (a clock something
-// else stopped stays stopped when it closes). A click closes it once it has been shown for a second; the game
+// else stopped stays stopped when it closes); once dismissed it holds
+// nothing while it fades out. A click closes it once it has been shown for a
+// second; the game
 // window, which keeps the queue of messages, also closes it on a key press
 // (FireClose).
 //
@@ -45,7 +47,8 @@ public:
     void SetText(const std::string& message);
     void AddIcon(const ImageRecord* icon, const std::string& text, int32_t count);
     void Clear();
-    void Hide() { Show(false, kFadeTime); }
+    // Fades out; the clock runs again at once.
+    void Hide();
     void FireClose();
 
     const std::vector<IconEntry>& GetEntries() const { return m_entries; }

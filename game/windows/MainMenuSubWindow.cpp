@@ -151,10 +151,12 @@ void CMainMenuSubWindow::ShowPage(int32_t page)
         m_page = 0;
         Show(false, kFadeTime);
         PlayWindowSound(3017);
+        TellClosed();
         return;
     }
 
     if (m_page == 0) {
+        m_closedTold = false;
         Show(true, kFadeTime);
         VyEventArg arg;
         arg.window = this;
@@ -239,6 +241,13 @@ void CMainMenuSubWindow::OnHideFrame(VyEventArg*)
     m_windowMover.JumpToEnd();
     m_portraitMover.JumpToEnd();
     m_portraitVisible = false;
+    TellClosed();
+}
+
+void CMainMenuSubWindow::TellClosed()
+{
+    if (m_closedTold) return;
+    m_closedTold = true;
     VyEventArg arg;
     arg.window = this;
     closedEvent.Fire(&arg);

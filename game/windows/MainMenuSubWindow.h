@@ -7,7 +7,9 @@
 // to its new place; the hero's portrait stands beside page 1 and slides
 // off to the right when page 1 is left for another. A right release on the
 // frame or a page window closes it. The opened event fires when it opens
-// from closed, the closed event once it has been hidden.
+// from closed, the closed event as it closes: fading out it holds nothing
+// (the game goes on under it at once). A frame hidden another way tells its
+// closing once hidden.
 //
 // Page windows that are not set are skipped by every step. The frame owns
 // its close button and its two movers; the page windows, the main menu and
@@ -92,10 +94,14 @@ private:
     void OnCloseClick(VyEventArg* arg);
     void OnShowFrame(VyEventArg* arg);
     void OnHideFrame(VyEventArg* arg);
+    // Fires the closed event once an opening.
+    void TellClosed();
     void OnPaint(VyEventArg* arg);
     void OnRightRelease(VyMouseEventArg* arg);
 
     int32_t m_page = 0;
+    // The closed event fired for this opening.
+    bool m_closedTold = true;
     CMover2D m_windowMover;
     CMover2D m_portraitMover;
     CVyWindow* m_movingWindow = nullptr;

@@ -192,6 +192,46 @@ TEST_F(ManagerTest, APressMovesTheFocusToTheDeepestWindowThatAcceptsIt)
     EXPECT_TRUE(m_calls.empty());
 }
 
+// A page that opens over another (its key pressed, its buttons put in
+// front): the next mouse event finds the windows in their new order, with
+// no frame between, as each of the events that follow does.
+TEST_F(ManagerTest, AWindowPutInFrontTakesTheNextClickWithoutAFrameBetween)
+{
+    CVyWindow* screen = m_manager.SetActiveScreen(1);
+    auto* list = new FocusProbe("list", &m_calls, VyLib::IntRect(0, 0, 400, 400));
+    auto* button = new FocusProbe("button", &m_calls, VyLib::IntRect(10, 10, 110, 50));
+    screen->AddChild(list, true);
+    screen->AddChild(button, true);
+    list->SetZOrder(1);
+    m_manager.Update(g_tick);
+    ASSERT_EQ(screen->GetChildren().front(), list) << "the list in front";
+    struct Case {
+        const char* what;
+        bool press;
+    };
+    for (const Case& c : {Case{"a press", true}, Case{"a release", false}}) {
+        SCOPED_TRACE(c.what);
+        // The button comes in front; then, at once, the mouse.
+        button->SetZOrder(2);
+        m_calls.clear();
+        if (c.press)
+            Press(50, 30);
+        else
+            Release(50, 30);
+        EXPECT_EQ(screen->GetChildren().front(), button);
+        if (c.press)
+            EXPECT_EQ(m_manager.GetFocusWindow(), button) << "the button took the press";
+        else
+            EXPECT_EQ(m_calls, (std::vector<std::string>{"button release 0"})) << "the button took the release";
+        // Back behind the list for the next case (the press put the list
+        // back with the button's other siblings).
+        button->SetZOrder(0);
+        list->SetZOrder(1);
+        m_manager.Update(g_tick);
+        ASSERT_EQ(screen->GetChildren().front(), list);
+    }
+}
+
 TEST_F(ManagerTest, KeysReachTheGlobalHandlersAndThenTheFocusWindowWithGbkCharacters)
 {
     GlobalKeys global;

@@ -34,7 +34,11 @@ public:
         Note("move", arg);
         if (stopMoves) arg->continueFlag = false;
     }
-    void OnPress(VyMouseEventArg* arg) { Note("press", arg); }
+    void OnPress(VyMouseEventArg* arg)
+    {
+        Note("press", arg);
+        if (hideOnPress) Show(false, 200);
+    }
     void OnRelease(VyMouseEventArg* arg) { Note("release", arg); }
     void OnWheel(VyMouseEventArg* arg) { Note("wheel", arg); }
     void OnDouble(VyMouseEventArg* arg) { Note("double", arg); }
@@ -48,6 +52,8 @@ public:
     }
 
     bool stopMoves = false;
+    // Put away by a press, as a board that a click closes.
+    bool hideOnPress = false;
 
 private:
     std::vector<std::string>* m_log;
@@ -133,33 +139,56 @@ TEST_F(WindowTest, OverlappingChildrenBothReceiveAMoveFrontFirstThenTheParent)
 }
 
 // A board over a list: the click that puts the board away (its press) must
-// not click the list beneath with its release, also while the board fades.
+// not click the list beneath with its release. Fading out, the board holds
+// nothing else: a click, or a wheel step, made once it fades is the list's.
 TEST_F(WindowTest, AClickOrWheelOnOverlappingChildrenGoesToTheFrontOneAlone)
 {
+    using Calls = std::vector<std::string>;
     struct Case {
         const char* what;
         bool fadeFrontFirst;
+        bool frontClosesOnPress;
+        Calls expected;
     };
-    for (const Case& c : {Case{"shown", false}, Case{"fading out", true}}) {
+    const Case cases[] = {
+        {"shown", false, false,
+         {"front press 60,60", "screen press 60,60", "front release 60,60", "screen release 60,60",
+          "front move 60,60", "back move 60,60", "screen move 60,60", "front wheel 60,60", "screen wheel 60,60"}},
+        // It hears nothing and stands over nothing.
+        {"fading out", true, false,
+         {"back press 60,60", "screen press 60,60", "back release 60,60", "screen release 60,60", "back move 60,60",
+          "screen move 60,60", "back wheel 60,60", "screen wheel 60,60"}},
+        // Its press put it away: the release of that click ends on it, heard
+        // by nothing beneath it and not by the screen.
+        {"closed by the press", false, true,
+         {"front press 60,60", "screen press 60,60", "back move 60,60", "screen move 60,60", "back wheel 60,60",
+          "screen wheel 60,60"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Probe* back = AddProbe(m_screen, "back", VyLib::IntRect(0, 0, 100, 100));
         Probe* front = AddProbe(m_screen, "front", VyLib::IntRect(50, 50, 150, 150));
         front->SetZOrder(1);
+        front->hideOnPress = c.frontClosesOnPress;
         m_screen->SortChildren();
         if (c.fadeFrontFirst) front->Show(false, 200);
         m_calls.clear();
         Press(60, 60);
         Release(60, 60);
         Move(60, 60, 120);
-        std::vector<std::string> expected{"front press 60,60", "screen press 60,60", "front release 60,60",
-                                          "screen release 60,60", "front move 60,60", "back move 60,60",
-                                          "screen move 60,60", "front wheel 60,60", "screen wheel 60,60"};
-        if (c.fadeFrontFirst) {
-            // A fading window hears nothing, but still stands over the back one.
-            expected = {"screen press 60,60", "screen release 60,60", "back move 60,60", "screen move 60,60",
-                        "screen wheel 60,60"};
-        }
-        EXPECT_EQ(m_calls, expected);
+        EXPECT_EQ(m_calls, c.expected);
+
+        // The next click there, while the front one is shown, is its own;
+        // while it fades out, the back one's.
+        g_tick += 400;   // no double click
+        m_calls.clear();
+        Click(60, 60);
+        const Calls next = front->IsFadingOut()
+                               ? Calls{"back press 60,60", "screen press 60,60", "back release 60,60",
+                                       "screen release 60,60"}
+                               : Calls{"front press 60,60", "screen press 60,60", "front release 60,60",
+                                       "screen release 60,60"};
+        EXPECT_EQ(m_calls, next);
 
         // Outside the front one, the back one takes the click.
         m_calls.clear();
@@ -277,6 +306,9 @@ TEST_F(WindowTest, AShownModalWindowHoldsEveryWindowAboveItForTheMouseAndTheDraw
     // until it is gone.
     g_tick += 400;   // no double click with the presses above
     question->Show(false, 200);
+    // The presses above brought the host in front of the button; the page
+    // puts its button back in front (as the system page does its own).
+    button->SetZOrder(2);
     EXPECT_FALSE(page->HoldsModal());
     EXPECT_TRUE(page->ShowsModal());
     EXPECT_EQ(m_screen->FindHeldModal(), nullptr);
@@ -305,8 +337,9 @@ TEST_F(WindowTest, PressingAChildBringsItToTheFrontAfterTheNextSort)
     Probe* grandchild = AddProbe(b, "g", VyLib::IntRect(0, 0, 10, 10));
     EXPECT_EQ(m_screen->GetChildren().front(), a);   // stable: insertion order
     Press(155, 5);   // on b's child
+    EXPECT_EQ(m_screen->GetChildren().front(), a) << "not while the press travels";
     Release(155, 5);
-    EXPECT_EQ(m_screen->GetChildren().front(), a) << "sorted only at the next update";
+    EXPECT_EQ(m_screen->GetChildren().front(), b) << "sorted before the next event";
     m_manager.Update(g_tick);
     EXPECT_EQ(m_screen->GetChildren().front(), b);
     EXPECT_EQ(b->GetZOrder(), 1);

@@ -527,9 +527,35 @@ void CGameArea::OnChangeState(VyEventArg* arg)
     m.story->CallScript(kGlobalSlot, "OnChangeState", {double(old), double(now)});
 }
 
+bool CGameArea::IsInputHeld() const
+{
+    const CGameServices& m = m_services;
+    return m_mapJustChanged || m.play->IsClockStopped() || m.play->IsHalted() || m.story->IsDialogVisible() ||
+           m_pendingMap != -1 || m_pendingConnection != -1;
+}
+
+void CGameArea::UpdateHover()
+{
+    if (!m_picker) return;
+    const CDragDropManager* drag = GetDragDropManager();
+    if (m_inputBlocked || (drag && drag->IsDragging()) || !m_services.maps->HasCurrentMap()) {
+        m_picker->ClearHover();
+        return;
+    }
+    // Left Ctrl held in the last frame drew every role's bar.
+    m_picker->SetAllBarsShown(m_leftCtrlHeld);
+    m_picker->UpdateHover(m_mouse.x, m_mouse.y);
+}
+
 void CGameArea::Update()
 {
     if (m_leftClick != 0 || m_rightClick != 0) {
+        // What held the game may have let go since the last frame, by the
+        // input of this one (a talk closed by the key sent with the click):
+        // the click finds the game as it is now, and what lies under the
+        // pointer now.
+        SetInputBlocked(IsInputHeld());
+        UpdateHover();
         RunClickStep();
         m_leftClick = 0;
         m_rightClick = 0;
@@ -591,23 +617,14 @@ void CGameArea::UpdateSession()
     RefreshShortcutSlots();
     m.hero->UpdateHeroView(CurrentRealTime());
     m.play->SetHasPartner(m.hero->HeroHasActivePartner());
-    SetInputBlocked(mapChanged || m.play->IsClockStopped() || m.play->IsHalted() || m.story->IsDialogVisible() ||
-                    m_pendingMap != -1 || m_pendingConnection != -1);
+    m_mapJustChanged = mapChanged;
+    SetInputBlocked(IsInputHeld());
     if (m.combat->IsRageActive()) m.combat->UpdateRage();
     if (m.play->IsClockStopped() || !m.maps->HasCurrentMap()) {
         if (m_picker) m_picker->ClearHover();
         return;
     }
-    const CDragDropManager* drag = GetDragDropManager();
-    if (m_picker) {
-        if (m_inputBlocked || (drag && drag->IsDragging())) {
-            m_picker->ClearHover();
-        } else {
-            // Left Ctrl held in the last frame drew every role's bar.
-            m_picker->SetAllBarsShown(m_leftCtrlHeld);
-            m_picker->UpdateHover(m_mouse.x, m_mouse.y);
-        }
-    }
+    UpdateHover();
     if (m.play->GetPlayState() == 1) m.combat->UpdateCombatDirector(t);
     m.roles->UpdateSceneObjects();
     m.maps->UpdateCamera(m_camera.get());

@@ -245,6 +245,14 @@ private:
     void UpdateScreenShake();
     void RefreshShortcutSlots();
     ShortcutSlot* SlotOfKey(int32_t key);
+    // What holds the player's input now: the map changed in the last step,
+    // the clock stands, the game halts (a story, a cut-scene), a dialog
+    // shows (not one fading out once closed), a map change or connection
+    // is pending.
+    bool IsInputHeld() const;
+    // The picker finds what lies under the pointer, or nothing while input
+    // is blocked or an icon is dragged.
+    void UpdateHover();
     void RunClickStep();
     void OnRelease(int32_t x, int32_t y);
     void ReleaseStep(int32_t x, int32_t y);
@@ -283,6 +291,7 @@ private:
     bool m_gameEnded = false;
     bool m_leftCtrlHeld = false;
     bool m_inputBlocked = true;
+    bool m_mapJustChanged = false;
     uint32_t m_leftClick = 0;
     uint32_t m_rightClick = 0;
     bool m_releaseAfterClick = false;

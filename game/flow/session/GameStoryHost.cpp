@@ -170,7 +170,8 @@ bool CGameStoryHost::IsShopVisible() const
 bool CGameStoryHost::IsIconMessageShown() const
 {
     const CIconMessageBoxSubWindow* box = m_window.GetIconMessageBox();
-    return box && box->IsVisible();
+    // Put away, it fades out holding nothing.
+    return box && box->IsVisible() && !box->IsFadingOut();
 }
 
 void CGameStoryHost::CloseMainMenu() { m_window.OpenMainMenu(-1); }

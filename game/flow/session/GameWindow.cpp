@@ -540,7 +540,7 @@ void CGameWindow::ResetMainMenu(bool load)
     if (CSaveLoadVyWindow* saveLoad = config ? config->GetSaveLoadWindow() : nullptr) saveLoad->SetSaveMode(load ? 0 : 1);
     // The system page reads the save/load window's mode as it shows; when it
     // shows already it switches now (opening its page again would close it).
-    if (m_systemWindow && m_systemWindow->IsVisible())
+    if (m_systemWindow && m_systemWindow->IsVisible() && !m_systemWindow->IsFadingOut())
         m_systemWindow->SetMode(load ? CGameSystemWindow::kLoadMode : CGameSystemWindow::kSaveMode);
     else
         OpenMainMenu(0);
@@ -550,7 +550,8 @@ bool CGameWindow::OpenMainMenu(int32_t button)
 {
     if (!m_mainMenu || !m_mainMenuPage) return false;
     if (button == -1) {
-        if (!m_mainMenuPage->IsVisible()) return false;
+        // A frame that fades out is closed already.
+        if (!m_mainMenuPage->IsVisible() || m_mainMenuPage->IsFadingOut()) return false;
         m_mainMenu->SelectButton(-1);
         m_mainMenuPage->OpenPageOfButton(-1);
         return true;
@@ -657,7 +658,9 @@ void CGameWindow::OnRelease(VyMouseEventArg* arg)
 void CGameWindow::OnKeyDown(VyKeyEventArg* arg)
 {
     if (!m_area || !arg) return;
-    if (m_iconMessageBox && m_iconMessageBox->IsVisible()) {
+    // A notice takes the key that puts it away; once put away, fading out,
+    // it takes none.
+    if (m_iconMessageBox && m_iconMessageBox->IsVisible() && !m_iconMessageBox->IsFadingOut()) {
         m_iconMessageBox->FireClose();
         return;
     }

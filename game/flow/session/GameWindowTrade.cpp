@@ -118,17 +118,19 @@ void CGameWindow::EnterComposeWindow()
 // While a shop (or the compose shop) is open every key is its: Escape
 // closes it, the others do nothing (no page opens over it, none takes away
 // the bag it shows). The compose dialog takes every key and does nothing.
+// Closed, fading out, they take none.
 bool CGameWindow::OnTradeKey(uint8_t key)
 {
-    if (m_shopWindow && m_shopWindow->IsVisible()) {
+    const auto open = [](const CVyWindow* window) { return window && window->IsVisible() && !window->IsFadingOut(); };
+    if (open(m_shopWindow)) {
         if (key == kEscapeKey) m_shopWindow->Close();
         return true;
     }
-    if (m_composeShop && m_composeShop->IsVisible()) {
+    if (open(m_composeShop)) {
         if (key == kEscapeKey) m_composeShop->Close();
         return true;
     }
-    return m_composeWindow && m_composeWindow->IsVisible();
+    return open(m_composeWindow);
 }
 
 void CGameWindow::OnComposeResult(VyEventArg* arg) { OnCompoundObtained(arg); }

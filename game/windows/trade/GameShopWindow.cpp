@@ -154,6 +154,8 @@ void CGameShopWindow::Close()
 {
     if (!IsVisible()) return;
     Show(false, kFadeTime);
+    // Closed, it holds the game no more while it fades out.
+    if (CGameStateController* controller = GetGameStateController()) controller->HoldClock(this, false);
     if (m_itemWindow) m_itemWindow->Show(false, kFadeTime);
     if (m_equipWindow) m_equipWindow->Show(false, kFadeTime);
     if (m_dialog) m_dialog->Show(false, 0);

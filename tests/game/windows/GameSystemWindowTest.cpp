@@ -117,6 +117,25 @@ TEST_F(GameSystemWindowTest, PressesOnTheMenuStayWithIt)
     EXPECT_EQ(game.presses, 1);
 }
 
+// A window the page hosts may come with an order that puts it in front of
+// the buttons (the title's list, pressed before the game): as the page
+// shows, before any frame, its buttons stand in front of it again and take
+// the first click made on them.
+TEST_F(GameSystemWindowTest, ItsButtonsTakeTheFirstClickAsItShowsOverAWindowItHosts)
+{
+    auto* hosted = new CVyWindow;
+    hosted->SetRect(0, 0, 360, 300);
+    system->AddChild(hosted, true);
+    hosted->SetZOrder(1);
+    Step(10);   // sorted while the page is hidden: the hosted window in front
+    ASSERT_EQ(system->GetChildren().front(), hosted);
+    system->Show(true, 100);
+    Press(180, 40);   // the exit button (80, 20 to 280, 60)
+    Release(180, 40);
+    EXPECT_TRUE(system->GetConfirmBox()->IsVisible()) << "the first click asks";
+    EXPECT_NE(system->GetChildren().front(), hosted);
+}
+
 TEST_F(GameSystemWindowTest, ShowingAgainHidesAnOpenConfirmation)
 {
     system->Show(true, 0);

@@ -63,6 +63,22 @@ TEST_F(IconMessageBoxTest, EntriesGrowTheBoxWhichIsCentredAndStopsTheClockWhileS
     EXPECT_TRUE(m_controller.IsClockStopped());
 }
 
+// Put away, the box fades out holding nothing: the clock runs at once, and
+// stands again if it shows anew while it fades.
+TEST_F(IconMessageBoxTest, PutAwayTheBoxLetsTheClockRunAsItStartsFadingOut)
+{
+    m_box->AddIcon(nullptr, "item", 1);
+    m_box->Show(true, 0);
+    ASSERT_TRUE(m_controller.IsClockStopped());
+    m_box->Hide();
+    EXPECT_TRUE(m_box->IsVisible() && m_box->IsFadingOut());
+    EXPECT_FALSE(m_controller.IsClockStopped()) << "the clock runs while it fades";
+    m_box->Show(true, CIconMessageBoxSubWindow::kFadeTime);
+    EXPECT_TRUE(m_controller.IsClockStopped()) << "shown again";
+    m_box->Hide();
+    EXPECT_FALSE(m_controller.IsClockStopped());
+}
+
 TEST_F(IconMessageBoxTest, AClickClosesTheBoxOnlyAfterASecond)
 {
     m_box->AddIcon(nullptr, "", 1);

@@ -121,10 +121,39 @@ TEST_F(MainMenuTest, OpeningChangingAndClosingPlayTheirSoundsAndEvents)
         Step(300);
         EXPECT_EQ(sounds, c.sounds) << c.what;
         EXPECT_EQ(opened.params.size(), c.opened) << c.what;
-        EXPECT_EQ(closed.params.size(), c.closed) << c.what << ": fired once the frame is hidden";
+        EXPECT_EQ(closed.params.size(), c.closed) << c.what << ": fired as the frame closes";
         EXPECT_EQ(frame->GetCurrentPage(), c.page) << c.what;
         EXPECT_EQ(frame->IsVisible(), c.page != 0) << c.what;
     }
+}
+
+// Closing, the frame tells it at once: while it fades out it holds nothing
+// (the game window lets the clock run again). Reopened as it fades, it tells
+// its opening again, and its next closing once.
+TEST_F(MainMenuTest, TheClosedEventComesAsTheFrameStartsClosingOnceAnOpening)
+{
+    frame->ShowPage(2);
+    Step(300);
+    opened.params.clear();
+    frame->ShowPage(0);
+    EXPECT_TRUE(frame->IsFadingOut());
+    EXPECT_EQ(closed.params.size(), 1u) << "told as it starts closing";
+    Step(300);
+    EXPECT_FALSE(frame->IsVisible());
+    EXPECT_EQ(closed.params.size(), 1u) << "not again once hidden";
+
+    closed.params.clear();
+    frame->ShowPage(2);
+    Step(300);
+    frame->ShowPage(0);
+    Step(50);
+    frame->ShowPage(3);   // reopened while it fades out
+    EXPECT_EQ(opened.params.size(), 2u);
+    EXPECT_FALSE(frame->IsFadingOut());
+    frame->ShowPage(0);
+    Step(300);
+    EXPECT_EQ(closed.params.size(), 2u) << "one closing an opening";
+    EXPECT_FALSE(frame->IsVisible());
 }
 
 TEST_F(MainMenuTest, OpeningAPageStopsItsButtonBlinking)

@@ -113,7 +113,8 @@ bool CStoryServices::IsDialogOver() const
 bool CStoryServices::IsDialogVisible() const
 {
     const CDialogBoard* board = DialogBoard();
-    return board && board->IsVisible();
+    // Closed, it fades out holding nothing.
+    return board && board->IsVisible() && !board->IsFadingOut();
 }
 
 int32_t CStoryServices::GetEventFlagValue(int32_t flag) const

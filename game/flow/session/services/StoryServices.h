@@ -23,6 +23,7 @@ public:
 
     // The dialog board.
     virtual bool IsDialogOver() const;
+    // The board shows a page: not while it fades out once closed.
     virtual bool IsDialogVisible() const;
     virtual void AddDialog(int32_t dialog);
     // Runs the action when the running dialog ends (at once without a board).

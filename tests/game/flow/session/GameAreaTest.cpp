@@ -738,19 +738,66 @@ TEST_F(GameAreaInputTest, AClickDoesNothingWhileInputIsBlockedWithoutAMapOrWitho
 {
     struct Case {
         const char* what;
-        bool blocked, map, hero;
+        bool clockStopped, halted, dialogShown, map, hero;
     };
-    const Case cases[] = {{"blocked", true, true, true}, {"no map", false, false, true}, {"no hero", false, true, false}};
+    const Case cases[] = {{"the clock stands", true, false, false, true, true},
+                          {"the game halts", false, true, false, true, true},
+                          {"a dialog shows", false, false, true, true, true},
+                          {"no map", false, false, false, false, true},
+                          {"no hero", false, false, false, true, false}};
     for (const Case& c : cases) {
+        m_managers.clockStopped = c.clockStopped;
+        m_managers.halted = c.halted;
+        m_managers.dialogVisible = c.dialogShown;
         m_managers.hasMap = c.map;
         m_managers.hasHero = c.hero;
-        m_area->SetInputBlocked(c.blocked);
+        Step();   // the frame before: what holds the game holds it already
         m_managers.hero.clear();
         m_area->OnLeftPress(10, 10);
         m_area->Update();
         EXPECT_TRUE(m_managers.hero.empty()) << c.what;
         EXPECT_FALSE(m_area->IsMouseHeld()) << c.what;
         EXPECT_FALSE(m_area->HasStoredClick()) << c.what << ": the click is used up";
+    }
+}
+
+// What held the game lets go in the frame of the click, before the game
+// steps (a talk closed by the key sent with the click, a notice put away):
+// the click acts in that step, on what lies under the pointer then, though
+// the last step held the input and saw nothing under the pointer.
+TEST_F(GameAreaInputTest, AClickActsInTheFrameWhatHeldTheGameLetsGo)
+{
+    struct Case {
+        const char* what;
+        bool GameStepRecorder::*hold;
+        bool onObject;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {"a talk closed: the ground", &GameStepRecorder::dialogVisible, false,
+         {"bind left", "charge", "walk 50,60"}},
+        {"a talk closed: the chest", &GameStepRecorder::dialogVisible, true,
+         {"bind left", "charge", "use object 4"}},
+        {"the clock runs again: the chest", &GameStepRecorder::clockStopped, true,
+         {"bind left", "charge", "use object 4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_managers.mapObjects.clear();
+        if (c.onObject) m_managers.mapObjects = {{4, Around(50, 60), -1}};
+        m_area->SetMousePosition(50, 60);
+        m_managers.*c.hold = true;
+        Step();
+        ASSERT_TRUE(m_area->IsInputBlocked());
+        ASSERT_EQ(m_area->GetCursorPicker()->GetHoveredMapObject(), -1) << "nothing under the pointer while held";
+        // This frame's input: the hold ends, the click comes.
+        m_managers.*c.hold = false;
+        m_managers.hero.clear();
+        m_area->OnLeftPress(50, 60);
+        Step();
+        EXPECT_EQ(m_managers.hero, c.expected);
+        m_area->OnLeftRelease(50, 60);
+        Step();
     }
 }
 

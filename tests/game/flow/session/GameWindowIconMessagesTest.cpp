@@ -11,6 +11,7 @@
 #include "game/flow/session/GameWindow.h"
 #include "game/roles/MainRole.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
+#include "game/windows/MainMenuSubWindow.h"
 #include "tests/game/data/GameDataTestSupport.h"
 #include "tests/game/flow/GameStepRecorder.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -139,6 +140,27 @@ TEST_F(GameWindowIconMessages, NoticesThatComeTogetherAreShownInTurn)
     box->FireClose();
     EXPECT_EQ(box->GetMessage(), "Mastered\xA1\xA1" "Keen");
     EXPECT_EQ(m_window->GetIconMessageCount(), 1u);
+}
+
+// A key puts the notice away; the next key, while the notice fades out, is
+// the game's: it puts away no notice behind it and opens the page it opens.
+TEST_F(GameWindowIconMessages, AKeyRightAfterANoticeIsPutAwayIsTheGames)
+{
+    VyEventArg recipe = Codes(500, 1);
+    area->prescriptionHandlers.Fire(&recipe);
+    CIconMessageBoxSubWindow* box = m_window->GetIconMessageBox();
+    ASSERT_TRUE(box->IsVisible());
+    m_manager.SetFocusWindow(m_window);
+    const auto key = [&](OIS::KeyCode code) {
+        m_manager.keyPressed(OIS::KeyEvent(nullptr, code, 0));
+        m_manager.keyReleased(OIS::KeyEvent(nullptr, code, 0));
+    };
+    key(OIS::KC_I);
+    EXPECT_TRUE(box->IsFadingOut()) << "the key put it away";
+    EXPECT_EQ(m_window->GetIconMessageCount(), 0u);
+    ASSERT_FALSE(m_window->GetMainMenuPage()->IsVisible());
+    key(OIS::KC_I);
+    EXPECT_TRUE(m_window->GetMainMenuPage()->IsVisible()) << "the next key opens the bag's page";
 }
 
 } // namespace

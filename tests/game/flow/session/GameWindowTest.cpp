@@ -423,6 +423,45 @@ TEST_F(GameWindowTest, AnOpenShopTakesEveryKeyAndEscapeClosesItAlone)
     EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 7);
 }
 
+// A window closed by a key fades out holding nothing: the page lets the
+// clock go as it starts closing, and the next key, while the page or the
+// shop still fades out, is the game's (Escape opens the system page again).
+TEST_F(GameWindowTest, AKeyRightAfterAPageOrAShopClosesIsTheGames)
+{
+    m_managers.currentMapId = 1;
+    CMainMenuSubWindow* page = m_window->GetMainMenuPage();
+    m_manager.SetFocusWindow(m_window);
+    const struct {
+        const char* what;
+        CVyWindow* shop;   // null: the system page itself
+        uint8_t next;
+    } cases[] = {
+        {"the system page, then Escape", nullptr, 0x01},
+        {"the shop, then the system key", m_window->GetShopWindow(), 0x14},
+        {"the compose shop, then Escape", m_window->GetComposeShopWindow(), 0x01},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.shop)
+            c.shop->Show(true, 0);
+        else
+            Key(0x01);
+        m_managers.log.clear();
+        Key(0x01);   // closes it
+        CVyWindow* closing = c.shop ? c.shop : page;
+        ASSERT_TRUE(closing->IsVisible() && closing->IsFadingOut());
+        if (!c.shop) EXPECT_TRUE(Has("clock let go")) << "as it starts closing";
+        Key(c.next);
+        EXPECT_EQ(page->GetCurrentPage(), 7) << "the next key opened the system page";
+        EXPECT_TRUE(page->IsVisible() && !page->IsFadingOut());
+        EXPECT_EQ(m_window->GetGameArea()->GetLastKey(), 0);
+        m_window->OpenMainMenu(-1);
+        GuiTest::g_tick += 300;
+        m_manager.Update(GuiTest::g_tick);
+        ASSERT_FALSE(page->IsVisible());
+    }
+}
+
 // The save statue's way into the system menu: the other pages are locked
 // and the system page opens.
 TEST_F(GameWindowTest, TheMenuResetLocksTheOtherPagesAndOpensTheSystemPage)
@@ -441,6 +480,14 @@ TEST_F(GameWindowTest, TheMenuResetLocksTheOtherPagesAndOpensTheSystemPage)
     for (int i = 0; i < 20; ++i) m_manager.Update(GuiTest::g_tick += 20);
     for (int32_t button = 1; button < CGameMainMenu::kButtonCount; ++button)
         EXPECT_EQ(m_window->GetMainMenu()->IsButtonLocked(button), button == 2) << button;
+
+    // A reset while the page still fades out, closed: it opens again.
+    m_window->ResetMainMenu(false);
+    ASSERT_TRUE(m_window->OpenMainMenu(-1));
+    ASSERT_TRUE(m_window->GetSystemWindow()->IsFadingOut());
+    m_window->ResetMainMenu(true);
+    EXPECT_EQ(m_window->GetMainMenuPage()->GetCurrentPage(), 7);
+    EXPECT_TRUE(m_window->GetSystemWindow()->IsVisible() && !m_window->GetSystemWindow()->IsFadingOut());
 }
 
 // The minimap gives way to the page frame: it fades out as a page opens and

@@ -38,9 +38,20 @@ public:
     // Up to the village with the hero; `game`, `hero` and `roles` are set.
     ::testing::AssertionResult Start()
     {
+        const ::testing::AssertionResult started = StartProgram();
+        return started ? EnterVillage() : started;
+    }
+    // The program started, on its title.
+    ::testing::AssertionResult StartProgram()
+    {
         if (server.pid <= 0) return ::testing::AssertionFailure() << "no X server";
         application.SetNoLoop(true);
         if (!application.Start(false)) return ::testing::AssertionFailure() << application.GetStartError();
+        return ::testing::AssertionSuccess();
+    }
+    // From the started program, a new game up to the village.
+    ::testing::AssertionResult EnterVillage()
+    {
         const ::testing::AssertionResult entered = EnterNewGame(application, game);
         if (!entered) return entered;
         CMapManager* maps = GetMapManager();
@@ -84,6 +95,8 @@ public:
             Frames(1);
         }
     }
+    // The program's window as xdotool names it (once focused).
+    const std::string& Window() const { return m_window; }
     // xdotool on the test's display; its exit status.
     int Xdo(const std::string& args) const { return RenderTest::Xdotool(server.display, args); }
     Ogre::Image Shot(const std::string& name)

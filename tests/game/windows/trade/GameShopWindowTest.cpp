@@ -243,4 +243,14 @@ TEST_F(ShopWindowTest, ShelvesBeyondTheTwoTabsAreLeftOutAndEmptyOnesGetNoTab)
     EXPECT_FALSE(state.IsClockStopped());
 }
 
+// Closed, the shop fades out holding nothing: the game's clock runs at once.
+TEST_F(ShopWindowTest, ClosingTheShopLetsTheClockRunAsItStartsFadingOut)
+{
+    Open();
+    ASSERT_TRUE(state.IsClockStopped());
+    shop.Close();
+    EXPECT_TRUE(shop.IsVisible() && shop.IsFadingOut());
+    EXPECT_FALSE(state.IsClockStopped()) << "the clock runs while it fades";
+}
+
 } // namespace
