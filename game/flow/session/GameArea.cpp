@@ -207,9 +207,18 @@ void CGameArea::ExitGame()
 
 void CGameArea::SetCursorPicker(std::unique_ptr<CCursorPicker> picker) { m_picker = std::move(picker); }
 
-void CGameArea::OnLeftPress(int32_t, int32_t) { m_leftClick = m_services.screen->GetFrameCount(); }
+void CGameArea::OnLeftPress(int32_t, int32_t) { StorePress(m_leftClick); }
 
-void CGameArea::OnRightPress(int32_t, int32_t) { m_rightClick = m_services.screen->GetFrameCount(); }
+void CGameArea::OnRightPress(int32_t, int32_t) { StorePress(m_rightClick); }
+
+void CGameArea::StorePress(uint32_t& click)
+{
+    click = m_services.screen->GetFrameCount();
+    // What holds the game as the button goes down keeps the click: the
+    // press on a window's close button closes that window alone, whatever
+    // lies behind it once it has gone.
+    m_pressHeld = m_pressHeld || IsInputHeld();
+}
 
 void CGameArea::OnMiddlePress(int32_t, int32_t) {}
 
@@ -553,12 +562,13 @@ void CGameArea::Update()
         // What held the game may have let go since the last frame, by the
         // input of this one (a talk closed by the key sent with the click):
         // the click finds the game as it is now, and what lies under the
-        // pointer now.
-        SetInputBlocked(IsInputHeld());
+        // pointer now; a click pressed while the game was held stays held.
+        SetInputBlocked(m_pressHeld || IsInputHeld());
         UpdateHover();
         RunClickStep();
         m_leftClick = 0;
         m_rightClick = 0;
+        m_pressHeld = false;
     }
     if (m_releaseAfterClick) {
         m_releaseAfterClick = false;

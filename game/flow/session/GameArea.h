@@ -250,6 +250,9 @@ private:
     // shows (not one fading out once closed), a map change or connection
     // is pending.
     bool IsInputHeld() const;
+    // A press stored for the next click step, noting whether the game was
+    // held as it came.
+    void StorePress(uint32_t& click);
     // The picker finds what lies under the pointer, or nothing while input
     // is blocked or an icon is dragged.
     void UpdateHover();
@@ -294,6 +297,8 @@ private:
     bool m_mapJustChanged = false;
     uint32_t m_leftClick = 0;
     uint32_t m_rightClick = 0;
+    // The stored click was pressed while the game was held.
+    bool m_pressHeld = false;
     bool m_releaseAfterClick = false;
     VyLib::IntPos m_releasePoint{0, 0};
     int32_t m_shakeAmplitude = 0;

@@ -801,6 +801,32 @@ TEST_F(GameAreaInputTest, AClickActsInTheFrameWhatHeldTheGameLetsGo)
     }
 }
 
+// A click pressed while something held the game (a window's close button,
+// a notice) stays held though its release lets the game go before the step:
+// it closes the window and does nothing behind it.
+TEST_F(GameAreaInputTest, AClickPressedWhileTheGameWasHeldDoesNothingOnceItLetsGo)
+{
+    for (bool GameStepRecorder::*hold : {&GameStepRecorder::clockStopped, &GameStepRecorder::dialogVisible}) {
+        m_managers.mapObjects = {{4, Around(50, 60), -1}};
+        m_area->SetMousePosition(50, 60);
+        m_managers.*hold = true;
+        Step();
+        m_managers.hero.clear();
+        m_area->OnLeftPress(50, 60);
+        // The release of the same click closes what held the game.
+        m_managers.*hold = false;
+        m_area->OnLeftRelease(50, 60);
+        Step();
+        EXPECT_TRUE(m_managers.hero.empty()) << m_managers.hero.front();
+        // The next click acts.
+        m_area->OnLeftPress(50, 60);
+        Step();
+        EXPECT_EQ(m_managers.hero, (Calls{"bind left", "charge", "use object 4"}));
+        m_area->OnLeftRelease(50, 60);
+        Step();
+    }
+}
+
 TEST_F(GameAreaInputTest, AClickOnADropItemWalksUpToIt)
 {
     m_managers.dropItems = {{9, Around(50, 60), -1}};
