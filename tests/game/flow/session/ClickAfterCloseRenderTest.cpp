@@ -12,9 +12,12 @@
 #include <OGRE/OgreImage.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/graphics/GraphicsManager.h"
@@ -30,6 +33,7 @@
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/frontend/SaveLoadVyWindow.h"
 #include "game/windows/GameSystemWindow.h"
+#include "game/windows/trade/ComposeShopWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
 #include "gui/ButtonSubWindow.h"
@@ -49,13 +53,6 @@ constexpr int32_t kChest = 1;
 constexpr int32_t kElderAnsweredFlag = 11;
 // The string of the system page's question ("Quit to title?").
 constexpr int32_t kQuitText = 70;
-
-CMapObj* FindObject(const CZOLTMap& map, int32_t code)
-{
-    for (const auto& entry : map.GetMapObjects())
-        if (entry.second.first == code) return dynamic_cast<CMapObj*>(entry.second.second.get());
-    return nullptr;
-}
 
 VyLib::IntPos Middle(const VyLib::IntRect& r) { return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
@@ -96,6 +93,9 @@ struct CloseCase {
     // the aim for a few frames (it does that alone).
     bool clickCloses = false;
 };
+
+// The test runner names a case by its name alone.
+void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 
 // The village of a new game, its wolves held still and its notices closed,
 // with the program's window taking the keyboard.
@@ -150,7 +150,7 @@ TEST_P(ClickAfterTalkRenderTest, TheClickActsAsTheElderTalkCloses)
     const CloseCase& c = GetParam();
     CActionRole* elder = play.roles->FindRoleByCode(kElder);
     ASSERT_NE(elder, nullptr) << "the elder in the village";
-    CMapObj* chest = FindObject(*village, kChest);
+    CMapObj* chest = SessionTest::FindMapObject(*village, kChest);
     ASSERT_NE(chest, nullptr);
     ASSERT_EQ(village->GetDropItems().size(), 0u);
     GetEventFlagManager()->SetFlagDirect(kElderAnsweredFlag, 1);
@@ -323,3 +323,67 @@ TEST_F(ClickOnOpeningPageRenderTest, TheFirstClickOnExitGameInThePagesFirstFrame
               box.Width() * box.Height() / 4)
         << "the question on screen";
 }
+
+namespace {
+
+// A window over the village that holds the game, and the point a click
+// closes it at.
+struct HolderCase {
+    const char* name;
+    std::function<CVyWindow*(SessionTest::VillagePlay&)> open;
+    std::function<VyLib::IntPos(CVyWindow&)> closeAt;
+};
+
+void PrintTo(const HolderCase& c, std::ostream* out) { *out << c.name; }
+
+class ClickThatClosesRenderTest : public ClickAfterCloseRenderTest,
+                                  public ::testing::WithParamInterface<HolderCase> {};
+
+} // namespace
+
+// The click that closes a window holding the game (its close button, or a
+// notice anywhere) closes it and does nothing behind it: the hero stays
+// where he stands.
+TEST_P(ClickThatClosesRenderTest, TheClickClosesTheWindowAlone)
+{
+    GetGameStateController()->SetState(1);
+    CVyWindow* window = GetParam().open(play);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return window->IsVisible() && window->GetAlpha() == 255; }, 100));
+    // A notice takes clicks from its first second on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    play.Frames(2);
+    ASSERT_TRUE(GetGameStateController()->IsClockHeld()) << "the window holds the game";
+    const VyLib::IntPos standing = play.hero->GetPosition();
+    play.Click(GetParam().closeAt(*window));
+    ASSERT_TRUE(FramesUntil([&] { return !window->IsVisible(); }, 100)) << "the click closes it";
+    play.Frames(60);
+    EXPECT_EQ(play.hero->GetPosition(), standing) << "the hero walked to the point clicked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, ClickThatClosesRenderTest,
+    ::testing::Values(
+        HolderCase{"anvil",
+                   [](SessionTest::VillagePlay& play) -> CVyWindow* {
+                       play.game->EnterComposeWindow();
+                       return play.game->GetComposeShopWindow();
+                   },
+                   [](CVyWindow& w) {
+                       return Middle(static_cast<CComposeShopWindow&>(w).GetCloseButton()->GetAbsRect());
+                   }},
+        HolderCase{"items_page",
+                   [](SessionTest::VillagePlay& play) -> CVyWindow* {
+                       play.Key("e");
+                       return play.game->GetMainMenuPage();
+                   },
+                   [](CVyWindow& w) {
+                       return Middle(static_cast<CMainMenuSubWindow&>(w).GetCloseButton()->GetAbsRect());
+                   }},
+        HolderCase{"notice",
+                   [](SessionTest::VillagePlay& play) -> CVyWindow* {
+                       play.game->PushIconMessage("A notice", -1, std::string(), -1, 0);
+                       return play.game->GetIconMessageBox();
+                   },
+                   [](CVyWindow& w) { return Middle(w.GetAbsRect()); }}),
+    [](const ::testing::TestParamInfo<HolderCase>& info) { return std::string(info.param.name); });
