@@ -57,11 +57,7 @@ class DialogBubbleRenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(play.Start());
-        play.PauseEnemies();
-        GetGameStateController()->SetState(1);
-        ASSERT_TRUE(play.Focus());
-        play.CloseNotices();
+        ASSERT_TRUE(play.StartStill());
         play.Move(1010, 700);
         board = GetDialogBoard();
         ASSERT_NE(board, nullptr);

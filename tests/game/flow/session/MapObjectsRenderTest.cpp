@@ -64,13 +64,6 @@ constexpr int32_t kShrine = 5;
 // The sample's tip of the system page.
 constexpr int32_t kSystemPageTip = 1;
 
-CMapObj* FindObject(const CZOLTMap& map, int32_t code)
-{
-    for (const auto& entry : map.GetMapObjects())
-        if (entry.second.first == code) return dynamic_cast<CMapObj*>(entry.second.second.get());
-    return nullptr;
-}
-
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -122,15 +115,15 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
         // the gate (locked until the chest's flag) and the statue with its
         // save point.
         frames(3);
-        CMapObj* chest = FindObject(*village, kChest);
+        CMapObj* chest = SessionTest::FindMapObject(*village, kChest);
         ASSERT_NE(chest, nullptr) << "the chest is made and outlives the frames after the map change";
         ASSERT_NE(chest->model, nullptr) << "the chest's model loads";
-        const CMapObj* statue = FindObject(*village, kStatue);
+        const CMapObj* statue = SessionTest::FindMapObject(*village, kStatue);
         ASSERT_NE(statue, nullptr);
-        const CMapObj* gate = FindObject(*village, kGate);
+        const CMapObj* gate = SessionTest::FindMapObject(*village, kGate);
         ASSERT_NE(gate, nullptr);
         EXPECT_EQ(gate->GetState(), CMapObj::kLocked);
-        EXPECT_FALSE(FindObject(*village, kGate)->Activate()) << "the locked gate does not open";
+        EXPECT_FALSE(SessionTest::FindMapObject(*village, kGate)->Activate()) << "the locked gate does not open";
         // The wolves and the elder are taken off: nothing stands in the hero's way.
         GetRoleManager()->RemoveMapRoles();
 
@@ -226,10 +219,10 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
         // The unlocked gate opens once: its animation plays out, its
         // function runs and, with no use left, the village deletes it.
         ASSERT_EQ(maps->GetCurrentMap(), village) << "the hero is still in the village";
-        ASSERT_NE(FindObject(*village, kGate), nullptr) << "the gate stands until it is opened";
-        ASSERT_TRUE(FindObject(*village, kGate)->Activate());
-        for (int i = 0; i < 400 && FindObject(*village, kGate); ++i) frames(1);
-        EXPECT_EQ(FindObject(*village, kGate), nullptr) << "the opened gate goes";
+        ASSERT_NE(SessionTest::FindMapObject(*village, kGate), nullptr) << "the gate stands until it is opened";
+        ASSERT_TRUE(SessionTest::FindMapObject(*village, kGate)->Activate());
+        for (int i = 0; i < 400 && SessionTest::FindMapObject(*village, kGate); ++i) frames(1);
+        EXPECT_EQ(SessionTest::FindMapObject(*village, kGate), nullptr) << "the opened gate goes";
 
         // A click beside the statue walks the hero into its save point.
         const VyLib::IntPos statueAt(statue->GetX(), statue->GetY());
@@ -253,7 +246,7 @@ TEST(MapObjectsRenderTest, TheHeroOpensTheChestPicksUpWhatItGivesAndWalksOntoThe
         EXPECT_GT(stonePixels, 150) << "the statue at " << statueScreen.x << "," << statueScreen.y;
         // The healing shrine west of it, where its region heals, in the same
         // view: its sandstone tiers and pillars.
-        const CMapObj* shrine = FindObject(*village, kShrine);
+        const CMapObj* shrine = SessionTest::FindMapObject(*village, kShrine);
         ASSERT_NE(shrine, nullptr) << "the village's shrine";
         const VyLib::IntPos shrineScreen(village->MapXToScreenX(shrine->GetX()), village->MapYToScreenY(shrine->GetY()));
         const int sandstonePixels = CountPixels(

@@ -17,6 +17,8 @@ extern "C" {
 
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameWindow.h"
+#include "game/map/ZOLTMap.h"
+#include "game/roles/MapObj.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "gui/VyWindowManager.h"
 #include "script/EventFlagManager.h"
@@ -27,6 +29,14 @@ namespace SessionTest {
 
 // The story flag that marks the sample's intro story as seen.
 constexpr int32_t kIntroSeenFlag = 21;
+
+// The map object of a code on the map (its first), or null.
+inline CMapObj* FindMapObject(const CZOLTMap& map, int32_t code)
+{
+    for (const auto& entry : map.GetMapObjects())
+        if (entry.second.first == code) return dynamic_cast<CMapObj*>(entry.second.second.get());
+    return nullptr;
+}
 
 // The game window loads the new game and becomes the active screen; `game`
 // is set to it. The application has started. The game starts past the intro

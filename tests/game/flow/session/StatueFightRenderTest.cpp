@@ -43,13 +43,6 @@ namespace fs = std::filesystem;
 constexpr int32_t kStatue = 3;
 constexpr int32_t kWolf = 101;
 
-CMapObj* FindObject(const CZOLTMap& map, int32_t code)
-{
-    for (const auto& entry : map.GetMapObjects())
-        if (entry.second.first == code) return dynamic_cast<CMapObj*>(entry.second.second.get());
-    return nullptr;
-}
-
 // The save slots written in the save folder (the play's data root is the
 // working folder's parent); the cross-game records beside them are not one.
 std::set<std::string> SaveSlots()
@@ -79,7 +72,7 @@ protected:
         village = maps->GetCurrentMap();
         area = play.game->GetGameArea();
         page = play.game->GetMainMenuPage();
-        statue = FindObject(*village, kStatue);
+        statue = SessionTest::FindMapObject(*village, kStatue);
         ASSERT_NE(statue, nullptr) << "the village's save statue";
         for (const auto& entry : play.roles->GetRoles())
             if (entry.second->GetRoleKind() == kRoleEnemy && entry.second->GetCode() == kWolf)

@@ -17,6 +17,7 @@
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/math/IntGeometry.h"
 #include "game/flow/app/ZOLTApplication.h"
+#include "game/flow/session/GameStateController.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/map/MapManager.h"
@@ -61,6 +62,20 @@ public:
         roles = GetRoleManager();
         hero = roles ? roles->GetMainRole() : nullptr;
         if (!hero) return ::testing::AssertionFailure() << "no hero";
+        return ::testing::AssertionSuccess();
+    }
+    // Up to the village for a test of the windows: the wolves stand still,
+    // the game is in battle, the window takes the keyboard and the notices
+    // are closed.
+    ::testing::AssertionResult StartStill()
+    {
+        const ::testing::AssertionResult started = Start();
+        if (!started) return started;
+        PauseEnemies();
+        GetGameStateController()->SetState(1);
+        const ::testing::AssertionResult focused = Focus();
+        if (!focused) return focused;
+        CloseNotices();
         return ::testing::AssertionSuccess();
     }
     // The program's window takes the keyboard (before the first key or click).

@@ -143,12 +143,29 @@ class WindowLooksRenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(play.Start());
-        play.PauseEnemies();
-        GetGameStateController()->SetState(1);
-        ASSERT_TRUE(play.Focus());
-        play.CloseNotices();
+        ASSERT_TRUE(play.StartStill());
         play.Move(1010, 300);
+    }
+
+    // The trader's shop open with 100 gold in the bag, its tip read; `knife`
+    // is the screen point on the knife among its goods.
+    ::testing::AssertionResult OpenTradersShop(VyLib::IntPos& knife)
+    {
+        play.hero->ChangeMoney(100);
+        if (!play.game->EnterShop(kTrader)) return ::testing::AssertionFailure() << "the trader's shop";
+        play.Frames(40);
+        CDialogBoard* tip = GetDialogBoard();
+        for (int i = 0; i < 10 && !tip->IsDialogOver(); ++i) play.Key("Return", 30);
+        const CGameShopWindow* shop = play.game->GetShopWindow();
+        if (!shop->IsVisible()) return ::testing::AssertionFailure() << "the shop does not show";
+        const std::vector<ShopItem>& goods = shop->GetShopData()->shelves[0].items;
+        for (size_t i = 0; i < goods.size(); ++i) {
+            if (goods[i].itemCode != kKnife) continue;
+            const VyLib::IntPos at = shop->GetGrid().GetCellPos(int32_t(i));
+            knife = VyLib::IntPos(shop->GetAbsRect().left + at.x + 12, shop->GetAbsRect().top + at.y + 12);
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the trader sells no knife";
     }
 
     SessionTest::VillagePlay play;
@@ -228,20 +245,10 @@ TEST_F(WindowLooksRenderTest, TheKnifesRowsShowInTheShopsTooltipAndReadLightOnTh
     // The trader's goods: the knife under the pointer. Its board lists the
     // two rows every knife bought carries, in the green of sure rows, under
     // its price.
-    play.hero->ChangeMoney(100);
-    ASSERT_TRUE(play.game->EnterShop(kTrader));
-    play.Frames(40);
-    CDialogBoard* tip = GetDialogBoard();
-    for (int i = 0; i < 10 && !tip->IsDialogOver(); ++i) play.Key("Return", 30);
+    VyLib::IntPos knife;
+    ASSERT_TRUE(OpenTradersShop(knife));
     CGameShopWindow* shop = play.game->GetShopWindow();
-    ASSERT_TRUE(shop->IsVisible());
-    const std::vector<ShopItem>& goods = shop->GetShopData()->shelves[0].items;
-    int32_t cell = -1;
-    for (size_t i = 0; i < goods.size(); ++i)
-        if (goods[i].itemCode == kKnife) cell = int32_t(i);
-    ASSERT_NE(cell, -1) << "the trader sells the knife";
-    const VyLib::IntPos at = shop->GetGrid().GetCellPos(cell);
-    play.Move(shop->GetAbsRect().left + at.x + 12, shop->GetAbsRect().top + at.y + 12);
+    play.Move(knife);
     play.Frames(10);
     const Ogre::Image tooltip = play.Shot("looks_shop_knife.png");
     const CItemInfoBoard* info = CGameDataManager::GetSingleton().GetItemInfoBoard();
@@ -416,22 +423,10 @@ TEST_F(WindowLooksRenderTest, ANumberBittenJustBeforeAPageOpensStandsNotOverItAn
 
 TEST_F(WindowLooksRenderTest, NoGoodsBoardStandsRoundTheQuantityQuestion)
 {
-    play.hero->ChangeMoney(100);
-    ASSERT_TRUE(play.game->EnterShop(kTrader));
-    play.Frames(40);
-    CDialogBoard* tip = GetDialogBoard();
-    for (int i = 0; i < 10 && !tip->IsDialogOver(); ++i) play.Key("Return", 30);
+    VyLib::IntPos knife;
+    ASSERT_TRUE(OpenTradersShop(knife));
     CGameShopWindow* shop = play.game->GetShopWindow();
-    ASSERT_TRUE(shop->IsVisible());
     const Ogre::Image idle = play.Shot("looks_shop_idle.png");
-    const std::vector<ShopItem>& goods = shop->GetShopData()->shelves[0].items;
-    int32_t cell = -1;
-    for (size_t i = 0; i < goods.size(); ++i)
-        if (goods[i].itemCode == kKnife) cell = int32_t(i);
-    ASSERT_NE(cell, -1) << "the trader sells the knife";
-    const VyLib::IntRect& corner = shop->GetAbsRect();
-    const VyLib::IntPos at = shop->GetGrid().GetCellPos(cell);
-    const VyLib::IntPos knife(corner.left + at.x + 12, corner.top + at.y + 12);
 
     // The knife under the pointer: its board stands beside it.
     play.Move(knife);
@@ -454,7 +449,7 @@ TEST_F(WindowLooksRenderTest, NoGoodsBoardStandsRoundTheQuantityQuestion)
     ASSERT_TRUE(tooltip.left < asked.right && asked.left < tooltip.right && tooltip.top < asked.bottom &&
                 asked.top < tooltip.bottom)
         << "the question stands where the knife's board stood";
-    const VyLib::IntRect right(corner.left, 0, RenderTest::kWidth, RenderTest::kHeight);
+    const VyLib::IntRect right(shop->GetAbsRect().left, 0, RenderTest::kWidth, RenderTest::kHeight);
     EXPECT_EQ(ChangedOutside(idle, play.Shot("looks_shop_asking.png"), right, asked), 0)
         << "a board round the question";
 
