@@ -277,6 +277,14 @@ protected:
     }
     // The charged thrust's hits on the alpha wolf (skill 14 on role code
     // 105) as the log tells them: all, and those that took HP.
+    static size_t RangerBlowsOnTheAlpha(const std::string& log)
+    {
+        size_t blows = 0;
+        for (size_t at = log.find("partner 6000 hits role"); at != std::string::npos;
+             at = log.find("partner 6000 hits role", at + 1))
+            if (log.substr(at, log.find('\n', at) - at).find("(code 105) ") != std::string::npos) ++blows;
+        return blows;
+    }
     static std::pair<int, int> ThrustsOnTheAlpha(const std::string& log)
     {
         int thrusts = 0, hurting = 0;
@@ -1007,6 +1015,9 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
             program.WaitForLog("Save/load: save into slot 1", 3);
         }
         ASSERT_TRUE(InLog(program, "Save/load: save into slot 1")) << program.Log();
+        // For the run's record: the four pelts gathered, he paid once.
+        std::printf("play report: the elder paid for the pelts %zu time(s)\n",
+                    Count(program.Log(), "LuaLog: mission 2: the elder pays for the pelts"));
         program.Pause(600);
         EXPECT_TRUE(fs::exists(root / "Save" / "ZOLT1.sav"));
         EXPECT_EQ(program.Log().find("is not in the sound list"), std::string::npos) << "every sound heard";
@@ -1109,7 +1120,9 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     log = program.Log();
     // A strong hero may fell the wolf before the gauge fills; once full,
     // V starts rage (a V as the wolf falls may come too late).
-    if (rageAsks >= 2) EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
+    if (rageAsks >= 2) {
+        EXPECT_NE(log.find("LuaLog: StartRage"), std::string::npos) << "rage (V): " << log;
+    }
     {
         // The charged thrust (skill 14), held on the wolf and let go, struck
         // it and took HP.
@@ -1121,6 +1134,10 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
         EXPECT_GT(hurting, 0) << "and took HP";
     }
     EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
+    // For the run's record: what the Ranger did at the alpha wolf.
+    std::printf("play report: the Ranger's blows on the alpha wolf %zu, blows it shook off %zu\n",
+                RangerBlowsOnTheAlpha(log),
+                Count(log, "LuaLog: Alpha wolf: shakes off a blow that is not the hero's"));
     // What the score screen counts of the play (the first run's part came
     // with the save): the thrust and the whirlwind learnt, the Ranger, both
     // of the elder's tasks, the chest, the trader and the smith, both maps,

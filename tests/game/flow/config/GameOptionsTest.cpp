@@ -254,7 +254,9 @@ TEST(GameOptions, ANumericSettingOutOfItsRangeIsKeptAtTheNearerEndLoggedAndWritt
         }
         EXPECT_EQ(config.GetDialogSpeed(), kept["DialogSpeed"]);
         EXPECT_EQ(config.GetVoiceStyle(), kept["VoiceStyle"]);
-        if (kept.count("UsingName")) EXPECT_EQ(config.GetUsingName(), -1);
+        if (kept.count("UsingName")) {
+            EXPECT_EQ(config.GetUsingName(), -1);
+        }
         ASSERT_TRUE(config.SaveOptions());
         const auto written = IntsOf(fixture.SettingsFile());
         const std::string log = TestSupport::ReadFileBytes(fixture.LogFile());
