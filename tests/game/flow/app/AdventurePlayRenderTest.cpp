@@ -1135,8 +1135,10 @@ TEST_F(AdventurePlayRenderTest, TheSampleAdventurePlayedThroughByPointerAndKeys)
     }
     EXPECT_NE(log.find("LuaLog: the forest is safe: the game is won"), std::string::npos);
     // For the run's record: what the Ranger did at the alpha wolf.
-    std::printf("play report: the Ranger's blows on the alpha wolf %zu, blows it shook off %zu\n",
-                RangerBlowsOnTheAlpha(log),
+    std::printf("play report: the Ranger fell %zu time(s); at the alpha wolf his blows %zu, left it to the hero %zu "
+                "time(s), blows it shook off %zu\n",
+                Count(log, "LuaLog: Ranger: fallen"), RangerBlowsOnTheAlpha(log),
+                Count(log, "LuaLog: Ranger: leaves the foe to the hero"),
                 Count(log, "LuaLog: Alpha wolf: shakes off a blow that is not the hero's"));
     // What the score screen counts of the play (the first run's part came
     // with the save): the thrust and the whirlwind learnt, the Ranger, both
