@@ -243,9 +243,8 @@ bool CConfigFile::Load(const std::string& path, bool build)
         if (m_bounds.mostKeys > 0)
             LogLine("Config file %s is larger than %zu bytes; it is not read", path.c_str(),
                     m_bounds.mostScannedBytes);
-    } else if (m_stoppedAtLine > 0 && m_bounds.mostKeys > 0) {
-        LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
-                m_source.c_str(), m_stoppedAtLine);
+    } else {
+        LogStoppedLine();
     }
     if (build) {
         Build();
@@ -268,9 +267,7 @@ bool CConfigFile::ParseStream(std::istream& in, bool build)
         ParseLines(*bytes, std::numeric_limits<size_t>::max(), true);
     }
     in.setstate(std::ios::eofbit);
-    if (m_stoppedAtLine > 0 && m_bounds.mostKeys > 0)
-        LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
-                m_source.c_str(), m_stoppedAtLine);
+    LogStoppedLine();
     if (build) {
         Build();
     }
@@ -322,6 +319,13 @@ void CConfigFile::ParseLines(std::streambuf& in, size_t freeBytes, bool keepUnre
         ParseLine(line);
     }
     m_pastByteBound = false;
+}
+
+void CConfigFile::LogStoppedLine() const
+{
+    if (m_stoppedAtLine > 0 && m_bounds.mostKeys > 0)
+        LogLine("Config file %s: line %d has 800 or more characters; it and the lines after it are not read",
+                m_source.c_str(), m_stoppedAtLine);
 }
 
 void CConfigFile::TakeUnread(std::streambuf& in, const std::string& lineBytes, size_t offset, bool keepUnread)

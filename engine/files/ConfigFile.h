@@ -129,6 +129,8 @@ private:
     // (its bytes kept when keepUnread).
     void ParseLines(std::streambuf& in, size_t freeBytes, bool keepUnread);
     void TakeUnread(std::streambuf& in, const std::string& lineBytes, size_t offset, bool keepUnread);
+    // The log line of a read that stopped at a line too long to read.
+    void LogStoppedLine() const;
     // The entries as Save writes them, without the unread part.
     void WriteEntries(std::string& text) const;
     void AppendEntry(std::string& text, const char* marker, int32_t section, const std::string& key,

@@ -224,12 +224,7 @@ void CGameArea::OnMiddlePress(int32_t, int32_t) {}
 
 bool CGameArea::RequestMapChange(int32_t mapId)
 {
-    const int32_t loadMap = m_services.saves->GetWaitingLoadMap();
-    if (loadMap != -1 && mapId != loadMap) {
-        LogLine("Game area: a saved game waits to be loaded on map %d; the change to map %d is refused", loadMap,
-                mapId);
-        return false;
-    }
+    if (RefusedForWaitingLoad(mapId, "the change to map " + std::to_string(mapId))) return false;
     if (m_changingMap && mapId != -1 && m_chainedChanges >= kMostChainedMapChanges) {
         LogLine("Game area: map %d asked for map %d as it was entered, after %d maps in a row that each asked for the "
                 "next; the change is refused and the game stays on map %d",
@@ -249,16 +244,21 @@ bool CGameArea::GoToMapConnect(int32_t destination, int32_t origin)
 {
     const int32_t owner = m_services.maps->GetConnectionMap(destination);
     if (owner == -1 || !AcceptMap(owner)) return false;
-    const int32_t loadMap = m_services.saves->GetWaitingLoadMap();
-    if (loadMap != -1 && owner != loadMap) {
-        LogLine("Game area: a saved game waits to be loaded on map %d; connection %d on map %d is refused", loadMap,
-                destination, owner);
+    if (RefusedForWaitingLoad(owner, "connection " + std::to_string(destination) + " on map " +
+                                         std::to_string(owner)))
         return false;
-    }
     if (owner != m_services.maps->GetCurrentMapId() && !RequestMapChange(owner)) return false;
     m_pendingConnection = destination;
     m_connectionOrigin = origin;
     SetInputBlocked(true);
+    return true;
+}
+
+bool CGameArea::RefusedForWaitingLoad(int32_t mapId, const std::string& what) const
+{
+    const int32_t loadMap = m_services.saves->GetWaitingLoadMap();
+    if (loadMap == -1 || mapId == loadMap) return false;
+    LogLine("Game area: a saved game waits to be loaded on map %d; %s is refused", loadMap, what.c_str());
     return true;
 }
 

@@ -238,6 +238,9 @@ public:
     int32_t GetCursor() const { return m_cursor; }
 
 private:
+    // A saved game waits to be loaded on another map than mapId: the request
+    // (`what`, for the log line) is refused, with that line.
+    bool RefusedForWaitingLoad(int32_t mapId, const std::string& what) const;
     // False, with an error naming it, for a map the map list lacks.
     bool AcceptMap(int32_t mapId);
     void ChangeMapNow(int32_t mapId);

@@ -51,9 +51,9 @@ public:
         int32_t side = 0;       // side 1 is never picked
         int32_t roleKind = 0;   // RoleKind (kRoleNPC: a non-player character)
         bool dead = false;
-        std::vector<VyLib::IntRect> drawn;
+        std::vector<VyLib::IntRect> drawn{};
         bool hasBar = false;
-        VyLib::IntRect bar;
+        VyLib::IntRect bar{};
     };
     // The list is refilled in place (its rectangles keep their room).
     virtual void ListRoles(std::vector<PickRole>& out) const;

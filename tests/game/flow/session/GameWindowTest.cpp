@@ -450,7 +450,9 @@ TEST_F(GameWindowTest, AKeyRightAfterAPageOrAShopClosesIsTheGames)
         Key(0x01);   // closes it
         CVyWindow* closing = c.shop ? c.shop : page;
         ASSERT_TRUE(closing->IsVisible() && closing->IsFadingOut());
-        if (!c.shop) EXPECT_TRUE(Has("clock let go")) << "as it starts closing";
+        if (!c.shop) {
+            EXPECT_TRUE(Has("clock let go")) << "as it starts closing";
+        }
         Key(c.next);
         EXPECT_EQ(page->GetCurrentPage(), 7) << "the next key opened the system page";
         EXPECT_TRUE(page->IsVisible() && !page->IsFadingOut());
