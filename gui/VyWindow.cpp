@@ -271,6 +271,11 @@ void CVyWindow::Show(bool show, int32_t fadeTime)
     m_fadeStart = now != 0 ? now : 1;
     m_fadeDuration = fadeTime;
     m_fadeFrom = m_alpha;
+    if (!show && m_visible) {
+        VyEventArg arg;
+        arg.window = this;
+        FireEventHandlers(hidingEvent, &arg);
+    }
 }
 
 void CVyWindow::OnShown()

@@ -1,7 +1,7 @@
 // CVyWindow: the base of every screen, control and in-game window.
 //
 // A window owns the children it was given as owned (it deletes them), its
-// twenty-two event lists and every handler in them. It keeps `absRect` equal
+// event lists and every handler in them. It keeps `absRect` equal
 // to `rect` shifted by the parent's absolute corner through every move,
 // resize and re-parenting, and `children` sorted by layer, then order, both
 // descending: input walks the list front to back, drawing back to front,
@@ -152,6 +152,11 @@ public:
     EventHandlerList<VyEventArg> charEvent;
     EventHandlerList<VyEventArg> showEvent;
     EventHandlerList<VyEventArg> hideEvent;
+    // Fired (with `window` = this) when a visible window starts to fade
+    // out: it is still drawn, but takes nothing more. A window that holds
+    // what is not its own (the hero's items) gives it back here, not at
+    // the hide event the fade's end fires.
+    EventHandlerList<VyEventArg> hidingEvent;
     EventHandlerList<VyEventArg> getFocusEvent;
     EventHandlerList<VyEventArg> loseFocusEvent;
     EventHandlerList<VyEventArg> resizeEvent;

@@ -398,6 +398,36 @@ TEST_F(WindowTest, FadesKeepTheWindowVisibleAndDeafUntilTheyEnd)
     EXPECT_EQ(m_calls.back(), "w show");
 }
 
+// A window that starts to fade out says so at once, while it still shows:
+// what it holds for another can go back before the fade ends. A hide at
+// once, a fade that runs already and a hidden window say nothing of it.
+TEST_F(WindowTest, AFadeOutTellsItsStartAtOnceAndItsEndByTheHideEvent)
+{
+    struct Hiding {
+        std::vector<std::string>* log;
+        void OnHiding(VyEventArg* arg)
+        {
+            log->push_back(arg && arg->window ? arg->window->GetName() + " hiding" : "no window");
+        }
+    } hiding{&m_calls};
+    Probe* w = AddProbe(m_screen, "w", VyLib::IntRect(0, 0, 100, 100));
+    AddEventHandler(w->hidingEvent, &hiding, &Hiding::OnHiding);
+    m_calls.clear();
+    w->Show(false, 200);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"w hiding"}));
+    EXPECT_TRUE(w->IsVisible());
+    w->Show(false, 200);   // the fade runs already
+    m_manager.Update(g_tick + 300);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"w hiding", "w hide"}));
+
+    m_calls.clear();
+    w->Show(false, 200);   // hidden already
+    w->Show(true, 0);
+    w->Show(false, 0);
+    EXPECT_EQ(m_calls, (std::vector<std::string>{"w show", "w hide"}));
+    RemoveEventHandler(w->hidingEvent, &hiding, &Hiding::OnHiding);
+}
+
 TEST_F(WindowTest, HoverFiresAfterTheRestTimeAndAgainForEveryFurtherRest)
 {
     Probe* w = AddProbe(m_screen, "w", VyLib::IntRect(0, 0, 100, 100));

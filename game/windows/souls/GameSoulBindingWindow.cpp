@@ -91,6 +91,7 @@ CGameSoulBindingWindow::CGameSoulBindingWindow(CSoulWindowHost* host) : m_host(h
     AddEventHandler(afterSubWndPaintEvent, this, &CGameSoulBindingWindow::OnAfterSubWndPaint);
     AddEventHandler(showEvent, this, &CGameSoulBindingWindow::OnShow);
     AddEventHandler(hideEvent, this, &CGameSoulBindingWindow::OnHide);
+    AddEventHandler(hidingEvent, this, &CGameSoulBindingWindow::OnHide);
     AddMouseEventHandler(lButtonPressEvent, this, &CGameSoulBindingWindow::OnPress);
     AddMouseEventHandler(lButtonReleaseEvent, this, &CGameSoulBindingWindow::OnRelease);
     AddMouseEventHandler(rButtonReleaseEvent, this, &CGameSoulBindingWindow::OnRightRelease);

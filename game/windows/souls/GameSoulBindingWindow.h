@@ -7,8 +7,10 @@
 // 2 the item to free, 3 the release item, 4 the freed item (mirrors 2;
 // holds the result after cancelling), 5 the soul to bind, 6 the freed soul
 // (mirrors the soul of 2; holds it after cancelling, -1 when lost).
-// Everything goes back to the hero when the window is hidden or
-// right-clicked. The hero's equipment cells take part in dragging.
+// Everything goes back to the hero when the window starts to hide (a
+// page change fades it out: nothing of the hero's waits out the fade in a
+// window a save cannot see) or is right-clicked. The hero's equipment
+// cells take part in dragging.
 //
 // The window owns its buttons; it changes the hero only through its host
 // and an item's soul through the game data. Main thread only.

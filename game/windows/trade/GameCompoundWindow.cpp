@@ -95,6 +95,7 @@ CGameCompoundWindow::CGameCompoundWindow()
 
     AddEventHandler(showEvent, this, &CGameCompoundWindow::OnShow);
     AddEventHandler(hideEvent, this, &CGameCompoundWindow::OnHide);
+    AddEventHandler(hidingEvent, this, &CGameCompoundWindow::OnHide);
     AddEventHandler(paintEvent, this, &CGameCompoundWindow::OnPaint);
     AddEventHandler(afterSubWndPaintEvent, this, &CGameCompoundWindow::OnAfterPaint);
     AddMouseEventHandler(mouseMoveEvent, this, &CGameCompoundWindow::OnMouseMove);

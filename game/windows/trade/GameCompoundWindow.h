@@ -1,7 +1,7 @@
 // CGameCompoundWindow: crafts items by prescription. It lists the
 // prescriptions the hero knows (8 x 4 cells, scrolled by rows of eight),
 // holds up to four material cells (taken out of the hero's bag while they
-// lie here; hiding the window puts them back), shows the product of the
+// lie here; they go back as the window starts to hide), shows the product of the
 // matching prescription and the number of crafts, and crafts.
 //
 // A craft is one transaction: the product is made and handed to the hero

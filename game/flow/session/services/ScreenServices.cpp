@@ -11,6 +11,7 @@
 #include "game/flow/frontend/TitleVyWindow.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
+#include "game/windows/souls/GameSoulBindingWindow.h"
 #include "game/windows/trade/ComposeShopWindow.h"
 #include "game/windows/trade/GameCompoundWindow.h"
 #include "game/windows/trade/GameShopWindow.h"
@@ -100,6 +101,9 @@ void CScreenServices::CollectWindowItems(std::unordered_set<int32_t>& held) cons
         for (const CGameCompoundWindow::MaterialCell& cell : compound->GetCells())
             for (const int32_t item : cell.items)
                 if (item >= 0) held.insert(item);
+    if (const CGameSoulBindingWindow* binding = game->GetSoulBindingWindow())
+        for (int32_t slot = 0; slot < CGameSoulBindingWindow::kItemSlots; ++slot)
+            if (binding->GetSlot(slot) >= 0) held.insert(binding->GetSlot(slot));
 }
 
 void CScreenServices::SetCursor(int32_t cursor)

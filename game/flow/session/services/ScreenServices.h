@@ -26,7 +26,8 @@ public:
     // shop.
     virtual bool IsPageShown() const;
     // The item instances the windows of the running game hold, added to
-    // `held`: the compose window's slots, the compound window's cells.
+    // `held`: the compose window's slots, the compound window's cells, the
+    // soul binding window's item slots.
     virtual void CollectWindowItems(std::unordered_set<int32_t>& held) const;
     // A save point's function: the game window's system page opens for
     // saving, the other main-menu pages locked.
