@@ -37,6 +37,13 @@ inline std::string MakeRoot(const TestSupport::ScratchDir& dir, const std::strin
     return dir / "bin";
 }
 
+// The whole sample game linked into a root of the test's own (its scripts
+// and loose files too, for a game that runs), with the sample's settings.
+inline std::string MakeSampleRoot(const TestSupport::ScratchDir& dir)
+{
+    return (TestSupport::MakeLinkedDataRoot(dir) / "bin").string();
+}
+
 inline bool SetNullSoundDevice()
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
@@ -46,6 +53,9 @@ inline bool SetNullSoundDevice()
 class Fixture : public testing::Test {
 protected:
     explicit Fixture(const std::string& settings = std::string()) : m_cwd(MakeRoot(m_dir, settings)) {}
+    // On the whole sample game (MakeSampleRoot).
+    struct WholeSample {};
+    explicit Fixture(WholeSample) : m_cwd(MakeSampleRoot(m_dir)) {}
 
     void SetUp() override
     {
