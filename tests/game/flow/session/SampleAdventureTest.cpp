@@ -23,11 +23,14 @@ extern "C" {
 #include "game/flow/config/GameConfig.h"
 #include "game/data/Attack.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/SoulData.h"
 #include "game/flow/records/CollectionData.h"
 #include "game/flow/records/SaveManager.h"
 #include "game/data/CombatModifier.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
+#include "game/flow/session/services/GameServices.h"
+#include "game/flow/session/services/ScreenServices.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
@@ -1316,6 +1319,98 @@ TEST_F(ElderTasks, AnEarlierGameSavedWithTheWolvesSlainBeforeTheTaskHasTheElderP
     EXPECT_GE(hero->GetPartnerState(kRanger), 1);
     EXPECT_EQ(Flag(13), 2);
     EXPECT_EQ(Flag(126), 1) << "the task counted done once";
+}
+
+namespace {
+
+// The program's services with a screen that notes the notices queued for
+// the game window's icon message box: text, icon, sound.
+class NoticeScreen : public CScreenServices {
+public:
+    struct Notice {
+        std::string text;
+        int32_t icon;
+        int32_t sound;
+        bool operator==(const Notice& o) const { return text == o.text && icon == o.icon && sound == o.sound; }
+    };
+    void QueueIconMessage(const std::string& text, int32_t icon, const std::string&, int32_t sound) override
+    {
+        notices.push_back(Notice{text, icon, sound});
+    }
+    std::vector<Notice> notices;
+};
+
+void PrintTo(const NoticeScreen::Notice& n, std::ostream* out)
+{
+    *out << "{" << n.text << ", icon " << n.icon << ", sound " << n.sound << "}";
+}
+
+class HeroSouls : public SampleAdventure {
+protected:
+    void SetUp() override
+    {
+        services.screen = &screen;
+        SetGameServices(&services);
+        SampleAdventure::SetUp();
+    }
+    void TearDown() override
+    {
+        SampleAdventure::TearDown();
+        SetGameServices(nullptr);
+    }
+
+    NoticeScreen screen;
+    CGameServices services = ProgramGameServices();
+};
+
+} // namespace
+
+// Each of the village's wolves leaves the hero its spirit. The first is a
+// new soul, told in a notice that holds the game until it is closed; the
+// second only adds to his count. A soul of another kind is told in its turn,
+// once.
+TEST_F(HeroSouls, ANewSoulIsToldOnceAndNotAtEveryKillOfItsKind)
+{
+    constexpr int32_t kWolfSpirit = 1, kBanditShade = 2, kSoulSound = 3094;
+    CMainRole* hero = StartInTheVillage();
+    ASSERT_NE(hero, nullptr);
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const auto told = [data](int32_t soul) {
+        const SoulData* record = data->FindSoulData(soul);
+        return NoticeScreen::Notice{record ? record->name : "?", record ? record->soulCol3 : -1, kSoulSound};
+    };
+    const auto slayAWolf = [&] {
+        CCombatRole* wolf = FindFighter(kGreyWolf);
+        ASSERT_NE(wolf, nullptr);
+        wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+        Frames(2);
+    };
+    const auto gainABanditShade = [&] {
+        ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:AddSoul(2, 1)"), 0);
+        Frames(2);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> deed;
+        int32_t soul, held;
+        std::vector<NoticeScreen::Notice> notices;
+    } steps[] = {
+        {"the first wolf", slayAWolf, kWolfSpirit, 1, {told(kWolfSpirit)}},
+        {"the second wolf", slayAWolf, kWolfSpirit, 2, {}},
+        {"a soul of another kind", gainABanditShade, kBanditShade, 1, {told(kBanditShade)}},
+        {"that kind again", gainABanditShade, kBanditShade, 2, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        screen.notices.clear();
+        step.deed();
+        if (HasFatalFailure()) return;
+        const auto held = hero->GetOwnedRecordSet().find(step.soul);
+        ASSERT_NE(held, hero->GetOwnedRecordSet().end());
+        EXPECT_EQ(held->second, step.held);
+        EXPECT_EQ(screen.notices, step.notices);
+    }
+    EXPECT_EQ(Flag(210), 4) << "every soul gained counts for the score";
 }
 
 namespace {
