@@ -124,6 +124,7 @@ CHARGED_THRUST = 14
 OWL_EYE_TONIC = 2004
 function GiveElderTasks()
     MyEventExecutor:StartMission(MISSION_WOLVES)
+    CountWolvesSlainBefore()
     MyEventExecutor:StartMission(MISSION_PELTS)
     if MyMainRole and MyMainRole:GetSkillLevel(CHARGED_THRUST) <= 0 then
         MyMainRole:LearnSkill(CHARGED_THRUST)
@@ -165,8 +166,25 @@ function MendPeltsFlag()
         MyEventFlagManager:SetEventFlagValue(FLAG_PELTS_TASK, PELTS_MISSING_AGAIN)
     end
 end
+-- A hero may go onto the wolves' ground (the save statue and the shrine
+-- stand there) and slay them before the elder gives his task: they count.
+-- The village keeps a slain wolf dead (its spawn row counts it down, a saved
+-- game keeps the count), so the wolves it lacks are the wolves slain; the
+-- kills the task counted itself are among them. Counted when he gives the
+-- task, and when he would pay (a game saved with the task open and those
+-- wolves uncounted).
+VILLAGE_WOLVES = 2   -- MapEnemy.txt row 4
+GREY_WOLF = 101
+ENEMY_KIND = 1
+function CountWolvesSlainBefore()
+    if MyEventExecutor:MissionState(MISSION_WOLVES) ~= MISSION_ACTIVE then return end
+    local mission = MyEventExecutor:GetMission(MISSION_WOLVES)
+    local slain = VILLAGE_WOLVES - MyEventExecutor:GetRoleCount(ENEMY_KIND, GREY_WOLF)
+    if mission ~= nil and slain > mission.progress then mission:Advance(slain - mission.progress) end
+end
 function ElderPaysOnReturn()
     if not MyEventExecutor then return end
+    CountWolvesSlainBefore()
     for mission, dialog in pairs({[MISSION_WOLVES] = DIALOG_PAID_WOLVES, [MISSION_PELTS] = DIALOG_PAID_PELTS}) do
         if MyEventExecutor:MissionState(mission) == MISSION_SOLVED then
             MyEventExecutor:GetMission(mission):Pay()

@@ -1013,8 +1013,12 @@ void CGameArea::OnHeroSoul(VyEventArg* arg)
     // {source role or 0, soul code, count, new total} arrives as {soul code, count, total}.
     const int32_t code = arg->param;
     const CGameServices& m = m_services;
+    // Only a soul new to the hero is told (his total is this gain alone):
+    // the notice holds the game until it is closed, and a kill of a kind
+    // whose soul he already holds only adds to its count.
+    const bool isNew = arg->param3 <= arg->param2;
     ShortcutObject soul;
-    if (m.hero->DescribeSoul(code, soul)) {
+    if (isNew && m.hero->DescribeSoul(code, soul)) {
         constexpr int32_t kSoulGainedText = 902;
         constexpr int32_t kSoulGainedSound = 3094;
         std::string text = soul.name;

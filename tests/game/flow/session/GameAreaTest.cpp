@@ -1328,7 +1328,10 @@ TEST_F(GameAreaTest, TheGameSubscribesToTheNineHeroEventsAndTurnsThemIntoNotices
     AddEventHandler(m_area->equipSkillHandlers, &b, &Counter::Count);
     const Case cases[] = {
         {0, arg(12, 1, 0), {"call 400 GetPrescription 12"}},
-        {1, arg(40, 1, 3), {"icon message soul 40 icon 140 sound 3094", "mission 8 40", "call 400 GetSoul 40"}},
+        {1, arg(40, 1, 1), {"icon message soul 40 icon 140 sound 3094", "mission 8 40", "call 400 GetSoul 40"}},
+        {1, arg(40, 2, 2), {"icon message soul 40 icon 140 sound 3094", "mission 8 40", "call 400 GetSoul 40"}},
+        // A soul the hero held already: no notice.
+        {1, arg(40, 1, 3), {"mission 8 40", "call 400 GetSoul 40"}},
         {2, arg(3002, 17, 1), {"mission 1 3002", "call 400 GetItem 3002 1"}},
         {3, arg(4, 1, 0), {"mission 3 4", "call 400 LevelUp 4 1"}},
         {4, arg(2, 3, 0), {"mission 2 2"}},

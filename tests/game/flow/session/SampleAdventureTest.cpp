@@ -13,6 +13,7 @@ extern "C" {
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,14 @@ extern "C" {
 #include "game/flow/config/GameConfig.h"
 #include "game/data/Attack.h"
 #include "game/data/GameDataManager.h"
+#include "game/data/SoulData.h"
 #include "game/flow/records/CollectionData.h"
+#include "game/flow/records/SaveManager.h"
 #include "game/data/CombatModifier.h"
 #include "game/flow/session/GameArea.h"
 #include "game/flow/session/GameStateController.h"
+#include "game/flow/session/services/GameServices.h"
+#include "game/flow/session/services/ScreenServices.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/map/ZOLTWalkHelpMap.h"
@@ -967,6 +972,11 @@ protected:
         int32_t GetHeroItemCount(int32_t itemCode) const override { return Hero()->GetRoleHasItemCount(itemCode); }
         void ChangeHeroMoney(int32_t amount) override { Hero()->ChangeMoney(amount); }
         void AddHeroExp(int32_t exp) override { Hero()->AddExp(exp); }
+        std::string GetRoleName(int32_t roleCode) const override
+        {
+            const RoleParam* param = GetGameConfig()->GetRoleParam(roleCode);
+            return param ? param->name : std::string();
+        }
     };
 
     void SetUp() override
@@ -1167,6 +1177,240 @@ TEST_F(ElderTasks, AnEarlierGameSavedWithPeltsMissingAgainHasTheElderAskForThem)
     hero->SetMapPosition(VyLib::IntPos(elder->GetPosition().x + 100, elder->GetPosition().y));
     EXPECT_EQ(Talk(), 0);
     EXPECT_EQ(said, (std::vector<int32_t>{kBothTasks}));
+}
+
+namespace {
+
+// What the hero may do in the village, before or after the elder's talk.
+enum class Deed { Answer, SlayOneWolf, SlayTheWolves, GatherPelts, SaveAndLoad };
+
+struct PlayOrder {
+    const char* name;
+    std::vector<Deed> deeds;
+    // The wolves' objective line in the mission window right after the
+    // elder's answer.
+    const char* wolvesAtTheAnswer;
+};
+
+void PrintTo(const PlayOrder& order, std::ostream* out)
+{
+    *out << order.name;
+}
+
+// The village's tasks in the order a player takes them; the game is saved
+// and loaded where the order says.
+class ElderTaskOrders : public ElderTasks, public testing::WithParamInterface<PlayOrder> {
+protected:
+    static constexpr int32_t kSlot = 7;
+    // The wolves' experience and both tasks' pay: where the README's order
+    // leaves the hero.
+    static constexpr int32_t kLevelAtTheEnd = 2, kExpAtTheEnd = 0;
+
+    void Do(Deed deed)
+    {
+        switch (deed) {
+        case Deed::Answer:
+            Answer();
+            wolvesAtTheAnswer = WolvesObjective();
+            break;
+        case Deed::SlayOneWolf: SlayOneWolf(); break;
+        case Deed::SlayTheWolves: KillTheWolves(); break;
+        case Deed::GatherPelts: GainPelts(4); break;
+        case Deed::SaveAndLoad: SaveAndLoad(); break;
+        }
+    }
+    void SlayOneWolf()
+    {
+        CCombatRole* wolf = FindFighter(kGreyWolf);
+        ASSERT_NE(wolf, nullptr);
+        wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+        Frames(2);
+    }
+    // Saved on the way to the save statue, once the fallen have left the
+    // map (two seconds after their death).
+    void SaveAndLoad()
+    {
+        Frames(60);
+        ASSERT_TRUE(saves.SaveGame(kSlot));
+        // Loaded as the save/load page loads: through the map change.
+        const std::string load = "MyEventExecutor:LoadGame(" + std::to_string(kSlot) + ")";
+        ASSERT_EQ(luaL_dostring(scripts.GetState(0), load.c_str()), 0);
+        ASSERT_EQ(area->GetPendingMap(), kVillage);
+        area->SetMapReady();
+        Frames(2);
+        ASSERT_EQ(saves.GetLoadSlot(), -1) << "loaded";
+        hero = GetRoleManager()->GetMainRole();
+        elder = GetRoleManager()->FindRoleByCode(kElder);
+        ASSERT_NE(hero, nullptr);
+        ASSERT_NE(elder, nullptr);
+    }
+    std::string WolvesObjective() const
+    {
+        const CMission* wolves = GetMissionManager()->GetMissionPtr(1);
+        return wolves ? wolves->GetObjectiveText() : "(not taken)";
+    }
+
+    CSaveManager saves;
+    std::string wolvesAtTheAnswer;
+};
+
+} // namespace
+
+// Wolves slain before the elder gives his task count for it (all of them:
+// the task is done at once), pelts gathered before it count for the pelts,
+// a game saved between the kills and the talk keeps them counted: whatever
+// the order, he pays for both tasks on the next click, sends the Ranger, and
+// the hero ends with the gold and the level of the README's order.
+TEST_P(ElderTaskOrders, TheVillagesTasksEndAsInTheReadmesOrder)
+{
+    for (const Deed deed : GetParam().deeds) {
+        Do(deed);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(wolvesAtTheAnswer, GetParam().wolvesAtTheAnswer);
+    EXPECT_EQ(MissionState(1), 3) << "the wolves' task done";
+    EXPECT_EQ(MissionState(2), 3) << "the pelts' task done";
+    EXPECT_EQ(Flag(13), 1);
+    EXPECT_EQ(Flag(15), 1);
+    EXPECT_LT(hero->GetPartnerState(kRanger), 0);
+
+    EXPECT_EQ(Talk(), kWolvesPay + kPeltsPay) << "the pay for both tasks";
+    EXPECT_TRUE(said.empty()) << "the village's script thanks";
+    EXPECT_GE(hero->GetPartnerState(kRanger), 1) << "the Ranger joins";
+    EXPECT_EQ(MissionState(1), 4);
+    EXPECT_EQ(MissionState(2), 4);
+    EXPECT_EQ(Flag(126), 2) << "each task counted done once";
+    EXPECT_EQ(PeltsHeld(), 1) << "he takes three pelts";
+    EXPECT_EQ(hero->GetLevel(), kLevelAtTheEnd);
+    EXPECT_EQ(hero->GetEXP(), kExpAtTheEnd);
+    EXPECT_EQ(Talk(), 0) << "paid once";
+    EXPECT_EQ(said, (std::vector<int32_t>{kWayOn})) << "then the way on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, ElderTaskOrders,
+    testing::Values(
+        PlayOrder{"TheElderFirst", {Deed::Answer, Deed::SlayTheWolves, Deed::GatherPelts}, "Wolf (0/2)"},
+        PlayOrder{"TheWolvesFirst", {Deed::SlayTheWolves, Deed::GatherPelts, Deed::Answer}, " (complete!)"},
+        PlayOrder{"AWolfBeforeAndAWolfAfter",
+                  {Deed::SlayOneWolf, Deed::Answer, Deed::SlayOneWolf, Deed::GatherPelts},
+                  "Wolf (1/2)"},
+        PlayOrder{"TheWolvesFirstSavedAndLoadedBeforeTheTalk",
+                  {Deed::SlayTheWolves, Deed::GatherPelts, Deed::SaveAndLoad, Deed::Answer},
+                  " (complete!)"},
+        PlayOrder{"ThePeltsFirst", {Deed::GatherPelts, Deed::Answer, Deed::SlayTheWolves}, "Wolf (0/2)"}),
+    [](const testing::TestParamInfo<PlayOrder>& order) { return std::string(order.param.name); });
+
+// A game saved by an earlier build after the wolves were slain before the
+// elder's talk holds his wolves' task open at none of two with no wolf left
+// in the village: clicked, he counts them and pays.
+TEST_F(ElderTasks, AnEarlierGameSavedWithTheWolvesSlainBeforeTheTaskHasTheElderPayForThem)
+{
+    KillTheWolves();
+    MissionRecord open;
+    open.code = 1;
+    open.state = 2;
+    open.progress = 0;
+    open.total = 2;
+    ASSERT_TRUE(GetMissionManager()->RestoreMission(open));
+    GetEventFlagManager()->SetFlagDirect(12, 1);
+    EXPECT_EQ(Talk(), kWolvesPay);
+    EXPECT_EQ(MissionState(1), 4);
+    EXPECT_GE(hero->GetPartnerState(kRanger), 1);
+    EXPECT_EQ(Flag(13), 2);
+    EXPECT_EQ(Flag(126), 1) << "the task counted done once";
+}
+
+namespace {
+
+// The program's services with a screen that notes the notices queued for
+// the game window's icon message box: text, icon, sound.
+class NoticeScreen : public CScreenServices {
+public:
+    struct Notice {
+        std::string text;
+        int32_t icon;
+        int32_t sound;
+        bool operator==(const Notice& o) const { return text == o.text && icon == o.icon && sound == o.sound; }
+    };
+    void QueueIconMessage(const std::string& text, int32_t icon, const std::string&, int32_t sound) override
+    {
+        notices.push_back(Notice{text, icon, sound});
+    }
+    std::vector<Notice> notices;
+};
+
+void PrintTo(const NoticeScreen::Notice& n, std::ostream* out)
+{
+    *out << "{" << n.text << ", icon " << n.icon << ", sound " << n.sound << "}";
+}
+
+class HeroSouls : public SampleAdventure {
+protected:
+    void SetUp() override
+    {
+        services.screen = &screen;
+        SetGameServices(&services);
+        SampleAdventure::SetUp();
+    }
+    void TearDown() override
+    {
+        SampleAdventure::TearDown();
+        SetGameServices(nullptr);
+    }
+
+    NoticeScreen screen;
+    CGameServices services = ProgramGameServices();
+};
+
+} // namespace
+
+// Each of the village's wolves leaves the hero its spirit. The first is a
+// new soul, told in a notice that holds the game until it is closed; the
+// second only adds to his count. A soul of another kind is told in its turn,
+// once.
+TEST_F(HeroSouls, ANewSoulIsToldOnceAndNotAtEveryKillOfItsKind)
+{
+    constexpr int32_t kWolfSpirit = 1, kBanditShade = 2, kSoulSound = 3094;
+    CMainRole* hero = StartInTheVillage();
+    ASSERT_NE(hero, nullptr);
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    const auto told = [data](int32_t soul) {
+        const SoulData* record = data->FindSoulData(soul);
+        return NoticeScreen::Notice{record ? record->name : "?", record ? record->soulCol3 : -1, kSoulSound};
+    };
+    const auto slayAWolf = [&] {
+        CCombatRole* wolf = FindFighter(kGreyWolf);
+        ASSERT_NE(wolf, nullptr);
+        wolf->Die(static_cast<int32_t>(CurrentGameTime()), hero->GetId());
+        Frames(2);
+    };
+    const auto gainABanditShade = [&] {
+        ASSERT_EQ(luaL_dostring(scripts.GetState(1), "MyMainRole:AddSoul(2, 1)"), 0);
+        Frames(2);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> deed;
+        int32_t soul, held;
+        std::vector<NoticeScreen::Notice> notices;
+    } steps[] = {
+        {"the first wolf", slayAWolf, kWolfSpirit, 1, {told(kWolfSpirit)}},
+        {"the second wolf", slayAWolf, kWolfSpirit, 2, {}},
+        {"a soul of another kind", gainABanditShade, kBanditShade, 1, {told(kBanditShade)}},
+        {"that kind again", gainABanditShade, kBanditShade, 2, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        screen.notices.clear();
+        step.deed();
+        if (HasFatalFailure()) return;
+        const auto held = hero->GetOwnedRecordSet().find(step.soul);
+        ASSERT_NE(held, hero->GetOwnedRecordSet().end());
+        EXPECT_EQ(held->second, step.held);
+        EXPECT_EQ(screen.notices, step.notices);
+    }
+    EXPECT_EQ(Flag(210), 4) << "every soul gained counts for the score";
 }
 
 namespace {
