@@ -133,11 +133,14 @@ void StoreHero(const CMainRole& hero, SaveGameBlock& block, SaveArrays& arrays)
         arrays.prescriptions.push_back(SavedPrescription{p.code, p.level, p.progress});
 }
 
-// Step 6.
+// Step 6. A foe or ally that has died lies on show for a moment before it
+// goes: it is not saved, or the load would raise it whole.
 void StoreRoles(const CRoleManager& roles, SaveArrays& arrays)
 {
     for (const auto& entry : roles.GetRoles()) {
         const CActionRole& role = *entry.second;
+        const int32_t kind = role.GetRoleKind();
+        if ((kind == kRoleEnemy || kind == kRoleAlly) && static_cast<const CCombatRole&>(role).IsDead()) continue;
         SavedRole saved;
         saved.id = role.GetId();
         saved.code = role.GetCode();

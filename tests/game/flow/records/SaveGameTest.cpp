@@ -326,6 +326,34 @@ TEST_F(SaveGameTest, AGameSavedAndLoadedEqualsItself)
     EXPECT_GE(a.registeredGlobalVars.size(), 1u);
 }
 
+// A wolf killed just before the save (its body still on show) does not
+// come back alive with the load.
+TEST_F(SaveGameTest, AFoeKilledJustBeforeASaveStaysDeadAfterTheLoad)
+{
+    constexpr int32_t kSlot = 74, kWolf = 101;
+    const auto livingWolves = [] {
+        int32_t living = 0;
+        for (const auto& role : GetRoleManager()->GetRoles())
+            if (role.second->GetRoleKind() == kRoleEnemy && role.second->GetCode() == kWolf &&
+                !static_cast<const CCombatRole*>(role.second)->IsDead())
+                ++living;
+        return living;
+    };
+    ASSERT_EQ(livingWolves(), 2);
+    CCombatRole* wolf = nullptr;
+    for (const auto& role : GetRoleManager()->GetRoles())
+        if (role.second->GetRoleKind() == kRoleEnemy && role.second->GetCode() == kWolf)
+            wolf = static_cast<CCombatRole*>(role.second);
+    ASSERT_NE(wolf, nullptr);
+    wolf->Die(m_graphics.GetGameTime(), Hero()->GetId());
+    ASSERT_TRUE(wolf->IsDead());
+    ASSERT_NE(GetRoleManager()->FindRole(wolf->GetId()), nullptr) << "its body lies on show";
+    ASSERT_TRUE(Save(kSlot));
+    m_saves.SetLoadSlot(kSlot);
+    ASSERT_TRUE(m_saves.LoadGame());
+    EXPECT_EQ(livingWolves(), 1);
+}
+
 TEST_F(SaveGameTest, TextsLongerThanTheirFieldsAreCutAndASlotThatCannotBeRebuiltChangesNothing)
 {
     constexpr int32_t kSlot = 94;
