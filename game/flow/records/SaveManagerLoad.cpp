@@ -104,6 +104,62 @@ struct BagRestore {
     std::vector<size_t> remade;
 };
 
+// The plain slots of each stacking code show as many items as the index
+// lists of it, none above the stack limit: the index is what the hero
+// holds (what the scripts count, and what a use or a sale takes), so a
+// slot's count of 0 or less over listed items would hide them and a count
+// above them would show items no use could take. Slots keep their counts
+// in bag order while listed items are left; what no slot shows yet fills
+// the code's slots with room, then the empty slots, then new slots at the
+// end, as a bought stack does.
+void ShowListedStacks(std::vector<SavedBagEntry>& bag, const std::vector<SavedBagIndex>& index,
+                      const CGameDataManager& data)
+{
+    struct Listed {
+        int64_t listed = 0, shown = 0, kept = 0;
+        std::vector<size_t> slots;   // its plain slots
+    };
+    std::vector<int32_t> codes;   // in the order the index first lists them
+    std::unordered_map<int32_t, Listed> byCode;
+    for (const SavedBagIndex& row : index)
+        if (Stacks(data, row.baseCode) && byCode[row.baseCode].listed++ == 0) codes.push_back(row.baseCode);
+    for (size_t i = 0; i < bag.size(); ++i) {
+        SavedBagEntry& entry = bag[i];
+        if (entry.count <= 0 || entry.itemId != -1 || !Stacks(data, entry.baseCode)) continue;
+        Listed& code = byCode[entry.baseCode];
+        if (code.slots.empty() && code.listed == 0) codes.push_back(entry.baseCode);
+        code.slots.push_back(i);
+        code.shown += entry.count;
+        entry.count = int32_t(std::min<int64_t>({entry.count, CMainRole::kStackLimit, code.listed - code.kept}));
+        code.kept += entry.count;
+    }
+    // Empty slots are only ever filled: one pass over the bag finds them
+    // for every code.
+    size_t empty = 0;
+    for (const int32_t baseCode : codes) {
+        const Listed& code = byCode[baseCode];
+        if (code.shown != code.listed)
+            LogLine("LoadGame: the bag showed %lld items of code %d and its index lists %lld; it shows those",
+                    static_cast<long long>(code.shown), static_cast<int>(baseCode),
+                    static_cast<long long>(code.listed));
+        int64_t unshown = code.listed - code.kept;
+        for (size_t i = 0; i < code.slots.size() && unshown > 0; ++i) {
+            SavedBagEntry& entry = bag[code.slots[i]];
+            const int64_t put = std::min<int64_t>(CMainRole::kStackLimit - entry.count, unshown);
+            entry.count += int32_t(put);
+            unshown -= put;
+        }
+        for (; empty < bag.size() && unshown > 0; ++empty) {
+            SavedBagEntry& entry = bag[empty];
+            if (entry.count > 0) continue;
+            entry = SavedBagEntry{baseCode, -1, int32_t(std::min<int64_t>(CMainRole::kStackLimit, unshown))};
+            unshown -= entry.count;
+        }
+        for (; unshown > 0; unshown -= CMainRole::kStackLimit)
+            bag.push_back(SavedBagEntry{baseCode, -1, int32_t(std::min<int64_t>(CMainRole::kStackLimit, unshown))});
+    }
+}
+
 // Whether the hero's bag names only items the load can give him, with what
 // the load gives him in `restore`. A row of the index of a stacking code
 // holds the instance of its id only when the slot saved that instance under
@@ -437,14 +493,15 @@ void FreeUnheldItems(CGameDataManager& data, const std::unordered_set<int32_t>& 
 
 // The rows whose stacked item the slot lacks get theirs, made anew from
 // their codes after the saved instances are restored (so that a new id
-// never stands for a saved one). The check before the load made room in
-// the item table.
+// never stands for a saved one); the bag's plain slots then show what the
+// index lists. The check before the load made room in the item table.
 void RemakeStacks(CGameDataManager& data, BagRestore& bag)
 {
     for (const size_t row : bag.remade)
         bag.index[row].itemId = data.CreateItem(bag.index[row].baseCode, UniformRoll(), UniformRoll());
     if (!bag.remade.empty())
         LogLine("LoadGame: %zu stacked items the slot lacked were made anew", bag.remade.size());
+    ShowListedStacks(bag.bag, bag.index, data);
 }
 
 } // namespace

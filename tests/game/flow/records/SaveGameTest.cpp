@@ -16,6 +16,7 @@ extern "C" {
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -627,13 +628,15 @@ std::vector<SavedBagIndex*> PotionRows(SaveArrays& arrays)
     return rows;
 }
 
-// Old slots whose index names an item of another code load with every
-// potion they show drinkable: a knife bought after a load of a slot without
-// its potions' items took the id the first potion row still named; the
-// knife the hero wears is listed as his newest potion. Key 1 drinks two
-// potions, the trader buys the last, the knife stays the knife where it
-// was, and the saves written after the load load again.
-TEST_F(SaveGameTest, OldSlotsWhoseIndexNamesAnItemOfAnotherCodeLoadWithEveryPotionShownDrinkable)
+// Old slots whose bag and index disagree load with every potion they show
+// drinkable and no potion hidden: a row of the index names an item of
+// another code (a knife bought after a load of a slot without its potions'
+// items took the id the first potion row still named; the knife the hero
+// wears listed as his newest potion), or the potions' slot shows a count
+// its three rows do not give. Key 1 drinks two potions, the trader buys
+// the last, the knife stays the knife where it was, and the saves written
+// after the load load again.
+TEST_F(SaveGameTest, OldSlotsWhoseBagAndIndexDisagreeLoadWithEveryPotionShownDrinkable)
 {
     constexpr int32_t kInBag = 76, kWorn = 75, kOld = 74, kAfterLoad = 73, kAfterPlay = 72;
     constexpr int32_t kTrader = 2, kPotionPrice = 5;
@@ -647,10 +650,12 @@ TEST_F(SaveGameTest, OldSlotsWhoseIndexNamesAnItemOfAnotherCodeLoadWithEveryPoti
     ASSERT_TRUE(Save(kWorn));
 
     using Make = int32_t (*)(SaveGameBlock&, SaveArrays&, int32_t knife);   // the knife's id in the old slot
+    const Make asSaved = [](SaveGameBlock&, SaveArrays&, int32_t knife) { return knife; };
     const struct {
         const char* what;
         int32_t save;   // the old slot is made of it
         Make make;
+        std::optional<int32_t> potionSlotCount;   // written over the count of the potions' slot
     } cases[] = {
         {"a knife that took the id of the first potion row", kInBag,
          [](SaveGameBlock& b, SaveArrays& a, int32_t knife) {
@@ -665,12 +670,19 @@ TEST_F(SaveGameTest, OldSlotsWhoseIndexNamesAnItemOfAnotherCodeLoadWithEveryPoti
              for (SavedBagIndex& row : a.bagIndex)
                  if (row.itemId == knife) row.itemId = taken;
              return taken;
-         }},
+         },
+         std::nullopt},
         {"the worn knife listed as the newest potion", kWorn,
          [](SaveGameBlock&, SaveArrays& a, int32_t knife) {
              PotionRows(a).back()->itemId = knife;
              return knife;
-         }},
+         },
+         std::nullopt},
+        {"a potion slot of count 0", kInBag, asSaved, 0},
+        {"a potion slot of count -5", kInBag, asSaved, -5},
+        {"a potion slot of count 1", kInBag, asSaved, 1},
+        {"a potion slot of the largest count", kInBag, asSaved, std::numeric_limits<int32_t>::max()},
+        {"a potion slot above the stack limit", kInBag, asSaved, 10000},
     };
     // The potions the bag shows, each slot within its stack limit.
     const auto shownPotions = [this] {
@@ -716,6 +728,15 @@ TEST_F(SaveGameTest, OldSlotsWhoseIndexNamesAnItemOfAnotherCodeLoadWithEveryPoti
         SaveArrays& arrays = m_saves.GetArrays();
         ASSERT_EQ(PotionRows(arrays).size(), 3u);
         const int32_t knifeId = c.make(block, arrays, knife);
+        if (c.potionSlotCount) {
+            SavedBagEntry* potions = nullptr;
+            for (int32_t i = 0; i < block.bagCount && !potions; ++i)
+                if (block.bag[size_t(i)].baseCode == kPotion && block.bag[size_t(i)].count > 0)
+                    potions = &block.bag[size_t(i)];
+            ASSERT_NE(potions, nullptr);
+            ASSERT_EQ(potions->count, 3);
+            potions->count = *c.potionSlotCount;
+        }
         arrays.SyncCounts(block);
         m_saves.GetSlotHeader(kOld) = m_saves.GetSlotHeader(c.save);
         ASSERT_TRUE(m_saves.WriteSlot(kOld, block));
