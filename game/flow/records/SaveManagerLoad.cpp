@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -88,39 +89,144 @@ bool HoldsAPossibleGame(const SaveGameBlock& block, const SaveArrays& arrays, co
     return true;
 }
 
-// Whether the hero's bag names only items the load can give him. A slot
-// written while saves kept only the instances a bag slot or an equipment
-// slot named lacks the instances of the bag's stacks, which its index
-// alone names: a stacking item is made anew from its base code
-// (RemakeMissingStacks). An item that does not stack carries rolls of its
-// own that nothing could make again, and no save the program wrote lacks
-// one: false, with it in `why`.
-bool BagItemsCanBeHeld(const SaveGameBlock& block, const SaveArrays& arrays, const CGameDataManager& data,
-                       std::string& why)
+// Whether the bag stacks items of the code (a stack above 1), as it places them.
+bool Stacks(const CGameDataManager& data, int32_t baseCode)
 {
-    std::unordered_set<int32_t> saved;
+    const ItemData* base = data.FindItemBase(baseCode);
+    return base && !data.IsEquipment(base);
+}
+
+// The hero's bag and index as the load gives them back; `remade` are the
+// rows of `index` whose stacked item is made anew.
+struct BagRestore {
+    std::vector<SavedBagEntry> bag;
+    std::vector<SavedBagIndex> index;
+    std::vector<size_t> remade;
+};
+
+// The plain slots of each stacking code show as many items as the index
+// lists of it, none above the stack limit: the index is what the hero
+// holds (what the scripts count, and what a use or a sale takes), so a
+// slot's count of 0 or less over listed items would hide them and a count
+// above them would show items no use could take. Slots keep their counts
+// in bag order while listed items are left; what no slot shows yet fills
+// the code's slots with room, then the empty slots, then new slots at the
+// end, as a bought stack does.
+void ShowListedStacks(std::vector<SavedBagEntry>& bag, const std::vector<SavedBagIndex>& index,
+                      const CGameDataManager& data)
+{
+    struct Listed {
+        int64_t listed = 0, shown = 0, kept = 0;
+        std::vector<size_t> slots;   // its plain slots
+    };
+    std::vector<int32_t> codes;   // in the order the index first lists them
+    std::unordered_map<int32_t, Listed> byCode;
+    for (const SavedBagIndex& row : index)
+        if (Stacks(data, row.baseCode) && byCode[row.baseCode].listed++ == 0) codes.push_back(row.baseCode);
+    for (size_t i = 0; i < bag.size(); ++i) {
+        SavedBagEntry& entry = bag[i];
+        if (entry.count <= 0 || entry.itemId != -1 || !Stacks(data, entry.baseCode)) continue;
+        Listed& code = byCode[entry.baseCode];
+        if (code.slots.empty() && code.listed == 0) codes.push_back(entry.baseCode);
+        code.slots.push_back(i);
+        code.shown += entry.count;
+        entry.count = int32_t(std::min<int64_t>({entry.count, CMainRole::kStackLimit, code.listed - code.kept}));
+        code.kept += entry.count;
+    }
+    // Empty slots are only ever filled: one pass over the bag finds them
+    // for every code.
+    size_t empty = 0;
+    for (const int32_t baseCode : codes) {
+        const Listed& code = byCode[baseCode];
+        if (code.shown != code.listed)
+            LogLine("LoadGame: the bag showed %lld items of code %d and its index lists %lld; it shows those",
+                    static_cast<long long>(code.shown), static_cast<int>(baseCode),
+                    static_cast<long long>(code.listed));
+        int64_t unshown = code.listed - code.kept;
+        for (size_t i = 0; i < code.slots.size() && unshown > 0; ++i) {
+            SavedBagEntry& entry = bag[code.slots[i]];
+            const int64_t put = std::min<int64_t>(CMainRole::kStackLimit - entry.count, unshown);
+            entry.count += int32_t(put);
+            unshown -= put;
+        }
+        for (; empty < bag.size() && unshown > 0; ++empty) {
+            SavedBagEntry& entry = bag[empty];
+            if (entry.count > 0) continue;
+            entry = SavedBagEntry{baseCode, -1, int32_t(std::min<int64_t>(CMainRole::kStackLimit, unshown))};
+            unshown -= entry.count;
+        }
+        for (; unshown > 0; unshown -= CMainRole::kStackLimit)
+            bag.push_back(SavedBagEntry{baseCode, -1, int32_t(std::min<int64_t>(CMainRole::kStackLimit, unshown))});
+    }
+}
+
+// Whether the hero's bag names only items the load can give him, with what
+// the load gives him in `restore`. A row of the index of a stacking code
+// holds the instance of its id only when the slot saved that instance under
+// the row's code, and no other row, bag slot or equipment slot holds it:
+// one instance standing for two things would have the sale of a potion free
+// the knife it also is. A slot written while saves kept only the instances
+// a bag slot or an equipment slot named lacks its stacks' instances, and
+// one written after a load of such a slot lists ids that new items took
+// since (a knife made with the id a potion row still named). The items of
+// such rows are made anew from their codes, as bought ones are: stacked
+// items are all alike, so nothing of the player's is lost, where a refusal
+// would lose his game. An item that does not stack carries rolls of its own
+// that nothing could make again, and no save the program wrote lacks one or
+// lists it under another code: false, with it in `why`.
+bool BagItemsCanBeHeld(const SaveGameBlock& block, const SaveArrays& arrays, const CGameDataManager& data,
+                       BagRestore& restore, std::string& why)
+{
+    // The code of each saved instance, the last of an id as the load
+    // restores it (an id below 0 is none).
+    std::unordered_map<int32_t, int32_t> saved;
     saved.reserve(arrays.items.size());
-    for (const SavedItem& item : arrays.items) saved.insert(item.id);
-    for (const SavedBagEntry& entry : GatherBag(block, arrays))
-        if (entry.count > 0 && entry.itemId != -1 && !saved.count(entry.itemId)) {
+    for (const SavedItem& item : arrays.items)
+        if (item.id >= 0) saved[item.id] = item.baseCode;
+    restore.bag = GatherBag(block, arrays);
+    // What holds an instance as an item of its own: the hero's and his
+    // partners' equipment and the bag slots that name it.
+    std::unordered_set<int32_t> taken;
+    const auto take = [&taken](int32_t item) {
+        if (item != -1) taken.insert(item);
+    };
+    for (const int32_t item : block.equipment) take(item);
+    for (const SavedPartner& partner : arrays.partners) {
+        take(partner.equipment5);
+        take(partner.equipment6);
+    }
+    for (const SavedBagEntry& entry : restore.bag) {
+        if (entry.count <= 0 || entry.itemId == -1) continue;
+        if (!saved.count(entry.itemId)) {
             why = "its bag holds item " + std::to_string(entry.itemId) + ", which the slot does not hold";
             return false;
         }
-    size_t remade = 0;
-    for (const SavedBagIndex& entry : arrays.bagIndex) {
-        if (saved.count(entry.itemId)) continue;
-        const ItemData* base = data.FindItemBase(entry.baseCode);
-        if (base && !data.IsEquipment(base)) {
-            ++remade;
+        take(entry.itemId);
+    }
+    restore.index = arrays.bagIndex;
+    restore.remade.clear();
+    std::unordered_set<int32_t> stacked;
+    for (size_t i = 0; i < restore.index.size(); ++i) {
+        const SavedBagIndex& row = restore.index[i];
+        const auto instance = saved.find(row.itemId);
+        if (Stacks(data, row.baseCode)) {
+            const bool held = instance != saved.end() && instance->second == row.baseCode &&
+                              !taken.count(row.itemId) && stacked.insert(row.itemId).second;
+            if (!held) restore.remade.push_back(i);
             continue;
         }
-        why = "its bag lists item " + std::to_string(entry.itemId) + " of code " + std::to_string(entry.baseCode) +
-              ", which the slot does not hold and which " + (base ? "does not stack" : "the data does not know");
+        if (instance != saved.end() && instance->second == row.baseCode) continue;
+        why = "its bag lists item " + std::to_string(row.itemId) + " of code " + std::to_string(row.baseCode);
+        if (instance != saved.end())
+            why += ", which the slot holds as an item of code " + std::to_string(instance->second);
+        else
+            why += std::string(", which the slot does not hold and which ") +
+                   (data.FindItemBase(row.baseCode) ? "does not stack" : "the data does not know");
         return false;
     }
-    if (saved.size() + remade > CGameDataManager::kMostItemInstances) {
-        why = "its bag lists " + std::to_string(remade) + " stacked items beside its " + std::to_string(saved.size()) +
-              " saved ones, more than the item table holds";
+    if (saved.size() + restore.remade.size() > CGameDataManager::kMostItemInstances) {
+        why = "its bag lists " + std::to_string(restore.remade.size()) + " stacked items beside its " +
+              std::to_string(saved.size()) + " saved ones, more than the item table holds";
         return false;
     }
     return true;
@@ -131,9 +237,10 @@ bool BagItemsCanBeHeld(const SaveGameBlock& block, const SaveArrays& arrays, con
 // program could have saved (else Unreadable: the slot is damaged), the
 // hero's role, the base of every item instance and the data of every map
 // object. Checked before anything of the running game changes; the cause
-// of a refusal goes to `why`, for the caller to tell.
+// of a refusal goes to `why`, for the caller to tell; what the hero's bag
+// becomes to `bag`.
 LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
-                             const CGameDataManager& data, std::string& why)
+                             const CGameDataManager& data, BagRestore& bag, std::string& why)
 {
     const CGameConfig* config = GetGameConfig();
     if (!config) {
@@ -154,7 +261,7 @@ LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& 
         why = "the hero's role " + std::to_string(block.heroCode) + " is unknown";
         return LoadRefusal::UnknownHero;
     }
-    if (!HoldsAPossibleGame(block, arrays, data, why) || !BagItemsCanBeHeld(block, arrays, data, why))
+    if (!HoldsAPossibleGame(block, arrays, data, why) || !BagItemsCanBeHeld(block, arrays, data, bag, why))
         return LoadRefusal::Unreadable;
     for (const SavedItem& item : arrays.items)
         if (!data.FindItemBase(item.baseCode)) {
@@ -171,8 +278,8 @@ LoadRefusal CheckRebuildWith(const SaveSlotHeader& header, const SaveGameBlock& 
 }
 
 // Steps 9 to 16 in the hero's own order; the partners' cool-downs moved.
-MainRoleSavedState HeroState(const SaveGameBlock& block, const SaveArrays& arrays,
-                             const std::vector<SavedBagIndex>& bagIndex, const SaveTimeShift& shift)
+MainRoleSavedState HeroState(const SaveGameBlock& block, const SaveArrays& arrays, const BagRestore& bag,
+                             const SaveTimeShift& shift)
 {
     MainRoleSavedState s;
     s.exp = block.heroExperience;
@@ -190,8 +297,8 @@ MainRoleSavedState HeroState(const SaveGameBlock& block, const SaveArrays& array
         s.skillSets.push_back(set);
     }
     std::copy(block.equipment.begin(), block.equipment.end(), s.equip.begin());
-    for (const SavedBagEntry& entry : GatherBag(block, arrays)) s.bag.push_back(BagEntry{entry.baseCode, entry.itemId, entry.count});
-    for (const SavedBagIndex& entry : bagIndex) s.itemIndex.emplace_back(entry.baseCode, entry.itemId);
+    for (const SavedBagEntry& entry : bag.bag) s.bag.push_back(BagEntry{entry.baseCode, entry.itemId, entry.count});
+    for (const SavedBagIndex& entry : bag.index) s.itemIndex.emplace_back(entry.baseCode, entry.itemId);
     for (size_t i = 0; i < size_t(block.equipmentSkillCount) && i < SaveFormat::kEquipmentSkills; ++i)
         s.books.push_back({block.equipmentSkillCodes[i], block.equipmentSkillLevels[i], block.equipmentSkillValues[i]});
     std::copy(block.equippedEquipmentSkills.begin(), block.equippedEquipmentSkills.end(), s.equipSkills.begin());
@@ -384,21 +491,17 @@ void FreeUnheldItems(CGameDataManager& data, const std::unordered_set<int32_t>& 
     if (!unheld.empty()) LogLine("LoadGame: %zu saved items nothing holds were freed", unheld.size());
 }
 
-// The bag's index with an instance for every item it lists, the instances
-// restored first: each stacking item the slot lacks (BagItemsCanBeHeld) is
-// made anew from its base code, as a bought or picked-up one is. The
-// missing entries are all found before any is made, so that a new id never
-// stands for an old one still to be replaced.
-std::vector<SavedBagIndex> RemakeMissingStacks(CGameDataManager& data, const SaveArrays& arrays)
+// The rows whose stacked item the slot lacks get theirs, made anew from
+// their codes after the saved instances are restored (so that a new id
+// never stands for a saved one); the bag's plain slots then show what the
+// index lists. The check before the load made room in the item table.
+void RemakeStacks(CGameDataManager& data, BagRestore& bag)
 {
-    std::vector<SavedBagIndex> index = arrays.bagIndex;
-    std::vector<size_t> missing;
-    for (size_t i = 0; i < index.size(); ++i)
-        if (!data.FindItem(index[i].itemId)) missing.push_back(i);
-    // The check before the load made room for them in the item table.
-    for (const size_t i : missing) index[i].itemId = data.CreateItem(index[i].baseCode, UniformRoll(), UniformRoll());
-    if (!missing.empty()) LogLine("LoadGame: %zu stacked items the slot lacked were made anew", missing.size());
-    return index;
+    for (const size_t row : bag.remade)
+        bag.index[row].itemId = data.CreateItem(bag.index[row].baseCode, UniformRoll(), UniformRoll());
+    if (!bag.remade.empty())
+        LogLine("LoadGame: %zu stacked items the slot lacked were made anew", bag.remade.size());
+    ShowListedStacks(bag.bag, bag.index, data);
 }
 
 } // namespace
@@ -415,7 +518,8 @@ bool CSaveManager::LoadGame()
     CGameDataManager* known = CGameDataManager::GetSingletonPtr();
     if (!known || !GetRoleManager()) return false;
     std::string why;
-    const LoadRefusal refusal = CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known, why);
+    BagRestore bag;
+    const LoadRefusal refusal = CheckRebuildWith(GetSlotHeader(slot), block, arrays, *known, bag, why);
     if (refusal != LoadRefusal::None) {
         TellRefusal(slot, refusal, why);
         return false;
@@ -486,7 +590,8 @@ bool CSaveManager::LoadGame()
     }
     hero->SetMapPosition(VyLib::IntPos(block.mapX, block.mapY));
     // 9 to 16.
-    hero->RestoreSavedState(HeroState(block, arrays, RemakeMissingStacks(data, arrays), shift));
+    RemakeStacks(data, bag);
+    hero->RestoreSavedState(HeroState(block, arrays, bag, shift));
     // 17, 18.
     CPartnerRole* partner = RestoreRoles(roles, arrays, block.partnerCode);
     hero->SetCalledPartner(partner);
@@ -610,7 +715,8 @@ LoadRefusal CSaveManager::CheckRebuild(const SaveSlotHeader& header, const SaveG
         data = scratch.get();
     }
     std::string cause;
-    const LoadRefusal refusal = CheckRebuildWith(header, block, arrays, *data, cause);
+    BagRestore bag;
+    const LoadRefusal refusal = CheckRebuildWith(header, block, arrays, *data, bag, cause);
     if (why) *why = cause;
     return refusal;
 }

@@ -16,6 +16,7 @@ extern "C" {
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -85,6 +86,7 @@ uint32_t Tick() { return g_tick; }
 constexpr int32_t kSword = 1001;
 constexpr int32_t kHealer = 201;
 constexpr int32_t kPotion = 2001;
+constexpr int32_t kKnife = 1006;
 
 template <class T> bool SameBytes(const std::vector<T>& a, const std::vector<T>& b)
 {
@@ -645,6 +647,162 @@ TEST_F(SaveGameTest, StackedItemsComeBackFromASaveToBeDrunkSoldAndBrewed)
     }
 }
 
+// The bag index's rows of potions, in the slot's order.
+std::vector<SavedBagIndex*> PotionRows(SaveArrays& arrays)
+{
+    std::vector<SavedBagIndex*> rows;
+    for (SavedBagIndex& row : arrays.bagIndex)
+        if (row.baseCode == kPotion) rows.push_back(&row);
+    return rows;
+}
+
+// Old slots whose bag and index disagree load with every potion they show
+// drinkable and no potion hidden: a row of the index names an item of
+// another code (a knife bought after a load of a slot without its potions'
+// items took the id the first potion row still named; the knife the hero
+// wears listed as his newest potion), or the potions' slot shows a count
+// its three rows do not give. Key 1 drinks two potions, the trader buys
+// the last, the knife stays the knife where it was, and the saves written
+// after the load load again.
+TEST_F(SaveGameTest, OldSlotsWhoseBagAndIndexDisagreeLoadWithEveryPotionShownDrinkable)
+{
+    constexpr int32_t kInBag = 76, kWorn = 75, kOld = 74, kAfterLoad = 73, kAfterPlay = 72;
+    constexpr int32_t kTrader = 2, kPotionPrice = 5;
+    const int32_t key1 = CGameArea::ShortcutKeyOfSlot(0);
+    CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    ASSERT_EQ(Hero()->GetRoleHasItemCount(kPotion), 3) << "a new game's potions, on key 1";
+    const int32_t knife = data->CreateItem(kKnife, UniformRoll(), UniformRoll());
+    ASSERT_TRUE(Hero()->GainItem(knife));
+    ASSERT_TRUE(Save(kInBag));
+    ASSERT_TRUE(Hero()->EquipFromBag(Hero()->FindBagSlot(knife), -1));
+    ASSERT_TRUE(Save(kWorn));
+
+    using Make = int32_t (*)(SaveGameBlock&, SaveArrays&, int32_t knife);   // the knife's id in the old slot
+    const Make asSaved = [](SaveGameBlock&, SaveArrays&, int32_t knife) { return knife; };
+    const struct {
+        const char* what;
+        int32_t save;   // the old slot is made of it
+        Make make;
+        std::optional<int32_t> potionSlotCount;   // written over the count of the potions' slot
+    } cases[] = {
+        {"a knife that took the id of the first potion row", kInBag,
+         [](SaveGameBlock& b, SaveArrays& a, int32_t knife) {
+             const int32_t taken = PotionRows(a).front()->itemId;
+             a.items.erase(std::remove_if(a.items.begin(), a.items.end(),
+                                          [](const SavedItem& item) { return item.baseCode == kPotion; }),
+                           a.items.end());
+             for (SavedItem& item : a.items)
+                 if (item.id == knife) item.id = taken;
+             for (int32_t i = 0; i < b.bagCount; ++i)
+                 if (b.bag[size_t(i)].itemId == knife) b.bag[size_t(i)].itemId = taken;
+             for (SavedBagIndex& row : a.bagIndex)
+                 if (row.itemId == knife) row.itemId = taken;
+             return taken;
+         },
+         std::nullopt},
+        {"the worn knife listed as the newest potion", kWorn,
+         [](SaveGameBlock&, SaveArrays& a, int32_t knife) {
+             PotionRows(a).back()->itemId = knife;
+             return knife;
+         },
+         std::nullopt},
+        {"a potion slot of count 0", kInBag, asSaved, 0},
+        {"a potion slot of count -5", kInBag, asSaved, -5},
+        {"a potion slot of count 1", kInBag, asSaved, 1},
+        {"a potion slot of the largest count", kInBag, asSaved, std::numeric_limits<int32_t>::max()},
+        {"a potion slot above the stack limit", kInBag, asSaved, 10000},
+    };
+    // The potions the bag shows, each slot within its stack limit.
+    const auto shownPotions = [this] {
+        int64_t shown = 0;
+        for (int32_t slot = 0; slot < Hero()->GetBagSize(); ++slot) {
+            if (Hero()->IsBagSlotEmpty(slot) || Hero()->GetBagItemCode(slot) != kPotion) continue;
+            EXPECT_LE(Hero()->GetBagItemCount(slot), Hero()->GetSlotMaxStack(slot)) << slot;
+            shown += Hero()->GetBagItemCount(slot);
+        }
+        return shown;
+    };
+    // The knife, where the save had it: worn, or in a bag slot of its own.
+    const auto knifeStays = [this, data](int32_t id, bool worn) {
+        const ItemData* item = data->FindItem(id);
+        ASSERT_NE(item, nullptr) << "the knife's item is there";
+        EXPECT_EQ(item->baseCode, kKnife);
+        if (worn) {
+            EXPECT_EQ(Hero()->GetEquip(item->GetEquipSlot()), id);
+            return;
+        }
+        const int32_t slot = Hero()->FindBagSlot(id);
+        ASSERT_NE(slot, -1) << "the knife is in the bag";
+        ASSERT_NE(Hero()->GetBagItem(slot), nullptr);
+        EXPECT_EQ(Hero()->GetBagItem(slot)->baseCode, kKnife);
+    };
+    // Key 1 with the hero at 1 HP after the potions' cool-down: whether a
+    // potion was drunk.
+    const auto drink = [&] {
+        for (int frame = 0; frame < 40; ++frame) {
+            Advance(100);
+            m_area->UpdateSession();
+        }
+        Hero()->SetHP(1);
+        const bool used = m_area->UseShortcutKey(key1);
+        EXPECT_EQ(Hero()->GetHP() > 1, used) << "a potion drunk heals";
+        return used;
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(m_saves.ReadSlot(c.save), nullptr);
+        SaveGameBlock block = m_saves.GetBlock();
+        SaveArrays& arrays = m_saves.GetArrays();
+        ASSERT_EQ(PotionRows(arrays).size(), 3u);
+        const int32_t knifeId = c.make(block, arrays, knife);
+        if (c.potionSlotCount) {
+            SavedBagEntry* potions = nullptr;
+            for (int32_t i = 0; i < block.bagCount && !potions; ++i)
+                if (block.bag[size_t(i)].baseCode == kPotion && block.bag[size_t(i)].count > 0)
+                    potions = &block.bag[size_t(i)];
+            ASSERT_NE(potions, nullptr);
+            ASSERT_EQ(potions->count, 3);
+            potions->count = *c.potionSlotCount;
+        }
+        arrays.SyncCounts(block);
+        m_saves.GetSlotHeader(kOld) = m_saves.GetSlotHeader(c.save);
+        ASSERT_TRUE(m_saves.WriteSlot(kOld, block));
+        const bool worn = c.save == kWorn;
+
+        EXPECT_EQ(m_saves.CheckLoad(kOld), LoadRefusal::None);
+        m_saves.SetLoadSlot(kOld);
+        ASSERT_TRUE(m_saves.LoadGame());
+        EXPECT_EQ(shownPotions(), 3);
+        knifeStays(knifeId, worn);
+        ASSERT_TRUE(Save(kAfterLoad));
+        EXPECT_EQ(m_saves.CheckLoad(kAfterLoad), LoadRefusal::None) << "a save at once after the load loads";
+
+        EXPECT_TRUE(drink());
+        EXPECT_TRUE(drink());
+        EXPECT_EQ(shownPotions(), 1);
+        int32_t last = -1;
+        for (int32_t slot = 0; slot < Hero()->GetBagSize() && last == -1; ++slot)
+            if (!Hero()->IsBagSlotEmpty(slot) && Hero()->GetBagItemCode(slot) == kPotion) last = slot;
+        ASSERT_NE(last, -1);
+        CGameShopWindow shop;
+        ASSERT_TRUE(shop.OpenShop(kTrader));
+        const int32_t money = Hero()->GetMoney();
+        EXPECT_TRUE(shop.SellBagItem(last));
+        EXPECT_EQ(Hero()->GetMoney(), money + kPotionPrice);
+        EXPECT_EQ(shownPotions(), 0);
+        EXPECT_FALSE(drink()) << "no potion is left to drink";
+        knifeStays(knifeId, worn);
+
+        ASSERT_TRUE(Save(kAfterPlay));
+        EXPECT_EQ(m_saves.CheckLoad(kAfterPlay), LoadRefusal::None) << "the next save loads";
+        m_saves.SetLoadSlot(kAfterPlay);
+        ASSERT_TRUE(m_saves.LoadGame());
+        EXPECT_EQ(shownPotions(), 0);
+        knifeStays(knifeId, worn);
+    }
+}
+
 // A slot whose counts and sizes are right but which holds no game the
 // program could have saved is refused as damaged, its cause in the log, the
 // slot's file and the running game untouched: a good header on a block of
@@ -690,6 +848,13 @@ TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamage
         spoiled([](SaveGameBlock&, SaveArrays& a) { a.bagIndex.push_back(SavedBagIndex{kSword, 4343}); });
     const std::string listsAnUnknownItem =
         spoiled([](SaveGameBlock&, SaveArrays& a) { a.bagIndex.push_back(SavedBagIndex{987654, 4444}); });
+    const std::string listsAPotionAsASword = spoiled([](SaveGameBlock&, SaveArrays& a) {
+        for (SavedBagIndex& row : a.bagIndex)
+            if (row.baseCode == kPotion) {
+                row.baseCode = kSword;
+                break;
+            }
+    });
     const std::string damaged = "The save slot 81 is damaged (its hero ";
     const std::string damagedBag = "The save slot 81 is damaged (its bag ";
     const struct {
@@ -717,6 +882,8 @@ TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamage
          damagedBag + "lists item 4343 of code 1001, which the slot does not hold and which does not stack)"},
         {"a bag listing an unsaved item of a code the data lacks", listsAnUnknownItem, LoadRefusal::Unreadable,
          damagedBag + "lists item 4444 of code 987654, which the slot does not hold and which the data does not know)"},
+        {"a bag listing a potion's item as a sword", listsAPotionAsASword, LoadRefusal::Unreadable,
+         " of code 1001, which the slot holds as an item of code 2001)"},
         {"this build's save", game, LoadRefusal::None, ""},
         {"this build's save marked with a later version", withVersion(game, 12345), LoadRefusal::None, ""},
         {"a new game's block", newGame, LoadRefusal::None, ""},
