@@ -42,11 +42,11 @@ void CStoryServices::CallScript(int32_t slot, const char* name, const std::vecto
     }
 }
 
-void CStoryServices::CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args)
+void CStoryServices::CallScriptIfDefined(int32_t slot, const char* name, const std::vector<double>& args)
 {
     CLuaScriptManager* scripts = GetLuaScriptManager();
     if (!scripts || !scripts->HasScript(slot)) return;
-    scripts->CallVoid1Quiet(slot, name, args.empty() ? 0.0 : args[0]);
+    scripts->CallVoid1IfDefined(slot, name, args.empty() ? 0.0 : args[0]);
 }
 
 void CStoryServices::UpdateStory()

@@ -13,8 +13,9 @@ public:
     // The script manager; slots without a script are skipped.
     virtual void LoadScript(int32_t slot, const std::string& path);
     virtual void CallScript(int32_t slot, const char* name, const std::vector<double>& args = {});
-    // As CallScript, without a message box on failure.
-    virtual void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args = {});
+    // As CallScript with one argument, for a hook a script may leave out:
+    // only an error inside a function the script defines is reported.
+    virtual void CallScriptIfDefined(int32_t slot, const char* name, const std::vector<double>& args = {});
 
     // The story player of the game area; Escape skips a skippable story.
     virtual void UpdateStory();
