@@ -495,6 +495,7 @@ std::unordered_set<int32_t> CGameArea::HeldItems() const
     std::unordered_set<int32_t> held;
     m_services.hero->CollectHeroItems(held);
     m_services.screen->CollectWindowItems(held);
+    m_services.story->CollectScriptItems(held);
     return held;
 }
 

@@ -1,5 +1,6 @@
 #include "game/flow/session/services/StoryServices.h"
 
+#include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameArea.h"
 #include "script/DialogBoard.h"
@@ -47,6 +48,11 @@ void CStoryServices::CallScriptIfDefined(int32_t slot, const char* name, const s
     CLuaScriptManager* scripts = GetLuaScriptManager();
     if (!scripts || !scripts->HasScript(slot)) return;
     scripts->CallVoid1IfDefined(slot, name, args.empty() ? 0.0 : args[0]);
+}
+
+void CStoryServices::CollectScriptItems(std::unordered_set<int32_t>& held) const
+{
+    if (const CLuaEventExecutor* executor = GetLuaEventExecutor()) executor->CollectKeptItems(held);
 }
 
 void CStoryServices::UpdateStory()

@@ -522,6 +522,62 @@ TEST_F(SaveGameTest, ALoadFreesTheSavedInstancesNothingHolds)
     EXPECT_EQ(data->GetItemInstances().count(30000), 0u);
 }
 
+// An item a script made ("CreateItem", "CreateItemWithRage") and keeps by
+// its id in a variable of the global or the map script, to give it later:
+// a save stores it with its rolled rows, the load that follows (through the
+// script's own "LoadGame" and the map change) keeps it, and given after the
+// load, the hero gets that very item. A number in a script that only equals
+// the id of an item lying on the ground keeps nothing.
+TEST_F(SaveGameTest, AnItemAScriptKeepsByIdComesBackFromASaveToBeGiven)
+{
+    constexpr int32_t kSlot = 88;
+    const struct {
+        const char* what;
+        int32_t slot;
+        const char* make;
+    } cases[] = {
+        {"the global script", CGameArea::kGlobalSlot, "g_reward = MyEventExecutor:CreateItem(1001)"},
+        {"the map script", CGameArea::kMapSlot, "g_reward = MyEventExecutor:CreateItemWithRage(1001, 0, 100, 0, 100)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+        ASSERT_EQ(luaL_dostring(m_scripts.GetState(c.slot), c.make), LUA_OK);
+        const int32_t reward = m_scripts.GetIntVariable(c.slot, "g_reward");
+        ASSERT_NE(data->FindItem(reward), nullptr);
+        const std::vector<ItemEffectRow> rows = data->FindItem(reward)->effectRows;
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        ASSERT_NE(village, nullptr);
+        const int32_t dropped = data->CreateItem(kPotion, UniformRoll(), UniformRoll());
+        village->AddSceneItem(dropped, VyLib::IntPos(520, 720));
+        ASSERT_EQ(luaL_dostring(m_scripts.GetState(c.slot), ("g_count = " + std::to_string(dropped)).c_str()), LUA_OK);
+        ASSERT_TRUE(Save(kSlot));
+        std::unique_ptr<SlotContent> saved = ReadBack(kSlot);
+        ASSERT_NE(saved, nullptr);
+        const auto stored = [&saved](int32_t id) {
+            return std::any_of(saved->arrays.items.begin(), saved->arrays.items.end(),
+                               [id](const SavedItem& item) { return item.id == id; });
+        };
+        EXPECT_TRUE(stored(reward)) << "the kept item is in the slot";
+        EXPECT_FALSE(stored(dropped)) << "a number that equals a ground item's id keeps nothing";
+
+        ASSERT_TRUE(RunGlobal("MyEventExecutor:LoadGame(" + std::to_string(kSlot) + ")"));
+        EnterPendingMap();
+        ASSERT_EQ(m_saves.GetLoadSlot(), -1) << "the slot was loaded";
+        ASSERT_NE(data->FindItem(reward), nullptr) << "the load kept it";
+        EXPECT_EQ(data->FindItem(dropped), nullptr);
+        ASSERT_EQ(m_scripts.GetIntVariable(c.slot, "g_reward"), reward);
+        ASSERT_EQ(luaL_dostring(m_scripts.GetState(c.slot),
+                                "MyMainRole:PushStackCalculatedItem(g_reward) MyMainRole:AddStackItem(false)"),
+                  LUA_OK);
+        const int32_t bagSlot = Hero()->FindBagSlot(reward);
+        ASSERT_NE(bagSlot, -1) << "the hero got that very item";
+        ASSERT_NE(Hero()->GetBagItem(bagSlot), nullptr);
+        EXPECT_EQ(Hero()->GetBagItem(bagSlot)->baseCode, kSword);
+        EXPECT_EQ(Hero()->GetBagItem(bagSlot)->effectRows, rows) << "with the rows it was made with";
+    }
+}
+
 // What a player keeps in stacks (potions, pelts, herbs: an instance each,
 // named by the bag's index alone) comes back from a save to be used: key 1
 // drinks a potion, the trader buys the pelts and the herbs brew a potion,
