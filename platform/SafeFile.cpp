@@ -166,9 +166,36 @@ std::string WriteTemporary(const std::string& target, const BlockViews& next, st
     return temporary;
 }
 
+// The file a write of `path` replaces: the path itself, or, when it is a
+// symbolic link to a file inside the data root (a player's settings kept in
+// a folder of their own), the file the link leads to, so that the link
+// stays. A link out of the root gives way to the new file, as anything else
+// standing under the name does: the game writes nothing outside its root. A
+// link that leads nowhere, or round in a loop, cannot be written through
+// and is left as it is: false, with the cause in error and errno.
+bool FileToReplace(const std::string& path, std::string& target, std::string* error)
+{
+    target = ResolvePath(path);
+    struct stat info;
+    if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (real == nullptr) {
+        const int cause = errno;
+        SetError(error, "cannot write through the link " + target, cause);
+        errno = cause;
+        return false;
+    }
+    const std::string reached(real);
+    std::free(real);
+    std::string inside;
+    if (ConfinePath(reached, DataRoot(), inside)) target = inside;
+    return true;
+}
+
 bool WriteBlockViewsSafely(const std::string& path, const BlockViews& next, std::string* error)
 {
-    const std::string target = ResolvePath(path);
+    std::string target;
+    if (!FileToReplace(path, target, error)) return false;
     const std::string temporary = WriteTemporary(target, next, error);
     if (temporary.empty()) return false;
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -263,13 +290,30 @@ StaleTemporaries RemoveStaleTemporaries(const std::string& folder, const std::ve
     return done;
 }
 
-StaleTemporaries RemoveStaleTemporaries(const std::string& path)
+namespace {
+
+StaleTemporaries RemoveStaleTemporariesOf(const std::string& path)
 {
     const std::string slashed = ToSlashes(path);
     const size_t slash = slashed.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : slashed.substr(0, slash));
     const std::string base = slash == std::string::npos ? slashed : slashed.substr(slash + 1);
     return RemoveStaleTemporaries(folder, {base});
+}
+
+} // namespace
+
+StaleTemporaries RemoveStaleTemporaries(const std::string& path)
+{
+    StaleTemporaries done = RemoveStaleTemporariesOf(path);
+    // A write through a link leaves its temporary files beside the link's target.
+    std::string target;
+    if (FileToReplace(path, target, nullptr) && target != ResolvePath(path)) {
+        const StaleTemporaries beside = RemoveStaleTemporariesOf(target);
+        done.removed += beside.removed;
+        done.left += beside.left;
+    }
+    return done;
 }
 
 std::string KeepFileAside(const std::string& path, const std::string& tag)

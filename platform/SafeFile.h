@@ -8,9 +8,12 @@
 // The temporary file gets a name of its own that no other file holds: it is
 // created exclusively (never opened when something of its name exists) and
 // never through a symbolic link, so a pipe or a link left under a temporary
-// name can neither block the write nor redirect it. A target that is itself
-// a symbolic link is replaced by the new file; the link's target is never
-// written.
+// name can neither block the write nor redirect it. A target that is itself a
+// symbolic link to a file inside the data root (DataRoot in Path.h) is
+// written through: the temporary file is made beside the file the link
+// leads to and renamed over that file, and the link stays. A link out of
+// the root is replaced by the new file, its target never written; a link
+// that leads nowhere or round in a loop fails the write and stays as it is.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -54,7 +57,8 @@ struct StaleTemporaries {
 // without regard to case (the smallest by byte order), else an empty text.
 StaleTemporaries RemoveStaleTemporaries(const std::string& folder, const std::vector<std::string>& names,
                                         std::vector<std::string>* present = nullptr);
-// As above for the one file `path` (its folder resolved as above).
+// As above for the one file `path` (its folder resolved as above), and,
+// when `path` is a link that a write follows, for the file it leads to.
 StaleTemporaries RemoveStaleTemporaries(const std::string& path);
 
 // Copies the file at `path` to a free name beside it ("<name>.<tag>",

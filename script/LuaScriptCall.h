@@ -107,6 +107,7 @@ Result CLuaScriptManager::CallFailed(FailureReport report, int32_t slot, const c
                                      LuaStateBounds& bounds, int status, bool fetchedRaw)
 {
     std::string detail = ErrorText(state, status);
+    bool missing = false;
     // The script may have unloaded its own slot meanwhile: then the state
     // closes here and nothing more may touch it.
     if (LeaveState(state, bounds)) {
@@ -115,11 +116,12 @@ Result CLuaScriptManager::CallFailed(FailureReport report, int32_t slot, const c
         // call (a missing one fails the call): it is told apart here.
         if (fetchedRaw) {
             PushGlobal(state, bounds, name);
-            if (lua_type(state, -1) != LUA_TFUNCTION) detail = "no such function";
+            missing = lua_type(state, -1) != LUA_TFUNCTION;
+            if (missing) detail = "no such function";
             lua_pop(state, 2);
         }
     }
-    ReportFailure(report, slot, name, "lua runtime error", detail.c_str());
+    ReportFailure(report, slot, name, "lua runtime error", detail.c_str(), missing);
     return Result();
 }
 
@@ -161,7 +163,7 @@ Result CLuaScriptManager::Call(FailureReport report, int32_t slot, const char* n
     const int left = kResults + (fetchedRaw ? 1 : 0);
     if (frame.missing) {
         lua_pop(state, left);
-        ReportFailure(report, slot, name, "lua runtime error", "no such function");
+        ReportFailure(report, slot, name, "lua runtime error", "no such function", true);
         return Result();
     }
     if constexpr (std::is_void<Result>::value) {

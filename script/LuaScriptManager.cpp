@@ -265,10 +265,10 @@ std::string CLuaScriptManager::ErrorText(lua_State* state, int status)
 }
 
 void CLuaScriptManager::ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
-                                      const char* detail)
+                                      const char* detail, bool missing)
 {
     ++m_failedCalls;
-    if (report == FailureReport::Quiet) return;
+    if (report == FailureReport::Quiet || (report == FailureReport::BoxUnlessMissing && missing)) return;
     // Once per function of a slot until the slot is loaded again: a hook that
     // fails every frame (a boss whose script is missing) fills neither the
     // log nor the screen.
@@ -290,6 +290,10 @@ using FR = CLuaScriptManager::FailureReport;
 
 void CLuaScriptManager::CallVoid1A(int32_t s, const char* n, double a) { Call<void>(FR::Box, s, n, a); }
 void CLuaScriptManager::CallVoid1Quiet(int32_t s, const char* n, double a) { Call<void>(FR::Quiet, s, n, a); }
+void CLuaScriptManager::CallVoid1IfDefined(int32_t s, const char* n, double a)
+{
+    Call<void>(FR::BoxUnlessMissing, s, n, a);
+}
 void CLuaScriptManager::CallVoid1B(int32_t s, const char* n, double a) { Call<void>(FR::Box, s, n, a); }
 void CLuaScriptManager::CallVoid2A(int32_t s, const char* n, double a, double b) { Call<void>(FR::Box, s, n, a, b); }
 void CLuaScriptManager::CallVoid2B(int32_t s, const char* n, double a, double b) { Call<void>(FR::Box, s, n, a, b); }

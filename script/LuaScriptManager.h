@@ -95,6 +95,10 @@ public:
     // (null becomes nil), S skill records (null becomes nil).
     void CallVoid1A(int32_t slot, const char* name, double a);
     void CallVoid1Quiet(int32_t slot, const char* name, double a);
+    // A hook a script may leave out: a function the slot does not define is
+    // passed over without a report, and an error inside it is reported as
+    // CallVoid1A reports it.
+    void CallVoid1IfDefined(int32_t slot, const char* name, double a);
     void CallVoid1B(int32_t slot, const char* name, double a);
     void CallVoid1D(int32_t slot, const char* name, const CRoleDataLuaProxy* p);
     // R: the boss AI's script object (null becomes nil).
@@ -176,7 +180,7 @@ public:
 
     // How a failing call is reported; public so the call template in the
     // source can name it.
-    enum class FailureReport { Box, Quiet, CannotRunBox };
+    enum class FailureReport { Box, Quiet, CannotRunBox, BoxUnlessMissing };
 
 private:
     template <typename Result, typename... Args>
@@ -185,8 +189,9 @@ private:
     template <typename Result>
     Result CallFailed(FailureReport report, int32_t slot, const char* name, lua_State* state, LuaStateBounds& bounds,
                       int status, bool fetchedRaw);
+    // `missing`: the slot defines no function of the name.
     void ReportFailure(FailureReport report, int32_t slot, const char* name, const char* what,
-                       const char* detail);
+                       const char* detail, bool missing = false);
     // Writes or reads an integer variable in protected mode; false, with
     // the cause, when the walk, the conversion or the script fails.
     bool AccessIntVariable(lua_State* state, const std::string& name, bool write, int32_t& value,

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,11 @@ public:
     int32_t CreateItem(int32_t baseCode, const RandomRangeFn& valueRoll, const RandomRangeFn& oddsRoll);
     int32_t AddItemInstance(const ItemData& item);
     void RemoveItem(int32_t instanceId);
+    // An instance a script command made and handed to the script by its id
+    // ("CreateItem"), which the script may keep to give later; the mark goes
+    // with the instance.
+    void MarkMadeForScript(int32_t instanceId);
+    bool IsMadeForScript(int32_t instanceId) const { return m_madeForScript.count(instanceId) != 0; }
     void ComputeRandomEquipPrice(ItemData& item) const;
     // Restocks every level (0-99) of the shop.
     void ReloadShop(int32_t shopCode);
@@ -125,7 +131,11 @@ public:
     // the next id stays past every restored one. False (nothing added) for
     // a base code the data does not hold.
     const std::map<int32_t, ItemData>& GetItemInstances() const { return m_itemInstances; }
-    void ClearItemInstances() { m_itemInstances.clear(); }
+    void ClearItemInstances()
+    {
+        m_itemInstances.clear();
+        m_madeForScript.clear();
+    }
     bool RestoreItemInstance(int32_t id, int32_t baseCode, const std::vector<ItemEffectRow>& effects,
                              int32_t soulCode);
 
@@ -168,6 +178,7 @@ private:
     int32_t m_nextItemId = 0;
     std::map<int32_t, ItemData> m_itemBases;
     std::map<int32_t, ItemData> m_itemInstances;
+    std::unordered_set<int32_t> m_madeForScript;
     std::map<CodeLevel, SkillData> m_skills;
     std::map<int32_t, AttackSetData> m_attackSets;
     std::map<CodeLevel, RoleData> m_roles;

@@ -74,7 +74,16 @@ bool CGameDataManager::RestoreItemInstance(int32_t id, int32_t baseCode, const s
     return true;
 }
 
-void CGameDataManager::RemoveItem(int32_t instanceId) { m_itemInstances.erase(instanceId); }
+void CGameDataManager::RemoveItem(int32_t instanceId)
+{
+    m_itemInstances.erase(instanceId);
+    m_madeForScript.erase(instanceId);
+}
+
+void CGameDataManager::MarkMadeForScript(int32_t instanceId)
+{
+    if (m_itemInstances.count(instanceId)) m_madeForScript.insert(instanceId);
+}
 
 void CGameDataManager::ComputeRandomEquipPrice(ItemData& item) const
 {

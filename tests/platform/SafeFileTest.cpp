@@ -60,9 +60,9 @@ TEST(SafeFile, APipeUnderATemporaryNameNeitherBlocksTheWriteNorIsUsed)
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe stays as it was";
 }
 
-// Links under the old temporary name and as the target itself: the write
-// never reaches what a link points at.
-TEST(SafeFile, ALinkIsNeverFollowed)
+// A link under the old temporary name: the write never reaches what it
+// points at.
+TEST(SafeFile, ALinkUnderATemporaryNameIsNeverFollowed)
 {
     TestSupport::ScratchDir dir;
     const std::string victim = dir.Write("victim.txt", "the link's target");
@@ -72,13 +72,72 @@ TEST(SafeFile, ALinkIsNeverFollowed)
     EXPECT_EQ(TestSupport::ReadFileBytes(victim), "the link's target");
     EXPECT_EQ(TestSupport::ReadFileBytes(path), "records");
     EXPECT_FALSE(fs::is_symlink(path));
+}
 
-    const std::string linked = dir / "linked.dat";
-    ASSERT_EQ(symlink(victim.c_str(), linked.c_str()), 0);
-    ASSERT_TRUE(Sys::WriteFileSafely(linked, std::string("replaced")));
-    EXPECT_EQ(TestSupport::ReadFileBytes(victim), "the link's target");
-    EXPECT_FALSE(fs::is_symlink(linked)) << "the link itself gives way to the file";
-    EXPECT_EQ(TestSupport::ReadFileBytes(linked), "replaced");
+// A file kept behind a link as the target itself, the program run from the
+// data root's bin/. A link to a file inside the root (also through a second
+// link) is written through: the temporary file is made beside the file it
+// leads to and renamed over it, and the link stays. A link out of the root
+// gives way to the new file; what it pointed at is never written. A link
+// that leads nowhere or round in a loop fails the write and stays as it
+// was, and nothing is made where it points.
+TEST(SafeFile, ALinkIntoTheDataRootIsWrittenThroughAndStaysALink)
+{
+    TestSupport::ScratchDir root, elsewhere;
+    root.Write("bin/.keep", "");
+    const TestSupport::WorkingDir cwd(root / "bin");
+    const std::string outside = elsewhere.Write("victim.txt", "someone else's file");
+    root.Write("profiles/mine.vycfg", "old");
+    ASSERT_EQ(symlink("mine.vycfg", (root / "profiles/current.vycfg").c_str()), 0);
+    enum class Ends { WrittenThrough, Replaced, Refused };
+    const struct {
+        const char* what;
+        std::string link;
+        std::string pointsAt;
+        Ends ends;
+        std::string reached;   // the file that holds the new bytes
+        int cause;
+    } cases[] = {
+        {"into the root", "GameCFG.vycfg", "profiles/mine.vycfg", Ends::WrittenThrough, root / "profiles/mine.vycfg",
+         0},
+        {"through a second link", "Second.vycfg", root / "profiles/current.vycfg", Ends::WrittenThrough,
+         root / "profiles/mine.vycfg", 0},
+        {"out of the root", "Out.vycfg", outside, Ends::Replaced, root / "Out.vycfg", 0},
+        {"leading nowhere", "Gone.vycfg", "profiles/gone.vycfg", Ends::Refused, "", ENOENT},
+        {"to itself", "Loop.vycfg", "Loop.vycfg", Ends::Refused, "", ELOOP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string link = root / c.link;
+        ASSERT_EQ(symlink(c.pointsAt.c_str(), link.c_str()), 0);
+        const std::string bytes = std::string("new ") + c.what;
+        std::string error;
+        errno = 0;
+        const bool written = Sys::WriteFileSafely("..\\" + c.link, bytes, &error);
+        const int cause = errno;
+        EXPECT_EQ(written, c.ends != Ends::Refused) << error;
+        EXPECT_EQ(fs::is_symlink(link), c.ends != Ends::Replaced);
+        if (c.ends != Ends::Replaced) EXPECT_EQ(fs::read_symlink(link).string(), c.pointsAt) << "the link as it was";
+        if (c.ends == Ends::Refused) {
+            EXPECT_EQ(cause, c.cause);
+            EXPECT_NE(error.find(c.link), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(TestSupport::ReadFileBytes(c.reached), bytes);
+        }
+        EXPECT_EQ(TestSupport::ReadFileBytes(outside), "someone else's file");
+        EXPECT_EQ(NamesIn(root / "profiles"), (std::set<std::string>{"current.vycfg", "mine.vycfg"}))
+            << "no temporary file is left beside the target, and nothing is made where a broken link points";
+    }
+    EXPECT_EQ(NamesIn(root.Path()), (std::set<std::string>{"bin", "profiles", "GameCFG.vycfg", "Second.vycfg",
+                                                            "Out.vycfg", "Gone.vycfg", "Loop.vycfg"}));
+
+    // What a killed write through the link left beside the file it leads
+    // to goes with the clean-up of the link's name.
+    const std::string stale = "profiles/mine.vycfg.tmp-4194305-0123456789abcdef";
+    root.Write(stale, "half");
+    const Sys::StaleTemporaries done = Sys::RemoveStaleTemporaries("..\\GameCFG.vycfg");
+    EXPECT_EQ(done.removed, 1u);
+    EXPECT_FALSE(TestSupport::PathExistsForTest(root / stale));
 }
 
 TEST(SafeFile, AWriteThatFailsKeepsTheOldFileAndRemovesItsTemporaryFile)

@@ -9,6 +9,7 @@ extern "C" {
 #include <functional>
 #include <string>
 
+#include "engine/files/LogSystem.h"
 #include "platform/Random.h"
 #include "script/ScriptSlot.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -224,6 +225,36 @@ TEST_F(LuaScriptManagerTest, QuietCallsAndAbsentSlotsShowNothing)
     scripts.CallVoid1A(ScriptSlot::kNone, "InitAI", 1);
     EXPECT_EQ(0, scripts.CallInt0(ScriptSlot::kNone, "Answer"));
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A hook a script may leave out: when the script does not define it, the
+// call shows and logs nothing; an error inside it is reported as any failed
+// call is, once, the log naming the script's line. So whether the globals
+// are plain or the script gave them a metatable (the call then fetches the
+// function under protection).
+TEST_F(LuaScriptManagerTest, AHookAScriptMayLeaveOutIsReportedOnlyWhenItFails)
+{
+    const CLogSystem log;
+    for (const char* globals : {"", "setmetatable(_G, {})"}) {
+        SCOPED_TRACE(*globals ? "globals with a metatable" : "plain globals");
+        const size_t logged = TestSupport::ReadFileBytes(log.GetFileName()).size();
+        const std::string source = std::string(globals) + "\nfunction Broken(a)\n    error('deliberate ' .. a)\nend\n";
+        ASSERT_EQ(1, scripts.LoadScript(1, root.AddScript("hooks", source)));
+        const size_t shown = boxes.Boxes().size();
+        const uint64_t failed = scripts.GetFailedCallCount();
+        scripts.CallVoid1IfDefined(1, "LoadGame", 3);
+        EXPECT_EQ(boxes.Boxes().size(), shown) << "a hook the script leaves out shows nothing";
+        EXPECT_EQ(TestSupport::ReadFileBytes(log.GetFileName()).find("LoadGame", logged), std::string::npos);
+        scripts.CallVoid1IfDefined(1, "Broken", 3);
+        scripts.CallVoid1IfDefined(1, "Broken", 3);
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1) << "shown once";
+        EXPECT_EQ(boxes.Boxes().back().caption, "Function \"Broken\"");
+        EXPECT_EQ(boxes.Boxes().back().text, "lua runtime error");
+        EXPECT_EQ(scripts.GetFailedCallCount(), failed + 3);
+        const std::string text = TestSupport::ReadFileBytes(log.GetFileName()).substr(logged);
+        EXPECT_NE(text.find("Script call \"Broken\" in slot 1 failed: "), std::string::npos) << text;
+        EXPECT_NE(text.find(":3: deliberate 3"), std::string::npos) << text;
+    }
 }
 
 TEST_F(LuaScriptManagerTest, AIScriptCallsRunUnderTheSmallerBudgetOfTheAISlots)

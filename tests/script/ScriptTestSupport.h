@@ -22,11 +22,15 @@ inline int AppendChunk(lua_State*, const void* data, size_t size, void* out)
 }
 
 // The precompiled chunk of a Lua source; empty when it does not compile.
-inline std::string CompileChunk(const std::string& source)
+// Compiled from a `file` (as luac names a chunk), its errors name that file
+// and their line; without one, the source itself stands for the name.
+inline std::string CompileChunk(const std::string& source, const std::string& file = std::string())
 {
     lua_State* state = luaL_newstate();
     std::string bytes;
-    if (luaL_loadstring(state, source.c_str()) == LUA_OK) lua_dump(state, AppendChunk, &bytes);
+    const std::string name = file.empty() ? source : "@" + file;
+    if (luaL_loadbuffer(state, source.data(), source.size(), name.c_str()) == LUA_OK)
+        lua_dump(state, AppendChunk, &bytes);
     lua_close(state);
     return bytes;
 }

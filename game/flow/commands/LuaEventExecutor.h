@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 struct lua_State;
 
@@ -75,6 +76,14 @@ public:
     int32_t GetMapVal(const char* name) const;
     void SetGlobalVal(const char* name, int32_t value);
     void SetMapVal(const char* name, int32_t value);
+    // The values a save keeps of those variables and of every other global
+    // of the two slots that holds a number (none without the script host).
+    std::unordered_set<int32_t> SavedVariableValues() const;
+    // Adds the item instances the scripts keep to `held`: one that a
+    // script command made ("CreateItem") is the script's while a variable
+    // that a save keeps holds its id, so that a save stores it, a load keeps
+    // it and a map change does not free it before the script gives it.
+    void CollectKeptItems(std::unordered_set<int32_t>& held) const;
 
     // Registers the class "CEventExecutor" and, when the instance exists,
     // the global "MyEventExecutor" into a script state.

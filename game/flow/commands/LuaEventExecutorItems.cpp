@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <string>
+#include <unordered_set>
 
 #include "game/data/GameDataManager.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
@@ -25,10 +26,17 @@ CGameDataManager* DataWithRoom(const char* command)
                : nullptr;
 }
 
+// The new instance is the script's, by its id, until the script gives it.
+int32_t MadeForScript(CGameDataManager& data, int32_t item)
+{
+    if (item >= 0) data.MarkMadeForScript(item);
+    return item;
+}
+
 int32_t CreateItem(CLuaEventExecutor*, int32_t baseCode)
 {
     CGameDataManager* data = DataWithRoom("CreateItem");
-    return data ? data->CreateItem(baseCode, UniformRoll(), UniformRoll()) : -1;
+    return data ? MadeForScript(*data, data->CreateItem(baseCode, UniformRoll(), UniformRoll())) : -1;
 }
 
 // Each roll limited to its per-cent slice of the range it rolls over.
@@ -36,7 +44,8 @@ int32_t CreateItemWithRage(CLuaEventExecutor*, int32_t baseCode, int32_t valueMi
                            int32_t oddsMax)
 {
     CGameDataManager* data = DataWithRoom("CreateItemWithRage");
-    return data ? data->CreateItem(baseCode, PercentRangeRoll(valueMin, valueMax), PercentRangeRoll(oddsMin, oddsMax))
+    return data ? MadeForScript(*data, data->CreateItem(baseCode, PercentRangeRoll(valueMin, valueMax),
+                                                        PercentRangeRoll(oddsMin, oddsMax)))
                 : -1;
 }
 
@@ -46,6 +55,14 @@ void ReloadShop(CLuaEventExecutor*, int32_t shopCode)
 }
 
 } // namespace
+
+void CLuaEventExecutor::CollectKeptItems(std::unordered_set<int32_t>& held) const
+{
+    const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+    if (!data) return;
+    for (const int32_t value : SavedVariableValues())
+        if (data->IsMadeForScript(value)) held.insert(value);
+}
 
 ExecutorClass& AddItemCommands(ExecutorClass& commands)
 {

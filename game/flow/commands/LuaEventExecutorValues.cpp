@@ -7,6 +7,10 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <exception>
+#include <string>
+#include <unordered_set>
+
 #include "game/data/FormulaBridge.h"
 #include "game/flow/commands/LuaEventExecutorCommandSupport.h"
 #include "game/flow/records/SaveManager.h"
@@ -80,6 +84,30 @@ void CLuaEventExecutor::SetGlobalVal(const char* name, int32_t value)
 }
 
 void CLuaEventExecutor::SetMapVal(const char* name, int32_t value) { WriteVariable(ScriptSlot::kMap, name, value); }
+
+std::unordered_set<int32_t> CLuaEventExecutor::SavedVariableValues() const
+{
+    std::unordered_set<int32_t> values;
+    CLuaScriptManager* scripts = GetLuaScriptManager();
+    if (!scripts) return values;
+    const auto read = [scripts, &values](int32_t slot, const std::string& name) {
+        // As a save reads them: a name it cannot keep is no saved variable,
+        // and one that holds no number is passed over.
+        if (name.empty() || name.size() > SaveFormat::kScriptVarNameBytes) return;
+        try {
+            values.insert(scripts->GetIntVariable(slot, name));
+        } catch (const std::exception&) {
+        }
+    };
+    for (const int32_t slot : {ScriptSlot::kGlobalEvents, ScriptSlot::kMap}) {
+        if (!scripts->HasScript(slot)) continue;
+        // A dotted global would be read as a path through tables.
+        for (const std::string& name : scripts->GetGlobalNames(slot, true))
+            if (name.find('.') == std::string::npos) read(slot, name);
+        for (const std::string& name : slot == ScriptSlot::kMap ? m_mapVals : m_globalVals) read(slot, name);
+    }
+    return values;
+}
 
 ExecutorClass& AddValueCommands(ExecutorClass& commands)
 {

@@ -680,8 +680,20 @@ bool CSaveManager::LoadGame()
     }
     // The instances that nothing of the rebuilt game holds (those that lay
     // on the ground at saving, in slots of earlier builds) go: the load
-    // keeps no ground, and nothing would ever free them.
-    FreeUnheldItems(data, HeldItems(area, *hero));
+    // keeps no ground, and nothing would ever free them. The slot does not
+    // tell which instances a script made: one that a restored variable names
+    // and nothing else holds was stored for the script that kept it, and is
+    // its script's again.
+    std::unordered_set<int32_t> held = HeldItems(area, *hero);
+    if (const CLuaEventExecutor* executor = GetLuaEventExecutor()) {
+        const std::unordered_set<int32_t> named = executor->SavedVariableValues();
+        for (const SavedItem& item : arrays.items)
+            if (!held.count(item.id) && named.count(item.id)) {
+                data.MarkMadeForScript(item.id);
+                held.insert(item.id);
+            }
+    }
+    FreeUnheldItems(data, held);
     // 35.
     if (missions) missions->ResumeAfterLoad();
     if (director) {

@@ -319,6 +319,7 @@ std::unordered_set<int32_t> CSaveManager::HeldItems(const CGameArea* area, const
     if (area) return area->HeldItems();
     std::unordered_set<int32_t> held;
     hero.CollectHeldItems(held);
+    if (const CLuaEventExecutor* executor = GetLuaEventExecutor()) executor->CollectKeptItems(held);
     return held;
 }
 

@@ -495,6 +495,7 @@ std::unordered_set<int32_t> CGameArea::HeldItems() const
     std::unordered_set<int32_t> held;
     m_services.hero->CollectHeroItems(held);
     m_services.screen->CollectWindowItems(held);
+    m_services.story->CollectScriptItems(held);
     return held;
 }
 
@@ -1107,7 +1108,9 @@ void CGameArea::ChangeMapNow(int32_t mapId)
         if (loaded) {
             // The load made the hero anew: the game listens to the new one.
             RegisterHandler(true);
-            m.story->CallScriptQuiet(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
+            // A map script may do without the hook; an error inside it is
+            // reported as every failed script call is.
+            m.story->CallScriptIfDefined(kMapSlot, "LoadGame", {double(m_connectionOrigin)});
             m.story->CallScript(kTitleSlot, "LoadGame");
         } else {
             // The running game stays as it was: the map it now stands on is

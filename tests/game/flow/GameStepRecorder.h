@@ -176,10 +176,10 @@ public:
         Note(text);
         if (onCall) onCall(text);
     }
-    void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args) override
+    void CallScriptIfDefined(int32_t slot, const char* name, const std::vector<double>& args) override
     {
         CallScript(slot, name, args);
-        log.back() += " quiet";
+        log.back() += " if defined";
     }
     int32_t GetLoadSlot() const override { return loadSlot; }
     uint32_t GetPlaySeconds() const override { return 185; }

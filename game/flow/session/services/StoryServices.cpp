@@ -1,5 +1,6 @@
 #include "game/flow/session/services/StoryServices.h"
 
+#include "game/flow/commands/LuaEventExecutor.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameArea.h"
 #include "script/DialogBoard.h"
@@ -42,11 +43,16 @@ void CStoryServices::CallScript(int32_t slot, const char* name, const std::vecto
     }
 }
 
-void CStoryServices::CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args)
+void CStoryServices::CallScriptIfDefined(int32_t slot, const char* name, const std::vector<double>& args)
 {
     CLuaScriptManager* scripts = GetLuaScriptManager();
     if (!scripts || !scripts->HasScript(slot)) return;
-    scripts->CallVoid1Quiet(slot, name, args.empty() ? 0.0 : args[0]);
+    scripts->CallVoid1IfDefined(slot, name, args.empty() ? 0.0 : args[0]);
+}
+
+void CStoryServices::CollectScriptItems(std::unordered_set<int32_t>& held) const
+{
+    if (const CLuaEventExecutor* executor = GetLuaEventExecutor()) executor->CollectKeptItems(held);
 }
 
 void CStoryServices::UpdateStory()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CStoryServices {
@@ -13,8 +14,13 @@ public:
     // The script manager; slots without a script are skipped.
     virtual void LoadScript(int32_t slot, const std::string& path);
     virtual void CallScript(int32_t slot, const char* name, const std::vector<double>& args = {});
-    // As CallScript, without a message box on failure.
-    virtual void CallScriptQuiet(int32_t slot, const char* name, const std::vector<double>& args = {});
+    // As CallScript with one argument, for a hook a script may leave out:
+    // only an error inside a function the script defines is reported.
+    virtual void CallScriptIfDefined(int32_t slot, const char* name, const std::vector<double>& args = {});
+
+    // Adds the item instances the scripts keep by id, to give them later
+    // (CLuaEventExecutor::CollectKeptItems).
+    virtual void CollectScriptItems(std::unordered_set<int32_t>& held) const;
 
     // The story player of the game area; Escape skips a skippable story.
     virtual void UpdateStory();

@@ -6,10 +6,15 @@
 
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+
+#include <unistd.h>
 
 #include "engine/app/EngineAdapter.h"
 #include "engine/audio/AudioManager.h"
@@ -23,6 +28,8 @@
 #include "tools/datagen/OggMediaWriter.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 uint32_t g_tick = 1000;
 uint32_t Tick() { return g_tick; }
@@ -54,11 +61,21 @@ std::map<std::string, int32_t> IntsOf(const std::string& path)
 // graphics facade's real clock on the test's tick and, when asked, sound.
 class OptionsFixture {
 public:
+    // What stands in the root before the game starts, the settings file
+    // among it.
+    using Layout = std::function<void(const TestSupport::ScratchDir& root)>;
+
     OptionsFixture(const std::string& settings, bool withSound)
+        : OptionsFixture(withSound, [settings](const TestSupport::ScratchDir& root) {
+              root.Write("GameCFG.vycfg", settings);
+          })
+    {
+    }
+    OptionsFixture(bool withSound, const Layout& layout)
     {
         setenv("ALSOFT_DRIVERS", "null", 0);
         g_tick = 1000;
-        root.Write("GameCFG.vycfg", settings);
+        layout(root);
         root.Write("bin/.keep", "");
         cwd = std::make_unique<TestSupport::WorkingDir>(root / "bin");
         log = std::make_unique<CLogSystem>();
@@ -184,6 +201,68 @@ TEST(GameOptions, ExitWritesTheOptionsOnlyOnceTheStartCompleted)
         fixture.config.reset();
         EXPECT_EQ(TestSupport::ReadFileBytes(fixture.SettingsFile()) == before, reached != Reached::StartCompleted);
         EXPECT_EQ(IntsOf(fixture.SettingsFile())["UseParticle"], 0);
+    }
+}
+
+// Settings kept behind a link in the data root (a profile of the player's):
+// the game reads them through the link and writes them back there at exit,
+// and the link stays a link. A link that leads nowhere or round in a loop
+// cannot be written through: it stays as it was, nothing is made where it
+// points, and the player is told the settings were not saved.
+TEST(GameOptions, SettingsBehindALinkAreWrittenThroughItAndTheLinkStays)
+{
+    const struct {
+        const char* what;
+        const char* pointsAt;
+        bool written;
+    } cases[] = {
+        {"a link to a profile", "profiles/mine.vycfg", true},
+        {"a link that leads nowhere", "profiles/gone.vycfg", false},
+        {"a link to itself", "GameCFG.vycfg", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::RecordedMessageBoxes boxes;
+        std::unique_ptr<OptionsFixture> fixture = std::make_unique<OptionsFixture>(
+            false, [&c](const TestSupport::ScratchDir& root) {
+                root.Write("profiles/mine.vycfg", kPlayerSettings);
+                ASSERT_EQ(symlink(c.pointsAt, (root / "GameCFG.vycfg").c_str()), 0);
+            });
+        const std::string root = fixture->root.Path();
+        const std::string link = fixture->SettingsFile();
+        ASSERT_TRUE(fs::is_symlink(link));
+        fixture->config->LoadOptions();
+        EXPECT_EQ(fixture->config->IsParticleEnabled(), !c.written) << "read through the link";
+        fixture->config->SetDisplayForSave(1280, 768, true);
+        fixture->config->MarkStarted();
+        const std::string log = fixture->LogFile();
+        // The exit, which writes the settings back.
+        fixture->config.reset();
+
+        EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+        EXPECT_EQ(fs::read_symlink(link).string(), c.pointsAt);
+        const std::set<std::string> profiles = {"mine.vycfg"};
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root + "/profiles"))
+            names.insert(entry.path().filename().string());
+        EXPECT_EQ(names, profiles) << "no temporary file beside the profile, and nothing where a link points";
+        const std::string profile = root + "/profiles/mine.vycfg";
+        if (c.written) {
+            const auto ints = IntsOf(profile);
+            EXPECT_EQ(ints.at("ApplicationWidth"), 1280) << "the profile holds the settings written at exit";
+            EXPECT_EQ(ints.at("UseParticle"), 0);
+            EXPECT_TRUE(boxes.Boxes().empty());
+            continue;
+        }
+        EXPECT_EQ(TestSupport::ReadFileBytes(profile), kPlayerSettings) << "the profile is not touched";
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Not saved");
+        EXPECT_NE(boxes.Boxes()[0].text.find("Your settings were not saved"), std::string::npos)
+            << boxes.Boxes()[0].text;
+        const std::string logged = TestSupport::ReadFileBytes(log);
+        EXPECT_NE(logged.find("The settings ../GameCFG.vycfg were not written (cannot write through the link"),
+                  std::string::npos)
+            << logged;
     }
 }
 

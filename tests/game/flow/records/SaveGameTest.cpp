@@ -51,6 +51,7 @@ extern "C" {
 #include "script/MissionManager.h"
 #include "tests/game/flow/RegistryMissionHost.h"
 #include "tests/game/roles/RoleTestSupport.h"
+#include "tests/script/ScriptTestSupport.h"
 #include "platform/Path.h"
 #include "tests/support/TestSupport.h"
 
@@ -549,6 +550,62 @@ TEST_F(SaveGameTest, ALoadFreesTheSavedInstancesNothingHolds)
     const CGameDataManager* data = CGameDataManager::GetSingletonPtr();
     EXPECT_EQ(data->GetItemInstances().size(), kept);
     EXPECT_EQ(data->GetItemInstances().count(30000), 0u);
+}
+
+// An item a script made ("CreateItem", "CreateItemWithRage") and keeps by
+// its id in a variable of the global or the map script, to give it later:
+// a save stores it with its rolled rows, the load that follows (through the
+// script's own "LoadGame" and the map change) keeps it, and given after the
+// load, the hero gets that very item. A number in a script that only equals
+// the id of an item lying on the ground keeps nothing.
+TEST_F(SaveGameTest, AnItemAScriptKeepsByIdComesBackFromASaveToBeGiven)
+{
+    constexpr int32_t kSlot = 88;
+    const struct {
+        const char* what;
+        int32_t slot;
+        const char* make;
+    } cases[] = {
+        {"the global script", CGameArea::kGlobalSlot, "g_reward = MyEventExecutor:CreateItem(1001)"},
+        {"the map script", CGameArea::kMapSlot, "g_reward = MyEventExecutor:CreateItemWithRage(1001, 0, 100, 0, 100)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGameDataManager* data = CGameDataManager::GetSingletonPtr();
+        ASSERT_EQ(luaL_dostring(m_scripts.GetState(c.slot), c.make), LUA_OK);
+        const int32_t reward = m_scripts.GetIntVariable(c.slot, "g_reward");
+        ASSERT_NE(data->FindItem(reward), nullptr);
+        const std::vector<ItemEffectRow> rows = data->FindItem(reward)->effectRows;
+        CZOLTMap* village = GetMapManager()->GetCurrentMap();
+        ASSERT_NE(village, nullptr);
+        const int32_t dropped = data->CreateItem(kPotion, UniformRoll(), UniformRoll());
+        village->AddSceneItem(dropped, VyLib::IntPos(520, 720));
+        ASSERT_EQ(luaL_dostring(m_scripts.GetState(c.slot), ("g_count = " + std::to_string(dropped)).c_str()), LUA_OK);
+        ASSERT_TRUE(Save(kSlot));
+        std::unique_ptr<SlotContent> saved = ReadBack(kSlot);
+        ASSERT_NE(saved, nullptr);
+        const auto stored = [&saved](int32_t id) {
+            return std::any_of(saved->arrays.items.begin(), saved->arrays.items.end(),
+                               [id](const SavedItem& item) { return item.id == id; });
+        };
+        EXPECT_TRUE(stored(reward)) << "the kept item is in the slot";
+        EXPECT_FALSE(stored(dropped)) << "a number that equals a ground item's id keeps nothing";
+
+        ASSERT_TRUE(RunGlobal("MyEventExecutor:LoadGame(" + std::to_string(kSlot) + ")"));
+        EnterPendingMap();
+        ASSERT_EQ(m_saves.GetLoadSlot(), -1) << "the slot was loaded";
+        ASSERT_NE(data->FindItem(reward), nullptr) << "the load kept it";
+        EXPECT_EQ(data->FindItem(dropped), nullptr);
+        ASSERT_EQ(m_scripts.GetIntVariable(c.slot, "g_reward"), reward);
+        ASSERT_EQ(luaL_dostring(m_scripts.GetState(c.slot),
+                                "MyMainRole:PushStackCalculatedItem(g_reward) MyMainRole:AddStackItem(false)"),
+                  LUA_OK);
+        const int32_t bagSlot = Hero()->FindBagSlot(reward);
+        ASSERT_NE(bagSlot, -1) << "the hero got that very item";
+        ASSERT_NE(Hero()->GetBagItem(bagSlot), nullptr);
+        EXPECT_EQ(Hero()->GetBagItem(bagSlot)->baseCode, kSword);
+        EXPECT_EQ(Hero()->GetBagItem(bagSlot)->effectRows, rows) << "with the rows it was made with";
+    }
 }
 
 // What a player keeps in stacks (potions, pelts, herbs: an instance each,
@@ -1222,6 +1279,80 @@ TEST_F(SaveGameTest, TheScriptsLoadChangesToTheSlotsMapWhoseChangeRebuildsTheSav
     ASSERT_EQ(luaL_dostring(m_scripts.GetState(0), "g_played = MyEventExecutor:GetTotalGameTime()"), 0);
     EXPECT_EQ(m_scripts.GetIntVariable(0, "g_played"), m_saves.GetSlotHeader(kSlot).playSeconds)
         << "the play clock goes on from the slot's time";
+}
+
+// A load hook that fails, the map script's or the name-title script's, is
+// reported as every failed script call is: one log line names the function,
+// the script and the line, the player sees the box of a failed call, and
+// the game goes on loaded. A map script without the hook says nothing.
+TEST_F(SaveGameTest, AnErrorInALoadHookIsLoggedWithItsScriptAndLineAndShown)
+{
+    constexpr int32_t kSlot = 87;
+    const struct {
+        const char* what;
+        const char* chunk;
+        const char* file;
+        const char* source;
+        std::string logged;   // empty: nothing
+        std::string boxText;
+        std::string boxCaption;
+        const char* mark;     // a global of the map script after the load, and its value
+        int32_t markValue;
+    } cases[] = {
+        {"the map's hook", "Data/Lua/Map1Event.out", "Map1Event.lua",
+         "g_loadedFrom = nil\n"
+         "function LoadGame(connection)\n"
+         "    g_loadedFrom = connection\n"
+         "    error('the well ran dry')\n"
+         "end\n",
+         "Script call \"LoadGame\" in slot 1 failed: Map1Event.lua:4: the well ran dry", "lua runtime error",
+         "Function \"LoadGame\"", "g_loadedFrom", -1},
+        {"the name title's hook", "Data/Lua/NameTitle.out", "NameTitle.lua",
+         "function InitNameTitleLua() end\n"
+         "function LoadGame()\n"
+         "    error('no titles today')\n"
+         "end\n"
+         "function SaveGame() end\n",
+         "Script call \"LoadGame\" in slot 400 failed: NameTitle.lua:3: no titles today",
+         "Can't Run Lua Function \"LoadGame\"", "", nullptr, 0},
+        {"a map without the hook", "Data/Lua/Map1Event.out", "Map1Event.lua", "g_withoutHook = 5\n", "", "", "",
+         "g_withoutHook", 5},
+    };
+    Advance(1500);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sample = TestSupport::ReadFileBytes(TestSupport::SampleDataRoot() + "/" + c.chunk);
+        Hero()->SetMapPosition(VyLib::IntPos(640, 720));
+        ASSERT_TRUE(Save(kSlot));
+        Hero()->SetMapPosition(VyLib::IntPos(300, 300));
+        m_root.Replace(c.chunk, ScriptTest::CompileChunk(c.source, c.file));
+        std::string text;
+        std::vector<Sys::MessageBoxRequest> hooks;
+        {
+            TestSupport::RecordedMessageBoxes boxes;
+            CLogSystem log;
+            ASSERT_TRUE(RunGlobal("MyEventExecutor:LoadGame(" + std::to_string(kSlot) + ")"));
+            EnterPendingMap();
+            text = TestSupport::ReadFileBytes(log.GetFileName());
+            for (const Sys::MessageBoxRequest& box : boxes.Boxes())
+                if (box.text.find("LoadGame") != std::string::npos || box.caption.find("LoadGame") != std::string::npos)
+                    hooks.push_back(box);
+        }
+        m_root.Replace(c.chunk, sample);
+        EXPECT_EQ(HeroAt(), VyLib::IntPos(640, 720)) << "the game goes on loaded";
+        if (c.mark) EXPECT_EQ(m_scripts.GetIntVariable(CGameArea::kMapSlot, c.mark), c.markValue);
+        if (c.logged.empty()) {
+            EXPECT_EQ(text.find("\"LoadGame\""), std::string::npos) << text;
+            EXPECT_TRUE(hooks.empty());
+            continue;
+        }
+        const size_t at = text.find(c.logged);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find("Script call \"LoadGame\"", at + 1), std::string::npos) << "logged once: " << text;
+        ASSERT_EQ(hooks.size(), 1u);
+        EXPECT_EQ(hooks[0].text, c.boxText);
+        EXPECT_EQ(hooks[0].caption, c.boxCaption);
+    }
 }
 
 // A saved game waiting for the map of its slot is built on that map and no

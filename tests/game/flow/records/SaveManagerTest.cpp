@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <limits>
 #include <thread>
 #include <unistd.h>
@@ -169,6 +170,30 @@ TEST_F(SaveSlotsTest, AWriteThatFailsHalfWayLeavesTheOldSaveAndKeepsItBeside)
         << "the kept save goes once the new one is whole";
     ASSERT_NE(saves.ReadSlot(3), nullptr);
     EXPECT_EQ(saves.GetArrays().items.size(), 300u);
+}
+
+// A slot's file kept behind a link into the data root is written through
+// the link: the save lands in the file it leads to, the link stays, and
+// nothing else is left in either folder.
+TEST_F(SaveSlotsTest, ASlotKeptBehindALinkIsWrittenThroughItAndTheLinkStays)
+{
+    ASSERT_TRUE(Save(5, 60));
+    ASSERT_TRUE(std::filesystem::create_directories(root / "Shelf"));
+    std::filesystem::rename(SlotFile(5), root / "Shelf/ZOLT5.sav");
+    ASSERT_EQ(symlink("../Shelf/ZOLT5.sav", SlotFile(5).c_str()), 0);
+
+    ASSERT_TRUE(Save(5, 90));
+    EXPECT_TRUE(std::filesystem::is_symlink(SlotFile(5)));
+    EXPECT_EQ(std::filesystem::read_symlink(SlotFile(5)).string(), "../Shelf/ZOLT5.sav");
+    EXPECT_EQ(SaveFolder(), std::vector<std::string>{"ZOLT5.sav"});
+    std::vector<std::string> shelf;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "Shelf"))
+        shelf.push_back(entry.path().filename().string());
+    EXPECT_EQ(shelf, std::vector<std::string>{"ZOLT5.sav"});
+    saves.ReadSlotHeaders();
+    EXPECT_EQ(saves.GetSlotHeader(5).playSeconds, 90);
+    ASSERT_NE(saves.ReadSlot(5), nullptr);
+    EXPECT_EQ(saves.GetBlock().money, 900);
 }
 
 // Saves killed mid-write leave their temporary files. The save manager's

@@ -256,13 +256,15 @@ TEST_F(GameAreaTest, AMapChangeTheProgramsEndInterruptsLeavesTheMapAsItStandsOrI
 
 TEST_F(GameAreaTest, MapChangeDetailsByMapAndLoadKind)
 {
-    // Map 600 halves the hero; a loading save calls the map's LoadGame quietly.
+    // Map 600 halves the hero; a loading save calls the map's LoadGame if
+    // its script has one.
     m_managers.loadSlot = 3;
     m_area->RequestMapChange(600);
     m_area->SetMapReady();
     const Calls got = Step();
-    const Calls tail = {"progress 0.65 Loading the saved progress", "load saved game",    "call 1 LoadGame -1 quiet",
-                        "call 400 LoadGame",      "follow hero snap", "hero scale 0.5"};
+    const Calls tail = {"progress 0.65 Loading the saved progress", "load saved game",
+                        "call 1 LoadGame -1 if defined",            "call 400 LoadGame",
+                        "follow hero snap",                         "hero scale 0.5"};
     auto at = std::search(got.begin(), got.end(), tail.begin(), tail.end());
     EXPECT_NE(at, got.end());
     EXPECT_EQ(std::count(got.begin(), got.end(), "call 0 ChangeMap 600"), 0);
