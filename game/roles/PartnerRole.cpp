@@ -188,17 +188,25 @@ bool CPartnerRole::EquipFromMainBag(int32_t bagSlot, int32_t targetSlot)
     if (slot != 5 && slot != 6) return false;
     const int32_t old = m_equip[slot];
     if (hero->RemoveBagItem(bagSlot) != itemId) return false;
+    // The piece taken off goes where the new one lay; should the bag refuse
+    // it, the new one goes back there and nothing changes hands.
+    if (old != -1 && !hero->PutItemInBag(bagSlot, old)) {
+        hero->PutItemInBag(bagSlot, itemId);
+        return false;
+    }
     SetEquip(slot, itemId);
-    return old == -1 || hero->PutItemInBag(bagSlot, old);
+    return true;
 }
 
 bool CPartnerRole::Unequip(int32_t slot)
 {
     const int32_t old = GetEquip(slot);
     if (old == -1) return true;
-    SetEquip(slot, -1);
+    // A piece the bag has no room for stays worn.
     CMainRole* hero = Hero();
-    return hero && hero->PutItemInBag(-1, old);
+    if (!hero || !hero->PutItemInBag(-1, old)) return false;
+    SetEquip(slot, -1);
+    return true;
 }
 
 int32_t CPartnerRole::PreviewEquip(int32_t itemId, RoleData& out)

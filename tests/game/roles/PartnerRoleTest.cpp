@@ -116,6 +116,13 @@ TEST_F(PartnerRoleTest, EquippingFromTheHerosBagTakesTheTwinSlotsOnly)
     EXPECT_NE(hero->FindBagSlot(secondId), -1) << "back in the bag";
     EXPECT_EQ(hero->FindPartnerRecord(201)->equip5, -1);
     EXPECT_TRUE(partner->Unequip(5)) << "an empty slot has nothing to give";
+
+    // With the bag full, a piece the partner wears stays worn: nothing is lost.
+    while (hero->AddItem(kSword)) {}
+    EXPECT_FALSE(partner->Unequip(6));
+    EXPECT_EQ(partner->GetEquip(6), thirdId);
+    EXPECT_EQ(hero->FindPartnerRecord(201)->equip6, thirdId);
+    EXPECT_EQ(hero->FindBagSlot(thirdId), -1);
 }
 
 TEST_F(PartnerRoleTest, APreviewShowsWhatWearingGivesAndLeavesThePartnerAsItWas)
