@@ -97,11 +97,14 @@ bool Stacks(const CGameDataManager& data, int32_t baseCode)
 }
 
 // The hero's bag and index as the load gives them back; `remade` are the
-// rows of `index` whose stacked item is made anew.
+// rows of `index` whose stacked item is made anew, `plain` the slots of
+// `bag` of a stacking code that name an item they cannot hold: they become
+// plain slots of their code.
 struct BagRestore {
     std::vector<SavedBagEntry> bag;
     std::vector<SavedBagIndex> index;
     std::vector<size_t> remade;
+    std::vector<size_t> plain;
 };
 
 // The plain slots of each stacking code show as many items as the index
@@ -174,6 +177,14 @@ void ShowListedStacks(std::vector<SavedBagEntry>& bag, const std::vector<SavedBa
 // would lose his game. An item that does not stack carries rolls of its own
 // that nothing could make again, and no save the program wrote lacks one or
 // lists it under another code: false, with it in `why`.
+// A bag slot naming an item of its own shows that item, and a sale or a
+// use takes it: the program only ever puts there an item that does not
+// stack, of the slot's code and held by nothing else. A slot of such a code
+// holding another code's item or one that something else holds as well
+// would sell or use the wrong thing, and no load can tell which is meant:
+// false. A slot of a stacking code needs no item of its own (the index
+// holds its potions), so one naming such an item becomes a plain slot of
+// its code and shows what the index lists of it, as every plain slot does.
 bool BagItemsCanBeHeld(const SaveGameBlock& block, const SaveArrays& arrays, const CGameDataManager& data,
                        BagRestore& restore, std::string& why)
 {
@@ -184,25 +195,67 @@ bool BagItemsCanBeHeld(const SaveGameBlock& block, const SaveArrays& arrays, con
     for (const SavedItem& item : arrays.items)
         if (item.id >= 0) saved[item.id] = item.baseCode;
     restore.bag = GatherBag(block, arrays);
+    restore.plain.clear();
     // What holds an instance as an item of its own: the hero's and his
-    // partners' equipment and the bag slots that name it.
-    std::unordered_set<int32_t> taken;
-    const auto take = [&taken](int32_t item) {
-        if (item != -1) taken.insert(item);
+    // partners' equipment and the bag slots that name an item of their
+    // code, each told as a refusal names it.
+    struct Holder {
+        size_t bagSlot;   // kWorn for equipment
+        std::string what;
     };
-    for (const int32_t item : block.equipment) take(item);
+    constexpr size_t kWorn = size_t(-1);
+    std::unordered_map<int32_t, std::vector<Holder>> holders;
+    const auto hold = [&holders](int32_t item, size_t bagSlot, std::string what) {
+        if (item != -1) holders[item].push_back(Holder{bagSlot, std::move(what)});
+    };
+    for (size_t slot = 0; slot < block.equipment.size(); ++slot)
+        hold(block.equipment[slot], kWorn, "its hero wears in equipment slot " + std::to_string(slot));
     for (const SavedPartner& partner : arrays.partners) {
-        take(partner.equipment5);
-        take(partner.equipment6);
+        const std::string wears = "its partner " + std::to_string(partner.code) + " wears in equipment slot ";
+        hold(partner.equipment5, kWorn, wears + "5");
+        hold(partner.equipment6, kWorn, wears + "6");
     }
-    for (const SavedBagEntry& entry : restore.bag) {
+    for (size_t slot = 0; slot < restore.bag.size(); ++slot) {
+        const SavedBagEntry& entry = restore.bag[slot];
         if (entry.count <= 0 || entry.itemId == -1) continue;
-        if (!saved.count(entry.itemId)) {
+        const auto instance = saved.find(entry.itemId);
+        if (instance == saved.end()) {
             why = "its bag holds item " + std::to_string(entry.itemId) + ", which the slot does not hold";
             return false;
         }
-        take(entry.itemId);
+        if (instance->second == entry.baseCode) {
+            hold(entry.itemId, slot, "its bag slot " + std::to_string(slot) + " holds");
+        } else if (Stacks(data, entry.baseCode)) {
+            restore.plain.push_back(slot);
+        } else {
+            why = "its bag slot " + std::to_string(slot) + " shows code " + std::to_string(entry.baseCode) +
+                  " but the slot holds item " + std::to_string(entry.itemId) + " as code " +
+                  std::to_string(instance->second);
+            return false;
+        }
     }
+    // In bag order, so that a refusal names the first such slot.
+    for (size_t slot = 0; slot < restore.bag.size(); ++slot) {
+        const SavedBagEntry& entry = restore.bag[slot];
+        if (entry.count <= 0 || entry.itemId == -1 || saved[entry.itemId] != entry.baseCode) continue;
+        const std::vector<Holder>& others = holders[entry.itemId];
+        if (others.size() < 2) continue;
+        if (Stacks(data, entry.baseCode)) {
+            restore.plain.push_back(slot);
+            continue;
+        }
+        const Holder& other = others[0].bagSlot == slot ? others[1] : others[0];
+        why = "its bag slot " + std::to_string(slot) + " holds item " + std::to_string(entry.itemId) + ", which " +
+              other.what + " as well";
+        return false;
+    }
+    std::sort(restore.plain.begin(), restore.plain.end());
+    std::unordered_set<int32_t> taken;
+    for (const auto& held : holders)
+        for (const Holder& holder : held.second)
+            if (holder.bagSlot == kWorn ||
+                !std::binary_search(restore.plain.begin(), restore.plain.end(), holder.bagSlot))
+                taken.insert(held.first);
     restore.index = arrays.bagIndex;
     restore.remade.clear();
     std::unordered_set<int32_t> stacked;
@@ -493,10 +546,18 @@ void FreeUnheldItems(CGameDataManager& data, const std::unordered_set<int32_t>& 
 
 // The rows whose stacked item the slot lacks get theirs, made anew from
 // their codes after the saved instances are restored (so that a new id
-// never stands for a saved one); the bag's plain slots then show what the
-// index lists. The check before the load made room in the item table.
+// never stands for a saved one); the bag's plain slots, those that named an
+// item they cannot hold among them, then show what the index lists. The
+// check before the load made room in the item table.
 void RemakeStacks(CGameDataManager& data, BagRestore& bag)
 {
+    for (const size_t slot : bag.plain) {
+        SavedBagEntry& entry = bag.bag[slot];
+        LogLine("LoadGame: bag slot %zu of code %d named item %d as its own, which it cannot hold; it shows the "
+                "items its code's index rows hold",
+                slot, static_cast<int>(entry.baseCode), static_cast<int>(entry.itemId));
+        entry.itemId = -1;
+    }
     for (const size_t row : bag.remade)
         bag.index[row].itemId = data.CreateItem(bag.index[row].baseCode, UniformRoll(), UniformRoll());
     if (!bag.remade.empty())

@@ -713,14 +713,36 @@ std::vector<SavedBagIndex*> PotionRows(SaveArrays& arrays)
     return rows;
 }
 
+// The bag slot of a new game's three potions.
+SavedBagEntry* PotionSlot(SaveGameBlock& block)
+{
+    for (int32_t i = 0; i < block.bagCount; ++i)
+        if (block.bag[size_t(i)].baseCode == kPotion && block.bag[size_t(i)].count > 0) return &block.bag[size_t(i)];
+    return nullptr;
+}
+
+// A sword of the slot's own, item 4545, in a bag slot of its own.
+void AddASword(SaveGameBlock& block, SaveArrays& arrays)
+{
+    SavedItem sword;
+    sword.id = 4545;
+    sword.baseCode = kSword;
+    arrays.items.push_back(sword);
+    arrays.bagIndex.push_back(SavedBagIndex{kSword, sword.id});
+    block.bag[size_t(block.bagCount++)] = SavedBagEntry{kSword, sword.id, 1};
+}
+
 // Old slots whose bag and index disagree load with every potion they show
 // drinkable and no potion hidden: a row of the index names an item of
 // another code (a knife bought after a load of a slot without its potions'
 // items took the id the first potion row still named; the knife the hero
-// wears listed as his newest potion), or the potions' slot shows a count
-// its three rows do not give. Key 1 drinks two potions, the trader buys
-// the last, the knife stays the knife where it was, and the saves written
-// after the load load again.
+// wears listed as his newest potion), the potions' slot shows a count
+// its three rows do not give, or a potion slot names an item as its own
+// that is another code's or that something else holds (the knife, worn or
+// in the bag; a potion's item named by two slots). Key 1 drinks two
+// potions, the trader buys the last, the knife stays the knife where it
+// was and no other slot shows it, and the saves written after the load
+// load again.
 TEST_F(SaveGameTest, OldSlotsWhoseBagAndIndexDisagreeLoadWithEveryPotionShownDrinkable)
 {
     constexpr int32_t kInBag = 76, kWorn = 75, kOld = 74, kAfterLoad = 73, kAfterPlay = 72;
@@ -768,30 +790,54 @@ TEST_F(SaveGameTest, OldSlotsWhoseBagAndIndexDisagreeLoadWithEveryPotionShownDri
         {"a potion slot of count 1", kInBag, asSaved, 1},
         {"a potion slot of the largest count", kInBag, asSaved, std::numeric_limits<int32_t>::max()},
         {"a potion slot above the stack limit", kInBag, asSaved, 10000},
+        {"the potions' slot holding the knife the hero wears", kWorn,
+         [](SaveGameBlock& b, SaveArrays&, int32_t knife) {
+             if (SavedBagEntry* potions = PotionSlot(b)) potions->itemId = knife;
+             return knife;
+         },
+         std::nullopt},
+        {"the potions' slot holding the knife in the bag", kInBag,
+         [](SaveGameBlock& b, SaveArrays&, int32_t knife) {
+             if (SavedBagEntry* potions = PotionSlot(b)) potions->itemId = knife;
+             return knife;
+         },
+         std::nullopt},
+        {"two potion slots holding the first potion row's item", kInBag,
+         [](SaveGameBlock& b, SaveArrays& a, int32_t knife) {
+             const int32_t first = PotionRows(a).front()->itemId;
+             if (SavedBagEntry* potions = PotionSlot(b)) *potions = SavedBagEntry{kPotion, first, 2};
+             b.bag[size_t(b.bagCount++)] = SavedBagEntry{kPotion, first, 1};
+             return knife;
+         },
+         std::nullopt},
     };
     // The potions the bag shows, each slot within its stack limit.
     const auto shownPotions = [this] {
         int64_t shown = 0;
         for (int32_t slot = 0; slot < Hero()->GetBagSize(); ++slot) {
-            if (Hero()->IsBagSlotEmpty(slot) || Hero()->GetBagItemCode(slot) != kPotion) continue;
+            const ItemData* shows = Hero()->GetBagItem(slot);
+            if (!shows || shows->baseCode != kPotion) continue;
             EXPECT_LE(Hero()->GetBagItemCount(slot), Hero()->GetSlotMaxStack(slot)) << slot;
             shown += Hero()->GetBagItemCount(slot);
         }
         return shown;
     };
-    // The knife, where the save had it: worn, or in a bag slot of its own.
+    // The knife, where the save had it: worn, or in a bag slot of its own;
+    // no other slot shows it (its sale would take the knife).
     const auto knifeStays = [this, data](int32_t id, bool worn) {
         const ItemData* item = data->FindItem(id);
         ASSERT_NE(item, nullptr) << "the knife's item is there";
         EXPECT_EQ(item->baseCode, kKnife);
+        const int32_t own = worn ? -1 : Hero()->FindBagSlot(id);
         if (worn) {
             EXPECT_EQ(Hero()->GetEquip(item->GetEquipSlot()), id);
-            return;
+        } else {
+            ASSERT_NE(own, -1) << "the knife is in the bag";
+            ASSERT_NE(Hero()->GetBagItem(own), nullptr);
+            EXPECT_EQ(Hero()->GetBagItem(own)->baseCode, kKnife);
         }
-        const int32_t slot = Hero()->FindBagSlot(id);
-        ASSERT_NE(slot, -1) << "the knife is in the bag";
-        ASSERT_NE(Hero()->GetBagItem(slot), nullptr);
-        EXPECT_EQ(Hero()->GetBagItem(slot)->baseCode, kKnife);
+        for (int32_t slot = 0; slot < Hero()->GetBagSize(); ++slot)
+            EXPECT_TRUE(slot == own || Hero()->GetBagItem(slot) != item) << "bag slot " << slot << " shows the knife";
     };
     // Key 1 with the hero at 1 HP after the potions' cool-down: whether a
     // potion was drunk.
@@ -812,13 +858,10 @@ TEST_F(SaveGameTest, OldSlotsWhoseBagAndIndexDisagreeLoadWithEveryPotionShownDri
         SaveGameBlock block = m_saves.GetBlock();
         SaveArrays& arrays = m_saves.GetArrays();
         ASSERT_EQ(PotionRows(arrays).size(), 3u);
+        ASSERT_NE(PotionSlot(block), nullptr);
         const int32_t knifeId = c.make(block, arrays, knife);
         if (c.potionSlotCount) {
-            SavedBagEntry* potions = nullptr;
-            for (int32_t i = 0; i < block.bagCount && !potions; ++i)
-                if (block.bag[size_t(i)].baseCode == kPotion && block.bag[size_t(i)].count > 0)
-                    potions = &block.bag[size_t(i)];
-            ASSERT_NE(potions, nullptr);
+            SavedBagEntry* potions = PotionSlot(block);
             ASSERT_EQ(potions->count, 3);
             potions->count = *c.potionSlotCount;
         }
@@ -864,9 +907,12 @@ TEST_F(SaveGameTest, OldSlotsWhoseBagAndIndexDisagreeLoadWithEveryPotionShownDri
 // program could have saved is refused as damaged, its cause in the log, the
 // slot's file and the running game untouched: a good header on a block of
 // zeros (the file cut after it), a hero at a level his data does not have,
-// wearing an item the slot does not hold, or with a bag naming an item the
+// wearing an item the slot does not hold, with a bag naming an item the
 // slot does not hold and no load could make anew (one that does not stack,
-// or of a code the data lacks). Read as the nearest version
+// or of a code the data lacks), or with a bag slot of an item that does not
+// stack holding another code's item or one that something else holds too
+// (another bag slot, the hero's or a partner's equipment: a sale of the one
+// would take the other). Read as the nearest version
 // the game knows, one it does not know (below the oldest, above the
 // current) is refused by its version instead. What a new game or this
 // build saves loads.
@@ -912,6 +958,24 @@ TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamage
                 break;
             }
     });
+    const std::string knifeSlotHoldsAPotion = spoiled([](SaveGameBlock& b, SaveArrays& a) {
+        b.bag[size_t(b.bagCount++)] = SavedBagEntry{kKnife, PotionRows(a).front()->itemId, 1};
+    });
+    const std::string twoSlotsHoldASword = spoiled([](SaveGameBlock& b, SaveArrays& a) {
+        AddASword(b, a);
+        b.bag[size_t(b.bagCount++)] = SavedBagEntry{kSword, 4545, 1};
+    });
+    const std::string bagHoldsTheWornSword = spoiled([](SaveGameBlock& b, SaveArrays& a) {
+        AddASword(b, a);
+        b.equipment[0] = 4545;
+    });
+    const std::string bagHoldsAPartnersSword = spoiled([](SaveGameBlock& b, SaveArrays& a) {
+        AddASword(b, a);
+        SavedPartner partner;
+        partner.code = kHealer;
+        partner.equipment5 = 4545;
+        a.partners.push_back(partner);
+    });
     const std::string damaged = "The save slot 81 is damaged (its hero ";
     const std::string damagedBag = "The save slot 81 is damaged (its bag ";
     const struct {
@@ -941,6 +1005,14 @@ TEST_F(SaveGameTest, ASlotHoldingNoGameTheProgramCouldHaveSavedIsRefusedAsDamage
          damagedBag + "lists item 4444 of code 987654, which the slot does not hold and which the data does not know)"},
         {"a bag listing a potion's item as a sword", listsAPotionAsASword, LoadRefusal::Unreadable,
          " of code 1001, which the slot holds as an item of code 2001)"},
+        {"a knife's bag slot holding a potion's item", knifeSlotHoldsAPotion, LoadRefusal::Unreadable,
+         damagedBag + "slot 200 shows code 1006 but the slot holds item 0 as code 2001)"},
+        {"two bag slots holding one sword", twoSlotsHoldASword, LoadRefusal::Unreadable,
+         damagedBag + "slot 200 holds item 4545, which its bag slot 201 holds as well)"},
+        {"a bag slot holding the sword the hero wears", bagHoldsTheWornSword, LoadRefusal::Unreadable,
+         damagedBag + "slot 200 holds item 4545, which its hero wears in equipment slot 0 as well)"},
+        {"a bag slot holding the sword a partner wears", bagHoldsAPartnersSword, LoadRefusal::Unreadable,
+         damagedBag + "slot 200 holds item 4545, which its partner 201 wears in equipment slot 5 as well)"},
         {"this build's save", game, LoadRefusal::None, ""},
         {"this build's save marked with a later version", withVersion(game, 12345), LoadRefusal::None, ""},
         {"a new game's block", newGame, LoadRefusal::None, ""},
