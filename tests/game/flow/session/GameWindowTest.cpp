@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@
 #include "game/windows/skills/GameSkillWindow.h"
 #include "game/windows/hud/RoleStateWindow.h"
 #include "gui/ButtonSubWindow.h"
+#include "gui/GridLayout.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "game/flow/frontend/LoadingBar.h"
@@ -852,6 +855,68 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
     window->OnUpdate(FrontEndTest::g_tick);
     ASSERT_NE(GetRoleManager()->CreateEnemy(101, 1, -1), nullptr);
     EXPECT_EQ(m_config->GetLoadingBar()->GetProgress(), before);
+}
+
+// What of the screen the game's windows stand over, so that the map beneath
+// is not under the pointer there: each shown window by its rectangle, the
+// HUD and the minimap by what they draw past theirs (the hot-key bar along
+// the foot of the screen, the minimap's button); a window that fades out
+// covers nothing, and a question holds the whole screen while it asks.
+TEST_F(GameWindowLoadTest, ItsWindowsStandOverWhatTheyDrawAndTakeTheMouseAt)
+{
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
+    const auto middle = [](const VyLib::IntRect& r) {
+        return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const CRoleStateWindow* hud = window->GetRoleStateWindow();
+    CGameEquipWindow* page = window->GetEquipWindow();
+    ASSERT_TRUE(hud && page && window->GetMainMenu() && window->GetMiniMap());
+    const CGridLayout& keys = hud->GetLowerGrid();
+    const VyLib::IntPos key = keys.GetCellPos(3).Offset(hud->GetAbsRect().left + keys.GetCellWidth() / 2,
+                                                        hud->GetAbsRect().top + keys.GetCellHeight() / 2);
+    ASSERT_FALSE(PointInRect(key.x, key.y, hud->GetAbsRect())) << "the bar lies past the HUD's rectangle";
+    const VyLib::IntRect minimapButton = window->GetMiniMap()->GetExpandButton()->GetAbsRect();
+    ASSERT_TRUE(window->GetMiniMap()->GetAbsRect().Width() == 0) << "the minimap's own rectangle is empty";
+    page->MoveTo(500, 150);
+    struct Spot {
+        const char* what;
+        VyLib::IntPos at;
+    };
+    const Spot spots[] = {
+        {"the HUD's status panel", middle(hud->GetAbsRect())},
+        {"a key of the HUD's hot-key bar", key},
+        {"the main menu", middle(window->GetMainMenu()->GetAbsRect())},
+        {"the minimap's button", middle(minimapButton)},
+        {"the equipment page's place", middle(page->GetAbsRect())},
+        {"the ground", VyLib::IntPos(450, 80)},
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<bool> covered;   // by spot
+    };
+    CVyWindow* question = new CVyWindow;
+    question->SetRect(400, 300, 600, 400);
+    question->SetModal(true);
+    question->Show(false, 0);
+    window->AddChild(question, true);
+    const Step steps[] = {
+        {"the game as it starts", [] {}, {true, true, true, true, false, false}},
+        {"the page shown", [&] { page->Show(true, 0); }, {true, true, true, true, true, false}},
+        {"the page fading out", [&] { page->Show(false, 300); }, {true, true, true, true, false, false}},
+        {"the interface fading out", [&] { window->SetHideUI(false, 300.0f); },
+         {false, false, false, false, false, false}},
+        {"a question asking", [&] { question->Show(true, 0); }, {true, true, true, true, true, true}},
+        {"the question answered, fading out", [&] { question->Show(false, 300); },
+         {false, false, false, false, false, false}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        for (size_t i = 0; i < std::size(spots); ++i)
+            EXPECT_EQ(window->IsWindowAt(spots[i].at.x, spots[i].at.y), step.covered[i])
+                << step.what << ": " << spots[i].what;
+    }
 }
 
 // Every window a tip may name raises it as it shows: one tip a window, by
