@@ -1236,6 +1236,9 @@ void CGameArea::ChooseCursor()
         cursor = 14;
     else if (kind == CCursorPicker::kMapObject && m_picker->GetMapObjectCursor() != -1)
         cursor = m_picker->GetMapObjectCursor();
+    // Over a window the interface's cursor, whatever ground lies beneath.
+    else if (m_services.screen->IsWindowAt(m_mouse.x, m_mouse.y))
+        cursor = 0;
     else if (!m_services.maps->IsWalkableScreenPoint(m_mouse.x, m_mouse.y))
         cursor = 17;
     if (m_services.play->IsClockStopped() && m_services.screen->IsShopWindowBusy()) cursor = kShopBusyCursor;
