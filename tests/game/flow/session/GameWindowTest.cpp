@@ -118,14 +118,14 @@ TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
         "game level",
         "progress 0.14 Loading the hero",
         "hero",
-        "progress 0.3 Loading AI",
+        "progress 0.44 Loading AI",
         "AI params",
-        "progress 0.33 Loading map connections",
+        "progress 0.46 Loading map connections",
         "connection table",
-        "progress 0.35 Loading the attribute renderer",
-        "progress 0.39 Loading bullet attributes",
-        "progress 0.42 Loading the rage interface",
-        "progress 0.554 Creating the camera",
+        "progress 0.48 Loading the attribute renderer",
+        "progress 0.5 Loading bullet attributes",
+        "progress 0.52 Loading the rage interface",
+        "progress 0.54 Creating the camera",
         "progress 0.55 Running the global and mission scripts",
         "load 0 ../Data/Lua/globalEvent.lua",
         "load 3 ../Data/Lua/MissionFunction.lua",
@@ -139,6 +139,14 @@ TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
         "ambient 255 255 255",
     };
     EXPECT_EQ(m_managers.log, expected);
+    // The bar only moves forward.
+    double last = 0.0;
+    for (const std::string& call : m_managers.log) {
+        if (call.rfind("progress ", 0) != 0) continue;
+        const double fraction = std::stod(call.substr(9));
+        EXPECT_GE(fraction, last) << call;
+        last = fraction;
+    }
     EXPECT_EQ(m_window->GetLoadResult(), 100);
     ASSERT_NE(GetDragDropManager(), nullptr);
     EXPECT_EQ(GetGameArea(), m_window->GetGameArea());
@@ -839,7 +847,8 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
     ASSERT_NE(GetRoleManager()->GetMainRole(), nullptr) << "the data load makes the hero";
 
     // The hero's model loads right after "loading the hero" at 14 %: the bar
-    // moves to 14 + 86 / 3 = 43 % with the model's name, and is redrawn.
+    // moves to 14 + 86 / 3 = 43 % with the model's name, and is redrawn;
+    // the steps after it go on from there.
     const std::string log = Log();
     const std::string hero = "Loading 14%: Loading the hero";
     const std::string role = "Loading 43%: Loading character hero";
@@ -848,7 +857,19 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
     const size_t roleAt = log.find(role);
     ASSERT_NE(roleAt, std::string::npos) << log;
     EXPECT_LT(heroAt, roleAt);
-    EXPECT_LT(roleAt, log.find("Loading 30%")) << "before the AI parameters";
+    EXPECT_LT(roleAt, log.find("Loading 44%: Loading AI")) << "before the AI parameters";
+    // Every report the bar draws, in order: it never goes back.
+    int last = 0;
+    for (size_t at = log.find("Loading "); at != std::string::npos; at = log.find("Loading ", at + 1)) {
+        const size_t percent = log.find('%', at);
+        if (percent == std::string::npos || log.compare(percent, 2, "%:") != 0) continue;
+        const std::string digits = log.substr(at + 8, percent - at - 8);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int shown = std::stoi(digits);
+        EXPECT_GE(shown, last) << log.substr(at, log.find('\n', at) - at);
+        last = shown;
+    }
+    EXPECT_EQ(last, 60) << "the load step's last report";
 
     // Once the game runs, a role made outside a load leaves the bar alone.
     const float before = m_config->GetLoadingBar()->GetProgress();
