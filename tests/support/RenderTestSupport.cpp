@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace RenderTest {
@@ -45,6 +48,22 @@ Ogre::Image LoadPng(const std::string& path)
     Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(const_cast<char*>(bytes.data()), bytes.size(), false));
     image.load(stream, "png");
     return image;
+}
+
+void KeepShot(const std::string& path, const std::string& keptName)
+{
+    const char* folder = std::getenv("ZOLT_TEST_SHOT_DIR");
+    if (!folder || !*folder) return;
+    namespace fs = std::filesystem;
+    // The file name alone: a path of the test's own (absolute, or with
+    // folders) stays out of the folder's.
+    const fs::path target = fs::path(folder) / fs::path(keptName.empty() ? path : keptName).filename();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error) fs::copy_file(path, target, fs::copy_options::overwrite_existing, error);
+    if (error)
+        std::fprintf(stderr, "The picture %s was not kept as %s: %s\n", path.c_str(), target.c_str(),
+                     error.message().c_str());
 }
 
 namespace {
@@ -169,8 +188,7 @@ Ogre::Image OgreRenderTest::Screenshot(const std::string& name)
 {
     const std::string path = scratch / name;
     adapter->SaveScreenshot(path.c_str());
-    if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
-        adapter->SaveScreenshot((std::string(keep) + "/" + name).c_str());
+    KeepShot(path);
     return LoadPng(path);
 }
 

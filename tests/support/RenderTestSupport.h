@@ -41,6 +41,13 @@ bool WaitForDisplay();
 // Decodes a PNG file. Needs a live adapter: OGRE's image codecs live with it.
 Ogre::Image LoadPng(const std::string& path);
 
+// ZOLT_TEST_SHOT_DIR, when set, names a folder where a person may look at
+// the pictures the tests take: the picture written at `path`, an absolute
+// or a relative one, is copied into it (made when missing) under its own
+// file name, or under `keptName` when one is given. A copy that fails is
+// told on stderr and fails no test.
+void KeepShot(const std::string& path, const std::string& keptName = std::string());
+
 // A pixel of a picture as 0xRRGGBB.
 uint32_t Rgb(const Ogre::Image& image, int x, int y);
 // Every channel of the two colours within the tolerance.
@@ -96,9 +103,8 @@ protected:
     // Drops what holds textures of the adapter; runs before the adapter goes.
     virtual void ReleaseEngineObjects() {}
 
-    // Saves a screenshot of the last frame as scratch/name and reads it back.
-    // ZOLT_TEST_SHOT_DIR, when set, keeps a copy under the same name for a
-    // person to look at.
+    // Saves a screenshot of the last frame as scratch/name and reads it back;
+    // KeepShot keeps a copy for a person to look at.
     Ogre::Image Screenshot(const std::string& name);
 
     TestSupport::ScratchDir scratch;

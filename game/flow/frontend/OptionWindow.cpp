@@ -1,5 +1,6 @@
 #include "game/flow/frontend/OptionWindow.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -75,9 +76,14 @@ COptionWindow::COptionWindow(const std::string& mode) : m_mode(mode)
     m_acceptFocus = false;
 }
 
-float COptionWindow::BarValue(int32_t px, int32_t barLeft, int32_t barWidth)
+int32_t COptionWindow::BarPercent(int32_t px, int32_t barLeft, int32_t barWidth)
 {
-    return barWidth > 0 ? static_cast<float>(px - barLeft) / static_cast<float>(barWidth) : 0.0f;
+    if (barWidth <= 0) return 0;
+    // In integers, a half rounded up: no float stands between the place and
+    // the percent.
+    const int64_t width = barWidth;
+    const int64_t percent = (static_cast<int64_t>(px - barLeft) * 200 + width) / (2 * width);
+    return static_cast<int32_t>(std::clamp<int64_t>(percent, 0, 100));
 }
 
 void COptionWindow::SelectInGroup(const char* const* group, size_t count, const char* selected)
@@ -202,17 +208,17 @@ void COptionWindow::OnPress(VyMouseEventArg*)
     }
     const int32_t barWidth = UIPosition(754).x;
     if (Hit(753, 754, px, py)) {
-        const float value = BarValue(px, m_absRect.left + UIPosition(753).x, barWidth);
+        const int32_t percent = BarPercent(px, m_absRect.left + UIPosition(753).x, barWidth);
         if (!config->IsSoundOn()) config->UnmuteSound();
-        config->SetSoundVolume(value);
-        LogLine("Options: sound volume %d", static_cast<int>(value * 100.0f));
+        config->SetSoundVolume(static_cast<float>(percent) / 100.0f);
+        LogLine("Options: sound volume %d", percent);
         PlayInterfaceSound(3009);
     }
     if (Hit(752, 754, px, py)) {
-        const float value = BarValue(px, m_absRect.left + UIPosition(752).x, barWidth);
+        const int32_t percent = BarPercent(px, m_absRect.left + UIPosition(752).x, barWidth);
         if (!config->IsMusicOn()) config->UnmuteMusic();
-        config->SetMusicVolume(value);
-        LogLine("Options: music volume %d", static_cast<int>(value * 100.0f));
+        config->SetMusicVolume(static_cast<float>(percent) / 100.0f);
+        LogLine("Options: music volume %d", percent);
         PlayInterfaceSound(3009);
     }
 }

@@ -7,8 +7,9 @@
 // game's difficulty) shows it; at the title, where no game has one yet, the
 // row is hidden. It draws
 // the music and sound mute boxes and volume bars itself at interface
-// positions 750-755, relative to its corner. Every change takes effect at
-// once; the settings file is written at exit, not here.
+// positions 750-755, relative to its corner; a bar sets whole percents, as
+// the settings file keeps them. Every change takes effect at once; the
+// settings file is written at exit, not here.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,9 +24,11 @@ public:
 
     static constexpr const char* kLayout = "../Data/gui/OptionWnd.xml";
 
-    // The value a volume bar press at px gives: 0 at the left edge, just
-    // under 1 at the right.
-    static float BarValue(int32_t px, int32_t barLeft, int32_t barWidth);
+    // The volume a bar press at px gives: the settings keep whole percents,
+    // so the bar sets the whole percent nearest to the point's place along
+    // it (0 at the left edge, 100 from the last half percent), and what is
+    // set is what the settings file keeps.
+    static int32_t BarPercent(int32_t px, int32_t barLeft, int32_t barWidth);
 
 private:
     void OnShowWindow(VyEventArg* arg);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/flow/session/services/ScreenServices.h"
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/ActionRole.h"
@@ -19,6 +20,12 @@ CCursorPicker::~CCursorPicker() = default;
 void CCursorPicker::UpdateHover(int32_t screenX, int32_t screenY)
 {
     if (!m_services.maps->HasCurrentMap()) return;
+    // A window over the point (the HUD, the minimap, a page...) hides what
+    // lies beneath it, however far a role's drawing reaches under it.
+    if (m_services.screen->IsWindowAt(screenX, screenY)) {
+        ClearHover();
+        return;
+    }
     const VyLib::IntPos m = m_services.maps->ScreenToMap(screenX, screenY);
     m_connection = m_services.maps->FindConnectionAt(m);
 

@@ -8,6 +8,8 @@
 // that is drawn; roles come before dropped items and map objects, whatever
 // stands behind. Among overlapping roles the one lowest on the screen (the
 // larger depth key) wins; dead roles and roles of side 1 are never picked.
+// Nothing is picked where a window of the game stands over the point (the
+// HUD's panels, the minimap, a page): only the ground shows what is on it.
 // Hover kinds are bit values, and the pick mask says which may be picked.
 //
 // Owned by the game area. Main thread only.

@@ -146,22 +146,24 @@ int32_t CGameArea::LoadData()
     m.story->LoadScript(kFormulaSlot, "../Data/Lua/combatFormula.lua");
     m.combat->ApplyGameLevel();
     m.play->ReportProgress(0.14f, "Loading the hero", true);
+    // The hero's model moves the bar on by a third of what is left (to 43 %):
+    // the steps after it report from there on, so the bar never goes back.
     m.roles->CreateHero();
     RegisterHandler(true);
     m.hero->SetHeroTechnicalHook([this](int32_t skill) { OnTechnicalTarget(skill); });
-    m.play->ReportProgress(0.3f, "Loading AI", true);
+    m.play->ReportProgress(0.44f, "Loading AI", true);
     m.roles->LoadAIParams();
-    m.play->ReportProgress(0.33f, "Loading map connections", true);
+    m.play->ReportProgress(0.46f, "Loading map connections", true);
     m.maps->LoadConnectionTable();
-    m.play->ReportProgress(0.35f, "Loading the attribute renderer", true);
-    m.play->ReportProgress(0.39f, "Loading bullet attributes", true);
+    m.play->ReportProgress(0.48f, "Loading the attribute renderer", true);
+    m.play->ReportProgress(0.5f, "Loading bullet attributes", true);
     m.combat->LoadBulletData();
     m_picker = std::make_unique<CCursorPicker>(m);
     m_picker->SetMask(-3);
-    m.play->ReportProgress(0.42f, "Loading the rage interface", true);
+    m.play->ReportProgress(0.52f, "Loading the rage interface", true);
     m_rage = std::make_unique<RageController>(m_picker.get());
     m_rage->SetEndHandler([this] { OnRage(false); });
-    m.play->ReportProgress(0.554f, "Creating the camera", true);
+    m.play->ReportProgress(0.54f, "Creating the camera", true);
     if (CGameStateController* controller = GetGameStateController()) {
         AddEventHandler(controller->stateChangeHandlers, this, &CGameArea::OnChangeState);
         controller->SetRageCancel([this] {
@@ -1243,6 +1245,9 @@ void CGameArea::ChooseCursor()
         cursor = 14;
     else if (kind == CCursorPicker::kMapObject && m_picker->GetMapObjectCursor() != -1)
         cursor = m_picker->GetMapObjectCursor();
+    // Over a window the interface's cursor, whatever ground lies beneath.
+    else if (m_services.screen->IsWindowAt(m_mouse.x, m_mouse.y))
+        cursor = 0;
     else if (!m_services.maps->IsWalkableScreenPoint(m_mouse.x, m_mouse.y))
         cursor = 17;
     if (m_services.play->IsClockStopped() && m_services.screen->IsShopWindowBusy()) cursor = kShopBusyCursor;

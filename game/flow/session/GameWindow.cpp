@@ -626,9 +626,25 @@ bool CGameWindow::InRenderArea(int32_t x, int32_t y) const
     return x >= 0 && x < size.x && y >= 0 && y < size.y;
 }
 
+bool CGameWindow::IsWindowAt(int32_t x, int32_t y) const
+{
+    if (HoldsModal()) return true;
+    for (const CVyWindow* child : GetChildren()) {
+        if (!child->IsVisible() || child->IsFadingOut()) continue;
+        // The HUD and the minimap draw past their own rectangles.
+        const bool over = child == m_hud       ? m_hud->Covers(x, y)
+                          : child == m_miniMap ? m_miniMap->Covers(x, y)
+                                               : PointInRect(x, y, child->GetAbsRect());
+        if (over) return true;
+    }
+    return false;
+}
+
 void CGameWindow::OnPress(VyMouseEventArg* arg)
 {
-    if (!m_area || !arg || !InRenderArea(arg->x, arg->y)) return;
+    // A press on one of its windows is that window's alone, whatever lies
+    // on the map beneath.
+    if (!m_area || !arg || !InRenderArea(arg->x, arg->y) || IsWindowAt(arg->x, arg->y)) return;
     if (arg->button == 0)
         m_area->OnLeftPress(arg->x, arg->y);
     else if (arg->button == 1)

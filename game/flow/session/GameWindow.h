@@ -129,6 +129,12 @@ public:
     }
     CIconMessageBoxSubWindow* GetIconMessageBox() const { return m_iconMessageBox; }
 
+    // One of its windows stands over the screen point and takes the mouse
+    // there (the HUD's panels, the minimap, the main menu, a notice, a
+    // page...), or a question holds the mouse wherever it is: what lies on
+    // the map beneath is not under the pointer. A window that fades out
+    // covers nothing; the game window itself is the ground.
+    bool IsWindowAt(int32_t x, int32_t y) const;
     CGameArea* GetGameArea() const { return m_area.get(); }
     CGameMainMenu* GetMainMenu() const { return m_mainMenu; }
     CMainMenuSubWindow* GetMainMenuPage() const { return m_mainMenuPage; }

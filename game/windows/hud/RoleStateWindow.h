@@ -72,6 +72,11 @@ public:
     const CGridLayout& GetLowerGrid() const { return m_lowerGrid; }
     const VyLib::IntRect& GetSkillIconRect(bool right) const { return right ? m_rightIcon : m_leftIcon; }
     VyLib::IntRect GetPartnerHeadRect() const;
+    // The screen point lies on one of its panels, which take the mouse and
+    // stand over the game beneath: the status panel (its rectangle), the
+    // hot-key bar along the foot of the screen, the open pop-up skill list
+    // and the partner's head while a partner is called.
+    bool Covers(int32_t x, int32_t y) const;
     int32_t GetHoveredSkill() const { return m_hoveredSkill; }
     int32_t GetHoveredShortcut() const { return m_hoveredObject; }
     int32_t GetHoveredShortcutKind() const { return m_hoveredKind; }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/ImageRecord.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/config/GameConfig.h"
 #include "game/flow/session/GameStateController.h"
@@ -44,6 +45,23 @@ int32_t CRoleStateWindow::DragKind() const
     const CDragDropManager* drag = GetDragDropManager();
     if (drag && drag->IsDragging()) return drag->GetDragSource();
     return m_dropKind;
+}
+
+bool CRoleStateWindow::Covers(int32_t x, int32_t y) const
+{
+    const VyLib::IntRect& abs = GetAbsRect();
+    if (Inside(abs, x, y)) return true;
+    const int32_t lx = x - abs.left, ly = y - abs.top;
+    if (m_lowerGrid.HitTest(lx, ly) >= 0) return true;
+    const CGraphicsManager* gm = GetGraphicsManager();
+    if (const ImageRecord* bar = gm ? gm->FindImage("BottomHotKeys") : nullptr) {
+        // Drawn at the foot of the screen, as the paint handler places it.
+        const int32_t left = abs.left + bar->offsetX, top = ScreenSize().y + bar->offsetY;
+        if (Inside(VyLib::IntRect(left, top, left + bar->GetWidth(), top + bar->GetHeight()), x, y)) return true;
+    }
+    if (m_openList != kNoList && Inside(m_popupRect, lx, ly)) return true;
+    HudPartner partner;
+    return m_host && m_host->GetPartner(partner) && Inside(GetPartnerHeadRect(), x, y);
 }
 
 void CRoleStateWindow::ClearHover()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/ImageRecord.h"
 #include "engine/graphics/SpriteAnim.h"
 #include "game/windows/WindowSound.h"
 #include "gui/ButtonSubWindow.h"
@@ -256,6 +257,24 @@ void CGameMiniMap::OnMouseMove(VyMouseEventArg* arg)
         m_hoverAlpha = 255;
     }
     m_hoverText.clear();
+}
+
+bool CGameMiniMap::Covers(int32_t x, int32_t y) const
+{
+    for (const CVyWindow* button : GetChildren())
+        if (button->IsVisible() && PointInRect(x, y, button->GetAbsRect())) return true;
+    // The bar and the picture, as the paint handler draws them.
+    MiniMapInfo current;
+    const CGraphicsManager* graphics = GetGraphicsManager();
+    if (!graphics || !m_host || !m_boundMap.key || !m_host->GetCurrentMap(current)) return false;
+    if (const ImageRecord* bar = graphics->FindImage("MiniMapSiteDescBar")) {
+        const VyLib::IntPos at = UIPosition(kBarPosition).Offset(ScreenSize().x + bar->offsetX, bar->offsetY);
+        if (InHalfOpen(x, y, at.x, at.y, at.x + bar->GetWidth(), at.y + bar->GetHeight())) return true;
+    }
+    if (!m_shown || !m_mapSprite) return false;
+    const VyLib::IntPos mx = UIPosition(kFrameMarginXPosition), my = UIPosition(kFrameMarginYPosition);
+    return InHalfOpen(x, y, m_mapArea.left - mx.x, m_mapArea.top - my.x, m_mapArea.right + mx.y,
+                      m_mapArea.bottom + my.y);
 }
 
 void CGameMiniMap::OnPaint(VyEventArg*)

@@ -57,6 +57,10 @@ public:
     CButtonSubWindow* GetHideButton() const { return m_hideButton; }
     CButtonSubWindow* GetZoomInButton() const { return m_zoomInButton; }
     CButtonSubWindow* GetZoomOutButton() const { return m_zoomOutButton; }
+    // The screen point lies on what it draws, which stands over the game
+    // beneath: the name bar, the picture with its frame while it shows, and
+    // its shown buttons.
+    bool Covers(int32_t x, int32_t y) const;
     // Where a map point lies on the screen in the picture shown now.
     VyLib::IntPos MapToMiniMap(const VyLib::IntPos& point) const;
 

@@ -80,6 +80,7 @@ public:
     std::vector<PickThing> dropItems;
     std::vector<PickThing> mapObjects;
     std::vector<VyLib::IntRect> blocked;   // screen areas that cannot be walked on
+    std::vector<VyLib::IntRect> windows;   // screen areas a window of the game stands over
     std::vector<int32_t> connectionMaps;   // owner map by connection id
     // The hero's commands, apart from the game step's log.
     std::vector<std::string> hero;
@@ -118,6 +119,12 @@ public:
     bool IsClockHeld() const override { return clockHeld; }
     bool IsShopWindowBusy() const override { return shopBusy; }
     bool IsPageShown() const override { return pageShown; }
+    bool IsWindowAt(int32_t x, int32_t y) const override
+    {
+        for (const VyLib::IntRect& r : windows)
+            if (PointInRect(x, y, r)) return true;
+        return false;
+    }
     void OpenSaveWindow() override { Note("save window"); }
     void SetLoadingShown(bool shown) override { Note(std::string("loading shown ") + (shown ? "1" : "0")); }
     void SetHasPartner(bool) override { Note("has partner"); }

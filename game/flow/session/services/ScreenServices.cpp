@@ -90,6 +90,12 @@ bool CScreenServices::IsPageShown() const
     return shown(game->GetMainMenuPage()) || shown(game->GetShopWindow()) || shown(game->GetComposeShopWindow());
 }
 
+bool CScreenServices::IsWindowAt(int32_t x, int32_t y) const
+{
+    const CGameWindow* game = FindGameWindow();
+    return game && game->IsWindowAt(x, y);
+}
+
 void CScreenServices::CollectWindowItems(std::unordered_set<int32_t>& held) const
 {
     const CGameWindow* game = FindGameWindow();

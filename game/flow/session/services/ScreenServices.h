@@ -25,6 +25,9 @@ public:
     // A page of the running game covers the map: the main menu's pages or a
     // shop.
     virtual bool IsPageShown() const;
+    // A window of the running game stands over the screen point and takes
+    // the mouse there (CGameWindow::IsWindowAt); false without a game window.
+    virtual bool IsWindowAt(int32_t x, int32_t y) const;
     // The item instances the windows of the running game hold, added to
     // `held`: the compose window's slots, the compound window's cells, the
     // soul binding window's item slots.

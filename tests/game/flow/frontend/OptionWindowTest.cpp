@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
+#include "engine/files/ConfigFile.h"
+#include "engine/graphics/ImageRecord.h"
 #include "game/flow/app/ZOLTWindowFactory.h"
 #include "game/flow/frontend/OptionWindow.h"
 #include "gui/ButtonSubWindow.h"
@@ -43,6 +46,31 @@ protected:
     {
         const VyLib::IntRect& r = m_options->FindChild(name)->GetAbsRect();
         Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The options written to the settings file, as the exit writes them:
+    // the value of the key (-1 when absent).
+    int32_t Written(const std::string& key)
+    {
+        EXPECT_TRUE(m_config->SaveOptions());
+        CConfigFile file;
+        file.LoadFromString(TestSupport::ReadFileBytes(m_dir / "GameCFG.vycfg"), true);
+        int32_t value = -1;
+        file.GetInt(key, value);
+        return value;
+    }
+    // The window closed and opened again and drawn: where the knob of the
+    // volume bar whose top is at y stands (-1 when not drawn).
+    int32_t KnobAfterReopening(int32_t barTop)
+    {
+        m_options->Show(false, 0);
+        m_options->Show(true, 0);
+        m_display.draws.clear();
+        Frame();
+        const ImageRecord* knob = m_graphics.FindImage("VolumeBtn");
+        if (!knob) return -1;
+        for (const TestSupport::SurfaceDraw& d : m_display.draws)
+            if (d.surface == knob->surface.get() && d.y == barTop - 6 + knob->offsetY) return d.x - knob->offsetX;
+        return -1;
     }
 
     CVyWindow* m_screen = nullptr;
@@ -149,16 +177,57 @@ TEST_F(OptionTest, AClickSetsTheValueAndSwapsTheStatesInItsGroup)
     for (const char* name : {"SlowBtn", "MiddleBtn", "FastBtn", "ImmediateBtn"}) EXPECT_EQ(State(name), 0) << name;
 }
 
-TEST_F(OptionTest, AVolumeBarRunsFromZeroAtItsLeftEdgeToJustUnderOne)
+TEST_F(OptionTest, AVolumeBarRunsFromZeroAtItsLeftEdgeToAHundredAtItsRight)
 {
     Press(kWx + 190, kWy + 344 + 5);
     EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.0f);
     Press(kWx + 190 + 199, kWy + 344 + 5);
-    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 199.0f / 200.0f);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 1.0f) << "the last half percent";
+    Press(kWx + 190 + 100, kWy + 344 + 5);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.5f);
     Press(kWx + 190 + 200, kWy + 344 + 5);   // just outside
-    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 199.0f / 200.0f);
+    EXPECT_FLOAT_EQ(m_config->GetMusicVolume(), 0.5f);
     EXPECT_TRUE(Played(3009));
-    EXPECT_FLOAT_EQ(COptionWindow::BarValue(390, 190, 200), 1.0f);
+    EXPECT_EQ(COptionWindow::BarPercent(390, 190, 200), 100);
+    EXPECT_EQ(COptionWindow::BarPercent(180, 190, 200), 0);
+    EXPECT_EQ(COptionWindow::BarPercent(250, 190, 0), 0) << "a bar without width";
+}
+
+// Each place of a volume bar sets a whole percent, and what it sets is
+// kept: the settings file written at exit holds it, the next start reads
+// the same volume from it, and the knob drawn once the window is opened
+// again stands where a press sets that value again. Together the places of
+// a bar set every value from 0 to 100.
+TEST_F(OptionTest, EveryPlaceOnAVolumeBarSetsTheValueTheSettingsKeep)
+{
+    ASSERT_TRUE(HasSound());
+    struct Bar {
+        const char* name;
+        int32_t top;
+        const char* key;
+        float (CGameConfig::*volume)() const;
+    };
+    const Bar bars[] = {{"music", kWy + 344, "MusicVolume", &CGameConfig::GetMusicVolume},
+                        {"sound", kWy + 380, "SoundVolume", &CGameConfig::GetSoundVolume}};
+    std::set<int32_t> everyValue;
+    for (int32_t v = 0; v <= 100; ++v) everyValue.insert(v);
+    for (const Bar& bar : bars) {
+        std::set<int32_t> written;
+        for (int32_t place = 0; place < 200; ++place) {
+            const std::string where = std::string(bar.name) + " bar at " + std::to_string(place);
+            Press(kWx + 190 + place, bar.top + 5);
+            const float set = (m_config.get()->*bar.volume)();
+            const int32_t kept = Written(bar.key);
+            written.insert(kept);
+            // A start reads the kept percent so.
+            EXPECT_EQ(set, static_cast<float>(kept) / 100.0f) << where;
+            const int32_t knob = KnobAfterReopening(bar.top);
+            ASSERT_NE(knob, -1) << where;
+            Press(knob, bar.top + 5);
+            EXPECT_EQ((m_config.get()->*bar.volume)(), set) << where << ": the knob shows the value";
+        }
+        EXPECT_EQ(written, everyValue) << bar.name;
+    }
 }
 
 TEST_F(OptionTest, TheMuteBoxesSwitchAndTheMusicBarUnmutes)

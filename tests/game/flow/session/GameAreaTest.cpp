@@ -638,6 +638,46 @@ TEST_F(GameAreaTest, AFoesHealthBarIsTheFoesWhileItIsDrawn)
     m_managers.ctrl = false;
 }
 
+// A window of the game over the pointer (a panel of the HUD here) hides
+// what lies beneath it, however far it reaches under the panel: an NPC's
+// head, an item, a map object with a cursor of its own, a connection's
+// trigger area; the cursor is the interface's, over ground that cannot be
+// walked on too. Past the panel's edge the NPC is under the pointer again.
+TEST_F(GameAreaTest, NothingBeneathAWindowIsPickedAndTheCursorIsTheInterfaces)
+{
+    m_managers.windows = {VyLib::IntRect(0, 0, 360, 124)};
+    m_managers.blocked = {VyLib::IntRect(0, 0, 100, 100), VyLib::IntRect(0, 180, 100, 220)};
+    m_managers.roles = {{1, Around(200, 130), 10, 0, 2, false, {Around(200, 110)}}};
+    m_managers.dropItems = {{7, Around(300, 60), -1}};
+    m_managers.mapObjects = {{4, Around(50, 60), 21}};
+    m_managers.hoverConnection = 1;
+    struct Move {
+        const char* what;
+        int32_t x, y;
+        int32_t kind, role, connection, cursor;
+    };
+    const Move moves[] = {
+        {"the NPC's body below the panel", 200, 134, 16, 1, 1, 14},
+        {"its head drawn under the panel", 200, 110, 0, -1, -1, 0},
+        {"its body's top, in the panel's last row", 200, 123, 0, -1, -1, 0},
+        {"its body just past the panel's edge", 200, 124, 16, 1, 1, 14},
+        {"an item under the panel", 300, 60, 0, -1, -1, 0},
+        {"a map object on blocked ground under the panel", 50, 60, 0, -1, -1, 0},
+        {"blocked ground past the panel", 50, 200, 0, -1, 1, 17},
+    };
+    const CCursorPicker& picker = *m_area->GetCursorPicker();
+    for (const Move& move : moves) {
+        m_area->SetMousePosition(move.x, move.y);
+        Step();
+        EXPECT_EQ(picker.GetHoverKind(), move.kind) << move.what;
+        EXPECT_EQ(picker.GetHoveredRole(), move.role) << move.what;
+        EXPECT_EQ(picker.GetHoveredDropItem(), -1) << move.what;
+        EXPECT_EQ(picker.GetHoveredMapObject(), -1) << move.what;
+        EXPECT_EQ(picker.GetHoveredConnection(), move.connection) << move.what;
+        EXPECT_EQ(m_area->GetCursor(), move.cursor) << move.what;
+    }
+}
+
 TEST_F(GameAreaTest, ABusyShopWhileTheClockIsStoppedShowsTheShopCursor)
 {
     m_managers.shopBusy = true;

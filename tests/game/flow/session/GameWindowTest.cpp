@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@
 #include "game/windows/skills/GameSkillWindow.h"
 #include "game/windows/hud/RoleStateWindow.h"
 #include "gui/ButtonSubWindow.h"
+#include "gui/GridLayout.h"
 #include "gui/MessageBoxSubWindow.h"
 #include "gui/DragDropManager.h"
 #include "game/flow/frontend/LoadingBar.h"
@@ -115,14 +118,14 @@ TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
         "game level",
         "progress 0.14 Loading the hero",
         "hero",
-        "progress 0.3 Loading AI",
+        "progress 0.44 Loading AI",
         "AI params",
-        "progress 0.33 Loading map connections",
+        "progress 0.46 Loading map connections",
         "connection table",
-        "progress 0.35 Loading the attribute renderer",
-        "progress 0.39 Loading bullet attributes",
-        "progress 0.42 Loading the rage interface",
-        "progress 0.554 Creating the camera",
+        "progress 0.48 Loading the attribute renderer",
+        "progress 0.5 Loading bullet attributes",
+        "progress 0.52 Loading the rage interface",
+        "progress 0.54 Creating the camera",
         "progress 0.55 Running the global and mission scripts",
         "load 0 ../Data/Lua/globalEvent.lua",
         "load 3 ../Data/Lua/MissionFunction.lua",
@@ -136,6 +139,14 @@ TEST_F(GameWindowTest, LoadStepReportsItsStepsInOrderAndStartsTheGame)
         "ambient 255 255 255",
     };
     EXPECT_EQ(m_managers.log, expected);
+    // The bar only moves forward.
+    double last = 0.0;
+    for (const std::string& call : m_managers.log) {
+        if (call.rfind("progress ", 0) != 0) continue;
+        const double fraction = std::stod(call.substr(9));
+        EXPECT_GE(fraction, last) << call;
+        last = fraction;
+    }
     EXPECT_EQ(m_window->GetLoadResult(), 100);
     ASSERT_NE(GetDragDropManager(), nullptr);
     EXPECT_EQ(GetGameArea(), m_window->GetGameArea());
@@ -836,7 +847,8 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
     ASSERT_NE(GetRoleManager()->GetMainRole(), nullptr) << "the data load makes the hero";
 
     // The hero's model loads right after "loading the hero" at 14 %: the bar
-    // moves to 14 + 86 / 3 = 43 % with the model's name, and is redrawn.
+    // moves to 14 + 86 / 3 = 43 % with the model's name, and is redrawn;
+    // the steps after it go on from there.
     const std::string log = Log();
     const std::string hero = "Loading 14%: Loading the hero";
     const std::string role = "Loading 43%: Loading character hero";
@@ -845,13 +857,87 @@ TEST_F(GameWindowLoadTest, EveryRoleLoadedDuringTheLoadStepMovesTheLoadingBarOnB
     const size_t roleAt = log.find(role);
     ASSERT_NE(roleAt, std::string::npos) << log;
     EXPECT_LT(heroAt, roleAt);
-    EXPECT_LT(roleAt, log.find("Loading 30%")) << "before the AI parameters";
+    EXPECT_LT(roleAt, log.find("Loading 44%: Loading AI")) << "before the AI parameters";
+    // Every report the bar draws, in order: it never goes back.
+    int last = 0;
+    for (size_t at = log.find("Loading "); at != std::string::npos; at = log.find("Loading ", at + 1)) {
+        const size_t percent = log.find('%', at);
+        if (percent == std::string::npos || log.compare(percent, 2, "%:") != 0) continue;
+        const std::string digits = log.substr(at + 8, percent - at - 8);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int shown = std::stoi(digits);
+        EXPECT_GE(shown, last) << log.substr(at, log.find('\n', at) - at);
+        last = shown;
+    }
+    EXPECT_EQ(last, 60) << "the load step's last report";
 
     // Once the game runs, a role made outside a load leaves the bar alone.
     const float before = m_config->GetLoadingBar()->GetProgress();
     window->OnUpdate(FrontEndTest::g_tick);
     ASSERT_NE(GetRoleManager()->CreateEnemy(101, 1, -1), nullptr);
     EXPECT_EQ(m_config->GetLoadingBar()->GetProgress(), before);
+}
+
+// What of the screen the game's windows stand over, so that the map beneath
+// is not under the pointer there: each shown window by its rectangle, the
+// HUD and the minimap by what they draw past theirs (the hot-key bar along
+// the foot of the screen, the minimap's button); a window that fades out
+// covers nothing, and a question holds the whole screen while it asks.
+TEST_F(GameWindowLoadTest, ItsWindowsStandOverWhatTheyDrawAndTakeTheMouseAt)
+{
+    CGameWindow* window = OpenLoaded();
+    ASSERT_NE(window, nullptr);
+    const auto middle = [](const VyLib::IntRect& r) {
+        return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    const CRoleStateWindow* hud = window->GetRoleStateWindow();
+    CGameEquipWindow* page = window->GetEquipWindow();
+    ASSERT_TRUE(hud && page && window->GetMainMenu() && window->GetMiniMap());
+    const CGridLayout& keys = hud->GetLowerGrid();
+    const VyLib::IntPos key = keys.GetCellPos(3).Offset(hud->GetAbsRect().left + keys.GetCellWidth() / 2,
+                                                        hud->GetAbsRect().top + keys.GetCellHeight() / 2);
+    ASSERT_FALSE(PointInRect(key.x, key.y, hud->GetAbsRect())) << "the bar lies past the HUD's rectangle";
+    const VyLib::IntRect minimapButton = window->GetMiniMap()->GetExpandButton()->GetAbsRect();
+    ASSERT_TRUE(window->GetMiniMap()->GetAbsRect().Width() == 0) << "the minimap's own rectangle is empty";
+    page->MoveTo(500, 150);
+    struct Spot {
+        const char* what;
+        VyLib::IntPos at;
+    };
+    const Spot spots[] = {
+        {"the HUD's status panel", middle(hud->GetAbsRect())},
+        {"a key of the HUD's hot-key bar", key},
+        {"the main menu", middle(window->GetMainMenu()->GetAbsRect())},
+        {"the minimap's button", middle(minimapButton)},
+        {"the equipment page's place", middle(page->GetAbsRect())},
+        {"the ground", VyLib::IntPos(450, 80)},
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<bool> covered;   // by spot
+    };
+    CVyWindow* question = new CVyWindow;
+    question->SetRect(400, 300, 600, 400);
+    question->SetModal(true);
+    question->Show(false, 0);
+    window->AddChild(question, true);
+    const Step steps[] = {
+        {"the game as it starts", [] {}, {true, true, true, true, false, false}},
+        {"the page shown", [&] { page->Show(true, 0); }, {true, true, true, true, true, false}},
+        {"the page fading out", [&] { page->Show(false, 300); }, {true, true, true, true, false, false}},
+        {"the interface fading out", [&] { window->SetHideUI(false, 300.0f); },
+         {false, false, false, false, false, false}},
+        {"a question asking", [&] { question->Show(true, 0); }, {true, true, true, true, true, true}},
+        {"the question answered, fading out", [&] { question->Show(false, 300); },
+         {false, false, false, false, false, false}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        for (size_t i = 0; i < std::size(spots); ++i)
+            EXPECT_EQ(window->IsWindowAt(spots[i].at.x, spots[i].at.y), step.covered[i])
+                << step.what << ": " << spots[i].what;
+    }
 }
 
 // Every window a tip may name raises it as it shows: one tip a window, by

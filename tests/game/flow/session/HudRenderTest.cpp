@@ -5,7 +5,9 @@
 // potions of key 1 brings up the information board beside them, and on F3
 // the board of the whirlwind with its effect; a wolf under the pointer
 // shows its health bar at the top, fading as the wolf fades; a called
-// partner's face and HP bar appear right of the panel.
+// partner's face and HP bar appear right of the panel. And the HUD's panels
+// cover what stands beneath them: a role half under one is not under the
+// pointer on the panel, nor is a click there the role's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 
 #include "engine/app/OgreEngineAdapter.h"
 #include "engine/graphics/GraphicsManager.h"
+#include "engine/graphics/ImageRecord.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/data/GameDataManager.h"
 #include "game/flow/session/CursorPicker.h"
@@ -33,6 +36,9 @@
 #include "game/roles/RoleManager.h"
 #include "game/windows/ItemInfoBoard.h"
 #include "game/windows/hud/RoleStateWindow.h"
+#include "gui/GridLayout.h"
+#include "gui/ScreenPlacement.h"
+#include "script/DialogBoard.h"
 #include "tests/game/flow/session/VillagePlay.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -43,6 +49,7 @@ namespace {
 constexpr int32_t kWhirlwind = 2;
 constexpr int32_t kPotion = 2001;
 constexpr int32_t kF1 = 59, kF3 = 61;
+constexpr int32_t kElder = 301;
 
 // Pixels of the row from x0 to x1 whose colour the test accepts.
 template <class Test>
@@ -254,4 +261,72 @@ TEST(HudRenderTest, TheHudFollowsTheHerosHPTakesASkillByDragAndDropAndDescribesA
     EXPECT_GT(robe, 100) << "the robe tells the healer";
     EXPECT_GT(CountRow(withPartner, 64, 366, 466, Red), 90) << "her full HP bar";
     hero->WithdrawPartner();
+}
+
+// The elder stands half under a panel of the HUD (the status panel at the
+// top, the hot-key bar at the foot of the screen), the pointer moved by X:
+// on the panel it shows the interface's cursor and hovers nothing, though
+// the elder's body lies beneath; past the panel's edge, on the rest of his
+// body, he is hovered under the talk cursor. A click on the status panel
+// over him goes to the panel alone: no talk starts, the hero stays put.
+TEST(HudRenderTest, ItsPanelsCoverTheRolesBeneathThem)
+{
+    SessionTest::VillagePlay play;
+    ASSERT_TRUE(play.StartStill());
+    CGameArea* area = play.game->GetGameArea();
+    const CCursorPicker* picker = area->GetCursorPicker();
+    const CZOLTMap* village = GetMapManager()->GetCurrentMap();
+    const CRoleStateWindow* hud = play.game->GetRoleStateWindow();
+    CActionRole* elder = play.roles->FindRoleByCode(kElder);
+    const CDialogBoard* board = GetDialogBoard();
+    ASSERT_TRUE(village && hud && elder && board);
+
+    // The hot-key bar's top: its picture along the foot of the screen or
+    // its keys, whichever is higher.
+    const CGridLayout& keys = hud->GetLowerGrid();
+    const VyLib::IntPos key = keys.GetCellPos(3).Offset(hud->GetAbsRect().left, hud->GetAbsRect().top);
+    int32_t barTop = key.y;
+    if (const ImageRecord* bar = GetGraphicsManager()->FindImage("BottomHotKeys"))
+        barTop = std::min(barTop, ScreenSize().y + bar->offsetY);
+    struct Panel {
+        const char* name;
+        VyLib::IntPos on, past;   // on the panel, and just past its edge
+        bool click;
+    };
+    const int32_t x = key.x + keys.GetCellWidth() / 2;
+    const Panel panels[] = {
+        // On the experience gauge: nothing of the panel that takes a click.
+        {"the status panel", VyLib::IntPos(150, hud->GetAbsRect().bottom - 8),
+         VyLib::IntPos(150, hud->GetAbsRect().bottom + 8), true},
+        {"the hot-key bar", VyLib::IntPos(x, barTop + 8), VyLib::IntPos(x, barTop - 9), false},
+    };
+    for (const Panel& panel : panels) {
+        SCOPED_TRACE(panel.name);
+        // The elder's body across the panel's edge.
+        const VyLib::IntRect body = *elder->GetRect();
+        const VyLib::IntPos middle = village->ScreenToMap((panel.on.x + panel.past.x) / 2, (panel.on.y + panel.past.y) / 2);
+        const VyLib::IntPos at = elder->GetPosition();
+        elder->SetMapPosition(VyLib::IntPos(at.x + middle.x - (body.left + body.right) / 2,
+                                            at.y + middle.y - (body.top + body.bottom) / 2));
+        play.Frames(3);
+        ASSERT_TRUE(elder->GetRect()->Contains(village->ScreenToMap(panel.on.x, panel.on.y)));
+        ASSERT_TRUE(elder->GetRect()->Contains(village->ScreenToMap(panel.past.x, panel.past.y)));
+
+        play.Move(panel.past);
+        EXPECT_EQ(picker->GetHoverKind(), CCursorPicker::kNPC) << "past the edge";
+        EXPECT_EQ(picker->GetHoveredRole(), elder->GetId()) << "past the edge";
+        EXPECT_EQ(area->GetCursor(), 14) << "past the edge";
+        play.Move(panel.on);
+        EXPECT_EQ(picker->GetHoverKind(), CCursorPicker::kNothing) << "on the panel";
+        EXPECT_EQ(picker->GetHoveredRole(), -1) << "on the panel";
+        EXPECT_EQ(area->GetCursor(), 0) << "on the panel";
+        if (!panel.click) continue;
+        const VyLib::IntPos heroAt = play.hero->GetPosition();
+        play.Click(panel.on);
+        play.Frames(60);
+        EXPECT_FALSE(board->IsOpen()) << "no talk";
+        EXPECT_EQ(area->GetMarkerPosition(), VyLib::IntPos(-1, -1)) << "no walk";
+        const VyLib::IntPos now = play.hero->GetPosition();
+        EXPECT_LE(std::abs(now.x - heroAt.x) + std::abs(now.y - heroAt.y), 2) << "the hero stays";
+    }
 }

@@ -185,8 +185,7 @@ public:
     Ogre::Image Shot(const std::string& name)
     {
         m_ogre.GetRenderWindow()->writeContentsToFile(name);
-        if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
-            m_ogre.GetRenderWindow()->writeContentsToFile(std::string(keep) + "/" + name);
+        RenderTest::KeepShot(name);
         return RenderTest::LoadPng(name);
     }
 

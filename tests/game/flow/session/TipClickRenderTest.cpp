@@ -60,8 +60,7 @@ std::set<std::string> SaveFiles(const fs::path& root)
 Ogre::Image Shot(const COgreEngineAdapter& ogre, const std::string& name)
 {
     ogre.GetRenderWindow()->writeContentsToFile(name);
-    if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
-        ogre.GetRenderWindow()->writeContentsToFile(std::string(keep) + "/" + name);
+    RenderTest::KeepShot(name);
     return RenderTest::LoadPng(name);
 }
 

@@ -178,8 +178,7 @@ TEST(TradeRenderTest, TheHeroBuysPotionsSellsAPeltComposesASwordAndBrewsAPotion)
         ASSERT_EQ(Xdotool(server.display, "windowfocus --sync " + window), 0);
         auto shot = [&](const std::string& name) {
             ogre->GetRenderWindow()->writeContentsToFile(name);
-            if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
-                ogre->GetRenderWindow()->writeContentsToFile(std::string(keep) + "/" + name);
+            RenderTest::KeepShot(name);
             return RenderTest::LoadPng(name);
         };
         auto move = [&](const VyLib::IntPos& p) {

@@ -117,9 +117,7 @@ public:
     Ogre::Image Shot(const std::string& name)
     {
         m_ogre->GetRenderWindow()->writeContentsToFile(name);
-        // Kept for a look when the variable names a folder.
-        if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR"))
-            m_ogre->GetRenderWindow()->writeContentsToFile(std::string(keep) + "/" + name);
+        RenderTest::KeepShot(name);
         return RenderTest::LoadPng(name);
     }
     void Move(int32_t x, int32_t y)

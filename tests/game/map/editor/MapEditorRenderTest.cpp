@@ -98,10 +98,7 @@ public:
         const auto* ogre = dynamic_cast<const COgreEngineAdapter*>(m_application.GetEngineAdapter());
         if (!ogre) return Ogre::Image();
         ogre->GetRenderWindow()->writeContentsToFile(name);
-        if (const char* keep = std::getenv("ZOLT_TEST_SHOT_DIR")) {
-            std::error_code ignored;
-            fs::copy_file(name, fs::path(keep) / ("map_editor_" + name), fs::copy_options::overwrite_existing, ignored);
-        }
+        RenderTest::KeepShot(name, "map_editor_" + name);
         return RenderTest::LoadPng(name);
     }
 
