@@ -273,10 +273,17 @@ void CVyWindow::Show(bool show, int32_t fadeTime)
     m_fadeFrom = m_alpha;
 }
 
+void CVyWindow::SetWaitsToBeDrawn(bool waits)
+{
+    m_waitsToBeDrawn = waits;
+    if (!waits) m_undrawn = false;
+}
+
 void CVyWindow::OnShown()
 {
     DispatchScope scope;
     m_visible = true;
+    if (m_waitsToBeDrawn) m_undrawn = true;
     VyEventArg arg;
     arg.window = this;
     FireEventHandlers(showEvent, &arg);
@@ -364,6 +371,7 @@ void CVyWindow::Render()
         if (faded) graphics->PushAlpha(static_cast<float>(m_alpha) * (1.0f / 255.0f));
         if (m_drawLayer > 0) graphics->SetDrawLayer(m_drawLayer);
     }
+    if (m_undrawn && (graphics ? graphics->GetAlpha() > 0.0f : m_alpha > 0)) m_undrawn = false;
     VyEventArg arg;
     arg.window = this;
     FireEventHandlers(paintEvent, &arg);
@@ -421,6 +429,7 @@ bool CVyWindow::TookPressOf(const VyMouseEventArg* arg) const
 
 bool CVyWindow::Covers(MouseKind kind, const VyMouseEventArg* arg, bool wasFadingOut) const
 {
+    if (m_undrawn) return false;
     if (!wasFadingOut) return true;
     // Fading out it holds nothing, but the click whose press it took (the
     // click that closed it) ends on it.
@@ -467,6 +476,8 @@ void CVyWindow::BringToFront()
 
 void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
 {
+    // Not seen yet: not there for the mouse.
+    if (m_undrawn) return;
     DispatchScope scope;
     CVyWindowManager* manager = GetWindowManager();
     const bool press = kind == MouseKind::Press;

@@ -74,6 +74,8 @@ CMainMenuSubWindow::CMainMenuSubWindow()
 {
     SetAcceptFocus(false);
     SetCaptureMouseOutside(true);
+    // Its close button, as the pages, takes no click before it is seen.
+    SetWaitsToBeDrawn(true);
     SetupMover(m_windowMover);
     SetupMover(m_portraitMover);
 
@@ -116,7 +118,11 @@ void CMainMenuSubWindow::SetRowWindow(int32_t row, CVyWindow* window)
 {
     if (m_rows[row]) RemoveMouseHandler(m_rows[row]);
     m_rows[row] = window;
-    if (window) AddMouseEventHandler(window->rButtonReleaseEvent, this, &CMainMenuSubWindow::OnRightRelease);
+    if (!window) return;
+    AddMouseEventHandler(window->rButtonReleaseEvent, this, &CMainMenuSubWindow::OnRightRelease);
+    // A page takes no click before the player has seen it: a click made
+    // with its key (or before a slow frame drew it) is the game's.
+    window->SetWaitsToBeDrawn(true);
 }
 
 void CMainMenuSubWindow::OnScreenResize(int32_t, int32_t) { SetRect(0, 0, 0, 0); }

@@ -243,6 +243,7 @@ TEST_F(MainMenuTest, RightReleaseOnAPageClosesTheFrameAndFocusesTheGame)
 {
     frame->OpenPageOfButton(0);
     Step(300);
+    m_manager.Render();   // a page takes clicks once drawn
     ASSERT_TRUE(pages[11]->IsVisible());
     EXPECT_EQ(Corner(11), VyLib::IntPos(512 - 180, 384 - 150));
     m_manager.SetFocusWindow(nullptr);
