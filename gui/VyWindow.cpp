@@ -256,7 +256,14 @@ void CVyWindow::Show(bool show, int32_t fadeTime)
         }
         return;
     }
-    const uint32_t now = CurrentRealTime();
+    uint32_t now = CurrentRealTime();
+    if (manager && InPage()) {
+        // A page shows the key or click that changed it in the frame after:
+        // the fade counts from the frame before that input, though never
+        // from so far back that it would end unseen.
+        const uint32_t unseenBefore = now > uint32_t(fadeTime) ? now - uint32_t(fadeTime) + 1 : 1;
+        now = std::min(now, std::max(manager->GetFadeClock(), unseenBefore));
+    }
     if (show) {
         if (m_fadeDuration > 0 && m_fadeTo == 255) return;
         if (m_fadeStart == 0) m_alpha = 0;
@@ -277,6 +284,13 @@ void CVyWindow::SetWaitsToBeDrawn(bool waits)
 {
     m_waitsToBeDrawn = waits;
     if (!waits) m_undrawn = false;
+}
+
+bool CVyWindow::InPage() const
+{
+    for (const CVyWindow* window = this; window; window = window->m_parent)
+        if (window->m_waitsToBeDrawn) return true;
+    return false;
 }
 
 void CVyWindow::OnShown()

@@ -60,12 +60,15 @@ void SetupMover(CMover2D& mover)
     mover.SetMaxSpeed(10000);
 }
 
+// A slide counts from where the pages' fades count from (a key's slide
+// from the frame before the key), so that a page's windows arrive together.
 void StartMove(CMover2D& mover, const VyLib::IntPos& from, const VyLib::IntPos& to)
 {
     mover.SetStart(from.x, from.y);
     mover.SetEnd(to.x, to.y);
     mover.SetDuration(CMainMenuSubWindow::kMoveTime);
-    mover.Start(CurrentRealTime());
+    const CVyWindowManager* windows = GetWindowManager();
+    mover.Start(windows ? windows->GetFadeClock() : CurrentRealTime());
 }
 
 } // namespace
