@@ -166,6 +166,9 @@ void CMainMenuSubWindow::ShowPage(int32_t page)
 
     if (m_page == 0) {
         m_closedTold = false;
+        // Opened again while the last opening fades out: its portrait
+        // belongs to page 1 alone.
+        m_portraitVisible = false;
         Show(true, kFadeTime);
         VyEventArg arg;
         arg.window = this;
@@ -177,6 +180,12 @@ void CMainMenuSubWindow::ShowPage(int32_t page)
         CVyWindow* window = m_rows[row];
         if (from == to || !window) continue;
         if (from == -1) {
+            // A slide of the page before the frame closed no longer takes
+            // it to that page's place.
+            if (window == m_movingWindow) {
+                m_movingWindow = nullptr;
+                m_windowMover.JumpToEnd();
+            }
             const VyLib::IntPos at = FromCentre(to);
             window->MoveTo(at.x, at.y);
             window->Show(true, kFadeTime);
