@@ -256,7 +256,14 @@ void CVyWindow::Show(bool show, int32_t fadeTime)
         }
         return;
     }
-    const uint32_t now = CurrentRealTime();
+    uint32_t now = CurrentRealTime();
+    if (manager && InPage()) {
+        // A page shows the key or click that changed it in the frame after:
+        // the fade counts from the frame before that input, though never
+        // from so far back that it would end unseen.
+        const uint32_t unseenBefore = now > uint32_t(fadeTime) ? now - uint32_t(fadeTime) + 1 : 1;
+        now = std::min(now, std::max(manager->GetFadeClock(), unseenBefore));
+    }
     if (show) {
         if (m_fadeDuration > 0 && m_fadeTo == 255) return;
         if (m_fadeStart == 0) m_alpha = 0;
@@ -278,10 +285,24 @@ void CVyWindow::Show(bool show, int32_t fadeTime)
     }
 }
 
+void CVyWindow::SetWaitsToBeDrawn(bool waits)
+{
+    m_waitsToBeDrawn = waits;
+    if (!waits) m_undrawn = false;
+}
+
+bool CVyWindow::InPage() const
+{
+    for (const CVyWindow* window = this; window; window = window->m_parent)
+        if (window->m_waitsToBeDrawn) return true;
+    return false;
+}
+
 void CVyWindow::OnShown()
 {
     DispatchScope scope;
     m_visible = true;
+    if (m_waitsToBeDrawn) m_undrawn = true;
     VyEventArg arg;
     arg.window = this;
     FireEventHandlers(showEvent, &arg);
@@ -369,6 +390,7 @@ void CVyWindow::Render()
         if (faded) graphics->PushAlpha(static_cast<float>(m_alpha) * (1.0f / 255.0f));
         if (m_drawLayer > 0) graphics->SetDrawLayer(m_drawLayer);
     }
+    if (m_undrawn && (graphics ? graphics->GetAlpha() > 0.0f : m_alpha > 0)) m_undrawn = false;
     VyEventArg arg;
     arg.window = this;
     FireEventHandlers(paintEvent, &arg);
@@ -426,6 +448,7 @@ bool CVyWindow::TookPressOf(const VyMouseEventArg* arg) const
 
 bool CVyWindow::Covers(MouseKind kind, const VyMouseEventArg* arg, bool wasFadingOut) const
 {
+    if (m_undrawn) return false;
     if (!wasFadingOut) return true;
     // Fading out it holds nothing, but the click whose press it took (the
     // click that closed it) ends on it.
@@ -472,6 +495,8 @@ void CVyWindow::BringToFront()
 
 void CVyWindow::DispatchMouse(MouseKind kind, VyMouseEventArg* arg)
 {
+    // Not seen yet: not there for the mouse.
+    if (m_undrawn) return;
     DispatchScope scope;
     CVyWindowManager* manager = GetWindowManager();
     const bool press = kind == MouseKind::Press;

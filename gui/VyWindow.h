@@ -18,7 +18,14 @@
 // and for drawing, and hands it the mouse wherever the pointer is, so that
 // nothing else acts on a click while it asks; the window manager gives it
 // the keys too. Once it fades out (answered) it holds nothing, though it is
-// drawn in front until it is gone. It draws nothing itself: paint
+// drawn in front until it is gone. A page (a window that waits to be
+// drawn) takes nothing and covers nothing from the moment it is shown until
+// a frame has drawn it where it can be seen: a click the player made before
+// he could see it goes to what he saw. The fades of a page, and of the
+// windows in it, that a key or a click starts count from the frame before
+// that input (CVyWindowManager::GetFadeClock): the frame after it shows the
+// page as far as the time since then allows, however slow the frames, not
+// as it stood before the key. It draws nothing itself: paint
 // handlers do, in screen coordinates. Properties come from layout files
 // (XML read through the pack file system); every value is checked, and a bad
 // one is logged with the file, row and column and leaves the field as it was.
@@ -110,6 +117,13 @@ public:
     bool IsVisible() const { return m_visible; }
     int32_t GetAlpha() const { return m_alpha; }
     bool IsFadingOut() const { return m_fadeDuration > 0 && m_fadeTo == 0; }
+    // The window is a page: once shown it takes no mouse event until a
+    // frame has drawn it at an alpha above 0 (its own and its ancestors'),
+    // and its fades and those of the windows in it follow the input that
+    // starts them (see above).
+    void SetWaitsToBeDrawn(bool waits);
+    // Shown, and not drawn since (only a window that waits to be drawn).
+    bool IsWaitingToBeDrawn() const { return m_undrawn; }
     bool ScalesToViewPort() const { return m_scaleToViewPort; }
     float GetScaleX() const { return m_scaleX; }
     float GetScaleY() const { return m_scaleY; }
@@ -226,6 +240,8 @@ protected:
     std::string m_toolTip;
     uint32_t m_toolTipTime = kDefaultToolTipTime;
     bool m_closing = false;
+    bool m_waitsToBeDrawn = false;
+    bool m_undrawn = false;
     // The press of each button this window took last, by the number of the
     // press (counted over all windows as presses come in).
     uint32_t m_pressTaken[3] = {0, 0, 0};
@@ -237,6 +253,8 @@ private:
     bool TakeChild(CVyWindow* child);
     // HoldsModal, with or without a modal window that fades out.
     bool HoldsModal(bool fadingOutCounts) const;
+    // This window or one of its ancestors waits to be drawn.
+    bool InPage() const;
     enum class MouseKind { Move, Wheel, Press, Release };
     void DispatchMouse(MouseKind kind, VyMouseEventArg* arg);
     // Whether this window took the press of the click whose release the

@@ -10,6 +10,7 @@
 
 #include "engine/files/CodePage.h"
 #include "engine/files/LogSystem.h"
+#include "engine/graphics/GraphicsManager.h"
 #include "gui/ButtonSubWindow.h"
 #include "gui/EditBoxSubWindow.h"
 #include "gui/ListBoxSubWindow.h"
@@ -230,9 +231,17 @@ void CVyWindowManager::HideTooltip()
 void CVyWindowManager::Update(uint32_t time)
 {
     CVyWindow::DispatchScope scope;
-    if (m_keyboard) m_keyboard->capture();
-    if (m_mouse) m_mouse->capture();
-    if (m_joystick) m_joystick->capture();
+    {
+        struct Delivering {
+            explicit Delivering(bool& on) : flag(on) { flag = true; }
+            ~Delivering() { flag = false; }
+            bool& flag;
+        } delivering(m_deliveringInput);
+        if (m_keyboard) m_keyboard->capture();
+        if (m_mouse) m_mouse->capture();
+        if (m_joystick) m_joystick->capture();
+    }
+    m_frameTime = time;
 
     // Ids that name no screen are dropped; the active screen is never
     // deleted (it stays queued until another screen is active).
@@ -252,6 +261,12 @@ void CVyWindowManager::Update(uint32_t time)
 
     SortIfAsked();
     if (CVyWindow* screen = GetActiveScreen()) screen->Update(time);
+}
+
+uint32_t CVyWindowManager::GetFadeClock() const
+{
+    if (m_deliveringInput && m_frameTime != 0) return m_frameTime;
+    return CurrentRealTime();
 }
 
 void CVyWindowManager::SortIfAsked()

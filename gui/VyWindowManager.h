@@ -102,6 +102,13 @@ public:
     static VyLib::IntRect PlaceTooltip(const VyLib::IntRect& owner, int32_t w, int32_t h, int32_t screenWidth);
 
     // ---- Per frame.
+    // The real time a page's fade or slide started now counts from. The
+    // input a frame delivers came in after the frame before it was drawn:
+    // what it starts counts from that frame's time, so the frame that
+    // follows shows as much of it as the time since then (all of it after
+    // a slow frame), not the page as it stood before the key or click.
+    // Anything else counts from the graphics facade's real time.
+    uint32_t GetFadeClock() const;
     void Update(uint32_t time) override;
     void Render() override;
     void SetScreenSize(int32_t width, int32_t height) override;
@@ -136,6 +143,10 @@ private:
     int32_t m_screenWidth = 0;
     int32_t m_screenHeight = 0;
     bool m_inputLocked = false;
+    // The time of the last frame updated, and whether the input devices
+    // are delivering the next frame's input.
+    uint32_t m_frameTime = 0;
+    bool m_deliveringInput = false;
     std::bitset<256> m_reservedKeys;
     PointerSource m_pointerSource;
     // The point of a mouse event: the pointer source's for the device's

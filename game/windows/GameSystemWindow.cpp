@@ -68,6 +68,11 @@ CGameSystemWindow::CGameSystemWindow()
         for (CButtonSubWindow* button : {m_loadButton, m_saveButton}) button->SetState(CButtonSubWindow::kDisabled);
 
     m_optionWindow = config ? config->GetOptionWindow() : nullptr;
+    // The windows the menu shows in its body take no click before the
+    // player has seen them, as its page does (Save and a row clicked in one
+    // go save nothing through a list not drawn yet).
+    for (CVyWindow* hosted : {m_optionWindow, static_cast<CVyWindow*>(m_saveLoadWindow)})
+        if (hosted) hosted->SetWaitsToBeDrawn(true);
     if (m_optionWindow) {
         m_optionWindow->Show(false, 0);
         AddChild(m_optionWindow, false);
@@ -99,6 +104,10 @@ CGameSystemWindow::CGameSystemWindow()
 
 CGameSystemWindow::~CGameSystemWindow()
 {
+    // The hosted windows go back as they came (the title's list takes a
+    // click at once, as it always did).
+    for (CVyWindow* hosted : {m_optionWindow, static_cast<CVyWindow*>(m_saveLoadWindow)})
+        if (hosted) hosted->SetWaitsToBeDrawn(false);
     // A title screen made while the game ended has taken the options window
     // already (it stays there, hidden); otherwise it leaves with the menu.
     if (m_optionWindow && m_optionWindow->GetParent() == this) RemoveChild(m_optionWindow);

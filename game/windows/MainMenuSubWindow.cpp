@@ -60,12 +60,15 @@ void SetupMover(CMover2D& mover)
     mover.SetMaxSpeed(10000);
 }
 
+// A slide counts from where the pages' fades count from (a key's slide
+// from the frame before the key), so that a page's windows arrive together.
 void StartMove(CMover2D& mover, const VyLib::IntPos& from, const VyLib::IntPos& to)
 {
     mover.SetStart(from.x, from.y);
     mover.SetEnd(to.x, to.y);
     mover.SetDuration(CMainMenuSubWindow::kMoveTime);
-    mover.Start(CurrentRealTime());
+    const CVyWindowManager* windows = GetWindowManager();
+    mover.Start(windows ? windows->GetFadeClock() : CurrentRealTime());
 }
 
 } // namespace
@@ -74,6 +77,8 @@ CMainMenuSubWindow::CMainMenuSubWindow()
 {
     SetAcceptFocus(false);
     SetCaptureMouseOutside(true);
+    // Its close button, as the pages, takes no click before it is seen.
+    SetWaitsToBeDrawn(true);
     SetupMover(m_windowMover);
     SetupMover(m_portraitMover);
 
@@ -116,7 +121,11 @@ void CMainMenuSubWindow::SetRowWindow(int32_t row, CVyWindow* window)
 {
     if (m_rows[row]) RemoveMouseHandler(m_rows[row]);
     m_rows[row] = window;
-    if (window) AddMouseEventHandler(window->rButtonReleaseEvent, this, &CMainMenuSubWindow::OnRightRelease);
+    if (!window) return;
+    AddMouseEventHandler(window->rButtonReleaseEvent, this, &CMainMenuSubWindow::OnRightRelease);
+    // A page takes no click before the player has seen it: a click made
+    // with its key (or before a slow frame drew it) is the game's.
+    window->SetWaitsToBeDrawn(true);
 }
 
 void CMainMenuSubWindow::OnScreenResize(int32_t, int32_t) { SetRect(0, 0, 0, 0); }
@@ -157,6 +166,9 @@ void CMainMenuSubWindow::ShowPage(int32_t page)
 
     if (m_page == 0) {
         m_closedTold = false;
+        // Opened again while the last opening fades out: its portrait
+        // belongs to page 1 alone.
+        m_portraitVisible = false;
         Show(true, kFadeTime);
         VyEventArg arg;
         arg.window = this;
@@ -168,6 +180,12 @@ void CMainMenuSubWindow::ShowPage(int32_t page)
         CVyWindow* window = m_rows[row];
         if (from == to || !window) continue;
         if (from == -1) {
+            // A slide of the page before the frame closed no longer takes
+            // it to that page's place.
+            if (window == m_movingWindow) {
+                m_movingWindow = nullptr;
+                m_windowMover.JumpToEnd();
+            }
             const VyLib::IntPos at = FromCentre(to);
             window->MoveTo(at.x, at.y);
             window->Show(true, kFadeTime);

@@ -2,6 +2,7 @@
 // drawing order and layout files.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -426,6 +427,96 @@ TEST_F(WindowTest, AFadeOutTellsItsStartAtOnceAndItsEndByTheHideEvent)
     w->Show(false, 0);
     EXPECT_EQ(m_calls, (std::vector<std::string>{"w show", "w hide"}));
     RemoveEventHandler(w->hidingEvent, &hiding, &Hiding::OnHiding);
+}
+
+// A page shown takes nothing and covers nothing until a frame has drawn
+// it where it can be seen: a click made before goes to the window beneath
+// it, as the player saw the screen. A window that does not wait takes the
+// click at once.
+TEST_F(WindowTest, APageTakesNoClickUntilAFrameHasDrawnItAtAVisibleAlpha)
+{
+    using Pressed = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        bool waits;
+        // The page stands in a holder (shown, a window that does not wait)
+        // rather than on the screen.
+        bool nested;
+        // Shows the page and runs the frames before the click.
+        std::function<void(CVyWindow& page, CVyWindow& holder, CVyWindowManager& manager)> show;
+        Pressed first;
+        // After a frame that drew it at a visible alpha.
+        Pressed then;
+    };
+    const Case cases[] = {
+        {"shown at once, no frame drawn yet", true, false,
+         [](CVyWindow& page, CVyWindow&, CVyWindowManager&) { page.Show(true, 0); }, {"back"}, {"page"}},
+        {"fading in, drawn at alpha 0", true, false,
+         [](CVyWindow& page, CVyWindow&, CVyWindowManager& manager) {
+             page.Show(true, 200);
+             manager.Update(g_tick);
+             manager.Render();
+         },
+         {"back"}, {"page"}},
+        {"drawn, hidden and shown again", true, false,
+         [](CVyWindow& page, CVyWindow&, CVyWindowManager& manager) {
+             page.Show(true, 0);
+             manager.Render();
+             page.Show(false, 0);
+             page.Show(true, 0);
+         },
+         {"back"}, {"page"}},
+        // Drawn, but in a holder drawn at alpha 0: the holder takes the
+        // click, the page nothing.
+        {"drawn in a holder at alpha 0", true, true,
+         [](CVyWindow& page, CVyWindow& holder, CVyWindowManager& manager) {
+             holder.Show(false, 0);
+             holder.Show(true, 200);
+             page.Show(true, 0);
+             manager.Update(g_tick);
+             manager.Render();
+         },
+         {"holder"}, {"page", "holder"}},
+        {"a window that does not wait", false, false,
+         [](CVyWindow& page, CVyWindow&, CVyWindowManager&) { page.Show(true, 0); }, {"page"}, {"page"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe* back = AddProbe(m_screen, "back", VyLib::IntRect(0, 0, 100, 100));
+        Probe* holder = AddProbe(m_screen, "holder", VyLib::IntRect(0, 0, 100, 100));
+        Probe* page = AddProbe(c.nested ? static_cast<CVyWindow*>(holder) : m_screen, "page",
+                               VyLib::IntRect(0, 0, 100, 100));
+        if (!c.nested) holder->Show(false, 0);
+        page->SetWaitsToBeDrawn(c.waits);
+        page->Show(false, 0);
+        c.show(*page, *holder, m_manager);
+        EXPECT_EQ(page->IsWaitingToBeDrawn(), c.first != c.then);
+        const auto pressed = [&] {
+            // A press brings the window it reached to the front: the page
+            // (or its holder) stands over the back one again for each click.
+            back->SetZOrder(0);
+            holder->SetZOrder(1);
+            page->SetZOrder(1);
+            m_screen->SortChildren();
+            m_calls.clear();
+            g_tick += 400;   // no double click
+            Press(10, 10);
+            Release(10, 10);
+            Pressed names;
+            for (const std::string& call : m_calls) {
+                const size_t at = call.find(" press ");
+                if (at != std::string::npos && call.compare(0, at, "screen") != 0) names.push_back(call.substr(0, at));
+            }
+            return names;
+        };
+        EXPECT_EQ(pressed(), c.first);
+        m_manager.Update(g_tick);
+        m_manager.Render();
+        EXPECT_EQ(pressed(), c.then);
+        m_screen->RemoveChild(page);
+        m_screen->RemoveChild(holder);
+        m_screen->RemoveChild(back);
+    }
 }
 
 TEST_F(WindowTest, HoverFiresAfterTheRestTimeAndAgainForEveryFurtherRest)

@@ -100,6 +100,7 @@ struct SlotWriteResult {
 class CSaveManager : public Singleton<CSaveManager> {
 public:
     static constexpr int32_t kSlotCount = SaveFormat::kSlotCount;
+    using Thumbnail = decltype(SaveSlotHeader::thumbnail);
     // The most variables of one kind (globals or registered, of the map or
     // the global-events script) a slot keeps.
     static constexpr size_t kMaxScriptVariables = 4096;
@@ -170,6 +171,13 @@ public:
     SaveSlotState GetSlotState(int32_t slot) const;
     // "saveScreenSur" showing the slot's thumbnail; null without graphics.
     std::shared_ptr<VyLib::CSurface> LoadThumbnail(int32_t slot);
+    // The frame last drawn, taken now, is the picture of every save made
+    // until ForgetGamePicture, instead of the frame drawn then: the game as
+    // it stood before a page was drawn over it. A picture kept already
+    // stays (the page opened again while it closed).
+    void KeepGamePicture();
+    void ForgetGamePicture() { m_gamePicture.reset(); }
+    bool HasGamePicture() const { return m_gamePicture != nullptr; }
 
     SaveGameBlock& GetBlock() { return m_block; }
     const SaveGameBlock& GetBlock() const { return m_block; }
@@ -286,6 +294,7 @@ private:
     int32_t m_loadSlot = -1;
     int32_t m_pendingSaveSlot = -1;
     std::shared_ptr<VyLib::CSurface> m_thumbnailSurface;
+    std::unique_ptr<Thumbnail> m_gamePicture;   // null: saves take the frame drawn
     uint32_t m_playStart = 0;
     int32_t m_playedSecondsBefore = 0;
     std::deque<QueuedWrite> m_queuedWrites;   // in the writer's order

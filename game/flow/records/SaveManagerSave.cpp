@@ -298,9 +298,9 @@ void StoreSpawner(int32_t id, const BornPos& spawner, SaveArrays& arrays)
 }
 
 // Step 17: the capture is packed, 100 pixels of 4 bytes a row.
-void TakeThumbnail(SaveSlotHeader& header)
+void TakeThumbnail(CSaveManager::Thumbnail& thumbnail)
 {
-    header.thumbnail.fill(0);
+    thumbnail.fill(0);
     const CGameConfig* config = GetGameConfig();
     CEngineAdapter* engine = config ? config->GetEngineAdapter() : nullptr;
     if (!engine) return;
@@ -309,10 +309,17 @@ void TakeThumbnail(SaveSlotHeader& header)
     engine->CaptureImage(pixels.data(), side, side);
     constexpr size_t pitch = size_t(side) * 4;
     for (size_t row = 0; row < size_t(side); ++row)
-        std::memcpy(header.thumbnail.data() + row * pitch, pixels.data() + row * size_t(side), pitch);
+        std::memcpy(thumbnail.data() + row * pitch, pixels.data() + row * size_t(side), pitch);
 }
 
 } // namespace
+
+void CSaveManager::KeepGamePicture()
+{
+    if (m_gamePicture) return;
+    m_gamePicture = std::make_unique<Thumbnail>();
+    TakeThumbnail(*m_gamePicture);
+}
 
 std::unordered_set<int32_t> CSaveManager::HeldItems(const CGameArea* area, const CMainRole& hero)
 {
@@ -440,12 +447,16 @@ bool CSaveManager::SaveGame(int32_t slot, SlotWriting writing)
     if (const CVyWindowManager* windows = GetWindowManager())
         if (const auto* window = dynamic_cast<const CGameWindow*>(windows->FindScreen(CGameWindow::kScreenId)))
             window->GetBaseColour(block->baseRed, block->baseGreen, block->baseBlue);
-    // 17.
+    // 17. The game as it stood before a page was drawn over it, when one is.
     const CGameConfig* config = GetGameConfig();
-    if (slot != 0 || (config && config->IsAutoSaveSnapShot()))
-        TakeThumbnail(header);
-    else
+    if (slot != 0 || (config && config->IsAutoSaveSnapShot())) {
+        if (m_gamePicture)
+            header.thumbnail = *m_gamePicture;
+        else
+            TakeThumbnail(header.thumbnail);
+    } else {
         header.thumbnail.fill(0);
+    }
     // 18. A game holding more than a load takes is not written: its slot
     // keeps the save it holds, which loads.
     arrays.SyncCounts(*block);

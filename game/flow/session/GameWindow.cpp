@@ -133,6 +133,8 @@ CGameWindow::~CGameWindow()
     // A game that ends from an open main-menu page (the system menu's exit)
     // never hears the page close: the clock it held runs again.
     if (m_mainMenuPage && m_mainMenuPage->IsVisible()) m_services.play->HoldClock(m_mainMenuPage, false);
+    // Nor is the picture of this game kept as they opened any next game's.
+    m_services.saves->ForgetGamePicture();
     DestroyTradeWindows();
     // The in-game windows, in their order: the page frame first, the main
     // menu after the pages, the icon message box near the end.
@@ -397,6 +399,7 @@ void CGameWindow::CreateInGameWindows()
     m_mainMenuPage->SetMainMenu(m_mainMenu);
     AddEventHandler(m_mainMenuPage->openedEvent, this, &CGameWindow::OnMainMenuOpened);
     AddEventHandler(m_mainMenuPage->closedEvent, this, &CGameWindow::OnMainMenuClosed);
+    AddEventHandler(m_mainMenuPage->hideEvent, this, &CGameWindow::OnMainMenuHidden);
     AddEventHandler(m_mainMenu->buttonEvent, m_mainMenuPage, &CMainMenuSubWindow::OnMainMenuButton);
     // The other pages join the frame as they are built.
     m_mainMenuPage->SetMissionWindow(m_missionWindow);
@@ -454,6 +457,10 @@ void CGameWindow::OnMainMenuOpened(VyEventArg*)
     // they opened (a key, the main menu, the HUD, the save statue, a
     // script): nothing else that resumes the clock meanwhile starts it.
     m_services.play->HoldClock(m_mainMenuPage, true);
+    // The frame last drawn shows the game without the pages: it is the
+    // picture of the saves made from them (the system page's list, the save
+    // statue's) and of an autosave while they close.
+    m_services.saves->KeepGamePicture();
     // The pages take the screen: the minimap steps aside while they are open.
     if (m_miniMap && m_miniMap->IsVisible()) m_miniMap->Show(false, CMainMenuSubWindow::kFadeTime);
 }
@@ -468,6 +475,12 @@ void CGameWindow::OnMainMenuClosed(VyEventArg*)
     m_mainMenu->SelectButton(-1);
     for (int32_t button : {6, 5, 4, 3, 1}) m_mainMenu->SetButtonLocked(button, false);
     LockPartnerButton();
+}
+
+void CGameWindow::OnMainMenuHidden(VyEventArg*)
+{
+    // The frames drawn from now on show the game alone.
+    m_services.saves->ForgetGamePicture();
 }
 
 void CGameWindow::SavePendingSlot()

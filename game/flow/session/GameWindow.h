@@ -196,6 +196,7 @@ private:
     bool AddPageWindow(int32_t row, CVyWindow* window);
     void OnMainMenuOpened(VyEventArg* arg);
     void OnMainMenuClosed(VyEventArg* arg);
+    void OnMainMenuHidden(VyEventArg* arg);
     // Button 2 (partners) is locked unless the hero has a partner.
     void LockPartnerButton();
     bool InRenderArea(int32_t x, int32_t y) const;

@@ -243,6 +243,7 @@ TEST_F(MainMenuTest, RightReleaseOnAPageClosesTheFrameAndFocusesTheGame)
 {
     frame->OpenPageOfButton(0);
     Step(300);
+    m_manager.Render();   // a page takes clicks once drawn
     ASSERT_TRUE(pages[11]->IsVisible());
     EXPECT_EQ(Corner(11), VyLib::IntPos(512 - 180, 384 - 150));
     m_manager.SetFocusWindow(nullptr);
@@ -252,6 +253,45 @@ TEST_F(MainMenuTest, RightReleaseOnAPageClosesTheFrameAndFocusesTheGame)
     Step(300);
     EXPECT_FALSE(pages[11]->IsVisible());
     EXPECT_FALSE(frame->IsVisible());
+}
+
+// The frame closed and opened again before its fade ends shows the page
+// it opens alone: a window the page before the closing was sliding stands
+// at the new page's place, and page 1's portrait does not stay beside
+// another page.
+TEST_F(MainMenuTest, AFrameOpenedAgainAsItClosesShowsTheNewPageAlone)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t> before;   // the pages shown before the closing, 20 ms apart
+        int32_t reopened;
+        VyLib::IntPos inventory;       // where the inventory stands at the end
+        bool portrait;
+    };
+    const Case cases[] = {
+        // Closed while the inventory slides from page 2's place to page 3's.
+        {"the inventory sliding", {2, 3}, 2, VyLib::IntPos(512 + 40, 384 - 250), false},
+        {"page 1's portrait", {1}, 5, VyLib::IntPos(512, 384), false},
+        {"page 1 again", {1}, 1, VyLib::IntPos(512, 384), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t page : c.before) {
+            frame->ShowPage(page);
+            Step(20);
+        }
+        frame->ShowPage(0);
+        Step(20);
+        frame->ShowPage(c.reopened);
+        Step(300);
+        EXPECT_EQ(frame->GetCurrentPage(), c.reopened);
+        if (MainMenuPageTable[CMainMenuSubWindow::kItemRow][c.reopened] != -1) {
+            EXPECT_EQ(Corner(1), c.inventory);
+        }
+        EXPECT_EQ(frame->IsPortraitVisible(), c.portrait);
+        frame->ShowPage(0);
+        Step(300);
+    }
 }
 
 TEST_F(MainMenuTest, PortraitSlidesOutLeavingPageOneAndReturnsAtOnce)

@@ -57,6 +57,16 @@ void CSaveServices::ClearPendingSaveSlot()
     if (CSaveManager* saves = GetSaveManager()) saves->SetSaveSlot(-1);
 }
 
+void CSaveServices::KeepGamePicture()
+{
+    if (CSaveManager* saves = GetSaveManager()) saves->KeepGamePicture();
+}
+
+void CSaveServices::ForgetGamePicture()
+{
+    if (CSaveManager* saves = GetSaveManager()) saves->ForgetGamePicture();
+}
+
 void CSaveServices::CancelLoad()
 {
     if (CSaveManager* saves = GetSaveManager()) saves->SetLoadSlot(-1);

@@ -34,4 +34,8 @@ public:
     // The slot a manual save waits to be written into; -1 for none.
     virtual int32_t GetPendingSaveSlot() const;
     virtual void ClearPendingSaveSlot();
+    // The frame last drawn stands for the game in the saves' pictures until
+    // forgotten (the save manager's KeepGamePicture).
+    virtual void KeepGamePicture();
+    virtual void ForgetGamePicture();
 };

@@ -488,6 +488,8 @@ TEST_F(SystemMenuSaveLoadTest, SaveAndLoadButtonsSwitchTheWindowsModeAndSavingNe
     ClickOn(m_system->GetSaveButton());
     EXPECT_EQ(m_window->GetSaveMode(), 1);
     Frame();
+    // Drawn where it can be seen (its fade on its way), it takes clicks.
+    Frame();
     const VyLib::IntRect at = m_window->GetAbsRect();
     EXPECT_EQ(at.left, m_system->GetAbsRect().left) << "at position 130 of the menu";
 

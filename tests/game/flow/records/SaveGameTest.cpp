@@ -1593,7 +1593,7 @@ TEST_F(SaveGameTest, ALoadOnAnotherMapThanItsSlotsIsRefusedAndTheMapEnteredWhole
     EXPECT_EQ(Hero()->GetMoney(), money);
 }
 
-// A frame whose pixel at (x, y) reads y * 1000 + x.
+// A frame whose pixel at (x, y) reads base + y * 1000 + x.
 class PatternEngine : public CEngineAdapter {
 public:
     bool Setup(Sys::NativeWindow) override { return true; }
@@ -1604,8 +1604,9 @@ public:
     void CaptureImage(uint32_t* pixels, int32_t width, int32_t height) override
     {
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x) pixels[y * width + x] = uint32_t(y * 1000 + x);
+            for (int32_t x = 0; x < width; ++x) pixels[y * width + x] = base + uint32_t(y * 1000 + x);
     }
+    uint32_t base = 0;
 };
 
 TEST_F(SaveGameTest, AManualSaveAlwaysHasAPictureAnAutosaveOnlyWithTheSnapshotOption)
@@ -1629,6 +1630,38 @@ TEST_F(SaveGameTest, AManualSaveAlwaysHasAPictureAnAutosaveOnlyWithTheSnapshotOp
         EXPECT_EQ(pixel(c.slot, 0, 0), 0u) << c.slot;
         EXPECT_EQ(pixel(c.slot, 99, 0), c.picture ? 99u : 0u) << c.slot << " " << c.snapshot;
         EXPECT_EQ(pixel(c.slot, 7, 42), c.picture ? 42007u : 0u) << c.slot << " " << c.snapshot << ": row by row";
+    }
+    m_config.SetEngineAdapter(nullptr);
+}
+
+// The picture kept as the pages opened (the game without them) is that of
+// every save, manual or autosave, until forgotten, though the frame drawn
+// meanwhile shows a page; kept again as they open again while closing, it
+// stays the first. Forgotten, the saves take the frame drawn again.
+TEST_F(SaveGameTest, APictureKeptStandsForTheScreenInTheSavesUntilForgotten)
+{
+    constexpr uint32_t kGame = 1000000, kPage = 2000000;
+    PatternEngine engine;
+    m_config.SetEngineAdapter(&engine);
+    m_config.SetAutoSaveSnapShot(true);
+    engine.base = kGame;
+    m_saves.KeepGamePicture();
+    engine.base = kPage;
+    m_saves.KeepGamePicture();
+    struct Case {
+        int32_t slot;
+        bool forgotten;
+        uint32_t base;
+    };
+    const Case cases[] = {{95, false, kGame}, {0, false, kGame}, {94, true, kPage}, {0, true, kPage}};
+    for (const Case& c : cases) {
+        if (c.forgotten) m_saves.ForgetGamePicture();
+        EXPECT_EQ(m_saves.HasGamePicture(), !c.forgotten);
+        ASSERT_TRUE(Save(c.slot));
+        ASSERT_TRUE(m_saves.ReadSlotHeaders());
+        uint32_t value = 0;
+        std::memcpy(&value, m_saves.GetSlotHeader(c.slot).thumbnail.data() + (42 * 100 + 7) * 4, 4);
+        EXPECT_EQ(value, c.base + 42007) << c.slot << (c.forgotten ? " forgotten" : " kept");
     }
     m_config.SetEngineAdapter(nullptr);
 }

@@ -38,6 +38,13 @@ inline CMapObj* FindMapObject(const CZOLTMap& map, int32_t code)
     return nullptr;
 }
 
+// A point of the save/load window's slot row (rows of 380 by 26 from
+// (226, 48) of the window).
+inline VyLib::IntPos RowPoint(const CVyWindow& list, int32_t row)
+{
+    return VyLib::IntPos(list.GetAbsRect().left + 226 + 200, list.GetAbsRect().top + 48 + row * 26 + 13);
+}
+
 // The game window loads the new game and becomes the active screen; `game`
 // is set to it. The application has started. The game starts past the intro
 // story, as a player who skipped it (SampleAdventureTest plays it).

@@ -58,6 +58,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using SessionTest::RowPoint;
 
 // The sample's healing potion, three of which the village puts on key 1.
 constexpr int32_t kPotion = 2001;
@@ -89,12 +90,6 @@ bool PointOn(const VyLib::IntRect& r, const std::vector<VyLib::IntRect>& avoid, 
                 return true;
             }
     return false;
-}
-
-// The save/load window's rows (380 by 26) from (226, 48) of the window.
-VyLib::IntPos RowPoint(const CVyWindow& list, int32_t row)
-{
-    return VyLib::IntPos(list.GetAbsRect().left + 226 + 200, list.GetAbsRect().top + 48 + row * 26 + 13);
 }
 
 struct Target {
