@@ -243,10 +243,12 @@ protected:
     {
         Saved saved;
         Key(kKeyT);
-        Step(10);
         CGameSystemWindow* system = m_game->GetSystemWindow();
         CSaveLoadVyWindow* list = GetGameConfig()->GetSaveLoadWindow();
-        EXPECT_TRUE(system->IsVisible() && list->IsVisible()) << "the system page opens";
+        // Drawn once where it can be seen: the page takes clicks.
+        EXPECT_TRUE(FramesUntil([&] { return list->IsVisible() && list->GetAlpha() > 0; }, 10, 10))
+            << "the system page opens";
+        Step(10);
         if (system->GetMode() != CGameSystemWindow::kSaveMode) {
             const VyLib::IntPos save = Middle(system->GetSaveButton()->GetAbsRect());
             MoveTo(save);
