@@ -308,10 +308,13 @@ bool CSaveManager::QueueSlot(int32_t slot, const SaveGameBlock& block, SlotWriti
     if (slot < 0 || slot >= kSlotCount) return false;
     SaveSlotHeader& header = m_headers[size_t(slot)];
     std::string why;
-    std::string bytes = WriteSaveFile(header, block, m_arrays, &why);
-    if (bytes.empty()) {
+    // The room of bytes written before: fresh memory of megabytes costs the
+    // frame more than filling it.
+    std::string bytes = std::move(m_spareBytes);
+    if (!WriteSaveFileInto(header, block, m_arrays, bytes, &why)) {
         LogLine("The save slot %d was not written: %s; the old save is kept", slot, why.c_str());
         if (previous) header = *previous;
+        m_spareBytes = std::move(bytes);
         return false;
     }
     // What the check before a load read of the slot is no longer what it
@@ -346,6 +349,7 @@ void CSaveManager::SettleSlotWrites(bool wait)
 {
     if (wait) m_writer->WaitUntilIdle();
     for (CSaveSlotWriter::Finished& done : m_writer->TakeFinished()) {
+        if (done.bytes.capacity() > m_spareBytes.capacity()) m_spareBytes = std::move(done.bytes);
         if (m_queuedWrites.empty()) break;
         QueuedWrite job = std::move(m_queuedWrites.front());
         m_queuedWrites.pop_front();

@@ -326,6 +326,8 @@ private:
     uint32_t m_playStart = 0;
     int32_t m_playedSecondsBefore = 0;
     std::deque<QueuedWrite> m_queuedWrites;   // in the writer's order
+    // The room of the largest bytes written, for the next save's bytes.
+    std::string m_spareBytes;
     std::vector<SlotWriteResult> m_slotWrites;
     bool m_lastWriteDone = false;
     bool m_ending = false;   // EndSlotWrites was called
