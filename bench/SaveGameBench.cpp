@@ -19,6 +19,11 @@
 // and the frames those windows draw; the slot is set as the window's
 // choice sets it, with the menu already closed.
 //
+// BM_SaveInVillage_FrameOfTheSave_HeroWithStackedPelts/pelts:N: the same
+// frame with N more wolf pelts in the hero's bag (stacks of 9,999, an item
+// instance each, every one kept by the save): the goal under 20 ms at
+// 20,000. "item_instances" is how many instances the slot holds.
+//
 // BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame: a save in slot 1 (made
 // once by a game of its own), then every iteration starts the program
 // afresh, opens the title's load window, clicks the slot's row and the
@@ -26,6 +31,11 @@
 // frame that draws the village (the loading screen, the game's load step,
 // the map change with the saved game rebuilt), the goal under 300 ms. The
 // program's start up to the load window is left out.
+// BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame_HeroWithStackedPelts/
+// pelts:N: the same load of a save whose hero holds N more wolf pelts;
+// "slot_file_reads" is how often the slot's file was read from the click
+// to the village's first frame (the most of any iteration; the goal is
+// one), as the kernel reports it.
 //
 // BM_LoadFromTheGamesSystemPage_ToFirstVillageFrame: the same load in the
 // running game: a game played in the village saves into slot 1, then every
@@ -53,8 +63,11 @@
 #include "game/flow/app/ZOLTWindowFactory.h"
 #include "game/windows/GameSystemWindow.h"
 #include "gui/ButtonSubWindow.h"
+#include "tests/support/FileReads.h"
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/map/MapManager.h"
+#include "game/roles/MainRole.h"
+#include "game/roles/RoleManager.h"
 
 namespace {
 
@@ -131,10 +144,26 @@ bool CloseTheNotice(Program& program)
     return !notice->IsVisible();
 }
 
-void BM_SaveInVillage_FrameOfTheSave(benchmark::State& state)
+constexpr int32_t kPelt = 4002;
+
+// `pelts` wolf pelts more in the hero's bag, each a new instance of the
+// item table; false when one found no room.
+bool GivePelts(int32_t pelts)
+{
+    CRoleManager* roles = GetRoleManager();
+    CMainRole* hero = roles ? roles->GetMainRole() : nullptr;
+    if (!hero) return false;
+    for (int32_t i = 0; i < pelts; ++i)
+        if (!hero->AddItem(kPelt)) return false;
+    return true;
+}
+
+// The save's frame in the village, the hero given `pelts` more pelts first.
+void TimeTheSavesFrame(benchmark::State& state, int32_t pelts)
 {
     Program program;
-    const std::string error = StartInVillage(program);
+    std::string error = StartInVillage(program);
+    if (error.empty() && !GivePelts(pelts)) error = "the hero's bag took not every pelt";
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
@@ -175,8 +204,23 @@ void BM_SaveInVillage_FrameOfTheSave(benchmark::State& state)
     const auto bytes = std::filesystem::file_size(
         program.DataRoot()->Root() / "Save" / ("ZOLT" + std::to_string(kSlot) + ".sav"), ec);
     state.counters["file_bytes"] = ec ? 0.0 : static_cast<double>(bytes);
+    state.counters["item_instances"] = static_cast<double>(saves->GetArrays().items.size());
 }
+
+void BM_SaveInVillage_FrameOfTheSave(benchmark::State& state) { TimeTheSavesFrame(state, 0); }
 BENCHMARK(BM_SaveInVillage_FrameOfTheSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_SaveInVillage_FrameOfTheSave_HeroWithStackedPelts(benchmark::State& state)
+{
+    TimeTheSavesFrame(state, int32_t(state.range(0)));
+}
+BENCHMARK(BM_SaveInVillage_FrameOfTheSave_HeroWithStackedPelts)
+    ->ArgName("pelts")
+    ->Arg(2000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // Frames until the title's save/load window (or its question) has faded in.
 bool WaitShown(Program& program, const CVyWindow* window)
@@ -251,13 +295,16 @@ bool TimeOneLoad(benchmark::State& state, Program& program, const std::string& a
     return true;
 }
 
-void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
+// Loads at the title of a save whose hero was given `pelts` more pelts;
+// with `countReads`, how often the slot's file was read in each load.
+void TimeTitleLoads(benchmark::State& state, int32_t pelts, bool countReads)
 {
     // The save, made by a game of its own on the data root the loads share.
     auto root = std::make_shared<BenchSupport::OwnDataRoot>(true);
     {
         Program maker(root);
         std::string error = StartInVillage(maker);
+        if (error.empty() && !GivePelts(pelts)) error = "the hero's bag took not every pelt";
         if (error.empty() && !GetSaveManager()->SaveGame(kSlot)) error = "the save was not written";
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
@@ -265,13 +312,35 @@ void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state)
         }
     }
     std::vector<double> times;
+    int mostReads = 0;
     for (auto _ : state) {
         Program program(root);
-        if (!TimeOneLoad(state, program, AskToLoadAtTheTitle(program), times)) return;
+        const std::string asked = AskToLoadAtTheTitle(program);
+        TestSupport::FileReads reads(root->Root() / "Save" / ("ZOLT" + std::to_string(kSlot) + ".sav"));
+        if (countReads && !reads.IsWatching()) {
+            state.SkipWithError("the save folder could not be watched");
+            return;
+        }
+        if (!TimeOneLoad(state, program, asked, times)) return;
+        if (countReads) mostReads = std::max(mostReads, reads.Take());
     }
     ReportSpread(state, times);
+    if (countReads) state.counters["slot_file_reads"] = mostReads;
 }
+
+void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame(benchmark::State& state) { TimeTitleLoads(state, 0, false); }
 BENCHMARK(BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+void BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame_HeroWithStackedPelts(benchmark::State& state)
+{
+    TimeTitleLoads(state, int32_t(state.range(0)), true);
+}
+BENCHMARK(BM_LoadFromTheTitlesLoadWindow_ToFirstVillageFrame_HeroWithStackedPelts)
+    ->ArgName("pelts")
+    ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);

@@ -18,15 +18,46 @@
 
 namespace VyLib {
 
+namespace {
+
+const char* const kMainSceneName = "ExampleSMInstance";
+
+// The main scene once found, forgotten as the engine destroys it (a scene
+// made again under the name is looked up anew): every effect asks for it
+// in every update, and a lookup by name cost more than the rest of an
+// update of a small effect.
+class MainSceneWatch : public Ogre::SceneManager::Listener {
+public:
+    Ogre::SceneManager* scene = nullptr;
+    void sceneManagerDestroyed(Ogre::SceneManager* source) override
+    {
+        if (source == scene) scene = nullptr;
+    }
+};
+
+MainSceneWatch& TheMainSceneWatch()
+{
+    // Never destroyed: a scene the engine ends after the program's statics
+    // still tells it.
+    static MainSceneWatch* const watch = new MainSceneWatch;
+    return *watch;
+}
+
+} // namespace
+
 // Shared with the character views, whose scenes and targets bear the same
 // names.
 int32_t CVy3DObj::TakeObjectNumber() { return TakePreviewNumber(); }
 
 Ogre::SceneManager* CVy3DObj::FindMainScene()
 {
+    MainSceneWatch& watch = TheMainSceneWatch();
+    if (watch.scene) return watch.scene;
     Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    if (!root || !root->hasSceneManager("ExampleSMInstance")) return nullptr;
-    return root->getSceneManager("ExampleSMInstance");
+    if (!root || !root->hasSceneManager(kMainSceneName)) return nullptr;
+    watch.scene = root->getSceneManager(kMainSceneName);
+    watch.scene->addListener(&watch);
+    return watch.scene;
 }
 
 CVy3DObj::CVy3DObj()

@@ -153,7 +153,13 @@ void SaveArrays::SyncCounts(SaveGameBlock& block) const
         CountOf(block, SaveArray(i)) = int32_t(SizeOf(SaveArray(i)));
 }
 
-void SaveArrays::Clear() { *this = SaveArrays(); }
+// Each array keeps its room: the next save fills memory in use already
+// (the first touch of megabytes of fresh memory would hold up its frame).
+void SaveArrays::Clear()
+{
+    for (int32_t i = 0; i < int32_t(SaveFormat::kArrayCount); ++i)
+        WithArray(*this, SaveArray(i), [](auto& elements) { elements.clear(); });
+}
 
 void StoreBag(const std::vector<SavedBagEntry>& bag, SaveGameBlock& block, SaveArrays& arrays)
 {

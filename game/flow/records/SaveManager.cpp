@@ -1,5 +1,7 @@
 #include "game/flow/records/SaveManager.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -23,10 +25,41 @@ const char* const kBackupSuffix = ".bak";
 
 enum class SlotRead { Missing, Whole, TooLarge, Failed };
 
-// Up to `limit` bytes of the slot file from its start, and the file's size.
-// `path` is resolved already: a name that is not there is missing, and is
-// never looked for in the folder under another case.
-SlotRead ReadSlotBytes(const std::string& path, size_t limit, std::string& bytes, uint64_t& fileSize)
+// The identity of a file as it was found: the same file (device and node),
+// of the same size, not written or changed since. Zero when unknown.
+struct FileStamp {
+    uint64_t device = 0, node = 0, size = 0;
+    int64_t modified = 0, changed = 0;   // nanoseconds
+
+    explicit FileStamp(const struct stat* status = nullptr)
+    {
+        if (!status) return;
+        device = uint64_t(status->st_dev);
+        node = uint64_t(status->st_ino);
+        size = uint64_t(status->st_size);
+        modified = int64_t(status->st_mtim.tv_sec) * 1000000000 + status->st_mtim.tv_nsec;
+        changed = int64_t(status->st_ctim.tv_sec) * 1000000000 + status->st_ctim.tv_nsec;
+    }
+    bool IsKnown() const { return node != 0; }
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && node == other.node && size == other.size && modified == other.modified &&
+               changed == other.changed;
+    }
+};
+
+FileStamp StampOfPath(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? FileStamp(&status) : FileStamp();
+}
+
+// Up to `limit` bytes of the slot file from its start, and the file's size;
+// with `stamp`, the file's identity as it was read. `path` is resolved
+// already: a name that is not there is missing, and is never looked for in
+// the folder under another case.
+SlotRead ReadSlotBytes(const std::string& path, size_t limit, std::string& bytes, uint64_t& fileSize,
+                       FileStamp* stamp = nullptr)
 {
     bytes.clear();
     std::error_code error;
@@ -47,6 +80,8 @@ SlotRead ReadSlotBytes(const std::string& path, size_t limit, std::string& bytes
             result = SlotRead::Whole;
         }
     }
+    struct stat status {};
+    if (stamp) *stamp = ::fstat(fileno(file), &status) == 0 ? FileStamp(&status) : FileStamp();
     std::fclose(file);
     return result;
 }
@@ -95,6 +130,28 @@ int32_t VersionReadAs(int32_t version)
     return version < SaveFormat::kOldestVersion ? SaveFormat::kOldestVersion : std::min(version, SaveFormat::kVersion);
 }
 } // namespace
+
+struct CSaveManager::SlotFile {
+    // Up to `limit` bytes of the file at `where` (resolved).
+    SlotFile(std::string where, size_t limit) : path(std::move(where))
+    {
+        read = ReadSlotBytes(path, limit, bytes, size, &stamp);
+    }
+
+    std::string path;
+    SlotRead read = SlotRead::Missing;
+    std::string bytes;
+    uint64_t size = 0;
+    FileStamp stamp;
+};
+
+struct CSaveManager::CheckedSlot {
+    int32_t slot = -1;
+    FileStamp stamp;
+    int32_t version = 0;
+    SaveGameBlock block;
+    SaveArrays arrays;
+};
 
 SaveFailure SaveFailureOf(int errorNumber)
 {
@@ -204,36 +261,39 @@ bool CSaveManager::ReadSlotHeaders()
 
 void CSaveManager::ReadSlotHeader(int32_t slot, const std::string& folder)
 {
+    // The header only: the rest of the file is read and checked when the
+    // slot is read whole.
+    TakeSlotHeader(slot, SlotFile(SlotPath(slot, folder), SaveFormat::kHeaderSize));
+}
+
+bool CSaveManager::TakeSlotHeader(int32_t slot, const SlotFile& file)
+{
     SaveSlotHeader& header = m_headers[size_t(slot)];
     SaveSlotState& state = m_slotStates[size_t(slot)];
     // A slot that showed as damaged was told of already.
     const bool told = state == SaveSlotState::Damaged;
     header = SaveSlotHeader();
     state = SaveSlotState::Empty;
-    const std::string path = SlotPath(slot, folder);
-    std::string bytes;
-    uint64_t fileSize = 0;
-    // The header only: the rest of the file is read and checked when the
-    // slot is read whole.
-    const SlotRead read = ReadSlotBytes(path, SaveFormat::kHeaderSize, bytes, fileSize);
-    if (read == SlotRead::Missing) return;
+    if (file.read == SlotRead::Missing) return false;
     std::string why;
-    if (read == SlotRead::TooLarge) {
-        why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
-    } else if (read == SlotRead::Failed) {
+    if (file.read == SlotRead::TooLarge) {
+        why = "it has " + std::to_string(file.size) + " bytes, more than any save";
+    } else if (file.read == SlotRead::Failed) {
         why = "it cannot be read";
-    } else if (fileSize < SaveFormat::kArraysOffset) {
-        why = "it has " + std::to_string(fileSize) + " bytes, fewer than a save's header and block (" +
+    } else if (file.size < SaveFormat::kArraysOffset) {
+        why = "it has " + std::to_string(file.size) + " bytes, fewer than a save's header and block (" +
               std::to_string(SaveFormat::kArraysOffset) + ")";
-    } else if (!ReadSaveHeader(Bytes(bytes), bytes.size(), header)) {
+    } else if (!ReadSaveHeader(Bytes(file.bytes), file.bytes.size(), header)) {
         why = "its header cannot be read";
     } else {
         state = header.IsEmpty() ? SaveSlotState::Empty : SaveSlotState::Saved;
-        return;
+        return state == SaveSlotState::Saved;
     }
     header = SaveSlotHeader();
     state = SaveSlotState::Damaged;
-    if (!told) LogLine("The save slot file %s is damaged (%s); the slot shows as damaged", path.c_str(), why.c_str());
+    if (!told)
+        LogLine("The save slot file %s is damaged (%s); the slot shows as damaged", file.path.c_str(), why.c_str());
+    return false;
 }
 
 bool CSaveManager::WriteSlot(int32_t slot, const SaveGameBlock& block, SlotWriting writing,
@@ -248,12 +308,18 @@ bool CSaveManager::QueueSlot(int32_t slot, const SaveGameBlock& block, SlotWriti
     if (slot < 0 || slot >= kSlotCount) return false;
     SaveSlotHeader& header = m_headers[size_t(slot)];
     std::string why;
-    std::string bytes = WriteSaveFile(header, block, m_arrays, &why);
-    if (bytes.empty()) {
+    // The room of bytes written before: fresh memory of megabytes costs the
+    // frame more than filling it.
+    std::string bytes = std::move(m_spareBytes);
+    if (!WriteSaveFileInto(header, block, m_arrays, bytes, &why)) {
         LogLine("The save slot %d was not written: %s; the old save is kept", slot, why.c_str());
         if (previous) header = *previous;
+        m_spareBytes = std::move(bytes);
         return false;
     }
+    // What the check before a load read of the slot is no longer what it
+    // holds.
+    if (m_checked && m_checked->slot == slot) m_checked.reset();
     Sys::MakeDirectory(kSaveFolder);
     SaveSlotState& state = m_slotStates[size_t(slot)];
     const SaveSlotState before = state;
@@ -283,6 +349,7 @@ void CSaveManager::SettleSlotWrites(bool wait)
 {
     if (wait) m_writer->WaitUntilIdle();
     for (CSaveSlotWriter::Finished& done : m_writer->TakeFinished()) {
+        if (done.bytes.capacity() > m_spareBytes.capacity()) m_spareBytes = std::move(done.bytes);
         if (m_queuedWrites.empty()) break;
         QueuedWrite job = std::move(m_queuedWrites.front());
         m_queuedWrites.pop_front();
@@ -331,27 +398,55 @@ const SaveGameBlock* CSaveManager::ReadSlot(int32_t slot)
     // The slot's own writes end first; those of other slots go on.
     m_writer->WaitUntilIdle(slot);
     SettleSlotWrites(false);
-    const std::string path = SlotPath(slot);
-    std::string bytes;
-    uint64_t fileSize = 0;
-    const SlotRead read = ReadSlotBytes(path, SaveFormat::kMaxFileBytes, bytes, fileSize);
+    return ParseSlotFile(slot, SlotFile(SlotPath(slot), SaveFormat::kMaxFileBytes), m_block, m_arrays) ? &m_block
+                                                                                                        : nullptr;
+}
+
+bool CSaveManager::ParseSlotFile(int32_t slot, const SlotFile& file, SaveGameBlock& block, SaveArrays& arrays)
+{
     m_readVersion = 0;
-    if (read == SlotRead::Missing) return nullptr;
-    ReadSaveVersion(Bytes(bytes), bytes.size(), m_readVersion);
+    if (file.read == SlotRead::Missing) return false;
+    ReadSaveVersion(Bytes(file.bytes), file.bytes.size(), m_readVersion);
     std::string why = "it cannot be read";
-    if (read == SlotRead::TooLarge) why = "it has " + std::to_string(fileSize) + " bytes, more than any save";
-    if (read == SlotRead::Whole && bytes.size() == fileSize &&
-        ReadSaveFile(Bytes(bytes), bytes.size(), m_block, m_arrays, &why))
-        return &m_block;
+    if (file.read == SlotRead::TooLarge) why = "it has " + std::to_string(file.size) + " bytes, more than any save";
+    if (file.read == SlotRead::Whole && file.bytes.size() == file.size &&
+        ReadSaveFile(Bytes(file.bytes), file.bytes.size(), block, arrays, &why))
+        return true;
     m_slotStates[size_t(slot)] = SaveSlotState::Damaged;
     if (UnknownVersion(m_readVersion))
         LogLine("The save slot file %s was saved in version %d, which the game does not know, and does not read as "
                 "version %d (%s); nothing is loaded from it",
-                path.c_str(), static_cast<int>(m_readVersion), static_cast<int>(VersionReadAs(m_readVersion)),
+                file.path.c_str(), static_cast<int>(m_readVersion), static_cast<int>(VersionReadAs(m_readVersion)),
                 why.c_str());
     else
-        LogLine("The save slot file %s is damaged (%s); nothing is loaded from it", path.c_str(), why.c_str());
-    return nullptr;
+        LogLine("The save slot file %s is damaged (%s); nothing is loaded from it", file.path.c_str(), why.c_str());
+    return false;
+}
+
+void CSaveManager::SetLoadSlot(int32_t slot)
+{
+    m_loadSlot = slot;
+    if (m_checked && m_checked->slot != slot) m_checked.reset();
+}
+
+const CSaveManager::CheckedSlot* CSaveManager::StillChecked(int32_t slot) const
+{
+    if (!m_checked || m_checked->slot != slot) return nullptr;
+    const FileStamp now = StampOfPath(SlotPath(slot));
+    return now.IsKnown() && now == m_checked->stamp ? m_checked.get() : nullptr;
+}
+
+const SaveGameBlock* CSaveManager::TakeCheckedOrReadSlot(int32_t slot)
+{
+    if (!StillChecked(slot)) {
+        m_checked.reset();
+        return ReadSlot(slot);
+    }
+    const std::unique_ptr<CheckedSlot> checked = std::move(m_checked);
+    m_block = checked->block;
+    m_arrays = std::move(checked->arrays);
+    m_readVersion = checked->version;
+    return &m_block;
 }
 
 namespace {
@@ -362,21 +457,42 @@ void CSaveManager::SetRebuildCheck(RebuildCheck check) { g_rebuildCheck = check;
 
 LoadRefusal CSaveManager::CheckLoad(int32_t slot) { return CheckLoad(slot, g_rebuildCheck); }
 
-LoadRefusal CSaveManager::CheckLoad(int32_t slot, RebuildCheck rebuild)
+LoadRefusal CSaveManager::CheckLoad(int32_t slot, RebuildCheck rebuild, bool reuse)
 {
     if (slot < 0 || slot >= kSlotCount) return LoadRefusal::Unreadable;
     // That slot's header and file, and no other: its writes end first.
     m_writer->WaitUntilIdle(slot);
     SettleSlotWrites(false);
-    ReadSlotHeader(slot, Sys::ResolvePath(kSaveFolder));
-    if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty()) return LoadRefusal::Unreadable;
-    const SaveGameBlock* block = ReadSlot(slot);
+    const auto rebuilds = [&](const SaveGameBlock& block, const SaveArrays& arrays) {
+        if (!rebuild) return LoadRefusal::None;
+        std::string why;
+        const LoadRefusal refusal = rebuild(GetSlotHeader(slot), block, arrays, &why);
+        return refusal == LoadRefusal::None ? refusal : TellRefusal(slot, refusal, why);
+    };
+    if (const CheckedSlot* checked = reuse ? StillChecked(slot) : nullptr) {
+        m_readVersion = checked->version;
+        if (GetSlotState(slot) != SaveSlotState::Saved || GetSlotHeader(slot).IsEmpty())
+            return LoadRefusal::Unreadable;
+        return rebuilds(checked->block, checked->arrays);
+    }
+    m_checked.reset();
+    // One read of the file gives the header and the game.
+    const SlotFile file(SlotPath(slot), SaveFormat::kMaxFileBytes);
+    if (!TakeSlotHeader(slot, file) || GetSlotHeader(slot).IsEmpty()) return LoadRefusal::Unreadable;
+    auto checked = std::make_unique<CheckedSlot>();
     // A file that does not read whole was told of by the read.
-    if (!block) return UnknownVersion(m_readVersion) ? LoadRefusal::UnknownVersion : LoadRefusal::Unreadable;
-    if (!rebuild) return LoadRefusal::None;
-    std::string why;
-    const LoadRefusal refusal = rebuild(GetSlotHeader(slot), *block, GetArrays(), &why);
-    return refusal == LoadRefusal::None ? refusal : TellRefusal(slot, refusal, why);
+    if (!ParseSlotFile(slot, file, checked->block, checked->arrays))
+        return UnknownVersion(m_readVersion) ? LoadRefusal::UnknownVersion : LoadRefusal::Unreadable;
+    // The block and the arrays hold the slot's game, as a ReadSlot leaves them.
+    m_block = checked->block;
+    m_arrays = checked->arrays;
+    const LoadRefusal refusal = rebuilds(checked->block, checked->arrays);
+    if (refusal != LoadRefusal::None || !file.stamp.IsKnown()) return refusal;
+    checked->slot = slot;
+    checked->stamp = file.stamp;
+    checked->version = m_readVersion;
+    m_checked = std::move(checked);
+    return refusal;
 }
 
 LoadRefusal CSaveManager::TellRefusal(int32_t slot, LoadRefusal refusal, const std::string& why)

@@ -184,7 +184,9 @@ public:
     SaveArrays& GetArrays() { return m_arrays; }
     const SaveArrays& GetArrays() const { return m_arrays; }
 
-    void SetLoadSlot(int32_t slot) { m_loadSlot = slot; }
+    // Another slot than the one the check before the load read lets that
+    // read go.
+    void SetLoadSlot(int32_t slot);
     int32_t GetLoadSlot() const { return m_loadSlot; }
     void SetSaveSlot(int32_t slot) { m_pendingSaveSlot = slot; }
     int32_t GetSaveSlot() const { return m_pendingSaveSlot; }
@@ -207,20 +209,25 @@ public:
     bool SaveGame(int32_t slot, SlotWriting writing = SlotWriting::Wait);
 
     // ==== Loading a running game (SaveManagerLoad.cpp).
-    // Rebuilds the running game from the load slot; the load slot is -1
-    // afterwards whatever the outcome. False when the slot is out of range or
-    // unreadable, when what it holds cannot be rebuilt (see CheckLoad), or
-    // when the game stands on another map than the slot's header names:
-    // then nothing of the running game changed.
+    // Rebuilds the running game from the load slot (what the check before
+    // the load read of it, while its file stays as it was; else the file
+    // read anew); the load slot is -1 afterwards whatever the outcome. False
+    // when the slot is out of range or unreadable, when what it holds cannot
+    // be rebuilt (see CheckLoad), or when the game stands on another map
+    // than the slot's header names: then nothing of the running game
+    // changed.
     bool LoadGame();
     // Why the slot holds no save the running game can be rebuilt from
     // (None: it does): whole on disk, played for at least a second, and
     // passing the rebuild check (CheckRebuild where the program set it,
     // SetRebuildCheck; the front end lies below the running game). Reads
-    // that slot's header and then the slot, and no other file. A file
-    // saved in a version below the oldest is read as the oldest, one above
-    // the current as the current; when that read or its rebuild fails, the
-    // refusal is UnknownVersion (GetReadVersion names the version).
+    // that slot's file once, for its header and its game, and no other
+    // file; the block and the arrays hold that game afterwards, as after
+    // ReadSlot, and a load of the slot that follows takes it from there
+    // while the file stays as it was. A file saved in a version below the
+    // oldest is read as the oldest, one above the current as the current;
+    // when that read or its rebuild fails, the refusal is UnknownVersion
+    // (GetReadVersion names the version).
     LoadRefusal CheckLoad(int32_t slot);
     // As CheckLoad, always with CheckRebuild.
     bool IsLoadable(int32_t slot);
@@ -242,14 +249,43 @@ public:
     // and the game writes none.
     static size_t MostLoaded(SaveArray array);
     // The map of the load slot's header, read from disk; -1 when the slot
-    // holds no loadable save.
+    // holds no loadable save. What the check before the load read of the
+    // slot is checked again, without reading the file anew, while the file
+    // stays as it was.
     int32_t GetLoadSlotMap();
     // The script's load: a loadable slot becomes the load slot; its map, or
     // -1 (nothing changes).
     int32_t PrepareLoad(int32_t slot);
 
 private:
-    LoadRefusal CheckLoad(int32_t slot, RebuildCheck rebuild);
+    // A slot file as one read found it (SaveManager.cpp).
+    struct SlotFile;
+    // The game of a slot file as the check before a load read it, whole and
+    // loadable: the load's later steps (the map it enters, the load itself)
+    // take it instead of reading and parsing the file again, while the file
+    // stays as it was and the slot is neither written nor let go as the
+    // load slot.
+    struct CheckedSlot;
+    // `reuse`: a slot the check before the load read, whose file stays as it
+    // was, is checked again on that read (the block and the arrays stay as
+    // they are); any other is read.
+    LoadRefusal CheckLoad(int32_t slot, RebuildCheck rebuild, bool reuse = false);
+    // What the check before the load read of the slot, while its file stays
+    // as it was; null else.
+    const CheckedSlot* StillChecked(int32_t slot) const;
+    // The slot's game into the block and the arrays: what the check before
+    // the load read (given up then), or else the file read again, as
+    // ReadSlot reads it.
+    const SaveGameBlock* TakeCheckedOrReadSlot(int32_t slot);
+    // The slot's header and state from a read of its file (its first bytes
+    // or all of them); a damaged file is logged once. False when the slot
+    // holds no header of a save (no file, a damaged or an empty one).
+    bool TakeSlotHeader(int32_t slot, const SlotFile& file);
+    // The block and the arrays of the slot file read whole, upgraded, into
+    // `block` and `arrays`, and the version word it holds as the read
+    // version. False (outputs untouched) when it is damaged: the slot shows
+    // so and the log tells why.
+    bool ParseSlotFile(int32_t slot, const SlotFile& file, SaveGameBlock& block, SaveArrays& arrays);
     // The item instances the running game holds (the game area's answer;
     // the hero's alone without one): what a save keeps and a load spares.
     static std::unordered_set<int32_t> HeldItems(const CGameArea* area, const CMainRole& hero);
@@ -291,6 +327,7 @@ private:
     SaveSlotHeader m_outsideHeader;
     SaveGameBlock m_block;
     SaveArrays m_arrays;
+    std::unique_ptr<CheckedSlot> m_checked;
     int32_t m_loadSlot = -1;
     int32_t m_pendingSaveSlot = -1;
     std::shared_ptr<VyLib::CSurface> m_thumbnailSurface;
@@ -298,6 +335,8 @@ private:
     uint32_t m_playStart = 0;
     int32_t m_playedSecondsBefore = 0;
     std::deque<QueuedWrite> m_queuedWrites;   // in the writer's order
+    // The room of the largest bytes written, for the next save's bytes.
+    std::string m_spareBytes;
     std::vector<SlotWriteResult> m_slotWrites;
     bool m_lastWriteDone = false;
     bool m_ending = false;   // EndSlotWrites was called

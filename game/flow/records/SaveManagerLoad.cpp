@@ -572,7 +572,7 @@ bool CSaveManager::LoadGame()
     const int32_t slot = m_loadSlot;
     m_loadSlot = -1;
     if (slot < 0 || slot >= kSlotCount) return false;
-    const SaveGameBlock* read = ReadSlot(slot);
+    const SaveGameBlock* read = TakeCheckedOrReadSlot(slot);
     if (!read) return false;
     const SaveGameBlock& block = *read;
     const SaveArrays& arrays = GetArrays();
@@ -819,7 +819,7 @@ size_t CSaveManager::MostLoaded(SaveArray array)
 
 int32_t CSaveManager::GetLoadSlotMap()
 {
-    if (!IsLoadable(m_loadSlot)) return -1;
+    if (CheckLoad(m_loadSlot, &CSaveManager::CheckRebuild, true) != LoadRefusal::None) return -1;
     return GetSlotHeader(m_loadSlot).mapId;
 }
 

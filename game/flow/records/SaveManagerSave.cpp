@@ -167,11 +167,14 @@ void StoreRoles(const CRoleManager& roles, SaveArrays& arrays)
 // Step 7: the instances something holds. Those that lie on the ground
 // alone are not kept: a save keeps no ground, and a load would find them
 // held by nothing.
+// A hero with thousands of stacked items makes thousands of records: the
+// array takes its room once, and each record is made where it stays.
 void StoreItems(const CGameDataManager& data, const std::unordered_set<int32_t>& held, SaveArrays& arrays)
 {
+    arrays.items.reserve(arrays.items.size() + std::min(held.size(), data.GetItemInstances().size()));
     for (const auto& entry : data.GetItemInstances()) {
         if (!held.count(entry.first)) continue;
-        SavedItem saved;
+        SavedItem& saved = arrays.items.emplace_back();
         saved.id = entry.first;
         saved.baseCode = entry.second.baseCode;
         saved.boundSoul = entry.second.soulCode;
@@ -179,7 +182,6 @@ void StoreItems(const CGameDataManager& data, const std::unordered_set<int32_t>&
             if (size_t(saved.effectCount) >= SaveFormat::kItemEffects) break;
             saved.effects[size_t(saved.effectCount++)] = SavedModifier{row.type, row.param1, row.value, row.odds, row.range};
         }
-        arrays.items.push_back(saved);
     }
 }
 

@@ -26,15 +26,21 @@ constexpr float kFacingOfDirectionZero = float(-M_PI / 2);
 // Visit functions name the fields in file order, and the writer and the
 // reader below give them meaning. The writer only reads the fields it is
 // handed.
+//
+// The writer fills bytes made ready for the whole file (a save of many
+// thousand items is megabytes, written in the frame that saves); a field
+// that would run past them is not written, and the writer is no longer ok.
 class FieldWriter {
 public:
-    explicit FieldWriter(std::string& out) : m_out(out) {}
+    FieldWriter(char* begin, char* end) : m_at(begin), m_end(end) {}
+    bool Ok() const { return m_ok; }
+    char* End() const { return m_at; }
     void Int(const int32_t& value) { Unsigned(static_cast<uint32_t>(value)); }
     void Unsigned(const uint32_t& value)
     {
         const char bytes[4] = {char(value & 0xFF), char(value >> 8 & 0xFF), char(value >> 16 & 0xFF),
                                char(value >> 24 & 0xFF)};
-        m_out.append(bytes, 4);
+        Put(bytes, 4);
     }
     void Float(const float& value)
     {
@@ -43,18 +49,33 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         Unsigned(bits);
     }
-    template <size_t N> void Text(const std::array<char, N>& field) { m_out.append(field.data(), N); }
-    template <size_t N> void Bytes(const std::array<uint8_t, N>& field)
-    {
-        m_out.append(reinterpret_cast<const char*>(field.data()), N);
-    }
+    template <size_t N> void Text(const std::array<char, N>& field) { Put(field.data(), N); }
+    template <size_t N> void Bytes(const std::array<uint8_t, N>& field) { Put(field.data(), N); }
     template <size_t N> void Ints(const std::array<int32_t, N>& values)
     {
         for (const int32_t& value : values) Int(value);
     }
 
 private:
-    std::string& m_out;
+    bool Room(size_t size)
+    {
+        if (m_ok && size_t(m_end - m_at) >= size) return true;
+        m_ok = false;
+        return false;
+    }
+    // One copy through a local pointer: a store of bytes may alias the
+    // writer's own members, which would be read again after every byte.
+    void Put(const void* field, size_t size)
+    {
+        if (!Room(size)) return;
+        char* const at = m_at;
+        m_at = at + size;
+        std::memcpy(at, field, size);
+    }
+
+    char* m_at;
+    char* m_end;
+    bool m_ok = true;
 };
 
 class FieldReader {
@@ -509,24 +530,41 @@ bool CheckSaveCounts(const SaveGameBlock& block, const SaveArrays& arrays, std::
 std::string WriteSaveFile(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
                           std::string* why)
 {
-    if (!CheckSaveCounts(block, arrays, why)) return std::string();
     std::string out;
+    WriteSaveFileInto(header, block, arrays, out, why);
+    return out;
+}
+
+bool WriteSaveFileInto(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
+                       std::string& out, std::string* why)
+{
+    if (!CheckSaveCounts(block, arrays, why)) {
+        out.clear();
+        return false;
+    }
     size_t total = SaveFormat::kArraysOffset;
     for (int32_t i = 0; i < int32_t(SaveFormat::kArrayCount); ++i)
         total += size_t(CountOf(block, SaveArray(i))) * kSaveArrayElementSize[size_t(i)];
-    out.reserve(total);
+    // Every byte is written below: what `out` held is written over, not
+    // cleared first.
+    out.resize(total);
     // Whatever version the block was read with, what follows is the
     // current layout.
     SaveGameBlock written = block;
     written.version = SaveFormat::kVersion;
-    FieldWriter writer(out);
+    FieldWriter writer(&out[0], &out[0] + out.size());
     Visit(writer, Mutable(header));
     Visit(writer, written);
     ForEachArray(arrays, [&](SaveArray array, const auto& elements) {
         const size_t count = size_t(CountOf(block, array));
         for (size_t i = 0; i < count; ++i) Visit(writer, Mutable(elements[i]));
     });
-    return out;
+    if (!writer.Ok() || writer.End() != &out[0] + out.size()) {
+        SetWhy(why, "the records did not fill the file's " + std::to_string(total) + " bytes");
+        out.clear();
+        return false;
+    }
+    return true;
 }
 
 bool ReadSaveHeader(const uint8_t* bytes, size_t size, SaveSlotHeader& header)

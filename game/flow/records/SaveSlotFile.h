@@ -36,6 +36,11 @@ bool CheckSaveCounts(const SaveGameBlock& block, const SaveArrays& arrays, std::
 // Empty when CheckSaveCounts fails.
 std::string WriteSaveFile(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
                           std::string* why = nullptr);
+// As above, into `out`, whose room is used again (the file of a hero with
+// thousands of items is megabytes); false, with `out` empty, when
+// CheckSaveCounts fails.
+bool WriteSaveFileInto(const SaveSlotHeader& header, const SaveGameBlock& block, const SaveArrays& arrays,
+                       std::string& out, std::string* why = nullptr);
 
 // The header from the first 40016 bytes. False (header untouched) when
 // fewer bytes are there.

@@ -76,12 +76,11 @@ void CSaveSlotWriter::Run()
         // counts as being written, and a wait for idleness waits for it.
         // Its bytes are taken out: the queue behind it may change meanwhile.
         Job& job = m_queue.front();
-        Finished finished{job.slot, job.path, false, std::string(), 0};
-        const std::string bytes = std::move(job.bytes);
+        Finished finished{job.slot, job.path, false, std::string(), 0, std::move(job.bytes)};
         m_writing = true;
         lock.unlock();
         errno = 0;
-        finished.written = m_write(finished.path, bytes, finished.why);
+        finished.written = m_write(finished.path, finished.bytes, finished.why);
         if (!finished.written) finished.errorNumber = errno;
         lock.lock();
         m_writing = false;

@@ -35,6 +35,9 @@ public:
         bool written = false;
         std::string why;
         int errorNumber = 0;   // errno of a failed write
+        // The bytes written, handed back so that later bytes can take their
+        // room (megabytes, for a hero with thousands of items).
+        std::string bytes;
     };
 
     explicit CSaveSlotWriter(WriteFunction write);

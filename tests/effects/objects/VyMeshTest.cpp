@@ -294,6 +294,30 @@ TEST_F(VyMesh, TheCacheKeepsOneLoadAndHandsOutCopies)
     EXPECT_EQ(graphics.GetMeshCount(), 0u) << "a mesh only the cache holds is dropped";
 }
 
+// The main scene is kept once found: when the engine destroys it, no
+// object is made in what is left of it, and a scene made again under its
+// name (elsewhere in memory) is the one the next mesh lives in.
+TEST_F(VyMesh, AMeshMadeAfterTheMainSceneWasMadeAgainLivesInTheNewScene)
+{
+    {
+        CVyMesh before;
+        ASSERT_TRUE(before.Load("hero"));
+        ASSERT_EQ(before.GetSceneManager(), Scene());
+    }
+    Ogre::Root& root = Ogre::Root::getSingleton();
+    root.destroySceneManager(Scene());
+    EXPECT_EQ(VyLib::CVy3DObj::FindMainScene(), nullptr) << "the engine has no main scene";
+    // Takes the memory the destroyed scene freed.
+    Ogre::SceneManager* other = root.createSceneManager("DefaultSceneManager", "OtherScene");
+    root.createSceneManager("DefaultSceneManager", "ExampleSMInstance");
+    CVyMesh after;
+    ASSERT_TRUE(after.Load("hero"));
+    EXPECT_EQ(after.GetSceneManager(), Scene());
+    EXPECT_EQ(after.GetSceneNode()->getCreator(), Scene());
+    EXPECT_FALSE(other->hasEntity(after.GetEntity()->getName()));
+    root.destroySceneManager(other);
+}
+
 TEST_F(VyMesh, MultiMeshPartsMoveTogetherAndKeepTheMainPartsWeapons)
 {
     CVyMultiMesh body;

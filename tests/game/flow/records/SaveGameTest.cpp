@@ -14,7 +14,9 @@ extern "C" {
 #include <limits>
 #include <map>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +55,7 @@ extern "C" {
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/script/ScriptTestSupport.h"
 #include "platform/Path.h"
+#include "tests/support/FileReads.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -605,6 +608,55 @@ TEST_F(SaveGameTest, AnItemAScriptKeepsByIdComesBackFromASaveToBeGiven)
         ASSERT_NE(Hero()->GetBagItem(bagSlot), nullptr);
         EXPECT_EQ(Hero()->GetBagItem(bagSlot)->baseCode, kSword);
         EXPECT_EQ(Hero()->GetBagItem(bagSlot)->effectRows, rows) << "with the rows it was made with";
+    }
+}
+
+// The check before a load reads the slot's file once, for its header and
+// its game; the map the load enters and the load itself take that read
+// while the file stays as it was. A slot saved again, or another file put
+// in its place, after the check is read anew: the game loaded is the one
+// the disk holds.
+TEST_F(SaveGameTest, ALoadReadsItsSlotOnceUnlessTheFileChangesAfterTheCheck)
+{
+    constexpr int32_t kSlot = 63, kOther = 64, kPelt = 4002;
+    const std::filesystem::path folder = m_root.Root() / "Save";
+    const VyLib::IntPos first(600, 760), other(300, 300), again(450, 700);
+    const auto saveAt = [this](int32_t slot, VyLib::IntPos at) {
+        Hero()->SetMapPosition(at);
+        return Save(slot);
+    };
+    // A pelt more: the other file is not even of the same size.
+    ASSERT_TRUE(Hero()->AddItem(kPelt));
+    ASSERT_TRUE(saveAt(kOther, other));
+    ASSERT_NE(Hero()->LoseItem(kPelt), -1);
+    const struct {
+        const char* what;
+        std::function<void()> afterTheCheck;
+        VyLib::IntPos loaded;
+        int reads;
+    } cases[] = {
+        {"the file as it was", [] {}, first, 1},
+        {"the slot saved again", [&] { EXPECT_TRUE(saveAt(kSlot, again)); }, again, 2},
+        {"another save's file put in its place",
+         [&] {
+             std::filesystem::copy_file(folder / "ZOLT64.sav", folder / "ZOLT63.sav",
+                                        std::filesystem::copy_options::overwrite_existing);
+         },
+         other, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(saveAt(kSlot, first));
+        Hero()->SetMapPosition(VyLib::IntPos(100, 100));   // the game goes on
+        TestSupport::FileReads reads(folder / "ZOLT63.sav");
+        ASSERT_TRUE(reads.IsWatching());
+        ASSERT_EQ(m_saves.CheckLoad(kSlot), LoadRefusal::None);
+        m_saves.SetLoadSlot(kSlot);
+        c.afterTheCheck();
+        EXPECT_EQ(m_saves.GetLoadSlotMap(), 1);
+        ASSERT_TRUE(m_saves.LoadGame());
+        EXPECT_EQ(HeroAt(), c.loaded);
+        EXPECT_EQ(reads.Take(), c.reads) << "reads of the slot's file";
     }
 }
 

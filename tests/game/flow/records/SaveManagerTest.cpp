@@ -366,6 +366,23 @@ TEST_F(BackgroundSaveTest, TheGameGoesOnWhileTheSlotIsWrittenAndIsToldOnceItIsOn
     EXPECT_EQ(saves.GetBlock().money, 900);
 }
 
+// The bytes of a save are made where those of the last one written were:
+// saves smaller and larger than the one before them each write their own
+// game, whole and nothing more.
+TEST_F(BackgroundSaveTest, SavesOfEverySizeOneAfterTheOtherEachWriteTheirOwnGame)
+{
+    for (const int32_t items : {300, 3, 300, 40, 0}) {
+        SCOPED_TRACE(items);
+        ASSERT_TRUE(Save(6, items + 1, items, SlotWriting::Background));
+        saves.FinishSlotWrites();
+        SaveGameBlock block;
+        SaveArrays arrays;
+        SaveSamples::FillGame(block, arrays, items);
+        block.money = (items + 1) * 10;
+        EXPECT_TRUE(TestSupport::ReadFileBytes(SlotFile(6)) == WriteSaveFile(SaveSamples::Header(items + 1), block, arrays));
+    }
+}
+
 // Autosaves asked for faster than a slow disk writes them: one is written,
 // at most one waits (the newest), the save/load page reads the slots without
 // waiting for either, and the end of the game waits only for the one under
