@@ -5,7 +5,8 @@
 // page instead of standing alone on one more; his name stands on its bar,
 // whichever side he speaks from, and nothing of the map shows through the
 // bar. His question, whose bubble grows for its answers, keeps his portrait
-// and his name bar on the bubble's edges. Each page is kept as a screenshot
+// and his name bar on the bubble's edges, and the blessing he gave the hero
+// shows its badge over the hero's head. Each page is kept as a screenshot
 // ("bubble_<dialog>_<side>_<page>.png", "bubble_question.png").
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "game/map/MapManager.h"
 #include "game/map/ZOLTMap.h"
 #include "game/roles/ActionRole.h"
+#include "game/roles/MainRole.h"
 #include "game/roles/RoleManager.h"
 #include "gui/ScreenPlacement.h"
 #include "script/DialogBoard.h"
@@ -176,7 +178,8 @@ TEST_F(DialogBubbleRenderTest, TheEldersRemindersFillTheirPagesAndHisNameStandsO
 // The elder's question, asked in his first talk: its bubble grows for the
 // answers, and his portrait still stands on the bubble's bottom edge and his
 // name bar on its top edge, in pixel rows beside them: no part of the
-// portrait hangs below the bubble, no gap parts the bar from it.
+// portrait hangs below the bubble, no gap parts the bar from it. Nothing
+// stands on the ground beside him: the hero's badge is over the hero.
 TEST_F(DialogBubbleRenderTest, TheEldersQuestionHoldsHisPortraitAndNameBarOnItsBubblesEdges)
 {
     const CZOLTMap* village = GetMapManager()->GetCurrentMap();
@@ -220,4 +223,15 @@ TEST_F(DialogBubbleRenderTest, TheEldersQuestionHoldsHisPortraitAndNameBarOnItsB
     EXPECT_TRUE(NameOnBar(shot, bar, box));
     EXPECT_TRUE(NearAny(shot, bar.right - 6, barBottom + 1, {kBorderInk, kParchment}))
         << "the bubble right under the bar";
+
+    // The hero by the elder still carries the blessing he was given on his
+    // way in (the talk holds the game's clock): its badge stands over his
+    // head, not on the ground beside the elder.
+    bool blessed = false;
+    for (const auto& entry : play.hero->GetTimedModifiers())
+        blessed = blessed || *entry.second == CombatModifier{9, 3, 1, 0, 0};
+    ASSERT_TRUE(blessed);
+    const int32_t headX = village->MapXToScreenX(play.hero->x);
+    const int32_t headY = village->MapYToScreenY(play.hero->y) - play.hero->GetHeight();
+    EXPECT_TRUE(SessionTest::BadgeOverHead(SessionTest::FindBadgeInk(shot, headX, headY), headX, headY));
 }
