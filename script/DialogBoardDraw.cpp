@@ -39,6 +39,16 @@ bool RectsOverlap(const VyLib::IntRect& a, const VyLib::IntRect& b)
 
 bool IsEmpty(const VyLib::IntRect& r) { return r.Width() <= 0 || r.Height() <= 0; }
 
+// The box's frame stretches to the box's height, so its edges lie further
+// in on a box grown for a question's answers: an offset set against an edge
+// of a box of the style's own height moves with the box's height.
+int32_t FromEdge(int32_t offset, int32_t style, const VyLib::IntRect& box)
+{
+    const int32_t base = UIPosition(style == 1 ? kBoxSize1 : kBoxSize0).y;
+    if (base <= 0 || box.Height() <= 0) return offset;
+    return static_cast<int32_t>(static_cast<int64_t>(offset) * box.Height() / base);
+}
+
 bool FacesRight(float facing)
 {
     const float d = AngleDifference(facing, 0.0f);
@@ -163,7 +173,7 @@ VyLib::IntRect CDialogBoard::LeftPortraitRect() const
     const VyLib::IntPos size = UIPosition(bubble ? kPortraitSize1 : kPortraitSize0);
     const VyLib::IntPos corner = UIPosition(bubble ? kLeftPortrait1 : kLeftPortrait0);
     const int32_t left = m_box.left + corner.x;
-    const int32_t bottom = m_box.bottom + corner.y;
+    const int32_t bottom = m_box.bottom + FromEdge(corner.y, m_current.style, m_box);
     return VyLib::IntRect(left, bottom - size.y, left + size.x, bottom);
 }
 
@@ -173,7 +183,7 @@ VyLib::IntRect CDialogBoard::RightPortraitRect() const
     const VyLib::IntPos size = UIPosition(bubble ? kPortraitSize1 : kPortraitSize0);
     const VyLib::IntPos corner = UIPosition(bubble ? kRightPortrait1 : kRightPortrait0);
     const int32_t right = m_box.right + corner.x;
-    const int32_t bottom = m_box.bottom + corner.y;
+    const int32_t bottom = m_box.bottom + FromEdge(corner.y, m_current.style, m_box);
     return VyLib::IntRect(right - size.x, bottom - size.y, right, bottom);
 }
 
@@ -181,7 +191,9 @@ VyLib::IntRect CDialogBoard::NameBarRect() const
 {
     const VyLib::IntPos x = UIPosition(kNameBarX);
     const VyLib::IntPos y = UIPosition(kNameBarY);
-    return VyLib::IntRect(m_box.left + x.x, m_box.top + y.x, m_box.right + x.y, m_box.top + y.y);
+    // Its bottom stands on the box's top edge; its height stays.
+    const int32_t bottom = m_box.top + FromEdge(y.y, m_current.style, m_box);
+    return VyLib::IntRect(m_box.left + x.x, bottom - (y.y - y.x), m_box.right + x.y, bottom);
 }
 
 int32_t CDialogBoard::OptionCount() const
@@ -220,8 +232,10 @@ void CDialogBoard::DrawPortraits()
     if (c.leftFace != -1 && host.GetHeadImage(c.leftRole, c.leftFace)) x += LeftPortraitRect().Width();
     // Beside the left portrait, and never left of the name bar: a speaker
     // on the right, with no portrait on the left, still has his name on it.
-    x = std::max(x, NameBarRect().left);
-    graphics->DrawStyledText(0, x, m_box.top, name.c_str());
+    // It keeps its place on the bar when the bar moves with a grown box.
+    const VyLib::IntRect bar = NameBarRect();
+    x = std::max(x, bar.left);
+    graphics->DrawStyledText(0, x, bar.top - UIPosition(kNameBarY).x, name.c_str());
 }
 
 void CDialogBoard::DrawOptions()

@@ -43,6 +43,11 @@ CMapManager::CMapManager() { g_mapManager = this; }
 CMapManager::~CMapManager()
 {
     DeleteMaps();
+    // The map's particles end with the game: the title, which shows its own
+    // under the same name only while it finds none, would keep the last
+    // map's.
+    if (m_ownsParticles)
+        if (CParticleManager* particles = GetParticleManager()) particles->RemoveEmitter(kMapParticle);
     if (g_mapManager == this) g_mapManager = nullptr;
 }
 
@@ -99,6 +104,7 @@ bool CMapManager::ChangeMap(int32_t mapId)
     if (host.IsParticleEnabled()) {
         if (CParticleManager* particles = GetParticleManager()) {
             particles->RemoveEmitter(kMapParticle);
+            m_ownsParticles = false;
             if (!row.particleScript.empty()) LoadMapParticles(*particles, row.particleScript);
         }
     }
@@ -143,7 +149,7 @@ void CMapManager::LoadMapParticles(CParticleManager& particles, const std::strin
 {
     if (script == m_unreadableParticleScript) return;
     try {
-        particles.LoadScript(script, kMapParticle, 0);
+        if (particles.LoadScript(script, kMapParticle, 0)) m_ownsParticles = true;
         m_unreadableParticleScript.clear();
     } catch (const char* message) {
         LogLine("Map %d particle script %s: %s", m_currentMapId, script.c_str(), message);

@@ -5,8 +5,9 @@
 // A map change deletes the old map and its walk help (nothing of an old map
 // is kept), then builds the new map from its row of the map list: the
 // picture, the walk grid, then the walk help over it. At most one map is
-// loaded. The map list, the screen size and the particle option come from
-// the game through the map host (GetMapHost).
+// loaded. The map's particle effect it loaded goes with the manager. The
+// map list, the screen size and the particle option come from the game
+// through the map host (GetMapHost).
 //
 // One instance (GetMapManager), made and deleted by the game area. Main
 // thread only. Failures are only results (false, null, -1); nothing is logged.
@@ -101,6 +102,8 @@ private:
     std::unique_ptr<CZOLTMap> m_currentMap;
     std::unique_ptr<CZOLTWalkHelpMap> m_walkHelp;
     std::string m_unreadableParticleScript;
+    // The particle manager's "mapParticle" is the one this manager loaded.
+    bool m_ownsParticles = false;
 };
 
 CMapManager* GetMapManager();

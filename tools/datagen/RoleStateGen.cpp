@@ -51,9 +51,11 @@ void GenerateRoleStateSprites(DataGenContext& context)
     for (int state = 0; state < kRoleStateCount; ++state) {
         SpriteSource sprite;
         sprite.frameTime = 150;
-        // Centred on the point it is drawn at.
-        sprite.offsetX = -kSize / 2;
-        sprite.offsetY = -kSize / 2;
+        // A role's badge is drawn left of its head point by the badge's
+        // width + 5 and above it by its height + 20: this offset brings it
+        // centred over the head, just above it.
+        sprite.offsetX = kSize / 2 + 5;
+        sprite.offsetY = 15;
         for (int32_t radius : {7, 6}) {
             SpriteFrameSource frame;
             frame.picture = Badge(state, radius);

@@ -89,10 +89,12 @@ void AddTradePictures(std::vector<NamedPicture>& images)
     images.push_back({"ShopSelectedGoods", selected});
 
     // The quantity dialog: add buttons over the digits (ones at the right),
-    // reduce buttons under them, Max at the left, OK and Cancel below.
+    // Max left of them, reduce buttons under the digits, OK and Cancel
+    // below; "Quantity" and "Total" label their boxes from the left. The
+    // strip along the top is left to the note that the gold stops the count.
     Picture quantity(220, 132, 0xff203048);
     quantity.FrameRect(0, 0, 220, 132, 0xffa0c0f0);
-    DrawLabel(quantity, "Quantity", 50, 12, 14, 0xe0f0ff);
+    DrawLabel(quantity, "Quantity", 38, 52, 14, 0xe0f0ff);
     quantity.FillRect(76, 42, 182, 62, 0xff101828);
     DrawLabel(quantity, "Total", 34, 92, 14, 0xe0f0ff);
     quantity.FillRect(76, 84, 210, 100, 0xff101828);

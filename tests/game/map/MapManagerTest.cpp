@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "effects/particles/ParticleManager.h"
 #include "engine/files/LogSystem.h"
@@ -218,6 +219,40 @@ TEST_F(MapManagerTest, TheMapsParticleScriptFollowsTheMapAndTheOption)
     host.particles = true;
     manager.Update();
     EXPECT_NE(nullptr, particles.FindNamedEntry("mapParticle")) << "switching the option on loads it";
+    Sys::SetDebugOutputSink(previous);
+}
+
+// A game ends (its map manager goes) and the title looks for its own
+// particles under the same name: the last map's go with the game, and an
+// effect the map manager did not load stays.
+TEST_F(MapManagerTest, AnEndingMapManagerTakesItsMapsParticlesAndLeavesOthers)
+{
+    Sys::DebugOutputSink previous = Sys::SetDebugOutputSink(Quiet);
+    CGraphicsManager graphics;
+    CParticleManager particles;
+    host.particles = true;
+    const struct {
+        const char* name;
+        std::vector<int32_t> maps;   // visited in this order
+        bool titleAfter;             // the title's leaves loaded after the last map
+        bool staysAfterEnd;
+    } cases[] = {
+        {"the forest's motes", {2}, false, false},
+        {"the forest's motes after a visit to the village", {1, 2}, false, false},
+        {"the title's leaves beside the village", {1}, true, true},
+        {"the title's leaves after the forest was left", {2, 1}, true, true},
+    };
+    for (const auto& c : cases) {
+        particles.RemoveEmitter("mapParticle");
+        {
+            CMapManager game;
+            for (int32_t map : c.maps) ASSERT_TRUE(game.ChangeMap(map)) << c.name;
+            if (c.titleAfter) ASSERT_NE(nullptr, particles.LoadScript("../Particle/titleautumn.txt", "mapParticle", 0));
+            game.Update();
+            ASSERT_NE(nullptr, particles.FindNamedEntry("mapParticle")) << c.name;
+        }
+        EXPECT_EQ(c.staysAfterEnd, particles.FindNamedEntry("mapParticle") != nullptr) << c.name;
+    }
     Sys::SetDebugOutputSink(previous);
 }
 

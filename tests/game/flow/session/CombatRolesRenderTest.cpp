@@ -2,7 +2,8 @@
 // village, where the hero and the two wolves carry their role-table rows
 // completed by the sample formula script, and the elder's blessing (the
 // village script's "DefaultBuff") raises the hero's attack, shows its state
-// icon over his head and ends after its 8 seconds of game time.
+// icon right over his head (not apart on the ground) from the first frames
+// and ends after its 8 seconds of game time.
 #include <gtest/gtest.h>
 
 #include <OGRE/OgreColourValue.h>
@@ -29,24 +30,6 @@
 #include "tests/game/flow/session/NewGameRenderSupport.h"
 #include "tests/support/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
-
-namespace {
-
-// Orange pixels of the blessing's state badge (hue 45 degrees) in a box
-// above a screen point.
-int BadgePixels(const Ogre::Image& shot, int32_t headX, int32_t headY)
-{
-    int count = 0;
-    for (int32_t y = headY - 70; y <= headY - 10; ++y)
-        for (int32_t x = headX - 50; x <= headX + 10; ++x) {
-            if (x < 0 || y < 0 || x >= RenderTest::kWidth || y >= RenderTest::kHeight) continue;
-            const Ogre::ColourValue c = shot.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
-            if (c.r > 0.85f && c.g > 0.55f && c.g < 0.9f && c.b < 0.3f) ++count;
-        }
-    return count;
-}
-
-} // namespace
 
 TEST(CombatRolesRenderTest, TheVillageRolesCarryTheirAttributesAndTheEldersBlessingEndsOnTime)
 {
@@ -118,8 +101,10 @@ TEST(CombatRolesRenderTest, TheVillageRolesCarryTheirAttributesAndTheEldersBless
     const int32_t headX = village->MapXToScreenX(hero->x);
     const int32_t headY = village->MapYToScreenY(hero->y) - hero->GetHeight();
     ogre->GetRenderWindow()->writeContentsToFile("combat_roles_blessed.png");
-    const int blessedBadge = BadgePixels(RenderTest::LoadPng("combat_roles_blessed.png"), headX, headY);
-    EXPECT_GT(blessedBadge, 40) << "the blessing's badge over the hero at " << headX << "," << headY;
+    const SessionTest::BadgeInk blessed =
+        SessionTest::FindBadgeInk(RenderTest::LoadPng("combat_roles_blessed.png"), headX, headY);
+    EXPECT_TRUE(SessionTest::BadgeOverHead(blessed, headX, headY))
+        << "the blessing's badge over the hero, not on the ground beside him";
 
     CGraphicsManager* graphics = GetGraphicsManager();
     for (int i = 0; i < 2000 && static_cast<uint32_t>(graphics->GetGameTime()) + 200 < end; ++i) frames(1);
@@ -130,7 +115,8 @@ TEST(CombatRolesRenderTest, TheVillageRolesCarryTheirAttributesAndTheEldersBless
     EXPECT_TRUE(hero->GetTimedModifiers().empty());
     frames(2);
     ogre->GetRenderWindow()->writeContentsToFile("combat_roles_unblessed.png");
-    EXPECT_LT(BadgePixels(RenderTest::LoadPng("combat_roles_unblessed.png"), headX, headY), blessedBadge / 4)
+    EXPECT_LT(SessionTest::FindBadgeInk(RenderTest::LoadPng("combat_roles_unblessed.png"), headX, headY).pixels,
+              blessed.pixels / 4)
         << "the badge went with the blessing";
 }
 

@@ -7,7 +7,9 @@
 // shows its health bar at the top, fading as the wolf fades; a called
 // partner's face and HP bar appear right of the panel. And the HUD's panels
 // cover what stands beneath them: a role half under one is not under the
-// pointer on the panel, nor is a click there the role's.
+// pointer on the panel, nor is a click there the role's. Key 1 drinks its
+// potions down to the last, which empties it for good: potions picked up
+// later neither show on it nor are drunk by it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +36,7 @@
 #include "game/roles/MainRole.h"
 #include "game/roles/RoleKinds.h"
 #include "game/roles/RoleManager.h"
+#include "game/roles/SceneItem.h"
 #include "game/windows/ItemInfoBoard.h"
 #include "game/windows/hud/RoleStateWindow.h"
 #include "gui/GridLayout.h"
@@ -329,4 +332,76 @@ TEST(HudRenderTest, ItsPanelsCoverTheRolesBeneathThem)
         const VyLib::IntPos now = play.hero->GetPosition();
         EXPECT_LE(std::abs(now.x - heroAt.x) + std::abs(now.y - heroAt.y), 2) << "the hero stays";
     }
+}
+
+// Key 1 holds the three potions the village gives: each press drinks one
+// and the key counts down; the last one empties the key, as the game's
+// shortcuts do with the last of an item. Potions picked up afterwards lie
+// in the bag, but the key stays empty: pressed, it drinks nothing, and the
+// HUD shows it as the bare key it is.
+TEST(HudRenderTest, ThePotionKeyEmptiesWithTheLastPotionAndStaysEmptyForPotionsPickedUpLater)
+{
+    SessionTest::VillagePlay play;
+    ASSERT_TRUE(play.StartStill());
+    CMainRole* hero = play.hero;
+    CGameArea* area = play.game->GetGameArea();
+    area->GetCamera()->SetFollowRole(hero->GetId(), true);
+    play.Move(600, 400);
+    const CGameArea::ShortcutSlot* key1 = area->GetShortcutSlot(2);
+    ASSERT_EQ(key1->kind, CGameArea::kItemShortcut);
+    ASSERT_EQ(key1->code, kPotion);
+    ASSERT_EQ(hero->GetRoleHasItemCount(kPotion), 3);
+    // Key 1's icon on the HUD (the upper cells from x 72, 32 px apart, at
+    // y 60), and key 2's beside it, which is bare.
+    const VyLib::IntRect cell1(74, 62, 102, 90), cell2(106, 62, 134, 90);
+    const Ogre::Image full = play.Shot("hud_potion_key_full.png");
+
+    for (int drink = 3; drink > 0; --drink) {
+        for (int i = 0; i < 500 && key1->remaining > 0; ++i) play.Frames(1);
+        ASSERT_EQ(key1->remaining, 0) << "the potion cools down";
+        hero->SetHP(10);
+        play.Key("1", 10);
+        EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), drink - 1) << "key 1 drinks a potion";
+        EXPECT_GT(hero->GetHP(), 10) << "and heals";
+    }
+    EXPECT_EQ(key1->kind, CGameArea::kNoShortcut) << "the last potion empties the key";
+    const Ogre::Image emptied = play.Shot("hud_potion_key_emptied.png");
+    EXPECT_GT(SessionTest::ChangedPixels(full, emptied, cell1), 200) << "the potion left the key";
+
+    // Two potions on the ground beside the hero; a click on each, and the
+    // hero walks up and picks it up.
+    CZOLTMap* village = GetMapManager()->GetCurrentMap();
+    for (int i = 0; i < 2; ++i) {
+        const VyLib::IntPos at(hero->GetPosition().x + 80, hero->GetPosition().y + 40);
+        const int32_t id = village->AddDropItem(kPotion, at);
+        ASSERT_NE(id, -1);
+        play.Frames(3);
+        const auto* lying = dynamic_cast<const CSceneItem*>(village->GetDropItems().at(id).object.get());
+        ASSERT_NE(lying, nullptr);
+        const VyLib::IntRect r = *lying->GetRect();
+        play.Click(village->MapXToScreenX((r.left + r.right) / 2), village->MapYToScreenY((r.top + r.bottom) / 2));
+        for (int f = 0; f < 600 && village->HasDropItem(id); ++f) play.Frames(1);
+        ASSERT_FALSE(village->HasDropItem(id)) << "potion " << i << " picked up";
+    }
+    ASSERT_EQ(hero->GetRoleHasItemCount(kPotion), 2);
+    play.Move(600, 400);
+    // Past the last drink's cooldown, when a bound key would drink again.
+    const int32_t ready = hero->GetItemCooldown(kPotion).first;
+    for (int i = 0; i < 1000 && GetGraphicsManager()->GetGameTime() <= ready; ++i) play.Frames(1);
+    ASSERT_GT(GetGraphicsManager()->GetGameTime(), ready);
+    hero->SetHP(10);
+    play.Key("1", 30);
+    EXPECT_EQ(hero->GetRoleHasItemCount(kPotion), 2) << "the bare key drinks nothing";
+    EXPECT_EQ(hero->GetHP(), 10);
+    EXPECT_EQ(key1->kind, CGameArea::kNoShortcut);
+    const Ogre::Image later = play.Shot("hud_potion_key_later.png");
+    EXPECT_EQ(SessionTest::ChangedPixels(emptied, later, cell1), 0) << "key 1 stays bare";
+    int unlike = 0;   // key 1 against the bare key 2 beside it
+    for (int32_t y = 0; y < cell1.Height(); ++y)
+        for (int32_t x = 0; x < cell1.Width(); ++x)
+            unlike += RenderTest::Near(RenderTest::Rgb(later, cell1.left + x, cell1.top + y),
+                                       RenderTest::Rgb(later, cell2.left + x, cell2.top + y), 12)
+                          ? 0
+                          : 1;
+    EXPECT_EQ(unlike, 0) << "key 1 looks as bare as key 2";
 }

@@ -9,12 +9,18 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
 
+#include <OGRE/OgreColourValue.h>
+#include <OGRE/OgreImage.h>
+
+#include "engine/math/IntGeometry.h"
 #include "game/flow/app/ZOLTApplication.h"
 #include "game/flow/session/GameWindow.h"
 #include "game/map/ZOLTMap.h"
@@ -84,6 +90,41 @@ inline ::testing::AssertionResult FixDropOdds(const std::map<int32_t, int32_t>& 
         return ::testing::AssertionFailure() << (why ? why : "the drop rate did not load");
     }
     return ::testing::AssertionSuccess();
+}
+
+// The ink of the state badge of the elder's blessing (the village gives it
+// to the hero of a new game; the sample's badge of its state has a hue of
+// 45 degrees, redder than the hero's yellow hair) within 40 px beside a
+// role's head point and from 70 px above it to 10 px below: how many
+// pixels, and their bounding box.
+struct BadgeInk {
+    int pixels = 0;
+    VyLib::IntRect box{0, 0, 0, 0};
+};
+inline BadgeInk FindBadgeInk(const Ogre::Image& shot, int32_t headX, int32_t headY)
+{
+    BadgeInk ink;
+    for (int32_t y = std::max(0, headY - 70); y < std::min<int32_t>(int32_t(shot.getHeight()), headY + 10); ++y)
+        for (int32_t x = std::max(0, headX - 40); x < std::min<int32_t>(int32_t(shot.getWidth()), headX + 40); ++x) {
+            const Ogre::ColourValue c = shot.getColourAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 0);
+            if (!(c.r > 0.6f && c.b < 0.2f * c.r && c.g > 0.7f * c.r && c.g < 0.89f * c.r)) continue;
+            ink.box = ink.pixels++ == 0 ? VyLib::IntRect(x, y, x + 1, y + 1)
+                                        : VyLib::IntRect(std::min(ink.box.left, x), std::min(ink.box.top, y),
+                                                         std::max(ink.box.right, x + 1), std::max(ink.box.bottom, y + 1));
+        }
+    return ink;
+}
+
+// The badge stands over the head: centred on the head point's column, and
+// above the point by no more than its own height and the gap below it.
+inline ::testing::AssertionResult BadgeOverHead(const BadgeInk& ink, int32_t headX, int32_t headY)
+{
+    const int32_t centre = (ink.box.left + ink.box.right) / 2;
+    if (ink.pixels > 40 && std::abs(centre - headX) <= 2 && ink.box.bottom <= headY && ink.box.top >= headY - 24)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << ink.pixels << " pixels of the badge in (" << ink.box.left << ","
+                                         << ink.box.top << ")-(" << ink.box.right << "," << ink.box.bottom
+                                         << ") for the head point " << headX << "," << headY;
 }
 
 // `n` frames of the program (update and draw), 10 ms apart.

@@ -4,8 +4,9 @@
 // options board and a speaker's name strip are whole boards through which
 // nothing of the map, the title's picture or a movie shows; the trader's
 // tooltip lists the rows the hunting knife comes with, and no goods board
-// stands round the question how many; the compose dialog's effect rows read
-// light on their dark plates; a number bitten just before a page opens
+// stands round the question how many; the buy box's note that the gold stops
+// the count stands clear of its labels; the compose dialog's effect rows
+// read light on their dark plates; a number bitten just before a page opens
 // stands not over the page. Each view is kept as a screenshot
 // ("looks_<view>.png").
 #include <gtest/gtest.h>
@@ -62,6 +63,8 @@ constexpr uint32_t kBagBoard = 0x201a14, kBookBoard = 0x141c24, kSoulBoard = 0x1
 constexpr uint32_t kTreeBoard = 0xe8dcb8, kSetBoard = 0x202838, kOptionsBoard = 0x382418, kNameStrip = 0x503018;
 // The hero's hurt digits.
 constexpr uint32_t kHurtRed = 0xff4040;
+// The buy box's labels and its note that the gold stops the count.
+constexpr uint32_t kLabelInk = 0xe0f0ff, kNoteInk = 0xffaa5a;
 
 VyLib::IntPos Centre(const VyLib::IntRect& r) { return VyLib::IntPos((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
@@ -460,6 +463,53 @@ TEST_F(WindowLooksRenderTest, NoGoodsBoardStandsRoundTheQuantityQuestion)
     play.Frames(10);
     EXPECT_GT(SessionTest::ChangedPixels(idle, play.Shot("looks_shop_again.png"), tooltip), area / 2)
         << "the knife's board after the answer";
+    shop->Close();
+    play.Frames(40);
+}
+
+// The gold stops the count of potions: at the most the hero can pay for,
+// the buy box says so, and the note stands clear of the board's labels
+// ("Quantity", "Total"): none of their pale ink lies in the note's box.
+TEST_F(WindowLooksRenderTest, TheBuyBoxsGoldNoteStandsClearOfItsLabels)
+{
+    VyLib::IntPos knife;
+    ASSERT_TRUE(OpenTradersShop(knife));
+    CGameShopWindow* shop = play.game->GetShopWindow();
+    const VyLib::IntPos cell0 = shop->GetGrid().GetCellPos(0);
+    play.Click(shop->GetAbsRect().left + cell0.x + 16, shop->GetAbsRect().top + cell0.y + 16);
+    play.Frames(20);
+    CQuantityConfirmSubWindow* question = play.game->GetQuantityDialog();
+    ASSERT_TRUE(question->IsVisible());
+    ASSERT_FALSE(question->GetLimitNote().empty()) << "the gold, not the stock, stops the count";
+    play.Click(Centre(question->GetMaxButton()->GetAbsRect()));
+    play.Frames(20);
+    ASSERT_TRUE(question->IsLimitNoteShown());
+    const Ogre::Image shot = play.Shot("looks_buy_box_gold_note.png");
+
+    // The note's orange ink, and the labels' pale blue within its box (a
+    // pixel round it), leaving out the buttons and their captions.
+    const VyLib::IntRect box = question->GetAbsRect();
+    VyLib::IntRect note(box.right, box.bottom, box.left, box.top);
+    for (int32_t y = box.top; y < box.bottom; ++y)
+        for (int32_t x = box.left; x < box.right; ++x) {
+            if (!RenderTest::Near(RenderTest::Rgb(shot, x, y), kNoteInk)) continue;
+            note = VyLib::IntRect(std::min(note.left, x), std::min(note.top, y), std::max(note.right, x + 1),
+                                  std::max(note.bottom, y + 1));
+        }
+    ASSERT_GT(note.Width(), 60) << "the note is written";
+    int labelInk = 0;
+    for (int32_t y = note.top - 1; y < note.bottom + 1; ++y)
+        for (int32_t x = note.left - 1; x < note.right + 1; ++x) {
+            bool onButton = false;
+            for (const CVyWindow* child : question->GetChildren()) {
+                const VyLib::IntRect& r = child->GetAbsRect();
+                onButton = onButton || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            }
+            if (!onButton && RenderTest::Near(RenderTest::Rgb(shot, x, y), kLabelInk, 40)) ++labelInk;
+        }
+    EXPECT_EQ(labelInk, 0) << "a label's ink in the note's box (" << note.left << "," << note.top << ")-("
+                           << note.right << "," << note.bottom << ")";
+    play.Key("Escape", 30);
     shop->Close();
     play.Frames(40);
 }
