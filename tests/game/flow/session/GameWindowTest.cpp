@@ -55,6 +55,7 @@
 #include "script/LuaScriptManager.h"
 #include "script/TipsManager.h"
 #include "tests/game/flow/FrontEndTestSupport.h"
+#include "tests/game/flow/GameWindowFixture.h"
 #include "tests/game/flow/GameStepRecorder.h"
 #include "tests/game/roles/RoleTestSupport.h"
 #include "tests/game/map/MapTestSupport.h"
@@ -671,35 +672,7 @@ namespace {
 
 // The load step over the sample game with the program's own services, on a
 // data root whose log the test reads.
-class GameWindowLoadTest : public FrontEndTest::Fixture {
-protected:
-    void SetUp() override
-    {
-        Fixture::SetUp();
-        CGameArea::ResetMinuteTick();
-        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
-    }
-    void TearDown() override
-    {
-        if (m_manager.FindScreen(CGameWindow::kScreenId)) {
-            m_manager.SetActiveScreen(0);
-            m_manager.QueueScreenDestroy(CGameWindow::kScreenId);
-            m_manager.Update(FrontEndTest::g_tick);
-        }
-        SetRoleModelLoader(nullptr);
-        Fixture::TearDown();
-    }
-    // A game window made the active screen, its data loaded.
-    CGameWindow* OpenLoaded()
-    {
-        auto* window = new CGameWindow;
-        if (!m_manager.AddScreen(CGameWindow::kScreenId, window)) return nullptr;
-        m_manager.SetActiveScreen(CGameWindow::kScreenId);
-        window->LoadStep();
-        return window;
-    }
-    CLuaScriptManager m_scripts;
-};
+using GameWindowLoadTest = FrontEndTest::GameWindowFixture;
 
 // The player's save in the running game: the frame that saves hands the
 // slot's file to the save writer; the notice comes once it is on the disk.

@@ -45,8 +45,7 @@ extern "C" {
 #include "gui/ButtonSubWindow.h"
 #include "script/EventFlagManager.h"
 #include "script/LuaScriptManager.h"
-#include "tests/game/flow/FrontEndTestSupport.h"
-#include "tests/game/roles/RoleTestSupport.h"
+#include "tests/game/flow/GameWindowFixture.h"
 
 namespace {
 
@@ -97,32 +96,18 @@ std::ostream& operator<<(std::ostream& out, const Belongings& b)
     return out;
 }
 
-class SaveFromEveryStateTest : public FrontEndTest::Fixture {
+class SaveFromEveryStateTest : public FrontEndTest::GameWindowFixture {
 protected:
-    SaveFromEveryStateTest() : Fixture(WholeSample{}) {}
+    SaveFromEveryStateTest() : GameWindowFixture(WholeSample{}) {}
     void SetUp() override
     {
-        Fixture::SetUp();
-        CGameArea::ResetMinuteTick();
-        SetRoleModelLoader([](const std::string&) { return std::make_shared<RoleTest::FakeModel>(); });
+        GameWindowFixture::SetUp();
         m_scripts.SetInterfaceRegistrar([](lua_State* state, int32_t) { CLuaEventExecutor::RegisterInterface(state); });
-        m_game = new CGameWindow;
-        ASSERT_TRUE(m_manager.AddScreen(CGameWindow::kScreenId, m_game));
-        m_manager.SetActiveScreen(CGameWindow::kScreenId);
-        m_game->LoadStep();
+        m_game = OpenLoaded();
+        ASSERT_NE(m_game, nullptr);
         GetEventFlagManager()->SetFlagDirect(kIntroSeenFlag, 1);
         ASSERT_TRUE(FramesUntil([] { return GetMapManager()->GetCurrentMapId() == 1; }, 100)) << "in the village";
         Settle();
-    }
-    void TearDown() override
-    {
-        if (m_manager.FindScreen(CGameWindow::kScreenId)) {
-            m_manager.SetActiveScreen(0);
-            m_manager.QueueScreenDestroy(CGameWindow::kScreenId);
-            m_manager.Update(FrontEndTest::g_tick);
-        }
-        SetRoleModelLoader(nullptr);
-        Fixture::TearDown();
     }
 
     CMainRole* Hero() const { return GetRoleManager()->GetMainRole(); }
@@ -289,7 +274,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    CLuaScriptManager m_scripts;
     CLuaEventExecutor m_executor;
     CGameWindow* m_game = nullptr;   // owned by the window manager
 };

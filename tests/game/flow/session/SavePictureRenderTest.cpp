@@ -25,6 +25,7 @@
 #include "game/windows/GameSystemWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/ButtonSubWindow.h"
+#include "tests/game/flow/session/SystemPageRenderFixture.h"
 #include "tests/game/flow/session/VillagePlay.h"
 
 namespace {
@@ -69,16 +70,12 @@ int PercentDiffering(const Picture& a, const Picture& b)
     return differing * 100 / int(a.size());
 }
 
-class SavePictureRenderTest : public ::testing::Test {
+class SavePictureRenderTest : public SessionTest::SystemPageRenderFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(play.StartStill());
-        frame = play.game->GetMainMenuPage();
-        system = play.game->GetSystemWindow();
-        list = GetGameConfig()->GetSaveLoadWindow();
-        saves = GetSaveManager();
-        ASSERT_TRUE(frame && system && list && saves);
+        SystemPageRenderFixture::SetUp();
+        if (HasFatalFailure()) return;
         play.Move(kRest);
         play.Frames(10);
     }
@@ -95,12 +92,6 @@ protected:
         if (system->GetMode() != CGameSystemWindow::kSaveMode) return ::testing::AssertionFailure() << "no save mode";
         return ::testing::AssertionSuccess();
     }
-
-    SessionTest::VillagePlay play;
-    CMainMenuSubWindow* frame = nullptr;
-    CGameSystemWindow* system = nullptr;
-    CSaveLoadVyWindow* list = nullptr;
-    CSaveManager* saves = nullptr;
 };
 
 struct SaveCase {

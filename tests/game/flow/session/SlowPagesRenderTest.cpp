@@ -26,6 +26,7 @@
 #include "game/windows/IconMessageBoxSubWindow.h"
 #include "game/windows/MainMenuSubWindow.h"
 #include "gui/ButtonSubWindow.h"
+#include "tests/game/flow/session/SystemPageRenderFixture.h"
 #include "tests/game/flow/session/VillagePlay.h"
 
 namespace {
@@ -52,16 +53,12 @@ struct Step {
     int32_t page;      // the page open after the step, 0 none
 };
 
-class SlowPagesRenderTest : public ::testing::Test {
+class SlowPagesRenderTest : public SessionTest::SystemPageRenderFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(play.StartStill());
-        frame = play.game->GetMainMenuPage();
-        system = play.game->GetSystemWindow();
-        list = GetGameConfig()->GetSaveLoadWindow();
-        saves = GetSaveManager();
-        ASSERT_TRUE(frame && system && list && saves);
+        SystemPageRenderFixture::SetUp();
+        if (HasFatalFailure()) return;
         // The player saved last time he opened the system page: it opens in
         // save mode, its list where it stands once open.
         play.Key("t");
@@ -92,12 +89,6 @@ protected:
         }
         ASSERT_EQ(play.Xdo(args), 0);
     }
-
-    SessionTest::VillagePlay play;
-    CMainMenuSubWindow* frame = nullptr;
-    CGameSystemWindow* system = nullptr;
-    CSaveLoadVyWindow* list = nullptr;
-    CSaveManager* saves = nullptr;
 };
 
 } // namespace
